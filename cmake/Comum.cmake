@@ -1,0 +1,20 @@
+# Settings shared by every target of the tree.
+option(VT_WERROR "Treat warnings as errors" OFF)
+option(VT_DESENVOLVIMENTO "Build that counts as running from a source checkout" OFF)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+set(CMAKE_AUTOMOC ON)
+
+add_library(vt_comum INTERFACE)
+target_compile_options(vt_comum INTERFACE -Wall -Wextra -Wpedantic -Wold-style-cast -Wno-missing-field-initializers)
+if(VT_WERROR)
+  target_compile_options(vt_comum INTERFACE -Werror)
+endif()
+target_compile_definitions(vt_comum INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  VT_DIR_FONTES="${CMAKE_SOURCE_DIR}"
+  $<$<BOOL:${VT_DESENVOLVIMENTO}>:VT_DESENVOLVIMENTO=1>)

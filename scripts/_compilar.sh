@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Shared by executar.sh and testar.sh: install what is missing, configure and build.
+set -euo pipefail
+RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${VT_BUILD_DIR:-$RAIZ/build}"
+bash "$RAIZ/scripts/instalar-dependencias.sh"
+export CCACHE_BASEDIR="$RAIZ"
+export CCACHE_NOHASHDIR=1
+opcoes=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${CI:-}" = "true" ]; then opcoes+=(-DVT_WERROR=ON); fi
+cmake -S "$RAIZ" -B "$BUILD" "${opcoes[@]}" >/dev/null
+cmake --build "$BUILD" -- -j"$(nproc)" "$@"

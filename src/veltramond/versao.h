@@ -1,0 +1,5 @@
+#pragma once
+
+namespace veltramond::versao {
+inline constexpr const char* VERSION = "2.1.4";
+}

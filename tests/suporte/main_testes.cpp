@@ -1,0 +1,25 @@
+// Test entry: isolates every test process in a temporary home before any
+// code under test reads its folders.
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#ifdef VT_TESTE_GUI
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
+
+int main(int argc, char** argv)
+{
+    vt_teste::preparar_ambiente_de_teste();
+    ::testing::InitGoogleTest(&argc, argv);
+#ifdef VT_TESTE_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    const int rc = RUN_ALL_TESTS();
+    vt_teste::apagar_home_temporaria();
+    return rc;
+}

@@ -1,0 +1,60 @@
+#include "suporte/pasta_temporaria.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vt_teste {
+namespace {
+fs::path g_home;
+std::atomic<int> g_contador{0};
+}  // namespace
+
+const fs::path& home_temporaria() { return g_home; }
+
+fs::path nova_pasta(const std::string& prefixo)
+{
+    fs::path p = g_home / "trabalho" / (prefixo + "-" + std::to_string(g_contador.fetch_add(1)));
+    fs::create_directories(p);
+    return p;
+}
+
+fs::path pasta_bin() { return fs::path(VT_BIN_DIR); }
+
+fs::path pasta_fixtures() { return fs::path(VT_FIXTURES_DIR); }
+
+void preparar_ambiente_de_teste()
+{
+    std::random_device rd;
+    const fs::path raiz = fs::temp_directory_path() /
+        ("veltramond-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    fs::create_directories(raiz / "home");
+    fs::create_directories(raiz / "localappdata");
+    fs::create_directories(raiz / "appdata");
+    fs::create_directories(raiz / "programdata");
+    g_home = raiz;
+    ::setenv("HOME", (raiz / "home").c_str(), 1);
+    ::setenv("USERPROFILE", (raiz / "home").c_str(), 1);
+    ::setenv("LOCALAPPDATA", (raiz / "localappdata").c_str(), 1);
+    ::setenv("APPDATA", (raiz / "appdata").c_str(), 1);
+    ::setenv("PROGRAMDATA", (raiz / "programdata").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (raiz / "home" / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (raiz / "home" / ".local" / "share").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", raiz.c_str(), 1);
+    // Resources (language files, sounds, examples) come from the build's bin/.
+    ::setenv("APPDIR", VT_BIN_DIR, 1);
+    ::unsetenv("APPIMAGE");
+}
+
+void apagar_home_temporaria()
+{
+    if (g_home.empty()) return;
+    std::error_code ec;
+    fs::remove_all(g_home, ec);
+}
+
+}  // namespace vt_teste

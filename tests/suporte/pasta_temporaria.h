@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vt_teste {
+
+// The per-process temporary home that main_testes.cpp creates before any test runs.
+const std::filesystem::path& home_temporaria();
+
+// A fresh empty folder under the temporary home, unique per call.
+std::filesystem::path nova_pasta(const std::string& prefixo = "t");
+
+// Folder of the built programs and their resources (bin/ of the build tree).
+std::filesystem::path pasta_bin();
+
+// Folder of committed test fixtures (tests/data).
+std::filesystem::path pasta_fixtures();
+
+// Points HOME and the Windows-style folder variables at a new temporary
+// folder. Called once by the test main, before anything reads them.
+void preparar_ambiente_de_teste();
+
+void apagar_home_temporaria();
+
+}  // namespace vt_teste
