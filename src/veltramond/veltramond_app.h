@@ -1,0 +1,163 @@
+#pragma once
+// The one main window of Veltramond and its application object: every screen
+// is a frame inside it, every dialog a top-level window above it. It owns the
+// session dict that the screens hand each other, the screen size, the window
+// mode and the name of the screen in view.
+//
+// Screens are built by `navegar` with the main window as parent and the
+// keyword arguments as a JSON object ({"experimento": {...}}, {"origem": "perfil"}).
+// A screen class TelaX in telas/tela_x.h has the constructor
+//     TelaX(VeltramondApp* app, const nlohmann::ordered_json& kwargs = {});
+// and reads what else it needs from app->sessao.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+class QVBoxLayout;
+
+namespace veltramond::telas {
+class TelaSplash;
+}
+
+namespace veltramond {
+
+class VeltramondApp : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window in the saved mode, loads the language, starts the
+    // start-up thread and shows the splash above itself. Returns once the
+    // splash is on screen (or its short wait ran out).
+    VeltramondApp();
+    ~VeltramondApp() override;
+
+    // Screen sizes and layout limits.
+    static constexpr int _PAUSA_PINTURA_MS = 30;
+    static constexpr int _RES_MIN_W = 1366;
+    static constexpr int _RES_MIN_H = 768;
+
+    // ---- what screens use -------------------------------------------------
+
+    // Session dict shared by the screens; never stored. Created with
+    // perfil, ambiente, nome_ficticio, experimento = null and vinculo = {}.
+    nlohmann::ordered_json sessao;
+
+    // Screen size as the toolkit reports it, taken once at construction.
+    int _sw = 0;
+    int _sh = 0;
+
+    // "tela_cheia" or "maximizado".
+    std::string _modo_atual = "tela_cheia";
+    std::string modo_atual() const { return _modo_atual; }
+    void _ativar_modo_maximizado();
+    void _ativar_modo_fullscreen();
+
+    // Swaps the screen in view. Names: perfil, login, experimentos, editor,
+    // identificacao, selecao, instrucoes, execucao, encerramento, tecnico,
+    // historico, mini. Throws std::out_of_range for any other name, before
+    // anything changes. A screen whose constructor throws is recorded as a
+    // crash and the profile screen is shown instead (a frameless window with
+    // no screen would leave the user with no way out).
+    void navegar(const std::string& nome_tela, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+
+    std::string _tela_atual = "splash";   // "splash" until the first screen is built
+    QPointer<QWidget> _frame_atual;       // the screen in view
+
+    // Splash side (called by the splash screen and the language selector).
+    void fechar_splash();
+    void recarregar_idioma();
+    bool recarregar_splash();
+
+    // Close confirmation (also the profile screen's quit button).
+    void _dlg_confirmar_fechar();
+    // Ends the program: sends "app_fechado" once (only after "app_aberto")
+    // and closes the window, which ends the event loop.
+    void destroy();
+
+    // ---- start-up (read by the splash and tests) -------------------------
+
+    // Start-up progress: the worker writes n and _t_passo before it sets
+    // _fundo_terminou (release); the interface thread reads after acquire.
+    struct EstadoArranque {
+        std::atomic<int> n{0};
+        std::atomic<bool> pronto{false};
+    };
+    EstadoArranque _arranque;
+    std::atomic<double> _t_passo{0.0};
+    std::atomic<bool> _fundo_terminou{false};
+
+    double _t_splash_visivel = 0.0;  // 0 = not yet shown
+    bool _sessao_encerrada = true;
+    double _t_inicio = 0.0;
+
+    static long long _ms_desde_inicio();
+
+    telas::TelaSplash* _splash_viva() const;
+
+    // Settings helpers (window mode and first-run work).
+    nlohmann::ordered_json _ler_config() const;
+    void _salvar_config_modo(const std::string& modo);
+    void _salvar_config(const nlohmann::ordered_json& cfg);
+
+    // Handler of errors raised inside interface callbacks (the application
+    // object routes them here); never throws.
+    void report_callback_exception(const std::string& tipo, const std::string& mensagem,
+                                   const std::string& rastro);
+
+    // First-run pieces, public so that they can be driven on their own.
+    void _importar_exemplos_se_necessario();
+    static std::string _pasta_csv_padrao();
+    void _verificar_pasta_csv();
+    std::pair<int, int> _resolucao_fisica() const;
+    void _verificar_resolucao();
+    void _precarregar_cripto();
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+
+private:
+    void _aplicar_modo_inicial();
+    void _definir_icone();
+
+    // Splash handling.
+    void _mostrar_splash();
+    bool _esperar_splash_na_tela(double limite_s = 0.5);
+    void _completar_splash();
+    void _splash_na_frente();
+    void _vigiar_frente();
+    void _prewarm_widgets();
+    void _recuperar_foco();
+    void _mostrar_consent_analytics_perfil();
+
+    // Start-up worker and progress.
+    void _iniciar_arranque_em_fundo();
+    void _marcar_tarefa(int n);
+    void _arranque_fim(const std::string& detalhe = {});
+    void _aguardar_arranque();
+    void _arranque_passo(int n);
+    void _pintar_arranque();
+    void _arranque_concluir();
+    void _montar_tela_inicial();
+    std::string _abrir_tela_inicial();
+
+    void _ao_fechar();
+    QWidget* _construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs);
+    void _destruir(QWidget* frame);
+
+    QPointer<QWidget> _splash_top;
+    QPointer<telas::TelaSplash> _splash_tela;
+    bool _vigia_frente = false;
+    bool _arranque_fechou = false;
+    bool _tem_arranque_pintado = false;
+    std::pair<int, bool> _arranque_pintado{0, false};
+    bool _destruindo = false;
+    QVBoxLayout* _layout = nullptr;
+};
+
+}  // namespace veltramond
