@@ -71,14 +71,25 @@ public:
 
     // Splash side (called by the splash screen and the language selector).
     void fechar_splash();
-    void recarregar_idioma();
+    Q_INVOKABLE void recarregar_idioma();
     bool recarregar_splash();
 
     // Close confirmation (also the profile screen's quit button).
-    void _dlg_confirmar_fechar();
+    Q_INVOKABLE void _dlg_confirmar_fechar();
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
     void destroy();
+
+    // One-shot timer of the main window (interface thread).
+    void after(int ms, std::function<void()> funcao);
+    // Runs `funcao` on the interface thread; callable from any thread. The
+    // call is dropped when the main window is gone.
+    void postar(std::function<void()> funcao);
+    // Each screen binds its own Escape handler, replacing the previous one.
+    void bind_escape(std::function<void()> funcao);
+
+    // A close request during a session is handed to the session screen,
+    // which offers Q_INVOKABLE void solicitar_encerramento(bool fechar_app).
 
     // ---- start-up (read by the splash and tests) -------------------------
 
@@ -158,6 +169,7 @@ private:
     std::pair<int, bool> _arranque_pintado{0, false};
     bool _destruindo = false;
     QVBoxLayout* _layout = nullptr;
+    std::function<void()> _escape;
 };
 
 }  // namespace veltramond
