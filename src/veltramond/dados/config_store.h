@@ -1,6 +1,7 @@
 #pragma once
 // config.json: the application's settings, with one writer under one lock.
 
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,5 +20,15 @@ nlohmann::ordered_json atualizar(const nlohmann::ordered_json& mudancas);
 
 // As atualizar, but says whether the file was really written.
 bool atualizar_ok(const nlohmann::ordered_json& mudancas);
+
+// Path of config.json (dados/config.json in PASTA_DADOS), computed at each
+// call so that tests that move PASTA_DADOS see the new place.
+std::filesystem::path caminho_config();
+
+// Reads one JSON object from a file the way the store does: {} for a missing
+// file, a byte-order mark, bytes that are not UTF-8, invalid JSON or a top
+// level that is not an object. For readers of config.json that do not go
+// through the store.
+nlohmann::ordered_json ler_objeto_json(const std::filesystem::path& arquivo);
 
 }  // namespace veltramond::dados::config_store

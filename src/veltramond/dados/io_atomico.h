@@ -2,6 +2,8 @@
 // Atomic file writes: a reader sees the old file or the new one, never a part.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +16,22 @@ namespace veltramond::dados::io_atomico {
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
 
 // JSON as UTF-8 with non-ASCII kept and an indent of 2 (or the one given).
+// A negative indent writes the whole value on one line with ", " between
+// items and ": " after keys.
 void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann::ordered_json& dados,
                            int indent = 2);
+
+// Writer options; std::nullopt indent = one line with ", " and ": ".
+struct OpcoesJson {
+    std::optional<int> indent = 2;
+    bool ensure_ascii = false;  // true: non-ASCII as \uXXXX escapes
+};
+void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann::ordered_json& dados,
+                           const OpcoesJson& opcoes);
+
+// The JSON text that escrever_json_atomico writes (no final line break).
+// Throws std::invalid_argument for values JSON cannot hold (NaN, infinities)
+// and nlohmann::json::type_error for text that is not valid UTF-8.
+std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& opcoes = {});
 
 }  // namespace veltramond::dados::io_atomico

@@ -2,12 +2,21 @@
 // Translation of every visible text by key. Needs no widget toolkit, so it
 // can run before any window exists.
 
+#include <array>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QString>
 #include <nlohmann/json.hpp>
+
+class QFrame;
+class QObject;
+class QWidget;
 
 namespace veltramond::telas::i18n {
 
@@ -17,14 +26,43 @@ struct Campo {
     nlohmann::json valor;
 };
 
+// The offered languages (code, selector label), in the selector's order.
+inline constexpr std::array<std::pair<const char*, const char*>, 3> IDIOMAS{{
+    {"pt", "PT"}, {"en", "EN"}, {"es", "ES"}}};
+
+// True for the codes of IDIOMAS only.
+bool idioma_valido(std::string_view codigo);
+
+// dados/idiomas in PASTA_APP.
+std::filesystem::path PASTA_IDIOMAS();
+
 // Loads a language ("pt", "en", "es"); without argument, the stored one.
+// A code outside IDIOMAS loads Portuguese.
 void carregar(const std::string& idioma = {});
+
+// Stores the language in the settings file (codes of IDIOMAS only) and loads it.
+void definir_idioma(const std::string& idioma);
 
 // Text of `chave` in the loaded language, placeholders filled; the key itself when missing.
 std::string t(std::string_view chave, std::initializer_list<Campo> campos = {});
+std::string t(std::string_view chave, const std::vector<Campo>& campos);
 // The same, as a QString for widgets.
 QString tq(std::string_view chave, std::initializer_list<Campo> campos = {});
+QString tq(std::string_view chave, const std::vector<Campo>& campos);
 
 std::string idioma_atual();
+
+// Fills the named {fields} of `modelo` (optional ":spec" after the name:
+// fill/align, sign, 0, width, "," or "_" grouping, precision and the types
+// s d f F e E g G % x X o b n; "{{" and "}}" are literal braces).
+// std::nullopt when a field has no value or the text or a spec is malformed.
+std::optional<std::string> formatar(std::string_view modelo, const std::vector<Campo>& campos);
+
+// The PT / EN / ES selector in the bottom-right corner of `parent`. A click
+// stores the language and calls `recarregar_idioma` on `app` (an invokable
+// method of the main window). Lives in the widget library.
+QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size = 13);
+// What a selector button does.
+void _trocar(const std::string& idioma, QObject* app);
 
 }  // namespace veltramond::telas::i18n

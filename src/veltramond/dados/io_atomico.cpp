@@ -1,0 +1,118 @@
+#include "dados/io_atomico.h"
+
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace veltramond::dados::io_atomico {
+
+namespace {
+
+[[noreturn]] void falhar(const char* passo, const fs::path& caminho)
+{
+    throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::system_category()));
+}
+
+void verificar_representavel(const ordered_json& v)
+{
+    if (v.is_number_float() && !std::isfinite(v.get<double>()))
+        throw std::invalid_argument("JSON cannot hold NaN or infinity");
+    if (v.is_structured())
+        for (const auto& filho : v) verificar_representavel(filho);
+}
+
+// One line with ", " and ": ", the form of the writers that pass no indent.
+void uma_linha(const ordered_json& v, bool ascii, std::string& saida)
+{
+    if (v.is_object()) {
+        saida.push_back('{');
+        bool primeiro = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!primeiro) saida.append(", ");
+            primeiro = false;
+            saida.append(ordered_json(it.key()).dump(-1, ' ', ascii));
+            saida.append(": ");
+            uma_linha(it.value(), ascii, saida);
+        }
+        saida.push_back('}');
+    } else if (v.is_array()) {
+        saida.push_back('[');
+        bool primeiro = true;
+        for (const auto& item : v) {
+            if (!primeiro) saida.append(", ");
+            primeiro = false;
+            uma_linha(item, ascii, saida);
+        }
+        saida.push_back(']');
+    } else {
+        saida.append(v.dump(-1, ' ', ascii));
+    }
+}
+
+}  // namespace
+
+void escrever_atomico(const fs::path& caminho, std::string_view dados)
+{
+    const fs::path pasta = caminho.parent_path();
+    if (!pasta.empty()) fs::create_directories(pasta);
+
+    fs::path tmp = caminho;
+    tmp += ".tmp" + std::to_string(::getpid());
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) falhar("open", tmp);
+    size_t escrito = 0;
+    while (escrito < dados.size()) {
+        const ssize_t n = ::write(fd, dados.data() + escrito, dados.size() - escrito);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            falhar("write", tmp);
+        }
+        escrito += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        falhar("fsync", tmp);
+    }
+    if (::close(fd) != 0) falhar("close", tmp);
+    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
+}
+
+std::string json_texto(const ordered_json& dados, const OpcoesJson& opcoes)
+{
+    verificar_representavel(dados);
+    if (!opcoes.indent) {
+        std::string saida;
+        uma_linha(dados, opcoes.ensure_ascii, saida);
+        return saida;
+    }
+    return dados.dump(*opcoes.indent, ' ', opcoes.ensure_ascii);
+}
+
+void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, const OpcoesJson& opcoes)
+{
+    const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
+    escrever_atomico(caminho, texto);
+}
+
+void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, int indent)
+{
+    OpcoesJson op;
+    if (indent < 0) op.indent = std::nullopt;
+    else op.indent = indent;
+    escrever_json_atomico(caminho, dados, op);
+}
+
+}  // namespace veltramond::dados::io_atomico

@@ -1,0 +1,10 @@
+# Foundation tests: the core runs without widgets; the shared widgets offscreen.
+vt_teste(teste_fundacao
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_base.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_io_atomico.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_config_store.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_log_arquivo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_i18n.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_cores.cpp
+  LIBS vt_fundacao)

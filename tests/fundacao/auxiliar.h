@@ -1,0 +1,61 @@
+#pragma once
+// Small helpers shared by the foundation's tests.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "_base.h"
+
+namespace vt_fund {
+
+inline std::string ler(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void escrever(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Sets (or unsets, with nullopt) one environment variable for the life of
+// the object; the folder constants are recomputed on both ends.
+class Env {
+public:
+    Env(const char* nome, std::optional<std::string> valor) : nome_(nome)
+    {
+        if (const char* v = std::getenv(nome)) antes_ = v;
+        if (valor) ::setenv(nome, valor->c_str(), 1);
+        else ::unsetenv(nome);
+        veltramond::base::_reiniciar_para_testes();
+    }
+    ~Env()
+    {
+        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
+        else ::unsetenv(nome_);
+        veltramond::base::_reiniciar_para_testes();
+    }
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+
+private:
+    const char* nome_;
+    std::optional<std::string> antes_;
+};
+
+inline size_t contar_linhas(const std::string& s)
+{
+    size_t n = 0;
+    for (char c : s)
+        if (c == '\n') ++n;
+    return n;
+}
+
+}  // namespace vt_fund

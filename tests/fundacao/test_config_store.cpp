@@ -1,0 +1,96 @@
+// The settings file: lenient reads, merging writes, nothing lost.
+#include "dados/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "_base.h"
+#include "auxiliar.h"
+
+namespace fs = std::filesystem;
+using namespace veltramond::dados::config_store;
+using nlohmann::ordered_json;
+
+class ConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        veltramond::base::_reiniciar_para_testes();
+        pasta = veltramond::base::PASTA_DADOS() / "dados";
+        fs::remove_all(pasta);
+    }
+    void TearDown() override { fs::remove_all(pasta); }
+    fs::path arquivo() const { return pasta / "config.json"; }
+    fs::path pasta;
+};
+
+TEST_F(ConfigStore, ObterAusenteNuloEPadrao)
+{
+    EXPECT_EQ(ler(), ordered_json::object());
+    EXPECT_TRUE(obter("x").is_null());
+    EXPECT_EQ(obter("x", "pt"), "pt");
+    atualizar({{"x", nullptr}});
+    EXPECT_TRUE(obter("x", "pt").is_null());  // stored null is not absent
+}
+
+TEST_F(ConfigStore, ArquivosIlegiveisLemComoVazios)
+{
+    for (const std::string& conteudo :
+         {std::string("[1, 2]"), std::string("{\"idioma\": \"en\", \"modo_j"), std::string("\xef\xbb\xbf{\"idioma\": \"en\"}"),
+          std::string("{\"idioma\": \"\xff\"}"), std::string("")}) {
+        vt_fund::escrever(arquivo(), conteudo);
+        EXPECT_EQ(ler(), ordered_json::object()) << conteudo;
+        EXPECT_EQ(obter("idioma", "pt"), "pt");
+    }
+}
+
+TEST_F(ConfigStore, MesclaMantemOrdemEAcentos)
+{
+    atualizar({{"idioma", "pt"}, {"modo_janela", "tela_cheia"}});
+    const ordered_json r = atualizar({{"idioma", "es"}, {"pasta_csv", "/Usuários/ção"}});
+    EXPECT_EQ(r.dump(), R"({"idioma":"es","modo_janela":"tela_cheia","pasta_csv":"/Usuários/ção"})");
+    EXPECT_EQ(vt_fund::ler(arquivo()),
+              "{\n  \"idioma\": \"es\",\n  \"modo_janela\": \"tela_cheia\",\n  \"pasta_csv\": \"/Usuários/ção\"\n}");
+    EXPECT_FALSE(fs::exists(pasta / "config.json.tmp"));
+}
+
+TEST_F(ConfigStore, FalhaDeEscritaDevolveMescladoMasNaoMudaODisco)
+{
+    ASSERT_TRUE(atualizar_ok({{"modo_janela", "tela_cheia"}}));
+    fs::create_directories(pasta / "config.json.tmp" / "x");  // the temporary cannot be created
+    const ordered_json r = atualizar({{"modo_janela", "maximizado"}});
+    EXPECT_EQ(r["modo_janela"], "maximizado");
+    EXPECT_EQ(obter("modo_janela"), "tela_cheia");
+    EXPECT_FALSE(atualizar_ok({{"modo_janela", "maximizado"}}));
+}
+
+TEST_F(ConfigStore, ArquivoDanificadoFicaGuardadoAntesDaEscrita)
+{
+    vt_fund::escrever(arquivo(), "{\"idioma\": \"en\", \"analytics\": tr");
+    ASSERT_TRUE(atualizar_ok({{"daltonismo", "protanopia"}}));
+    EXPECT_EQ(ler(), ordered_json({{"daltonismo", "protanopia"}}));
+    int guardados = 0;
+    for (const auto& e : fs::directory_iterator(pasta)) {
+        if (e.path().filename().string().rfind("config.json.corrompido-", 0) == 0) {
+            ++guardados;
+            EXPECT_EQ(vt_fund::ler(e.path()), "{\"idioma\": \"en\", \"analytics\": tr");
+        }
+    }
+    EXPECT_EQ(guardados, 1);
+}
+
+TEST_F(ConfigStore, EscritoresConcorrentesNaoPerdemChaves)
+{
+    atualizar({{"antes", 1}});
+    std::vector<std::thread> ts;
+    for (int i = 0; i < 8; ++i)
+        ts.emplace_back([i] {
+            for (int j = 0; j < 10; ++j) atualizar({{"t" + std::to_string(i), j}});
+        });
+    for (auto& t : ts) t.join();
+    const ordered_json tudo = ler();
+    EXPECT_EQ(tudo["antes"], 1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tudo["t" + std::to_string(i)], 9);
+}
