@@ -1,0 +1,57 @@
+#pragma once
+
+// One session CSV as the analyzer holds it, and the reader that builds it.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace analisador::core {
+
+struct DadosParticipante {
+    std::string titulo;
+    std::string participante;
+    std::string data;
+    std::vector<std::string> figuras;
+    std::vector<std::int64_t> tempo_s;
+    std::vector<std::int64_t> fases;
+    // Cumulative counts per figure, whatever the file's recording mode.
+    std::map<std::string, std::vector<std::int64_t>> cliques;
+    std::vector<std::optional<std::int64_t>> lag_apresentado;
+    std::vector<std::optional<double>> u_imprevisibilidade;
+    std::map<std::int64_t, std::string> esquemas;
+    std::map<std::int64_t, std::string> ref_condicionado;
+    bool eh_absoluta = false;
+    // Points earned since the session's start (one per reinforcer), per tick;
+    // the reinforcement rate per phase is counted from them. Empty when the
+    // record was built by hand without them.
+    std::vector<std::optional<std::int64_t>> pontos;
+};
+
+// A sealed file that cannot be opened; what() is a finished text for the user.
+class ArquivoCifradoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The record of one session file, or nothing when the file cannot be used.
+// Throws ArquivoCifradoError (only) for a sealed file that does not open.
+std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho);
+
+// The same, from bytes already in memory; `caminho` names the file (its
+// folder holds the study key of a sealed file, its name is the fallback title).
+std::optional<DadosParticipante> parse_csv_bytes(std::string bytes, const std::filesystem::path& caminho);
+
+// The file's text: sealed files opened, UTF-8 checked, one BOM dropped.
+// Throws ArquivoCifradoError for a sealed file that does not open and
+// std::runtime_error for any other failure.
+std::string _ler_texto(const std::filesystem::path& caminho);
+
+std::string _limpar_nome_figura(std::string_view nome);
+
+}  // namespace analisador::core

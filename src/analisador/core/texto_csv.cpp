@@ -1,0 +1,227 @@
+#include "core/texto_csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace analisador::core {
+
+namespace {
+
+bool eh_branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string_view aparar(std::string_view s)
+{
+    std::size_t i = 0;
+    std::size_t f = s.size();
+    while (i < f && eh_branco(s[i]))
+        ++i;
+    while (f > i && eh_branco(s[f - 1]))
+        --f;
+    return s.substr(i, f - i);
+}
+
+bool LinhasCsv::proxima()
+{
+    celulas_.clear();
+    citadas_.clear();
+    const std::size_t n = texto_.size();
+    if (pos_ >= n)
+        return false;
+
+    // A line end right away: an empty row.
+    if (texto_[pos_] == '\n') {
+        ++pos_;
+        return true;
+    }
+    if (texto_[pos_] == '\r') {
+        if (pos_ + 1 < n && texto_[pos_ + 1] == '\n') {
+            pos_ += 2;
+            return true;
+        }
+        throw ErroCsv("CR sem LF");
+    }
+
+    for (;;) {
+        // One cell starts at pos_.
+        if (pos_ < n && texto_[pos_] == '"') {
+            std::string& cel = citadas_.emplace_back();
+            ++pos_;
+            for (;;) {
+                if (pos_ >= n)
+                    throw ErroCsv("aspas sem fim");
+                const char* ini = texto_.data() + pos_;
+                const void* aspas = std::memchr(ini, '"', n - pos_);
+                const std::size_t ate = aspas ? static_cast<std::size_t>(static_cast<const char*>(aspas) - texto_.data()) : n;
+                cel.append(texto_.substr(pos_, ate - pos_));
+                pos_ = ate;
+                if (pos_ >= n)
+                    throw ErroCsv("aspas sem fim");
+                ++pos_;  // past the quote
+                if (pos_ < n && texto_[pos_] == '"') {
+                    cel.push_back('"');
+                    ++pos_;
+                    continue;
+                }
+                break;
+            }
+            // Text between the closing quote and the next comma belongs to the cell.
+            while (pos_ < n && texto_[pos_] != ',' && texto_[pos_] != '\n' && texto_[pos_] != '\r') {
+                if (texto_[pos_] == '"')
+                    throw ErroCsv("aspas no meio da celula");
+                cel.push_back(texto_[pos_++]);
+            }
+            if (cel.size() > LIMITE_CELULA)
+                throw ErroCsv("celula longa demais");
+            celulas_.emplace_back(cel);
+        } else {
+            const std::size_t ini = pos_;
+            while (pos_ < n) {
+                const char c = texto_[pos_];
+                if (c == ',' || c == '\n' || c == '\r')
+                    break;
+                ++pos_;
+            }
+            if (pos_ - ini > LIMITE_CELULA)
+                throw ErroCsv("celula longa demais");
+            celulas_.push_back(texto_.substr(ini, pos_ - ini));
+        }
+
+        if (pos_ >= n)
+            return true;
+        const char c = texto_[pos_];
+        if (c == ',') {
+            ++pos_;
+            continue;
+        }
+        if (c == '\n') {
+            ++pos_;
+            return true;
+        }
+        // c == '\r'
+        if (pos_ + 1 < n && texto_[pos_ + 1] == '\n') {
+            pos_ += 2;
+            return true;
+        }
+        throw ErroCsv("CR sem LF");
+    }
+}
+
+std::optional<double> numero_da_celula(std::string_view s)
+{
+    s = aparar(s);
+    if (s.empty())
+        return std::nullopt;
+    bool negativo = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negativo = s[0] == '-';
+        s.remove_prefix(1);
+        if (s.empty() || s[0] == '+' || s[0] == '-')
+            return std::nullopt;
+    }
+    // from_chars also takes "nan(...)"; the usual text form does not.
+    if (s.find('(') != std::string_view::npos)
+        return std::nullopt;
+    double v = 0.0;
+    const auto [fim, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (fim != s.data() + s.size())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow reads as infinity, underflow as zero, like the usual readers.
+        v = 0.0;
+        std::size_t e = s.find_first_of("eE");
+        const bool expoente_negativo = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
+        v = expoente_negativo ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negativo ? -v : v;
+}
+
+std::optional<std::int64_t> inteiro_da_celula(std::string_view s)
+{
+    const auto v = numero_da_celula(s);
+    if (!v || std::isnan(*v))
+        return std::nullopt;
+    const double t = std::trunc(*v);
+    // 2^63 is exact as a double; anything at or beyond it has no 64-bit value.
+    if (std::isinf(t) || t >= 9223372036854775808.0 || t < -9223372036854775808.0)
+        throw ErroCsv("numero sem valor inteiro");
+    return static_cast<std::int64_t>(t);
+}
+
+std::optional<std::int64_t> inteiro_decimal(std::string_view s)
+{
+    if (s.empty())
+        return std::nullopt;
+    std::size_t i = 0;
+    bool negativo = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negativo = s[0] == '-';
+        i = 1;
+    }
+    if (i >= s.size())
+        return std::nullopt;
+    std::int64_t v = 0;
+    const auto [fim, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, 10);
+    if (ec != std::errc() || fim != s.data() + s.size())
+        return std::nullopt;
+    return negativo ? -v : v;
+}
+
+bool utf8_valido(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // ASCII fast path, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t bloco;
+            std::memcpy(&bloco, p + i, 8);
+            if (bloco & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char min2 = 0x80;
+        unsigned char max2 = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                min2 = 0xA0;  // overlong
+            if (c == 0xED)
+                max2 = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                min2 = 0x90;
+            if (c == 0xF4)
+                max2 = 0x8F;  // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        if (p[i + 1] < min2 || p[i + 1] > max2)
+            return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace analisador::core

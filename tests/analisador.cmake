@@ -1,0 +1,5 @@
+# Analyzer engine tests (reader, sealed files, U, measures and analyses).
+vt_teste(test_analisador_core
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_cripto_zk.cpp
+  LIBS va_core)
