@@ -1,0 +1,80 @@
+#include "telas/execucao/tempo.h"
+
+#include <chrono>
+
+#include <QObject>
+#include <QTimer>
+
+namespace veltramond::telas::execucao {
+
+TempoQt::TempoQt(QObject* dono) : dono_(dono) {}
+
+TempoQt::~TempoQt() {
+    for (auto& [id, timer] : timers_) {
+        timer->stop();
+        delete timer;
+    }
+}
+
+double TempoQt::agora() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
+    auto* timer = new QTimer(dono_);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, f = std::move(funcao)]() {
+        timers_.erase(id);
+        timer->deleteLater();
+        f();
+    });
+    timers_.emplace(id, timer);
+    timer->start(ms < 0 ? 0 : ms);
+    return id;
+}
+
+void TempoQt::cancelar(IdTimer id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+}
+
+IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
+    std::int64_t devido = ns_ + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
+    if (desvio_) devido += desvio_(ms);
+    if (devido < ns_) devido = ns_;
+    const auto chave = std::make_pair(devido, seq_++);
+    fila_.emplace(chave, std::make_pair(id, std::move(funcao)));
+    chaves_.emplace(id, chave);
+    return id;
+}
+
+void TempoSimulado::cancelar(IdTimer id) {
+    auto it = chaves_.find(id);
+    if (it == chaves_.end()) return;
+    fila_.erase(it->second);
+    chaves_.erase(it);
+}
+
+void TempoSimulado::avancar(double segundos) {
+    const std::int64_t fim = ns_ + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
+    while (!fila_.empty() && fila_.begin()->first.first <= fim) {
+        auto no = fila_.extract(fila_.begin());
+        chaves_.erase(no.mapped().first);
+        if (no.key().first > ns_) ns_ = no.key().first;
+        no.mapped().second();
+    }
+    if (fim > ns_) ns_ = fim;
+}
+
+void TempoSimulado::bloquear(double segundos) {
+    ns_ += static_cast<std::int64_t>(segundos * 1e9 + 0.5);
+}
+
+}  // namespace veltramond::telas::execucao

@@ -1,0 +1,73 @@
+#pragma once
+// The session's sense of time: a monotonic clock and one-shot timers, behind
+// one interface so that tests run whole sessions in simulated time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class QObject;
+class QTimer;
+
+namespace veltramond::telas::execucao {
+
+using IdTimer = std::uint64_t;  // 0 stands for "no timer"
+
+class Tempo {
+public:
+    virtual ~Tempo() = default;
+    // Monotonic seconds (the `_monotonic` seam); never the calendar.
+    virtual double agora() = 0;
+    // One-shot timer after `ms` milliseconds; returns its id (never 0).
+    virtual IdTimer armar(int ms, std::function<void()> funcao) = 0;
+    // Cancels a pending timer; an id that already ran or is unknown is ignored.
+    virtual void cancelar(IdTimer id) = 0;
+};
+
+// Real time: steady clock and precise single-shot QTimers owned by `dono`,
+// so no timer outlives the screen that armed it.
+class TempoQt final : public Tempo {
+public:
+    explicit TempoQt(QObject* dono);
+    ~TempoQt() override;
+    double agora() override;
+    IdTimer armar(int ms, std::function<void()> funcao) override;
+    void cancelar(IdTimer id) override;
+    std::size_t pendentes() const { return timers_.size(); }
+
+private:
+    QObject* dono_;
+    IdTimer proximo_ = 1;
+    std::unordered_map<IdTimer, QTimer*> timers_;
+};
+
+// Simulated time for tests and scripted runs: nothing happens until the test
+// advances the clock; due timers then run in due order with the clock set to
+// their due time (plus the configured lateness).
+class TempoSimulado final : public Tempo {
+public:
+    double agora() override { return static_cast<double>(ns_) / 1e9; }
+    IdTimer armar(int ms, std::function<void()> funcao) override;
+    void cancelar(IdTimer id) override;
+
+    // Runs every timer due up to now + segundos, in order, then sets the clock there.
+    void avancar(double segundos);
+    // Moves the clock without running anything: a blocked event loop.
+    void bloquear(double segundos);
+    // Lateness (negative: earliness) in nanoseconds applied to each timer armed from now on.
+    void definir_desvio(std::function<std::int64_t(int ms)> desvio) { desvio_ = std::move(desvio); }
+    std::size_t pendentes() const { return fila_.size(); }
+
+private:
+    std::int64_t ns_ = 1'000'000'000;  // start away from 0 so "no reading" is never confused with a reading
+    IdTimer proximo_ = 1;
+    std::uint64_t seq_ = 0;
+    std::map<std::pair<std::int64_t, std::uint64_t>, std::pair<IdTimer, std::function<void()>>> fila_;
+    std::unordered_map<IdTimer, std::pair<std::int64_t, std::uint64_t>> chaves_;
+    std::function<std::int64_t(int)> desvio_;
+};
+
+}  // namespace veltramond::telas::execucao

@@ -1,0 +1,628 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "harness.h"
+
+using namespace vt_sessao_teste;
+
+namespace {
+long long tempo_linha(const Linha& l) { return l[0].get<long long>(); }
+}  // namespace
+
+TEST(SequenciaDeFases, SemFasesEncerraSemConcluir) {
+    Sessao s;
+    s.iniciar(Json::array());
+    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_FALSE(s.m->_concluido);
+    EXPECT_EQ(s.vista.encerramentos, 1);
+}
+
+TEST(SequenciaDeFases, FaseSemFiguraLegivelEPuladaEmCemMs) {
+    Sessao s;
+    const Json faltando = {{"esquema", "CRF"}, {"estimulos", {(s.pasta / "nao_existe.jpg").string()}}};
+    s.iniciar(Json::array({faltando, faltando}));
+    EXPECT_EQ(s.m->_fase_idx, 0);
+    s.avancar(0.099);
+    EXPECT_EQ(s.m->_fase_idx, 0);
+    s.avancar(0.002);
+    EXPECT_EQ(s.m->_fase_idx, 1);
+    s.avancar(0.1);
+    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_FALSE(s.m->_concluido);  // the last phase was skipped
+    ASSERT_EQ(s.m->cliques_fig.size(), 1u);
+    EXPECT_EQ(s.m->cliques_fig[0].first, "nao_existe.jpg");
+    EXPECT_TRUE(s.m->linhas_p1.empty());
+}
+
+TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta) {
+    Sessao s;
+    const auto fora = vt_teste::nova_pasta("fora");
+    const auto estranha = figuras(fora, {"x.jpg"});
+    Json estim = s.estimulos();
+    estim.push_back(estranha[0]);
+    estim.push_back((s.pasta / ".." / fora.filename() / "x.jpg").string());
+    s.iniciar(Json::array({s.fase({{"estimulos", estim}})}));
+    for (const auto& a : s.serv.abertos) EXPECT_EQ(a.find("x.jpg"), std::string::npos) << a;
+    EXPECT_EQ(s.m->_figuras.size(), 4u);
+    EXPECT_FALSE(s.m->tem_imagem("x.jpg"));
+}
+
+TEST(RegistrosPorSegundo, PrimeiraExibicaoEIntervalo) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
+    ASSERT_EQ(s.m->linhas_p2.size(), 1u);
+    EXPECT_EQ(s.m->linhas_p2[0], (Linha{1, 0, 0}));
+    EXPECT_TRUE(s.m->linhas_p1.empty());
+    s.avancar(5.5);
+    ASSERT_EQ(s.m->linhas_p1.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tempo_linha(s.m->linhas_p1[static_cast<std::size_t>(i)]), i + 1);
+        EXPECT_EQ(s.m->linhas_p1[static_cast<std::size_t>(i)][1], 1);
+        EXPECT_EQ(s.m->linhas_p1[static_cast<std::size_t>(i)].size(), 30u);
+    }
+    EXPECT_FALSE(s.m->_grade_vis);
+    s.avancar(2.0);  // wall 7.5: the second display started at 7.0
+    EXPECT_TRUE(s.m->_grade_vis);
+    ASSERT_EQ(s.m->linhas_p2.size(), 3u);
+    EXPECT_EQ(s.m->linhas_p2[1], (Linha{1, 1, 0}));
+    EXPECT_EQ(s.m->linhas_p2[2], (Linha{1, 1, 0}));
+    s.avancar(0.6);
+    EXPECT_EQ(tempo_linha(s.m->linhas_p1.back()), 6);
+    EXPECT_NEAR(s.m->_relogio_grade(), 6.1, 1e-6);
+}
+
+class ModoRegistro : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia) {
+    Sessao s;
+    OpcoesSessao op;
+    op.freq_tipo = GetParam();
+    s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}), op);
+    s.avancar(3.5);
+    const int a = s.celula_de("a.jpg");
+    ASSERT_GE(a, 0);
+    for (int i = 0; i < 3; ++i) s.m->_clicar(a);
+    s.avancar(1.0);
+    s.m->_clicar(a);
+    s.avancar(1.0);  // wall 5.5: hidden
+    const bool abs = GetParam() == "absoluta";
+    EXPECT_EQ(s.m->linhas_p1[3][2], 3);
+    EXPECT_EQ(s.m->linhas_p1[4][2], abs ? 1 : 4);
+    // Empty-screen clicks: one within the first second, one after the last whole second.
+    s.m->_clicar_fora(900.0, false);
+    s.avancar(1.0);  // wall 6.5: row of the first empty second
+    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, 1}));
+    s.avancar(0.45);  // wall 6.95: second empty row written at 7.0? not yet
+    s.m->_clicar_fora(900.0, false);
+    s.avancar(0.1);  // wall 7.05: shown again; the late click folds into the occurrence's row
+    EXPECT_EQ(s.m->linhas_p2.size(), 3u);
+    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, abs ? 1 : 2}));
+    // Clicks while the grid is visible or on a control are not empty-screen clicks.
+    s.m->_clicar_fora(900.0, false);
+    EXPECT_EQ(s.m->cliques_vazia, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, ModoRegistro, ::testing::Values("acumulada", "absoluta"));
+
+TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
+    Sessao s;
+    OpcoesSessao op;
+    op.freq_tipo = "absoluta";
+    s.iniciar(Json::array({s.fase({{"n_segundos", "15"}, {"x_segundos", "2"}})}), op);
+    s.avancar(10.5);
+    ASSERT_EQ(s.m->contador1, 10);
+    s.m->_clicar(s.celula_de("b.jpg"));
+    s.tempo.bloquear(2.9);  // grid time 13.4, no timer ran
+    s.avancar(0.0);
+    ASSERT_EQ(s.m->contador1, 13);
+    EXPECT_EQ(s.m->linhas_p1[10][3], 1);  // row 11 carries the pending click (b is the 2nd name)
+    EXPECT_EQ(s.m->linhas_p1[11][3], 0);
+    EXPECT_EQ(s.m->linhas_p1[12][3], 0);
+    s.avancar(0.599);
+    EXPECT_EQ(s.m->contador1, 13);
+    s.avancar(0.002);
+    EXPECT_EQ(s.m->contador1, 14);
+}
+
+TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
+    for (int semente = 0; semente < 4; ++semente) {
+        Sessao s;
+        std::mt19937 g(static_cast<unsigned>(semente));
+        s.tempo.definir_desvio([&g](int) { return static_cast<std::int64_t>(std::uniform_int_distribution<int>(-3000, 9000)(g)) * 1000; });
+        s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}),
+                               s.fase({{"n_segundos", "3"}, {"x_segundos", "0"}, {"criterio_tempo_min", "1"}})}));
+        std::mt19937 c(99);
+        for (int passo = 0; passo < 1300; ++passo) {
+            s.avancar(0.1);
+            if (passo % 3 == 0) s.m->_clicar(static_cast<int>(c() % 9));
+            if (passo % 7 == 0) s.m->_clicar_fora(500.0, false);
+        }
+        ASSERT_TRUE(s.m->_encerrado);
+        ASSERT_TRUE(s.m->_concluido);
+        long long soma = 0;
+        for (std::size_t i = 0; i < s.m->linhas_p1.size(); ++i) ASSERT_EQ(tempo_linha(s.m->linhas_p1[i]), static_cast<long long>(i) + 1);
+        for (const auto& l : s.m->linhas_p1) soma += 0 * l[0].get<long long>();
+        (void)soma;
+        // Phase 1: displays of 5 s and 2 s of empty screen for 60 s of wall time: about 43 grid seconds.
+        long long n1 = std::count_if(s.m->linhas_p1.begin(), s.m->linhas_p1.end(), [](const Linha& l) { return l[1] == 1; });
+        EXPECT_GE(n1, 42);
+        EXPECT_LE(n1, 45);
+        // Every click of the session is in the cumulative totals of the last row.
+        long long total = 0;
+        for (const auto& [n, v] : s.m->cliques_fig) total += v;
+        long long ultima = 0;
+        for (int k = 2; k < 11; ++k) ultima += s.m->linhas_p1.back()[static_cast<std::size_t>(k)].get<long long>();
+        EXPECT_EQ(ultima, total);
+    }
+}
+
+TEST(CicloDaGrade, TimerAdiantadoNaoEncerraExibicao) {
+    Sessao s;
+    s.tempo.definir_desvio([](int ms) { return ms >= 10 ? -3'000'000 : 0; });
+    s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
+    s.avancar(4.9985);
+    EXPECT_TRUE(s.m->_grade_vis);
+    s.avancar(0.002);
+    EXPECT_FALSE(s.m->_grade_vis);
+    EXPECT_EQ(s.m->contador1, 5);
+}
+
+TEST(CicloDaGrade, CriterioDeTempoZeroNaoComecaCiclo) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"criterio_tempo_min", "0"}}), s.fase({})}));
+    EXPECT_TRUE(s.m->_fase_encerrada);
+    EXPECT_EQ(s.vista.exibicoes, 0);
+    EXPECT_FALSE(s.m->_grade_vis);
+    s.avancar(0.2);
+    EXPECT_EQ(s.m->_fase_idx, 1);
+    EXPECT_TRUE(s.m->_grade_vis);
+}
+
+TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}),
+                           s.fase({{"criterio_tempo_min", "1.5"}})}));
+    s.avancar(59.5);
+    EXPECT_EQ(s.m->_fase_idx, 0);
+    EXPECT_FALSE(s.m->_fase_encerrada);
+    s.avancar(2.0);  // ends within about a second of the limit, the next phase 200 ms later
+    EXPECT_EQ(s.m->_fase_idx, 1);
+    s.avancar(200.0);
+    EXPECT_FALSE(s.m->_fase_encerrada);  // 1.5 sets no limit
+}
+
+TEST(Respostas, LagApresentado) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({})}));
+    const int a = s.celula_de("a.jpg"), b = s.celula_de("b.jpg");
+    std::vector<int> lags;
+    for (int c : {a, b, a, a}) {
+        s.m->_clicar(c);
+        lags.push_back(s.m->_lag_apresentado);
+    }
+    EXPECT_EQ(lags, (std::vector<int>{0, 1, 1, 0}));
+    EXPECT_EQ(s.m->_lag_apresentado_acum, 2);
+}
+
+TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
+    Sessao s;
+    OpcoesSessao op;
+    op.pre_teste = true;
+    op.sw = 1920;
+    op.painel_w = 260;
+    s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}), op);
+    s.m->monitor_construido = true;
+    s.m->_clicar_fora(900.0, false);  // grid visible: nothing
+    s.avancar(5.5);
+    s.m->_clicar_fora(100.0, false);   // phase list
+    s.m->_clicar_fora(1800.0, false);  // monitor
+    s.m->_clicar_fora(900.0, true);    // volume control or the overlay's answer box
+    EXPECT_EQ(s.m->cliques_vazia, 0);
+    s.m->_clicar_fora(900.0, false);
+    EXPECT_EQ(s.m->cliques_vazia, 1);
+}
+
+// ---------------------------------------------------------------- schedules
+
+TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"criterio_reforcos", " 3 "}, {"n_segundos", "20"}})}));
+    s.avancar(12.0);
+    for (int i = 0; i < 3; ++i) s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 3);
+    EXPECT_TRUE(s.m->_fase_encerrando);
+    s.avancar(0.2);
+    s.clicar_alvo();  // counted, no point
+    EXPECT_EQ(s.m->pontos, 3);
+    EXPECT_EQ(s.m->cliques_de(*s.m->_alvo_nome), 4);
+    s.avancar(0.199);
+    EXPECT_FALSE(s.m->_encerrado);
+    s.avancar(0.002);
+    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_TRUE(s.m->_concluido);
+    // The click at 12.2 s lands in row 12 through the fold; no row 13 was written.
+    EXPECT_EQ(s.m->contador1, 12);
+    const auto& ult = s.m->linhas_p1.back();
+    EXPECT_EQ(tempo_linha(ult), 12);
+    long long soma = 0;
+    for (int k = 2; k < 11; ++k) soma += ult[static_cast<std::size_t>(k)].get<long long>();
+    EXPECT_EQ(soma, 4);
+}
+
+TEST(Esquemas, CriterioNaoInteiroEIgnorado) {
+    for (const char* crit : {"2.5", "dez", "", "   "}) {
+        Sessao s;
+        s.iniciar(Json::array({s.fase({{"criterio_reforcos", crit}})}));
+        for (int i = 0; i < 10; ++i) s.clicar_alvo();
+        EXPECT_EQ(s.m->pontos, 10) << crit;
+        EXPECT_FALSE(s.m->_fase_encerrando) << crit;
+    }
+}
+
+TEST(Esquemas, FRConta_SoRespostasNoAlvo) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "FR"}, {"params", {{"fr_valor", "3"}}}})}));
+    s.m->_clicar(s.celula_outra());
+    EXPECT_EQ(s.m->_st.cont, 0);
+    for (int i = 0; i < 7; ++i) s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 2);
+    EXPECT_EQ(s.m->_st.cont, 1);
+}
+
+TEST(Esquemas, VRAlternaRequisitosDaLista) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "VR"}, {"params", {{"vr_lista", "2,4"}}}})}));
+    const int primeiro = s.m->_st.lista[0];
+    std::vector<int> cliques_por_ponto;
+    int n = 0;
+    for (int i = 0; i < 12; ++i) {
+        s.clicar_alvo();
+        ++n;
+        if (s.vista.pontos.size() > cliques_por_ponto.size()) {
+            cliques_por_ponto.push_back(n);
+            n = 0;
+        }
+    }
+    const int outro = primeiro == 2 ? 4 : 2;
+    EXPECT_EQ(cliques_por_ponto, (std::vector<int>{primeiro, outro, primeiro, outro}));
+}
+
+TEST(Esquemas, FIMedeNoRelogioDaGrade) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "5"}}}, {"n_segundos", "4"}, {"x_segundos", "3"}})}));
+    s.avancar(3.9);
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 0);
+    s.avancar(3.1 + 0.5);  // wall 7.5: grid 4.5 (the empty screen does not count)
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 0);
+    s.avancar(0.5);  // grid 5.0
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);
+    s.avancar(2.0);  // grid 7.0, hidden at 8.0 ... still visible
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);
+}
+
+TEST(Esquemas, DRLReiniciaAEspera) {
+    Sessao s;
+    OpcoesSessao op;
+    op.pre_teste = true;
+    s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}, {"n_segundos", "60"}})}), op);
+    s.m->monitor_construido = true;
+    s.avancar(3.9);
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.vista.status.back(), "zerado!");
+    s.avancar(3.9);
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 0);
+    s.avancar(4.0);
+    EXPECT_EQ(s.vista.status.back(), "execucao.drl_disponivel");
+    s.m->_clicar(s.celula_outra());  // not the target: nothing restarts
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_TRUE(s.m->_st.esperando);
+}
+
+TEST(Esquemas, DRLOcultarEMostrarNaoDuplicaTick) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"n_segundos", "1"}, {"x_segundos", "1"}})}));
+    s.avancar(20.0);
+    // One DRL tick at most: every 100 ms of grid, not more.
+    const auto pend = s.tempo.pendentes();
+    EXPECT_LE(pend, 4u);
+}
+
+TEST(Esquemas, DRHJanelaInclusiva) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "DRH"}, {"params", {{"drh_janela", "4"}, {"drh_respostas", "3"}}}, {"n_segundos", "60"}})}));
+    s.avancar(0.5);
+    s.clicar_alvo();
+    s.avancar(1.5);
+    s.clicar_alvo();
+    s.avancar(2.5);  // 4.0 s after the first
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_TRUE(s.m->_st.alvo_ts.empty());
+    s.avancar(5.0);
+    s.clicar_alvo();
+    s.avancar(4.1);
+    s.clicar_alvo();
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);  // the first of the three fell out of the window
+}
+
+TEST(Esquemas, LAGPorNomeDaFigura) {
+    struct Caso {
+        const char* lag;
+        std::vector<const char*> seq;
+        long long pontos;
+    };
+    const Caso casos[] = {{"2", {"a.jpg", "b.jpg", "a.jpg"}, 2},
+                          {"2", {"a.jpg", "b.jpg", "c.jpg"}, 3},
+                          {"1", {"a.jpg", "a.jpg"}, 1},
+                          {"0", {"a.jpg", "b.jpg", "a.jpg"}, 3}};
+    for (const auto& c : casos) {
+        Sessao s;
+        s.iniciar(Json::array({s.fase({{"esquema", "LAG"}, {"params", {{"lag_n", c.lag}}}})}));
+        EXPECT_FALSE(s.m->_alvo_nome.has_value());
+        for (const char* f : c.seq) s.m->_clicar(s.celula_de(f));
+        EXPECT_EQ(s.m->pontos, c.pontos) << c.lag;
+    }
+}
+
+TEST(Esquemas, FTPontosNoRelogioDaGradeNuncaComGradeOculta) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "5"}}}, {"n_segundos", "5"}, {"x_segundos", "2"},
+                                   {"_rc", {{"brilho", true}}}})}));
+    s.avancar(7.6);
+    EXPECT_EQ(s.m->pontos, 1);
+    s.avancar(7.0);
+    EXPECT_EQ(s.m->pontos, 2);
+    s.avancar(7.0);
+    EXPECT_EQ(s.m->pontos, 3);
+    for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);
+    for (auto f : s.vista.flashes) EXPECT_TRUE(f.has_value());
+    // Responses never earn a point.
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 3);
+}
+
+TEST(Esquemas, VTSegueAOrdemSorteadaERepete) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "VT"}, {"params", {{"vt_lista", "3,4,5,6,7"}}}, {"n_segundos", "200"}})}));
+    s.avancar(60.0);
+    ASSERT_GE(s.vista.tempos_pontos.size(), 11u);
+    std::vector<int> difs;
+    double ant = 0.0;
+    for (double t : s.vista.tempos_pontos) {
+        difs.push_back(static_cast<int>(std::lround(t - ant)));
+        EXPECT_LT(t - ant - std::round(t - ant), 0.11);
+        ant = t;
+    }
+    std::vector<int> primeiros(difs.begin(), difs.begin() + 5);
+    std::vector<int> ordenados = primeiros;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(ordenados, (std::vector<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(std::vector<int>(difs.begin() + 5, difs.begin() + 10), primeiros);
+    // Due times do not drift: the tenth point stands within 0.1 s of the sum of the intervals.
+    EXPECT_NEAR(s.vista.tempos_pontos[9], 50.0, 0.11);
+}
+
+TEST(Esquemas, EXTInatividadeNoRelogioDaGrade) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "2"}}}, {"n_segundos", "10"}, {"x_segundos", "0"}})}));
+    s.avancar(60.0);
+    s.m->_clicar(s.celula_de("c.jpg"));
+    EXPECT_EQ(s.m->pontos, 0);
+    s.avancar(119.0);
+    EXPECT_FALSE(s.m->_fase_encerrada);
+    s.avancar(1.6);
+    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_NEAR(s.m->_grade_acum, 180.0, 1.0);
+}
+
+TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "5"}})}));
+    s.avancar(299.0);
+    EXPECT_FALSE(s.m->_fase_encerrada);
+    s.avancar(1.5);
+    EXPECT_TRUE(s.m->_encerrado);
+}
+
+TEST(Esquemas, EsquemaDesconhecidoNaoDaPontos) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "ABC"}})}));
+    for (int i = 0; i < 5; ++i) s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 0);
+}
+
+// ---------------------------------------------------------------- target
+
+TEST(Alvo, ManterPulaFasesSemAlvoESorteadaEvitaAnterior) {
+    Sessao s({"a.jpg", "b.jpg"});
+    s.iniciar(Json::array({s.fase({{"figura_alvo", "Fixa"}, {"figura_fixa", "b.jpg"}, {"criterio_reforcos", "1"}}),
+                           s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "1"}}),
+                           s.fase({{"figura_alvo", "Manter da fase anterior"}, {"criterio_reforcos", "1"}}),
+                           s.fase({{"figura_alvo", "Sorteada"}})}));
+    EXPECT_EQ(*s.m->_alvo_nome, "b.jpg");
+    s.clicar_alvo();
+    s.avancar(0.7);
+    EXPECT_EQ(s.m->_fase_idx, 1);
+    EXPECT_FALSE(s.m->_alvo_nome.has_value());
+    s.avancar(61.0);
+    EXPECT_EQ(s.m->_fase_idx, 2);
+    EXPECT_EQ(*s.m->_alvo_nome, "b.jpg");
+    s.clicar_alvo();
+    s.avancar(0.7);
+    EXPECT_EQ(s.m->_fase_idx, 3);
+    EXPECT_EQ(*s.m->_alvo_nome, "a.jpg");  // avoids the previous phase's target
+}
+
+TEST(Alvo, AlvoSemImagemEhTrocadoEAvisado) {
+    Sessao s({"a.jpg", "b.jpg"});
+    Json estim = Json::array({(s.pasta / "sumiu.jpg").string(), s.figs[0], s.figs[1]});
+    s.iniciar(Json::array({s.fase({{"estimulos", estim}, {"figura_alvo", "Fixa"}, {"figura_fixa", "sumiu.jpg"}})}));
+    ASSERT_TRUE(s.m->_alvo_nome.has_value());
+    EXPECT_EQ(*s.m->_alvo_nome, "a.jpg");
+    EXPECT_TRUE(std::any_of(s.serv.logs.begin(), s.serv.logs.end(), [](const std::string& l) { return l.rfind("AVISO", 0) == 0; }));
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 1);
+}
+
+TEST(Alvo, LayoutFixoEMaisDeNoveFiguras) {
+    Sessao s({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg", "11.jpg"});
+    Json pos = Json::array({s.figs[1], nullptr, "", s.figs[1], "/outra/zz.jpg", nullptr, nullptr, nullptr, s.figs[0]});
+    s.iniciar(Json::array({s.fase({{"modo_posicao", "Fixa"}, {"posicoes_estimulos", pos}, {"x_segundos", "0"}})}));
+    ASSERT_EQ(s.m->_posicoes.size(), 9u);
+    EXPECT_EQ(*s.m->_posicoes[0], "2.jpg");
+    EXPECT_EQ(*s.m->_posicoes[3], "2.jpg");
+    EXPECT_FALSE(s.m->_posicoes[4].has_value());
+    EXPECT_EQ(*s.m->_posicoes[8], "1.jpg");
+    s.avancar(1.1);
+    EXPECT_EQ(s.m->linhas_p1[0][21], "2.jpg");
+    EXPECT_EQ(s.m->linhas_p1[0][22], "vazio");
+    // 11 names: the rows keep 9 click columns.
+    EXPECT_EQ(s.m->linhas_p1[0].size(), 30u);
+}
+
+// ---------------------------------------------------------------- points, sounds, spiral
+
+TEST(Pontos, SonsSoComLinhaQuandoTocadosEEspiral) {
+    Sessao s;
+    OpcoesSessao op;
+    op.com_som = true;
+    op.vol_idx = 2;
+    s.iniciar(Json::array({s.fase({{"_rc", {{"sons", {1}}, {"espiral", true}}}, {"criterio_reforcos", "11"}}),
+                           s.fase({{"_rc", {{"sons", {99}}}}})}),
+              op);
+    EXPECT_EQ(s.serv.copias, (std::vector<std::pair<int, int>>{{1, 50}}));
+    for (int i = 0; i < 11; ++i) s.clicar_alvo();
+    EXPECT_EQ(s.m->_linhas_som.size(), 11u);
+    EXPECT_EQ(s.m->_linhas_som[10][0], 11);
+    EXPECT_EQ(s.m->_linhas_som[10][4], "ponto");
+    EXPECT_EQ(s.m->_linhas_som[10][5], 1);
+    EXPECT_EQ(s.m->_linhas_som[10][6], 50);
+    EXPECT_EQ(s.vista.passos_rc, 11);
+    EXPECT_EQ(_rc_estado(s.vista.passos_rc), (std::vector<int>{9, 8, 7, 4, 1, 2, 5}));
+    s.avancar(0.7);
+    ASSERT_EQ(s.m->_fase_idx, 1);
+    s.clicar_alvo();
+    EXPECT_EQ(s.m->pontos, 12);
+    EXPECT_EQ(s.m->_linhas_som.size(), 11u);  // sound 99 was never played: no row
+}
+
+TEST(Pontos, ExtincaoMostraConsequenciasSemPonto) {
+    Sessao s;
+    OpcoesSessao op;
+    op.com_som = true;
+    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"_rc", {{"sons", {3}}, {"brilho", true}, {"espiral", true}}}})}), op);
+    s.m->_clicar(s.celula_de("d.jpg"));
+    EXPECT_EQ(s.m->pontos, 0);
+    ASSERT_EQ(s.m->_linhas_som.size(), 1u);
+    EXPECT_EQ(s.m->_linhas_som[0][4], "clique_EXT");
+    EXPECT_EQ(s.vista.passos_rc, 1);
+}
+
+// ---------------------------------------------------------------- minute blocks
+
+TEST(BlocosPorMinuto, BlocoCheioEParcialNoFimDaFase) {
+    for (const char* modo : {"acumulada", "absoluta"}) {
+        Sessao s;
+        OpcoesSessao op;
+        op.reg_por_min = true;
+        op.freq_tipo = modo;
+        s.iniciar(Json::array({s.fase({{"n_segundos", "200"}}), s.fase({{"n_segundos", "200"}})}), op);
+        s.avancar(30.5);
+        s.m->_clicar(s.celula_de("a.jpg"));
+        s.avancar(44.5);  // grid 75.0
+        s.m->_encerrar_fase();
+        ASSERT_EQ(s.m->linhas_pmin.size(), 2u) << modo;
+        EXPECT_EQ(s.m->linhas_pmin[0][0], 1);
+        EXPECT_EQ(s.m->linhas_pmin[0][2], 60);
+        EXPECT_EQ(s.m->linhas_pmin[0][3], 60);
+        EXPECT_EQ(s.m->linhas_pmin[0][4], 1);
+        EXPECT_EQ(s.m->linhas_pmin[1][0], 2);
+        EXPECT_EQ(s.m->linhas_pmin[1][2], 15);
+        EXPECT_EQ(s.m->linhas_pmin[1][3], 75);
+        EXPECT_EQ(s.m->linhas_pmin[1][4], std::string(modo) == "absoluta" ? 0 : 1);
+        s.avancar(0.3);
+        ASSERT_EQ(s.m->_fase_idx, 1);
+        s.avancar(0.7);
+        s.m->_clicar(s.celula_de("b.jpg"));
+        s.m->preparar_gravacao();
+        EXPECT_EQ(s.m->linhas_pmin.back()[0], 1);  // numbering restarts per phase
+        EXPECT_EQ(s.m->linhas_pmin.back()[2], 0);
+    }
+}
+
+TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior) {
+    Sessao s;
+    OpcoesSessao op;
+    op.reg_por_min = true;
+    s.iniciar(Json::array({s.fase({{"n_segundos", "200"}, {"criterio_reforcos", "1"}})}), op);
+    s.avancar(60.05);
+    s.clicar_alvo();  // meets the criterion: no further tick
+    s.clicar_alvo();
+    s.avancar(0.5);
+    ASSERT_TRUE(s.m->_encerrado);
+    ASSERT_EQ(s.m->linhas_pmin.size(), 1u);
+    const int col = 2 + [&] {
+        for (std::size_t i = 0; i < s.m->cliques_fig.size(); ++i)
+            if (s.m->cliques_fig[i].first == *s.m->_alvo_nome) return static_cast<int>(i);
+        return 0;
+    }();
+    EXPECT_EQ(s.m->linhas_pmin[0][static_cast<std::size_t>(col + 2)], 2);
+    EXPECT_EQ(s.m->linhas_p1.back()[static_cast<std::size_t>(col)], 2);
+}
+
+// ---------------------------------------------------------------- between phases
+
+TEST(EntreFases, RespostaGravadaEProximaFase) {
+    Sessao s;
+    std::string longo(350, 'x');
+    s.iniciar(Json::array({s.fase({{"criterio_reforcos", "1"}, {"tipo_entre_fases", "Texto + caixa de resposta"}, {"texto_entre_fases", "  " + longo + " "}}),
+                           s.fase({{"criterio_reforcos", "1"}, {"tipo_entre_fases", "Só texto"}, {"texto_entre_fases", "   "}}),
+                           s.fase({{"tipo_entre_fases", "Sem texto"}, {"texto_entre_fases", "ignorado"}, {"criterio_reforcos", "1"}})}));
+    s.clicar_alvo();
+    s.avancar(0.5);
+    ASSERT_EQ(s.vista.entre_fases, (std::vector<int>{1}));
+    s.m->_clicar_fora(500.0, false);  // a click on the overlay's text counts as an empty-screen click
+    s.m->continuar_entre_fases(longo, "  resposta\n", 1);
+    ASSERT_EQ(s.m->linhas_p3.size(), 1u);
+    EXPECT_EQ(s.m->linhas_p3[0][0], 1);
+    EXPECT_EQ(s.m->linhas_p3[0][1].get<std::string>().size(), 200u);
+    EXPECT_EQ(s.m->linhas_p3[0][2], "resposta");
+    s.avancar(0.21);
+    EXPECT_EQ(s.m->_fase_idx, 1);
+    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{2, 1, 1}));
+    s.clicar_alvo();
+    s.avancar(0.7);  // blank text: no overlay
+    EXPECT_EQ(s.m->_fase_idx, 2);
+    s.clicar_alvo();
+    s.avancar(0.5);
+    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_TRUE(s.m->_concluido);
+    EXPECT_EQ(s.vista.entre_fases.size(), 1u);
+}
+
+TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
+    s.avancar(3.0);
+    s.m->cancelar_timers();
+    s.m->_encerrar_experimento();
+    const auto linhas = s.m->linhas_p1.size();
+    s.m->_clicar(0);
+    s.m->_clicar_fora(10.0, false);
+    s.avancar(30.0);
+    EXPECT_EQ(s.m->linhas_p1.size(), linhas);
+    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.vista.encerramentos, 1);
+    s.m->_encerrar_experimento();
+    EXPECT_EQ(s.vista.encerramentos, 1);
+}
