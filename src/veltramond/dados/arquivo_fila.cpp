@@ -1,0 +1,99 @@
+#include "dados/arquivo_fila.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "_base.h"
+#include "dados/json_texto.h"
+#include "log_arquivo.h"
+
+namespace veltramond::dados::arquivo_fila {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sufixo_quarentena()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return std::string(".corrompido-") + buf + "-" + std::to_string(::getpid());
+}
+
+}  // namespace
+
+Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
+{
+    Leitura r;
+    std::error_code ec;
+    if (!fs::exists(arquivo, ec) && !ec)
+        return r;
+
+    bool legivel = false;
+    nlohmann::ordered_json valor;
+    {
+        std::ifstream f(arquivo, std::ios::binary);
+        if (f) {
+            std::stringstream ss;
+            ss << f.rdbuf();
+            if (!f.bad()) {
+                std::string texto = ss.str();
+                if (texto.rfind("\xEF\xBB\xBF", 0) == 0)
+                    texto.erase(0, 3);
+                valor = nlohmann::ordered_json::parse(texto, nullptr, false);
+                legivel = !valor.is_discarded() && valor.is_array();
+            }
+        }
+    }
+    if (legivel) {
+        for (auto& e : valor)
+            if (e.is_object())
+                r.itens.push_back(std::move(e));
+        return r;
+    }
+    if (!quarentena)
+        return r;
+    const fs::path lado = fs::path(arquivo).concat(sufixo_quarentena());
+    fs::rename(arquivo, lado, ec);
+    if (ec) {
+        r.pode_gravar = false;
+        _log_arquivo(tag, "fila ilegivel e nao foi possivel po-la de lado: " + base::texto_caminho(arquivo));
+    } else {
+        _log_arquivo(tag, "fila ilegivel posta de lado em " + base::texto_caminho(lado.filename()));
+    }
+    return r;
+}
+
+bool salvar(const fs::path& arquivo, const std::vector<nlohmann::ordered_json>& itens)
+{
+    try {
+        std::error_code ec;
+        fs::create_directories(arquivo.parent_path(), ec);
+        nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+        for (const auto& i : itens)
+            lista.push_back(i);
+        const std::string texto = json_texto::em_linha(lista, false);
+        const fs::path tmp = fs::path(arquivo).concat(".tmp" + std::to_string(::getpid()));
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            if (!f)
+                return false;
+            f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+            f.flush();
+            if (!f)
+                return false;
+        }
+        fs::rename(tmp, arquivo, ec);
+        return !ec;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace veltramond::dados::arquivo_fila

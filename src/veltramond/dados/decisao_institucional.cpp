@@ -1,0 +1,205 @@
+#include "dados/decisao_institucional.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "_base.h"
+#include "dados/config_store.h"
+#include "dados/identidade_maquina.h"
+#include "dados/json_texto.h"
+#include "instituicao/supabase_config.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+
+namespace veltramond::dados::decisao_institucional {
+
+using instituicao::supabase_config::SUPABASE_KEY;
+using instituicao::supabase_config::SUPABASE_URL;
+
+nlohmann::json _ler_vinculo()
+{
+    try {
+        std::ifstream f(base::PASTA_LOCAL() / "vinculo.json", std::ios::binary);
+        if (!f)
+            return nlohmann::json::object();
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::string t = ss.str();
+        if (t.rfind("\xEF\xBB\xBF", 0) == 0)
+            t.erase(0, 3);
+        auto v = nlohmann::json::parse(t, nullptr, false);
+        if (v.is_discarded() || !v.is_object())
+            return nlohmann::json::object();
+        return v;
+    } catch (...) {
+        return nlohmann::json::object();
+    }
+}
+
+bool verdade(const nlohmann::json& v)
+{
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number())
+        return v.get<double>() != 0;
+    if (v.is_string())
+        return !v.get_ref<const std::string&>().empty();
+    if (v.is_array() || v.is_object())
+        return !v.empty();
+    return false;
+}
+
+bool verdade(const std::optional<nlohmann::json>& v)
+{
+    return v && verdade(*v);
+}
+
+std::optional<nlohmann::json> _plano_id()
+{
+    const auto r = _ler_vinculo();
+    const auto it = r.find("plano_id");
+    if (it == r.end() || !verdade(*it))
+        return std::nullopt;
+    return *it;
+}
+
+bool disponivel()
+{
+    if (SUPABASE_URL().empty())
+        return false;
+    return _plano_id().has_value();
+}
+
+std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout)
+{
+    const std::string k = SUPABASE_KEY();
+    const auto r = sync::http::post(SUPABASE_URL() + "/rest/v1/rpc/" + nome,
+                                    {{"apikey", k}, {"Authorization", "Bearer " + k},
+                                     {"Content-Type", "application/json"}},
+                                    json_texto::em_linha(corpo, true), timeout);
+    if (!r.respondeu())
+        throw std::runtime_error("URLError: " + r.erro);
+    if (r.status < 200 || r.status >= 300)
+        throw std::runtime_error("HTTP Error " + std::to_string(r.status));
+    if (r.corpo.empty())
+        return std::nullopt;
+    auto v = nlohmann::json::parse(r.corpo, nullptr, false);
+    if (v.is_discarded())
+        throw std::runtime_error("resposta nao e JSON");
+    return v;
+}
+
+std::pair<std::string, std::string> _autoria(const std::string& autor)
+{
+    std::string quem = autor;
+    if (quem.empty()) {
+        try {
+            if (const auto r = identidade_maquina::responsavel_em_cache())
+                quem = !r->nome.empty() ? r->nome : r->email;
+        } catch (...) {
+            quem.clear();
+        }
+    }
+    std::string host;
+    try {
+        host = sync::cripto::nome_do_host();
+    } catch (...) {
+        host.clear();
+    }
+    return {quem, host};
+}
+
+void _gravar_flag(const std::string& chave, bool valor)
+{
+    config_store::atualizar(nlohmann::ordered_json{{chave, valor}});
+}
+
+bool ler_flag(const std::string& chave, bool padrao)
+{
+    try {
+        return verdade(nlohmann::json(config_store::obter(chave, padrao)));
+    } catch (...) {
+        return padrao;
+    }
+}
+
+std::optional<bool> obter_online(const Procedimentos& p)
+{
+    const auto plano = _plano_id();
+    if (SUPABASE_URL().empty() || !plano)
+        return std::nullopt;
+    try {
+        nlohmann::ordered_json corpo;
+        corpo["p_plano_id"] = *plano;
+        return verdade(_rpc(p.ler, corpo));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void sincronizar(const Procedimentos& p)
+{
+    if (const auto v = obter_online(p))
+        _gravar_flag(p.chave, *v);
+}
+
+void sincronizar_async(const Procedimentos& p)
+{
+    std::thread([p] {
+        try {
+            sincronizar(p);
+        } catch (...) {
+        }
+    }).detach();
+}
+
+bool definir(const Procedimentos& p, bool valor)
+{
+    const auto plano = _plano_id();
+    if (SUPABASE_URL().empty() || !plano)
+        return false;
+    const auto [autor, host] = _autoria();
+    bool ok = false;
+    try {
+        nlohmann::ordered_json corpo;
+        corpo["p_plano_id"] = *plano;
+        corpo["p_valor"] = valor;
+        corpo["p_responsavel"] = autor;
+        corpo["p_hostname"] = host;
+        ok = verdade(_rpc(p.definir, corpo));
+    } catch (...) {
+        return false;
+    }
+    if (ok)
+        _gravar_flag(p.chave, valor);
+    return ok;
+}
+
+std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
+{
+    const auto plano = _plano_id();
+    if (SUPABASE_URL().empty() || !plano)
+        return {};
+    std::string fp;
+    try {
+        fp = identidade_maquina::fingerprint().value_or("");
+    } catch (...) {
+        fp.clear();
+    }
+    try {
+        nlohmann::ordered_json corpo;
+        corpo["p_fingerprint"] = fp;
+        corpo["p_plano_id"] = *plano;
+        corpo["p_limite"] = limite;
+        const auto v = _rpc(p.auditoria, corpo);
+        if (!v || !v->is_array())
+            return {};
+        return std::vector<nlohmann::json>(v->begin(), v->end());
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace veltramond::dados::decisao_institucional

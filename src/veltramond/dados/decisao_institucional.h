@@ -1,0 +1,54 @@
+#pragma once
+// What the institution-wide decisions (student e-mail, cloud session data,
+// automatic update) share: the membership record, the remote-procedure call
+// with its 8-second time-out, the truth of a reply, the cached key in
+// config.json and the author sent with a change.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::dados::decisao_institucional {
+
+// vinculo.json as an object ({} when missing, unreadable or not an object).
+nlohmann::json _ler_vinculo();
+// The record's plano_id when it is a true value.
+std::optional<nlohmann::json> _plano_id();
+// A backend URL is configured and the machine has a plan.
+bool disponivel();
+
+// POST <url>/rest/v1/rpc/<nome>; nullopt for an empty body. Throws
+// std::runtime_error on a transport failure, a non-2xx status or a body that
+// is not JSON.
+std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout = 8);
+
+// true, non-zero numbers and non-empty texts/arrays/objects are true.
+bool verdade(const std::optional<nlohmann::json>& v);
+bool verdade(const nlohmann::json& v);
+
+// (author, host name); `autor` wins when not empty, else the cached
+// Responsible Professor's name, else their e-mail, else "".
+std::pair<std::string, std::string> _autoria(const std::string& autor = {});
+
+void _gravar_flag(const std::string& chave, bool valor);
+bool ler_flag(const std::string& chave, bool padrao);
+
+// The three procedures of one member.
+struct Procedimentos {
+    const char* chave;
+    bool padrao;
+    const char* ler;
+    const char* definir;
+    const char* auditoria;
+};
+
+std::optional<bool> obter_online(const Procedimentos& p);
+void sincronizar(const Procedimentos& p);
+void sincronizar_async(const Procedimentos& p);
+bool definir(const Procedimentos& p, bool valor);
+std::vector<nlohmann::json> log(const Procedimentos& p, int limite);
+
+}  // namespace veltramond::dados::decisao_institucional
