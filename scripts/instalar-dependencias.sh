@@ -12,6 +12,7 @@ PACOTES=(
   libzip-dev zipcmp zipmerge ziptool
   libvips-dev libsndfile1-dev libpugixml-dev
   libcpp-httplib-dev
+  libvmime-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick
