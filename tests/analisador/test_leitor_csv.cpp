@@ -1,0 +1,226 @@
+// Session-file reader: the fixture sessions in the main program's layout and
+// the tolerant rules for malformed or unusual files.
+#include "core/dados.h"
+#include "core/texto_csv.h"
+#include "registros.h"
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace analisador::core;
+using va_teste::Csv;
+using va_teste::gravar;
+
+namespace {
+
+std::optional<DadosParticipante> ler_texto(const std::string& texto, const std::string& nome = "s.csv")
+{
+    return parse_csv(gravar(vt_teste::nova_pasta("csv") / nome, texto));
+}
+
+fs::path fixture(const char* nome) { return vt_teste::pasta_fixtures() / "analisador" / nome; }
+
+TEST(LeitorCsv, LeSessaoCompletaDoProgramaPrincipal)
+{
+    const auto d = parse_csv(fixture("sessao_acumulada.csv"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->titulo, "Teste, com vírgula");
+    EXPECT_EQ(d->participante, "Ana");
+    EXPECT_EQ(d->data, "01/12/2026");
+    EXPECT_FALSE(d->eh_absoluta);
+    EXPECT_EQ(d->figuras, (std::vector<std::string>{"Gato", "Casa", "Sol"}));
+    EXPECT_EQ(d->tempo_s.size(), 210u);
+    EXPECT_EQ(d->tempo_s.front(), 1);
+    EXPECT_EQ(d->tempo_s.back(), 210);
+    EXPECT_EQ(d->fases.back(), 3);
+    EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{1, "CRF"}, {2, "FR"}, {3, "EXT"}}));
+    EXPECT_EQ(d->ref_condicionado, (std::map<std::int64_t, std::string>{{1, "Nao"}, {2, "Nao"}, {3, "Sim"}}));
+    for (const auto& f : d->figuras)
+        EXPECT_EQ(d->cliques.at(f).size(), 210u);
+    EXPECT_TRUE(d->lag_apresentado.front());
+    EXPECT_FALSE(d->u_imprevisibilidade.front());  // too few responses yet
+    EXPECT_TRUE(d->u_imprevisibilidade.back());
+    ASSERT_TRUE(d->pontos.back());
+    EXPECT_GT(*d->pontos.back(), 0);
+}
+
+TEST(LeitorCsv, ArquivoDeContagensAbsolutasEhAcumuladoNaLeitura)
+{
+    const auto acum = parse_csv(fixture("sessao_acumulada.csv"));
+    const auto abs = parse_csv(fixture("sessao_absoluta.csv"));
+    ASSERT_TRUE(acum && abs);
+    EXPECT_TRUE(abs->eh_absoluta);
+    EXPECT_EQ(abs->cliques, acum->cliques);
+
+    const auto d = ler_texto(Csv().meta(" absoluta ").cabecalho().dado("1", "1", "0", "0", "0").dado("2", "1", "1", "0", "0")
+                                 .dado("3", "1", "0", "0", "0").dado("4", "1", "2", "0", "0").texto);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 1, 3}));
+    const auto maiuscula = ler_texto(Csv().meta("Absoluta").cabecalho().dado("1", "1", "0", "0", "0")
+                                         .dado("2", "1", "1", "0", "0").dado("3", "1", "0", "0", "0").texto);
+    ASSERT_TRUE(maiuscula);
+    EXPECT_EQ(maiuscula->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 0}));
+}
+
+TEST(LeitorCsv, MetadadosTabelaDeFasesEReforcoCondicionado)
+{
+    const auto d = ler_texto(Csv()
+                                 .linha("Titulo,")
+                                 .fases({",1,CRF", ",2.0,FR", ",3,", ",+4, VR ", ",1,FI"})
+                                 .cabecalho()
+                                 .dado("1", "1", "1", "0", "0", "Nao")
+                                 .dado("2", "1", "1", "1", "0", "Sim")
+                                 .dado("3", "2", "1", "1", "1", " ")
+                                 .texto,
+                             "nome.csv");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->titulo, "");  // present but empty: no fallback to the file name
+    EXPECT_EQ(d->participante, "?");
+    EXPECT_EQ(d->data, "");
+    EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{1, "FI"}, {4, "VR"}}));
+    EXPECT_EQ(d->ref_condicionado, (std::map<std::int64_t, std::string>{{1, "Sim"}}));
+
+    const auto sem_titulo = ler_texto(Csv().cabecalho().dado("1", "1", "1", "0", "0").texto, "Bia_20261201.csv");
+    ASSERT_TRUE(sem_titulo);
+    EXPECT_EQ(sem_titulo->titulo, "Bia_20261201.csv");
+    EXPECT_TRUE(sem_titulo->esquemas.empty());
+}
+
+TEST(LeitorCsv, FimDaTabelaELinhasDescartadas)
+{
+    const auto d = ler_texto(Csv()
+                                 .meta()
+                                 .cabecalho()
+                                 .dado("1", "1", "1", "0", "0", "Nao", "2", "0.5")
+                                 .dado("2", "1", "abc", "0", "0", "Sim")  // dropped whole
+                                 .dado("3", "1", "2", "0", "0", "Nao", "x", "y")
+                                 .linha("4,1,3")  // short row
+                                 .dado("4.9", "2", "", "1", "0")
+                                 .linha("")
+                                 .dado("9", "2", "9", "9", "9")
+                                 .linha("Respostas durante exibicao das figuras")
+                                 .texto);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 3, 4, 4}));
+    EXPECT_EQ(d->fases, (std::vector<std::int64_t>{1, 1, 1, 2}));
+    EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{1, 2, 3, 0}));
+    EXPECT_EQ(d->cliques.at("C"), (std::vector<std::int64_t>{0, 0, 0, 0}));
+    EXPECT_EQ(d->lag_apresentado, (std::vector<std::optional<std::int64_t>>{2, std::nullopt, std::nullopt, 1}));
+    EXPECT_EQ(d->u_imprevisibilidade, (std::vector<std::optional<double>>{0.5, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(d->ref_condicionado.at(1), "Nao");
+
+    const auto secao = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("Respostas durante tela vazia")
+                                     .dado("2", "1", "1", "0", "0").texto);
+    ASSERT_TRUE(secao);
+    EXPECT_EQ(secao->tempo_s.size(), 1u);
+}
+
+TEST(LeitorCsv, NumeroDeFigurasVemDaQuantidadeDeFiguras)
+{
+    const struct {
+        std::vector<std::string> qtds;
+        std::size_t n_figs;  // 0: no record
+    } casos[] = {
+        {{"3", "3", "5"}, 5},  // padding beyond the largest count is dropped
+        {{"2", "2", "2"}, 2},
+        {{"0", "0", "0"}, 0},
+        {{"", "", ""}, 9},     // no count: every click column is a figure
+    };
+    for (const auto& c : casos) {
+        Csv csv;
+        csv.meta().cabecalho();
+        for (std::size_t i = 0; i < c.qtds.size(); ++i)
+            csv.dado(std::to_string(i + 1), "1", "1", "1", "1", "Nao", "0", "", "0", c.qtds[i]);
+        const auto d = ler_texto(csv.texto);
+        EXPECT_EQ(d ? d->figuras.size() : 0u, c.n_figs);
+        if (d && c.n_figs == 5) {
+            EXPECT_EQ(d->figuras, (std::vector<std::string>{"A", "B", "C", "fig4", "fig5"}));
+        }
+    }
+}
+
+TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
+{
+    const std::string cab = "Respostas durante exibicao das figuras\r\n";
+    const struct {
+        const char* caso;
+        std::string texto;
+    } casos[] = {
+        {"so metadados e fases", Csv().meta().fases({",1,CRF"}).texto},
+        {"titulo na ultima linha", Csv().meta().texto + "Respostas durante exibicao das figuras"},
+        {"cabecalho vazio", Csv().meta().texto + cab + "\r\n1,1,1\r\n"},
+        {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n"},
+        {"sem dados", Csv().meta().cabecalho().texto},
+        {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto},
+        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n"},
+        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc"},
+        {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n"},
+        {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto},
+        {"clique enorme", Csv().meta().cabecalho().dado("1", "1", "1e300", "0", "0").texto},
+        {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n"},
+        {"celula longa demais", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto
+                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n"},
+    };
+    for (const auto& c : casos)
+        EXPECT_FALSE(ler_texto(c.texto)) << c.caso;
+
+    EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("x") / "nao_existe.csv"));
+    EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("pasta")));
+}
+
+TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranco)
+{
+    const auto d = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("").linha("")
+                                 .linha("Respostas por minuto durante exibicao das figuras (frequencia acumulada)")
+                                 .linha("Minuto_na_fase,Fase,Duracao_bloco_s,Tempo_em_segundos_fim")
+                                 .linha("1,1,60,60").texto);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1}));
+}
+
+TEST(LeitorCsv, NomeDaFiguraSemPrefixoNemExtensaoDeImagem)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"Cliques_Gato.PNG", "Gato"},    {"Cliques_fig7", "fig7"},       {"Cliques_foto.tif", "foto.tif"},
+        {"Cliques_a.JPEG", "a"},         {"Cliques_b.webp", "b"},        {"Cliques_c.tiff", "c"},
+        {"Cliques_Cliques_x", "Cliques_x"}, {"sem_prefixo.gif", "sem_prefixo"}, {"Cliques_.jpg", ""},
+    };
+    for (const auto& [cabecalho, nome] : casos)
+        EXPECT_EQ(_limpar_nome_figura(cabecalho), nome) << cabecalho;
+}
+
+TEST(TextoCsv, NumerosDasCelulas)
+{
+    const struct {
+        const char* texto;
+        std::optional<double> numero;
+    } casos[] = {
+        {" 12.9 ", 12.9}, {"-0.5", -0.5}, {"+3", 3.0}, {"1e3", 1000.0}, {".5", 0.5}, {"5.", 5.0},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt}, {"--1", std::nullopt},
+        {"nan(1)", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(numero_da_celula(c.texto), c.numero) << c.texto;
+    EXPECT_EQ(inteiro_da_celula("12.9"), 12);
+    EXPECT_EQ(inteiro_da_celula("-0.5"), 0);
+    EXPECT_FALSE(inteiro_da_celula("nan"));
+    EXPECT_THROW(inteiro_da_celula("-inf"), ErroCsv);
+    EXPECT_EQ(inteiro_decimal("+7"), 7);
+    EXPECT_FALSE(inteiro_decimal("2.0"));
+    EXPECT_FALSE(inteiro_decimal(""));
+}
+
+TEST(TextoCsv, CelulasEntreAspasELinhasVazias)
+{
+    LinhasCsv l("a,\"b,\"\"c\"\"\r\nd\",\r\n\r\n\"x\"y,z\n");
+    ASSERT_TRUE(l.proxima());
+    EXPECT_EQ(l.celulas(), (std::vector<std::string_view>{"a", "b,\"c\"\r\nd", ""}));
+    ASSERT_TRUE(l.proxima());
+    EXPECT_TRUE(l.celulas().empty());
+    ASSERT_TRUE(l.proxima());
+    EXPECT_EQ(l.celulas(), (std::vector<std::string_view>{"xy", "z"}));
+    EXPECT_FALSE(l.proxima());
+}
+
+}  // namespace
