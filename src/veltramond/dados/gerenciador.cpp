@@ -1,0 +1,705 @@
+// Experiment store: folders, load and save of the list files, quarantine,
+// figure path conversion, listings, creation, merge on save, and the
+// lifecycle operations (visibility, trash, restore, duplicate, name check).
+#include "dados/gerenciador.h"
+
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+#include <unistd.h>
+
+#include <QString>
+#include <QUuid>
+
+#include "_base.h"
+#include "dados/gerenciador_interno.h"
+#include "dados/io_atomico.h"
+
+namespace veltramond::dados::gerenciador {
+
+namespace fs = std::filesystem;
+using namespace interno;
+
+ErroGerenciador::ErroGerenciador(std::string chave, const std::string& detalhe)
+    : std::runtime_error(detalhe.empty() ? chave : chave + ": " + detalhe), chave_(std::move(chave))
+{
+}
+
+// ---------------------------------------------------------------- folders
+
+namespace {
+
+struct Pastas {
+    fs::path raiz, dados, figuras, espelho;
+};
+
+std::mutex g_pastas_mutex;
+std::shared_ptr<const Pastas> g_pastas;
+// Folders replaced by _reiniciar_para_testes stay alive: references handed out earlier remain valid.
+std::vector<std::shared_ptr<const Pastas>> g_pastas_antigas;
+
+std::shared_ptr<const Pastas> pastas()
+{
+    std::lock_guard<std::mutex> g(g_pastas_mutex);
+    if (!g_pastas) {
+        auto p = std::make_shared<Pastas>();
+        p->raiz = base::PASTA_DADOS();
+        p->dados = p->raiz / "dados";
+        p->figuras = p->raiz / "figuras";
+        p->espelho = base::PASTA_LOCAL() / "figuras_protegidas";
+        g_pastas = p;
+    }
+    return g_pastas;
+}
+
+std::mutex g_ids_mutex;
+std::set<std::string> g_ids_criados_aqui;
+
+}  // namespace
+
+const fs::path& _RAIZ_DADOS() { return pastas()->raiz; }
+const fs::path& PASTA_DADOS() { return pastas()->dados; }
+const fs::path& PASTA_FIGURAS() { return pastas()->figuras; }
+const fs::path& PASTA_ESPELHO() { return pastas()->espelho; }
+
+std::recursive_mutex& _lock()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+void _reiniciar_para_testes()
+{
+    {
+        std::lock_guard<std::mutex> g(g_pastas_mutex);
+        if (g_pastas) g_pastas_antigas.push_back(g_pastas);
+        g_pastas.reset();
+    }
+    std::lock_guard<std::mutex> g(g_ids_mutex);
+    g_ids_criados_aqui.clear();
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace interno {
+
+fs::path caminho_u8(std::string_view texto)
+{
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(texto.data()), texto.size()));
+}
+
+std::string texto_u8(const fs::path& caminho)
+{
+    const std::u8string s = caminho.u8string();
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
+}
+
+std::string agora_utc()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S+00:00", &tm);
+    return buf;
+}
+
+std::string agora_local(const char* formato)
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, formato, &tm);
+    return buf;
+}
+
+std::string novo_uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString(); }
+
+std::string minusculas(std::string_view texto)
+{
+    bool ascii = true;
+    for (char c : texto)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        std::string r(texto);
+        for (char& c : r)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return r;
+    }
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toLower().toStdString();
+}
+
+json carregar_para_escrita(const fs::path& caminho)
+{
+    Carga c = _carregar_com_estado(caminho);
+    if (c.estado == EstadoCarga::ilegivel)
+        throw ErroGerenciador("gerenciador.erro_lista_ilegivel", texto_u8(caminho));
+    return std::move(c.dados);
+}
+
+bool texto_nao_vazio(const json& obj, const char* chave)
+{
+    if (!obj.is_object()) return false;
+    auto it = obj.find(chave);
+    return it != obj.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+std::string texto_de(const json& obj, const char* chave)
+{
+    if (!obj.is_object()) return {};
+    auto it = obj.find(chave);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+bool relativo_seguro(const std::string& rel)
+{
+    if (rel.empty() || rel.front() == '/' || rel.front() == '\\') return false;
+    if (rel.find(':') != std::string::npos) return false;
+    std::string parte;
+    auto fim_de_parte = [&]() { return parte == ".."; };
+    for (char c : rel) {
+        if (c == '/' || c == '\\') {
+            if (fim_de_parte()) return false;
+            parte.clear();
+        } else {
+            parte.push_back(c);
+        }
+    }
+    if (fim_de_parte()) return false;
+    const fs::path norm = caminho_u8(rel).lexically_normal();
+    return !norm.empty() && !norm.is_absolute() && norm != "." && *norm.begin() != "..";
+}
+
+bool sem_links_abaixo(const fs::path& base, const fs::path& alvo)
+{
+    const fs::path rel = alvo.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == "..") return false;
+    fs::path atual = base;
+    for (const auto& parte : rel) {
+        atual /= parte;
+        std::error_code ec;
+        const auto st = fs::symlink_status(atual, ec);
+        if (ec || !fs::exists(st)) return true;  // nothing further exists yet
+        if (fs::is_symlink(st)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+fs::path nome_temporario(const fs::path& destino)
+{
+    static std::atomic<unsigned> contador{0};
+    return fs::path(destino).concat(".tmp" + std::to_string(::getpid()) + "-" + std::to_string(contador++));
+}
+
+// Moves `tmp` to `destino` unless something is already there (link + unlink
+// is a rename that refuses to replace).
+void publicar_sem_substituir(const fs::path& tmp, const fs::path& destino)
+{
+    if (::link(tmp.c_str(), destino.c_str()) == 0) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return;
+    }
+    const int erro = errno;
+    if (erro == EEXIST) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw fs::filesystem_error("destino ja existe", destino, std::make_error_code(std::errc::file_exists));
+    }
+    // File systems without hard links: test, then rename.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(destino, ec))) {
+        fs::remove(tmp, ec);
+        throw fs::filesystem_error("destino ja existe", destino, std::make_error_code(std::errc::file_exists));
+    }
+    fs::rename(tmp, destino);
+}
+
+}  // namespace
+
+void copiar_por_temporario(const fs::path& origem, const fs::path& destino)
+{
+    const fs::path tmp = nome_temporario(destino);
+    try {
+        fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing);
+        fs::last_write_time(tmp, fs::last_write_time(origem));
+        fs::permissions(tmp, fs::status(origem).permissions(), fs::perm_options::replace);
+        publicar_sem_substituir(tmp, destino);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+}
+
+void gravar_novo_por_temporario(const fs::path& destino, std::string_view dados)
+{
+    const fs::path tmp = nome_temporario(destino);
+    try {
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            if (!f) throw fs::filesystem_error("nao foi possivel criar", tmp, std::make_error_code(std::errc::io_error));
+            f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+            f.flush();
+            if (!f) throw fs::filesystem_error("falha ao gravar", tmp, std::make_error_code(std::errc::io_error));
+        }
+        publicar_sem_substituir(tmp, destino);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+}
+
+}  // namespace interno
+
+// ---------------------------------------------------------------- files
+
+fs::path _caminho(const std::string& ambiente, bool lixeira)
+{
+    return PASTA_DADOS() / caminho_u8(std::string(lixeira ? "lixeira" : "experimentos") + "_" + ambiente + ".json");
+}
+
+void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept
+{
+    try {
+        const auto agora = std::chrono::system_clock::now().time_since_epoch();
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(agora).count();
+        char carimbo[64];
+        std::snprintf(carimbo, sizeof carimbo, "%lld.%06lld-%d", us / 1000000, us % 1000000, static_cast<int>(::getpid()));
+        fs::path destino = caminho;
+        destino += ".corrompido-";
+        destino += carimbo;
+        std::error_code ec;
+        fs::rename(caminho, destino, ec);
+    } catch (...) {
+    }
+}
+
+Carga _carregar_com_estado(const fs::path& caminho)
+{
+    Carga c;
+    std::error_code ec;
+    const auto st = fs::status(caminho, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        c.estado = EstadoCarga::ilegivel;
+        return c;
+    }
+    if (!fs::exists(st)) return c;  // ausente: an empty list
+
+    if (fs::is_directory(st)) {
+        c.estado = EstadoCarga::ilegivel;
+        return c;
+    }
+    std::string texto;
+    {
+        std::ifstream f(caminho, std::ios::binary);
+        if (!f) {
+            c.estado = EstadoCarga::ilegivel;
+            return c;
+        }
+        texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        if (f.bad()) {
+            c.estado = EstadoCarga::ilegivel;
+            return c;
+        }
+    }
+
+    json valor = json::parse(texto, nullptr, /*allow_exceptions=*/false);
+    // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a list.
+    if (valor.is_discarded() || !valor.is_array()) {
+        _isolar_arquivo_corrompido(caminho);
+        const bool ainda_la = fs::exists(fs::symlink_status(caminho, ec));
+        // A damaged file that could not be set aside must not be written over.
+        c.estado = ainda_la ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
+        return c;
+    }
+    c.dados = std::move(valor);
+    c.estado = EstadoCarga::ok;
+    return c;
+}
+
+json _carregar(const fs::path& caminho) { return _carregar_com_estado(caminho).dados; }
+
+void _salvar(const fs::path& caminho, const json& dados)
+{
+    try {
+        fs::create_directories(caminho.parent_path());
+        io_atomico::escrever_json_atomico(caminho, dados);
+    } catch (const ErroGerenciador&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
+}
+
+// ---------------------------------------------------------------- figure paths
+
+namespace {
+
+json rel_j(const json& v)
+{
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
+    return _rel(v.get_ref<const std::string&>());
+}
+
+json abs_j(const json& v)
+{
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
+    return _abs(v.get_ref<const std::string&>());
+}
+
+bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
+
+// Existence tests made during one listing: a figure used by many experiments
+// is looked up once.
+using CacheExiste = std::unordered_map<std::string, bool>;
+
+bool existe_arquivo(const std::string& caminho, CacheExiste* cache)
+{
+    if (cache) {
+        auto it = cache->find(caminho);
+        if (it != cache->end()) return it->second;
+    }
+    std::error_code ec;
+    const bool r = fs::is_regular_file(caminho_u8(caminho), ec);
+    if (cache) cache->emplace(caminho, r);
+    return r;
+}
+
+std::string nome_de_arquivo(const std::string& caminho)
+{
+    const auto p = caminho.find_last_of('/');
+    return p == std::string::npos ? caminho : caminho.substr(p + 1);
+}
+
+json para_absoluto(const json& exp, CacheExiste* cache)
+{
+    json copia = exp;
+    _normalizar_esquemas(copia);
+    if (!copia.is_object()) return copia;
+    auto fases = copia.find("fases");
+    if (fases == copia.end() || !fases->is_array()) return copia;
+    for (auto& fase : *fases) {
+        if (!fase.is_object()) continue;
+        json estimulos = json::array();
+        auto e = fase.find("estimulos");
+        if (e != fase.end() && e->is_array())
+            for (const auto& c : *e) estimulos.push_back(abs_j(c));
+        auto ff = fase.find("figura_fixa");
+        if (ff != fase.end() && !vazio_j(*ff)) *ff = abs_j(*ff);
+        auto pos = fase.find("posicoes_estimulos");
+        if (pos != fase.end() && pos->is_array() && !pos->empty()) {
+            std::unordered_map<std::string, std::string> por_nome;
+            bool montado = false;
+            json novas = json::array();
+            for (const auto& cel : *pos) {
+                if (vazio_j(cel)) {
+                    novas.push_back(nullptr);
+                    continue;
+                }
+                json conv = abs_j(cel);
+                if (conv.is_string() && !existe_arquivo(conv.get_ref<const std::string&>(), cache)) {
+                    if (!montado) {
+                        for (const auto& s : estimulos)
+                            if (s.is_string()) por_nome[minusculas(nome_de_arquivo(s.get<std::string>()))] = s.get<std::string>();
+                        montado = true;
+                    }
+                    auto it = por_nome.find(minusculas(nome_de_arquivo(conv.get<std::string>())));
+                    if (it != por_nome.end()) conv = it->second;
+                }
+                novas.push_back(std::move(conv));
+            }
+            *pos = std::move(novas);
+        }
+        fase["estimulos"] = std::move(estimulos);
+    }
+    return copia;
+}
+
+}  // namespace
+
+std::string _rel(const std::string& caminho)
+{
+    if (caminho.empty()) return caminho;
+    const fs::path p = caminho_u8(caminho);
+    if (!p.is_absolute()) return caminho;
+    const fs::path rel = p.lexically_normal().lexically_relative(PASTA_FIGURAS().lexically_normal());
+    if (rel.empty()) return texto_u8(p.filename());
+    std::string r = texto_u8(rel);
+    for (char& c : r)
+        if (c == '\\') c = '/';
+    return r;
+}
+
+std::string _abs(const std::string& caminho)
+{
+    if (caminho.empty()) return caminho;
+    std::string norm = caminho;
+    for (char& c : norm)
+        if (c == '\\') c = '/';
+    const bool absoluto = caminho_u8(caminho).is_absolute() ||
+                          (norm.size() >= 2 && norm[1] == ':' && std::isalpha(static_cast<unsigned char>(norm[0]))) ||
+                          norm.front() == '/';
+    if (absoluto) {
+        const auto p = norm.rfind("/figuras/");
+        const std::string rel = p != std::string::npos ? norm.substr(p + 9) : nome_de_arquivo(norm);
+        return texto_u8(PASTA_FIGURAS() / caminho_u8(rel));
+    }
+    return texto_u8(PASTA_FIGURAS() / caminho_u8(caminho));
+}
+
+json& _normalizar_esquemas(json& exp)
+{
+    if (!exp.is_object()) return exp;
+    auto fases = exp.find("fases");
+    if (fases == exp.end() || !fases->is_array()) return exp;
+    for (auto& fase : *fases) {
+        if (!fase.is_object()) continue;
+        auto e = fase.find("esquema");
+        if (e == fase.end() || !e->is_string()) continue;
+        auto a = _ESQUEMA_ALIAS.find(e->get_ref<const std::string&>());
+        if (a != _ESQUEMA_ALIAS.end()) *e = a->second;
+    }
+    return exp;
+}
+
+json _exp_para_relativo(const json& exp)
+{
+    json copia = exp;
+    if (!copia.is_object()) return copia;
+    auto fases = copia.find("fases");
+    if (fases == copia.end() || !fases->is_array()) return copia;
+    for (auto& fase : *fases) {
+        if (!fase.is_object()) continue;
+        json estimulos = json::array();
+        auto e = fase.find("estimulos");
+        if (e != fase.end() && e->is_array())
+            for (const auto& c : *e) estimulos.push_back(rel_j(c));
+        fase["estimulos"] = std::move(estimulos);
+        auto ff = fase.find("figura_fixa");
+        if (ff != fase.end() && !vazio_j(*ff)) *ff = rel_j(*ff);
+        auto pos = fase.find("posicoes_estimulos");
+        if (pos != fase.end() && pos->is_array())
+            for (auto& cel : *pos)
+                if (!vazio_j(cel)) cel = rel_j(cel);
+    }
+    return copia;
+}
+
+json _exp_para_absoluto(const json& exp) { return para_absoluto(exp, nullptr); }
+
+std::vector<std::string> _figuras_rel_da_fase(const json& fase)
+{
+    std::vector<std::string> r;
+    if (!fase.is_object()) return r;
+    auto e = fase.find("estimulos");
+    if (e != fase.end() && e->is_array())
+        for (const auto& c : *e)
+            if (c.is_string()) r.push_back(c.get<std::string>());
+    if (texto_nao_vazio(fase, "figura_fixa")) r.push_back(fase["figura_fixa"].get<std::string>());
+    return r;
+}
+
+// ---------------------------------------------------------------- store
+
+namespace {
+
+bool tem_id(const json& registro, const std::string& id)
+{
+    if (!registro.is_object()) return false;
+    auto it = registro.find("id");
+    return it != registro.end() && it->is_string() && it->get_ref<const std::string&>() == id;
+}
+
+json listar_arquivo(const fs::path& caminho)
+{
+    json dados;
+    {
+        std::lock_guard<std::recursive_mutex> g(_lock());
+        dados = _carregar(caminho);
+    }
+    CacheExiste cache;
+    json r = json::array();
+    for (const auto& registro : dados)
+        if (registro.is_object()) r.push_back(para_absoluto(registro, &cache));
+    return r;
+}
+
+}  // namespace
+
+json listar(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente)); }
+
+json listar_lixeira(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente, true)); }
+
+std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    for (bool lixeira : {false, true}) {
+        const json dados = _carregar(_caminho(ambiente, lixeira));
+        for (const auto& registro : dados)
+            if (tem_id(registro, exp_id)) {
+                auto m = registro.find("modificado_em");
+                if (m != registro.end() && m->is_string()) return m->get<std::string>();
+                return std::nullopt;
+            }
+    }
+    return std::nullopt;
+}
+
+json criar(const std::string& ambiente, const std::string& nome)
+{
+    json registro = json::object();
+    registro["id"] = novo_uuid();
+    registro["nome"] = nome;
+    registro["criado_em"] = agora_local("%d/%m/%Y %H:%M");
+    registro["fases"] = json::array();
+    {
+        std::lock_guard<std::recursive_mutex> g(_lock());
+        const fs::path caminho = _caminho(ambiente);
+        json dados = carregar_para_escrita(caminho);
+        dados.push_back(registro);
+        _salvar(caminho, dados);
+    }
+    std::lock_guard<std::mutex> g(g_ids_mutex);
+    g_ids_criados_aqui.insert(registro["id"].get<std::string>());
+    return registro;
+}
+
+void salvar(const std::string& ambiente, const json& experimento)
+{
+    if (!texto_nao_vazio(experimento, "id")) throw ErroGerenciador("gerenciador.erro_sem_id", "salvar");
+    const std::string id = experimento["id"].get<std::string>();
+    json conv = _exp_para_relativo(experimento);
+    conv["modificado_em"] = agora_utc();
+
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path caminho = _caminho(ambiente);
+    json dados = carregar_para_escrita(caminho);
+    bool achou = false;
+    for (auto& registro : dados) {
+        if (!tem_id(registro, id)) continue;
+        json unido = registro;
+        for (auto it = conv.begin(); it != conv.end(); ++it) unido[it.key()] = it.value();
+        registro = std::move(unido);
+        achou = true;
+        break;
+    }
+    if (!achou) dados.push_back(std::move(conv));
+    _salvar(caminho, dados);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool valor)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path caminho = _caminho(ambiente);
+    json dados = carregar_para_escrita(caminho);
+    for (auto& registro : dados)
+        if (tem_id(registro, exp_id)) {
+            registro["disponivel"] = valor;
+            break;
+        }
+    _salvar(caminho, dados);
+}
+
+namespace {
+
+// Moves the first record with `exp_id` from one list to the other. The
+// destination is written first: a failure before the second write leaves the
+// record in both lists, never in neither.
+void mover(const std::string& ambiente, const std::string& exp_id, bool para_lixeira)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path origem = _caminho(ambiente, !para_lixeira);
+    const fs::path destino = _caminho(ambiente, para_lixeira);
+    json lista_origem = carregar_para_escrita(origem);
+    const json* achado = nullptr;
+    for (const auto& registro : lista_origem)
+        if (tem_id(registro, exp_id)) {
+            achado = &registro;
+            break;
+        }
+    if (!achado) return;
+    json registro = _exp_para_relativo(*achado);
+    if (para_lixeira) registro["_excluido_em"] = agora_utc();
+
+    json lista_destino = carregar_para_escrita(destino);
+    json restantes = json::array();
+    for (auto& r : lista_origem)
+        if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
+    lista_destino.push_back(std::move(registro));
+
+    _salvar(destino, lista_destino);
+    _salvar(origem, restantes);
+}
+
+}  // namespace
+
+void excluir(const std::string& ambiente, const std::string& exp_id) { mover(ambiente, exp_id, true); }
+
+void restaurar(const std::string& ambiente, const std::string& exp_id) { mover(ambiente, exp_id, false); }
+
+void excluir_permanente(const std::string& ambiente, const std::string& exp_id)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path caminho = _caminho(ambiente, true);
+    json dados = carregar_para_escrita(caminho);
+    json restantes = json::array();
+    for (auto& r : dados)
+        if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
+    _salvar(caminho, restantes);
+}
+
+json duplicar(const json& exp, const std::string& ambiente_destino)
+{
+    if (!exp.is_object() || !exp.contains("nome") || !exp["nome"].is_string())
+        throw ErroGerenciador("gerenciador.erro_sem_nome", "duplicar");
+    json copia = exp;
+    copia["id"] = novo_uuid();
+    copia["nome"] = exp["nome"].get<std::string>() + " (cópia)";
+    copia["criado_em"] = agora_local("%d/%m/%Y");
+    copia["travado"] = false;
+
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path caminho = _caminho(ambiente_destino);
+    json dados = carregar_para_escrita(caminho);
+    dados.push_back(_exp_para_relativo(copia));
+    _salvar(caminho, dados);
+    return copia;
+}
+
+bool nome_existe(const std::string& ambiente, const std::string& nome)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const json dados = _carregar(_caminho(ambiente));
+    for (const auto& r : dados)
+        if (r.is_object()) {
+            auto n = r.find("nome");
+            if (n != r.end() && n->is_string() && n->get_ref<const std::string&>() == nome) return true;
+        }
+    return false;
+}
+
+std::set<std::string> obter_ids_criados_aqui()
+{
+    std::lock_guard<std::mutex> g(g_ids_mutex);
+    return g_ids_criados_aqui;
+}
+
+}  // namespace veltramond::dados::gerenciador

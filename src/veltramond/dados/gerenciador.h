@@ -1,0 +1,144 @@
+#pragma once
+// The experiment store: per environment ("aula", "pesquisa") an active list
+// and a trash list, each one JSON array in PASTA_DADOS; experiment archives
+// (.vltmd); and the mirror that keeps the figures of locked experiments.
+//
+// Figure paths are stored relative to the figure pool ("/" separators) so
+// that files and archives move between machines; every record handed out
+// carries absolute local paths.
+//
+// Every operation may run on any thread. Failures reach the caller as
+// ErroGerenciador (a message key for the user plus a detail for the log);
+// the listings never fail.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::dados::gerenciador {
+
+using json = nlohmann::ordered_json;
+
+class ErroGerenciador : public std::runtime_error {
+public:
+    ErroGerenciador(std::string chave, const std::string& detalhe);
+    // Translation key of the sentence the user sees ("gerenciador.erro_...").
+    const std::string& chave() const noexcept { return chave_; }
+
+private:
+    std::string chave_;
+};
+
+// ---- Folders (computed on first use from the foundation's folders) ----
+const std::filesystem::path& _RAIZ_DADOS();
+const std::filesystem::path& PASTA_DADOS();    // <data>/dados: the store files
+const std::filesystem::path& PASTA_FIGURAS();  // <data>/figuras: the figure pool of both environments
+const std::filesystem::path& PASTA_ESPELHO();  // <local>/figuras_protegidas: figures of locked experiments
+
+inline const std::map<std::string, std::string, std::less<>> _ESQUEMA_ALIAS{{"Ext", "EXT"}};
+
+// The one re-entrant lock of the whole store.
+std::recursive_mutex& _lock();
+
+// ---- Store ----
+json listar(const std::string& ambiente);          // array of records, handed-out form
+json listar_lixeira(const std::string& ambiente);  // the same for the trash
+std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id);
+json criar(const std::string& ambiente, const std::string& nome);
+// Merges over the stored record with the same id (top-level keys), or appends.
+void salvar(const std::string& ambiente, const json& experimento);
+
+// ---- Lifecycle ----
+void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool valor);
+void excluir(const std::string& ambiente, const std::string& exp_id);
+void restaurar(const std::string& ambiente, const std::string& exp_id);
+void excluir_permanente(const std::string& ambiente, const std::string& exp_id);
+json duplicar(const json& exp, const std::string& ambiente_destino);
+bool nome_existe(const std::string& ambiente, const std::string& nome);
+
+// ---- Archives ----
+// Writes the tree layout to `caminho_saida` (through a temporary file and a rename).
+void exportar(const json& experimento, const std::filesystem::path& caminho_saida);
+// The record inside an archive, schedule aliases resolved; touches nothing.
+json ler_vltmd(const std::filesystem::path& caminho_vltmd);
+// Installs an archive into `ambiente`; returns the stored record.
+json importar(const std::filesystem::path& caminho_vltmd, const std::string& ambiente,
+              const std::optional<std::string>& exp_id = std::nullopt,
+              const std::set<std::string>& ids_protegidos = {});
+// An experiment archive: a ZIP file with an entry "experimento.json".
+bool e_arquivo_vltmd(const std::filesystem::path& caminho);
+
+// Limits on what an archive may unpack (it is outside input).
+inline constexpr std::uint64_t LIMITE_JSON_BYTES = 16ull << 20;
+inline constexpr std::uint64_t LIMITE_FIGURA_BYTES = 64ull << 20;
+inline constexpr std::uint64_t LIMITE_TOTAL_BYTES = 1ull << 30;
+inline constexpr std::uint64_t LIMITE_ENTRADAS = 20000;
+
+// ---- Figure protection ----
+void set_travado(const std::string& ambiente, const std::string& exp_id, bool valor);
+// Local lock, then the server's index; true when the server was updated.
+bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente,
+                        bool travado);
+// Copies missing figures of `exp` back from the mirror; returns how many.
+int restaurar_figuras_ausentes(const json& exp);
+
+struct UsoFigura {
+    std::vector<std::string> nomes;
+    std::vector<std::string> nomes_travados;
+    bool travado = false;
+};
+// Key: chave_uso_figura of the figure's local path.
+std::map<std::string, UsoFigura> uso_de_figuras();
+// The normalisation under which uso_de_figuras keys a picture's path.
+std::string chave_uso_figura(const std::filesystem::path& caminho);
+
+struct Homonimo {
+    std::string nome;
+    std::string caminho1;
+    std::string caminho2;
+};
+std::vector<Homonimo> detectar_figuras_homonimas(const json& fases);
+
+std::set<std::string> obter_ids_criados_aqui();
+
+// ---- Building blocks shared by the operations above ----
+std::filesystem::path _caminho(const std::string& ambiente, bool lixeira = false);
+
+// How a load went. Only `ok` and `ausente` describe the real content of the file.
+enum class EstadoCarga { ok, ausente, corrompido, ilegivel };
+struct Carga {
+    json dados = json::array();
+    EstadoCarga estado = EstadoCarga::ausente;
+    bool confiavel() const { return estado == EstadoCarga::ok || estado == EstadoCarga::ausente; }
+};
+Carga _carregar_com_estado(const std::filesystem::path& caminho);
+// The list in the file, or an empty list (a damaged file is set aside first).
+json _carregar(const std::filesystem::path& caminho);
+void _salvar(const std::filesystem::path& caminho, const json& dados);
+void _isolar_arquivo_corrompido(const std::filesystem::path& caminho) noexcept;
+
+std::string _rel(const std::string& caminho);
+std::string _abs(const std::string& caminho);
+json _exp_para_relativo(const json& exp);
+json _exp_para_absoluto(const json& exp);
+json& _normalizar_esquemas(json& exp);
+std::vector<std::string> _figuras_rel_da_fase(const json& fase);
+
+void _espelhar_figuras_exp(const json& exp);
+void _limpar_espelho_orfao();
+// None when a list could not be read cleanly: then nothing may be pruned.
+std::optional<std::set<std::string>> _rels_protegidas();
+
+// Tests only: recompute the folders from the foundation and forget created ids.
+void _reiniciar_para_testes();
+
+}  // namespace veltramond::dados::gerenciador

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the files of the experiment store module; not for other modules.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dados/gerenciador.h"
+
+namespace veltramond::dados::gerenciador::interno {
+
+namespace fs = std::filesystem;
+
+// Paths are UTF-8 text in records; never go through the locale.
+fs::path caminho_u8(std::string_view texto);
+std::string texto_u8(const fs::path& caminho);
+
+std::string agora_utc();                    // "%Y-%m-%dT%H:%M:%S+00:00"
+std::string agora_local(const char* formato);
+std::string novo_uuid();                    // version 4, canonical lower-case text
+std::string minusculas(std::string_view texto);  // Unicode-aware lower case
+
+// A load meant to be written back: refuses a file that exists but could not
+// be read (or set aside), so that a write never replaces records it did not see.
+json carregar_para_escrita(const fs::path& caminho);
+
+bool texto_nao_vazio(const json& obj, const char* chave);
+std::string texto_de(const json& obj, const char* chave);
+
+// True when `rel` (a pool-relative text) stays inside its base folder: not
+// empty, not absolute, no drive or ":", no ".." step after normalising.
+bool relativo_seguro(const std::string& rel);
+
+// True when no existing component of `alvo` below `base` is a symbolic link.
+bool sem_links_abaixo(const fs::path& base, const fs::path& alvo);
+
+// Copies `origem` to `destino` through a temporary name beside it and a
+// rename, keeping the modification time and permissions; never replaces
+// something already at `destino`. Throws on failure (no partial file stays).
+void copiar_por_temporario(const fs::path& origem, const fs::path& destino);
+
+// Writes `dados` to a new file at `destino` through a temporary name and a
+// rename; never replaces something already there. Throws on failure.
+void gravar_novo_por_temporario(const fs::path& destino, std::string_view dados);
+
+}  // namespace veltramond::dados::gerenciador::interno

@@ -1,0 +1,348 @@
+// Experiment archives (.vltmd): a ZIP holding "experimento.json" and the
+// pictures under "figuras/". Writer (tree layout) and the two readers.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <zip.h>
+
+#include "dados/gerenciador.h"
+#include "dados/gerenciador_interno.h"
+#include "dados/io_atomico.h"
+
+namespace veltramond::dados::gerenciador {
+
+namespace fs = std::filesystem;
+using namespace interno;
+
+namespace {
+
+constexpr const char* ENTRADA_JSON = "experimento.json";
+constexpr std::string_view PREFIXO_FIGURAS = "figuras/";
+
+struct FecharZip {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using Zip = std::unique_ptr<zip_t, FecharZip>;
+
+[[noreturn]] void falha_vltmd(const std::string& detalhe)
+{
+    throw ErroGerenciador("gerenciador.erro_vltmd_invalido", detalhe);
+}
+
+Zip abrir_zip(const fs::path& caminho)
+{
+    int erro = 0;
+    zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, erro);
+        const std::string msg = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        falha_vltmd(texto_u8(caminho) + ": " + msg);
+    }
+    return Zip(z);
+}
+
+// Reads one entry whole, refusing more than `limite` bytes whatever its
+// header claims (the header of outside input may lie).
+std::string ler_entrada(zip_t* z, zip_uint64_t indice, std::uint64_t limite)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, indice, 0, &st) != 0) falha_vltmd(zip_strerror(z));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limite)
+        throw ErroGerenciador("gerenciador.erro_vltmd_grande", st.name ? st.name : "");
+    zip_file_t* f = zip_fopen_index(z, indice, 0);
+    if (!f) falha_vltmd(zip_strerror(z));
+    std::string dados;
+    char buf[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            const std::string msg = zip_error_strerror(zip_file_get_error(f));
+            zip_fclose(f);
+            falha_vltmd(msg);
+        }
+        if (n == 0) break;
+        dados.append(buf, static_cast<std::size_t>(n));
+        if (dados.size() > limite) {
+            zip_fclose(f);
+            throw ErroGerenciador("gerenciador.erro_vltmd_grande", st.name ? st.name : "");
+        }
+    }
+    if (zip_fclose(f) != 0) falha_vltmd("entrada danificada");
+    return dados;
+}
+
+json ler_registro(zip_t* z)
+{
+    const zip_int64_t i = zip_name_locate(z, ENTRADA_JSON, ZIP_FL_ENC_RAW);
+    if (i < 0) falha_vltmd("sem experimento.json");
+    const std::string texto = ler_entrada(z, static_cast<zip_uint64_t>(i), LIMITE_JSON_BYTES);
+    json r = json::parse(texto, nullptr, false);
+    if (r.is_discarded() || !r.is_object()) falha_vltmd("experimento.json invalido");
+    _normalizar_esquemas(r);
+    return r;
+}
+
+// ZIP built in memory, then written through the atomic writer.
+class EscritorZip {
+public:
+    EscritorZip()
+    {
+        zip_error_t ze;
+        zip_error_init(&ze);
+        fonte_ = zip_source_buffer_create(nullptr, 0, 0, &ze);
+        if (!fonte_) throw ErroGerenciador("gerenciador.erro_gravar", zip_error_strerror(&ze));
+        zip_ = zip_open_from_source(fonte_, ZIP_TRUNCATE, &ze);
+        if (!zip_) {
+            zip_source_free(fonte_);
+            throw ErroGerenciador("gerenciador.erro_gravar", zip_error_strerror(&ze));
+        }
+        zip_source_keep(fonte_);
+    }
+    ~EscritorZip()
+    {
+        if (zip_) zip_discard(zip_);
+        zip_source_free(fonte_);
+    }
+    EscritorZip(const EscritorZip&) = delete;
+    EscritorZip& operator=(const EscritorZip&) = delete;
+
+    void adicionar(const std::string& nome, std::string dados)
+    {
+        dados_.push_back(std::make_unique<std::string>(std::move(dados)));
+        const std::string& d = *dados_.back();
+        zip_source_t* s = zip_source_buffer(zip_, d.data(), d.size(), 0);
+        if (!s) throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
+        const zip_int64_t i = zip_file_add(zip_, nome.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (i < 0) {
+            zip_source_free(s);
+            throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
+        }
+        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
+    }
+
+    std::string fechar()
+    {
+        if (zip_close(zip_) != 0) throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
+        zip_ = nullptr;
+        if (zip_source_open(fonte_) < 0) throw ErroGerenciador("gerenciador.erro_gravar", "zip");
+        zip_source_seek(fonte_, 0, SEEK_END);
+        const zip_int64_t tamanho = zip_source_tell(fonte_);
+        zip_source_seek(fonte_, 0, SEEK_SET);
+        std::string r(static_cast<std::size_t>(tamanho < 0 ? 0 : tamanho), '\0');
+        const zip_int64_t lidos = zip_source_read(fonte_, r.data(), static_cast<zip_uint64_t>(r.size()));
+        zip_source_close(fonte_);
+        if (lidos != tamanho) throw ErroGerenciador("gerenciador.erro_gravar", "zip");
+        return r;
+    }
+
+private:
+    zip_source_t* fonte_ = nullptr;
+    zip_t* zip_ = nullptr;
+    std::vector<std::unique_ptr<std::string>> dados_;
+};
+
+std::string ler_arquivo(const fs::path& caminho)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) throw ErroGerenciador("gerenciador.erro_ler_figura", texto_u8(caminho));
+    std::string d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) throw ErroGerenciador("gerenciador.erro_ler_figura", texto_u8(caminho));
+    return d;
+}
+
+}  // namespace
+
+void exportar(const json& experimento, const fs::path& caminho_saida)
+{
+    struct Figura {
+        fs::path local;
+        std::string rel;
+    };
+    std::vector<Figura> figuras;
+    std::set<std::string> vistos;
+    json copia = experimento;
+    if (copia.is_object()) {
+        auto fases = copia.find("fases");
+        if (fases != copia.end() && fases->is_array()) {
+            for (auto& fase : *fases) {
+                if (!fase.is_object()) continue;
+                json estimulos = json::array();
+                auto e = fase.find("estimulos");
+                if (e != fase.end() && e->is_array()) {
+                    for (const auto& c : *e) {
+                        if (!c.is_string() || c.get_ref<const std::string&>().empty()) {
+                            estimulos.push_back(c);
+                            continue;
+                        }
+                        const std::string& caminho = c.get_ref<const std::string&>();
+                        const std::string rel = _rel(caminho);
+                        estimulos.push_back(rel);
+                        // A stored form that climbs out of the pool can never be
+                        // extracted by a reader, so no entry is written for it.
+                        if (!relativo_seguro(rel) || vistos.count(rel)) continue;
+                        const fs::path local = caminho_u8(caminho).is_absolute() ? caminho_u8(caminho) : caminho_u8(_abs(caminho));
+                        std::error_code ec;
+                        if (!fs::is_regular_file(local, ec)) continue;
+                        vistos.insert(rel);
+                        figuras.push_back({local, rel});
+                    }
+                }
+                fase["estimulos"] = std::move(estimulos);
+                fase["pasta_figuras"] = "figuras";
+            }
+        }
+    }
+
+    std::string texto;
+    try {
+        texto = copia.dump(2, ' ', false);
+    } catch (const std::exception& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
+    EscritorZip zip;
+    zip.adicionar(ENTRADA_JSON, std::move(texto));
+    for (const auto& f : figuras) zip.adicionar(std::string(PREFIXO_FIGURAS) + f.rel, ler_arquivo(f.local));
+    const std::string bytes = zip.fechar();
+    try {
+        io_atomico::escrever_atomico(caminho_saida, bytes);
+    } catch (const std::exception& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
+}
+
+json ler_vltmd(const fs::path& caminho_vltmd)
+{
+    Zip z = abrir_zip(caminho_vltmd);
+    return ler_registro(z.get());
+}
+
+bool e_arquivo_vltmd(const fs::path& caminho)
+{
+    int erro = 0;
+    zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+    if (!z) return false;
+    const bool tem = zip_name_locate(z, ENTRADA_JSON, ZIP_FL_ENC_RAW) >= 0;
+    zip_discard(z);
+    return tem;
+}
+
+json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const std::optional<std::string>& exp_id,
+              const std::set<std::string>& ids_protegidos)
+{
+    const fs::path pool = PASTA_FIGURAS();
+    try {
+        fs::create_directories(pool);
+    } catch (const std::exception& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
+
+    Zip z = abrir_zip(caminho_vltmd);
+    json registro = ler_registro(z.get());
+
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n < 0 || static_cast<std::uint64_t>(n) > LIMITE_ENTRADAS)
+        throw ErroGerenciador("gerenciador.erro_vltmd_grande", "entradas");
+
+    // Which members are pictures, and whether the whole stays within bounds,
+    // is decided before anything is written.
+    struct Membro {
+        zip_uint64_t indice;
+        std::string rel;
+    };
+    std::vector<Membro> membros;
+    std::uint64_t total = 0;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(n); ++i) {
+        const char* nome_c = zip_get_name(z.get(), i, ZIP_FL_ENC_STRICT);
+        if (!nome_c) continue;
+        const std::string nome = nome_c;
+        if (nome.size() <= PREFIXO_FIGURAS.size() || nome.compare(0, PREFIXO_FIGURAS.size(), PREFIXO_FIGURAS) != 0 ||
+            nome.back() == '/')
+            continue;
+        const std::string rel = nome.substr(PREFIXO_FIGURAS.size());
+        if (!relativo_seguro(rel)) continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), i, 0, &st) != 0) falha_vltmd(zip_strerror(z.get()));
+        const std::uint64_t tamanho = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (tamanho > LIMITE_FIGURA_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", nome);
+        total += tamanho;
+        if (total > LIMITE_TOTAL_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
+        membros.push_back({i, rel});
+    }
+
+    std::uint64_t extraidos = 0;
+    for (const auto& m : membros) {
+        const fs::path destino = pool / caminho_u8(m.rel);
+        // Never through a link: the picture lands inside the pool or nowhere.
+        if (!sem_links_abaixo(pool, destino)) continue;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(destino, ec))) continue;
+        const std::string dados = ler_entrada(z.get(), m.indice, LIMITE_FIGURA_BYTES);
+        extraidos += dados.size();
+        if (extraidos > LIMITE_TOTAL_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
+        try {
+            fs::create_directories(destino.parent_path());
+            if (!sem_links_abaixo(pool, destino)) continue;
+            gravar_novo_por_temporario(destino, dados);
+        } catch (const fs::filesystem_error& e) {
+            if (e.code() == std::errc::file_exists) continue;
+            throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+        }
+    }
+    z.reset();
+
+    auto fases = registro.find("fases");
+    if (fases != registro.end() && fases->is_array()) {
+        for (auto& fase : *fases) {
+            if (!fase.is_object()) continue;
+            json estimulos = json::array();
+            auto e = fase.find("estimulos");
+            if (e != fase.end() && e->is_array())
+                for (const auto& c : *e)
+                    estimulos.push_back(c.is_string() && !c.get_ref<const std::string&>().empty() ? json(_abs(c.get<std::string>())) : c);
+            fase["estimulos"] = std::move(estimulos);
+            fase["pasta_figuras"] = texto_u8(pool);
+        }
+    }
+
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const fs::path caminho = _caminho(ambiente);
+    json lista = carregar_para_escrita(caminho);
+    const bool com_id = exp_id.has_value() && !exp_id->empty();
+    if (com_id) {
+        registro["id"] = *exp_id;
+        json* alvo = nullptr;
+        for (auto& r : lista)
+            if (r.is_object() && r.contains("id") && r["id"].is_string() && r["id"].get_ref<const std::string&>() == *exp_id) {
+                alvo = &r;
+                break;
+            }
+        if (!alvo) {
+            for (auto& r : lista) {
+                if (!r.is_object() || !r.contains("nome") || !r["nome"].is_string() || !registro.contains("nome") ||
+                    r["nome"] != registro["nome"])
+                    continue;
+                const std::string id = texto_de(r, "id");
+                if (ids_protegidos.count(id)) continue;
+                alvo = &r;
+                break;
+            }
+        }
+        if (alvo)
+            *alvo = registro;
+        else
+            lista.push_back(registro);
+    } else {
+        registro["id"] = novo_uuid();
+        lista.push_back(registro);
+    }
+    _salvar(caminho, lista);
+    return registro;
+}
+
+}  // namespace veltramond::dados::gerenciador

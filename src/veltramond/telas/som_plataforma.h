@@ -1,0 +1,20 @@
+#pragma once
+// What the sound player asks of the system it runs on (one file per platform).
+
+#include <filesystem>
+#include <string>
+
+namespace veltramond::telas::som {
+
+// One log line per kind of failure for the whole run (tag "SOM").
+void _log_uma_vez(const std::string& chave, const std::string& msg);
+
+namespace plataforma {
+void resolver_player();                                  // interface thread, once per run
+void tocar_arquivo(const std::filesystem::path& arquivo);  // player thread: cuts the sound playing
+void parar();                                            // player thread
+void reiniciar_para_testes();
+int interrompidos();
+}  // namespace plataforma
+
+}  // namespace veltramond::telas::som

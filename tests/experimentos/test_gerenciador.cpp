@@ -1,0 +1,373 @@
+// Experiment store and lifecycle operations.
+#include <regex>
+
+#include <unistd.h>
+
+#include "experimentos/auxiliar.h"
+
+using namespace teste_exp;
+
+namespace {
+
+class Loja : public LojaLimpa {};
+
+std::vector<fs::path> quarentenas(const fs::path& arquivo)
+{
+    std::vector<fs::path> r;
+    if (!fs::exists(arquivo.parent_path())) return r;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path()))
+        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0) r.push_back(e.path());
+    return r;
+}
+
+TEST_F(Loja, ListarSemArquivoNaoCriaNada)
+{
+    EXPECT_TRUE(gr::listar("aula").empty());
+    EXPECT_TRUE(gr::listar_lixeira("aula").empty());
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula", true)));
+    EXPECT_EQ(gr::_caminho("pesquisa", true), gr::PASTA_DADOS() / "lixeira_pesquisa.json");
+    EXPECT_EQ(gr::PASTA_FIGURAS().parent_path(), gr::PASTA_DADOS().parent_path());
+}
+
+// Damaged content is set aside under a unique name and the store starts over.
+TEST_F(Loja, ArquivoDanificadoVaiParaQuarentena)
+{
+    const std::vector<std::pair<const char*, std::string>> danos = {
+        {"truncado", "[{\"id\": \"a\", \"nome\": \"X\"}, {\"id\": "},
+        {"utf8_invalido", std::string("[{\"id\": \"a\", \"nome\": \"\xff\xfe\"}]")},
+        {"objeto_em_vez_de_lista", "{\"id\": \"a\"}"},
+        {"numero", "42"},
+    };
+    for (const auto& [nome, conteudo] : danos) {
+        SCOPED_TRACE(nome);
+        SetUp();
+        const fs::path arq = gr::_caminho("aula");
+        escrever(arq, conteudo);
+        EXPECT_TRUE(gr::listar("aula").empty());
+        EXPECT_FALSE(fs::exists(arq));
+        const auto q = quarentenas(arq);
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_TRUE(std::regex_match(q[0].filename().string(),
+                                     std::regex(R"(experimentos_aula\.json\.corrompido-\d+\.\d{6}-)" + std::to_string(::getpid()))));
+        EXPECT_EQ(ler(q[0]), conteudo);
+
+        const json novo = gr::criar("aula", "Novo");
+        const json lista = ler_json(arq);
+        ASSERT_EQ(lista.size(), 1u);
+        EXPECT_EQ(lista[0]["id"], novo["id"]);
+        EXPECT_TRUE(fs::exists(q[0]));
+    }
+}
+
+TEST_F(Loja, DuasQuarentenasSeguidasNaoSeSobrepoem)
+{
+    const fs::path arq = gr::_caminho("aula");
+    escrever(arq, "[");
+    gr::listar("aula");
+    escrever(arq, "[[");
+    gr::listar("aula");
+    EXPECT_EQ(quarentenas(arq).size(), 2u);
+}
+
+// A list that exists but cannot be read is not damage: it stays, and no write
+// may replace it with a list that lacks its records.
+TEST_F(Loja, ListaIlegivelRecusaEscritas)
+{
+    const fs::path arq = gr::_caminho("aula");
+    fs::create_directories(arq);  // something at the path that cannot be read as a file
+    EXPECT_TRUE(gr::listar("aula").empty());
+    try {
+        gr::criar("aula", "X");
+        FAIL() << "criar wrote over an unreadable list";
+    } catch (const gr::ErroGerenciador& e) {
+        EXPECT_EQ(e.chave(), "gerenciador.erro_lista_ilegivel");
+    }
+    EXPECT_THROW(gr::salvar("aula", json{{"id", "a"}, {"nome", "A"}}), gr::ErroGerenciador);
+    EXPECT_THROW(gr::set_disponivel("aula", "a", false), gr::ErroGerenciador);
+    EXPECT_TRUE(fs::is_directory(arq));
+    EXPECT_TRUE(quarentenas(arq).empty());
+    EXPECT_TRUE(gr::obter_ids_criados_aqui().empty());
+
+    if (::geteuid() != 0) {  // permissions mean nothing to root
+        fs::remove(arq);
+        gr::criar("aula", "Guardado");
+        fs::permissions(arq, fs::perms::none);
+        EXPECT_THROW(gr::criar("aula", "Outro"), gr::ErroGerenciador);
+        fs::permissions(arq, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ler_json(arq).size(), 1u);
+    }
+}
+
+TEST_F(Loja, CriarDaQuatroChavesNoFimDaLista)
+{
+    gr::criar("aula", "Primeiro");
+    const json r = gr::criar("aula", "Segundo");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_TRUE(std::regex_match(r["id"].get<std::string>(),
+                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_EQ(r["nome"], "Segundo");
+    EXPECT_TRUE(std::regex_match(r["criado_em"].get<std::string>(), std::regex(R"(\d{2}/\d{2}/\d{4} \d{2}:\d{2})")));
+    EXPECT_EQ(r["fases"], json::array());
+    const json lista = ler_json(gr::_caminho("aula"));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[1], r);
+    EXPECT_TRUE(gr::obter_ids_criados_aqui().count(r["id"].get<std::string>()));
+}
+
+TEST_F(Loja, SalvarMesclaSobreOGuardado)
+{
+    escrever(gr::_caminho("aula"), R"([
+      {"id": "a", "nome": "A", "disponivel": false, "travado": true, "chave_nova": {"x": 1},
+       "fases": [{"esquema": "FR"}, {"esquema": "VI"}], "criado_em": "01/02/2026 10:00"},
+      {"id": "b", "nome": "B"}])");
+    const json enviado = {{"id", "a"}, {"nome", "A2"}, {"fases", json::array({{{"esquema", "CRF"}}})}};
+    gr::salvar("aula", enviado);
+    const json lista = ler_json(gr::_caminho("aula"));
+    ASSERT_EQ(lista.size(), 2u);
+    const json& a = lista[0];
+    EXPECT_EQ(a["nome"], "A2");
+    EXPECT_EQ(a["disponivel"], false);
+    EXPECT_EQ(a["travado"], true);
+    EXPECT_EQ(a["chave_nova"], json({{"x", 1}}));
+    EXPECT_EQ(a["criado_em"], "01/02/2026 10:00");
+    ASSERT_EQ(a["fases"].size(), 1u);
+    EXPECT_EQ(a["fases"][0]["estimulos"], json::array());  // every phase gets the list
+    EXPECT_TRUE(std::regex_match(a["modificado_em"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\+00:00)")));
+    EXPECT_EQ(lista[1], json({{"id", "b"}, {"nome", "B"}}));
+    // Top-level key order: stored keys first, new ones after.
+    EXPECT_EQ(a.begin().key(), "id");
+    EXPECT_EQ((--a.end()).key(), "modificado_em");
+}
+
+TEST_F(Loja, SalvarIdNovoAcrescentaEIdAusenteERecusado)
+{
+    gr::criar("aula", "A");
+    gr::salvar("aula", json{{"id", "novo"}, {"nome", "N"}});
+    json lista = ler_json(gr::_caminho("aula"));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[1]["id"], "novo");
+    EXPECT_FALSE(lista[1].contains("criado_em"));
+    EXPECT_TRUE(lista[1].contains("modificado_em"));
+
+    const std::string antes = ler(gr::_caminho("aula"));
+    for (const json& sem_id : {json{{"nome", "X"}}, json{{"id", ""}}, json{{"id", 7}}, json::array()}) {
+        try {
+            gr::salvar("aula", sem_id);
+            ADD_FAILURE() << sem_id.dump();
+        } catch (const gr::ErroGerenciador& e) {
+            EXPECT_EQ(e.chave(), "gerenciador.erro_sem_id");
+        }
+        EXPECT_EQ(ler(gr::_caminho("aula")), antes);
+    }
+    // Even on an empty store nothing is written.
+    fs::remove(gr::_caminho("pesquisa"));
+    EXPECT_THROW(gr::salvar("pesquisa", json{{"nome", "X"}}), gr::ErroGerenciador);
+    EXPECT_FALSE(fs::exists(gr::_caminho("pesquisa")));
+}
+
+TEST_F(Loja, CaminhosRelativosNoArquivoAbsolutosNaMao)
+{
+    const fs::path gato = figura("animais/gato.jpg");
+    const json exp = {{"id", "a"},
+                      {"nome", "A"},
+                      {"fases", json::array({{{"esquema", "FR"},
+                                              {"estimulos", {s(gato), s(gr::PASTA_FIGURAS() / "fundo.png")}},
+                                              {"figura_fixa", s(gato)},
+                                              {"posicoes_estimulos", {s(gato), "", nullptr}},
+                                              {"pasta_figuras", "/em/outro/lugar"}}})}};
+    const json copia_do_chamador = exp;
+    gr::salvar("aula", exp);
+    EXPECT_EQ(exp, copia_do_chamador);
+
+    const json fase_gravada = ler_json(gr::_caminho("aula"))[0]["fases"][0];
+    EXPECT_EQ(fase_gravada["estimulos"], json({"animais/gato.jpg", "fundo.png"}));
+    EXPECT_EQ(fase_gravada["figura_fixa"], "animais/gato.jpg");
+    EXPECT_EQ(fase_gravada["posicoes_estimulos"], json({"animais/gato.jpg", "", nullptr}));
+    EXPECT_EQ(fase_gravada["pasta_figuras"], "/em/outro/lugar");
+
+    json listado = gr::listar("aula");
+    const json& fase = listado[0]["fases"][0];
+    EXPECT_EQ(fase["estimulos"][0], s(gato));
+    EXPECT_EQ(fase["figura_fixa"], s(gato));
+    EXPECT_EQ(fase["posicoes_estimulos"], json({s(gato), nullptr, nullptr}));
+
+    listado[0]["nome"] = "mudado";
+    EXPECT_EQ(gr::listar("aula")[0]["nome"], "A");
+}
+
+TEST_F(Loja, Rel)
+{
+    const std::string pool = s(gr::PASTA_FIGURAS());
+    EXPECT_EQ(gr::_rel(pool + "/animais/gato.jpg"), "animais/gato.jpg");
+    EXPECT_EQ(gr::_rel(s(gr::PASTA_FIGURAS().parent_path() / "fotos" / "x.jpg")), "../fotos/x.jpg");
+    EXPECT_EQ(gr::_rel("gato.jpg"), "gato.jpg");
+    EXPECT_EQ(gr::_rel("animais/gato.jpg"), "animais/gato.jpg");
+    EXPECT_EQ(gr::_rel(""), "");
+}
+
+TEST_F(Loja, AbsReenraizaQualquerAbsolutoNoPoolLocal)
+{
+    const fs::path pool = gr::PASTA_FIGURAS();
+    const std::vector<std::pair<std::string, fs::path>> casos = {
+        {R"(C:\Users\lab\dados\figuras\animais\gato.jpg)", pool / "animais" / "gato.jpg"},
+        {"D:/x/gato.jpg", pool / "gato.jpg"},
+        {"/home/lab/Figuras/gato.jpg", pool / "gato.jpg"},
+        {"/a/figuras/b/figuras/gato.jpg", pool / "gato.jpg"},
+        {"/outra/maquina/figuras/animais/gato.jpg", pool / "animais" / "gato.jpg"},
+        {"animais/gato.jpg", pool / "animais" / "gato.jpg"},
+        {"gato.jpg", pool / "gato.jpg"},
+    };
+    for (const auto& [entrada, esperado] : casos) EXPECT_EQ(gr::_abs(entrada), s(esperado)) << entrada;
+    EXPECT_EQ(gr::_abs(""), "");
+}
+
+TEST_F(Loja, CelulaDaGradeReligadaPeloNomeDoEstimulo)
+{
+    const fs::path real = figura("outra/Gato.JPG");
+    escrever(gr::_caminho("aula"), json::array({{{"id", "a"},
+                                                 {"fases",
+                                                  {{{"estimulos", {"outra/Gato.JPG"}},
+                                                    {"posicoes_estimulos", {"sumiu/gato.jpg", "sumiu/cao.jpg", ""}}}}}}})
+                                       .dump());
+    const json fase = gr::listar("aula")[0]["fases"][0];
+    EXPECT_EQ(fase["posicoes_estimulos"][0], s(real));
+    EXPECT_EQ(fase["posicoes_estimulos"][1], s(gr::PASTA_FIGURAS() / "sumiu" / "cao.jpg"));
+    EXPECT_TRUE(fase["posicoes_estimulos"][2].is_null());
+}
+
+TEST_F(Loja, AliasDeEsquemaResolvidoNaSaidaNaoNoArquivo)
+{
+    escrever(gr::_caminho("aula"), R"([{"id":"a","fases":[{"esquema":"Ext"},{"esquema":"ext"},{"esquema":"EXT"}]}])");
+    json l = gr::listar("aula");
+    EXPECT_EQ(l[0]["fases"][0]["esquema"], "EXT");
+    EXPECT_EQ(l[0]["fases"][1]["esquema"], "ext");
+    EXPECT_EQ(ler_json(gr::_caminho("aula"))[0]["fases"][0]["esquema"], "Ext");
+    gr::salvar("aula", l[0]);
+    EXPECT_EQ(ler_json(gr::_caminho("aula"))[0]["fases"][0]["esquema"], "EXT");
+}
+
+TEST_F(Loja, ModificadoEmAtualLeAtivaDepoisLixeira)
+{
+    escrever(gr::_caminho("aula"), R"([{"nome":"sem id"},{"id":"a","modificado_em":"A"},{"id":"c"}])");
+    escrever(gr::_caminho("aula", true), R"([{"id":"b","modificado_em":"B"}])");
+    EXPECT_EQ(gr::modificado_em_atual("aula", "a"), "A");
+    EXPECT_EQ(gr::modificado_em_atual("aula", "b"), "B");
+    EXPECT_EQ(gr::modificado_em_atual("aula", "c"), std::nullopt);
+    EXPECT_EQ(gr::modificado_em_atual("aula", "zz"), std::nullopt);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TEST_F(Loja, LixeiraERestauracao)
+{
+    escrever(gr::_caminho("aula"), R"([
+      {"id":"a","nome":"A","disponivel":false,"travado":true,"modificado_em":"M"},
+      {"id":"b","nome":"B"},
+      {"id":"a","nome":"A duplicado"}])");
+    gr::excluir("aula", "a");
+    json ativa = ler_json(gr::_caminho("aula"));
+    json lixeira = ler_json(gr::_caminho("aula", true));
+    ASSERT_EQ(ativa.size(), 1u);
+    ASSERT_EQ(lixeira.size(), 1u);
+    EXPECT_EQ(lixeira[0]["nome"], "A");
+    EXPECT_TRUE(std::regex_match(lixeira[0]["_excluido_em"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\+00:00)")));
+    EXPECT_EQ(gr::listar_lixeira("aula")[0]["id"], "a");
+
+    gr::restaurar("aula", "a");
+    ativa = ler_json(gr::_caminho("aula"));
+    ASSERT_EQ(ativa.size(), 2u);
+    EXPECT_EQ(ativa[1]["id"], "a");
+    EXPECT_EQ(ativa[1]["disponivel"], false);
+    EXPECT_EQ(ativa[1]["travado"], true);
+    EXPECT_EQ(ativa[1]["modificado_em"], "M");
+    EXPECT_TRUE(ativa[1].contains("_excluido_em"));
+    EXPECT_EQ(ler_json(gr::_caminho("aula", true)), json::array());
+}
+
+TEST_F(Loja, IdAusenteNaoEscreveNada)
+{
+    escrever(gr::_caminho("aula", true), R"([{"id":"so_na_lixeira"}])");
+    gr::excluir("aula", "so_na_lixeira");
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+    EXPECT_EQ(ler_json(gr::_caminho("aula", true)).size(), 1u);
+    gr::restaurar("aula", "nenhum");
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+
+    escrever(gr::_caminho("aula"), R"([{"id":"a","disponivel":true}])");
+    gr::set_disponivel("aula", "nenhum", false);
+    EXPECT_EQ(ler_json(gr::_caminho("aula")), json::parse(R"([{"id":"a","disponivel":true}])"));
+    gr::set_disponivel("aula", "a", false);
+    EXPECT_EQ(ler_json(gr::_caminho("aula"))[0]["disponivel"], false);
+}
+
+// The destination list is written first: when the second write fails the
+// record is in both lists, never lost.
+TEST_F(Loja, FalhaEntreAsDuasEscritasDuplicaNaoPerde)
+{
+    escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"A"}])");
+    const fs::path bloqueio = fs::path(gr::_caminho("aula")).concat(".tmp" + std::to_string(::getpid()));
+    fs::create_directories(bloqueio);  // the writer's temporary name is taken: the active list cannot be written
+    EXPECT_THROW(gr::excluir("aula", "a"), gr::ErroGerenciador);
+    fs::remove_all(bloqueio);
+    EXPECT_EQ(ler_json(gr::_caminho("aula")).size(), 1u);
+    EXPECT_EQ(ler_json(gr::_caminho("aula", true)).size(), 1u);
+
+    // Restore: the trash cannot be written after the active list was.
+    escrever(gr::_caminho("pesquisa", true), R"([{"id":"b","nome":"B"}])");
+    const fs::path bloqueio2 = fs::path(gr::_caminho("pesquisa", true)).concat(".tmp" + std::to_string(::getpid()));
+    fs::create_directories(bloqueio2);
+    EXPECT_THROW(gr::restaurar("pesquisa", "b"), gr::ErroGerenciador);
+    fs::remove_all(bloqueio2);
+    EXPECT_EQ(ler_json(gr::_caminho("pesquisa")).size(), 1u);
+    EXPECT_EQ(ler_json(gr::_caminho("pesquisa", true)).size(), 1u);
+}
+
+TEST_F(Loja, ExcluirPermanenteDeixaAsFiguras)
+{
+    const fs::path gato = figura("gato.jpg");
+    escrever(gr::_caminho("aula", true), R"([{"id":"a","fases":[{"estimulos":["gato.jpg"]}]},{"id":"b"}])");
+    gr::excluir_permanente("aula", "a");
+    EXPECT_EQ(ler_json(gr::_caminho("aula", true)), json::parse(R"([{"id":"b"}])"));
+    EXPECT_TRUE(fs::exists(gato));
+    gr::excluir_permanente("aula", "nenhum");
+    EXPECT_EQ(ler_json(gr::_caminho("aula", true)).size(), 1u);
+}
+
+TEST_F(Loja, DuplicarCriaCopiaDestravadaComDataSo)
+{
+    const fs::path gato = figura("animais/gato.jpg");
+    const json origem = {{"id", "a"}, {"nome", "Exp"}, {"travado", true}, {"disponivel", false},
+                         {"fases", json::array({{{"estimulos", {s(gato)}}}})}};
+    const json c1 = gr::duplicar(origem, "pesquisa");
+    const json c2 = gr::duplicar(origem, "pesquisa");
+    EXPECT_NE(c1["id"], c2["id"]);
+    EXPECT_NE(c1["id"], "a");
+    EXPECT_EQ(c1["nome"], "Exp (cópia)");
+    EXPECT_EQ(c2["nome"], "Exp (cópia)");
+    EXPECT_EQ(c1["travado"], false);
+    EXPECT_EQ(c1["disponivel"], false);
+    EXPECT_TRUE(std::regex_match(c1["criado_em"].get<std::string>(), std::regex(R"(\d{2}/\d{2}/\d{4})")));
+    EXPECT_EQ(c1["fases"][0]["estimulos"][0], s(gato));
+    const json lista = ler_json(gr::_caminho("pesquisa"));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0]["fases"][0]["estimulos"][0], "animais/gato.jpg");
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+    EXPECT_FALSE(gr::obter_ids_criados_aqui().count(c1["id"].get<std::string>()));
+
+    EXPECT_THROW(gr::duplicar(json{{"id", "x"}}, "aula"), gr::ErroGerenciador);
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+}
+
+TEST_F(Loja, NomeExisteComparaTextoExatoSoNaAtiva)
+{
+    escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"Exp Ação"},{"id":"b"}])");
+    escrever(gr::_caminho("aula", true), R"([{"id":"c","nome":"Lixo"}])");
+    EXPECT_TRUE(gr::nome_existe("aula", "Exp Ação"));
+    for (const char* nao : {"exp ação", "Exp Ação ", "Exp Acao", "Lixo", ""}) EXPECT_FALSE(gr::nome_existe("aula", nao)) << nao;
+    EXPECT_FALSE(gr::nome_existe("pesquisa", "Exp Ação"));
+}
+
+}  // namespace
