@@ -1,0 +1,242 @@
+#include "instituicao/responsavel_cache.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <openssl/evp.h>
+
+#include "_base.h"
+#include "dados/io_atomico.h"
+#include "instituicao/supabase_config.h"
+#include "instituicao/verificar.h"
+#include "sync/cripto.h"
+#include "sync/cripto_interno.h"
+#include "sync/http.h"
+
+namespace fs = std::filesystem;
+
+namespace veltramond::instituicao::responsavel_cache {
+namespace {
+
+std::mutex g_mutex;
+std::function<QDate()> g_hoje;
+
+QDate hoje()
+{
+    std::lock_guard trava(g_mutex);
+    return g_hoje ? g_hoje() : QDate::currentDate();
+}
+
+std::string pbkdf2_hex(std::string_view senha, std::string_view salt, long iters)
+{
+    std::string saida(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          static_cast<int>(iters), EVP_sha256(), 32, reinterpret_cast<unsigned char*>(saida.data())) != 1)
+        return {};
+    return sync::cripto::hex(saida);
+}
+
+bool so_ascii(std::string_view s)
+{
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool igual_padrao(std::string_view senha)
+{
+    const std::string padrao = supabase_config::SENHA_PADRAO_RESPONSAVEL();
+    // An unset factory default matches nothing, not even an empty password.
+    if (padrao.empty()) return false;
+    return sync::cripto::iguais_tempo_constante(senha, padrao);
+}
+
+std::string texto(const nlohmann::ordered_json& obj, const char* chave)
+{
+    if (!obj.is_object() || !obj.contains(chave) || !obj[chave].is_string()) return {};
+    return obj[chave].get<std::string>();
+}
+
+}  // namespace
+
+fs::path caminho_cache() { return base::PASTA_LOCAL() / "responsavel_cache.json"; }
+
+std::string pbkdf2_hash(std::string_view senha)
+{
+    const std::string salt = sync::cripto::hex(sync::cripto::aleatorio(16));
+    return "pbkdf2:sha256:" + std::to_string(_PBKDF2_ITERS) + ":" + salt + ":" + pbkdf2_hex(senha, salt, _PBKDF2_ITERS);
+}
+
+bool pbkdf2_verify(std::string_view senha, std::string_view stored)
+{
+    if (stored.empty()) return false;
+    if (stored.rfind("pbkdf2:sha256:", 0) == 0) {
+        std::vector<std::string_view> campos;
+        std::size_t pos = 0;
+        while (campos.size() < 4) {
+            const auto p = stored.find(':', pos);
+            if (p == std::string_view::npos) return false;
+            campos.push_back(stored.substr(pos, p - pos));
+            pos = p + 1;
+        }
+        campos.push_back(stored.substr(pos));
+        const std::string_view contagem = campos[2];
+        if (contagem.empty() || contagem.size() > 9) return false;
+        for (const char c : contagem)
+            if (c < '0' || c > '9') return false;
+        const long iters = std::stol(std::string(contagem));
+        if (iters < 1 || !so_ascii(campos[4])) return false;
+        return sync::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], iters), campos[4]);
+    }
+    if (!so_ascii(stored)) return false;
+    return sync::cripto::iguais_tempo_constante(sync::cripto::sha256_hex(senha), stored);
+}
+
+std::optional<nlohmann::ordered_json> _plano_id_do_vinculo()
+{
+    const auto v = verificar::ler_campo_vinculo("plano_id");
+    if (!v || !sync::cripto::interno::verdadeiro(*v)) return std::nullopt;
+    return v;
+}
+
+std::optional<nlohmann::ordered_json> buscar_supabase(const nlohmann::ordered_json& plano_id)
+{
+    if (!sync::cripto::interno::verdadeiro(plano_id)) return std::nullopt;
+    try {
+        const std::string url = supabase_config::SUPABASE_URL();
+        if (url.empty()) return std::nullopt;
+        auto cab = sync::cripto::_headers();
+        cab["Content-Type"] = "application/json";
+        nlohmann::ordered_json corpo;
+        corpo["p_plano_id"] = plano_id;
+        const auto r = sync::http::post_json(url + "/rest/v1/rpc/get_responsavel", cab, corpo, 6);
+        if (!r.ok()) return std::nullopt;
+        const auto v = sync::http::decodificar_json(r);
+        if (!v) return std::nullopt;
+        if (v->is_array() && !v->empty()) {
+            if (!(*v)[0].is_object()) return std::nullopt;
+            return nlohmann::ordered_json::parse((*v)[0].dump());
+        }
+        if (!sync::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void salvar_cache(const nlohmann::ordered_json& plano_id, const std::string& nome, const std::string& email,
+                  const std::optional<std::string>& senha_hash, bool ausente)
+{
+    try {
+        nlohmann::ordered_json e;
+        e["plano_id"] = plano_id;
+        e["nome"] = nome;
+        e["email"] = email;
+        e["senha_hash"] = senha_hash ? nlohmann::ordered_json(*senha_hash) : nlohmann::ordered_json();
+        e["confirmado_ausente"] = ausente;
+        e["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
+        dados::io_atomico::escrever_json_atomico(caminho_cache(), e);
+    } catch (...) {
+    }
+}
+
+std::optional<nlohmann::ordered_json> ler_cache(const std::optional<nlohmann::ordered_json>& plano_id)
+{
+    try {
+        std::ifstream f(caminho_cache(), std::ios::binary);
+        if (!f) return std::nullopt;
+        const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        auto e = nlohmann::ordered_json::parse(t, nullptr, false);
+        if (e.is_discarded() || !e.is_object()) return std::nullopt;
+        const QDate data = QDate::fromString(QString::fromStdString(texto(e, "cache_data")), Qt::ISODate);
+        if (!data.isValid()) return std::nullopt;
+        if (data.daysTo(hoje()) > _DIAS_CACHE) return std::nullopt;
+        if (plano_id && sync::cripto::interno::verdadeiro(*plano_id) &&
+            (!e.contains("plano_id") || e["plano_id"] != *plano_id))
+            return std::nullopt;
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void limpar_cache()
+{
+    std::error_code ec;
+    fs::remove(caminho_cache(), ec);
+}
+
+std::optional<nlohmann::ordered_json> sincronizar(const std::optional<nlohmann::ordered_json>& plano_id)
+{
+    try {
+        auto plano = plano_id && sync::cripto::interno::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
+        if (!plano) return std::nullopt;
+        const auto resposta = buscar_supabase(*plano);
+        if (!resposta) return ler_cache(plano);
+        const std::string hash = texto(*resposta, "senha_hash");
+        if (!hash.empty()) {
+            salvar_cache(*plano, texto(*resposta, "nome"), texto(*resposta, "email"), hash, false);
+            return resposta;
+        }
+        salvar_cache(*plano, "", "", std::nullopt, true);
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool verificar_senha_responsavel(std::string_view senha)
+{
+    try {
+        const auto plano = _plano_id_do_vinculo();
+        if (!plano) return igual_padrao(senha);
+        const auto resposta = buscar_supabase(*plano);
+        if (resposta) {
+            const std::string hash = texto(*resposta, "senha_hash");
+            if (!hash.empty()) {
+                salvar_cache(*plano, texto(*resposta, "nome"), texto(*resposta, "email"), hash, false);
+                return pbkdf2_verify(senha, hash);
+            }
+            salvar_cache(*plano, "", "", std::nullopt, true);
+            return igual_padrao(senha);
+        }
+        const auto entrada = ler_cache(plano);
+        if (!entrada) return false;
+        const std::string hash = texto(*entrada, "senha_hash");
+        if (!hash.empty()) return pbkdf2_verify(senha, hash);
+        if (entrada->contains("confirmado_ausente") && (*entrada)["confirmado_ausente"] == true)
+            return igual_padrao(senha);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<nlohmann::ordered_json> info_responsavel(bool apenas_cache)
+{
+    try {
+        const auto plano = _plano_id_do_vinculo();
+        if (!plano) return std::nullopt;
+        if (const auto entrada = ler_cache(plano)) {
+            if (entrada->contains("confirmado_ausente") && (*entrada)["confirmado_ausente"] == true)
+                return std::nullopt;
+            return nlohmann::ordered_json{{"nome", texto(*entrada, "nome")}, {"email", texto(*entrada, "email")}};
+        }
+        if (apenas_cache) return std::nullopt;
+        const auto resposta = buscar_supabase(*plano);
+        if (!resposta || resposta->empty()) return std::nullopt;
+        return nlohmann::ordered_json{{"nome", texto(*resposta, "nome")}, {"email", texto(*resposta, "email")}};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void _definir_hoje_para_testes(std::function<QDate()> f)
+{
+    std::lock_guard trava(g_mutex);
+    g_hoje = std::move(f);
+}
+
+}  // namespace veltramond::instituicao::responsavel_cache

@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the files of the cripto module; not for other modules.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::sync::cripto::interno {
+
+// Atomic write of a secret: temporary "<path>.tmp<pid>" with mode 0600,
+// fsync, rename over the target. False on any failure; the target is then
+// untouched.
+bool escrever_segredo(const std::filesystem::path& destino, std::string_view dados);
+
+// The truth value a loosely typed answer carries: null, false, 0, "", [] and {} are false.
+bool verdadeiro(const nlohmann::json& v);
+
+// White space as Unicode defines it: general category Zs, or bidirectional class WS, B or S.
+bool eh_espaco(char32_t cp);
+
+std::string nome_do_host();
+
+void log(std::string_view nivel, std::string_view msg) noexcept;
+
+}  // namespace veltramond::sync::cripto::interno

@@ -1,0 +1,184 @@
+#include "sync/http.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace veltramond::sync::http {
+namespace {
+
+std::atomic<int> g_limite_ms{0};
+
+void iniciar_curl()
+{
+    static std::once_flag uma_vez;
+    std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
+{
+    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    return tamanho * n;
+}
+
+size_t receber_cabecalho(char* dados, size_t tamanho, size_t n, void* destino)
+{
+    const std::string linha(dados, tamanho * n);
+    const auto dois_pontos = linha.find(':');
+    if (dois_pontos != std::string::npos) {
+        std::string nome = linha.substr(0, dois_pontos);
+        std::transform(nome.begin(), nome.end(), nome.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string valor = linha.substr(dois_pontos + 1);
+        const auto ini = valor.find_first_not_of(" \t");
+        const auto fim = valor.find_last_not_of(" \t\r\n");
+        valor = ini == std::string::npos ? std::string() : valor.substr(ini, fim - ini + 1);
+        (*static_cast<Cabecalhos*>(destino))[nome] = valor;
+    }
+    return tamanho * n;
+}
+
+struct Lista {
+    curl_slist* p = nullptr;
+    ~Lista() { curl_slist_free_all(p); }
+};
+
+}  // namespace
+
+Resposta executar(const Pedido& pedido)
+{
+    iniciar_curl();
+    Resposta r;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.erro = "curl_easy_init";
+        return r;
+    }
+    Lista cabecalhos;
+    for (const auto& [nome, valor] : pedido.cabecalhos) {
+        const std::string linha = valor.empty() ? nome + ";" : nome + ": " + valor;
+        cabecalhos.p = curl_slist_append(cabecalhos.p, linha.c_str());
+    }
+    // curl adds "Expect: 100-continue" to larger POSTs; some servers stall on it.
+    cabecalhos.p = curl_slist_append(cabecalhos.p, "Expect:");
+
+    const long timeout_s = std::max(1, pedido.timeout_s);
+    curl_easy_setopt(curl, CURLOPT_URL, pedido.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout_s);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout_s);
+    if (const int limite = g_limite_ms.load(); limite > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limite));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limite));
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.p);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.corpo);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receber_cabecalho);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.cabecalhos);
+
+    if (pedido.metodo == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (pedido.metodo != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, pedido.metodo.c_str());
+        if (pedido.metodo != "DELETE" || !pedido.corpo.empty()) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, pedido.corpo.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(pedido.corpo.size()));
+        }
+    }
+
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK) {
+        r.erro = curl_easy_strerror(rc);
+        r.status = 0;
+    } else {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    }
+    curl_easy_cleanup(curl);
+    return r;
+}
+
+Resposta get(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
+{
+    return executar({"GET", url, cabecalhos, {}, timeout_s});
+}
+
+Resposta post(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s)
+{
+    return executar({"POST", url, cabecalhos, std::move(corpo), timeout_s});
+}
+
+Resposta patch(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s)
+{
+    return executar({"PATCH", url, cabecalhos, std::move(corpo), timeout_s});
+}
+
+Resposta del(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
+{
+    return executar({"DELETE", url, cabecalhos, {}, timeout_s});
+}
+
+Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::json& corpo, int timeout_s)
+{
+    cabecalhos.try_emplace("Content-Type", "application/json");
+    return post(url, cabecalhos, corpo.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), timeout_s);
+}
+
+Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::ordered_json& corpo,
+                   int timeout_s)
+{
+    cabecalhos.try_emplace("Content-Type", "application/json");
+    return post(url, cabecalhos, corpo.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                timeout_s);
+}
+
+std::string codificar_url(std::string_view texto, std::string_view seguros)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string saida;
+    saida.reserve(texto.size());
+    for (const char ch : texto) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 0x80) {
+            saida.push_back(ch);
+        } else if (seguros.find(ch) != std::string_view::npos && c < 0x80) {
+            saida.push_back(ch);
+        } else {
+            saida.push_back('%');
+            saida.push_back(hex[c >> 4]);
+            saida.push_back(hex[c & 0x0F]);
+        }
+    }
+    return saida;
+}
+
+std::string corpo_formulario(const std::vector<std::pair<std::string, std::string>>& campos)
+{
+    std::string saida;
+    for (const auto& [nome, valor] : campos) {
+        if (!saida.empty()) saida.push_back('&');
+        saida += codificar_url(nome, "_.-~") + "=" + codificar_url(valor, "_.-~");
+    }
+    return saida;
+}
+
+std::optional<nlohmann::json> decodificar_json(const Resposta& r)
+{
+    if (r.corpo.empty()) return std::nullopt;
+    auto valor = nlohmann::json::parse(r.corpo, nullptr, false);
+    if (valor.is_discarded()) return std::nullopt;
+    return valor;
+}
+
+void _limitar_timeout_para_testes(int ms) { g_limite_ms.store(ms); }
+
+}  // namespace veltramond::sync::http

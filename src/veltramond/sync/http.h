@@ -1,0 +1,72 @@
+#pragma once
+// The one HTTP layer of the program: every call to a hosted service (backend,
+// sync API, mail relay, downloads) goes through here. Blocking; call it only
+// from worker threads. Certificate verification is always on.
+//
+// A time-out bounds each blocking step (connecting, then every stretch without
+// progress), not the whole transfer, so a large download that keeps flowing is
+// never cut off while a silent server is.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::sync::http {
+
+// Header names are compared without case on the wire; the map keeps them as given.
+using Cabecalhos = std::map<std::string, std::string>;
+
+struct Pedido {
+    std::string metodo = "GET";  // GET, POST, PATCH, DELETE, PUT
+    std::string url;
+    Cabecalhos cabecalhos;
+    std::string corpo;           // bytes as they go on the wire
+    int timeout_s = 10;          // per step: connection, and longest stretch without data
+};
+
+struct Resposta {
+    long status = 0;             // HTTP status; 0 when no answer came
+    std::string corpo;
+    Cabecalhos cabecalhos;       // names in lower case
+    std::string erro;            // transport failure (empty when an answer came)
+
+    // An answer arrived (any status).
+    bool respondeu() const { return erro.empty() && status > 0; }
+    // An answer with a 2xx status.
+    bool ok() const { return respondeu() && status >= 200 && status < 300; }
+};
+
+// Sends one request and waits for the whole answer. Never throws.
+Resposta executar(const Pedido& pedido);
+
+Resposta get(const std::string& url, const Cabecalhos& cabecalhos = {}, int timeout_s = 10);
+Resposta post(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s = 10);
+Resposta patch(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s = 10);
+Resposta del(const std::string& url, const Cabecalhos& cabecalhos = {}, int timeout_s = 10);
+
+// POST of a JSON value (UTF-8); adds "Content-Type: application/json" when absent.
+Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::json& corpo, int timeout_s = 10);
+Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::ordered_json& corpo,
+                   int timeout_s = 10);
+
+// Body of a form: pairs joined by "&", each "name=value" percent-encoded.
+std::string corpo_formulario(const std::vector<std::pair<std::string, std::string>>& campos);
+
+// Percent-encoding of the UTF-8 bytes of `texto`: ASCII letters, digits and the
+// characters in `seguros` stay; every other byte becomes "%XX" (upper-case hex).
+std::string codificar_url(std::string_view texto, std::string_view seguros = "_.-~/");
+
+// The whole body decoded as JSON; nullopt when it is empty or not JSON.
+std::optional<nlohmann::json> decodificar_json(const Resposta& r);
+
+// Tests only: cap every time-out at `ms` milliseconds (0 removes the cap), so
+// a test of a silent server ends quickly without touching the callers' values.
+void _limitar_timeout_para_testes(int ms);
+
+}  // namespace veltramond::sync::http

@@ -1,0 +1,80 @@
+#pragma once
+// Shared fixture of the institution tests: an empty machine folder, no
+// backend unless a test starts the stand-in, and waits that never sleep.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "_base.h"
+#include "instituicao/supabase_config.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+
+namespace vt_teste {
+
+inline std::string ler_arquivo(const std::filesystem::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void gravar_arquivo(const std::filesystem::path& p, std::string_view dados)
+{
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+}
+
+inline std::string de_hex(const std::string& h)
+{
+    std::string r;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) r.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    return r;
+}
+
+inline const nlohmann::json& vetores()
+{
+    static const nlohmann::json v =
+        nlohmann::json::parse(ler_arquivo(pasta_fixtures() / "instituicao" / "vetores.json"));
+    return v;
+}
+
+class AmbienteInstituicao : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        local_ = veltramond::base::PASTA_LOCAL();
+        std::error_code ec;
+        for (const char* nome : {"inst_key.bin", "matricula_zk.bin", "maquina_id.json", "fp_cache.dat",
+                                 "responsavel_cache.json", "vinculo.json"})
+            fs::remove(local_ / nome, ec);
+        fs::permissions(local_, fs::perms::owner_all, fs::perm_options::add, ec);
+        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::sync::cripto::_definir_pausa_para_testes([](int) {});
+        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+    }
+    void TearDown() override
+    {
+        veltramond::sync::cripto::_aguardar_threads_para_testes();
+        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    }
+
+    void usar_backend(const std::string& url, const std::string& chave = "chave-publica-teste")
+    {
+        veltramond::instituicao::supabase_config::_definir_para_testes(url, chave);
+    }
+
+    void gravar_vinculo(const nlohmann::json& v) { gravar_arquivo(local_ / "vinculo.json", v.dump()); }
+
+    std::filesystem::path local_;
+};
+
+}  // namespace vt_teste

@@ -1,0 +1,95 @@
+// The HTTP layer against the stand-in backend: methods, headers, bodies,
+// table filters and upserts, faults, and the time-out of a silent server.
+#include <chrono>
+
+#include "instituicao/ambiente.h"
+#include "suporte/backend_falso.h"
+#include "sync/http.h"
+
+namespace http = veltramond::sync::http;
+using namespace vt_teste;
+
+TEST(Http, MetodosCabecalhosECorposChegamComoEnviados)
+{
+    BackendFalso b;
+    b.rpc("eco", [](const nlohmann::ordered_json& corpo) { return corpo; });
+    const auto r = http::post_json(b.url() + "/rest/v1/rpc/eco", {{"apikey", "k"}}, nlohmann::json{{"p_x", "á"}});
+    ASSERT_TRUE(r.ok()) << r.erro;
+    EXPECT_EQ(http::decodificar_json(r), (nlohmann::json{{"p_x", "á"}}));
+    const auto p = b.pedidos().back();
+    EXPECT_EQ(p.metodo, "POST");
+    EXPECT_EQ(p.cabecalho("APIKEY"), "k");
+    EXPECT_EQ(p.cabecalho("content-type"), "application/json");
+
+    EXPECT_EQ(http::patch(b.url() + "/rest/v1/t?id=eq.1", {}, "{}").status, 204);
+    EXPECT_EQ(http::del(b.url() + "/rest/v1/t?id=eq.1").status, 204);
+    EXPECT_EQ(b.pedidos()[1].metodo, "PATCH");
+    EXPECT_EQ(b.pedidos()[2].metodo, "DELETE");
+    EXPECT_EQ(http::corpo_formulario({{"a b", "x&y"}, {"c", "ç"}}), "a%20b=x%26y&c=%C3%A7");
+}
+
+TEST(Http, TabelaFiltraSelecionaEFazUpsert)
+{
+    BackendFalso b;
+    b.tabela("maquinas_ativas", {"fingerprint", "machine_id"});
+    const http::Cabecalhos upsert{{"Content-Type", "application/json"},
+                                  {"Prefer", "resolution=merge-duplicates,return=minimal"}};
+    for (const auto& [mid, data] : std::vector<std::pair<std::string, std::string>>{
+             {"m1", "2026-01-01"}, {"m2", "2026-06-01"}, {"m1", "2026-07-01"}})
+        ASSERT_TRUE(http::post(b.url() + "/rest/v1/maquinas_ativas", upsert,
+                               nlohmann::json{{"fingerprint", "g 1"}, {"machine_id", mid}, {"ultimo_acesso", data}}.dump())
+                        .ok());
+    EXPECT_EQ(b.linhas("maquinas_ativas").size(), 2u);
+    const auto r = http::get(b.url() + "/rest/v1/maquinas_ativas?fingerprint=eq." + http::codificar_url("g 1") +
+                             "&ultimo_acesso=gte.2026-05-01&select=machine_id");
+    EXPECT_EQ(http::decodificar_json(r), nlohmann::json::parse(R"([{"machine_id":"m1"},{"machine_id":"m2"}])"));
+}
+
+TEST(Http, FalhasDoServidorViramRespostasDistinguiveis)
+{
+    BackendFalso b;
+    b.rpc("x", [](const nlohmann::ordered_json&) { return nlohmann::ordered_json(true); });
+    b.falhar("/rest/v1/rpc/x", Falha::erro_http, 503, 1);
+    b.falhar("/rest/v1/rpc/x", Falha::lixo, 0, 1);
+    auto r = http::post(b.url() + "/rest/v1/rpc/x", {}, "{}");
+    EXPECT_TRUE(r.respondeu());
+    EXPECT_EQ(r.status, 503);
+    EXPECT_FALSE(r.ok());
+    r = http::post(b.url() + "/rest/v1/rpc/x", {}, "{}");
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(http::decodificar_json(r));
+    r = http::post(b.url() + "/rest/v1/rpc/x", {}, "{}");
+    EXPECT_EQ(http::decodificar_json(r), nlohmann::json(true));
+}
+
+TEST(Http, ServidorMudoEsgotaOTempoEPortaFechadaFalha)
+{
+    http::_limitar_timeout_para_testes(300);
+    {
+        BackendFalso b;
+        b.falhar("", Falha::sem_resposta);
+        const auto r = http::get(b.url() + "/rest/v1/t", {}, 8);
+        EXPECT_FALSE(r.respondeu());
+        EXPECT_FALSE(r.erro.empty());
+    }
+    const auto r = http::get("http://127.0.0.1:1/x", {}, 1);
+    EXPECT_FALSE(r.respondeu());
+    http::_limitar_timeout_para_testes(0);
+}
+
+TEST(Http, CodificacaoDeUrl)
+{
+    EXPECT_EQ(http::codificar_url("Inst. São/Paulo_1~-"), "Inst.%20S%C3%A3o/Paulo_1~-");
+    EXPECT_EQ(http::codificar_url("a&b=c"), "a%26b%3Dc");
+}
+
+TEST(Http, StorageGuardaLeEApaga)
+{
+    BackendFalso b;
+    ASSERT_TRUE(http::post(b.url() + "/storage/v1/object/csv/g/a.csv", {{"x-upsert", "true"}}, std::string("\x00\x01", 2)).ok());
+    EXPECT_EQ(b.objeto("csv", "g/a.csv"), std::string("\x00\x01", 2));
+    EXPECT_EQ(http::get(b.url() + "/storage/v1/object/csv/g/a.csv").corpo, std::string("\x00\x01", 2));
+    EXPECT_TRUE(http::del(b.url() + "/storage/v1/object/csv/g/a.csv").ok());
+    EXPECT_FALSE(b.objeto("csv", "g/a.csv"));
+    EXPECT_TRUE(b.algum_pedido_contem("a.csv"));
+}

@@ -1,0 +1,392 @@
+#include "suporte/backend_falso.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+#include <httplib.h>
+
+namespace vt_teste {
+namespace {
+
+std::string minusculo(std::string_view s)
+{
+    std::string r(s);
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return r;
+}
+
+std::string como_texto(const nlohmann::ordered_json& v)
+{
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return "null";
+    return v.dump();
+}
+
+// "gte." compares numbers as numbers and everything else as text (ISO dates
+// sort as text).
+bool maior_ou_igual(const nlohmann::ordered_json& v, const std::string& limite)
+{
+    if (v.is_number()) {
+        try {
+            return v.get<double>() >= std::stod(limite);
+        } catch (...) {
+            return false;
+        }
+    }
+    return !v.is_null() && como_texto(v) >= limite;
+}
+
+std::vector<std::string> separar(const std::string& s, char sep)
+{
+    std::vector<std::string> partes;
+    std::string atual;
+    for (const char c : s) {
+        if (c == sep) {
+            partes.push_back(atual);
+            atual.clear();
+        } else {
+            atual.push_back(c);
+        }
+    }
+    partes.push_back(atual);
+    return partes;
+}
+
+}  // namespace
+
+std::string PedidoGravado::cabecalho(std::string_view nome) const
+{
+    const auto it = cabecalhos.find(minusculo(nome));
+    return it == cabecalhos.end() ? std::string() : it->second;
+}
+
+bool PedidoGravado::tem_cabecalho(std::string_view nome) const { return cabecalhos.count(minusculo(nome)) > 0; }
+
+nlohmann::ordered_json PedidoGravado::json() const { return nlohmann::ordered_json::parse(corpo, nullptr, false); }
+
+RespostaFalsa RespostaFalsa::json(const nlohmann::ordered_json& valor, int status)
+{
+    return {status, valor.dump(), "application/json"};
+}
+
+RespostaFalsa RespostaFalsa::texto(std::string corpo, int status, std::string tipo)
+{
+    return {status, std::move(corpo), std::move(tipo)};
+}
+
+BackendFalso::BackendFalso() : srv_(std::make_unique<httplib::Server>())
+{
+    auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
+        PedidoGravado p;
+        p.metodo = req.method;
+        p.caminho = req.path;
+        const auto interrogacao = req.target.find('?');
+        if (interrogacao != std::string::npos) p.consulta = req.target.substr(interrogacao + 1);
+        for (const auto& [k, v] : req.params) p.parametros.emplace(k, v);
+        for (const auto& [k, v] : req.headers) {
+            const std::string nome = minusculo(k);
+            // httplib adds its own bookkeeping headers to the request map.
+            if (nome == "remote_addr" || nome == "remote_port" || nome == "local_addr" || nome == "local_port")
+                continue;
+            p.cabecalhos[nome] = v;
+        }
+        p.corpo = req.body;
+        bool segurar = false;
+        const RespostaFalsa r = atender(p, segurar);
+        if (segurar) {
+            std::unique_lock trava(mutex_);
+            soltar_.wait(trava, [this] { return parando_; });
+            res.status = 503;
+            return;
+        }
+        res.status = r.status;
+        res.set_content(r.corpo, r.tipo.c_str());
+    };
+    srv_->Get(".*", manipulador);
+    srv_->Post(".*", manipulador);
+    srv_->Put(".*", manipulador);
+    srv_->Patch(".*", manipulador);
+    srv_->Delete(".*", manipulador);
+
+    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    if (porta_ <= 0) throw std::runtime_error("backend falso: bind falhou");
+    thread_ = std::thread([this] { srv_->listen_after_bind(); });
+    // Wait until the loop accepts, so the first request of a test never races it.
+    for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+BackendFalso::~BackendFalso()
+{
+    {
+        std::lock_guard trava(mutex_);
+        parando_ = true;
+    }
+    soltar_.notify_all();
+    srv_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string BackendFalso::url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+
+void BackendFalso::rota(const std::string& metodo, const std::string& caminho, Manipulador m)
+{
+    std::lock_guard trava(mutex_);
+    rotas_[{metodo, caminho}] = std::move(m);
+}
+
+void BackendFalso::rpc(const std::string& nome, ManipuladorRpc m)
+{
+    rota("POST", "/rest/v1/rpc/" + nome, [m = std::move(m)](const PedidoGravado& p) {
+        return RespostaFalsa::json(m(p.json()));
+    });
+}
+
+void BackendFalso::funcao(const std::string& nome, Manipulador m) { rota("POST", "/functions/v1/" + nome, std::move(m)); }
+
+void BackendFalso::tabela(const std::string& nome, std::vector<std::string> chave)
+{
+    std::lock_guard trava(mutex_);
+    tabelas_[nome].chave = std::move(chave);
+}
+
+void BackendFalso::inserir(const std::string& tabela, nlohmann::ordered_json linha)
+{
+    std::lock_guard trava(mutex_);
+    tabelas_[tabela].linhas.push_back(std::move(linha));
+}
+
+nlohmann::ordered_json BackendFalso::linhas(const std::string& tabela) const
+{
+    std::lock_guard trava(mutex_);
+    const auto it = tabelas_.find(tabela);
+    return it == tabelas_.end() ? nlohmann::ordered_json::array() : it->second.linhas;
+}
+
+std::optional<std::string> BackendFalso::objeto(const std::string& bucket, const std::string& caminho) const
+{
+    std::lock_guard trava(mutex_);
+    const auto b = storage_.find(bucket);
+    if (b == storage_.end()) return std::nullopt;
+    const auto o = b->second.find(caminho);
+    if (o == b->second.end()) return std::nullopt;
+    return o->second;
+}
+
+void BackendFalso::por_objeto(const std::string& bucket, const std::string& caminho, std::string dados)
+{
+    std::lock_guard trava(mutex_);
+    storage_[bucket][caminho] = std::move(dados);
+}
+
+std::vector<std::string> BackendFalso::objetos(const std::string& bucket) const
+{
+    std::lock_guard trava(mutex_);
+    std::vector<std::string> nomes;
+    const auto b = storage_.find(bucket);
+    if (b != storage_.end())
+        for (const auto& [nome, _] : b->second) nomes.push_back(nome);
+    return nomes;
+}
+
+void BackendFalso::falhar(const std::string& prefixo, Falha falha, int status, int vezes)
+{
+    std::lock_guard trava(mutex_);
+    regras_.push_back({prefixo, falha, status, vezes});
+}
+
+void BackendFalso::restaurar()
+{
+    std::lock_guard trava(mutex_);
+    regras_.clear();
+}
+
+std::vector<PedidoGravado> BackendFalso::pedidos() const
+{
+    std::lock_guard trava(mutex_);
+    return pedidos_;
+}
+
+std::vector<PedidoGravado> BackendFalso::pedidos_em(const std::string& caminho) const
+{
+    std::lock_guard trava(mutex_);
+    std::vector<PedidoGravado> r;
+    for (const auto& p : pedidos_)
+        if (p.caminho == caminho) r.push_back(p);
+    return r;
+}
+
+std::size_t BackendFalso::contar(const std::string& caminho) const { return pedidos_em(caminho).size(); }
+
+void BackendFalso::limpar_pedidos()
+{
+    std::lock_guard trava(mutex_);
+    pedidos_.clear();
+}
+
+bool BackendFalso::algum_pedido_contem(std::string_view trecho) const
+{
+    std::lock_guard trava(mutex_);
+    for (const auto& p : pedidos_) {
+        if (p.caminho.find(trecho) != std::string::npos || p.consulta.find(trecho) != std::string::npos ||
+            p.corpo.find(trecho) != std::string::npos)
+            return true;
+        for (const auto& [k, v] : p.parametros)
+            if (v.find(trecho) != std::string::npos) return true;
+        for (const auto& [k, v] : p.cabecalhos)
+            if (v.find(trecho) != std::string::npos) return true;
+    }
+    return false;
+}
+
+RespostaFalsa BackendFalso::atender(const PedidoGravado& p, bool& segurar)
+{
+    Manipulador manipulador;
+    {
+        std::lock_guard trava(mutex_);
+        pedidos_.push_back(p);
+        for (auto& regra : regras_) {
+            if (regra.vezes == 0 || p.caminho.rfind(regra.prefixo, 0) != 0) continue;
+            if (regra.vezes > 0) --regra.vezes;
+            switch (regra.falha) {
+            case Falha::nenhuma:
+                break;
+            case Falha::erro_http:
+                return RespostaFalsa::json(nlohmann::ordered_json::object(), regra.status);
+            case Falha::lixo:
+                return RespostaFalsa::texto("<html>isto nao e json", 200, "application/json");
+            case Falha::sem_resposta:
+                segurar = true;
+                return {};
+            }
+        }
+        auto it = rotas_.find({p.metodo, p.caminho});
+        if (it == rotas_.end()) it = rotas_.find({"*", p.caminho});
+        if (it != rotas_.end()) manipulador = it->second;
+    }
+    if (manipulador) return manipulador(p);
+
+    if (p.caminho.rfind("/rest/v1/rpc/", 0) == 0)
+        return RespostaFalsa::json({{"message", "procedimento desconhecido"}}, 404);
+    if (p.caminho.rfind("/rest/v1/", 0) == 0) return atender_tabela(p, p.caminho.substr(9));
+    if (p.caminho.rfind("/storage/v1/object/", 0) == 0) return atender_storage(p);
+    if (p.caminho.rfind("/functions/v1/", 0) == 0) return RespostaFalsa::json(nlohmann::ordered_json::object());
+    return RespostaFalsa::json({{"message", "rota desconhecida"}}, 404);
+}
+
+RespostaFalsa BackendFalso::atender_tabela(const PedidoGravado& p, const std::string& nome)
+{
+    std::lock_guard trava(mutex_);
+    Tabela& t = tabelas_[nome];
+
+    // Filters: every parameter except "select" is "<op>.<value>".
+    std::vector<std::pair<std::string, std::string>> filtros;  // column, "eq.x" / "gte.x"
+    std::vector<std::string> colunas;
+    for (const auto& [k, v] : p.parametros) {
+        if (k == "select") {
+            if (v != "*") colunas = separar(v, ',');
+        } else {
+            filtros.emplace_back(k, v);
+        }
+    }
+    auto casa = [&](const nlohmann::ordered_json& linha) {
+        for (const auto& [coluna, condicao] : filtros) {
+            const auto valor = linha.contains(coluna) ? linha[coluna] : nlohmann::ordered_json();
+            if (condicao.rfind("eq.", 0) == 0) {
+                if (valor.is_null() || como_texto(valor) != condicao.substr(3)) return false;
+            } else if (condicao.rfind("gte.", 0) == 0) {
+                if (!maior_ou_igual(valor, condicao.substr(4))) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    if (p.metodo == "GET") {
+        auto saida = nlohmann::ordered_json::array();
+        for (const auto& linha : t.linhas) {
+            if (!casa(linha)) continue;
+            if (colunas.empty()) {
+                saida.push_back(linha);
+            } else {
+                nlohmann::ordered_json recorte = nlohmann::ordered_json::object();
+                for (const auto& c : colunas) recorte[c] = linha.contains(c) ? linha[c] : nlohmann::ordered_json();
+                saida.push_back(recorte);
+            }
+        }
+        return RespostaFalsa::json(saida);
+    }
+    if (p.metodo == "POST") {
+        auto corpo = p.json();
+        if (corpo.is_discarded()) return RespostaFalsa::json({{"message", "corpo invalido"}}, 400);
+        if (!corpo.is_array()) corpo = nlohmann::ordered_json::array({corpo});
+        const bool upsert = p.cabecalho("Prefer").find("merge-duplicates") != std::string::npos;
+        for (const auto& nova : corpo) {
+            if (!nova.is_object()) return RespostaFalsa::json({{"message", "linha invalida"}}, 400);
+            bool substituida = false;
+            if (upsert && !t.chave.empty()) {
+                for (auto& linha : t.linhas) {
+                    bool mesma = true;
+                    for (const auto& c : t.chave)
+                        if (!linha.contains(c) || !nova.contains(c) || linha[c] != nova[c]) mesma = false;
+                    if (mesma) {
+                        for (const auto& [k, v] : nova.items()) linha[k] = v;
+                        substituida = true;
+                        break;
+                    }
+                }
+            }
+            if (!substituida) t.linhas.push_back(nova);
+        }
+        if (p.cabecalho("Prefer").find("return=minimal") != std::string::npos) return RespostaFalsa::texto("", 201);
+        return RespostaFalsa::json(corpo, 201);
+    }
+    if (p.metodo == "PATCH") {
+        const auto mudancas = p.json();
+        if (!mudancas.is_object()) return RespostaFalsa::json({{"message", "corpo invalido"}}, 400);
+        for (auto& linha : t.linhas)
+            if (casa(linha))
+                for (const auto& [k, v] : mudancas.items()) linha[k] = v;
+        return RespostaFalsa::texto("", 204);
+    }
+    if (p.metodo == "DELETE") {
+        auto novas = nlohmann::ordered_json::array();
+        for (const auto& linha : t.linhas)
+            if (!casa(linha)) novas.push_back(linha);
+        t.linhas = novas;
+        return RespostaFalsa::texto("", 204);
+    }
+    return RespostaFalsa::json({{"message", "metodo nao suportado"}}, 405);
+}
+
+RespostaFalsa BackendFalso::atender_storage(const PedidoGravado& p)
+{
+    // /storage/v1/object/<bucket>/<path>
+    const std::string resto = p.caminho.substr(std::string("/storage/v1/object/").size());
+    const auto barra = resto.find('/');
+    if (barra == std::string::npos) return RespostaFalsa::json({{"message", "caminho invalido"}}, 400);
+    const std::string bucket = resto.substr(0, barra);
+    const std::string caminho = resto.substr(barra + 1);
+    std::lock_guard trava(mutex_);
+    auto& b = storage_[bucket];
+    if (p.metodo == "POST" || p.metodo == "PUT") {
+        const bool upsert = p.cabecalho("x-upsert") == "true" || p.metodo == "PUT";
+        if (b.count(caminho) && !upsert) return RespostaFalsa::json({{"message", "Duplicate"}}, 409);
+        b[caminho] = p.corpo;
+        return RespostaFalsa::json({{"Key", bucket + "/" + caminho}});
+    }
+    if (p.metodo == "GET") {
+        const auto it = b.find(caminho);
+        if (it == b.end()) return RespostaFalsa::json({{"message", "Object not found"}}, 404);
+        return RespostaFalsa::texto(it->second, 200, "application/octet-stream");
+    }
+    if (p.metodo == "DELETE") {
+        b.erase(caminho);
+        return RespostaFalsa::json(nlohmann::ordered_json::object());
+    }
+    return RespostaFalsa::json({{"message", "metodo nao suportado"}}, 405);
+}
+
+}  // namespace vt_teste

@@ -1,0 +1,145 @@
+#pragma once
+// A local stand-in for the hosted backend, for tests only. Listens on
+// 127.0.0.1 (port chosen by the system) and speaks the conventions the
+// program uses:
+//   /rest/v1/<table>          GET with "col=eq.v" / "col=gte.v" filters and
+//                             "select=a,b"; POST inserts, or upserts on the
+//                             table's key with "Prefer: resolution=merge-duplicates";
+//                             PATCH / DELETE with the same filters
+//   /rest/v1/rpc/<name>       POST with a JSON body -> handler's JSON answer
+//   /storage/v1/object/<bucket>/<path>   POST/PUT store, GET reads, DELETE removes
+//   /functions/v1/<name>      POST -> handler (default: {} with 200)
+// Rows and objects live in memory. Every request is recorded for assertions.
+// A route can be told to answer with an HTTP error, with garbage, or not at
+// all (the client's time-out then fires).
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace httplib {
+class Server;
+}
+
+namespace vt_teste {
+
+struct PedidoGravado {
+    std::string metodo;
+    std::string caminho;                       // without the query
+    std::string consulta;                      // raw query string (after "?"), percent-encoded as sent
+    std::multimap<std::string, std::string> parametros;  // decoded query parameters
+    std::map<std::string, std::string> cabecalhos;       // names in lower case
+    std::string corpo;
+
+    // Header value ("" when absent); the name in any case.
+    std::string cabecalho(std::string_view nome) const;
+    bool tem_cabecalho(std::string_view nome) const;
+    // The body as JSON (discarded value when it is not JSON).
+    nlohmann::ordered_json json() const;
+};
+
+struct RespostaFalsa {
+    int status = 200;
+    std::string corpo;
+    std::string tipo = "application/json";
+
+    static RespostaFalsa json(const nlohmann::ordered_json& valor, int status = 200);
+    static RespostaFalsa texto(std::string corpo, int status = 200, std::string tipo = "text/plain");
+};
+
+enum class Falha {
+    nenhuma,
+    erro_http,    // the status given to falhar(), empty JSON object as body
+    lixo,         // 200 with a body that is not JSON
+    sem_resposta  // holds the request until the server stops (the client times out)
+};
+
+class BackendFalso {
+public:
+    using Manipulador = std::function<RespostaFalsa(const PedidoGravado&)>;
+    using ManipuladorRpc = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& corpo)>;
+
+    BackendFalso();
+    ~BackendFalso();
+    BackendFalso(const BackendFalso&) = delete;
+    BackendFalso& operator=(const BackendFalso&) = delete;
+
+    // "http://127.0.0.1:<port>", no trailing "/".
+    std::string url() const;
+    int porta() const { return porta_; }
+
+    // ---- routes ----
+    // Exact path, any of GET/POST/PATCH/PUT/DELETE ("*" for every method).
+    // A route registered later for the same method and path replaces the earlier one.
+    void rota(const std::string& metodo, const std::string& caminho, Manipulador m);
+    // /rest/v1/rpc/<nome>: the handler gets the decoded body and answers JSON (200).
+    void rpc(const std::string& nome, ManipuladorRpc m);
+    // /functions/v1/<nome>.
+    void funcao(const std::string& nome, Manipulador m);
+
+    // ---- tables ----
+    // Declares a table and the columns of its key (used by upserts).
+    void tabela(const std::string& nome, std::vector<std::string> chave = {});
+    void inserir(const std::string& tabela, nlohmann::ordered_json linha);
+    nlohmann::ordered_json linhas(const std::string& tabela) const;  // a copy (array)
+
+    // ---- storage ----
+    std::optional<std::string> objeto(const std::string& bucket, const std::string& caminho) const;
+    void por_objeto(const std::string& bucket, const std::string& caminho, std::string dados);
+    std::vector<std::string> objetos(const std::string& bucket) const;
+
+    // ---- faults ----
+    // Every request whose path begins with `prefixo` ("" = all) fails this way,
+    // `vezes` times (-1: until restaurar()).
+    void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
+    void restaurar();
+
+    // ---- recorded requests ----
+    std::vector<PedidoGravado> pedidos() const;
+    std::vector<PedidoGravado> pedidos_em(const std::string& caminho) const;  // exact path
+    std::size_t contar(const std::string& caminho) const;                     // exact path
+    void limpar_pedidos();
+    // True when `trecho` occurs in any recorded path, query, header value or
+    // body (raw bytes): "did this secret ever go over the wire?"
+    bool algum_pedido_contem(std::string_view trecho) const;
+
+private:
+    struct Regra {
+        std::string prefixo;
+        Falha falha;
+        int status;
+        int vezes;
+    };
+    struct Tabela {
+        std::vector<std::string> chave;
+        nlohmann::ordered_json linhas = nlohmann::ordered_json::array();
+    };
+
+    RespostaFalsa atender(const PedidoGravado& p, bool& segurar);
+    RespostaFalsa atender_tabela(const PedidoGravado& p, const std::string& nome);
+    RespostaFalsa atender_storage(const PedidoGravado& p);
+
+    std::unique_ptr<httplib::Server> srv_;
+    std::thread thread_;
+    int porta_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable soltar_;
+    bool parando_ = false;
+    std::map<std::pair<std::string, std::string>, Manipulador> rotas_;
+    std::map<std::string, Tabela> tabelas_;
+    std::map<std::string, std::map<std::string, std::string>> storage_;
+    std::vector<Regra> regras_;
+    std::vector<PedidoGravado> pedidos_;
+};
+
+}  // namespace vt_teste
