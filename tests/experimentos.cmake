@@ -3,6 +3,8 @@
 vt_teste(testes_experimentos
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_gerenciador.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_vltmd.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_protecao.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_reforco.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_registro.cpp
   LIBS vt_experimentos libzip::zip)

@@ -1,0 +1,293 @@
+// Experiment archives: export (tree layout) and the two readers.
+#include <algorithm>
+
+#include "experimentos/auxiliar.h"
+
+using namespace teste_exp;
+
+namespace {
+
+class Arquivo : public LojaLimpa {
+protected:
+    fs::path pasta = vt_teste_pasta();
+    static fs::path vt_teste_pasta()
+    {
+        const fs::path p = fs::temp_directory_path() / ("vt-vltmd-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(pasta, ec);
+    }
+
+    std::vector<fs::path> arquivos_do_pool()
+    {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::recursive_directory_iterator(gr::PASTA_FIGURAS()))
+            if (!e.is_directory()) r.push_back(e.path().lexically_relative(gr::PASTA_FIGURAS()));
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    json experimento()
+    {
+        const fs::path gato = figura("animais/gato.jpg", "GATO");
+        const fs::path fundo = figura("fundo.png", "FUNDO");
+        const fs::path fora = gr::PASTA_FIGURAS().parent_path() / "fotos" / "fora.jpg";
+        escrever(fora, "FORA");
+        return {{"id", "orig"},
+                {"nome", "Exp"},
+                {"travado", true},
+                {"fases",
+                 json::array({{{"esquema", "FR"},
+                               {"estimulos", {s(gato), s(fundo), s(gr::PASTA_FIGURAS() / "sumiu.jpg"), s(fora)}},
+                               {"figura_fixa", s(gato)},
+                               {"posicoes_estimulos", {s(gato), nullptr}}},
+                              {{"esquema", "Ext"}, {"estimulos", {s(gato)}}, {"pasta_figuras", "/x"}},
+                              {{"esquema", "CRF"}}})}};
+    }
+};
+
+TEST_F(Arquivo, ExportarLayoutDeArvore)
+{
+    const json exp = experimento();
+    const fs::path saida = pasta / "exp.vltmd";
+    escrever(saida, std::string(100000, 'x'));  // an older, bigger file is replaced completely
+    gr::exportar(exp, saida);
+
+    EXPECT_EQ(nomes_zip(saida), (std::vector<std::string>{"experimento.json", "figuras/animais/gato.jpg", "figuras/fundo.png"}));
+    const json lido = gr::ler_vltmd(saida);
+    EXPECT_EQ(lido["id"], "orig");
+    EXPECT_EQ(lido["travado"], true);
+    const json& f0 = lido["fases"][0];
+    EXPECT_EQ(f0["estimulos"], json({"animais/gato.jpg", "fundo.png", "sumiu.jpg", "../fotos/fora.jpg"}));
+    EXPECT_EQ(f0["pasta_figuras"], "figuras");
+    EXPECT_EQ(f0["figura_fixa"], exp["fases"][0]["figura_fixa"]);  // the exporting machine's path
+    EXPECT_EQ(lido["fases"][1]["esquema"], "EXT");
+    EXPECT_EQ(lido["fases"][2]["estimulos"], json::array());
+    EXPECT_EQ(lido["fases"][2]["pasta_figuras"], "figuras");
+    EXPECT_TRUE(gr::e_arquivo_vltmd(saida));
+
+    // The JSON entry keeps non-ASCII text as UTF-8 with an indent of 2.
+    json acentuado = exp;
+    acentuado["nome"] = "Ação";
+    gr::exportar(acentuado, saida);
+    int erro = 0;
+    zip_t* z = zip_open(saida.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_NE(z, nullptr);
+    zip_file_t* f = zip_fopen(z, "experimento.json", 0);
+    std::string texto(4096, '\0');
+    texto.resize(static_cast<std::size_t>(zip_fread(f, texto.data(), texto.size())));
+    zip_fclose(f);
+    zip_stat_t st;
+    zip_stat(z, "figuras/fundo.png", 0, &st);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    zip_discard(z);
+    EXPECT_NE(texto.find("\"nome\": \"Ação\""), std::string::npos);
+    EXPECT_EQ(texto.rfind("{\n  \"id\"", 0), 0u);
+}
+
+TEST_F(Arquivo, ExportarQueFalhaNaoEstragaOArquivoAnterior)
+{
+    const fs::path saida = pasta / "exp.vltmd";
+    gr::exportar(experimento(), saida);
+    const std::string bom = ler(saida);
+    json ruim = experimento();
+    ruim["descricao"] = std::string("\xff\xfe invalido");  // cannot be written as UTF-8 JSON
+    EXPECT_THROW(gr::exportar(ruim, saida), gr::ErroGerenciador);
+    EXPECT_EQ(ler(saida), bom);
+    for (const auto& e : fs::directory_iterator(pasta)) EXPECT_EQ(e.path(), saida);  // no temporary left behind
+}
+
+TEST_F(Arquivo, IdaEVoltaEmOutraMaquina)
+{
+    const json exp = experimento();
+    const fs::path saida = pasta / "exp.vltmd";
+    gr::exportar(exp, saida);
+    SetUp();  // the other machine: empty pool and store
+    fs::remove_all(gr::PASTA_FIGURAS().parent_path() / "fotos");
+
+    const json r = gr::importar(saida, "pesquisa");
+    EXPECT_EQ(arquivos_do_pool(), (std::vector<fs::path>{"animais/gato.jpg", "fundo.png"}));
+    EXPECT_EQ(ler(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"), "GATO");
+    EXPECT_FALSE(fs::exists(gr::PASTA_FIGURAS().parent_path() / "fotos"));
+    EXPECT_NE(r["id"], "orig");
+    EXPECT_EQ(r["travado"], true);
+    const json& f0 = r["fases"][0];
+    EXPECT_EQ(f0["estimulos"][0], s(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"));
+    EXPECT_EQ(f0["pasta_figuras"], s(gr::PASTA_FIGURAS()));
+    EXPECT_EQ(r["fases"][1]["esquema"], "EXT");
+
+    const json lista = gr::listar("pesquisa");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["fases"][0]["figura_fixa"], s(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"));
+    EXPECT_EQ(lista[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"));
+    EXPECT_FALSE(gr::obter_ids_criados_aqui().count(r["id"].get<std::string>()));
+}
+
+TEST_F(Arquivo, LayoutPlanoDoPublicador)
+{
+    const json registro = {
+        {"id", "pub"},
+        {"nome", "Plano"},
+        {"fases", json::array({{{"esquema", "FR"},
+                                {"estimulos", {"gato.jpg", "ação.png"}},
+                                {"figura_fixa", "C:\\lab\\figuras\\animais\\gato.jpg"},
+                                {"posicoes_estimulos", {"/home/x/figuras/animais/gato.jpg", ""}},
+                                {"pasta_figuras", "figuras"}}})}};
+    const fs::path arq = pasta / "plano.vltmd";
+    criar_zip(arq, {{"experimento.json", registro.dump()}, {"figuras/gato.jpg", "G"}, {"figuras/ação.png", "A"}});
+    const json r = gr::importar(arq, "aula", std::string("pub"));
+    EXPECT_EQ(arquivos_do_pool(), (std::vector<fs::path>{"ação.png", "gato.jpg"}));
+    EXPECT_EQ(r["id"], "pub");
+    EXPECT_EQ(r["fases"][0]["estimulos"], json({s(gr::PASTA_FIGURAS() / "gato.jpg"), s(gr::PASTA_FIGURAS() / "ação.png")}));
+    // The grid cell points into a sub-folder that does not exist here; the
+    // listing meets its picture through the stimuli's file names.
+    const json fase = gr::listar("aula")[0]["fases"][0];
+    EXPECT_EQ(fase["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "gato.jpg"));
+    EXPECT_EQ(fase["figura_fixa"], s(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"));
+}
+
+TEST_F(Arquivo, ArquivoLocalNuncaESobrescrito)
+{
+    figura("gato.jpg", "LOCAL");
+    const fs::path arq = pasta / "a.vltmd";
+    criar_zip(arq, {{"figuras/gato.jpg", "DO ARQUIVO"},
+                    {"experimento.json", R"({"nome":"N","fases":[{"estimulos":["gato.jpg"]}]})"}});
+    gr::importar(arq, "aula");
+    EXPECT_EQ(ler(gr::PASTA_FIGURAS() / "gato.jpg"), "LOCAL");
+}
+
+// An archive is outside input: nothing it names may land outside the pool.
+TEST_F(Arquivo, ArquivoHostilNaoEscreveForaDoPool)
+{
+    const fs::path fora = pasta / "fora";
+    fs::create_directories(fora);
+    fs::create_symlink(fora, gr::PASTA_FIGURAS() / "atalho");
+    const std::string j = R"({"nome":"Hostil","fases":[{"estimulos":["ok.jpg"]}]})";
+    const fs::path arq = pasta / "hostil.vltmd";
+    criar_zip(arq, {{"experimento.json", j},
+                    {"figuras/../escapou1.txt", "x"},
+                    {"figuras/sub/../../escapou2.txt", "x"},
+                    {"figuras/..\\escapou3.txt", "x"},
+                    {"figuras//etc/escapou4.txt", "x"},
+                    {"figuras/\\escapou5.txt", "x"},
+                    {"figuras/C:/escapou6.txt", "x"},
+                    {"figuras/c:escapou7.txt", "x"},
+                    {"figuras/atalho/escapou8.txt", "x"},
+                    {"figuras/atalho", "x"},
+                    {"figuras/", ""},
+                    {"outros/ignorado.txt", "x"},
+                    {"figuras/ok.jpg", "OK"}});
+    const json r = gr::importar(arq, "aula");
+    EXPECT_EQ(r["nome"], "Hostil");
+    EXPECT_EQ(ler(gr::PASTA_FIGURAS() / "ok.jpg"), "OK");
+    EXPECT_TRUE(fs::is_empty(fora));
+    EXPECT_TRUE(fs::is_symlink(gr::PASTA_FIGURAS() / "atalho"));
+    EXPECT_EQ(arquivos_do_pool(), (std::vector<fs::path>{"ok.jpg"}));
+    for (const auto& e : fs::recursive_directory_iterator(gr::_RAIZ_DADOS()))
+        EXPECT_EQ(e.path().filename().string().find("escapou"), std::string::npos) << e.path();
+}
+
+TEST_F(Arquivo, TamanhoAcimaDoLimiteRecusaAntesDeExtrair)
+{
+    const fs::path arq = pasta / "grande.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"nome":"G"})"},
+                    {"figuras/a.jpg", "A"},
+                    {"figuras/enorme.bmp", std::string(gr::LIMITE_FIGURA_BYTES + 1, '\0')}});
+    try {
+        gr::importar(arq, "aula");
+        FAIL();
+    } catch (const gr::ErroGerenciador& e) {
+        EXPECT_EQ(e.chave(), "gerenciador.erro_vltmd_grande");
+    }
+    EXPECT_TRUE(arquivos_do_pool().empty());
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+}
+
+TEST_F(Arquivo, ArquivosInvalidosFalhamAntesDeTudo)
+{
+    const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> casos = {
+        {"sem_json", {{"figuras/a.jpg", "A"}}},
+        {"json_invalido", {{"experimento.json", "{\"nome\": "}, {"figuras/a.jpg", "A"}}},
+        {"json_nao_objeto", {{"experimento.json", "[1,2]"}, {"figuras/a.jpg", "A"}}},
+    };
+    for (const auto& [nome, entradas] : casos) {
+        SCOPED_TRACE(nome);
+        const fs::path arq = pasta / (std::string(nome) + ".vltmd");
+        criar_zip(arq, entradas);
+        EXPECT_THROW(gr::ler_vltmd(arq), gr::ErroGerenciador);
+        EXPECT_THROW(gr::importar(arq, "aula"), gr::ErroGerenciador);
+        EXPECT_TRUE(arquivos_do_pool().empty());
+        EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+    }
+    escrever(pasta / "texto.vltmd", "isto nao e um zip");
+    EXPECT_THROW(gr::importar(pasta / "texto.vltmd", "aula"), gr::ErroGerenciador);
+    EXPECT_FALSE(gr::e_arquivo_vltmd(pasta / "texto.vltmd"));
+    EXPECT_THROW(gr::ler_vltmd(pasta / "nao_existe.vltmd"), gr::ErroGerenciador);
+    EXPECT_FALSE(gr::e_arquivo_vltmd(pasta / "sem_json.vltmd"));
+}
+
+TEST_F(Arquivo, LerVltmdNaoTocaEmNada)
+{
+    const fs::path arq = pasta / "a.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"id":"x","fases":[{"esquema":"Ext"}]})"}, {"figuras/a.jpg", "A"}});
+    const json r = gr::ler_vltmd(arq);
+    EXPECT_EQ(r["fases"][0]["esquema"], "EXT");
+    EXPECT_TRUE(arquivos_do_pool().empty());
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+}
+
+struct CasoId {
+    const char* nome;
+    std::optional<std::string> exp_id;
+    std::set<std::string> protegidos;
+    std::size_t tamanho;
+    int posicao_substituida;  // -1: appended
+};
+
+class RegraDeId : public Arquivo, public ::testing::WithParamInterface<CasoId> {};
+
+TEST_P(RegraDeId, DecideIdentificadorELugar)
+{
+    const auto& c = GetParam();
+    escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"A"},{"id":"b","nome":"B"},{"id":"c","nome":"C","velho":1},
+                                        {"id":"d","nome":"Mesmo"},{"id":"e","nome":"E"}])");
+    const fs::path arq = pasta / "i.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"id":"do_arquivo","nome":"Mesmo","novo":true})"}});
+    const json r = gr::importar(arq, "aula", c.exp_id, c.protegidos);
+    const json lista = ler_json(gr::_caminho("aula"));
+    ASSERT_EQ(lista.size(), c.tamanho);
+    if (c.posicao_substituida >= 0) {
+        EXPECT_EQ(lista[static_cast<std::size_t>(c.posicao_substituida)], r);
+        EXPECT_FALSE(lista[static_cast<std::size_t>(c.posicao_substituida)].contains("velho"));
+    } else {
+        EXPECT_EQ(lista.back(), r);
+    }
+    if (c.exp_id && !c.exp_id->empty())
+        EXPECT_EQ(r["id"], *c.exp_id);
+    else
+        EXPECT_TRUE(r["id"] != "do_arquivo" && r["id"].get<std::string>().size() == 36);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Importar, RegraDeId,
+    ::testing::Values(CasoId{"id_da_terceira", std::string("c"), {}, 5, 2},
+                      CasoId{"nome_igual_protegido", std::string("z"), {"d"}, 6, -1},
+                      CasoId{"nome_igual_livre", std::string("z"), {"a"}, 5, 3},
+                      CasoId{"sem_id", std::nullopt, {}, 6, -1},
+                      CasoId{"id_vazio", std::string(""), {}, 6, -1}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Arquivo, ListaIlegivelNaoESubstituidaPelaImportacao)
+{
+    fs::create_directories(gr::_caminho("aula"));
+    const fs::path arq = pasta / "a.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"nome":"N"})"}});
+    EXPECT_THROW(gr::importar(arq, "aula"), gr::ErroGerenciador);
+    EXPECT_TRUE(fs::is_directory(gr::_caminho("aula")));
+}
+
+}  // namespace
