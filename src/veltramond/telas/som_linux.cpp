@@ -23,17 +23,27 @@ namespace {
 bool g_resolvido = false;
 QString g_player;
 
-// Player-thread state.
-std::unique_ptr<QProcess> g_proc;
-std::vector<std::unique_ptr<QProcess>> g_encerrando;  // killed, not yet reaped
+// Player-thread state. Never destroyed: the processes belong to the player
+// thread, and destroying them from the exiting main thread would touch them
+// from the wrong thread.
+struct Processos {
+    std::unique_ptr<QProcess> atual;
+    std::vector<std::unique_ptr<QProcess>> encerrando;  // killed, not yet reaped
+};
+Processos& procs()
+{
+    static Processos* p = new Processos;
+    return *p;
+}
 std::atomic<int> g_interrompidos{0};
 
 // Reaps killed players without blocking.
 void recolher()
 {
-    for (auto it = g_encerrando.begin(); it != g_encerrando.end();) {
+    auto& lista = procs().encerrando;
+    for (auto it = lista.begin(); it != lista.end();) {
         if ((*it)->state() == QProcess::NotRunning || (*it)->waitForFinished(0))
-            it = g_encerrando.erase(it);
+            it = lista.erase(it);
         else
             ++it;
     }
@@ -41,13 +51,13 @@ void recolher()
 
 void _matar_proc()
 {
-    std::unique_ptr<QProcess> p = std::move(g_proc);
+    std::unique_ptr<QProcess> p = std::move(procs().atual);
     recolher();
     if (!p) return;
     if (p->state() == QProcess::NotRunning || p->waitForFinished(0)) return;
     p->kill();
     ++g_interrompidos;
-    g_encerrando.push_back(std::move(p));
+    procs().encerrando.push_back(std::move(p));
 }
 
 // Text-only normalisation: no look-up on disk.
@@ -116,7 +126,7 @@ void tocar_arquivo(const fs::path& arquivo)
                                           p->errorString().toStdString() + " - a sessao segue sem som");
         return;
     }
-    g_proc = std::move(p);
+    procs().atual = std::move(p);
 }
 
 void parar() { _matar_proc(); }

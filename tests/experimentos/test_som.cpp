@@ -1,0 +1,410 @@
+// Sound player and attenuated copies. Playback goes through a fake player
+// script put first on PATH; it reports the arguments and environment it got
+// through a named pipe, so the test waits for an event, never for time.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "_base.h"
+#include "dados/reforco.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/som.h"
+
+namespace fs = std::filesystem;
+namespace som = veltramond::telas::som;
+
+namespace {
+
+std::optional<std::string> env(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void restaurar_env(const char* nome, const std::optional<std::string>& v)
+{
+    if (v)
+        ::setenv(nome, v->c_str(), 1);
+    else
+        ::unsetenv(nome);
+}
+
+void gravar_wav(const fs::path& p, int formato, int canais, int taxa, const std::vector<short>& amostras)
+{
+    fs::create_directories(p.parent_path());
+    SF_INFO info{};
+    info.channels = canais;
+    info.samplerate = taxa;
+    info.format = SF_FORMAT_WAV | formato;
+    SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_write_short(f, amostras.data(), static_cast<sf_count_t>(amostras.size()));
+    sf_close(f);
+}
+
+struct Lido {
+    int canais = 0, taxa = 0;
+    std::vector<short> amostras;
+};
+
+Lido ler_wav(const fs::path& p)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
+    Lido r;
+    if (!f) return r;
+    r.canais = info.channels;
+    r.taxa = info.samplerate;
+    r.amostras.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(f, r.amostras.data(), info.frames);
+    sf_close(f);
+    return r;
+}
+
+class Som : public ::testing::Test {
+protected:
+    std::optional<std::string> appdir_antes = env("APPDIR");
+    std::optional<std::string> tmpdir_antes = env("TMPDIR");
+    std::optional<std::string> path_antes = env("PATH");
+    std::optional<std::string> ld_antes = env("LD_LIBRARY_PATH");
+    fs::path tmp;
+    std::mutex log_mutex;
+    std::vector<std::string> linhas;
+
+    void SetUp() override
+    {
+        tmp = vt_teste::nova_pasta("tmp-som");
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        som::_definir_log_para_testes([this](std::string_view nivel, std::string_view msg) {
+            std::lock_guard<std::mutex> g(log_mutex);
+            linhas.push_back(std::string(nivel) + " " + std::string(msg));
+        });
+        som::_reiniciar_para_testes();
+    }
+    void TearDown() override
+    {
+        som::_pausar_para_testes(false);
+        som::_reiniciar_para_testes();
+        restaurar_env("APPDIR", appdir_antes);
+        restaurar_env("TMPDIR", tmpdir_antes);
+        restaurar_env("PATH", path_antes);
+        restaurar_env("LD_LIBRARY_PATH", ld_antes);
+        veltramond::base::_reiniciar_para_testes();
+    }
+    std::vector<std::string> log()
+    {
+        std::lock_guard<std::mutex> g(log_mutex);
+        return linhas;
+    }
+    // Sounds of our own in a resource folder of our own.
+    fs::path usar_appdir(const std::string& nome = "app")
+    {
+        const fs::path app = vt_teste::nova_pasta(nome);
+        ::setenv("APPDIR", app.c_str(), 1);
+        veltramond::base::_reiniciar_para_testes();
+        return app;
+    }
+    std::vector<fs::path> pastas_de_copias()
+    {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename().string().rfind("veltramond_som_", 0) == 0) r.push_back(e.path());
+        return r;
+    }
+};
+
+// ---------------------------------------------------------------- copies
+
+TEST_F(Som, CopiaAtenuadaArredondaParaOParEMantemOFormato)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_04.wav", SF_FORMAT_PCM_16, 1, 44100, {1, 3, 5, 7, -3, 32767, -32768});
+    const fs::path c = som::copia_atenuada(4, 50);
+    EXPECT_EQ(c.filename(), "rc_04_050.wav");
+    EXPECT_EQ(c.parent_path().parent_path(), tmp);
+    EXPECT_EQ(c.parent_path().filename().string().rfind("veltramond_som_", 0), 0u);
+    EXPECT_EQ((fs::status(c.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all)), fs::perms::none);
+    EXPECT_EQ(fs::file_size(c), 44u + 7 * 2);
+    EXPECT_EQ(ler_wav(c).amostras, (std::vector<short>{0, 2, 2, 4, -2, 16384, -16384}));
+
+    // Reused without writing; made again when the file is gone.
+    const auto t = fs::last_write_time(c);
+    fs::last_write_time(c, t - std::chrono::hours(1));
+    EXPECT_EQ(som::copia_atenuada(4, 50), c);
+    EXPECT_EQ(fs::last_write_time(c), t - std::chrono::hours(1));
+    fs::remove(c);
+    EXPECT_EQ(som::copia_atenuada(4, 50), c);
+    EXPECT_TRUE(fs::exists(c));
+
+    const Lido zero = ler_wav(som::copia_atenuada(4, 0));
+    EXPECT_EQ(zero.amostras, std::vector<short>(7, 0));
+    EXPECT_EQ(som::copia_atenuada(4, 70).filename(), "rc_04_070.wav");
+}
+
+TEST_F(Som, CopiaEstereoEOutrasLargurasDeAmostra)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_01.wav", SF_FORMAT_PCM_16, 2, 22050, {100, -100, 200, -200, 300, -300});
+    gravar_wav(app / "sons" / "rc_02.wav", SF_FORMAT_PCM_U8, 1, 8000, {0, 256, -256});
+    gravar_wav(app / "sons" / "rc_03.wav", SF_FORMAT_PCM_24, 1, 8000, {0, 1, 2});
+    gravar_wav(app / "sons" / "rc_05.wav", SF_FORMAT_FLOAT, 1, 8000, {0, 1, 2});
+    gravar_wav(app / "sons" / "rc_06.wav", SF_FORMAT_PCM_16, 1, 8000, {30000, 10});
+    gravar_wav(app / "sons" / "rc_07.wav", SF_FORMAT_PCM_16, 1, 8000, {20000, -20000});
+
+    const fs::path c = som::copia_atenuada(1, 25);
+    const Lido l = ler_wav(c);
+    EXPECT_EQ(l.canais, 2);
+    EXPECT_EQ(l.taxa, 22050);
+    EXPECT_EQ(l.amostras, (std::vector<short>{25, -25, 50, -50, 75, -75}));
+    EXPECT_EQ(fs::file_size(c), 44u + 12);
+
+    EXPECT_EQ(som::copia_atenuada(2, 50), veltramond::dados::reforco::caminho_som(2));
+    EXPECT_EQ(som::copia_atenuada(3, 50), veltramond::dados::reforco::caminho_som(3));
+    EXPECT_THROW(som::copia_atenuada(5, 50), std::exception);   // not PCM
+    EXPECT_THROW(som::copia_atenuada(6, 150), std::exception);  // leaves 16 bits
+    EXPECT_FALSE(fs::exists(c.parent_path() / "rc_06_150.wav"));
+    EXPECT_EQ(ler_wav(som::copia_atenuada(7, 150)).amostras, (std::vector<short>{30000, -30000}));
+    EXPECT_THROW(som::copia_atenuada(9, 50), std::exception);  // missing
+}
+
+TEST_F(Som, PastaDeCopiasLimpaNoFimENaAberturaSoAsNossas)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_04.wav", SF_FORMAT_PCM_16, 1, 8000, {10, 20});
+    const fs::path primeira = som::copia_atenuada(4, 50).parent_path();
+    som::encerrar();
+    EXPECT_FALSE(fs::exists(primeira));
+    const fs::path segunda = som::copia_atenuada(4, 50).parent_path();
+    EXPECT_NE(segunda, primeira);
+
+    // Left-overs: a stale folder of ours, someone else's folder, a plain file and a link.
+    const fs::path velha = tmp / "veltramond_som_velha";
+    fs::create_directories(velha / "sub");
+    std::ofstream(velha / ".veltramond_som") << "veltramond\n";
+    std::ofstream(velha / "sub" / "rc_01_050.wav") << "x";
+    const fs::path alheia = tmp / "veltramond_som_alheia";
+    fs::create_directories(alheia);
+    std::ofstream(alheia / "dados.txt") << "x";
+    std::ofstream(tmp / "veltramond_som_arquivo") << "x";
+    const fs::path alvo = vt_teste::nova_pasta("alvo-link");
+    std::ofstream(alvo / ".veltramond_som") << "veltramond\n";
+    fs::create_directory_symlink(alvo, tmp / "veltramond_som_link");
+
+    som::iniciar({});
+    EXPECT_FALSE(fs::exists(velha));
+    EXPECT_TRUE(fs::exists(segunda));  // the current folder is kept
+    EXPECT_TRUE(fs::exists(alheia / "dados.txt"));
+    EXPECT_TRUE(fs::exists(tmp / "veltramond_som_arquivo"));
+    EXPECT_TRUE(fs::exists(alvo / ".veltramond_som"));
+    som::encerrar();
+    som::iniciar({});
+    EXPECT_FALSE(fs::exists(segunda));
+}
+
+TEST_F(Som, DuracaoEmSegundosGuardadaParaARodada)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_01.wav", SF_FORMAT_PCM_16, 1, 44100, std::vector<short>(22050, 5));
+    EXPECT_DOUBLE_EQ(som::duracao(1), 0.5);
+    EXPECT_DOUBLE_EQ(som::duracao(2), 0.0);
+    gravar_wav(app / "sons" / "rc_02.wav", SF_FORMAT_PCM_16, 1, 44100, std::vector<short>(44100, 5));
+    EXPECT_DOUBLE_EQ(som::duracao(2), 0.0);  // failed once: 0.0 for the rest of the run
+}
+
+// ---------------------------------------------------------------- player
+
+TEST_F(Som, FilaDeUmLugarGuardaSoOUltimo)
+{
+    som::_pausar_para_testes(true);
+    som::tocar(1, 100);
+    som::tocar(2, 100);
+    som::tocar(3, 100);
+    EXPECT_EQ(som::_item_na_fila_para_testes(), veltramond::dados::reforco::caminho_som(3).string());
+    som::parar();
+    EXPECT_EQ(som::_item_na_fila_para_testes(), "<parar>");
+    som::tocar(4, 100);
+    EXPECT_EQ(som::_item_na_fila_para_testes(), veltramond::dados::reforco::caminho_som(4).string());
+}
+
+TEST_F(Som, VolumeDaSessaoEscolheACopia)
+{
+    som::iniciar({3});
+    EXPECT_EQ(som::volume(), 50);
+    som::_pausar_para_testes(true);
+    som::definir_volume(70);
+    som::tocar(3);
+    EXPECT_EQ(fs::path(*som::_item_na_fila_para_testes()).filename(), "rc_03_070.wav");
+    som::tocar(3, 35);
+    EXPECT_EQ(fs::path(*som::_item_na_fila_para_testes()).filename(), "rc_03_035.wav");
+    EXPECT_EQ(som::volume(), 70);
+    som::tocar(3, 120);
+    EXPECT_EQ(*som::_item_na_fila_para_testes(), veltramond::dados::reforco::caminho_som(3).string());
+    som::_pausar_para_testes(false);
+    som::iniciar({});
+    EXPECT_EQ(som::volume(), 50);
+}
+
+TEST_F(Som, CadaTipoDeFalhaUmaLinhaSo)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_04.wav", SF_FORMAT_PCM_16, 1, 8000, {1, 2});
+    som::_pausar_para_testes(true);
+    som::tocar(16);
+    som::tocar(16, 100);
+    som::iniciar({4, 7});
+    som::tocar(7, 100);
+    som::tocar(7, 50);
+    som::tocar(8, 50);
+    EXPECT_EQ(log(), (std::vector<std::string>{"SOM som 16 desconhecido",
+                                               "SOM som 7 ausente: No such file or directory",
+                                               "SOM falha ao preparar o som 7: Erro('nao foi possivel abrir " +
+                                                   (app / "sons" / "rc_07.wav").string() + " como WAVE')"}));
+    // A log writer that could not be bound costs the log lines, never the sound.
+    som::_definir_log_para_testes(nullptr);
+    som::tocar(99);
+    som::tocar(4, 100);
+    EXPECT_EQ(som::_item_na_fila_para_testes(), (app / "sons" / "rc_04.wav").string());
+}
+
+TEST(SomAmbiente, EnvLinuxTiraAsBibliotecasDaImagem)
+{
+    const auto appdir = env("APPDIR");
+    const auto ld = env("LD_LIBRARY_PATH");
+    ::setenv("APPDIR", "/tmp/.mount_x/", 1);
+    ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib:/tmp/.mount_x::/opt/lib:/tmp/.mount_xy/lib:/tmp/./.mount_x/lib", 1);
+    EXPECT_EQ(som::_env_linux().value(QStringLiteral("LD_LIBRARY_PATH")), QStringLiteral("/opt/lib:/tmp/.mount_xy/lib"));
+    ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib:/tmp/.mount_x", 1);
+    EXPECT_FALSE(som::_env_linux().contains(QStringLiteral("LD_LIBRARY_PATH")));
+    ::unsetenv("APPDIR");
+    ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib", 1);
+    EXPECT_EQ(som::_env_linux().value(QStringLiteral("LD_LIBRARY_PATH")), QStringLiteral("/tmp/.mount_x/usr/lib"));
+    restaurar_env("APPDIR", appdir);
+    restaurar_env("LD_LIBRARY_PATH", ld);
+}
+
+// ---- through a fake player on PATH
+
+class SomComPlayer : public Som {
+protected:
+    fs::path fifo;
+    int fd = -1;
+
+    // `depois`: what the fake player does once it has reported (e.g. keep playing).
+    void instalar_player(const std::string& nome, const std::string& depois = "")
+    {
+        const fs::path bin = vt_teste::nova_pasta("player");
+        fifo = bin / "saida.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const fs::path script = bin / nome;
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "{ for a in \"$@\"; do printf 'ARG=%s\\n' \"$a\"; done\n"
+                                 "  printf 'LD=%s\\n' \"${LD_LIBRARY_PATH-<nenhum>}\"\n"
+                                 "  printf 'OUTRA=%s\\n' \"$VT_TESTE_OUTRA\"; } > \""
+                              << fifo.string() << "\"\n"
+                              << depois << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+        ::setenv("PATH", (bin.string() + ":" + path_antes.value_or("/usr/bin:/bin")).c_str(), 1);
+        fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        som::_reiniciar_para_testes();
+    }
+    void TearDown() override
+    {
+        if (fd >= 0) ::close(fd);
+        Som::TearDown();
+    }
+    // One report of the fake player (it closes the pipe when done).
+    std::vector<std::string> relatorio()
+    {
+        std::string texto;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            // A guard against a hang, not a timing: the report normally arrives at once.
+            if (::poll(&p, 1, 60000) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                texto.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (!texto.empty()) break;
+        }
+        std::vector<std::string> linhas;
+        std::size_t i = 0;
+        while (i < texto.size()) {
+            const auto j = texto.find('\n', i);
+            linhas.push_back(texto.substr(i, j - i));
+            i = j == std::string::npos ? texto.size() : j + 1;
+        }
+        return linhas;
+    }
+};
+
+TEST_F(SomComPlayer, PlayerRecebeOArquivoEOAmbienteSemShell)
+{
+    // A resource folder whose name a shell would misread.
+    const fs::path app = vt_teste::nova_pasta("app $(touch PWNED); 'x'");
+    fs::create_directories(app / "usr" / "lib");
+    fs::create_directories(app / "sons");
+    fs::copy_file(veltramond::dados::reforco::caminho_som(4), app / "sons" / "rc_04.wav");
+    instalar_player("aplay");
+    ::setenv("APPDIR", app.c_str(), 1);
+    veltramond::base::_reiniciar_para_testes();
+    ::setenv("LD_LIBRARY_PATH", ((app / "usr" / "lib").string() + ":/opt/lib").c_str(), 1);
+    ::setenv("VT_TESTE_OUTRA", "passa", 1);
+
+    som::tocar(4, 100);
+    EXPECT_EQ(relatorio(), (std::vector<std::string>{"ARG=" + (app / "sons" / "rc_04.wav").string(), "LD=/opt/lib",
+                                                     "OUTRA=passa"}));
+    som::iniciar({4});
+    som::tocar(4);
+    const auto r = relatorio();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(fs::path(r[0].substr(4)).filename(), "rc_04_050.wav");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "PWNED"));
+    EXPECT_FALSE(fs::exists(app / "PWNED"));
+    ::unsetenv("VT_TESTE_OUTRA");
+}
+
+TEST_F(SomComPlayer, SomNovoCortaOQueToca)
+{
+    instalar_player("pw-play", "exec sleep 300");
+    const int antes = som::_interrompidos_para_testes();
+    som::tocar(1, 100);
+    EXPECT_EQ(relatorio().at(0), "ARG=" + veltramond::dados::reforco::caminho_som(1).string());
+    som::tocar(2, 100);
+    EXPECT_EQ(relatorio().at(0), "ARG=" + veltramond::dados::reforco::caminho_som(2).string());
+    som::_aguardar_ociosidade_para_testes();
+    EXPECT_EQ(som::_interrompidos_para_testes(), antes + 1);
+    som::parar();
+    som::_aguardar_ociosidade_para_testes();
+    EXPECT_EQ(som::_interrompidos_para_testes(), antes + 2);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(SomComPlayer, SemPlayerNoSistemaAvisaUmaVez)
+{
+    const fs::path vazio = vt_teste::nova_pasta("sem-player");
+    ::setenv("PATH", vazio.c_str(), 1);
+    som::_reiniciar_para_testes();
+    som::tocar(1, 100);
+    som::tocar(2, 100);
+    som::_aguardar_ociosidade_para_testes();
+    const auto l = log();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_NE(l[0].find("nenhum player de som"), std::string::npos);
+}
+
+}  // namespace
