@@ -8,3 +8,15 @@ vt_teste(teste_fundacao
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_i18n.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_cores.cpp
   LIBS vt_fundacao)
+
+vt_teste(teste_fundacao_ui
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_timers.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_dialogos.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_widgets.cpp
+  LIBS vt_fundacao_ui
+  GUI)
+
+vt_teste(teste_fundacao_resumos
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_resumos.cpp
+  LIBS vt_fundacao_resumos)

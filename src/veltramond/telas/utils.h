@@ -2,11 +2,16 @@
 // Timers, dialogs and sizes that every screen uses.
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QString>
 #include <Qt>
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -16,17 +21,89 @@ using IdAfter = unsigned long long;
 
 // One-shot timer owned by `dono`: dies with it and is swept by
 // cancelar_afters_pendentes. Qt::PreciseTimer where timing matters.
+// Ids start at 1, so 0 can mean "none".
 IdAfter after(QObject* dono, int ms, std::function<void()> funcao, Qt::TimerType tipo = Qt::CoarseTimer);
 // Cancels one pending timer; false when it already ran or was cancelled.
 bool after_cancel(IdAfter id);
 
 // Repeats `funcao` every `ms` (counted from the end of each call), first after
-// `inicio` (or `ms`). Returns the stop function.
+// `inicio` (or `ms`). Returns the stop function. The loop ends with the
+// widget, when the stop function is called, or when `funcao` throws (the
+// error goes to the handler of callback errors, once).
 std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<void()> funcao,
                                        std::optional<int> inicio = std::nullopt);
 
 // Cancels every pending timer of `widget` and its descendants; returns how many.
 int cancelar_afters_pendentes(QObject* widget);
+
+// How many timers are pending for `dono` and its descendants (diagnostics, tests).
+int afters_pendentes(QObject* dono);
+
+// Called inside a catch block when a timer's function throws; the main window
+// installs the crash recorder here. By default the error is logged as CRASH.
+void definir_tratador_de_erros(std::function<void()> tratador);
+
+// Runs `funcao` as a timer callback would: an exception goes to the handler
+// of callback errors instead of into the event loop. Returns false when it threw.
+bool executar_protegido(const std::function<void()>& funcao);
+
+// A hand-driven clock for tests: while installed, every timer of after() and
+// agendar_repetido waits for avancar() instead of real time.
+class RelogioManual {
+public:
+    RelogioManual();   // installs itself
+    ~RelogioManual();  // uninstalls; pending timers are dropped
+    RelogioManual(const RelogioManual&) = delete;
+    RelogioManual& operator=(const RelogioManual&) = delete;
+
+    // Moves time forward, firing due timers in order of due time (then of
+    // arming); timers armed meanwhile fire too when they fall inside the step.
+    void avancar(int ms);
+    long long agora() const { return agora_; }
+    int pendentes() const;
+
+    // Internal: called by the timer registry.
+    void _armar(IdAfter id, int ms);
+    void _desarmar(IdAfter id);
+
+private:
+    long long agora_ = 0;
+    unsigned long long seq_ = 0;
+    std::map<std::pair<long long, unsigned long long>, IdAfter> fila_;
+};
+
+// ---- Modal dialogs ---------------------------------------------------------
+
+// Label, return value, fill colour, hover colour ("#RRGGBB" or a Tk colour name).
+struct BotaoDialogo {
+    QString rotulo;
+    std::string valor;
+    QString cor;
+    QString hover;
+};
+
+// Sizes of a dialog on a screen of sw x sh pixels.
+struct DimsDialogo {
+    int fonte;          // message and buttons
+    int fonte_icone;
+    int botao_altura;
+    int botao_largura;
+    int quebra;         // message wrap width
+    int raio;           // button corner radius
+};
+DimsDialogo dims_dialogo(int sw, int sh);
+
+// The modal dialog: owned by the top-level window of `app`, centred on the
+// screen, always on top. Returns the clicked button's value; "" when the
+// window was closed otherwise. Blocks while running the event loop.
+std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
+                          const QString& cor_icone = QStringLiteral("#64B5F6"),
+                          std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);
+
+// Builds the dialog without running it (for _dialogo_base and for looking at
+// it); a click writes into *resultado and closes the dialog.
+QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& icone, const QString& cor_icone,
+                            const std::vector<BotaoDialogo>& botoes, std::string* resultado);
 
 // Modal dialogs over the top-level window of `app`.
 void dialogo_info(QWidget* app, const QString& msg);
@@ -34,4 +111,31 @@ void dialogo_ok(QWidget* app, const QString& msg);
 void dialogo_erro(QWidget* app, const QString& msg);
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim = QStringLiteral("#1B365D"));
 
+// Tests: while set, dialogs are not shown; the function gets the message,
+// the glyph and the button values and returns the value "clicked" ("" = closed).
+struct PedidoDialogo {
+    QString msg;
+    QString icone;
+    std::vector<std::string> valores;
+};
+void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder);
+
+// ---- Screen-relative sizes -------------------------------------------------
+
+// Width and height that screens may fill: on Linux the main window's own size
+// (panels stay visible); the screen's available size before it is shown.
+std::pair<int, int> dims_uteis(QWidget* app);
+
+struct DimsSwitch {
+    int switch_width;
+    int switch_height;
+    int height;
+};
+DimsSwitch dims_switch(int sh);
+
 }  // namespace veltramond::telas::utils
+
+#include "telas/widgets_canvas_lista.h"
+#include "telas/widgets_dropdown.h"
+#include "telas/widgets_marca.h"
+#include "telas/widgets_scroll.h"

@@ -1,0 +1,84 @@
+#include "telas/widgets_dropdown.h"
+
+#include <algorithm>
+
+#include "telas/i18n.h"
+
+namespace veltramond::telas::utils {
+
+DropdownI18n::DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std::string prefixo_t, VarTexto* var_chave,
+                           std::function<void(const std::string&)> command)
+    : QComboBox(parent), chaves_(std::move(chaves)), prefixo_(std::move(prefixo_t)), cmd_ext_(std::move(command))
+{
+    if (chaves_.empty()) chaves_.push_back(std::string());
+    var_chave_ = var_chave ? var_chave : new VarTexto(chaves_.front(), this);
+    const bool conhecida = std::find(chaves_.begin(), chaves_.end(), var_chave_->get()) != chaves_.end();
+    const std::string inicial = conhecida ? var_chave_->get() : chaves_.front();
+    preencher();
+    mostrar(_traduzir(inicial));
+    connect(this, &QComboBox::activated, this, [this](int i) { _ao_mudar(itemText(i)); });
+    connect(var_chave_, &VarTexto::escrito, this, [this] { _on_chave_changed(); });
+}
+
+std::string DropdownI18n::_traduzir(const std::string& chave) const
+{
+    return i18n::t(prefixo_ + _normalizar_chave(chave));
+}
+
+std::vector<std::string> DropdownI18n::_traduzir_todos() const
+{
+    std::vector<std::string> r;
+    for (const auto& c : chaves_) r.push_back(_traduzir(c));
+    return r;
+}
+
+void DropdownI18n::preencher()
+{
+    const QSignalBlocker bloqueio(this);
+    clear();
+    for (const auto& texto : _traduzir_todos()) addItem(QString::fromStdString(texto));
+}
+
+void DropdownI18n::mostrar(const std::string& texto)
+{
+    const QSignalBlocker bloqueio(this);
+    setCurrentIndex(findText(QString::fromStdString(texto), Qt::MatchExactly));
+}
+
+void DropdownI18n::_ao_mudar(const QString& valor_display)
+{
+    updating_ = true;
+    const std::string alvo = valor_display.toStdString();
+    for (const auto& c : chaves_) {
+        if (_traduzir(c) == alvo) {
+            var_chave_->set(c);
+            break;
+        }
+    }
+    updating_ = false;
+    // Two options with one text: the menu shows the first of them.
+    mostrar(alvo);
+    if (cmd_ext_) cmd_ext_(var_chave_->get());
+}
+
+void DropdownI18n::_on_chave_changed()
+{
+    if (updating_) return;
+    const std::string v = var_chave_->get();
+    if (std::find(chaves_.begin(), chaves_.end(), v) != chaves_.end()) mostrar(_traduzir(v));
+}
+
+void DropdownI18n::configurar_valores(std::vector<std::string> chaves)
+{
+    chaves_ = std::move(chaves);
+    if (chaves_.empty()) chaves_.push_back(std::string());
+    preencher();
+    if (std::find(chaves_.begin(), chaves_.end(), var_chave_->get()) == chaves_.end()) {
+        updating_ = true;
+        var_chave_->set(chaves_.front());
+        updating_ = false;
+    }
+    mostrar(_traduzir(var_chave_->get()));
+}
+
+}  // namespace veltramond::telas::utils

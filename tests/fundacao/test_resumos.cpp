@@ -1,0 +1,90 @@
+// Shared summary texts: the zero-knowledge lines and the reinforcement column.
+#include "telas/utils_resumos.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QString>
+
+#include "auxiliar.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/i18n.h"
+
+namespace i18n = veltramond::telas::i18n;
+using namespace veltramond::telas::utils;
+using nlohmann::ordered_json;
+
+namespace {
+class Resumos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto rec = vt_teste::nova_pasta("rec");
+        appdir = std::make_unique<vt_fund::Env>("APPDIR", rec.string());
+        vt_fund::escrever(rec / "dados" / "idiomas" / "pt.json", R"({
+          "zk.maquinas_ok": "ok {total}", "zk.maquinas_faltando": "falta {n}/{total}: {nomes}",
+          "zk.mais_n": "+{n}", "zk.pesquisas_ok": "pok {total}", "zk.pesquisas_faltando": "pfalta {n}/{total}",
+          "experimentos.resumo_rc": "RC:", "experimentos.resumo_rc_espiral": "espiral",
+          "experimentos.resumo_rc_brilho": "brilho", "experimentos.resumo_rc_som": "{k} som"})");
+        i18n::carregar("pt");
+    }
+    std::unique_ptr<vt_fund::Env> appdir;
+};
+
+ordered_json maquinas(int n)
+{
+    ordered_json l = ordered_json::array();
+    for (int i = 0; i < n; ++i) l.push_back({{"hostname", "pc" + std::to_string(i)}, {"ultimo_acesso", ""}});
+    return l;
+}
+
+size_t pontos(const std::string& s) { return static_cast<size_t>(QString::fromStdString(s).toUcs4().size()); }
+}  // namespace
+
+TEST_F(Resumos, LinhasZk)
+{
+    struct Caso {
+        ordered_json status;
+        std::vector<std::string> linhas;
+        bool problema;
+    };
+    const std::vector<Caso> casos{
+        {ordered_json::object(), {}, false},
+        {{{"maquinas_total", 3}, {"maquinas_com_k1", 4}}, {"ok 3"}, false},
+        {{{"maquinas_total", 5}, {"maquinas_com_k1", 2}, {"maquinas_faltando", maquinas(3)}}, {"falta 3/5: pc0, pc1, pc2"}, true},
+        {{{"maquinas_total", 9}, {"maquinas_com_k1", 4}, {"maquinas_faltando", maquinas(5)}}, {"falta 5/9: pc0, pc1, pc2 +2"}, true},
+        {{{"maquinas_total", 10}, {"maquinas_com_k1", 7}, {"maquinas_faltando", maquinas(2)}}, {"falta 3/10: pc0, pc1"}, true},
+        {{{"maquinas_total", 2}, {"maquinas_faltando", {{{"hostname", ""}}, ordered_json::object()}}}, {"falta 2/2: ?, ?"}, true},
+        {{{"maquinas_total", 1}, {"maquinas_com_k1", 1}, {"pesquisas_total", 4}, {"pesquisas_protegidas", 1}},
+         {"ok 1", "pfalta 3/4"}, true},
+        {{{"pesquisas_total", 2}, {"pesquisas_protegidas", 2}}, {"pok 2"}, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(linhas_status_zk(c.status), c.linhas) << c.status.dump();
+        EXPECT_EQ(zk_tem_problema(c.status), c.problema) << c.status.dump();
+    }
+}
+
+TEST_F(Resumos, ColunaDeLarguraFixa)
+{
+    auto fase = [](const char* esquema, bool esp, bool som, bool bri, bool mais1) {
+        return ordered_json{{"esquema", esquema},
+                            {"reforco_condicionado",
+                             {{"espiral", esp}, {"som", som}, {"sons", {1, 4}}, {"brilho", bri}, {"mais1", mais1}}}};
+    };
+    const std::string tudo = coluna_reforco_condicionado(fase("CRF", true, true, true, true));
+    const std::string nada = coluna_reforco_condicionado(fase("CRF", false, false, false, false));
+    const std::string sons = coluna_reforco_condicionado(fase("CRF", false, true, false, false));
+    const std::string ext = coluna_reforco_condicionado(fase("EXT", true, false, true, true));
+    EXPECT_EQ(tudo, "RC: espiral brilho +1 2 som ");  // padded to "15 som"
+    EXPECT_EQ(nada, "RC: \u2014" + std::string(pontos(tudo) - 5, ' '));
+    EXPECT_EQ(sons, "RC: " + std::string(7, ' ') + " " + std::string(6, ' ') + "    2 som ");
+    EXPECT_EQ(ext, "RC: espiral brilho    " + std::string(6, ' '));  // no "+1" in extinction
+    for (const auto& s : {nada, sons, ext}) EXPECT_EQ(pontos(s), pontos(tudo));
+}
+
+TEST(ResumosEmail, ChaveDoErro)
+{
+    EXPECT_EQ(_chave_erro_email("timed out"), "execucao.email_erro_demorou");
+    EXPECT_EQ(_chave_erro_email(""), "execucao.email_erro_generico");
+}
