@@ -7,6 +7,7 @@ vt_teste(teste_fundacao
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_log_arquivo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_i18n.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_cores.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_migracao.cpp
   LIBS vt_fundacao)
 
 vt_teste(teste_fundacao_ui
