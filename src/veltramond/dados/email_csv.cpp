@@ -385,8 +385,12 @@ bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string
         for (const auto& c : caminhos) {
             if (!arquivo_regular(c))
                 continue;
-            const fs::path p = base::caminho_utf8(c);
-            const std::string pai = base::texto_caminho(p.parent_path().filename());
+            // Resolved first, so that a ".." step never becomes an entry that
+            // climbs out of the folder the archive is unpacked into.
+            const fs::path p = fs::absolute(base::caminho_utf8(c)).lexically_normal();
+            std::string pai = base::texto_caminho(p.parent_path().filename());
+            if (pai == "." || pai == ".." || pai == "/")
+                pai.clear();
             const std::string entrada = pai.empty() ? nome_base(c) : pai + "/" + nome_base(c);
             zip_source_t* src = zip_source_file(z, c.c_str(), 0, -1);
             if (!src) {

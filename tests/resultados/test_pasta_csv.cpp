@@ -1,0 +1,210 @@
+// The results folder's cascade, the stored choice and the first-run rule.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "_base.h"
+#include "dados/config_store.h"
+#include "dados/pasta_csv.h"
+#include "resultados/auxiliar.h"
+#include "suporte/pasta_temporaria.h"
+
+namespace fs = std::filesystem;
+namespace pc = veltramond::dados::pasta_csv;
+using veltramond::base::texto_caminho;
+
+namespace {
+
+// The ini file lives beside the program; with APPIMAGE set that place is a
+// folder of the temporary home, so each test can write its own ini.
+class PastaCsv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("APPIMAGE", "/tmp/Veltramond.AppImage", 1);
+        veltramond::base::_reiniciar_para_testes();
+        pc::_reiniciar_para_testes();
+        std::error_code ec;
+        fs::remove(ini(), ec);
+        veltramond::dados::config_store::atualizar({{"pasta_csv", ""}});
+        programdata_ = vt_teste::nova_pasta("programdata");
+        env_pd_.emplace("PROGRAMDATA", texto_caminho(programdata_));
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove(ini(), ec);
+        env_pd_.reset();
+        ::unsetenv("APPIMAGE");
+        veltramond::base::_reiniciar_para_testes();
+        pc::_reiniciar_para_testes();
+    }
+    static fs::path ini() { return veltramond::base::PASTA_BASE() / "veltramond.ini"; }
+    static void escrever_ini(const std::string& texto) { vt_res::escrever(ini(), texto); }
+    // A folder that refuses writes even to root: its "parent" is a file.
+    static std::string recusa()
+    {
+        const fs::path f = vt_teste::nova_pasta("bloqueio") / "arquivo";
+        vt_res::escrever(f, "x");
+        return texto_caminho(f / "sub");
+    }
+
+    fs::path programdata_;
+    std::optional<vt_res::Env> env_pd_;
+};
+
+TEST_F(PastaCsv, SemIniNemEscolhaUsaDocumentosEPerguntaNaPrimeiraVez)
+{
+    EXPECT_EQ(pc::resolver(), pc::_normalizar(pc::documentos() + "/Resultados_Veltramond"));
+    EXPECT_EQ(pc::origem(), "padrao");
+    EXPECT_FALSE(pc::travada());
+    EXPECT_TRUE(pc::precisa_perguntar());
+    EXPECT_TRUE(fs::is_directory(pc::resolver()));
+    EXPECT_NE(vt_res::log_atual().find("pasta efetiva = " + pc::resolver() + "  (origem: padrao)"),
+              std::string::npos);
+}
+
+TEST_F(PastaCsv, IniVazioEscolheProgramDataForaDoPerfil)
+{
+    escrever_ini("");
+    const std::string esperado = texto_caminho(programdata_ / "Veltramond" / "Resultados");
+    EXPECT_EQ(pc::resolver(), esperado);
+    EXPECT_EQ(pc::origem(), "programdata");
+    EXPECT_FALSE(pc::precisa_perguntar());
+    EXPECT_NE(vt_res::log_atual().find("padrao institucional: " + esperado + " (via programdata)"),
+              std::string::npos);
+}
+
+TEST_F(PastaCsv, PastaDadosDoIniVemAntesDoProgramDataSalvoDentroDeUmPerfil)
+{
+    const fs::path dados = vt_teste::nova_pasta("ti");
+    escrever_ini("pasta_dados=" + texto_caminho(dados) + "\n");
+    EXPECT_EQ(pc::resolver(), texto_caminho(dados / "Resultados"));
+    EXPECT_EQ(pc::origem(), "ini_dados");
+
+    // The same kind of folder inside a user profile is skipped.
+    pc::_reiniciar_para_testes();
+    const fs::path perfil = vt_teste::nova_pasta("raiz") / "Users" / "lab";
+    fs::create_directories(perfil);
+    escrever_ini("pasta_dados=" + texto_caminho(perfil) + "\n");
+    EXPECT_EQ(pc::origem(), "programdata");
+}
+
+TEST_F(PastaCsv, PastaCsvDoIniTravaMesmoDentroDeUmPerfil)
+{
+    const fs::path p = vt_teste::nova_pasta("raiz") / "Users" / "lab" / "R";
+    escrever_ini("pasta_csv=" + texto_caminho(p) + "\n");
+    EXPECT_EQ(pc::resolver(), texto_caminho(p));
+    EXPECT_EQ(pc::origem(), "ini");
+    EXPECT_TRUE(pc::travada());
+}
+
+TEST_F(PastaCsv, PastaDoIniQueRecusaEscritaEIgnoradaComUmaLinhaDeLog)
+{
+    const std::string ruim = recusa();
+    escrever_ini("pasta_csv=" + ruim + "\n");
+    EXPECT_EQ(pc::origem(), "programdata");
+    EXPECT_FALSE(pc::travada());
+    EXPECT_NE(vt_res::log_atual().find("veltramond.ini pede '" + ruim + "', que RECUSOU escrita — ignorado"),
+              std::string::npos);
+}
+
+TEST_F(PastaCsv, EscolhaGuardadaExpandeVariaveisERecusaCaiParaOPadrao)
+{
+    veltramond::dados::config_store::atualizar({{"pasta_csv", "$HOME/Escolhida"}});
+    EXPECT_EQ(pc::resolver(), pc::_normalizar(std::string(std::getenv("HOME")) + "/Escolhida"));
+    EXPECT_EQ(pc::origem(), "config");
+    EXPECT_FALSE(pc::precisa_perguntar());  // a choice counts also without an ini
+
+    pc::_reiniciar_para_testes();
+    const std::string ruim = recusa();
+    veltramond::dados::config_store::atualizar({{"pasta_csv", ruim}});
+    EXPECT_EQ(pc::origem(), "padrao");
+    EXPECT_NE(vt_res::log_atual().find("config.json pede '" + ruim + "', que RECUSOU escrita"), std::string::npos);
+}
+
+TEST_F(PastaCsv, CascataQueFalhaInteiraEntregaOPadraoSemSonda)
+{
+    // Every level refuses, and even the last fallback cannot be created.
+    escrever_ini("");
+    env_pd_.emplace("PROGRAMDATA", recusa());
+    vt_res::escrever(veltramond::base::PASTA_DADOS() / "Resultados", "arquivo no lugar da pasta");
+    vt_res::escrever(fs::path(pc::documentos()) / "Resultados_Veltramond", "idem");
+
+    EXPECT_EQ(pc::origem(), "padrao");
+    EXPECT_EQ(pc::resolver(), pc::_normalizar(pc::_padrao_domestico()));
+    const std::string log = vt_res::log_atual();
+    EXPECT_NE(log.find("NENHUM candidato institucional aceitou escrita"), std::string::npos);
+    EXPECT_NE(log.find("falha ao resolver ("), std::string::npos);
+    std::error_code ec;
+    fs::remove(veltramond::base::PASTA_DADOS() / "Resultados", ec);
+    fs::remove(fs::path(pc::documentos()) / "Resultados_Veltramond", ec);
+}
+
+TEST_F(PastaCsv, DefinirGuardaAFormaQueSegueOPerfilEPassaAValerNaHora)
+{
+    const std::string home = pc::_normalizar(std::getenv("HOME"));
+    struct Caso {
+        std::string pasta, guardado;
+    } casos[] = {
+        {home + "/Documents/R", "$HOME/Documents/R"},
+        {home, "$HOME"},
+        {home + "2/R", home + "2/R"},
+        {"/opt/R", "/opt/R"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(pc::_forma_guardada(c.pasta), c.guardado) << c.pasta;
+
+    const fs::path escolhida = fs::path(home) / "Documents" / "R";
+    ASSERT_TRUE(pc::definir(texto_caminho(escolhida) + "/"));
+    EXPECT_EQ(veltramond::dados::config_store::obter("pasta_csv"), "$HOME/Documents/R");
+    EXPECT_EQ(pc::resolver(), texto_caminho(escolhida));
+    EXPECT_EQ(pc::origem(), "config");
+    EXPECT_FALSE(pc::travada());
+}
+
+TEST_F(PastaCsv, DefinirUmaPastaQueRecusaEscritaNaoMudaNada)
+{
+    const std::string antes = pc::resolver();
+    EXPECT_FALSE(pc::definir(recusa()));
+    EXPECT_FALSE(pc::definir(""));
+    EXPECT_EQ(pc::resolver(), antes);
+    EXPECT_EQ(veltramond::dados::config_store::obter("pasta_csv"), "");
+}
+
+TEST_F(PastaCsv, DefinirInformaQuandoAEscolhaNaoPodeSerGuardada)
+{
+    // config.json's folder replaced by a file: the store cannot write.
+    const fs::path cfg_dir = veltramond::dados::config_store::caminho_config().parent_path();
+    const fs::path reserva = fs::path(cfg_dir).concat(".reserva");
+    fs::rename(cfg_dir, reserva);
+    vt_res::escrever(cfg_dir, "bloqueio");
+    const bool ok = pc::definir(texto_caminho(vt_teste::nova_pasta("escolha")));
+    fs::remove(cfg_dir);
+    fs::rename(reserva, cfg_dir);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(pc::origem(), "padrao");
+}
+
+TEST(PastaCsvRegras, TesteDePerfilEDeEscrita)
+{
+    struct Caso {
+        const char* caminho;
+        bool volatil;
+    } casos[] = {{"", false},
+                 {"C:\\Users", false},
+                 {"D:\\Users\\lab", true},
+                 {"d:/USERS/x", true},
+                 {"C:\\ProgramData\\Veltramond", false},
+                 {"/home/ana/dados", true},
+                 {"/srv/dados", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(pc::_volatil(c.caminho), c.volatil) << c.caminho;
+
+    EXPECT_FALSE(pc::_gravavel(""));
+    const fs::path p = vt_teste::nova_pasta("sonda") / "nova" / "funda";
+    EXPECT_TRUE(pc::_gravavel(texto_caminho(p)));
+    EXPECT_FALSE(fs::exists(p / ".escrita"));
+}
+
+}  // namespace
