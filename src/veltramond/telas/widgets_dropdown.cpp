@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include "telas/i18n.h"
 
 namespace veltramond::telas::utils {
@@ -11,6 +14,13 @@ DropdownI18n::DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std
     : QComboBox(parent), chaves_(std::move(chaves)), prefixo_(std::move(prefixo_t)), cmd_ext_(std::move(command))
 {
     if (chaves_.empty()) chaves_.push_back(std::string());
+    // The dark theme's option menu; a caller's own style sheet replaces it.
+    setStyleSheet(QStringLiteral(
+        "QComboBox { background: #1F6AA5; color: #DCE4EE; border: none; border-radius: 6px; padding: 2px 10px; }"
+        "QComboBox:hover { background: #144870; }"
+        "QComboBox::drop-down { border: none; width: 28px; border-top-right-radius: 6px; border-bottom-right-radius: 6px; background: #144870; }"
+        "QComboBox::down-arrow { image: none; width: 0px; }"
+        "QComboBox QAbstractItemView { background: #2B2B2B; color: #DCE4EE; selection-background-color: #1F6AA5; }"));
     var_chave_ = var_chave ? var_chave : new VarTexto(chaves_.front(), this);
     const bool conhecida = std::find(chaves_.begin(), chaves_.end(), var_chave_->get()) != chaves_.end();
     const std::string inicial = conhecida ? var_chave_->get() : chaves_.front();
@@ -79,6 +89,25 @@ void DropdownI18n::configurar_valores(std::vector<std::string> chaves)
         updating_ = false;
     }
     mostrar(_traduzir(var_chave_->get()));
+}
+
+}  // namespace veltramond::telas::utils
+
+namespace veltramond::telas::utils {
+
+void DropdownI18n::paintEvent(QPaintEvent* e)
+{
+    QComboBox::paintEvent(e);
+    // The style sheet hides the platform arrow; draw a small one in its place.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double cx = width() - 14.0, cy = height() / 2.0;
+    QPainterPath seta;
+    seta.moveTo(cx - 4, cy - 2);
+    seta.lineTo(cx + 4, cy - 2);
+    seta.lineTo(cx, cy + 3);
+    seta.closeSubpath();
+    p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
 }
 
 }  // namespace veltramond::telas::utils

@@ -54,6 +54,9 @@ public:
     // What the menu does with the shown text of a pick (public for tests).
     void _ao_mudar(const QString& valor_display);
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
     void _on_chave_changed();
     void mostrar(const std::string& texto);

@@ -69,6 +69,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
     conteudo->addSpacing(d.espaco);
 
     QFont fonte(QStringLiteral("Source Serif 4"));
+    fonte.setStyleHint(QFont::Serif);  // a serif stands in until the brand font is registered
     fonte.setPixelSize(d.fonte);
     auto rotulo = [&](const QString& texto, bool negrito) {
         auto* l = new QLabel(texto);
