@@ -14,6 +14,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -39,26 +40,51 @@ namespace {
 
 struct Pastas {
     fs::path raiz, dados, figuras, espelho;
+    std::string figuras_texto;
 };
 
 std::mutex g_pastas_mutex;
-std::shared_ptr<const Pastas> g_pastas;
-// Folders replaced by _reiniciar_para_testes stay alive: references handed out earlier remain valid.
-std::vector<std::shared_ptr<const Pastas>> g_pastas_antigas;
+std::atomic<const Pastas*> g_pastas{nullptr};
+// Never freed: references handed out stay valid after _reiniciar_para_testes.
+std::vector<std::unique_ptr<Pastas>> g_pastas_todas;
 
-std::shared_ptr<const Pastas> pastas()
+const Pastas* pastas()
 {
+    if (const Pastas* p = g_pastas.load(std::memory_order_acquire)) return p;
     std::lock_guard<std::mutex> g(g_pastas_mutex);
-    if (!g_pastas) {
-        auto p = std::make_shared<Pastas>();
-        p->raiz = base::PASTA_DADOS();
-        p->dados = p->raiz / "dados";
-        p->figuras = p->raiz / "figuras";
-        p->espelho = base::PASTA_LOCAL() / "figuras_protegidas";
-        g_pastas = p;
-    }
-    return g_pastas;
+    if (const Pastas* p = g_pastas.load(std::memory_order_acquire)) return p;
+    auto p = std::make_unique<Pastas>();
+    p->raiz = base::PASTA_DADOS();
+    p->dados = p->raiz / "dados";
+    p->figuras = p->raiz / "figuras";
+    p->espelho = base::PASTA_LOCAL() / "figuras_protegidas";
+    p->figuras_texto = interno::texto_u8(p->figuras);
+    while (p->figuras_texto.size() > 1 && p->figuras_texto.back() == '/') p->figuras_texto.pop_back();
+    g_pastas_todas.push_back(std::move(p));
+    g_pastas.store(g_pastas_todas.back().get(), std::memory_order_release);
+    return g_pastas_todas.back().get();
 }
+
+// Parsed lists, each kept with the identity of the file it came from and
+// used only while the file on disk still has that identity. Our writes
+// always make a new file (atomic rename), so any change, ours or not, shows
+// as a new identity. Guarded by _lock().
+struct Identidade {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t tamanho = 0;
+    long long mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+    bool operator==(const Identidade&) const = default;
+};
+struct Guardada {
+    Identidade id;
+    std::shared_ptr<json> lista;  // as stored
+    // The same list in handed-out form, and the existence tests of grid-cell
+    // pictures that its conversion relied on (it is reused while they hold).
+    std::shared_ptr<const json> entregue;
+    std::unordered_map<std::string, bool> existencias;
+};
+std::map<std::string, Guardada> g_guardadas;
 
 std::mutex g_ids_mutex;
 std::set<std::string> g_ids_criados_aqui;
@@ -80,8 +106,11 @@ void _reiniciar_para_testes()
 {
     {
         std::lock_guard<std::mutex> g(g_pastas_mutex);
-        if (g_pastas) g_pastas_antigas.push_back(g_pastas);
-        g_pastas.reset();
+        g_pastas.store(nullptr, std::memory_order_release);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> g(_lock());
+        g_guardadas.clear();
     }
     std::lock_guard<std::mutex> g(g_ids_mutex);
     g_ids_criados_aqui.clear();
@@ -139,14 +168,6 @@ std::string minusculas(std::string_view texto)
         return r;
     }
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toLower().toStdString();
-}
-
-json carregar_para_escrita(const fs::path& caminho)
-{
-    Carga c = _carregar_com_estado(caminho);
-    if (c.estado == EstadoCarga::ilegivel)
-        throw ErroGerenciador("gerenciador.erro_lista_ilegivel", texto_u8(caminho));
-    return std::move(c.dados);
 }
 
 bool texto_nao_vazio(const json& obj, const char* chave)
@@ -290,46 +311,106 @@ void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept
     }
 }
 
-Carga _carregar_com_estado(const fs::path& caminho)
-{
-    Carga c;
-    std::error_code ec;
-    const auto st = fs::status(caminho, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        c.estado = EstadoCarga::ilegivel;
-        return c;
-    }
-    if (!fs::exists(st)) return c;  // ausente: an empty list
+namespace {
 
-    if (fs::is_directory(st)) {
-        c.estado = EstadoCarga::ilegivel;
-        return c;
+std::optional<Identidade> identidade_de(const struct stat& st)
+{
+    Identidade id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.tamanho = st.st_size;
+    id.mtime_s = st.st_mtim.tv_sec;
+    id.mtime_ns = st.st_mtim.tv_nsec;
+    id.ctime_s = st.st_ctim.tv_sec;
+    id.ctime_ns = st.st_ctim.tv_nsec;
+    return id;
+}
+
+const std::shared_ptr<json>& lista_vazia()
+{
+    static const auto vazia = std::make_shared<json>(json::array());
+    return vazia;
+}
+
+}  // namespace
+
+namespace interno {
+
+std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    const std::string chave = caminho.string();
+    struct stat st{};
+    if (::stat(caminho.c_str(), &st) != 0) {
+        g_guardadas.erase(chave);
+        estado = errno == ENOENT ? EstadoCarga::ausente : EstadoCarga::ilegivel;
+        return lista_vazia();
     }
+    const Identidade id = *identidade_de(st);
+    if (auto it = g_guardadas.find(chave); it != g_guardadas.end()) {
+        if (it->second.id == id) {
+            estado = EstadoCarga::ok;
+            return it->second.lista;
+        }
+        g_guardadas.erase(it);
+    }
+    estado = EstadoCarga::ilegivel;
+    if (S_ISDIR(st.st_mode)) return lista_vazia();
     std::string texto;
     {
         std::ifstream f(caminho, std::ios::binary);
-        if (!f) {
-            c.estado = EstadoCarga::ilegivel;
-            return c;
-        }
+        if (!f) return lista_vazia();
         texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        if (f.bad()) {
-            c.estado = EstadoCarga::ilegivel;
-            return c;
-        }
+        if (f.bad()) return lista_vazia();
     }
-
-    json valor = json::parse(texto, nullptr, /*allow_exceptions=*/false);
+    auto valor = std::make_shared<json>(json::parse(texto, nullptr, /*allow_exceptions=*/false));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a list.
-    if (valor.is_discarded() || !valor.is_array()) {
+    if (valor->is_discarded() || !valor->is_array()) {
         _isolar_arquivo_corrompido(caminho);
-        const bool ainda_la = fs::exists(fs::symlink_status(caminho, ec));
+        std::error_code ec;
         // A damaged file that could not be set aside must not be written over.
-        c.estado = ainda_la ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
-        return c;
+        estado = fs::exists(fs::symlink_status(caminho, ec)) ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
+        return lista_vazia();
     }
-    c.dados = std::move(valor);
-    c.estado = EstadoCarga::ok;
+    estado = EstadoCarga::ok;
+    g_guardadas[chave] = Guardada{id, valor};
+    return valor;
+}
+
+json carregar_para_escrita(const fs::path& caminho)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    EstadoCarga estado;
+    std::shared_ptr<const json> lista = ler_lista(caminho, estado);
+    if (estado == EstadoCarga::ilegivel) throw ErroGerenciador("gerenciador.erro_lista_ilegivel", texto_u8(caminho));
+    auto it = g_guardadas.find(caminho.string());
+    if (it == g_guardadas.end()) return *lista;
+    // The list is about to be replaced: take the kept copy instead of copying
+    // it, unless a reader still holds it.
+    std::shared_ptr<json> proprio = std::move(it->second.lista);
+    g_guardadas.erase(it);
+    lista.reset();
+    if (proprio.use_count() == 1) return std::move(*proprio);
+    return *proprio;
+}
+
+void gravar_lista(const fs::path& caminho, json&& dados)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    g_guardadas.erase(caminho.string());
+    _salvar(caminho, dados);
+    struct stat st{};
+    if (::stat(caminho.c_str(), &st) == 0)
+        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(dados))};
+}
+
+}  // namespace interno
+
+Carga _carregar_com_estado(const fs::path& caminho)
+{
+    Carga c;
+    auto lista = ler_lista(caminho, c.estado);
+    c.dados = *lista;
     return c;
 }
 
@@ -357,10 +438,12 @@ json rel_j(const json& v)
     return _rel(v.get_ref<const std::string&>());
 }
 
-json abs_j(const json& v)
+// Converts in place, reusing the value's own string.
+void abs_em(json& v)
 {
-    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
-    return _abs(v.get_ref<const std::string&>());
+    if (!v.is_string()) return;
+    std::string& texto = v.get_ref<std::string&>();
+    if (!texto.empty()) texto = _abs(texto);
 }
 
 bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
@@ -387,48 +470,46 @@ std::string nome_de_arquivo(const std::string& caminho)
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-json para_absoluto(const json& exp, CacheExiste* cache)
+// Converts a record to handed-out form in place (listings own their copy).
+void para_absoluto(json& exp, CacheExiste* cache)
 {
-    json copia = exp;
-    _normalizar_esquemas(copia);
-    if (!copia.is_object()) return copia;
-    auto fases = copia.find("fases");
-    if (fases == copia.end() || !fases->is_array()) return copia;
+    _normalizar_esquemas(exp);
+    if (!exp.is_object()) return;
+    auto fases = exp.find("fases");
+    if (fases == exp.end() || !fases->is_array()) return;
     for (auto& fase : *fases) {
         if (!fase.is_object()) continue;
-        json estimulos = json::array();
         auto e = fase.find("estimulos");
-        if (e != fase.end() && e->is_array())
-            for (const auto& c : *e) estimulos.push_back(abs_j(c));
+        if (e != fase.end() && e->is_array()) {
+            for (auto& c : *e) abs_em(c);
+        } else {
+            fase["estimulos"] = json::array();
+        }
+        const json& estimulos = fase["estimulos"];
         auto ff = fase.find("figura_fixa");
-        if (ff != fase.end() && !vazio_j(*ff)) *ff = abs_j(*ff);
+        if (ff != fase.end() && !vazio_j(*ff)) abs_em(*ff);
         auto pos = fase.find("posicoes_estimulos");
         if (pos != fase.end() && pos->is_array() && !pos->empty()) {
             std::unordered_map<std::string, std::string> por_nome;
             bool montado = false;
-            json novas = json::array();
-            for (const auto& cel : *pos) {
+            for (auto& cel : *pos) {
                 if (vazio_j(cel)) {
-                    novas.push_back(nullptr);
+                    cel = nullptr;
                     continue;
                 }
-                json conv = abs_j(cel);
-                if (conv.is_string() && !existe_arquivo(conv.get_ref<const std::string&>(), cache)) {
-                    if (!montado) {
-                        for (const auto& s : estimulos)
-                            if (s.is_string()) por_nome[minusculas(nome_de_arquivo(s.get<std::string>()))] = s.get<std::string>();
-                        montado = true;
-                    }
-                    auto it = por_nome.find(minusculas(nome_de_arquivo(conv.get<std::string>())));
-                    if (it != por_nome.end()) conv = it->second;
+                abs_em(cel);
+                if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
+                // A cell whose picture is missing meets the stimulus of the same file name.
+                if (!montado) {
+                    for (const auto& st : estimulos)
+                        if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
+                    montado = true;
                 }
-                novas.push_back(std::move(conv));
+                auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get<std::string>())));
+                if (it != por_nome.end()) cel = it->second;
             }
-            *pos = std::move(novas);
         }
-        fase["estimulos"] = std::move(estimulos);
     }
-    return copia;
 }
 
 }  // namespace
@@ -449,18 +530,32 @@ std::string _rel(const std::string& caminho)
 std::string _abs(const std::string& caminho)
 {
     if (caminho.empty()) return caminho;
-    std::string norm = caminho;
-    for (char& c : norm)
-        if (c == '\\') c = '/';
-    const bool absoluto = caminho_u8(caminho).is_absolute() ||
-                          (norm.size() >= 2 && norm[1] == ':' && std::isalpha(static_cast<unsigned char>(norm[0]))) ||
-                          norm.front() == '/';
-    if (absoluto) {
-        const auto p = norm.rfind("/figuras/");
-        const std::string rel = p != std::string::npos ? norm.substr(p + 9) : nome_de_arquivo(norm);
-        return texto_u8(PASTA_FIGURAS() / caminho_u8(rel));
+    std::string copia;
+    const std::string* norm = &caminho;
+    if (caminho.find('\\') != std::string::npos) {
+        copia = caminho;
+        for (char& c : copia)
+            if (c == '\\') c = '/';
+        norm = &copia;
     }
-    return texto_u8(PASTA_FIGURAS() / caminho_u8(caminho));
+    // Absolute here, or on Windows (a drive), or a root-based path of either.
+    const bool absoluto = norm->front() == '/' ||
+                          (norm->size() >= 2 && (*norm)[1] == ':' && std::isalpha(static_cast<unsigned char>((*norm)[0])));
+    // Joined as text: this runs for every figure of every listing.
+    const std::string& pool = pastas()->figuras_texto;
+    std::string r;
+    if (absoluto) {
+        const auto p = norm->rfind("/figuras/");
+        const std::size_t inicio = p != std::string::npos ? p + 9 : norm->find_last_of('/') + 1;
+        r.reserve(pool.size() + 1 + norm->size() - inicio);
+        r.append(pool).push_back('/');
+        r.append(*norm, inicio, std::string::npos);
+        return r;
+    }
+    r.reserve(pool.size() + 1 + caminho.size());
+    r.append(pool).push_back('/');
+    r.append(caminho);
+    return r;
 }
 
 json& _normalizar_esquemas(json& exp)
@@ -501,7 +596,12 @@ json _exp_para_relativo(const json& exp)
     return copia;
 }
 
-json _exp_para_absoluto(const json& exp) { return para_absoluto(exp, nullptr); }
+json _exp_para_absoluto(const json& exp)
+{
+    json copia = exp;
+    para_absoluto(copia, nullptr);
+    return copia;
+}
 
 std::vector<std::string> _figuras_rel_da_fase(const json& fase)
 {
@@ -526,32 +626,62 @@ bool tem_id(const json& registro, const std::string& id)
     return it != registro.end() && it->is_string() && it->get_ref<const std::string&>() == id;
 }
 
-json listar_arquivo(const fs::path& caminho)
+bool existencias_valem(const std::unordered_map<std::string, bool>& existencias)
 {
-    json dados;
+    for (const auto& [caminho, existia] : existencias) {
+        std::error_code ec;
+        if (fs::is_regular_file(caminho_u8(caminho), ec) != existia) return false;
+    }
+    return true;
+}
+
+Lista listar_arquivo(const fs::path& caminho)
+{
+    std::shared_ptr<const json> dados;
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
-        dados = _carregar(caminho);
+        EstadoCarga estado;
+        dados = ler_lista(caminho, estado);
+        auto it = g_guardadas.find(caminho.string());
+        if (it != g_guardadas.end() && it->second.entregue && existencias_valem(it->second.existencias))
+            return Lista(it->second.entregue);
     }
-    CacheExiste cache;
-    json r = json::array();
-    for (const auto& registro : dados)
-        if (registro.is_object()) r.push_back(para_absoluto(registro, &cache));
-    return r;
+    // The stored list is never changed in place, so the conversion runs outside the lock.
+    CacheExiste existencias;
+    auto r = std::make_shared<json>(json::array());
+    for (const auto& registro : *dados)
+        if (registro.is_object()) {
+            r->push_back(registro);
+            para_absoluto(r->back(), &existencias);
+        }
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    auto it = g_guardadas.find(caminho.string());
+    if (it != g_guardadas.end() && it->second.lista == dados) {
+        it->second.entregue = r;
+        it->second.existencias = std::move(existencias);
+    }
+    return Lista(r);
 }
 
 }  // namespace
 
-json listar(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente)); }
+const std::shared_ptr<const json>& Lista::vazia()
+{
+    static const std::shared_ptr<const json> v = std::make_shared<const json>(json::array());
+    return v;
+}
 
-json listar_lixeira(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente, true)); }
+Lista listar(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente)); }
+
+Lista listar_lixeira(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente, true)); }
 
 std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     for (bool lixeira : {false, true}) {
-        const json dados = _carregar(_caminho(ambiente, lixeira));
-        for (const auto& registro : dados)
+        EstadoCarga estado;
+        const auto dados = ler_lista(_caminho(ambiente, lixeira), estado);
+        for (const auto& registro : *dados)
             if (tem_id(registro, exp_id)) {
                 auto m = registro.find("modificado_em");
                 if (m != registro.end() && m->is_string()) return m->get<std::string>();
@@ -573,7 +703,7 @@ json criar(const std::string& ambiente, const std::string& nome)
         const fs::path caminho = _caminho(ambiente);
         json dados = carregar_para_escrita(caminho);
         dados.push_back(registro);
-        _salvar(caminho, dados);
+        gravar_lista(caminho, std::move(dados));
     }
     std::lock_guard<std::mutex> g(g_ids_mutex);
     g_ids_criados_aqui.insert(registro["id"].get<std::string>());
@@ -600,7 +730,7 @@ void salvar(const std::string& ambiente, const json& experimento)
         break;
     }
     if (!achou) dados.push_back(std::move(conv));
-    _salvar(caminho, dados);
+    gravar_lista(caminho, std::move(dados));
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -615,7 +745,7 @@ void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool
             registro["disponivel"] = valor;
             break;
         }
-    _salvar(caminho, dados);
+    gravar_lista(caminho, std::move(dados));
 }
 
 namespace {
@@ -645,8 +775,8 @@ void mover(const std::string& ambiente, const std::string& exp_id, bool para_lix
         if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
     lista_destino.push_back(std::move(registro));
 
-    _salvar(destino, lista_destino);
-    _salvar(origem, restantes);
+    gravar_lista(destino, std::move(lista_destino));
+    gravar_lista(origem, std::move(restantes));
 }
 
 }  // namespace
@@ -663,7 +793,7 @@ void excluir_permanente(const std::string& ambiente, const std::string& exp_id)
     json restantes = json::array();
     for (auto& r : dados)
         if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
-    _salvar(caminho, restantes);
+    gravar_lista(caminho, std::move(restantes));
 }
 
 json duplicar(const json& exp, const std::string& ambiente_destino)
@@ -680,15 +810,16 @@ json duplicar(const json& exp, const std::string& ambiente_destino)
     const fs::path caminho = _caminho(ambiente_destino);
     json dados = carregar_para_escrita(caminho);
     dados.push_back(_exp_para_relativo(copia));
-    _salvar(caminho, dados);
+    gravar_lista(caminho, std::move(dados));
     return copia;
 }
 
 bool nome_existe(const std::string& ambiente, const std::string& nome)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
-    const json dados = _carregar(_caminho(ambiente));
-    for (const auto& r : dados)
+    EstadoCarga estado;
+    const auto dados = ler_lista(_caminho(ambiente), estado);
+    for (const auto& r : *dados)
         if (r.is_object()) {
             auto n = r.find("nome");
             if (n != r.end() && n->is_string() && n->get_ref<const std::string&>() == nome) return true;

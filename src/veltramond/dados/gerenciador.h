@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -49,9 +50,32 @@ inline const std::map<std::string, std::string, std::less<>> _ESQUEMA_ALIAS{{"Ex
 // The one re-entrant lock of the whole store.
 std::recursive_mutex& _lock();
 
+// A listing: every record of one list in handed-out form (absolute figure
+// paths, schedule aliases resolved), in file order. It is an immutable
+// snapshot, cheap to copy and keep, that no later change of the store
+// touches; copy a record (json r = lista[i]) or the whole (json l = lista)
+// to change it.
+class Lista {
+public:
+    Lista() : dados_(vazia()) {}
+    explicit Lista(std::shared_ptr<const json> dados) : dados_(dados ? std::move(dados) : vazia()) {}
+
+    const json& registros() const { return *dados_; }
+    operator const json&() const { return *dados_; }
+    std::size_t size() const { return dados_->size(); }
+    bool empty() const { return dados_->empty(); }
+    const json& operator[](std::size_t i) const { return (*dados_)[i]; }
+    json::const_iterator begin() const { return dados_->cbegin(); }
+    json::const_iterator end() const { return dados_->cend(); }
+
+private:
+    static const std::shared_ptr<const json>& vazia();
+    std::shared_ptr<const json> dados_;
+};
+
 // ---- Store ----
-json listar(const std::string& ambiente);          // array of records, handed-out form
-json listar_lixeira(const std::string& ambiente);  // the same for the trash
+Lista listar(const std::string& ambiente);
+Lista listar_lixeira(const std::string& ambiente);
 std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id);
 json criar(const std::string& ambiente, const std::string& nome);
 // Merges over the stored record with the same id (top-level keys), or appends.

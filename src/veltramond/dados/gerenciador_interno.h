@@ -2,6 +2,7 @@
 // Helpers shared by the files of the experiment store module; not for other modules.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,16 @@ std::string agora_local(const char* formato);
 std::string novo_uuid();                    // version 4, canonical lower-case text
 std::string minusculas(std::string_view texto);  // Unicode-aware lower case
 
+// The parsed list of a store file, shared and read-only; kept between calls
+// while the file keeps its identity (device, inode, size, times). Call under _lock().
+std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado);
+
 // A load meant to be written back: refuses a file that exists but could not
 // be read (or set aside), so that a write never replaces records it did not see.
 json carregar_para_escrita(const fs::path& caminho);
+
+// _salvar, then keeps what was written as the parsed list of the new file.
+void gravar_lista(const fs::path& caminho, json&& dados);
 
 bool texto_nao_vazio(const json& obj, const char* chave);
 std::string texto_de(const json& obj, const char* chave);

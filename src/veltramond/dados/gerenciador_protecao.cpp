@@ -74,14 +74,15 @@ std::optional<std::set<std::string>> _rels_protegidas()
 {
     std::set<std::string> r;
     for (const char* ambiente : AMBIENTES) {
-        Carga c;
+        EstadoCarga estado;
+        std::shared_ptr<const json> dados;
         {
             std::lock_guard<std::recursive_mutex> g(_lock());
-            c = _carregar_com_estado(_caminho(ambiente));
+            dados = ler_lista(_caminho(ambiente), estado);
         }
         // A list we could not read may hold locked experiments: protect everything.
-        if (!c.confiavel()) return std::nullopt;
-        for (const auto& registro : c.dados) {
+        if (estado != EstadoCarga::ok && estado != EstadoCarga::ausente) return std::nullopt;
+        for (const auto& registro : *dados) {
             if (!registro.is_object() || !reforco::verdade(registro.value("travado", json(false)))) continue;
             for (const auto& figura : figuras_do_exp(registro)) r.insert(chave_protegida(_rel(figura)));
         }
@@ -123,7 +124,7 @@ void set_travado(const std::string& ambiente, const std::string& exp_id, bool va
                 gravado = registro;
                 break;
             }
-        _salvar(caminho, dados);
+        gravar_lista(caminho, std::move(dados));
     }
     try {
         if (valor && gravado) _espelhar_figuras_exp(*gravado);
@@ -180,12 +181,13 @@ std::map<std::string, UsoFigura> uso_de_figuras()
 {
     std::map<std::string, UsoFigura> mapa;
     for (const char* ambiente : AMBIENTES) {
-        json dados;
+        std::shared_ptr<const json> dados;
         {
             std::lock_guard<std::recursive_mutex> g(_lock());
-            dados = _carregar(_caminho(ambiente));
+            EstadoCarga estado;
+            dados = ler_lista(_caminho(ambiente), estado);
         }
-        for (const auto& registro : dados) {
+        for (const auto& registro : *dados) {
             if (!registro.is_object()) continue;
             std::string nome = "?";
             if (texto_nao_vazio(registro, "nome_exibido"))

@@ -341,7 +341,7 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
         registro["id"] = novo_uuid();
         lista.push_back(registro);
     }
-    _salvar(caminho, lista);
+    gravar_lista(caminho, std::move(lista));
     return registro;
 }
 

@@ -1,0 +1,192 @@
+// The store as a busy lab machine has it: 1,000 experiments of 10 phases in
+// one environment, each phase with 9 pictures; archives with 9 pictures.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "_base.h"
+#include "dados/gerenciador.h"
+
+namespace fs = std::filesystem;
+namespace gr = veltramond::dados::gerenciador;
+using json = gr::json;
+
+namespace {
+
+constexpr int EXPERIMENTOS = 1000;
+constexpr int FASES = 10;
+constexpr int FIGURAS = 9;
+
+fs::path g_raiz;
+
+json fase_tipica(int i)
+{
+    json estimulos = json::array();
+    json posicoes = json::array();
+    for (int f = 0; f < FIGURAS; ++f) {
+        const std::string p = (gr::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg")).string();
+        estimulos.push_back(p);
+        posicoes.push_back(p);
+    }
+    return {{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
+            {"params", {{"valor", 5}, {"variacao", 2}, {"ext_reforco_condicionado", false}}},
+            {"estimulos", estimulos},
+            {"figura_fixa", estimulos[0]},
+            {"posicoes_estimulos", posicoes},
+            {"figura_alvo", "Sorteada"},
+            {"pasta_figuras", gr::PASTA_FIGURAS().string()},
+            {"criterio_reforcos", 20},
+            {"criterio_tempo_min", 5},
+            {"criterio_inatividade_s", 60},
+            {"reforco_condicionado", {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
+            {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}};
+}
+
+json experimento_tipico(int n)
+{
+    json fases = json::array();
+    for (int i = 0; i < FASES; ++i) fases.push_back(fase_tipica(i));
+    return {{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
+            {"nome", "Experimento " + std::to_string(n)},
+            {"nome_exibido", "Experimento " + std::to_string(n)},
+            {"criado_em", "16/12/2026 10:24"},
+            {"descricao", "Esquemas de reforço em sequência, com extinção no fim."},
+            {"instrucoes", "Clique nas figuras para ganhar pontos."},
+            {"registro", {{"frequencia", "acumulada"}, {"por_minuto", false}}},
+            {"tempo_total_min", 30},
+            {"tempo_total_indefinido", false},
+            {"reforcos_total", 200},
+            {"reforcos_indefinido", true},
+            {"fases", fases}};
+}
+
+// Once per process: a private data folder holding the big store and the pictures.
+void preparar()
+{
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    std::string modelo = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
+    g_raiz = ::mkdtemp(modelo.data());
+    for (const char* v : {"HOME", "USERPROFILE", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA"}) {
+        fs::create_directories(g_raiz / v);
+        ::setenv(v, (g_raiz / v).c_str(), 1);
+    }
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(g_raiz, ec);
+    });
+    veltramond::base::_reiniciar_para_testes();
+    gr::_reiniciar_para_testes();
+
+    std::mt19937 rng(42);
+    fs::create_directories(gr::PASTA_FIGURAS() / "animais");
+    for (int f = 0; f < FIGURAS; ++f) {
+        std::string bytes(15000, '\0');
+        for (auto& c : bytes) c = static_cast<char>(rng());
+        std::ofstream(gr::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg"), std::ios::binary) << bytes;
+    }
+    json lista = json::array();
+    for (int n = 0; n < EXPERIMENTOS; ++n) lista.push_back(gr::_exp_para_relativo(experimento_tipico(n)));
+    gr::_salvar(gr::_caminho("aula"), lista);
+    gr::listar("aula");  // a running program has read its store before
+}
+
+void BM_listar(benchmark::State& st)
+{
+    preparar();
+    for (auto _ : st) {
+        auto l = gr::listar("aula");
+        benchmark::DoNotOptimize(l);
+    }
+    st.counters["bytes_do_arquivo"] = static_cast<double>(fs::file_size(gr::_caminho("aula")));
+}
+BENCHMARK(BM_listar)->Unit(benchmark::kMillisecond);
+
+// The first listing after the program starts (or after the file changed behind it).
+void BM_listar_primeira_vez(benchmark::State& st)
+{
+    preparar();
+    for (auto _ : st) {
+        st.PauseTiming();
+        gr::_reiniciar_para_testes();
+        st.ResumeTiming();
+        auto l = gr::listar("aula");
+        benchmark::DoNotOptimize(l);
+    }
+}
+BENCHMARK(BM_listar_primeira_vez)->Unit(benchmark::kMillisecond);
+
+void BM_salvar(benchmark::State& st)
+{
+    preparar();
+    json exp = gr::listar("aula")[500];
+    for (auto _ : st) gr::salvar("aula", exp);
+}
+BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
+
+void BM_exportar_9_figuras(benchmark::State& st)
+{
+    preparar();
+    const json exp = gr::listar("aula")[0];
+    const fs::path saida = g_raiz / "exp.vltmd";
+    for (auto _ : st) gr::exportar(exp, saida);
+    st.counters["bytes_do_arquivo"] = static_cast<double>(fs::file_size(saida));
+}
+BENCHMARK(BM_exportar_9_figuras)->Unit(benchmark::kMillisecond);
+
+// The lab sync's import: the record replaces its own earlier version in the
+// 1,000-experiment list, and the pictures are already in the pool.
+void BM_importar_9_figuras(benchmark::State& st)
+{
+    preparar();
+    const fs::path arq = g_raiz / "importar.vltmd";
+    gr::exportar(gr::listar("aula")[1], arq);
+    const std::string id = "00000000-0000-4000-8000-100000000001";
+    for (auto _ : st) {
+        json r = gr::importar(arq, "aula", id);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_importar_9_figuras)->Unit(benchmark::kMillisecond);
+
+// Import onto an empty pool: every picture is extracted.
+void BM_importar_extraindo_9_figuras(benchmark::State& st)
+{
+    preparar();
+    const fs::path arq = g_raiz / "importar.vltmd";
+    gr::exportar(gr::listar("aula")[1], arq);
+    const std::string id = "00000000-0000-4000-8000-100000000001";
+    const fs::path guardadas = g_raiz / "figuras_guardadas";
+    if (!fs::exists(guardadas)) fs::copy(gr::PASTA_FIGURAS(), guardadas, fs::copy_options::recursive);
+    for (auto _ : st) {
+        st.PauseTiming();
+        fs::remove_all(gr::PASTA_FIGURAS() / "animais");
+        st.ResumeTiming();
+        json r = gr::importar(arq, "aula", id);
+        benchmark::DoNotOptimize(r);
+    }
+    fs::remove_all(gr::PASTA_FIGURAS());
+    fs::copy(guardadas, gr::PASTA_FIGURAS(), fs::copy_options::recursive);
+}
+BENCHMARK(BM_importar_extraindo_9_figuras)->Unit(benchmark::kMillisecond);
+
+void BM_ler_vltmd(benchmark::State& st)
+{
+    preparar();
+    const fs::path arq = g_raiz / "ler.vltmd";
+    gr::exportar(gr::listar("aula")[2], arq);
+    for (auto _ : st) {
+        json r = gr::ler_vltmd(arq);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ler_vltmd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
