@@ -371,3 +371,41 @@ TEST_F(Loja, NomeExisteComparaTextoExatoSoNaAtiva)
 }
 
 }  // namespace
+
+namespace {
+
+// Parsed lists are reused only while the file is the one they came from.
+TEST_F(Loja, ArquivoMudadoPorForaEReLido)
+{
+    escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"AAAA"}])");
+    EXPECT_EQ(gr::listar("aula")[0]["nome"], "AAAA");
+    // Same size, new file put in place by a rename.
+    const fs::path outro = fs::path(gr::_caminho("aula")).concat(".novo");
+    escrever(outro, R"([{"id":"a","nome":"BBBB"}])");
+    fs::rename(outro, gr::_caminho("aula"));
+    EXPECT_EQ(gr::listar("aula")[0]["nome"], "BBBB");
+    EXPECT_EQ(gr::modificado_em_atual("aula", "a"), std::nullopt);
+    // Edited in place.
+    escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"C","modificado_em":"M"}])");
+    EXPECT_EQ(gr::listar("aula")[0]["nome"], "C");
+    EXPECT_EQ(gr::modificado_em_atual("aula", "a"), "M");
+    fs::remove(gr::_caminho("aula"));
+    EXPECT_TRUE(gr::listar("aula").empty());
+}
+
+// A grid cell re-linked because its picture was missing is listed with its
+// own path once the picture appears.
+TEST_F(Loja, CelulaReavaliadaQuandoAFiguraAparece)
+{
+    figura("outra/gato.jpg");
+    escrever(gr::_caminho("aula"),
+             R"([{"id":"a","fases":[{"estimulos":["outra/gato.jpg"],"posicoes_estimulos":["sub/gato.jpg"]}]}])");
+    EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
+    const gr::Lista antes = gr::listar("aula");
+    figura("sub/gato.jpg");
+    EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "sub" / "gato.jpg"));
+    // A snapshot taken earlier does not change.
+    EXPECT_EQ(antes[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
+}
+
+}  // namespace
