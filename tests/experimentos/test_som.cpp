@@ -22,6 +22,8 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/som.h"
 
+#include <QStandardPaths>
+
 namespace fs = std::filesystem;
 namespace som = veltramond::telas::som;
 
@@ -79,6 +81,7 @@ protected:
     std::optional<std::string> tmpdir_antes = env("TMPDIR");
     std::optional<std::string> path_antes = env("PATH");
     std::optional<std::string> ld_antes = env("LD_LIBRARY_PATH");
+    std::optional<std::string> home_antes = env("HOME");
     fs::path tmp;
     std::mutex log_mutex;
     std::vector<std::string> linhas;
@@ -101,6 +104,7 @@ protected:
         restaurar_env("TMPDIR", tmpdir_antes);
         restaurar_env("PATH", path_antes);
         restaurar_env("LD_LIBRARY_PATH", ld_antes);
+        restaurar_env("HOME", home_antes);
         veltramond::base::_reiniciar_para_testes();
     }
     std::vector<std::string> log()
@@ -405,6 +409,62 @@ TEST_F(SomComPlayer, SemPlayerNoSistemaAvisaUmaVez)
     const auto l = log();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_NE(l[0].find("nenhum player de som"), std::string::npos);
+}
+
+// The real ALSA player, when the machine has it: its default device is
+// pointed (through ~/.asoundrc) at a file plugin writing into our pipe, so
+// the test hears exactly the samples that were played.
+TEST_F(SomComPlayer, AplayTocaOsSonsEmbarcados)
+{
+    const QString aplay = QStandardPaths::findExecutable(QStringLiteral("aplay"));
+    if (aplay.isEmpty()) GTEST_SKIP() << "aplay is not installed on this machine";
+    const fs::path bin = vt_teste::nova_pasta("so-aplay");
+    fs::create_symlink(aplay.toStdString(), bin / "aplay");
+    fifo = bin / "audio.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const fs::path home = vt_teste::nova_pasta("home-alsa");
+    std::ofstream(home / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << fifo.string()
+                                      << "\"\n  format \"raw\"\n}\n";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("PATH", bin.c_str(), 1);
+    som::_reiniciar_para_testes();
+
+    auto tocado = [&] {
+        std::string bytes;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 60000) <= 0) break;
+            char buf[65536];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                bytes.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (!bytes.empty()) break;
+        }
+        return bytes;
+    };
+    auto amostras_em_bytes = [](const fs::path& wav) {
+        const Lido l = ler_wav(wav);
+        return std::string(reinterpret_cast<const char*>(l.amostras.data()), l.amostras.size() * 2);
+    };
+
+    som::tocar(4, 100);
+    const std::string cheio = tocado();
+    const std::string esperado = amostras_em_bytes(veltramond::dados::reforco::caminho_som(4));
+    ASSERT_GE(cheio.size(), esperado.size());
+    EXPECT_EQ(cheio.substr(0, esperado.size()), esperado);
+
+    som::iniciar({4});
+    som::tocar(4);
+    const std::string metade = tocado();
+    const std::string esperado_metade = amostras_em_bytes(som::copia_atenuada(4, 50));
+    ASSERT_GE(metade.size(), esperado_metade.size());
+    EXPECT_EQ(metade.substr(0, esperado_metade.size()), esperado_metade);
+    EXPECT_NE(esperado_metade, esperado);
+    EXPECT_TRUE(log().empty());
 }
 
 }  // namespace
