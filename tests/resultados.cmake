@@ -17,3 +17,9 @@ vt_teste(resultados_local
 vt_teste(resultados_email
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_email_csv.cpp
   LIBS vt_resultados vt_relay_falso libzip::zip)
+
+vt_teste(resultados_nuvem
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_armazenamento.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_filas.cpp
+  LIBS vt_resultados vt_backend_falso)

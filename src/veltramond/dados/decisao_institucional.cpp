@@ -1,7 +1,5 @@
 #include "dados/decisao_institucional.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -10,6 +8,7 @@
 #include "dados/identidade_maquina.h"
 #include "dados/json_texto.h"
 #include "instituicao/supabase_config.h"
+#include "instituicao/verificar.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
 
@@ -21,18 +20,9 @@ using instituicao::supabase_config::SUPABASE_URL;
 nlohmann::json _ler_vinculo()
 {
     try {
-        std::ifstream f(base::PASTA_LOCAL() / "vinculo.json", std::ios::binary);
-        if (!f)
-            return nlohmann::json::object();
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::string t = ss.str();
-        if (t.rfind("\xEF\xBB\xBF", 0) == 0)
-            t.erase(0, 3);
-        auto v = nlohmann::json::parse(t, nullptr, false);
-        if (v.is_discarded() || !v.is_object())
-            return nlohmann::json::object();
-        return v;
+        // Read afresh at every call: a changed record counts at once.
+        const auto v = instituicao::verificar::ler_vinculo();
+        return v.is_object() ? nlohmann::json(v) : nlohmann::json::object();
     } catch (...) {
         return nlohmann::json::object();
     }

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "instituicao/responsavel_cache.h"
+#include "instituicao/verificar.h"
+
 namespace veltramond::dados::identidade_maquina {
 
 namespace {
@@ -17,7 +20,14 @@ std::optional<std::string> fingerprint()
         if (g_fp_teste)
             return *g_fp_teste;
     }
-    return std::nullopt;
+    try {
+        std::string fp = instituicao::verificar::obter_fingerprint();
+        if (fp.empty())
+            return std::nullopt;
+        return fp;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 std::optional<Responsavel> responsavel_em_cache()
@@ -27,7 +37,20 @@ std::optional<Responsavel> responsavel_em_cache()
         if (g_resp_teste)
             return *g_resp_teste;
     }
-    return std::nullopt;
+    try {
+        // Cache only: never the network, so this may run on any thread.
+        const auto r = instituicao::responsavel_cache::info_responsavel(true);
+        if (!r || !r->is_object())
+            return std::nullopt;
+        Responsavel resp;
+        if (const auto it = r->find("nome"); it != r->end() && it->is_string())
+            resp.nome = it->get<std::string>();
+        if (const auto it = r->find("email"); it != r->end() && it->is_string())
+            resp.email = it->get<std::string>();
+        return resp;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 void _definir_fingerprint_para_testes(std::optional<std::optional<std::string>> valor)
