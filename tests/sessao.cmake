@@ -1,3 +1,7 @@
 vt_teste(testes_sessao
   SOURCES sessao/test_esquemas.cpp sessao/test_motor.cpp
   LIBS vt_sessao)
+vt_teste(testes_sessao_telas
+  SOURCES sessao/test_telas.cpp
+  LIBS vt_sessao_ui
+  GUI)

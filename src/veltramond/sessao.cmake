@@ -2,7 +2,20 @@
 add_library(vt_sessao STATIC
   ${VT_SRC}/telas/execucao/tempo.cpp
   ${VT_SRC}/telas/execucao/esquemas.cpp
-  ${VT_SRC}/telas/execucao/motor.cpp)
+  ${VT_SRC}/telas/execucao/motor.cpp
+  ${VT_SRC}/telas/execucao/figura.cpp
+  ${VT_SRC}/telas/execucao/servicos_padrao.cpp)
 target_include_directories(vt_sessao PUBLIC ${VT_SRC})
-target_link_libraries(vt_sessao PUBLIC vt_comum Qt6::Core nlohmann_json::nlohmann_json)
+target_link_libraries(vt_sessao PUBLIC vt_comum vt_fundacao vt_experimentos Qt6::Core nlohmann_json::nlohmann_json
+  PRIVATE PkgConfig::VIPS)
 list(APPEND VT_BIBLIOTECAS vt_sessao)
+
+add_library(vt_sessao_ui STATIC
+  ${VT_SRC}/telas/tela_execucao.cpp
+  ${VT_SRC}/telas/tela_execucao_paineis.cpp
+  ${VT_SRC}/telas/tela_instrucoes.cpp
+  ${VT_SRC}/telas/tela_execucao_app.cpp)
+target_include_directories(vt_sessao_ui PUBLIC ${VT_SRC})
+target_link_libraries(vt_sessao_ui PUBLIC vt_comum vt_sessao vt_fundacao vt_experimentos vt_resultados Qt6::Widgets)
+set_target_properties(vt_sessao_ui PROPERTIES AUTOMOC ON)
+list(APPEND VT_BIBLIOTECAS vt_sessao_ui)

@@ -41,6 +41,9 @@ public:
     // Folder outside of which no figure file is opened (records may come from imports or syncs).
     virtual std::string pasta_figuras() = 0;
     virtual void log(const std::string& nivel, const std::string& msg) = 0;
+    // The sound player's session start and end.
+    virtual void iniciar_som(const std::vector<int>& /*sons*/) {}
+    virtual void encerrar_som() {}
 };
 
 // What the screen shows. Every call has an empty default so the engine runs without a screen.

@@ -1,0 +1,87 @@
+#include "telas/execucao/servicos_padrao.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QString>
+
+#include "dados/gerenciador.h"
+#include "dados/reforco.h"
+#include "log_arquivo.h"
+#include "telas/execucao/figura.h"
+#include "telas/som.h"
+
+namespace veltramond::telas::execucao {
+
+namespace reforco = veltramond::dados::reforco;
+
+RC ServicosPadrao::rc_da_fase(const Json& fase) {
+    const auto r = reforco::rc_da_fase(fase);
+    return RC{r.espiral, r.sons, r.brilho, r.mais1};
+}
+
+bool ServicosPadrao::rc_efetivo(const Json& fase) { return reforco::rc_efetivo(fase); }
+
+bool ServicosPadrao::tocar(int n, int volume) {
+    if (!reforco::e_som(n)) {
+        som::tocar(n, volume);  // the player logs the unknown number
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(reforco::caminho_som(n), ec)) {
+        som::tocar(n, volume);  // the player logs the missing file
+        return false;
+    }
+    som::tocar(n, volume);
+    return true;
+}
+
+void ServicosPadrao::copia_atenuada(int n, int pct) {
+    try {
+        (void)som::copia_atenuada(n, pct);
+    } catch (...) {
+        // the player reports it when the sound is played
+    }
+}
+
+void ServicosPadrao::definir_volume(int pct) { som::definir_volume(pct); }
+
+bool ServicosPadrao::carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) {
+    if (carregador) return carregador(nome, caminho, w, h);
+    return carregar_redimensionada(caminho, w, h).has_value();
+}
+
+std::string ServicosPadrao::pasta_figuras() {
+    try {
+        const auto u8 = dados::gerenciador::PASTA_FIGURAS().u8string();
+        return std::string(u8.begin(), u8.end());
+    } catch (...) {
+        return {};
+    }
+}
+
+void ServicosPadrao::log(const std::string& nivel, const std::string& msg) { _log_arquivo(nivel, msg); }
+
+void ServicosPadrao::iniciar_som(const std::vector<int>& sons) { som::iniciar(sons); }
+
+void ServicosPadrao::encerrar_som() { som::encerrar(); }
+
+std::string _normalizar_chave(const std::string& texto) {
+    const QString d = QString::fromUtf8(texto).toLower().normalized(QString::NormalizationForm_D);
+    std::string r;
+    bool sep = false;
+    for (const QChar c : d) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            if (sep && !r.empty()) r += '_';
+            sep = false;
+            r += static_cast<char>(u);
+        } else {
+            sep = true;
+        }
+    }
+    return r;
+}
+
+}  // namespace veltramond::telas::execucao

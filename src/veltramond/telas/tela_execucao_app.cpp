@@ -1,0 +1,60 @@
+// The session and instructions screens over the real main window.
+#include <nlohmann/json.hpp>
+
+#include "dados/upload_sessao.h"
+#include "telas/tela_execucao.h"
+#include "telas/tela_instrucoes.h"
+#include "veltramond_app.h"
+
+#if defined(__GNUC__) && !defined(_WIN32)
+// The usage-event recorder may be linked into the program or not; without it
+// the event is simply not recorded.
+namespace veltramond::analytics::coletor {
+void registrar(const std::string& evento, const nlohmann::ordered_json& dados) __attribute__((weak));
+}
+#define VT_COLETOR_OPCIONAL 1
+#else
+#include "analytics/coletor.h"
+#endif
+
+namespace veltramond::telas {
+
+namespace {
+class AppVeltramond final : public execucao::AppSessao {
+public:
+    explicit AppVeltramond(VeltramondApp* app) : app_(app) {}
+    QWidget* janela() override { return app_; }
+    nlohmann::ordered_json& sessao() override { return app_->sessao; }
+    int sw() override { return app_->_sw; }
+    int sh() override { return app_->_sh; }
+    std::string modo_atual() override { return app_->modo_atual(); }
+    void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) override { app_->navegar(nome, kwargs); }
+    void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
+    void reiniciar_upload() override {
+        try {
+            dados::upload_sessao::reiniciar();
+        } catch (...) {
+        }
+    }
+    void registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados) override {
+        try {
+#ifdef VT_COLETOR_OPCIONAL
+            if (&analytics::coletor::registrar == nullptr) return;
+#endif
+            analytics::coletor::registrar(evento, dados);
+        } catch (...) {
+        }
+    }
+
+private:
+    VeltramondApp* app_;
+};
+}  // namespace
+
+TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&)
+    : TelaExecucao(std::make_shared<AppVeltramond>(app)) {}
+
+TelaInstrucoes::TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json&)
+    : TelaInstrucoes(std::make_shared<AppVeltramond>(app)) {}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,42 @@
+#pragma once
+// The instructions screen: the chosen experiment's instruction text between
+// the choice of an experiment and the session.
+
+#include <memory>
+
+#include <QFrame>
+#include <nlohmann/json.hpp>
+
+#include "telas/execucao/app_sessao.h"
+
+class QLabel;
+class QPushButton;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+class TelaInstrucoes : public QFrame {
+    Q_OBJECT
+
+public:
+    TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app);
+
+    void _continuar();
+    void _voltar();
+
+    // The text shown: the stripped instructions cut to their first 25 lines.
+    static std::string texto_exibido(const std::string& instrucoes);
+
+    QLabel* lbl_texto = nullptr;
+    QPushButton* btn_voltar = nullptr;
+    QPushButton* btn_continuar = nullptr;
+
+private:
+    std::shared_ptr<execucao::AppSessao> app_;
+};
+
+}  // namespace veltramond::telas

@@ -1,0 +1,287 @@
+// The session and instructions screens, offscreen, driven in simulated time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "dados/gerenciador.h"
+#include "telas/execucao/servicos_padrao.h"
+#include "telas/i18n.h"
+#include "telas/tela_execucao.h"
+#include "telas/tela_instrucoes.h"
+
+using namespace veltramond::telas;
+using namespace veltramond::telas::execucao;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct AppFalso : AppSessao {
+    QWidget janela_;
+    Json sessao_ = Json::object();
+    std::vector<std::pair<std::string, Json>> navegacoes;
+    std::function<void()> escape;
+    AppFalso() {
+        janela_.resize(1920, 1080);
+        janela_.setStyleSheet(QStringLiteral("background:black;"));
+    }
+    QWidget* janela() override { return &janela_; }
+    Json& sessao() override { return sessao_; }
+    int sw() override { return 1920; }
+    int sh() override { return 1080; }
+    std::string modo_atual() override { return "tela_cheia"; }
+    void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
+    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
+};
+
+// Pictures of 245 x 165 in the figure pool, each a coloured card with its letter.
+std::vector<std::string> criar_figuras(const std::vector<std::pair<const char*, QColor>>& figs) {
+    const auto pasta = veltramond::dados::gerenciador::PASTA_FIGURAS() / "sessao_teste";
+    std::filesystem::create_directories(pasta);
+    std::vector<std::string> r;
+    for (const auto& [nome, cor] : figs) {
+        QImage img(245, 165, QImage::Format_RGB888);
+        img.fill(cor);
+        QPainter p(&img);
+        p.setPen(Qt::white);
+        QFont f;
+        f.setPixelSize(90);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(img.rect(), Qt::AlignCenter, QString::fromLatin1(nome).left(1).toUpper());
+        p.end();
+        const auto c = pasta / nome;
+        img.save(QString::fromStdString(c.string()), "JPG", 90);
+        r.push_back(c.string());
+    }
+    return r;
+}
+
+void capturar(QWidget* w, const char* nome) {
+    const char* pasta = std::getenv("VT_CAPTURAS");
+    if (!pasta) return;
+    std::filesystem::create_directories(pasta);
+    w->grab().save(QString::fromStdString((std::filesystem::path(pasta) / nome).string()));
+}
+
+void clicar_em(QWidget* w, QPoint p = {5, 5}) {
+    const QPointF local(p);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent ev(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+}
+
+Json experimento(const std::vector<std::string>& f) {
+    Json estim = Json::array();
+    for (const auto& c : f) estim.push_back(c);
+    Json rc = {{"espiral", true}, {"som", false}, {"brilho", true}, {"mais1", true}};
+    return Json{{"nome", "Exemplo de teste"},
+                {"instrucoes", "Clique nas figuras."},
+                {"fases",
+                 {{{"esquema", "CRF"}, {"estimulos", estim}, {"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_reforcos", "3"},
+                   {"figura_alvo", "Sorteada"}, {"reforco_condicionado", rc},
+                   {"tipo_entre_fases", "Texto + caixa de resposta"}, {"texto_entre_fases", "Muito bem! Descreva o que você fez."}},
+                  {{"esquema", "FR"}, {"params", {{"fr_valor", "2"}}}, {"estimulos", estim}, {"n_segundos", "5"}, {"x_segundos", "2"},
+                   {"criterio_reforcos", "2"}, {"reforco_condicionado", rc}},
+                  {{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"estimulos", estim}, {"n_segundos", "5"},
+                   {"x_segundos", "0"}}}}};
+}
+
+struct Fixture : ::testing::Test {
+    std::shared_ptr<AppFalso> app = std::make_shared<AppFalso>();
+    TempoSimulado* tempo = nullptr;
+    TelaExecucao* tela = nullptr;
+    std::vector<std::string> figs;
+
+    void SetUp() override {
+        veltramond::telas::i18n::carregar("pt");
+        figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
+                              {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
+    }
+    void abrir(bool pre_teste) {
+        app->sessao_ = Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
+                            {"pre_teste", pre_teste}, {"pre_teste_origem", "editor"}};
+        auto t = std::make_unique<TempoSimulado>();
+        tempo = t.get();
+        tela = new TelaExecucao(app, std::move(t));
+        tela->setGeometry(0, 0, 1920, 1080);
+        app->janela_.show();
+        tela->show();
+        QApplication::processEvents();
+    }
+    void avancar(double s) {
+        tempo->avancar(s);
+        QApplication::processEvents();
+    }
+    int celula_alvo() {
+        auto& m = tela->motor();
+        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
+            if (m._posicoes[i] && m._alvo_nome && *m._posicoes[i] == *m._alvo_nome) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, SessaoCompletaEmPreTeste) {
+    abrir(true);
+    auto& m = tela->motor();
+    EXPECT_EQ(tela->tamanhos().painel_w, 260);
+    EXPECT_FALSE(tela->_mon.empty());
+    capturar(&app->janela_, "01_antes_da_primeira_fase.png");
+    avancar(0.3);
+    ASSERT_TRUE(m._grade_vis);
+    ASSERT_EQ(tela->_cards_fase.size(), 3u);
+    EXPECT_EQ(tela->_cards_fase[0].lbl_ind->text(), QStringLiteral("\u25B6 "));
+    int habilitados = 0;
+    for (auto* b : tela->_btns) habilitados += b->isEnabled() ? 1 : 0;
+    EXPECT_EQ(habilitados, 4);
+    avancar(1.5);
+    // A press on the grid while it shows is no empty-screen click; the release on the target is a point.
+    clicar_em(tela->_btns[static_cast<std::size_t>(celula_alvo())]);
+    tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
+    EXPECT_EQ(m.pontos, 1);
+    EXPECT_EQ(m.cliques_vazia, 0);
+    EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
+    EXPECT_EQ(app->sessao_["pontos"], 1);
+    avancar(0.06);
+    capturar(&app->janela_, "02_ponto_mais1_espiral.png");
+    ASSERT_EQ(tela->_mais1_pool.size(), 1u);
+    EXPECT_TRUE(tela->_mais1_pool[0].ativo);
+    EXPECT_EQ(tela->_rc_cor_cel[3], "#F8F4EC");
+    avancar(0.5);
+    EXPECT_FALSE(tela->_mais1_pool[0].ativo);
+    tela->atualizar_monitor();
+    EXPECT_EQ(tela->_mon["fase"]->text(), QStringLiteral("1 de 3"));
+    EXPECT_EQ(tela->_mon["reforcos"]->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(tela->_mon["criterio"]->text(), QStringLiteral("3 ref"));
+    avancar(3.2);  // empty screen
+    ASSERT_FALSE(m._grade_vis);
+    EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
+    clicar_em(tela, {900, 500});
+    clicar_em(tela, {100, 500});   // the phase list: not counted
+    clicar_em(tela, {1800, 500});  // the monitor: not counted
+    EXPECT_EQ(m.cliques_vazia, 1);
+    capturar(&app->janela_, "03_tela_vazia.png");
+    avancar(2.0);
+    for (int i = 0; i < 2; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
+    EXPECT_EQ(m.pontos, 3);
+    avancar(0.5);
+    ASSERT_NE(tela->_overlay, nullptr);
+    ASSERT_NE(tela->_caixa_resposta, nullptr);
+    EXPECT_FALSE(tela->_btn_continuar->isEnabled());
+    clicar_em(tela->_caixa_resposta->viewport());  // the answer box is not the empty screen
+    EXPECT_EQ(m.cliques_vazia, 1);
+    tela->_caixa_resposta->setPlainText(QString(700, QLatin1Char('a')));
+    EXPECT_EQ(tela->_caixa_resposta->toPlainText().size(), 650);
+    tela->_caixa_resposta->setPlainText(QStringLiteral("Cliquei no gato."));
+    EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+    capturar(&app->janela_, "04_entre_fases.png");
+    tela->_btn_continuar->click();
+    ASSERT_EQ(m.linhas_p3.size(), 1u);
+    EXPECT_EQ(m.linhas_p3[0][2], "Cliquei no gato.");
+    avancar(0.25);
+    EXPECT_EQ(m._fase_idx, 1);
+    EXPECT_EQ(tela->_cards_fase[0].lbl_ind->text(), QStringLiteral("\u2713 "));
+    avancar(1.0);
+    tela->atualizar_monitor();
+    capturar(&app->janela_, "05_fase2_monitor.png");
+    for (int i = 0; i < 4; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
+    EXPECT_EQ(m.pontos, 5);
+    avancar(0.7);
+    ASSERT_EQ(m._fase_idx, 2);
+    avancar(1.0);
+    tela->atualizar_monitor();
+    EXPECT_FALSE(tela->_mon["alvo_nome"]->isVisibleTo(tela));
+    capturar(&app->janela_, "06_fase3_ext.png");
+    avancar(61.0);  // EXT ends after a minute without responses
+    EXPECT_TRUE(m._encerrado);
+    EXPECT_TRUE(m._concluido);
+    QApplication::processEvents();
+    ASSERT_FALSE(app->navegacoes.empty());
+    EXPECT_EQ(app->navegacoes.back().first, "editor");
+    const auto filhos = app->janela_.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size();
+    delete tela;
+    // The "+1" labels (children of the main window) went with the screen.
+    EXPECT_LT(app->janela_.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(), filhos);
+    QApplication::processEvents();
+}
+
+TEST_F(Fixture, SessaoComumSemPaineis) {
+    abrir(false);
+    EXPECT_TRUE(tela->_mon.empty());
+    EXPECT_EQ(tela->_painel_esq, nullptr);
+    EXPECT_EQ(tela->_vol_frame, nullptr);  // no sounds
+    avancar(0.3);
+    avancar(1.0);
+    capturar(&app->janela_, "07_sessao_participante.png");
+    ASSERT_TRUE(static_cast<bool>(app->escape));
+    delete tela;
+    app->escape();  // a stale Escape binding reaches nothing
+}
+
+TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
+    veltramond::telas::i18n::carregar("pt");
+    auto app = std::make_shared<AppFalso>();
+    std::string trinta;
+    for (int i = 1; i <= 30; ++i) trinta += "Linha " + std::to_string(i) + (i < 30 ? "\n" : "");
+    const std::string cortado = TelaInstrucoes::texto_exibido(trinta);
+    EXPECT_NE(cortado.find("Linha 25"), std::string::npos);
+    EXPECT_EQ(cortado.find("Linha 26"), std::string::npos);
+    EXPECT_EQ(TelaInstrucoes::texto_exibido("a\nb"), "a\nb");
+
+    const Json exp = {{"nome", "Exemplo"}, {"instrucoes", "  Nesta tarefa, clique nas figuras que aparecerem.\n"
+                                                          "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.  "}};
+    app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
+    auto* tela = new TelaInstrucoes(app);
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    tela->show();
+    QApplication::processEvents();
+    capturar(&app->janela_, "08_instrucoes.png");
+    app->escape();
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "editor");
+    EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exemplo");
+    tela->_continuar();
+    EXPECT_EQ(app->sessao_["pre_teste_origem"], "editor");
+    app->sessao_["pre_teste"] = false;
+    tela->_continuar();
+    EXPECT_EQ(app->sessao_["pre_teste_origem"], "selecao");
+    tela->_voltar();
+    EXPECT_EQ(app->navegacoes.back().first, "selecao");
+    delete tela;
+
+    app->navegacoes.clear();
+    app->sessao_ = Json{{"experimento", {{"nome", "x"}, {"instrucoes", "  \n  "}}}};
+    auto* direto = new TelaInstrucoes(app);
+    QApplication::processEvents();
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "execucao");
+    EXPECT_FALSE(app->sessao_.contains("pre_teste_origem"));
+    delete direto;
+}
+
+TEST(NormalizarChave, Exemplos) {
+    EXPECT_EQ(_normalizar_chave("Sem texto"), "sem_texto");
+    EXPECT_EQ(_normalizar_chave("Só texto"), "so_texto");
+    EXPECT_EQ(_normalizar_chave("Texto + caixa de resposta"), "texto_caixa_de_resposta");
+    EXPECT_EQ(_normalizar_chave("Manter da fase anterior"), "manter_da_fase_anterior");
+}
+
+TEST(TruncarFim, CortaComReticencias) {
+    QFont f;
+    f.setPixelSize(13);
+    EXPECT_EQ(_truncar_fim(QStringLiteral("abc"), f, 500), QStringLiteral("abc"));
+    EXPECT_EQ(_truncar_fim(QString(), f, 10), QString());
+    const QString r = _truncar_fim(QStringLiteral("um_nome_de_figura_muito_comprido.jpg"), f, 80);
+    EXPECT_TRUE(r.endsWith(QStringLiteral("\u2026")));
+    EXPECT_LT(r.size(), 36);
+}
