@@ -22,4 +22,5 @@ vt_teste(resultados_nuvem
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_armazenamento.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_filas.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_decisoes.cpp
   LIBS vt_resultados vt_backend_falso)
