@@ -1,12 +1,18 @@
+// VeltramondAnalisador: reads the start-up inputs, builds the window and runs
+// until it is closed. Takes no arguments.
+#include "janela/analisador.h"
+#include "janela/inicio.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <curl/curl.h>
 
 int main(int argc, char** argv)
 {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("VeltramondAnalisador"));
-    janela.resize(1200, 800);
+    const auto entradas = analisador::janela::ler_entradas_iniciais();
+    analisador::App janela(entradas.pasta_csv, entradas.perfil);
     janela.show();
     return QApplication::exec();
 }

@@ -1,0 +1,155 @@
+#pragma once
+
+// VeltramondAnalisador's one window: data source, filters, the participant
+// and averaging lists, the chart buttons, the chart with its toolbar, the
+// colour profile, the footers and the update banner.
+
+#include "janela/atualizacao.h"
+#include "janela/filtros.h"
+#include "janela/graficos_janela.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QCustomPlot;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace analisador {
+
+namespace janela {
+class ToolbarPT;
+}
+
+// The profile keys and their menu labels, in menu order.
+const std::vector<std::pair<std::string, std::string>>& _ROTULOS_PERFIL();
+std::string perfil_por_rotulo(const std::string& rotulo);
+
+class App : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit App(std::string pasta_csv_padrao = {}, std::string perfil_padrao = "padrao");
+    ~App() override;
+
+    // Seams for the native dialogs (tests answer them).
+    std::function<QStringList()> escolher_arquivos;
+    std::function<QString()> escolher_nome_salvar;
+    // Backend settings and this program's version (build settings; tests
+    // point them at a local stand-in).
+    janela::ConfigBackend config_backend;
+    std::string VERSION;
+
+    // 19.102
+    void _dialogo(const QString& tipo, const QString& mensagem);
+
+    // 19.103
+    void _usar_pasta_padrao();
+    void _selecionar_arquivos();
+    void _carregar_pasta(const std::string& pasta);
+    void _carregar_lista(const std::vector<std::string>& caminhos, const std::string& pasta = {});
+
+    // 19.104
+    void _aplicar_filtros();
+    void _renderizar_disp();
+    void _renderizar_media();
+    void _selecionar(const std::string& caminho);
+    void _adicionar_a_media();
+    void _remover_da_media(const std::string& nome, const std::string& caminho);
+    void _limpar_disponiveis();
+    void _limpar_media();
+
+    // 19.105
+    std::optional<core::DadosParticipante> _csv_sel();
+    std::optional<std::vector<core::DadosParticipante>> _csvs_media();
+    void _plotar(const janela::Construtor& func, const janela::DadosGrafico& args, const janela::OpcoesGrafico& kwargs);
+    // Runs the handler of that name (_grafico_individual, _grafico_lag_media, ...).
+    void disparar_grafico(const std::string& manipulador);
+    static const std::vector<janela::BotaoGrafico>& BOTOES_INDIVIDUAL();
+    static const std::vector<janela::BotaoGrafico>& BOTOES_MEDIA();
+    std::string modo_freq() const;
+    void definir_modo_freq(const std::string& modo);
+
+    // 19.106
+    void _salvar();
+
+    // 19.107
+    void _ao_trocar_perfil(const std::string& rotulo);
+    static void _gravar_perfil_registry(const std::string& perfil);
+
+    // 19.108
+    void _checar_update_bg();
+    void _mostrar_banner_update(const std::string& versao_nova);
+    void _iniciar_download_instalador();
+
+    // Fields shared by the sections.
+    std::string _pasta_padrao;
+    std::string _sel_caminho;
+    std::vector<janela::RegistroArquivo> _todos_csvs;
+    std::vector<janela::EntradaLista> _disponiveis;
+    std::vector<janela::EntradaLista> _para_media;
+    std::vector<QPushButton*> _btns_disp;
+    std::vector<QPushButton*> _btns_media;
+    std::string _perfil_cor;
+    struct UltimoGrafico {
+        janela::Construtor func;
+        janela::DadosGrafico args;
+        janela::OpcoesGrafico kwargs;
+    };
+    std::optional<UltimoGrafico> _ultimo_grafico;
+    std::set<std::string> _avisados_absoluta;
+
+    QCustomPlot* _fig = nullptr;     // the figure is the canvas's own plot
+    QCustomPlot* _canvas = nullptr;
+    janela::ToolbarPT* _toolbar = nullptr;
+    QLabel* lbl_pasta = nullptr;
+    QComboBox* _combo_exp = nullptr;
+    QLineEdit* _entry_part = nullptr;
+    QLineEdit* _entry_data_ini = nullptr;
+    QLineEdit* _entry_data_fim = nullptr;
+    QWidget* lista_disp = nullptr;
+    QWidget* lista_media = nullptr;
+    QComboBox* _menu_perfil = nullptr;
+    QPushButton* _btn_download = nullptr;
+    QLabel* _lbl_download_prog = nullptr;
+    QFrame* _banner_update = nullptr;
+    QLabel* _lbl_banner_update = nullptr;
+    bool _baixando = false;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    void _montar_ui();
+    void _montar_marca(QVBoxLayout* pai);
+    void _montar_rodape(QVBoxLayout* pai);
+    void _montar_fonte_dados(QVBoxLayout* pai);
+    void _montar_filtros(QVBoxLayout* pai);
+    void _montar_modo_freq(QVBoxLayout* pai);
+    void _montar_perfil_cor(QVBoxLayout* pai);
+    void _montar_rodape_esq(QVBoxLayout* pai);
+    void _montar_lista_disponiveis(QVBoxLayout* pai);
+    void _montar_acoes_individual(QVBoxLayout* pai);
+    void _montar_lista_media(QVBoxLayout* pai);
+    void _montar_acoes_media(QVBoxLayout* pai);
+    QWidget* _montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)());
+    void _montar_botoes_graficos(QVBoxLayout* pai, const std::vector<janela::BotaoGrafico>& botoes, bool media);
+
+    QRadioButton* _radio_acumulada = nullptr;
+    QRadioButton* _radio_absoluta = nullptr;
+    QVBoxLayout* _col_central = nullptr;
+};
+
+}  // namespace analisador

@@ -1,0 +1,298 @@
+// The chart buttons, the frequency choice, reading the participants' files
+// again for each chart, drawing, and the export of the figure.
+#include "janela/analisador.h"
+
+#include "janela/estilo.h"
+#include "janela/exportar.h"
+#include "janela/toolbar_pt.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+namespace analisador {
+
+using namespace janela;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+struct Cores {
+    const char* cor;
+    const char* hover;
+    int altura;
+};
+
+// Fill, hover and height of each chart button, in table order.
+Cores cores_botao(bool media, size_t i)
+{
+    if (!media) {
+        if (i == 0) return {"#1B365D", "#0f2840", 34};
+        if (i < 6) return {"#1B365D", "#0f2840", 30};
+        return {"#4A3800", "#3A2A00", 30};
+    }
+    if (i == 0) return {"#2E7D32", "#1B5E20", 32};
+    if (i < 6) return {"#1A4A2A", "#0D3A1A", 28};
+    return {"#3A3000", "#2A2200", 28};
+}
+
+// How many files the average left out, and which.
+QString texto_deixados_de_fora(const std::vector<std::string>& nomes, size_t total)
+{
+    QString t = QString::number(nomes.size()) + QStringLiteral(" de ") + QString::number(total) +
+                QStringLiteral(" arquivo(s) da lista de média não puderam ser lidos e ficaram fora do gráfico:");
+    const size_t mostrar = std::min<size_t>(nomes.size(), 3);
+    for (size_t i = 0; i < mostrar; ++i)
+        t += QStringLiteral("\n") + q(nomes[i]);
+    if (nomes.size() > mostrar)
+        t += QStringLiteral("\n… e mais ") + QString::number(nomes.size() - mostrar);
+    return t;
+}
+
+}  // namespace
+
+const std::vector<BotaoGrafico>& App::BOTOES_INDIVIDUAL()
+{
+    static const std::vector<BotaoGrafico> t{
+        {"_grafico_individual", "Gerar Gráfico", "gerar_grafico_individual", false, true, true},
+        {"_grafico_lag_individual", "LAG apresentado", "gerar_grafico_lag_individual", false, false, false},
+        {"_grafico_u_individual", "U de imprevisibilidade", "gerar_grafico_u_individual", false, false, false},
+        {"_grafico_distribuicao_individual", "Distribuição por fase", "gerar_grafico_distribuicao_individual", false, false, true},
+        {"_grafico_transicoes_individual", "Matriz de transições", "gerar_grafico_transicoes_individual", false, false, false},
+        {"_grafico_acumulado_fase_individual", "Acumulado por fase", "gerar_grafico_acumulado_por_fase_individual", false, false, true},
+        {"_grafico_u_fase_individual", "U por fase", "gerar_grafico_u_por_fase_individual", false, false, false},
+        {"_grafico_lag_u_individual", "LAG × U", "gerar_grafico_lag_u_individual", false, false, false},
+        {"_grafico_taxa_u_individual", "Taxa reforços × U", "gerar_grafico_taxa_u_individual", false, false, false},
+    };
+    return t;
+}
+
+const std::vector<BotaoGrafico>& App::BOTOES_MEDIA()
+{
+    static const std::vector<BotaoGrafico> t{
+        {"_grafico_media", "Média — Gerar Gráfico", "gerar_grafico_media", true, true, true},
+        {"_grafico_lag_media", "Média — LAG apresentado", "gerar_grafico_lag_media", true, false, false},
+        {"_grafico_u_media", "Média — U", "gerar_grafico_u_media", true, false, false},
+        {"_grafico_distribuicao_media", "Média — Distribuição", "gerar_grafico_distribuicao_media", true, false, true},
+        {"_grafico_transicoes_media", "Média — Transições", "gerar_grafico_transicoes_media", true, false, false},
+        {"_grafico_acumulado_fase_media", "Média — Acumulado/fase", "gerar_grafico_acumulado_por_fase_media", true, false, true},
+        {"_grafico_u_fase_media", "Média — U por fase", "gerar_grafico_u_por_fase_media", true, false, false},
+        {"_grafico_lag_u_media", "Média — LAG × U", "gerar_grafico_lag_u_media", true, false, false},
+        {"_grafico_taxa_u_media", "Média — Taxa × U", "gerar_grafico_taxa_u_media", true, false, false},
+    };
+    return t;
+}
+
+void App::_montar_modo_freq(QVBoxLayout* pai)
+{
+    auto* c1 = new QHBoxLayout;
+    c1->setContentsMargins(14, 0, 14, 2);
+    c1->addWidget(novo_rotulo(QStringLiteral("Cliques — frequência:"), 12, QStringLiteral("gray70"), nullptr, true));
+    pai->addLayout(c1);
+
+    auto* col = new QVBoxLayout;
+    col->setContentsMargins(12, 0, 12, 8);
+    col->setSpacing(2);
+    auto* grupo = new QButtonGroup(this);
+    _radio_acumulada = new QRadioButton(QStringLiteral("Acumulada"));
+    _radio_absoluta = new QRadioButton(QStringLiteral("Absoluta (por segundo)"));
+    for (auto* r : {_radio_acumulada, _radio_absoluta}) {
+        r->setFont(fonte(11));
+        grupo->addButton(r);
+        col->addWidget(r);
+    }
+    _radio_acumulada->setChecked(true);
+    pai->addLayout(col);
+}
+
+std::string App::modo_freq() const
+{
+    return _radio_absoluta->isChecked() ? "absoluta" : "acumulada";
+}
+
+void App::definir_modo_freq(const std::string& modo)
+{
+    (modo == "absoluta" ? _radio_absoluta : _radio_acumulada)->setChecked(true);
+}
+
+void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafico>& botoes, bool media)
+{
+    auto* col = new QVBoxLayout;
+    col->setContentsMargins(12, 0, 12, media ? 4 : 6);
+    col->setSpacing(4);  // 2 above and 2 below each button
+    auto separador = [&](const QString& t) {
+        auto* s = novo_rotulo(t, 10, QStringLiteral("gray50"), nullptr);
+        s->setAlignment(Qt::AlignHCenter);
+        s->setContentsMargins(0, media ? 3 : 4, 0, 1);
+        col->addWidget(s);
+    };
+    for (size_t i = 0; i < botoes.size(); ++i) {
+        if (i == 3)
+            separador(QStringLiteral("── Variabilidade ──"));
+        if (i == 6)
+            separador(QStringLiteral("── Correlações ──"));
+        const Cores c = cores_botao(media, i);
+        auto* b = novo_botao(QString::fromUtf8(botoes[i].texto), 12, c.altura, QString::fromUtf8(c.cor),
+                             QString::fromUtf8(c.hover), nullptr);
+        b->setObjectName(QString::fromUtf8(botoes[i].manipulador));
+        const std::string manipulador = botoes[i].manipulador;
+        connect(b, &QPushButton::clicked, this, [this, manipulador] { disparar_grafico(manipulador); });
+        col->addWidget(b);
+    }
+    if (!media) {
+        col->addSpacing(6);
+        auto* add = novo_botao(QStringLiteral("↓  Adicionar à média"), 12, 30, QStringLiteral("#5D4037"),
+                               QStringLiteral("#4E342E"), nullptr);
+        add->setObjectName(QStringLiteral("btn_adicionar_media"));
+        connect(add, &QPushButton::clicked, this, &App::_adicionar_a_media);
+        col->addWidget(add);
+    }
+    pai->addLayout(col);
+}
+
+void App::_montar_acoes_individual(QVBoxLayout* pai) { _montar_botoes_graficos(pai, BOTOES_INDIVIDUAL(), false); }
+void App::_montar_acoes_media(QVBoxLayout* pai) { _montar_botoes_graficos(pai, BOTOES_MEDIA(), true); }
+
+std::optional<core::DadosParticipante> App::_csv_sel()
+{
+    if (_sel_caminho.empty()) {
+        _dialogo(QStringLiteral("aviso"), QStringLiteral("Selecione um participante na lista."));
+        return std::nullopt;
+    }
+    std::optional<core::DadosParticipante> d;
+    try {
+        d = core::parse_csv(std::filesystem::u8path(_sel_caminho));
+    } catch (const core::ArquivoCifradoError& e) {
+        _dialogo(QStringLiteral("erro"), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    } catch (...) {
+        d.reset();
+    }
+    if (!d) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado."));
+        return std::nullopt;
+    }
+    if (d->eh_absoluta && !_avisados_absoluta.contains(_sel_caminho)) {
+        _avisados_absoluta.insert(_sel_caminho);
+        _dialogo(QStringLiteral("aviso"),
+                 QStringLiteral("Este arquivo é de frequência absoluta; o Analisador acumulou os valores só para "
+                                "montar o gráfico, sem alterar o .csv."));
+    }
+    return d;
+}
+
+std::optional<std::vector<core::DadosParticipante>> App::_csvs_media()
+{
+    if (_para_media.empty()) {
+        _dialogo(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro."));
+        return std::nullopt;
+    }
+    std::vector<core::DadosParticipante> registros;
+    std::vector<std::string> cifrados;
+    std::vector<std::string> de_fora;
+    int absolutos = 0;
+    bool novo = false;
+    for (const auto& [nome, caminho] : _para_media) {
+        std::optional<core::DadosParticipante> d;
+        try {
+            d = core::parse_csv(std::filesystem::u8path(caminho));
+        } catch (const core::ArquivoCifradoError& e) {
+            cifrados.emplace_back(e.what());
+            de_fora.push_back(nome);
+            continue;
+        } catch (...) {
+            d.reset();
+        }
+        if (!d) {
+            de_fora.push_back(nome);
+            continue;
+        }
+        if (d->eh_absoluta) {
+            ++absolutos;
+            if (!_avisados_absoluta.contains(caminho)) {
+                _avisados_absoluta.insert(caminho);
+                novo = true;
+            }
+        }
+        registros.push_back(std::move(*d));
+    }
+    if (registros.empty()) {
+        _dialogo(QStringLiteral("erro"), cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
+                                                           : QString::fromUtf8(cifrados.front()));
+        return std::nullopt;
+    }
+    // An average that quietly drops participants reads as the whole group's.
+    if (!de_fora.empty())
+        _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
+    if (absolutos > 0 && novo)
+        _dialogo(QStringLiteral("aviso"), QString::number(absolutos) + QStringLiteral(" de ") +
+                                              QString::number(registros.size()) +
+                                              QStringLiteral(" arquivo(s) da média eram de frequência absoluta; "
+                                                             "acumulados só para o gráfico."));
+    return registros;
+}
+
+void App::_plotar(const Construtor& func, const DadosGrafico& args, const OpcoesGrafico& kwargs)
+{
+    try {
+        if (!func)
+            throw std::runtime_error("gráfico indisponível nesta versão");
+        func(args, _fig, kwargs);
+        _canvas->replot(QCustomPlot::rpImmediateRefresh);
+    } catch (const std::exception& e) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    _ultimo_grafico = UltimoGrafico{func, args, kwargs};
+    // A new chart has new axes: the old views mean nothing to it.
+    _toolbar->update();
+}
+
+void App::disparar_grafico(const std::string& manipulador)
+{
+    const BotaoGrafico* botao = nullptr;
+    for (const auto* tabela : {&BOTOES_INDIVIDUAL(), &BOTOES_MEDIA()})
+        for (const auto& b : *tabela)
+            if (manipulador == b.manipulador)
+                botao = &b;
+    if (!botao)
+        return;
+    DadosGrafico dados;
+    if (botao->media) {
+        auto lista = _csvs_media();
+        if (!lista)
+            return;
+        dados = std::move(*lista);
+    } else {
+        auto um = _csv_sel();
+        if (!um)
+            return;
+        dados = std::move(*um);
+    }
+    OpcoesGrafico op;
+    if (botao->com_modo)
+        op.modo = modo_freq();
+    if (botao->com_perfil)
+        op.perfil = _perfil_cor;
+    _plotar(construtor_por_nome(botao->construtor), dados, op);
+}
+
+void App::_salvar()
+{
+    const QString nome = escolher_nome_salvar ? escolher_nome_salvar() : QString();
+    if (nome.isEmpty())
+        return;
+    if (const auto erro = exportar_figura(_fig, nome, 150.0, true)) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao salvar:\n") + *erro);
+        return;
+    }
+    _dialogo(QStringLiteral("info"), QStringLiteral("Gráfico salvo em:\n") + nome);
+}
+
+}  // namespace analisador

@@ -1,0 +1,109 @@
+#include "janela/estilo.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace analisador::janela {
+
+QColor cor_tk(const QString& nome)
+{
+    const QString n = nome.trimmed().toLower();
+    for (const QString& prefixo : {QStringLiteral("gray"), QStringLiteral("grey")}) {
+        if (n.startsWith(prefixo)) {
+            bool ok = false;
+            const int pct = n.mid(prefixo.size()).toInt(&ok);
+            if (ok && pct >= 0 && pct <= 100) {
+                const int v = static_cast<int>(std::lround(pct * 2.55));
+                return QColor(v, v, v);
+            }
+        }
+    }
+    return QColor(n);
+}
+
+QString hex(const QString& nome)
+{
+    return cor_tk(nome).name(QColor::HexRgb);
+}
+
+QFont fonte(int px, bool negrito, const QString& familia)
+{
+    QFont f = familia.isEmpty() ? QApplication::font() : QFont(familia);
+    f.setPixelSize(px);
+    f.setBold(negrito);
+    return f;
+}
+
+void pintar_botao(QPushButton* b, const QString& cor, const QString& hover, bool alinhar_esquerda)
+{
+    b->setStyleSheet(QStringLiteral(
+                         "QPushButton { background-color: %1; color: %3; border: none; border-radius: 6px;"
+                         " padding: 0px 8px; %4 }"
+                         "QPushButton:hover { background-color: %2; }"
+                         "QPushButton:disabled { color: #8a8a8a; }")
+                         .arg(hex(cor), hex(hover), COR_TEXTO_BOTAO,
+                              alinhar_esquerda ? QStringLiteral("text-align: left;") : QString()));
+}
+
+QPushButton* novo_botao(const QString& texto, int px, int altura, const QString& cor, const QString& hover,
+                        QWidget* pai, bool negrito)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setFont(fonte(px, negrito));
+    b->setFixedHeight(altura);
+    b->setCursor(Qt::PointingHandCursor);
+    pintar_botao(b, cor, hover);
+    return b;
+}
+
+QLabel* novo_rotulo(const QString& texto, int px, const QString& cor, QWidget* pai, bool negrito)
+{
+    auto* l = new QLabel(pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(texto);
+    l->setFont(fonte(px, negrito));
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(cor)));
+    return l;
+}
+
+QFrame* novo_quadro(QWidget* pai, const QString& cor)
+{
+    auto* f = new QFrame(pai);
+    f->setFrameShape(QFrame::NoFrame);
+    if (!cor.isEmpty()) {
+        f->setAutoFillBackground(true);
+        QPalette p = f->palette();
+        p.setColor(QPalette::Window, cor_tk(cor));
+        f->setPalette(p);
+    }
+    return f;
+}
+
+QString folha_estilo_janela()
+{
+    return QStringLiteral(
+        "QLineEdit, QComboBox { background-color: #343638; color: #D6D6D6; border: 2px solid #565B5E;"
+        " border-radius: 6px; padding: 1px 6px; }"
+        "QComboBox::drop-down { border: none; background: #565B5E; width: 20px;"
+        " border-top-right-radius: 4px; border-bottom-right-radius: 4px; }"
+        "QComboBox QAbstractItemView { background-color: #2B2B2B; color: #D6D6D6;"
+        " selection-background-color: #1F6AA5; border: 1px solid #565B5E; }"
+        "QComboBox#menu_perfil { background-color: #1F6AA5; border: none; }"
+        "QComboBox#menu_perfil::drop-down { background: #144870; }"
+        "QRadioButton { color: #D6D6D6; background: transparent; spacing: 8px; }"
+        "QRadioButton::indicator { width: 16px; height: 16px; border-radius: 9px; border: 3px solid #949A9F; }"
+        "QRadioButton::indicator:checked { border: 5px solid #1F6AA5; background: #DCE4EE; }"
+        "QScrollArea { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+        "QToolTip { color: #DCE4EE; background-color: #2B2B2B; border: 1px solid #565B5E; }")
+        .arg(hex(QStringLiteral("gray41")));
+}
+
+}  // namespace analisador::janela

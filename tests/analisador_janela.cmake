@@ -1,0 +1,15 @@
+# Analyzer window tests: filters, registry stand-in, update and download
+# (against local HTTPS stand-ins), and the window itself offscreen.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+set(_va_jt ${CMAKE_CURRENT_SOURCE_DIR}/analisador_janela)
+
+vt_teste(test_analisador_janela_base
+  SOURCES ${_va_jt}/test_filtros.cpp ${_va_jt}/test_atualizacao.cpp ${_va_jt}/servidor_tls.cpp
+  LIBS va_janela_base cpp-httplib OpenSSL::SSL OpenSSL::Crypto)
+target_compile_definitions(test_analisador_janela_base PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
+target_include_directories(test_analisador_janela_base PRIVATE ${HTTPLIB_INCLUDE_DIR})
+
+vt_teste(test_analisador_janela
+  SOURCES ${_va_jt}/test_janela.cpp ${_va_jt}/apoio_janela.cpp
+  LIBS va_janela Qt6::Test
+  GUI)
