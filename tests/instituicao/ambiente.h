@@ -10,8 +10,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <vector>
+
 #include "_base.h"
 #include "instituicao/supabase_config.h"
+#include "instituicao/verificar.h"
+#include "sync/maquina.h"
 #include "suporte/pasta_temporaria.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
@@ -49,13 +54,7 @@ class AmbienteInstituicao : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        local_ = veltramond::base::PASTA_LOCAL();
-        std::error_code ec;
-        for (const char* nome : {"inst_key.bin", "matricula_zk.bin", "maquina_id.json", "fp_cache.dat",
-                                 "responsavel_cache.json", "vinculo.json"})
-            fs::remove(local_ / nome, ec);
-        fs::permissions(local_, fs::perms::owner_all, fs::perm_options::add, ec);
+        usar_maquina(nova_pasta("maquina"));
         veltramond::instituicao::supabase_config::_definir_para_testes("", "");
         veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
         veltramond::sync::cripto::_definir_pausa_para_testes([](int) {});
@@ -66,6 +65,19 @@ protected:
         veltramond::sync::cripto::_aguardar_threads_para_testes();
         veltramond::instituicao::supabase_config::_definir_para_testes("", "");
     }
+
+    // Makes this process act as one machine: its own data folder and hardware.
+    void usar_maquina(const std::filesystem::path& pasta,
+                      std::vector<std::string> partes = {"4C4C4544-0052-3510-8057-B4C04F4E4D32", "BFEBFBFF000906EA"})
+    {
+        ::setenv("LOCALAPPDATA", pasta.c_str(), 1);
+        veltramond::base::_reiniciar_para_testes();
+        veltramond::instituicao::verificar::_definir_coletor_para_testes([partes] { return partes; });
+        veltramond::sync::maquina::_reiniciar_para_testes();
+        local_ = veltramond::base::PASTA_LOCAL();
+    }
+
+    std::string log() const { return ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log"); }
 
     void usar_backend(const std::string& url, const std::string& chave = "chave-publica-teste")
     {

@@ -49,14 +49,15 @@ TEST_F(Cripto, SalvarK1CriaPastaGravaSoParaODonoENaoDeixaTemporario)
     EXPECT_TRUE(cr::salvar_k1(k1));
 }
 
-TEST_F(Cripto, SalvarK1EmPastaSemEscritaFalhaEMantemAChaveAnterior)
+TEST_F(Cripto, SalvarK1QueFalhaMantemAChaveAnterior)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     const std::string antiga = cr::aleatorio(32);
     ASSERT_TRUE(cr::salvar_k1(antiga));
-    fs::permissions(local_, fs::perms::owner_read | fs::perms::owner_exec);
+    // The temporary file cannot be created (a folder holds its name; works
+    // even for root, who ignores folder permissions).
+    const fs::path tmp = local_ / ("inst_key.bin.tmp" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
     EXPECT_FALSE(cr::salvar_k1(cr::aleatorio(32)));
-    fs::permissions(local_, fs::perms::owner_all);
     EXPECT_EQ(cr::carregar_k1(), antiga);
 }
 

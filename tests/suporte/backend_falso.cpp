@@ -76,6 +76,122 @@ RespostaFalsa RespostaFalsa::texto(std::string corpo, int status, std::string ti
     return {status, std::move(corpo), std::move(tipo)};
 }
 
+std::optional<std::string> InstituicaoFalsa::blob(const std::string& grupo) const
+{
+    std::lock_guard trava(mutex);
+    const auto it = blobs.find(grupo);
+    if (it == blobs.end()) return std::nullopt;
+    return it->second.first;
+}
+
+void InstituicaoFalsa::definir_blob(const std::string& grupo, const std::string& b, const std::string& hash)
+{
+    std::lock_guard trava(mutex);
+    blobs[grupo] = {b, hash};
+}
+
+void InstituicaoFalsa::definir_janela(const std::string& grupo, bool aberta)
+{
+    std::lock_guard trava(mutex);
+    janela[grupo] = aberta;
+}
+
+std::vector<InstituicaoFalsa::Solicitacao> InstituicaoFalsa::copia_solicitacoes() const
+{
+    std::lock_guard trava(mutex);
+    return solicitacoes;
+}
+
+std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
+{
+    auto e = std::make_shared<InstituicaoFalsa>();
+    using J = nlohmann::ordered_json;
+    auto s = [](const J& c, const char* k) { return c.contains(k) && c[k].is_string() ? c[k].get<std::string>() : std::string(); };
+    // The hash of the group's backup is the credential of the answering side.
+    auto hash_confere = [e, s](const J& c) {
+        const auto it = e->blobs.find(s(c, "p_grupo"));
+        return it != e->blobs.end() && it->second.second == s(c, "p_k1_hash");
+    };
+    rpc("obter_blob_k1", [e, s](const J& c) {
+        std::lock_guard trava(e->mutex);
+        const auto it = e->blobs.find(s(c, "p_grupo"));
+        return it == e->blobs.end() ? J() : J(it->second.first);
+    });
+    rpc("upsert_blob_k1", [e, s](const J& c) {
+        std::lock_guard trava(e->mutex);
+        const auto it = e->blobs.find(s(c, "p_grupo"));
+        if (it != e->blobs.end() && it->second.second != s(c, "p_k1_hash")) return J(false);
+        e->blobs[s(c, "p_grupo")] = {s(c, "p_blob"), s(c, "p_k1_hash")};
+        return J(true);
+    });
+    rpc("solicitar_k1", [e, s](const J& c) {
+        std::lock_guard trava(e->mutex);
+        InstituicaoFalsa::Solicitacao nova{s(c, "p_grupo"), s(c, "p_fingerprint"), s(c, "p_machine_id"),
+                                           s(c, "p_hostname"), s(c, "p_pub"), std::nullopt, false};
+        bool trocada = false;
+        for (auto& x : e->solicitacoes)
+            if (x.grupo == nova.grupo && x.machine_id == nova.machine_id) {
+                if (x.pub != nova.pub) x = nova;
+                trocada = true;
+            }
+        if (!trocada) e->solicitacoes.push_back(nova);
+        return J{{"ok", true}, {"janela_aberta", e->janela[nova.grupo]}};
+    });
+    rpc("obter_k1_selada", [e, s](const J& c) {
+        std::lock_guard trava(e->mutex);
+        for (const auto& x : e->solicitacoes)
+            if (x.grupo == s(c, "p_grupo") && x.machine_id == s(c, "p_machine_id") && x.pub == s(c, "p_pub") && x.selado)
+                return J(*x.selado);
+        return J();
+    });
+    rpc("confirmar_k1_recebida", [e, s](const J& c) {
+        std::lock_guard trava(e->mutex);
+        for (auto& x : e->solicitacoes)
+            if (x.grupo == s(c, "p_grupo") && x.machine_id == s(c, "p_machine_id") && x.pub == s(c, "p_pub"))
+                x.confirmado = true;
+        return J(true);
+    });
+    rpc("listar_solicitacoes_k1", [e, s, hash_confere](const J& c) {
+        std::lock_guard trava(e->mutex);
+        if (!hash_confere(c)) return J{{"ok", false}};
+        J pendentes = J::array();
+        for (const auto& x : e->solicitacoes)
+            if (x.grupo == s(c, "p_grupo") && !x.selado) pendentes.push_back({{"machine_id", x.machine_id}, {"pub", x.pub}});
+        return J{{"ok", true}, {"janela_aberta", e->janela[s(c, "p_grupo")]}, {"pendentes", pendentes}};
+    });
+    rpc("responder_k1", [e, s, hash_confere](const J& c) {
+        std::lock_guard trava(e->mutex);
+        if (!hash_confere(c)) return J(false);
+        for (auto& x : e->solicitacoes)
+            if (x.grupo == s(c, "p_grupo") && x.machine_id == s(c, "p_machine_id") && x.pub == s(c, "p_pub")) {
+                x.selado = s(c, "p_blob_selado");
+                return J(true);
+            }
+        return J(false);
+    });
+    rpc("abrir_janela_k1", [e, s, hash_confere](const J& c) {
+        std::lock_guard trava(e->mutex);
+        if (!hash_confere(c)) return J{{"ok", false}};
+        e->janela[s(c, "p_grupo")] = true;
+        return J{{"ok", true}, {"aberta_ate", "2026-12-17T16:00:00+00:00"}};
+    });
+    rpc("fechar_janela_k1", [e, s, hash_confere](const J& c) {
+        std::lock_guard trava(e->mutex);
+        if (!hash_confere(c)) return J(false);
+        e->janela[s(c, "p_grupo")] = false;
+        return J(true);
+    });
+    rpc("get_responsavel", [e](const J& c) {
+        std::lock_guard trava(e->mutex);
+        const std::string plano = c.contains("p_plano_id") ? (c["p_plano_id"].is_string() ? c["p_plano_id"].get<std::string>()
+                                                                                          : c["p_plano_id"].dump())
+                                                           : std::string();
+        const auto it = e->responsaveis.find(plano);
+        return it == e->responsaveis.end() ? J::array() : it->second;
+    });
+    return e;
+}
+
 BackendFalso::BackendFalso() : srv_(std::make_unique<httplib::Server>())
 {
     auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {

@@ -63,6 +63,27 @@ enum class Falha {
     sem_resposta  // holds the request until the server stops (the client times out)
 };
 
+// In-memory state of the backend's K1 procedures (backup blob, enrolment
+// requests and envelopes, enrolment window), as the program relies on them:
+// the K1 hash is the credential of a group's backup and of the answering side.
+struct InstituicaoFalsa {
+    struct Solicitacao {
+        std::string grupo, fingerprint, machine_id, hostname, pub;
+        std::optional<std::string> selado;
+        bool confirmado = false;
+    };
+    mutable std::mutex mutex;
+    std::map<std::string, std::pair<std::string, std::string>> blobs;  // grupo -> (blob, k1 hash)
+    std::vector<Solicitacao> solicitacoes;
+    std::map<std::string, bool> janela;  // grupo -> open
+    std::map<std::string, nlohmann::ordered_json> responsaveis;  // plano_id (text form) -> answer of get_responsavel
+
+    std::optional<std::string> blob(const std::string& grupo) const;
+    void definir_blob(const std::string& grupo, const std::string& blob, const std::string& hash);
+    void definir_janela(const std::string& grupo, bool aberta);
+    std::vector<Solicitacao> copia_solicitacoes() const;
+};
+
 class BackendFalso {
 public:
     using Manipulador = std::function<RespostaFalsa(const PedidoGravado&)>;
@@ -85,6 +106,12 @@ public:
     void rpc(const std::string& nome, ManipuladorRpc m);
     // /functions/v1/<nome>.
     void funcao(const std::string& nome, Manipulador m);
+
+    // Registers the K1 procedures (obter_blob_k1, upsert_blob_k1, solicitar_k1,
+    // obter_k1_selada, confirmar_k1_recebida, listar_solicitacoes_k1,
+    // responder_k1, abrir_janela_k1, fechar_janela_k1, get_responsavel) over
+    // the returned state.
+    std::shared_ptr<InstituicaoFalsa> procedimentos_k1();
 
     // ---- tables ----
     // Declares a table and the columns of its key (used by upserts).

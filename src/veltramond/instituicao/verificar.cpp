@@ -145,7 +145,7 @@ std::vector<std::string> _coletar_partes_hardware()
         if (g_coletor) {
             auto partes = g_coletor();
             partes.resize(2);
-            return partes;
+            return {_hw(partes[0]), _hw(partes[1])};
         }
         return _ler_partes_linux("/sys/class/dmi/id", "/etc/machine-id");
     } catch (...) {

@@ -152,15 +152,16 @@ std::optional<std::string> de_base64(std::string_view texto)
     return saida;
 }
 
-std::string aes_gcm_cifrar(std::string_view chave, std::string_view nonce, std::string_view dados)
+namespace interno {
+
+void aes_gcm_cifrar_em(std::string_view chave, std::string_view nonce, std::string_view dados, char* saida)
 {
     if (chave.size() != 32 || nonce.size() != 12) throw std::runtime_error("AES-GCM: chave ou nonce invalidos");
     Ctx ctx;
     if (!ctx.p) throw std::runtime_error("AES-GCM: contexto");
-    std::string saida(dados.size() + 16, '\0');
-    auto* destino = reinterpret_cast<unsigned char*>(saida.data());
+    auto* destino = reinterpret_cast<unsigned char*>(saida);
     int n = 0;
-    int total = 0;
+    std::size_t total = 0;
     if (EVP_EncryptInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
         EVP_EncryptInit_ex(ctx.p, nullptr, nullptr, u8(chave), u8(nonce)) != 1)
@@ -171,13 +172,21 @@ std::string aes_gcm_cifrar(std::string_view chave, std::string_view nonce, std::
         const int fatia = static_cast<int>(std::min<std::size_t>(dados.size() - pos, 1u << 30));
         if (EVP_EncryptUpdate(ctx.p, destino + total, &n, u8(dados) + pos, fatia) != 1)
             throw std::runtime_error("AES-GCM: update");
-        total += n;
+        total += static_cast<std::size_t>(n);
         pos += static_cast<std::size_t>(fatia);
     }
     if (EVP_EncryptFinal_ex(ctx.p, destino + total, &n) != 1) throw std::runtime_error("AES-GCM: final");
-    total += n;
+    total += static_cast<std::size_t>(n);
     if (EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_GET_TAG, 16, destino + total) != 1)
         throw std::runtime_error("AES-GCM: tag");
+}
+
+}  // namespace interno
+
+std::string aes_gcm_cifrar(std::string_view chave, std::string_view nonce, std::string_view dados)
+{
+    std::string saida(dados.size() + 16, '\0');
+    interno::aes_gcm_cifrar_em(chave, nonce, dados, saida.data());
     return saida;
 }
 
@@ -191,7 +200,7 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
     std::string saida(n_cifrado, '\0');
     auto* destino = reinterpret_cast<unsigned char*>(saida.data());
     int n = 0;
-    int total = 0;
+    std::size_t total = 0;
     if (EVP_DecryptInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
         EVP_DecryptInit_ex(ctx.p, nullptr, nullptr, u8(chave), u8(nonce)) != 1)
@@ -201,7 +210,7 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
         const int fatia = static_cast<int>(std::min<std::size_t>(n_cifrado - pos, 1u << 30));
         if (EVP_DecryptUpdate(ctx.p, destino + total, &n, u8(cifrado_com_tag) + pos, fatia) != 1)
             return std::nullopt;
-        total += n;
+        total += static_cast<std::size_t>(n);
         pos += static_cast<std::size_t>(fatia);
     }
     std::array<unsigned char, 16> tag{};
@@ -330,12 +339,13 @@ std::string criptografar_com(std::string_view k1, std::string_view dados)
 
 std::string _criptografar_com_nonce(std::string_view k1, std::string_view nonce, std::string_view dados)
 {
-    std::string saida;
-    saida.reserve(dados.size() + 33);
-    saida.append(_MAGIC);
-    saida.push_back(_VERSION);
-    saida += nonce;
-    saida += aes_gcm_cifrar(k1, nonce, dados);
+    if (nonce.size() != 12) throw std::runtime_error("nonce invalido");
+    std::string saida(dados.size() + 33, '\0');
+    saida.replace(0, 4, _MAGIC);
+    saida[4] = _VERSION;
+    saida.replace(5, 12, nonce);
+    // Straight into the container: no second 10 MB copy.
+    interno::aes_gcm_cifrar_em(k1, nonce, dados, saida.data() + 17);
     return saida;
 }
 

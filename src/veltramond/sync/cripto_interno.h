@@ -22,6 +22,9 @@ bool eh_espaco(char32_t cp);
 
 std::string nome_do_host();
 
+// AES-256-GCM of `dados` into `saida` (room for dados.size() + 16 bytes).
+void aes_gcm_cifrar_em(std::string_view chave, std::string_view nonce, std::string_view dados, char* saida);
+
 void log(std::string_view nivel, std::string_view msg) noexcept;
 
 }  // namespace veltramond::sync::cripto::interno

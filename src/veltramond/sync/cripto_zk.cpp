@@ -6,6 +6,7 @@
 #include <openssl/kdf.h>
 
 #include "sync/cripto.h"
+#include "sync/cripto_interno.h"
 
 namespace veltramond::sync::cripto_zk {
 namespace {
@@ -123,13 +124,13 @@ std::string selar_interno(std::string_view dados, std::string_view pub, EVP_PKEY
     const std::string epk = bruta_publica(efemera);
     const std::string segredo = acordo(efemera, pub);
     const std::string chave = _derivar(segredo, epk, pub);
-    std::string saida;
-    saida.reserve(dados.size() + 65);
-    saida.append(MAGIC);
-    saida.push_back(VERSAO_ZK);
-    saida += epk;
-    saida += nonce;
-    saida += cripto::aes_gcm_cifrar(chave, nonce, dados);
+    if (nonce.size() != 12) throw std::runtime_error("nonce invalido");
+    std::string saida(dados.size() + 65, '\0');
+    saida.replace(0, 4, MAGIC);
+    saida[4] = VERSAO_ZK;
+    saida.replace(5, 32, epk);
+    saida.replace(37, 12, nonce);
+    cripto::interno::aes_gcm_cifrar_em(chave, nonce, dados, saida.data() + 49);
     return saida;
 }
 

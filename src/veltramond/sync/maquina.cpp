@@ -29,6 +29,7 @@ std::atomic<bool> g_verificou_pasta{false};
 std::mutex g_testes;
 std::function<QDate()> g_hoje;
 std::optional<ApiPresenca> g_api;
+fs::path g_legado;
 
 void _log(const std::string& msg) noexcept
 {
@@ -98,7 +99,14 @@ std::string aparado(const std::string& s)
 }  // namespace
 
 fs::path _ARQUIVO_ID() { return base::PASTA_LOCAL() / "maquina_id.json"; }
-fs::path _ARQUIVO_ID_LEGADO() { return base::PASTA_BASE() / "dados" / "maquina_id.json"; }
+fs::path _ARQUIVO_ID_LEGADO()
+{
+    {
+        std::lock_guard trava(g_testes);
+        if (!g_legado.empty()) return g_legado;
+    }
+    return base::PASTA_BASE() / "dados" / "maquina_id.json";
+}
 
 http::Cabecalhos _HDR()
 {
@@ -370,6 +378,12 @@ void _definir_hoje_para_testes(std::function<QDate()> f)
 {
     std::lock_guard trava(g_testes);
     g_hoje = std::move(f);
+}
+
+void _definir_arquivo_legado_para_testes(const fs::path& caminho)
+{
+    std::lock_guard trava(g_testes);
+    g_legado = caminho;
 }
 
 void _definir_api_para_testes(std::optional<ApiPresenca> api)

@@ -48,6 +48,7 @@ std::optional<nlohmann::json> status_zk_instituicao(const std::string& grupo);
 // ---- tests only ----
 void _reiniciar_para_testes();  // forgets the identifier of the process
 void _definir_hoje_para_testes(std::function<QDate()> hoje);
+void _definir_arquivo_legado_para_testes(const std::filesystem::path& caminho);
 
 // The sync API operations the presence report uses; tests replace them.
 struct ApiPresenca {

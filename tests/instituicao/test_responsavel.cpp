@@ -1,0 +1,181 @@
+// The Responsible Professor's password record: hash texts, the online and
+// offline rules of the check, and the 30-day cache.
+#include "instituicao/ambiente.h"
+#include "instituicao/responsavel_cache.h"
+#include "suporte/backend_falso.h"
+
+namespace rp = veltramond::instituicao::responsavel_cache;
+namespace sc = veltramond::instituicao::supabase_config;
+using namespace vt_teste;
+
+namespace {
+
+class Responsavel : public AmbienteInstituicao {
+protected:
+    void SetUp() override
+    {
+        AmbienteInstituicao::SetUp();
+        inst_ = backend_.procedimentos_k1();
+        usar_backend(backend_.url());
+        sc::_definir_senha_padrao_para_testes("padrao-fabrica");
+        rp::_definir_hoje_para_testes([this] { return hoje_; });
+        gravar_vinculo({{"plano_id", "plano-1"}});
+    }
+    void TearDown() override
+    {
+        sc::_definir_senha_padrao_para_testes("");
+        rp::_definir_hoje_para_testes(nullptr);
+        AmbienteInstituicao::TearDown();
+    }
+    void responsavel(const nlohmann::ordered_json& resposta)
+    {
+        std::lock_guard trava(inst_->mutex);
+        inst_->responsaveis["plano-1"] = resposta;
+    }
+    nlohmann::json cache() const { return nlohmann::json::parse(ler_arquivo(rp::caminho_cache())); }
+
+    BackendFalso backend_;
+    std::shared_ptr<InstituicaoFalsa> inst_;
+    QDate hoje_{2026, 12, 17};
+};
+
+}  // namespace
+
+TEST(ResponsavelHash, VetoresEFormas)
+{
+    for (const auto& c : vetores()["pbkdf2"])
+        EXPECT_TRUE(rp::pbkdf2_verify(c["senha"].get<std::string>(), c["hash"].get<std::string>()));
+    const auto& legado = vetores()["legado_sha256"];
+    EXPECT_TRUE(rp::pbkdf2_verify(legado["senha"].get<std::string>(), legado["hash"].get<std::string>()));
+    std::string alto = legado["hash"];
+    for (auto& ch : alto) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_FALSE(rp::pbkdf2_verify(legado["senha"].get<std::string>(), alto));
+
+    const std::string a = rp::pbkdf2_hash("segredo");
+    const std::string b = rp::pbkdf2_hash("segredo");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.size(), 118u);
+    EXPECT_EQ(a.rfind("pbkdf2:sha256:200000:", 0), 0u);
+    EXPECT_TRUE(rp::pbkdf2_verify("segredo", a));
+    EXPECT_FALSE(rp::pbkdf2_verify("Segredo", a));
+    for (const char* ruim : {"", "pbkdf2:sha256:1000:abcd", "pbkdf2:sha256:mil:ab:cd", "pbkdf2:sha256:0:ab:cd",
+                             "pbkdf2:sha256:1000:ab:\xC3\xA9"})
+        EXPECT_FALSE(rp::pbkdf2_verify("x", ruim)) << ruim;
+}
+
+TEST_F(Responsavel, SemPlanoAceitaSoOPadraoESemPedido)
+{
+    std::filesystem::remove(local_ / "vinculo.json");
+    EXPECT_TRUE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    EXPECT_FALSE(rp::verificar_senha_responsavel("outra"));
+    sc::_definir_senha_padrao_para_testes("");
+    EXPECT_FALSE(rp::verificar_senha_responsavel(""));  // an unset default matches nothing
+    EXPECT_TRUE(backend_.pedidos().empty());
+    EXPECT_FALSE(std::filesystem::exists(rp::caminho_cache()));
+}
+
+TEST_F(Responsavel, OnlineComRegistroGravaCacheEAceitaSoASenhaDele)
+{
+    const std::string hash = rp::pbkdf2_hash("senha-do-rp");
+    responsavel(nlohmann::ordered_json::array({{{"nome", "Profa. Ana"}, {"email", "ana@inst.br"}, {"senha_hash", hash}}}));
+    EXPECT_FALSE(rp::verificar_senha_responsavel("errada"));
+    EXPECT_EQ(cache()["senha_hash"], hash);  // written even for a wrong password
+    EXPECT_EQ(cache()["confirmado_ausente"], false);
+    EXPECT_EQ(cache()["cache_data"], "2026-12-17");
+    EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    EXPECT_TRUE(rp::verificar_senha_responsavel("senha-do-rp"));
+    const auto req = backend_.pedidos_em("/rest/v1/rpc/get_responsavel").back();
+    EXPECT_EQ(req.json(), (nlohmann::ordered_json{{"p_plano_id", "plano-1"}}));
+    EXPECT_FALSE(backend_.algum_pedido_contem("senha-do-rp"));
+    // Nothing of the password reaches the log.
+    EXPECT_EQ(log().find("senha-do-rp"), std::string::npos);
+    EXPECT_EQ(log().find(hash), std::string::npos);
+}
+
+TEST_F(Responsavel, OnlineSemRegistroGravaAusenciaEAceitaOPadrao)
+{
+    for (const auto& vazio : {nlohmann::ordered_json::array(), nlohmann::ordered_json(),
+                              nlohmann::ordered_json::array({{{"nome", "X"}, {"senha_hash", nullptr}}})}) {
+        responsavel(vazio);
+        EXPECT_TRUE(rp::verificar_senha_responsavel("padrao-fabrica")) << vazio.dump();
+        EXPECT_EQ(cache()["confirmado_ausente"], true);
+        EXPECT_TRUE(cache()["senha_hash"].is_null());
+    }
+}
+
+TEST_F(Responsavel, OfflineDecidePeloCache)
+{
+    const std::string hash = rp::pbkdf2_hash("senha-do-rp");
+    backend_.falhar("", Falha::erro_http, 503);
+    // No entry: everything refused, the default included.
+    EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    // Entry with a hash: only that password.
+    rp::salvar_cache("plano-1", "Ana", "ana@inst.br", hash);
+    EXPECT_TRUE(rp::verificar_senha_responsavel("senha-do-rp"));
+    EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    // Confirmed absence: the default.
+    rp::salvar_cache("plano-1", "", "", std::nullopt, true);
+    EXPECT_TRUE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    // Another plan's entry counts as none.
+    rp::salvar_cache("plano-2", "", "", std::nullopt, true);
+    EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    // A failed request leaves the file as it was.
+    const std::string antes = ler_arquivo(rp::caminho_cache());
+    rp::sincronizar();
+    EXPECT_EQ(ler_arquivo(rp::caminho_cache()), antes);
+}
+
+TEST_F(Responsavel, ValidadeDeTrintaDias)
+{
+    rp::salvar_cache("plano-1", "Ana", "a@b", "h");
+    struct Caso {
+        int dias;
+        bool valido;
+    };
+    for (const auto& c : {Caso{30, true}, Caso{31, false}, Caso{-3, true}}) {
+        hoje_ = QDate(2026, 12, 17).addDays(c.dias);
+        EXPECT_EQ(rp::ler_cache("plano-1").has_value(), c.valido) << c.dias;
+    }
+    EXPECT_TRUE(std::filesystem::exists(rp::caminho_cache()));  // expired is ignored, not deleted
+    hoje_ = QDate(2026, 12, 17);
+    EXPECT_FALSE(rp::ler_cache("outro-plano"));
+    EXPECT_TRUE(rp::ler_cache());
+    rp::limpar_cache();
+    EXPECT_FALSE(rp::ler_cache());
+}
+
+TEST_F(Responsavel, InfoESincronizar)
+{
+    EXPECT_FALSE(rp::info_responsavel(true));
+    EXPECT_TRUE(backend_.pedidos().empty());
+    responsavel(nlohmann::ordered_json::array({{{"nome", "Ana"}, {"email", "a@b"}}}));  // a row without a hash
+    EXPECT_EQ(rp::info_responsavel(), (nlohmann::ordered_json{{"nome", "Ana"}, {"email", "a@b"}}));
+    EXPECT_FALSE(std::filesystem::exists(rp::caminho_cache()));
+    EXPECT_FALSE(rp::sincronizar());
+    EXPECT_EQ(cache()["confirmado_ausente"], true);
+    EXPECT_FALSE(rp::info_responsavel(true));
+
+    const std::string hash = rp::pbkdf2_hash("x");
+    responsavel(nlohmann::ordered_json::array({{{"nome", "Bia"}, {"email", "b@c"}, {"senha_hash", hash}}}));
+    const auto r = rp::sincronizar();
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["nome"], "Bia");
+    EXPECT_EQ(rp::info_responsavel(true), (nlohmann::ordered_json{{"nome", "Bia"}, {"email", "b@c"}}));
+    backend_.falhar("", Falha::sem_resposta);
+    EXPECT_EQ(rp::sincronizar().value()["senha_hash"], hash);  // the valid cache entry, offline
+}
+
+TEST_F(Responsavel, RespostasInutilizaveisNaoSaoAusencia)
+{
+    for (const auto falha : {Falha::lixo, Falha::erro_http}) {
+        backend_.restaurar();
+        backend_.falhar("", falha, 500);
+        EXPECT_FALSE(rp::buscar_supabase("plano-1"));
+    }
+    backend_.restaurar();
+    responsavel(nlohmann::ordered_json{{"nome", "objeto em vez de lista"}});
+    EXPECT_FALSE(rp::buscar_supabase("plano-1"));
+    responsavel(nlohmann::ordered_json::object());
+    EXPECT_EQ(rp::buscar_supabase("plano-1"), nlohmann::ordered_json::object());
+    EXPECT_FALSE(rp::buscar_supabase(""));
+}
