@@ -1,12 +1,50 @@
-#include <QApplication>
-#include <QMainWindow>
+// Veltramond's entry: crash recorder, start line, single-instance guard,
+// fonts, the main window and its event loop.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "_base.h"
+#include "arranque_fontes.h"
+#include "crash.h"
+#include "crash_qt.h"
+#include "instancia_unica.h"
+#include "log_arquivo.h"
+#include "veltramond_app.h"
+#include "versao.h"
+
+using namespace veltramond;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("Veltramond"));
-    janela.resize(1200, 800);
-    janela.show();
-    return QApplication::exec();
+    crash::instalar();
+    _log_arquivo("INFO", std::string("app iniciado — versão ") + versao::VERSION);
+
+    crash::AplicacaoVeltramond qapp(argc, argv);
+
+    bool seguir = true;
+    try {
+        seguir = instancia_unica::garantir(
+            [](std::string_view nivel, std::string_view msg) { _log_arquivo(nivel, msg); });
+    } catch (const std::exception& e) {
+        _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + crash::nome_tipo(e) + ") — abrindo assim mesmo");
+        seguir = true;
+    }
+    if (!seguir) return 0;
+
+    try {
+        arranque::_carregar_fontes(base::PASTA_APP() / "dados" / "fontes");
+        arranque::_aplicar_fonte_padrao();
+        // Lives for the whole process; the process ends without tearing it
+        // down, since daemon threads may still be using what it owns.
+        auto* app = new VeltramondApp();
+        (void)app;
+        QApplication::exec();
+    } catch (...) {
+        crash::registrar_excecao_atual();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

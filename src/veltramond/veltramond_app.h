@@ -85,6 +85,9 @@ public:
     // Runs `funcao` on the interface thread; callable from any thread. The
     // call is dropped when the main window is gone.
     void postar(std::function<void()> funcao);
+    // Always-on-top state of the main window (dropped while a dialog or a
+    // child program is open, restored afterwards).
+    void definir_no_topo(bool no_topo);
     // Each screen binds its own Escape handler, replacing the previous one.
     void bind_escape(std::function<void()> funcao);
 
@@ -128,6 +131,10 @@ public:
     std::pair<int, int> _resolucao_fisica() const;
     void _verificar_resolucao();
     void _precarregar_cripto();
+
+    // Tests: runs before a screen is built (may throw to simulate a screen
+    // whose constructor fails).
+    static std::function<void(const std::string&)> _antes_de_construir_para_testes;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;

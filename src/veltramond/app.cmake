@@ -1,0 +1,42 @@
+# Application shell: the main window, start-up, navigation, splash, profile
+# screen and their dialogs (vt_app), plus the program entry (main.cpp, built
+# by the CMakeLists beside this file).
+
+add_library(vt_app STATIC
+  ${VT_SRC}/veltramond_app.cpp
+  ${VT_SRC}/arranque.cpp
+  ${VT_SRC}/arranque_app.cpp
+  ${VT_SRC}/arranque_dialogos.cpp
+  ${VT_SRC}/arranque_exemplos.cpp
+  ${VT_SRC}/arranque_exemplos_loja.cpp
+  ${VT_SRC}/arranque_fontes.cpp
+  ${VT_SRC}/arranque_servicos.cpp
+  ${VT_SRC}/crash.cpp
+  ${VT_SRC}/crash_qt.cpp
+  ${VT_SRC}/instancia_unica.cpp
+  ${VT_SRC}/instancia_unica_linux.cpp
+  ${VT_SRC}/analytics/coletor.cpp
+  ${VT_SRC}/analytics/enviador.cpp
+  ${VT_SRC}/analytics/institucional.cpp
+  ${VT_SRC}/telas/splash_estilo.cpp
+  ${VT_SRC}/telas/tela_splash.cpp
+  ${VT_SRC}/telas/tela_perfil.cpp
+  ${VT_SRC}/telas/tela_perfil_dialogos.cpp
+  ${VT_SRC}/telas/tela_placeholder.cpp
+)
+target_include_directories(vt_app PUBLIC ${VT_SRC})
+target_link_libraries(vt_app PUBLIC
+  vt_comum vt_fundacao Qt6::Widgets nlohmann_json::nlohmann_json libzip::zip OpenSSL::Crypto
+  Threads::Threads ${CMAKE_DL_LIBS})
+
+# Subsystems that the start-up calls when they are part of the build; each
+# gives a VT_COM_<target> definition that switches the call on.
+foreach(_vt_lib vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao)
+  if(TARGET ${_vt_lib})
+    target_link_libraries(vt_app PUBLIC ${_vt_lib})
+    string(TOUPPER ${_vt_lib} _vt_def)
+    target_compile_definitions(vt_app PRIVATE VT_COM_${_vt_def})
+  endif()
+endforeach()
+
+list(APPEND VT_BIBLIOTECAS vt_app)

@@ -1,0 +1,243 @@
+#include "arranque_servicos.h"
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+
+#include <QObject>
+#include <QPointer>
+#include <openssl/crypto.h>
+
+#include "_base.h"
+#include "crash.h"
+#include "dados/config_store.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+#ifdef VT_COM_VT_INSTITUICAO
+#include "sync/cripto.h"
+#endif
+#ifdef VT_COM_VT_RESULTADOS
+#include "dados/email_institucional.h"
+#include "dados/fila_upload.h"
+#include "dados/pasta_csv.h"
+#include "dados/sync_sessao.h"
+#include "dados/update_auto.h"
+#endif
+
+namespace veltramond::arranque::servicos {
+
+namespace {
+
+std::atomic<bool> g_teste{false};
+std::mutex g_cont_mutex;
+Contagem g_cont;
+
+template <typename F>
+void contar(F f)
+{
+    std::lock_guard t(g_cont_mutex);
+    f(g_cont);
+}
+
+}  // namespace
+
+void _modo_teste(bool ligado)
+{
+    g_teste = ligado;
+    std::lock_guard t(g_cont_mutex);
+    g_cont = Contagem{};
+}
+
+Contagem _contagem()
+{
+    std::lock_guard t(g_cont_mutex);
+    return g_cont;
+}
+
+void preparar_migracao()
+{
+    // The data-folder migration arrives with the foundation's migration
+    // module; a fresh data folder needs nothing copied.
+    std::filesystem::create_directories(base::PASTA_DADOS());
+}
+
+void aplicar_silencioso()
+{
+    // Silent provisioning of K1 arrives with the institution subsystem.
+}
+
+void carregar_componentes()
+{
+    // Initialise the encryption library on this thread before any worker
+    // uses it (a first load inside a worker once deadlocked the program).
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS |
+                            OPENSSL_INIT_ADD_ALL_DIGESTS,
+                        nullptr);
+}
+
+bool k1_disponivel()
+{
+#ifdef VT_COM_VT_INSTITUICAO
+    try {
+        return sync::cripto::k1_disponivel();
+    } catch (...) {
+        return false;
+    }
+#else
+    return false;
+#endif
+}
+
+void registrar_ativa(const std::string& grupo, const std::string&, const std::string& campus_id, bool)
+{
+    if (g_teste) {
+        contar([&](Contagem& c) {
+            ++c.registrar_ativa;
+            c.ultimo_grupo = grupo;
+            c.ultimo_campus = campus_id;
+        });
+        return;
+    }
+    // The presence report arrives with the machine-identity module.
+}
+
+void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprint)
+{
+    if (g_teste) {
+        contar([&](Contagem& c) {
+            ++c.setup_k1;
+            c.ultimo_grupo = grupo;
+            c.ultimo_fingerprint = fingerprint;
+        });
+        return;
+    }
+#ifdef VT_COM_VT_INSTITUICAO
+    sync::cripto::setup_k1_silencioso(grupo, fingerprint);
+#endif
+}
+
+void iniciar_filas(VeltramondApp* app, int intervalo_ms)
+{
+    if (g_teste) {
+        contar([](Contagem& c) {
+            ++c.pendencias;
+            ++c.periodico;
+        });
+        return;
+    }
+    QPointer<VeltramondApp> alvo(app);
+    crash::iniciar_thread("fila-pendencias", [alvo, intervalo_ms] {
+        struct Armar {
+            QPointer<VeltramondApp> alvo;
+            int ms;
+            ~Armar()
+            {
+                if (!alvo) return;
+                QPointer<VeltramondApp> a = alvo;
+                const int intervalo = ms;
+                a->postar([a, intervalo] {
+#ifdef VT_COM_VT_RESULTADOS
+                    if (a) dados::fila_upload::agendar_periodico(a, intervalo);
+#else
+                    (void)intervalo;
+#endif
+                });
+            }
+        } armar{alvo, intervalo_ms};
+#ifdef VT_COM_VT_RESULTADOS
+        dados::fila_upload::_processar_pendencias();
+#endif
+    });
+}
+
+void sincronizar_sessao_async()
+{
+    if (g_teste) return contar([](Contagem& c) { ++c.switches; });
+#ifdef VT_COM_VT_RESULTADOS
+    dados::sync_sessao::sincronizar_async();
+#endif
+}
+void sincronizar_email_async()
+{
+    if (g_teste) return contar([](Contagem& c) { ++c.switches; });
+#ifdef VT_COM_VT_RESULTADOS
+    dados::email_institucional::sincronizar_async();
+#endif
+}
+void sincronizar_update_auto_async()
+{
+    if (g_teste) return contar([](Contagem& c) { ++c.switches; });
+#ifdef VT_COM_VT_RESULTADOS
+    dados::update_auto::sincronizar_async();
+#endif
+}
+
+void sincronizar_em_background(const std::string& grupo, const std::string& ambiente, const std::string& campus_id)
+{
+    if (grupo.empty() || (ambiente != "aula" && ambiente != "pesquisa")) return;
+    if (g_teste) {
+        contar([&](Contagem& c) {
+            ++c.lab_sync;
+            c.ultimo_grupo = grupo;
+            c.ultimo_ambiente = ambiente;
+            c.ultimo_campus = campus_id;
+        });
+        return;
+    }
+    // The lab experiment sync arrives with the sync subsystem.
+}
+
+void precarregar_cripto()
+{
+    carregar_componentes();
+}
+
+bool pasta_csv_precisa_perguntar()
+{
+#ifdef VT_COM_VT_RESULTADOS
+    return dados::pasta_csv::precisa_perguntar();
+#else
+    const auto v = dados::config_store::obter("pasta_csv", "");
+    return !(v.is_string() && !v.get<std::string>().empty()) && !base::tem_ini();
+#endif
+}
+
+std::string pasta_csv_documentos()
+{
+#ifdef VT_COM_VT_RESULTADOS
+    return dados::pasta_csv::documentos();
+#else
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path h = home ? home : ".";
+    return std::filesystem::is_directory(h / "Documents") ? (h / "Documents").string() : h.string();
+#endif
+}
+
+bool pasta_csv_definir(const std::string& caminho)
+{
+#ifdef VT_COM_VT_RESULTADOS
+    return dados::pasta_csv::definir(caminho);
+#else
+    (void)caminho;
+    return false;
+#endif
+}
+
+void verificar_update_async(RetornoUpdate cb)
+{
+    // No update check yet: answer "no newer version" on a worker thread, as
+    // the real check does.
+    crash::iniciar_thread("verif-update", [cb = std::move(cb)] {
+        if (cb) cb(nullptr);
+    });
+}
+
+nlohmann::ordered_json obter_info_update()
+{
+    return nullptr;
+}
+
+void freio_reconciliar() {}
+
+}  // namespace veltramond::arranque::servicos

@@ -1,0 +1,62 @@
+#include "crash_qt.h"
+
+#include "crash.h"
+#include "veltramond_app.h"
+
+namespace veltramond::crash {
+
+namespace {
+
+void relatar()
+{
+    std::string tipo = "Unknown";
+    std::string valor;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        tipo = nome_tipo(e);
+        valor = e.what();
+    } catch (...) {
+    }
+    // The main window is the handler when it exists.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* app = qobject_cast<VeltramondApp*>(w)) {
+            app->report_callback_exception(tipo, valor, {});
+            return;
+        }
+    }
+    _registrar_crash(tipo, valor, {});
+}
+
+}  // namespace
+
+AplicacaoVeltramond::AplicacaoVeltramond(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool AplicacaoVeltramond::notify(QObject* receptor, QEvent* evento)
+{
+    try {
+        return QApplication::notify(receptor, evento);
+    } catch (...) {
+        try {
+            relatar();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+bool proteger_callback(const std::function<void()>& callback)
+{
+    try {
+        callback();
+        return true;
+    } catch (...) {
+        try {
+            relatar();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+}  // namespace veltramond::crash

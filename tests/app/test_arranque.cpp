@@ -1,0 +1,90 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "arranque.h"
+#include "suporte/pasta_temporaria.h"
+
+namespace ar = veltramond::arranque;
+
+TEST(Arranque, LinhaDaTarefaCortaOsMilissegundos)
+{
+    EXPECT_EQ(ar::ms_entre(10.0, 10.4129), 412);
+    EXPECT_EQ(ar::linha_tarefa(1, 3, "dados", ar::ms_entre(10.0, 10.4129)), "[ARRANQUE] 1/3 dados: 412 ms");
+    EXPECT_EQ(ar::linha_tarefa(3, 3, "tela", 95, "perfil"), "[ARRANQUE] 3/3 tela: 95 ms (perfil)");
+    EXPECT_EQ(ar::nome_curto("splash.arranque.provisionamento"), "provisionamento");
+}
+
+TEST(Arranque, PinturaPorEstado)
+{
+    struct Caso {
+        int n;
+        bool pronto;
+        int m;
+        const char* chave;
+        double fracao;
+    };
+    const Caso casos[] = {
+        {0, false, 1, "splash.arranque.dados", 0.0},
+        {1, false, 1, "splash.arranque.dados", 0.0},
+        {2, false, 2, "splash.arranque.provisionamento", 1.0 / 3},
+        {3, false, 3, "splash.arranque.tela", 2.0 / 3},
+        {3, true, 3, "splash.arranque.pronto", 1.0},
+    };
+    for (const auto& c : casos) {
+        const auto p = ar::pintura_de(c.n, c.pronto);
+        EXPECT_EQ(p.n, c.m);
+        EXPECT_EQ(p.total, 3);
+        EXPECT_EQ(p.chave, c.chave);
+        EXPECT_DOUBLE_EQ(p.fracao, c.fracao);
+    }
+}
+
+TEST(Arranque, FalhasDasTarefasNaoInterrompemOArranque)
+{
+    std::vector<std::string> ordem;
+    ar::Passos p;
+    p.marcar_tarefa = [&](int n) { ordem.push_back("tarefa" + std::to_string(n)); };
+    p.migrar = [&] {
+        ordem.push_back("migrar");
+        throw std::runtime_error("migracao");
+    };
+    p.importar_exemplos = [&] {
+        ordem.push_back("exemplos");
+        throw std::runtime_error("zip");
+    };
+    p.registrar_crash = [&] { ordem.push_back("crash"); };
+    p.provisionar = [&] {
+        ordem.push_back("prov");
+        throw 1;
+    };
+    p.fim_tarefa = [&](const std::string&) { ordem.push_back("fim"); };
+    p.terminou = [&] { ordem.push_back("terminou"); };
+    ar::executar_tarefas(p);
+    const std::vector<std::string> esperado = {"tarefa1", "migrar", "exemplos", "crash", "fim",
+                                               "tarefa2", "prov",   "fim",      "terminou"};
+    EXPECT_EQ(ordem, esperado);
+}
+
+TEST(Arranque, GrupoDoVinculo)
+{
+    using J = nlohmann::ordered_json;
+    EXPECT_EQ(ar::grupo_de(J::object()), "");
+    EXPECT_EQ(ar::grupo_de(J{{"instituicao", ""}, {"fingerprint", "fp1"}}), "fp1");
+    EXPECT_EQ(ar::grupo_de(J{{"instituicao", "UFX"}, {"fingerprint", "fp1"}}), "UFX");
+    EXPECT_EQ(ar::grupo_de(J{{"instituicao", 5}}), "");
+}
+
+TEST(Arranque, VinculoIlegivelDaRegistroVazio)
+{
+    const auto pasta = vt_teste::nova_pasta();
+    EXPECT_EQ(ar::ler_vinculo(pasta / "nao_existe.json"), nlohmann::ordered_json::object());
+    std::ofstream(pasta / "lista.json") << "[1,2]";
+    EXPECT_EQ(ar::ler_vinculo(pasta / "lista.json"), nlohmann::ordered_json::object());
+    std::ofstream(pasta / "quebrado.json") << "{\"plano_id\": ";
+    EXPECT_EQ(ar::ler_vinculo(pasta / "quebrado.json"), nlohmann::ordered_json::object());
+    std::ofstream(pasta / "ok.json") << R"({"instituicao":"UFX","campus_id":"c1"})";
+    EXPECT_EQ(ar::ler_vinculo(pasta / "ok.json").at("campus_id"), "c1");
+}

@@ -1,0 +1,202 @@
+#include <memory>
+#include <stdexcept>
+
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "analytics/coletor.h"
+#include "apoio_app.h"
+#include "arranque.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "telas/tela_perfil.h"
+#include "telas/tela_placeholder.h"
+#include "veltramond_app.h"
+
+using namespace vt_app_teste;
+using veltramond::VeltramondApp;
+namespace cfg = veltramond::dados::config_store;
+
+namespace {
+
+// Test discovery runs this program without the test environment; with no
+// display the toolkit could not start, so default to the offscreen platform.
+const bool g_offscreen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// One main window that has finished its start-up, shared by the tests that
+// only navigate.
+class Janela : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        // No first-run dialogs in the way of these tests.
+        cfg::atualizar({{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_tela_atual == "perfil"; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+    static VeltramondApp* app;
+};
+VeltramondApp* Janela::app = nullptr;
+
+}  // namespace
+
+TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
+{
+    const std::string log = ler_log();
+    EXPECT_NE(log.find("[ARRANQUE] 1/3 dados: "), std::string::npos);
+    EXPECT_NE(log.find("[ARRANQUE] 2/3 provisionamento: "), std::string::npos);
+    EXPECT_NE(log.find(" ms (perfil)"), std::string::npos);
+    EXPECT_NE(log.find("[ARRANQUE] splash visivel: "), std::string::npos);
+    EXPECT_NE(log.find("[IDIOMA] idioma atual: pt"), std::string::npos);
+    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_EQ(cfg::obter("sessoes_total", 0), 1);
+    EXPECT_FALSE(app->_sessao_encerrada);
+    // Full screen by default: undecorated, on top, covering the screen.
+    EXPECT_EQ(app->modo_atual(), "tela_cheia");
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(app->pos(), QPoint(0, 0));
+    EXPECT_EQ(app->height(), app->_sh);
+    // The splash leaves by itself once the start-up is done and its floor passed.
+    EXPECT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    EXPECT_EQ(contar(ler_log(), "[ARRANQUE] splash fechada: "), 1);
+}
+
+TEST_F(Janela, NomeForaDoRegistroNaoMudaNada)
+{
+    app->navegar("perfil");
+    QWidget* antes = app->_frame_atual;
+    EXPECT_THROW(app->navegar("splash"), std::out_of_range);
+    EXPECT_THROW(app->navegar("configuracoes"), std::out_of_range);
+    EXPECT_EQ(app->_tela_atual, "perfil");
+    EXPECT_EQ(app->_frame_atual.data(), antes);
+}
+
+TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
+{
+    const int crashes_antes = contar(ler_log(), "[CRASH]");
+    VeltramondApp::_antes_de_construir_para_testes = [](const std::string& nome) {
+        if (nome == "historico") throw std::runtime_error("construtor quebrado");
+    };
+    app->navegar("historico");
+    VeltramondApp::_antes_de_construir_para_testes = nullptr;
+    EXPECT_EQ(app->_tela_atual, "perfil");
+    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    const std::string log = ler_log();
+    EXPECT_EQ(contar(log, "[CRASH]"), crashes_antes + 1);
+    EXPECT_NE(log.find("[CRASH] runtime_error: construtor quebrado"), std::string::npos);
+}
+
+TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
+{
+    app->navegar("tecnico", {{"origem", "perfil"}});
+    auto* ph = qobject_cast<veltramond::telas::TelaPlaceholder*>(app->_frame_atual.data());
+    ASSERT_NE(ph, nullptr);
+    EXPECT_EQ(ph->nome_tela, "tecnico");
+    auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
+    ASSERT_NE(voltar, nullptr);
+    voltar->click();
+    EXPECT_EQ(app->_tela_atual, "perfil");
+}
+
+TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
+{
+    app->navegar("editor");
+    QPointer<QWidget> editor = app->_frame_atual.data();
+    app->navegar("experimentos");
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(app->_tela_atual, "experimentos");
+    EXPECT_TRUE(esperar_ate([&] { return editor.isNull(); }));
+    app->navegar("perfil");
+}
+
+TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
+{
+    app->navegar("perfil");
+    app->definir_no_topo(true);
+    app->close();  // the window manager's close request
+    QWidget* dlg = nullptr;
+    ASSERT_TRUE(esperar_ate([&] {
+        dlg = app->findChild<QWidget*>(QStringLiteral("dlg_confirmar_fechar"));
+        return dlg != nullptr && dlg->isVisible();
+    }));
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(dlg->size(), QSize(std::max(340, app->_sw / 5), std::max(160, app->_sh / 7)));
+    QPointer<QWidget> ref(dlg);
+    dlg->findChild<QPushButton*>(QStringLiteral("btn_nao"))->click();
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }));
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(app->isVisible());
+}
+
+TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
+{
+    struct Caso {
+        const char* perfil;
+        const char* ambiente;
+        const char* tela;
+    };
+    const Caso casos[] = {{"aluno", "aula", "identificacao"},
+                          {"professor", "aula", "login"},
+                          {"tecnico", "aula", "login"},
+                          {"participante", "pesquisa", "identificacao"},
+                          {"pesquisador", "pesquisa", "login"}};
+    for (const auto& c : casos) {
+        app->navegar("perfil");
+        app->sessao["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
+        const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
+        qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
+        EXPECT_EQ(app->sessao["perfil"], c.perfil);
+        EXPECT_EQ(app->sessao["ambiente"], c.ambiente);
+        EXPECT_EQ(app->_tela_atual, c.tela);
+        const auto cont = veltramond::arranque::servicos::_contagem();
+        EXPECT_EQ(cont.lab_sync, antes + 1);
+        EXPECT_EQ(cont.ultimo_grupo, "fp-9");
+        EXPECT_EQ(cont.ultimo_ambiente, c.ambiente);
+        EXPECT_EQ(cont.ultimo_campus, "");
+    }
+    // A machine that works alone starts no sync.
+    app->navegar("perfil");
+    app->sessao["vinculo"] = nlohmann::ordered_json::object();
+    const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
+    qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
+    EXPECT_EQ(veltramond::arranque::servicos::_contagem().lab_sync, antes);
+    app->navegar("perfil");
+}
+
+TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
+{
+    cfg::atualizar({{"analytics", true}});
+    auto* app = new VeltramondApp();
+    app->close();  // still on the splash: ends at once, no question
+    EXPECT_TRUE(app->isHidden());
+    EXPECT_EQ(contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\""), 0);
+    cfg::atualizar({{"analytics", false}});
+}
+
+TEST(JanelaFim, AppFechadoUmaVezComADuracao)
+{
+    cfg::atualizar({{"analytics", true}, {"modo_janela", "janela"}});
+    veltramond::arranque::servicos::_modo_teste(true);
+    auto* app = new VeltramondApp();
+    EXPECT_EQ(app->modo_atual(), "maximizado");
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load(); }));
+    // Whole seconds, cut: 75.5 s and a moment more still report 75.
+    app->_t_inicio = veltramond::arranque::agora() - 75.5;
+    app->destroy();
+    app->destroy();
+    const std::string fila = ler_arquivo(veltramond::analytics::coletor::caminho_fila());
+    EXPECT_EQ(contar(fila, "\"app_fechado\""), 1);
+    EXPECT_NE(fila.find("\"duracao_segundos\":75"), std::string::npos);
+    EXPECT_EQ(contar(fila, "\"app_aberto\""), 1);
+    EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
+    cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});
+    veltramond::arranque::servicos::_modo_teste(false);
+}

@@ -1,0 +1,157 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "analytics/coletor.h"
+#include "apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/tela_perfil.h"
+#include "telas/tela_splash.h"
+#include "veltramond_app.h"
+
+using namespace vt_app_teste;
+using veltramond::VeltramondApp;
+namespace cfg = veltramond::dados::config_store;
+namespace te = veltramond::telas;
+
+TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
+{
+    veltramond::telas::i18n::carregar("pt");
+    te::TelaSplash s(nullptr, nullptr, false, 956, 537);
+    s.pintar_arranque(2, 3, QStringLiteral("Verificando"), 1.0 / 3);
+    EXPECT_EQ(s._lbl_tarefa->text(), QStringLiteral("Verificando"));
+    EXPECT_EQ(s._lbl_contagem->text(), QStringLiteral("2 de 3"));
+    EXPECT_EQ(s._barra_arranque->value(), 333);
+    EXPECT_EQ(s._barra_arranque->size(), QSize(318, 8));
+    EXPECT_FALSE(s._btn_entrar->isEnabled());
+    EXPECT_EQ(s._btn_entrar->size(), QSize(180, 42));
+    s._avancar();
+    EXPECT_FALSE(s._avancou);
+    s.arranque_concluido();
+    EXPECT_TRUE(s._btn_entrar->isEnabled());
+    s._btn_entrar->click();
+    EXPECT_TRUE(s._avancou);
+}
+
+TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
+{
+    te::TelaSplash s(nullptr, nullptr, true, 1344, 756);
+    ASSERT_TRUE(esperar_ate([&] { return s._frame_erro != nullptr && !s._frame_erro->isHidden(); }));
+    EXPECT_TRUE(s._frame_acao->isHidden());
+    s.arranque_concluido();  // enables the (hidden) button, but does not leave
+    EXPECT_TRUE(s._btn_entrar->isEnabled());
+    EXPECT_FALSE(s._avancou);
+    s._tentar_novamente();
+    EXPECT_FALSE(s._mostrar_erro_init);
+    EXPECT_TRUE(s._avancou);
+}
+
+TEST(Splash, NomeDaTarefaComLarguraFixa)
+{
+    te::TelaSplash s(nullptr, nullptr, false, 1344, 756);
+    const int w = s._lbl_tarefa->width();
+    s.pintar_arranque(1, 3, veltramond::telas::i18n::tq("splash.arranque.dados"), 0.0);
+    s.pintar_arranque(3, 3, veltramond::telas::i18n::tq("splash.arranque.pronto"), 1.0);
+    EXPECT_EQ(s._lbl_tarefa->width(), w);
+    EXPECT_GE(w, s._larg_nome);
+}
+
+namespace {
+
+class Perfil : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        cfg::atualizar({{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+    te::TelaPerfil* perfil()
+    {
+        app->navegar("perfil");
+        return qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    }
+    static VeltramondApp* app;
+};
+VeltramondApp* Perfil::app = nullptr;
+
+}  // namespace
+
+TEST_F(Perfil, SobreMostraInstituicaoECampus)
+{
+    veltramond::telas::i18n::carregar("pt");
+    EXPECT_EQ(te::linha_instituicao({{"instituicao", "UFX"}, {"campus_nome", "Norte"}}),
+              "Instituição: UFX — campus Norte");
+    EXPECT_EQ(te::linha_instituicao({{"instituicao", "UFX"}, {"campus_nome", "único"}}), "Instituição: UFX");
+    EXPECT_EQ(te::linha_instituicao({{"campus_nome", "Norte"}}), "");
+
+    app->sessao["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
+    te::TelaPerfil* p = perfil();
+    p->_abrir_sobre();
+    ASSERT_NE(p->_dlg_sobre, nullptr);
+    EXPECT_EQ(p->_dlg_sobre->width(), 440);
+    EXPECT_GE(p->_dlg_sobre->height(), 300);
+    EXPECT_LE(p->_dlg_sobre->height(), 900);
+    auto* inst = p->_dlg_sobre->findChild<QLabel*>(QStringLiteral("lbl_instituicao"));
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->textFormat(), Qt::PlainText);
+    QPointer<QWidget> dlg(p->_dlg_sobre);
+    p->_dlg_sobre->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
+    EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
+    app->sessao["vinculo"] = nlohmann::ordered_json::object();
+}
+
+TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
+{
+    cfg::atualizar({{"analytics_consent_shown", false}, {"analytics", false}});
+    te::TelaPerfil* p = perfil();
+    p->_mostrar_consent_analytics();
+    EXPECT_TRUE(veltramond::analytics::coletor::consent_mostrado());
+    ASSERT_NE(p->_dlg_consent, nullptr);
+    EXPECT_EQ(p->_dlg_consent->size(), QSize(std::max(520, app->_sw / 3), std::max(420, app->_sh / 2)));
+    p->_dlg_consent->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
+    EXPECT_TRUE(veltramond::analytics::coletor::ativo());
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Closing the window is a decline.
+    p->_mostrar_consent_analytics();
+    auto* dlg = qobject_cast<veltramond::telas::estilo::Dialogo*>(p->_dlg_consent);
+    ASSERT_NE(dlg, nullptr);
+    dlg->ao_fechar();
+    EXPECT_FALSE(veltramond::analytics::coletor::ativo());
+    cfg::atualizar({{"analytics_consent_shown", true}});
+}
+
+TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
+{
+    cfg::atualizar({{"daltonismo", "padrao"}});
+    te::TelaPerfil* p = perfil();
+    p->_abrir_seletor_daltonismo();
+    ASSERT_NE(p->_overlay, nullptr);
+    EXPECT_EQ(p->_overlay->geometry(), p->rect());
+    auto* padrao = p->_overlay->findChild<QRadioButton*>(QStringLiteral("opcao_padrao"));
+    ASSERT_NE(padrao, nullptr);
+    EXPECT_TRUE(padrao->isChecked());
+    p->_overlay->findChild<QRadioButton*>(QStringLiteral("opcao_protanopia"))->click();
+    EXPECT_EQ(cfg::obter("daltonismo", ""), "protanopia");
+    const char* esperado[][2] = {{"OK", "#64b5f6"}, {"ATENCAO", "#92feb4"}, {"ERRO", "#ffa726"}, {"INATIVO", "#8a8a8a"}};
+    for (const auto& [papel, cor] : esperado) {
+        auto* q = p->_overlay->findChild<QFrame*>(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papel)));
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(q->styleSheet().contains(QString::fromUtf8(cor), Qt::CaseInsensitive)) << papel;
+    }
+    QPointer<QWidget> velha(p);
+    p->_overlay->findChild<QPushButton*>(QStringLiteral("btn_fechar_overlay"))->click();
+    EXPECT_TRUE(esperar_ate([&] { return velha.isNull(); }));
+    auto* nova = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    ASSERT_NE(nova, nullptr);
+    EXPECT_EQ(nova->_overlay, nullptr);
+    cfg::atualizar({{"daltonismo", "padrao"}});
+}
