@@ -1,6 +1,7 @@
 #include "telas/execucao/tempo.h"
 
 #include <chrono>
+#include <thread>
 
 #include <QObject>
 #include <QTimer>
@@ -23,16 +24,21 @@ double TempoQt::agora() {
 
 IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
     const IdTimer id = proximo_++;
+    if (ms < 0) ms = 0;
     auto* timer = new QTimer(dono_);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, f = std::move(funcao)]() {
+    // The event loop wakes with millisecond granularity and usually a little
+    // late: wake two milliseconds early and wait out the rest (at most ~2 ms) here.
+    const double devido = agora() + ms / 1000.0;
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, devido, f = std::move(funcao)]() {
         timers_.erase(id);
         timer->deleteLater();
+        while (agora() < devido && devido - agora() < 0.004) std::this_thread::yield();
         f();
     });
     timers_.emplace(id, timer);
-    timer->start(ms < 0 ? 0 : ms);
+    timer->start(ms > 2 ? ms - 2 : 0);
     return id;
 }
 
