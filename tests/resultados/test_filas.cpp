@@ -293,6 +293,18 @@ TEST_F(Nuvem, RegistroSeladoChegaComCamposDeRotaEOPayloadAbre)
     EXPECT_FALSE(backend_.algum_pedido_contem("Ana Maria"));
 }
 
+TEST_F(Nuvem, RegistroEmEnvioJaEstaNaFilaSeOProgramaFechar)
+{
+    com_k1();
+    veltramond::sync::http::_limitar_timeout_para_testes(300);
+    backend_.falhar("/rest/v1/rpc/registrar_historico_v2", vt_teste::Falha::sem_resposta);
+    hist::registrar(sessao());
+    // The send is still waiting for the backend: closing now must lose nothing.
+    EXPECT_EQ(fh::tamanho(), 1);
+    hist::_aguardar_envios_para_testes();
+    EXPECT_EQ(fh::tamanho(), 1);
+}
+
 TEST_F(Nuvem, RegistroSemK1NaoSaiNemEntraNaFila)
 {
     hist::registrar(sessao());
