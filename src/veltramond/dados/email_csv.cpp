@@ -111,6 +111,24 @@ vmime::text texto_cabecalho(const std::string& s)
     return vmime::text(vmime::word(s, vmime::charset("utf-8")));
 }
 
+// The reason phrase that goes with an HTTP status in a failure text.
+std::string frase_http(long status)
+{
+    switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Error";
+    }
+}
+
 std::string base64(const std::string& bytes)
 {
     return sync::cripto::base64(bytes);
@@ -212,7 +230,7 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
         throw FalhaEnvio("URLError", "urlopen error " + r.erro);
     }
     if (r.status < 200 || r.status >= 300)
-        throw FalhaEnvio("HTTPError", "HTTP Error " + std::to_string(r.status));
+        throw FalhaEnvio("HTTPError", "HTTP Error " + std::to_string(r.status) + ": " + frase_http(r.status));
     const auto v = nlohmann::json::parse(r.corpo, nullptr, false);
     if (v.is_discarded() || !v.is_object())
         throw FalhaEnvio("JSONDecodeError", "resposta do servidor de e-mail nao e um objeto JSON");
