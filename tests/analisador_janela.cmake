@@ -13,3 +13,8 @@ vt_teste(test_analisador_janela
   SOURCES ${_va_jt}/test_janela.cpp ${_va_jt}/apoio_janela.cpp
   LIBS va_janela Qt6::Test
   GUI)
+
+# Screenshot tool (run by hand under a virtual display; not a test).
+add_executable(va_capturar_janela ${_va_jt}/capturar_janela.cpp)
+target_link_libraries(va_capturar_janela PRIVATE vt_comum va_janela)
+set_target_properties(va_capturar_janela PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

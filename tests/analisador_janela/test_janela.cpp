@@ -668,3 +668,41 @@ TEST_F(Janela, BannerDeAtualizacaoEUmDownloadPorVez)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
+{
+    va_teste::sessao(pasta, "a.csv", "Ana");
+    va_teste::sessao(pasta, "b.csv", "Bia", true);
+    va_teste::sessao(pasta, "c.csv", "Caio");
+    auto a = nova_janela();
+    a->show();
+    a->_carregar_pasta(pasta.string());
+    for (const auto& e : a->_disponiveis) {
+        a->_selecionar(e.caminho);
+        a->_adicionar_a_media();
+    }
+    a->_selecionar(a->_disponiveis[0].caminho);
+    for (const auto* tabela : {&App::BOTOES_INDIVIDUAL(), &App::BOTOES_MEDIA()}) {
+        for (const auto& b : *tabela) {
+            for (const char* modo : {"acumulada", "absoluta"}) {
+                a->definir_modo_freq(modo);
+                a->findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
+                for (const auto& d : dialogos(*a))
+                    EXPECT_NE(d.tipo, QStringLiteral("erro")) << b.manipulador << ": " << d.texto.toStdString();
+                fechar_dialogos(*a);
+                ASSERT_TRUE(a->_ultimo_grafico.has_value()) << b.manipulador;
+                EXPECT_EQ(a->_ultimo_grafico->kwargs.perfil.has_value(), b.com_perfil) << b.manipulador;
+                EXPECT_EQ(a->_ultimo_grafico->kwargs.modo == std::optional<std::string>(modo), b.com_modo) << b.manipulador;
+                EXPECT_GE(a->_fig->axisRectCount(), 1) << b.manipulador;
+            }
+        }
+    }
+    // The margins dialog reads what the last chart's builder chose.
+    const Margens m = a->_toolbar->ler_margens();
+    EXPECT_LT(m.left, m.right);
+    EXPECT_LT(m.bottom, m.top);
+}
+
+}  // namespace
