@@ -6,3 +6,15 @@ vt_teste(test_analisador_core
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_u.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_analises.cpp
   LIBS va_core)
+
+# Chart builders, drawn offscreen.
+vt_teste(test_analisador_graficos GUI
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_graficos.cpp
+  LIBS va_graficos)
+
+if(VA_FUZZ)
+  add_executable(fuzz_leitor_csv ${CMAKE_CURRENT_SOURCE_DIR}/analisador/fuzz_leitor_csv.cpp)
+  target_compile_options(fuzz_leitor_csv PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_leitor_csv PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_leitor_csv PRIVATE va_core)
+endif()

@@ -13,3 +13,21 @@ add_library(va_core STATIC
 target_include_directories(va_core PUBLIC ${VA_SRC})
 target_link_libraries(va_core PUBLIC vt_comum OpenSSL::Crypto nlohmann_json::nlohmann_json)
 list(APPEND VA_BIBLIOTECAS va_core)
+
+# Chart drawing needs Widgets (QCustomPlot is a widget).
+add_library(va_graficos STATIC
+  ${VA_SRC}/graficos/figura.cpp
+  ${VA_SRC}/graficos/graficos.cpp)
+target_include_directories(va_graficos PUBLIC ${VA_SRC})
+target_link_libraries(va_graficos PUBLIC va_core vt_comum QCustomPlotQt6::QCustomPlotQt6 Qt6::Widgets Qt6::Gui Qt6::Svg
+  Qt6::PrintSupport)
+list(APPEND VA_BIBLIOTECAS va_graficos)
+
+# libFuzzer build of the reader (clang only): cmake -DCMAKE_CXX_COMPILER=clang++ -DVA_FUZZ=ON
+option(VA_FUZZ "Build the libFuzzer target of the session-file reader (clang only)" OFF)
+if(VA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VA_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(va_core PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+endif()

@@ -194,8 +194,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             } catch (const ErroCsv&) {
             }
         }
-        if (const auto* cr = cel(col_ref); cr && !aparar(*cr).empty())
-            d.ref_condicionado[*fase] = std::string(aparar(*cr));
+        if (const auto* cr = cel(col_ref); cr && !aparar(*cr).empty()) {
+            // Every row of a phase usually repeats the same text: store it only when it changes.
+            const auto texto = aparar(*cr);
+            auto& atual = d.ref_condicionado[*fase];
+            if (atual != texto)
+                atual.assign(texto);
+        }
 
         d.tempo_s.push_back(*tempo);
         d.fases.push_back(*fase);

@@ -26,7 +26,8 @@ std::string_view aparar(std::string_view s)
 bool LinhasCsv::proxima()
 {
     celulas_.clear();
-    citadas_.clear();
+    if (!citadas_.empty())
+        citadas_.clear();
     const std::size_t n = texto_.size();
     if (pos_ >= n)
         return false;

@@ -1,0 +1,259 @@
+// Analyzer: reading one-hour sessions, the nine analyses for one participant
+// and averaged over 1,000, and drawing each chart kind at 1200x800.
+#include "core/analises.h"
+#include "core/dados.h"
+#include "graficos/graficos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace analisador;
+
+namespace {
+
+constexpr int SEGUNDOS = 3600;
+constexpr int SESSOES = 1000;
+
+// One session of an hour in the main program's layout: three phases of
+// 20 minutes, three figures and six padding columns, U where defined.
+std::string sessao_csv(unsigned semente)
+{
+    std::mt19937 rnd(semente);
+    std::string t = "\xEF\xBB\xBFTitulo,Bench\r\nParticipante,P" + std::to_string(semente)
+                    + "\r\nData,01/12/2026\r\nTipo_de_registro,acumulada\r\n";
+    t += ",Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,VR,media=3\r\n,3,EXT,3min\r\n\r\n";
+    t += "Respostas durante exibicao das figuras\r\n";
+    t += "Tempo_em_segundos,Fase,Cliques_Gato.jpg,Cliques_Casa.jpg,Cliques_Sol.jpg,Cliques_fig4,Cliques_fig5,"
+         "Cliques_fig6,Cliques_fig7,Cliques_fig8,Cliques_fig9,Pontos,Progresso,Reforco_condicionado,"
+         "Quantidade_Figuras,Figura_alvo,LAG_apresentado,LAG_apresentado_acumulado,U_imprevisibilidade,"
+         "Cliques_vazia_exibicao,Modo_posicao_grade,Grade_pos1,Grade_pos2,Grade_pos3,Grade_pos4,Grade_pos5,"
+         "Grade_pos6,Grade_pos7,Grade_pos8,Grade_pos9\r\n";
+    long c[3] = {0, 0, 0};
+    long pontos = 0;
+    long lag_acum = 0;
+    char buf[512];
+    for (int s = 1; s <= SEGUNDOS; ++s) {
+        const int fase = 1 + (s - 1) / 1200;
+        const int n = static_cast<int>(rnd() % 3);
+        for (int k = 0; k < n; ++k) {
+            ++c[rnd() % 3];
+            if (fase != 3 && rnd() % 3 == 0)
+                ++pontos;
+        }
+        const int lag = static_cast<int>(rnd() % 4);
+        lag_acum += lag;
+        const long total = c[0] + c[1] + c[2];
+        std::string u;
+        if (total >= 20) {
+            double h = 0;
+            for (const long v : c)
+                if (v > 0) {
+                    const double p = static_cast<double>(v) / static_cast<double>(total);
+                    h -= p * std::log2(p);
+                }
+            std::snprintf(buf, sizeof buf, "%.4f", h / std::log2(3.0));
+            u = buf;
+        }
+        std::snprintf(buf, sizeof buf,
+                      "%d,%d,%ld,%ld,%ld,0,0,0,0,0,0,%ld,%ld/3,%s,3,—,%d,%ld,%s,0,Fixa,Gato.jpg,Casa.jpg,Sol.jpg,"
+                      "vazio,vazio,vazio,vazio,vazio,vazio\r\n",
+                      s, fase, c[0], c[1], c[2], pontos, pontos % 3, fase == 3 ? "Sim" : "Nao", lag, lag_acum, u.c_str());
+        t += buf;
+    }
+    t += "\r\n\r\n\r\n\r\n\r\nRespostas durante tela vazia\r\nFase,Total,Cliques\r\n";
+    return t;
+}
+
+const fs::path& arquivo_sessao()
+{
+    static const fs::path p = [] {
+        const fs::path pasta = fs::temp_directory_path() / "va_bench";
+        fs::create_directories(pasta);
+        const fs::path arq = pasta / "sessao_1h.csv";
+        std::ofstream(arq, std::ios::binary) << sessao_csv(1);
+        return arq;
+    }();
+    return p;
+}
+
+const std::vector<core::DadosParticipante>& sessoes()
+{
+    static const std::vector<core::DadosParticipante> lista = [] {
+        std::vector<core::DadosParticipante> r;
+        r.reserve(SESSOES);
+        const auto base = core::parse_csv(arquivo_sessao());
+        for (int i = 0; i < SESSOES; ++i) {
+            // Distinct sessions: each from its own text, so the averages see different data.
+            if (i < 20)
+                r.push_back(*core::parse_csv_bytes(sessao_csv(static_cast<unsigned>(i + 1)), "s.csv"));
+            else
+                r.push_back(r[static_cast<std::size_t>(i % 20)]);
+        }
+        (void)base;
+        return r;
+    }();
+    return lista;
+}
+
+// The same bytes read from the page cache: the floor that parsing is measured against.
+void BM_LerBytes(benchmark::State& st)
+{
+    const auto& p = arquivo_sessao();
+    for (auto _ : st) {
+        std::ifstream f(p, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(b.data());
+    }
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
+}
+BENCHMARK(BM_LerBytes)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCsv(benchmark::State& st)
+{
+    const auto& p = arquivo_sessao();
+    for (auto _ : st) {
+        auto d = core::parse_csv(p);
+        benchmark::DoNotOptimize(d);
+    }
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
+}
+BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCsv1000Sessoes(benchmark::State& st)
+{
+    const auto& p = arquivo_sessao();
+    for (auto _ : st)
+        for (int i = 0; i < SESSOES; ++i) {
+            auto d = core::parse_csv(p);
+            benchmark::DoNotOptimize(d);
+        }
+    st.SetBytesProcessed(st.iterations() * SESSOES * static_cast<int64_t>(fs::file_size(p)));
+}
+BENCHMARK(BM_ParseCsv1000Sessoes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NoveAnalisesIndividuais(benchmark::State& st)
+{
+    const auto& d = sessoes().front();
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(core::analise_frequencia_individual(d));
+        benchmark::DoNotOptimize(core::analise_lag_individual(d));
+        benchmark::DoNotOptimize(core::analise_u_individual(d));
+        benchmark::DoNotOptimize(core::analise_distribuicao_individual(d));
+        benchmark::DoNotOptimize(core::_calcular_transicoes(d));
+        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(d));
+        benchmark::DoNotOptimize(core::analise_u_por_fase_individual(d));
+        benchmark::DoNotOptimize(core::analise_lag_u_individual(d));
+        benchmark::DoNotOptimize(core::analise_taxa_u_individual(d));
+    }
+}
+BENCHMARK(BM_NoveAnalisesIndividuais)->Unit(benchmark::kMillisecond);
+
+void BM_NoveAnalisesIndividuais1000(benchmark::State& st)
+{
+    const auto& l = sessoes();
+    for (auto _ : st)
+        for (const auto& d : l) {
+            benchmark::DoNotOptimize(core::analise_frequencia_individual(d));
+            benchmark::DoNotOptimize(core::analise_lag_individual(d));
+            benchmark::DoNotOptimize(core::analise_u_individual(d));
+            benchmark::DoNotOptimize(core::analise_distribuicao_individual(d));
+            benchmark::DoNotOptimize(core::_calcular_transicoes(d));
+            benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(d));
+            benchmark::DoNotOptimize(core::analise_u_por_fase_individual(d));
+            benchmark::DoNotOptimize(core::analise_lag_u_individual(d));
+            benchmark::DoNotOptimize(core::analise_taxa_u_individual(d));
+        }
+}
+BENCHMARK(BM_NoveAnalisesIndividuais1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NoveAnalisesMedia1000(benchmark::State& st)
+{
+    const auto& l = sessoes();
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(core::analise_frequencia_media(l));
+        benchmark::DoNotOptimize(core::analise_lag_media(l));
+        benchmark::DoNotOptimize(core::analise_u_media(l));
+        benchmark::DoNotOptimize(core::analise_distribuicao_media(l));
+        benchmark::DoNotOptimize(core::analise_transicoes_media(l));
+        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_media(l));
+        benchmark::DoNotOptimize(core::analise_u_por_fase_media(l));
+        benchmark::DoNotOptimize(core::analise_lag_u_media(l));
+        benchmark::DoNotOptimize(core::analise_taxa_u_media(l));
+    }
+}
+BENCHMARK(BM_NoveAnalisesMedia1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ------------------------------------------------------------ charts
+
+QApplication& aplicacao()
+{
+    static int argc = 1;
+    static char nome[] = "bench_analisador";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QApplication(argc, argv);
+        // The first drawing loads the fonts; keep that out of the timings.
+        graficos::Figura aquecimento;
+        aquecimento.resize(1200, 800);
+        graficos::gerar_grafico_individual(sessoes().front(), &aquecimento);
+        (void)graficos::imagem_da_figura(&aquecimento);
+        return a;
+    }();
+    return *app;
+}
+
+using Construtor = std::function<void(graficos::Figura*)>;
+
+void BM_Grafico(benchmark::State& st, Construtor construir)
+{
+    aplicacao();
+    graficos::Figura fig;
+    fig.resize(1200, 800);
+    for (auto _ : st) {
+        construir(&fig);
+        const QImage img = graficos::imagem_da_figura(&fig);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+const core::DadosParticipante& um() { return sessoes().front(); }
+// Averages are drawn from what the analyses produce; 20 distinct hour-long sessions.
+const std::vector<core::DadosParticipante>& vinte()
+{
+    static const std::vector<core::DadosParticipante> l(sessoes().begin(), sessoes().begin() + 20);
+    return l;
+}
+
+}  // namespace
+
+namespace g = analisador::graficos;
+BENCHMARK_CAPTURE(BM_Grafico, frequencia, [](g::Figura* f) { g::gerar_grafico_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, frequencia_mono, [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "monocromatico"); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) { g::gerar_grafico_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) { g::gerar_grafico_lag_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_media, [](g::Figura* f) { g::gerar_grafico_lag_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u, [](g::Figura* f) { g::gerar_grafico_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_media, [](g::Figura* f) { g::gerar_grafico_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, distribuicao, [](g::Figura* f) { g::gerar_grafico_distribuicao_individual(um(), f, "monocromatico"); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, distribuicao_media, [](g::Figura* f) { g::gerar_grafico_distribuicao_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, transicoes, [](g::Figura* f) { g::gerar_grafico_transicoes_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, transicoes_media, [](g::Figura* f) { g::gerar_grafico_transicoes_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_por_fase, [](g::Figura* f) { g::gerar_grafico_u_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_por_fase_media, [](g::Figura* f) { g::gerar_grafico_u_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_u, [](g::Figura* f) { g::gerar_grafico_lag_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_u_media, [](g::Figura* f) { g::gerar_grafico_lag_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, taxa_u, [](g::Figura* f) { g::gerar_grafico_taxa_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, taxa_u_media, [](g::Figura* f) { g::gerar_grafico_taxa_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);

@@ -1,0 +1,784 @@
+#include "graficos/figura.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace analisador::graficos {
+
+namespace {
+
+const char* const NOME_ESTADO = "va_estado_figura";
+
+// Where each axes of the figure sits; kept on the figure so a change of the
+// subplot parameters or of the figure's size places everything again.
+class EstadoFigura : public QObject {
+public:
+    explicit EstadoFigura(QObject* pai) : QObject(pai) { setObjectName(QString::fromLatin1(NOME_ESTADO)); }
+
+    struct Celula {
+        QPointer<QCPAxisRect> ax;
+        int indice = 0;
+        QPointer<QCPColorScale> barra;
+    };
+    QPointer<QCPAxisRect> raiz;
+    QColor fundo;
+    int linhas = 1;
+    int colunas = 1;
+    ParametrosSubplot p;
+    std::vector<Celula> celulas;
+};
+
+EstadoFigura* estado(const Figura* fig)
+{
+    return fig->findChild<EstadoFigura*>(QString::fromLatin1(NOME_ESTADO), Qt::FindDirectChildrenOnly);
+}
+
+// Fractions of the figure (from its lower left corner) to the fractions of
+// the root rect that the inset layout takes (from its upper left corner).
+QRectF para_inset(double x, double y, double w, double h) { return QRectF(x, 1.0 - y - h, w, h); }
+
+void reposicionar(Figura* fig, QSize tamanho)
+{
+    auto* e = estado(fig);
+    if (!e || !e->raiz)
+        return;
+    const auto& p = e->p;
+    const double largura = p.right - p.left;
+    const double altura = p.top - p.bottom;
+    const double w = largura / (e->colunas + p.wspace * (e->colunas - 1));
+    const double h = altura / (e->linhas + p.hspace * (e->linhas - 1));
+    auto* inset = e->raiz->insetLayout();
+    for (const auto& c : e->celulas) {
+        if (!c.ax)
+            continue;
+        const int lin = c.indice / e->colunas;
+        const int col = c.indice % e->colunas;
+        const double x0 = p.left + col * w * (1.0 + p.wspace);
+        const double y0 = p.top - lin * h * (1.0 + p.hspace) - h;
+        double w_ax = w;
+        if (c.barra) {
+            // The colour bar takes the right 15% of the cell after a 5% gap;
+            // the bar itself is 1/20 of its height wide.
+            w_ax = w * 0.8;
+            const int i_barra = inset->children().indexOf(c.barra.data());
+            if (i_barra >= 0)
+                inset->setInsetRect(i_barra, para_inset(x0 + w * 0.85, y0, w * 0.15, h));
+            c.barra->setBarWidth(std::max(1, static_cast<int>(std::lround(h * tamanho.height() / 20.0))));
+        }
+        const int i_ax = inset->children().indexOf(c.ax.data());
+        if (i_ax >= 0)
+            inset->setInsetRect(i_ax, para_inset(x0, y0, w_ax, h));
+    }
+}
+
+QPen caneta(const QColor& c, double largura_pt, Qt::PenStyle estilo = Qt::SolidLine)
+{
+    QPen pen(c, px(largura_pt), estilo);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+QPainterPath caminho_marcador(char codigo)
+{
+    // Shapes on a square of side 6 centred on the point (QCustomPlot scales
+    // custom paths by size / 6).
+    QPainterPath p;
+    const double r = 3.0;
+    const auto poligono = [&p](std::initializer_list<QPointF> pts) {
+        p.moveTo(*pts.begin());
+        for (auto it = pts.begin() + 1; it != pts.end(); ++it)
+            p.lineTo(*it);
+        p.closeSubpath();
+    };
+    switch (codigo) {
+    case 's':
+        p.addRect(QRectF(-r * 0.85, -r * 0.85, 2 * r * 0.85, 2 * r * 0.85));
+        break;
+    case '^':
+        poligono({{0, -r}, {r * 0.87, r * 0.5}, {-r * 0.87, r * 0.5}});
+        break;
+    case 'v':
+        poligono({{0, r}, {r * 0.87, -r * 0.5}, {-r * 0.87, -r * 0.5}});
+        break;
+    case 'D':
+        poligono({{0, -r * 0.85}, {r * 0.6, 0}, {0, r * 0.85}, {-r * 0.6, 0}});
+        break;
+    case 'P': {
+        const double a = r * 0.33;
+        poligono({{-a, -r}, {a, -r}, {a, -a}, {r, -a}, {r, a}, {a, a}, {a, r}, {-a, r}, {-a, a}, {-r, a}, {-r, -a}, {-a, -a}});
+        break;
+    }
+    case 'X': {
+        QPainterPath braco;
+        const double a = r * 0.3;
+        braco.addRect(QRectF(-r * 1.1, -a, 2.2 * r, 2 * a));
+        QTransform t1;
+        t1.rotate(45);
+        QTransform t2;
+        t2.rotate(-45);
+        p = t1.map(braco).united(t2.map(braco));
+        break;
+    }
+    case '*': {
+        std::vector<QPointF> pts;
+        for (int k = 0; k < 10; ++k) {
+            const double ang = -M_PI / 2 + k * M_PI / 5;
+            const double raio = (k % 2 == 0) ? r : r * 0.38;
+            pts.emplace_back(raio * std::cos(ang), raio * std::sin(ang));
+        }
+        p.moveTo(pts[0]);
+        for (std::size_t k = 1; k < pts.size(); ++k)
+            p.lineTo(pts[k]);
+        p.closeSubpath();
+        break;
+    }
+    case 'h': {
+        std::vector<QPointF> pts;
+        for (int k = 0; k < 6; ++k) {
+            const double ang = -M_PI / 2 + k * M_PI / 3;
+            pts.emplace_back(r * std::cos(ang), r * std::sin(ang));
+        }
+        p.moveTo(pts[0]);
+        for (std::size_t k = 1; k < pts.size(); ++k)
+            p.lineTo(pts[k]);
+        p.closeSubpath();
+        break;
+    }
+    default:
+        p.addEllipse(QPointF(0, 0), r, r);
+        break;
+    }
+    return p;
+}
+
+// A graph whose line is stroked segment by segment. Qt strokes one thick
+// antialiased polyline of thousands of zig-zag points in seconds, its
+// segments in milliseconds; round caps fill the joins and the dash pattern
+// carries on from one segment to the next.
+class GraficoEmTrechos : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linhas) const override
+    {
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
+            return;
+        applyDefaultAntialiasingHint(painter);
+        // More segments than pixel columns: the strokes overlap column after
+        // column, and smoothing them costs far more than it shows.
+        const bool densa = linhas.size() > 1.5 * std::max(1, keyAxis()->axisRect()->width());
+        if (densa)
+            painter->setRenderHint(QPainter::Antialiasing, false);
+        constexpr int TRECHO = 2;
+        QPen pen = painter->pen();
+        const bool tracejada = pen.style() != Qt::SolidLine;
+        if (!tracejada) {
+            pen.setCapStyle(densa ? Qt::SquareCap : Qt::RoundCap);
+            painter->setPen(pen);
+        }
+        const double largura = std::max(pen.widthF(), 1.0);
+        double comprimento_padrao = 0.0;
+        for (const qreal v : pen.dashPattern())
+            comprimento_padrao += v;
+        double deslocamento = pen.dashOffset();
+        const int n = static_cast<int>(linhas.size());
+        const auto valido = [&linhas](int i) { return !qIsNaN(linhas[i].x()) && !qIsNaN(linhas[i].y()) && !qIsInf(linhas[i].y()); };
+        int i = 0;
+        while (i < n) {
+            while (i < n && !valido(i))
+                ++i;
+            int fim = i;
+            while (fim < n && valido(fim) && fim - i < TRECHO)
+                ++fim;
+            if (fim - i >= 2) {
+                if (tracejada) {
+                    pen.setDashOffset(deslocamento);
+                    painter->setPen(pen);
+                }
+                painter->drawPolyline(linhas.constData() + i, fim - i);
+                if (tracejada && comprimento_padrao > 0) {
+                    for (int k = i + 1; k < fim; ++k)
+                        deslocamento += QLineF(linhas[k - 1], linhas[k]).length() / largura;
+                    deslocamento = std::fmod(deslocamento, comprimento_padrao);
+                }
+            }
+            // The next piece starts at this piece's last point, unless a gap follows.
+            i = (fim < n && valido(fim) && fim - i >= 2) ? fim - 1 : fim;
+            if (fim - i < 1)
+                ++i;
+        }
+    }
+};
+
+void configurar_texto(QCPItemText* t, std::string_view texto, const EstiloTexto& e)
+{
+    t->setText(qs(texto));
+    t->setFont(fonte(e.tamanho, e.italico));
+    t->setColor(e.cor);
+    t->setPositionAlignment(e.alinhamento);
+    t->setTextAlignment(e.alinhamento & Qt::AlignHorizontal_Mask);
+    t->setClipToAxisRect(false);
+    t->setRotation(e.rotacao);
+    t->setPadding(QMargins(0, 0, 0, 0));
+}
+
+// Texts of several lines are one item per line, placed from one anchor so
+// that the line spacing stays in points whatever the figure's size.
+template <typename Posicionar>
+std::vector<QCPItemText*> textos_em_linhas(Figura* fig, std::string_view texto, const EstiloTexto& e, Posicionar posicionar)
+{
+    std::vector<std::string_view> linhas;
+    std::size_t ini = 0;
+    for (;;) {
+        const auto fim = texto.find('\n', ini);
+        linhas.push_back(texto.substr(ini, fim == std::string_view::npos ? std::string_view::npos : fim - ini));
+        if (fim == std::string_view::npos)
+            break;
+        ini = fim + 1;
+    }
+    std::vector<QCPItemText*> itens;
+    if (linhas.size() == 1) {
+        auto* t = new QCPItemText(fig);
+        configurar_texto(t, linhas[0], e);
+        posicionar(t->position);
+        itens.push_back(t);
+        return itens;
+    }
+    auto* ancora = new QCPItemTracer(fig);
+    ancora->setStyle(QCPItemTracer::tsNone);
+    ancora->setClipToAxisRect(false);
+    posicionar(ancora->position);
+    const double passo = px(e.tamanho) * e.espacamento;
+    const double n = static_cast<double>(linhas.size());
+    for (std::size_t k = 0; k < linhas.size(); ++k) {
+        auto* t = new QCPItemText(fig);
+        configurar_texto(t, linhas[k], e);
+        double dy = 0.0;
+        if (e.alinhamento & Qt::AlignBottom)
+            dy = -(n - 1.0 - static_cast<double>(k)) * passo;
+        else if (e.alinhamento & Qt::AlignTop)
+            dy = static_cast<double>(k) * passo;
+        else
+            dy = (static_cast<double>(k) - (n - 1.0) / 2.0) * passo;
+        t->position->setParentAnchor(ancora->position);
+        t->position->setType(QCPItemPosition::ptAbsolute);
+        t->position->setCoords(0, dy);
+        itens.push_back(t);
+    }
+    return itens;
+}
+
+}  // namespace
+
+double px(double pontos) { return pontos * PIXELS_POR_POLEGADA / 72.0; }
+
+QColor cor(std::string_view nome, double alfa)
+{
+    QColor c;
+    if (nome == "none")
+        c = QColor(0, 0, 0, 0);
+    else
+        c = QColor::fromString(QLatin1StringView(nome.data(), static_cast<qsizetype>(nome.size())));
+    if (alfa < 1.0)
+        c.setAlphaF(static_cast<float>(alfa * c.alphaF()));
+    return c;
+}
+
+QFont fonte(double pontos, bool italico)
+{
+    QFont f;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(px(pontos)))));
+    f.setItalic(italico);
+    return f;
+}
+
+QString qs(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
+
+void limpar_figura(Figura* fig, std::string_view fundo)
+{
+    fig->clearPlottables();
+    fig->clearItems();
+    fig->plotLayout()->clear();
+    fig->plotLayout()->setMargins(QMargins(0, 0, 0, 0));
+    fig->plotLayout()->setRowSpacing(0);
+    fig->plotLayout()->setColumnSpacing(0);
+    fig->setAutoAddPlottableToLegend(false);
+    // Lines as separate segments: one thick antialiased polyline of thousands
+    // of zig-zag points takes seconds to stroke, its segments milliseconds.
+    fig->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels | QCP::phImmediateRefresh);
+
+    fig->setBackground(QBrush(cor(fundo)));
+    delete estado(fig);
+
+    auto* e = new EstadoFigura(fig);
+    auto* raiz = new QCPAxisRect(fig, false);
+    fig->plotLayout()->addElement(0, 0, raiz);
+    raiz->setAutoMargins(QCP::msNone);
+    raiz->setMargins(QMargins(0, 0, 0, 0));
+    raiz->setBackground(Qt::NoBrush);
+    e->raiz = raiz;
+    e->fundo = cor(fundo);
+    QObject::connect(fig, &QCustomPlot::beforeReplot, e, [fig]() { reposicionar(fig, fig->viewport().size()); });
+}
+
+std::vector<QCPAxisRect*> criar_subplots(Figura* fig, int linhas, int colunas, const ParametrosSubplot& p,
+                                         std::vector<int> celulas)
+{
+    auto* e = estado(fig);
+    if (!e)
+        return {};
+    e->linhas = linhas;
+    e->colunas = colunas;
+    e->p = p;
+    if (celulas.empty())
+        for (int k = 0; k < linhas * colunas; ++k)
+            celulas.push_back(k);
+    std::vector<QCPAxisRect*> r;
+    for (const int k : celulas) {
+        auto* ax = new QCPAxisRect(fig, true);
+        ax->setAutoMargins(QCP::msNone);
+        ax->setMargins(QMargins(0, 0, 0, 0));
+        e->raiz->insetLayout()->addElement(ax, QRectF(0, 0, 0.1, 0.1));
+        for (auto* eixo : ax->axes()) {
+            eixo->grid()->setVisible(false);
+            eixo->grid()->setZeroLinePen(Qt::NoPen);
+            eixo->setSubTicks(false);
+        }
+        ax->axis(QCPAxis::atTop)->setVisible(true);
+        ax->axis(QCPAxis::atRight)->setVisible(true);
+        for (auto t : {QCPAxis::atTop, QCPAxis::atRight}) {
+            ax->axis(t)->setTicks(false);
+            ax->axis(t)->setTickLabels(false);
+        }
+        e->celulas.push_back({ax, k, nullptr});
+        r.push_back(ax);
+    }
+    reposicionar(fig, fig->viewport().size());
+    return r;
+}
+
+ParametrosSubplot parametros_subplot(const Figura* fig)
+{
+    const auto* e = estado(fig);
+    return e ? e->p : ParametrosSubplot{};
+}
+
+void ajustar_subplots(Figura* fig, const ParametrosSubplot& p)
+{
+    if (auto* e = estado(fig)) {
+        e->p = p;
+        reposicionar(fig, fig->viewport().size());
+    }
+}
+
+QCPColorScale* adicionar_barra_de_cor(Figura* fig, QCPAxisRect* ax)
+{
+    auto* e = estado(fig);
+    if (!e)
+        return nullptr;
+    auto* barra = new QCPColorScale(fig);
+    barra->setType(QCPAxis::atRight);
+    barra->setAutoMargins(QCP::msNone);
+    barra->setMargins(QMargins(0, 0, 0, 0));
+    e->raiz->insetLayout()->addElement(barra, QRectF(0, 0, 0.1, 0.1));
+    for (auto& c : e->celulas)
+        if (c.ax == ax)
+            c.barra = barra;
+    reposicionar(fig, fig->viewport().size());
+    return barra;
+}
+
+std::vector<QCPItemText*> texto_figura(Figura* fig, double x, double y, std::string_view texto, const EstiloTexto& e)
+{
+    return textos_em_linhas(fig, texto, e, [x, y](QCPItemPosition* pos) {
+        pos->setType(QCPItemPosition::ptViewportRatio);
+        pos->setCoords(x, 1.0 - y);
+    });
+}
+
+std::vector<QCPItemText*> texto_eixos(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e, const QBrush& fundo,
+                 const QPen& borda)
+{
+    const auto itens = textos_em_linhas(ax->parentPlot(), texto, e, [ax, x, y](QCPItemPosition* pos) {
+        pos->setAxisRect(ax);
+        pos->setType(QCPItemPosition::ptAxisRectRatio);
+        pos->setCoords(x, 1.0 - y);
+    });
+    for (auto* t : itens) {
+        t->setBrush(fundo);
+        t->setPen(borda);
+        if (fundo != Qt::NoBrush) {
+            const int pad = static_cast<int>(std::lround(px(e.tamanho) * 0.4));
+            t->setPadding(QMargins(pad, pad, pad, pad));
+        }
+    }
+    return itens;
+}
+
+std::vector<QCPItemText*> texto_misto(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e)
+{
+    return textos_em_linhas(ax->parentPlot(), texto, e, [ax, x, y](QCPItemPosition* pos) {
+        pos->setAxisRect(ax);
+        pos->setAxes(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
+        pos->setTypeX(QCPItemPosition::ptPlotCoords);
+        pos->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        pos->setCoords(x, 1.0 - y);
+    });
+}
+
+std::vector<QCPItemText*> texto_dados(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e)
+{
+    return textos_em_linhas(ax->parentPlot(), texto, e, [ax, x, y](QCPItemPosition* pos) {
+        pos->setAxisRect(ax);
+        pos->setAxes(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
+        pos->setType(QCPItemPosition::ptPlotCoords);
+        pos->setCoords(x, y);
+    });
+}
+
+void linha_vertical(QCPAxisRect* ax, double x, const QColor& c, double largura_pt, std::vector<double> tracejado)
+{
+    auto* l = new QCPItemStraightLine(ax->parentPlot());
+    l->setClipAxisRect(ax);
+    for (auto* pos : {l->point1, l->point2}) {
+        pos->setAxisRect(ax);
+        pos->setAxes(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
+        pos->setTypeX(QCPItemPosition::ptPlotCoords);
+        pos->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    l->point1->setCoords(x, 0.0);
+    l->point2->setCoords(x, 1.0);
+    QPen pen = caneta(c, largura_pt);
+    if (!tracejado.empty()) {
+        QList<qreal> padrao(tracejado.begin(), tracejado.end());
+        pen.setDashPattern(padrao);
+    }
+    l->setPen(pen);
+}
+
+QCPScatterStyle estilo_marcador(char codigo, double tamanho_pt, const QColor& c)
+{
+    QCPScatterStyle s(caminho_marcador(codigo), Qt::NoPen, QBrush(c), px(tamanho_pt));
+    return s;
+}
+
+QCPGraph* plotar_linha(QCPAxisRect* ax, const std::vector<double>& x, const std::vector<double>& y,
+                       const std::string& rotulo, const OpcoesLinha& o, QCPAxis* eixo_y)
+{
+    auto* g = new GraficoEmTrechos(ax->axis(QCPAxis::atBottom), eixo_y ? eixo_y : ax->axis(QCPAxis::atLeft));
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    QVector<double> vx(n);
+    QVector<double> vy(n);
+    for (int i = 0; i < n; ++i) {
+        vx[i] = x[static_cast<std::size_t>(i)];
+        vy[i] = y[static_cast<std::size_t>(i)];
+    }
+    g->setData(vx, vy, true);
+    g->setName(qs(rotulo));
+    QPen pen = caneta(o.cor, o.largura);
+    if (o.estilo.linestyle && !o.estilo.linestyle->sequencia.empty()) {
+        QList<qreal> padrao(o.estilo.linestyle->sequencia.begin(), o.estilo.linestyle->sequencia.end());
+        pen.setDashPattern(padrao);
+        pen.setDashOffset(o.estilo.linestyle->offset);
+    }
+    g->setPen(pen);
+    if (o.estilo.marker) {
+        QColor borda = o.cor;
+        auto s = estilo_marcador(*o.estilo.marker, o.estilo.markersize.value_or(6.0), o.cor);
+        if (o.estilo.markeredgecolor && *o.estilo.markeredgecolor != "none") {
+            borda = cor(*o.estilo.markeredgecolor);
+            s.setPen(QPen(borda, 1.0));
+        }
+        g->setScatterStyle(s);
+        if (o.estilo.markevery)
+            g->setScatterSkip(*o.estilo.markevery - 1);
+    } else if (o.marcador) {
+        g->setScatterStyle(estilo_marcador(o.marcador, o.tamanho_marcador, o.cor));
+    }
+    return g;
+}
+
+QBrush pincel_barra(const QColor& c, std::string_view hatch, const QColor& cor_hachura)
+{
+    if (hatch.empty())
+        return QBrush(c);
+    // One inch of pattern, repeated; each repeat of a hatch character adds
+    // six lines per inch, as the usual plotting hatches do.
+    const int lado = static_cast<int>(PIXELS_POR_POLEGADA);
+    QPixmap ladrilho(lado, lado);
+    ladrilho.fill(Qt::transparent);
+    QPainter p(&ladrilho);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillRect(QRect(0, 0, lado, lado), c);
+    p.setPen(QPen(cor_hachura, px(1.0)));
+    const auto conta = [hatch](std::initializer_list<char> cs) {
+        int n = 0;
+        for (const char ch : hatch)
+            for (const char alvo : cs)
+                if (ch == alvo)
+                    ++n;
+        return n * 6;
+    };
+    const double L = lado;
+    if (const int n = conta({'/', 'x', 'X'}); n > 0)
+        for (int k = 0; k <= 2 * n; ++k)
+            p.drawLine(QPointF(k * L / n - L, L), QPointF(k * L / n, 0));
+    if (const int n = conta({'\\', 'x', 'X'}); n > 0)
+        for (int k = 0; k <= 2 * n; ++k)
+            p.drawLine(QPointF(k * L / n - L, 0), QPointF(k * L / n, L));
+    if (const int n = conta({'-', '+'}); n > 0)
+        for (int k = 0; k < n; ++k)
+            p.drawLine(QPointF(0, (k + 0.5) * L / n), QPointF(L, (k + 0.5) * L / n));
+    if (const int n = conta({'|', '+'}); n > 0)
+        for (int k = 0; k < n; ++k)
+            p.drawLine(QPointF((k + 0.5) * L / n, 0), QPointF((k + 0.5) * L / n, L));
+    const auto circulos = [&](int n, double tamanho, bool cheio) {
+        if (n <= 0)
+            return;
+        p.setBrush(cheio ? QBrush(cor_hachura) : Qt::NoBrush);
+        const double raio = tamanho * L / n;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                p.drawEllipse(QPointF((j + (i % 2) * 0.5) * L / n, (i + 0.5) * L / n), raio, raio);
+    };
+    circulos(conta({'.'}), 0.1, true);
+    circulos(conta({'o'}), 0.2, false);
+    p.end();
+    return QBrush(ladrilho);
+}
+
+QCPLegend* legenda(QCPAxisRect* ax, const std::vector<QCPAbstractPlottable*>& itens, Canto canto, double tamanho,
+                   bool sempre)
+{
+    if (itens.empty() && !sempre)
+        return nullptr;
+    if (canto == Canto::Melhor) {
+        // The corner with the fewest data points under it, upper corners first.
+        const auto* x = ax->axis(QCPAxis::atBottom);
+        const auto* y = ax->axis(QCPAxis::atLeft);
+        int contagem[4] = {0, 0, 0, 0};
+        for (auto* pl : itens) {
+            auto* g = qobject_cast<QCPGraph*>(pl);
+            if (!g)
+                continue;
+            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+                if (std::isnan(it->value))
+                    continue;
+                const double fx = (it->key - x->range().lower) / x->range().size();
+                const double fy = (it->value - y->range().lower) / y->range().size();
+                const bool esq = fx < 0.45;
+                const bool dir = fx > 0.55;
+                const bool cima = fy > 0.55;
+                const bool baixo = fy < 0.45;
+                contagem[0] += (cima && dir) ? 1 : 0;
+                contagem[1] += (cima && esq) ? 1 : 0;
+                contagem[2] += (baixo && esq) ? 1 : 0;
+                contagem[3] += (baixo && dir) ? 1 : 0;
+            }
+        }
+        const Canto ordem[4] = {Canto::SuperiorDireito, Canto::SuperiorEsquerdo, Canto::InferiorEsquerdo,
+                                Canto::InferiorDireito};
+        canto = ordem[std::min_element(contagem, contagem + 4) - contagem];
+    }
+    Qt::Alignment al;
+    switch (canto) {
+    case Canto::SuperiorDireito:
+        al = Qt::AlignTop | Qt::AlignRight;
+        break;
+    case Canto::InferiorEsquerdo:
+        al = Qt::AlignBottom | Qt::AlignLeft;
+        break;
+    case Canto::InferiorDireito:
+        al = Qt::AlignBottom | Qt::AlignRight;
+        break;
+    default:
+        al = Qt::AlignTop | Qt::AlignLeft;
+        break;
+    }
+    auto* leg = new QCPLegend;
+    ax->insetLayout()->addElement(leg, al);
+    leg->setLayer(QStringLiteral("legend"));
+    leg->setFont(fonte(tamanho));
+    leg->setTextColor(cor(_FG));
+    leg->setBrush(QBrush(cor(_AX, 0.3)));
+    leg->setBorderPen(QPen(cor(_GRD, 0.3), px(0.8)));
+    const int m = static_cast<int>(std::lround(px(tamanho) * 0.5));
+    leg->setMargins(QMargins(m, m / 2, m, m / 2));
+    leg->setIconSize(static_cast<int>(px(tamanho) * 2.0), static_cast<int>(px(tamanho) * 0.7));
+    leg->setRowSpacing(static_cast<int>(px(tamanho) * 0.3));
+    leg->setSelectableParts(QCPLegend::spNone);
+    const int borda = static_cast<int>(std::lround(px(tamanho) * 0.5));
+    ax->insetLayout()->setMargins(QMargins(borda, borda, borda, borda));
+    for (auto* pl : itens) {
+        auto* item = new QCPPlottableLegendItem(leg, pl);
+        item->setTextColor(cor(_FG));
+        item->setFont(fonte(tamanho));
+        leg->addItem(item);
+    }
+    return leg;
+}
+
+void estilizar_eixos(QCPAxisRect* ax)
+{
+    ax->setBackground(QBrush(cor(_AX)));
+    for (auto* eixo : ax->axes()) {
+        eixo->setBasePen(caneta(cor(_GRD), 0.8));
+        eixo->setTickPen(caneta(cor(_FG), 0.8));
+        eixo->setSubTickPen(Qt::NoPen);
+        eixo->setTickLengthIn(0);
+        eixo->setTickLengthOut(static_cast<int>(std::lround(px(3.5))));
+        eixo->setTickLabelColor(cor(_FG));
+        eixo->setLabelColor(cor(_FG));
+        eixo->setTickLabelFont(fonte(10));
+        eixo->setLabelFont(fonte(10));
+        // Qt's text boxes are taller than the points they stand for; tighter
+        // paddings keep the axis labels clear of the texts below the chart.
+        eixo->setTickLabelPadding(static_cast<int>(std::lround(px(2.5))));
+        eixo->setLabelPadding(static_cast<int>(std::lround(px(1))));
+        eixo->setNumberFormat(QStringLiteral("gb"));
+    }
+}
+
+void grade(QCPAxis* eixo, double alfa, std::string_view c)
+{
+    eixo->grid()->setVisible(true);
+    eixo->grid()->setPen(QPen(cor(c, alfa), px(0.8)));
+    eixo->grid()->setZeroLinePen(Qt::NoPen);
+}
+
+QCPRange faixa_auto(const std::vector<const std::vector<double>*>& series)
+{
+    bool algum = false;
+    double lo = 0.0;
+    double hi = 0.0;
+    for (const auto* s : series) {
+        for (const double v : *s) {
+            if (!std::isfinite(v))
+                continue;
+            lo = algum ? std::min(lo, v) : v;
+            hi = algum ? std::max(hi, v) : v;
+            algum = true;
+        }
+    }
+    if (!algum)
+        return QCPRange(0.0, 1.0);
+    if (lo == hi) {
+        const double d = lo == 0.0 ? 0.05 : std::abs(lo) * 0.05;
+        lo -= d;
+        hi += d;
+    }
+    const double m = (hi - lo) * 0.05;
+    return QCPRange(lo - m, hi + m);
+}
+
+void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double tamanho)
+{
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    for (std::size_t k = 0; k < rotulos.size(); ++k)
+        ticker->addTick(static_cast<double>(k), rotulos[k]);
+    eixo->setTicker(ticker);
+    eixo->setTickLabelFont(fonte(tamanho));
+}
+
+QImage imagem_da_figura(Figura* fig, double dpi)
+{
+    const QSize tam = fig->size();
+    reposicionar(fig, tam);
+    fig->setViewport(QRect(QPoint(0, 0), tam));
+    // Our own painter rather than toPixmap(), which asks for the slow
+    // polyline drawing of printers.
+    const double escala = dpi / PIXELS_POR_POLEGADA;
+    QImage img(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala)),
+               QImage::Format_ARGB32_Premultiplied);
+    const auto* e = estado(fig);
+    img.fill(e ? e->fundo : QColor(Qt::white));
+    QCPPainter painter(&img);
+    painter.scale(escala, escala);
+    fig->toPainter(&painter, tam.width(), tam.height());
+    painter.end();
+    return img;
+}
+
+namespace {
+
+// Bounding box of everything that differs from the background.
+QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
+{
+    int x0 = img.width();
+    int y0 = img.height();
+    int x1 = -1;
+    int y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (linha[x] != fundo) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0)
+        return img.rect();
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+}  // namespace
+
+bool exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi)
+{
+    const QImage bruta = imagem_da_figura(fig, dpi).convertToFormat(QImage::Format_ARGB32);
+    const auto* e = estado(fig);
+    const QColor fundo = e ? e->fundo : QColor(Qt::white);
+    const int borda = static_cast<int>(std::lround(0.1 * dpi));
+    const QRect corte = caixa_do_conteudo(bruta, fundo.rgba()).adjusted(-borda, -borda, borda, borda).intersected(bruta.rect());
+    const QString nome = QString::fromStdU16String(caminho.u16string());
+    const QString ext = QFileInfo(nome).suffix().toLower();
+    const double escala = dpi / PIXELS_POR_POLEGADA;
+    const QSize tam = fig->size();
+
+    if (ext == QStringLiteral("pdf") || ext == QStringLiteral("svg")) {
+        const auto desenhar = [&](QPaintDevice* dispositivo) {
+            QCPPainter painter;
+            if (!painter.begin(dispositivo))
+                return false;
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setMode(QCPPainter::pmNoCaching);
+            painter.fillRect(QRect(QPoint(0, 0), corte.size()), fundo);
+            painter.translate(-corte.topLeft());
+            painter.scale(escala, escala);
+            fig->toPainter(&painter, tam.width(), tam.height());
+            painter.end();
+            return true;
+        };
+        if (ext == QStringLiteral("pdf")) {
+            QPdfWriter pdf(nome);
+            pdf.setResolution(static_cast<int>(dpi));
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            pdf.setPageSize(QPageSize(QSizeF(corte.width() / dpi, corte.height() / dpi), QPageSize::Inch));
+            return desenhar(&pdf);
+        }
+        QSvgGenerator svg;
+        svg.setFileName(nome);
+        svg.setSize(corte.size());
+        svg.setViewBox(QRect(QPoint(0, 0), corte.size()));
+        svg.setResolution(static_cast<int>(dpi));
+        return desenhar(&svg);
+    }
+    QImage recorte = bruta.copy(corte);
+    const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
+    recorte.setDotsPerMeterX(pontos_por_metro);
+    recorte.setDotsPerMeterY(pontos_por_metro);
+    return recorte.save(nome);
+}
+
+}  // namespace analisador::graficos

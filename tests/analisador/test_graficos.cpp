@@ -1,0 +1,238 @@
+// Chart builders drawn offscreen: what each chart holds (lines, bars, texts,
+// axes) and that it renders. With VA_GRAFICOS_PNG set to a folder, every
+// chart is also saved there as PNG for a look.
+#include "core/dados.h"
+#include "graficos/graficos.h"
+#include "registros.h"
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace analisador;
+using graficos::Figura;
+using va_teste::registro;
+
+namespace {
+
+core::DadosParticipante sessao()
+{
+    auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    EXPECT_TRUE(d);
+    return *d;
+}
+
+// A second, shorter participant of the same experiment, and a third without LAG or U.
+std::vector<core::DadosParticipante> lista()
+{
+    auto a = sessao();
+    auto b = a;
+    b.participante = "Bia";
+    const std::size_t n = 150;
+    b.tempo_s.resize(n);
+    b.fases.resize(n);
+    b.lag_apresentado.resize(n);
+    b.u_imprevisibilidade.resize(n);
+    b.pontos.resize(n);
+    for (auto& [nome, s] : b.cliques) {
+        s.resize(n);
+        for (auto& v : s)
+            v = v * 3 / 2;
+    }
+    auto c = a;
+    c.participante = "Caio";
+    c.lag_apresentado.assign(c.tempo_s.size(), std::nullopt);
+    c.u_imprevisibilidade.assign(c.tempo_s.size(), std::nullopt);
+    return {a, b, c};
+}
+
+std::vector<std::string> textos(Figura* fig)
+{
+    std::vector<std::string> r;
+    for (int i = 0; i < fig->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)))
+            r.push_back(t->text().toStdString());
+    return r;
+}
+
+bool tem_texto(Figura* fig, const std::string& s)
+{
+    const auto t = textos(fig);
+    return std::find(t.begin(), t.end(), s) != t.end();
+}
+
+class Graficos : public ::testing::Test {
+protected:
+    void SetUp() override { fig_.resize(1200, 800); }
+
+    // Renders the chart and keeps it as PNG when asked to.
+    void olhar(const std::string& nome)
+    {
+        const QImage img = graficos::imagem_da_figura(&fig_);
+        ASSERT_EQ(img.width(), 1200);
+        ASSERT_EQ(img.height(), 800);
+        if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
+            graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
+    }
+
+    Figura fig_;
+};
+
+TEST_F(Graficos, FrequenciaIndividualEMedia)
+{
+    const auto d = sessao();
+    EXPECT_EQ(graficos::gerar_grafico_individual(d, &fig_), &fig_);
+    EXPECT_EQ(fig_.graphCount(), 3);
+    EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#1f77b4")));
+    EXPECT_TRUE(tem_texto(&fig_, "Fase 1"));
+    EXPECT_TRUE(tem_texto(&fig_, "EXT"));
+    EXPECT_TRUE(tem_texto(&fig_, "ref. cond."));
+    EXPECT_TRUE(tem_texto(&fig_, "em 3 figuras diferentes, em 3 fases, passando pelos esquemas de reforços CRF, FR e EXT."));
+    EXPECT_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, 0.0);
+    olhar("01_frequencia_individual");
+
+    graficos::gerar_grafico_individual(d, &fig_, "absoluta", "monocromatico");
+    EXPECT_EQ(fig_.graph(1)->scatterStyle().shape(), QCPScatterStyle::ssCustom);
+    EXPECT_EQ(fig_.graph(1)->scatterSkip(), 210 / 12 - 1);
+    EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#777777")));
+    olhar("02_frequencia_individual_absoluta_mono");
+
+    graficos::gerar_grafico_media(lista(), &fig_, "acumulada", "deuteranopia");
+    EXPECT_EQ(fig_.graphCount(), 3);
+    EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#ffc400")));
+    EXPECT_TRUE(tem_texto(&fig_, "Figura 1: Frequência acumulada de respostas, média de 3 participantes (Teste, com vírgula),"));
+    olhar("03_frequencia_media_deuteranopia");
+}
+
+TEST_F(Graficos, LagIndividualMediaEMensagem)
+{
+    auto l = lista();
+    graficos::gerar_grafico_lag_individual(l[0], &fig_);
+    EXPECT_EQ(fig_.graphCount(), 1);
+    olhar("04_lag_individual");
+    graficos::gerar_grafico_lag_individual(l[2], &fig_);
+    EXPECT_EQ(fig_.graphCount(), 0);
+    EXPECT_TRUE(tem_texto(&fig_, "Este CSV não contém dados de LAG apresentado."));
+    olhar("05_lag_individual_sem_lag");
+    graficos::gerar_grafico_lag_media(l, &fig_);
+    EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média LAG (N=2)"));
+    EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Tempo (minutos)  |  Sujeito: Média (N=3)  |  Experimento: Teste, com vírgula"));
+    olhar("06_lag_media");
+}
+
+TEST_F(Graficos, UIndividualMediaEAlerta)
+{
+    auto l = lista();
+    graficos::gerar_grafico_u_individual(l[0], &fig_);
+    EXPECT_EQ(fig_.graphCount(), 1);
+    EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 3 figuras)"));
+    EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, -0.02);
+    olhar("07_u_individual");
+    const auto uma = registro({1, 1}, {{"A", {1, 2}}});
+    graficos::gerar_grafico_u_individual(uma, &fig_);
+    EXPECT_EQ(fig_.graphCount(), 0);
+    EXPECT_TRUE(tem_texto(&fig_, "Respostas insuficientes para calcular U"));
+    EXPECT_TRUE(tem_texto(&fig_, "neste experimento."));
+    EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 1 figuras)"));
+    olhar("08_u_individual_sem_u");
+    graficos::gerar_grafico_u_media(l, &fig_);
+    EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
+    olhar("09_u_media");
+}
+
+TEST_F(Graficos, DistribuicaoComHachurasNoMonocromatico)
+{
+    auto l = lista();
+    graficos::gerar_grafico_distribuicao_individual(l[0], &fig_);
+    EXPECT_EQ(fig_.plottableCount(), 3);
+    EXPECT_TRUE(tem_texto(&fig_, "Distribuição de respostas por fase — Ana"));
+    olhar("10_distribuicao_individual");
+    graficos::gerar_grafico_distribuicao_media(l, &fig_, "monocromatico");
+    auto* barras = qobject_cast<QCPBars*>(fig_.plottable(1));
+    ASSERT_TRUE(barras);
+    EXPECT_FALSE(barras->brush().texture().isNull());  // hatched
+    EXPECT_TRUE(tem_texto(&fig_, "Distribuição média por fase (N=3) — Teste, com vírgula"));
+    olhar("11_distribuicao_media_mono");
+}
+
+TEST_F(Graficos, TransicoesIndividualMediaEErro)
+{
+    auto l = lista();
+    graficos::gerar_grafico_transicoes_individual(l[0], &fig_);
+    ASSERT_EQ(fig_.plottableCount(), 1);
+    EXPECT_TRUE(qobject_cast<QCPColorMap*>(fig_.plottable(0)));
+    EXPECT_TRUE(tem_texto(&fig_, "Matriz de transições — Ana"));
+    olhar("12_transicoes_individual");
+    graficos::gerar_grafico_transicoes_media(l, &fig_, 2);
+    EXPECT_TRUE(tem_texto(&fig_, "Matriz de transições média (N=3) — Fase 2 — Teste, com vírgula"));
+    olhar("13_transicoes_media_fase2");
+    l.push_back(registro({1}, {{"A", {1}}}));
+    EXPECT_THROW(graficos::gerar_grafico_transicoes_media(l, &fig_), std::runtime_error);
+}
+
+TEST_F(Graficos, AcumuladoPorFaseGradeDeSubplots)
+{
+    auto l = lista();
+    graficos::gerar_grafico_acumulado_por_fase_individual(l[0], &fig_, "tritanopia");
+    EXPECT_EQ(fig_.axisRectCount(), 4);  // the root and one per phase
+    EXPECT_TRUE(tem_texto(&fig_, "Frequência acumulada por fase — Ana"));
+    olhar("14_acumulado_por_fase_individual");
+    graficos::gerar_grafico_acumulado_por_fase_media(l, &fig_, "monocromatico");
+    olhar("15_acumulado_por_fase_media_mono");
+
+    // Four phases: two rows of three, the last two cells not made.
+    const auto quatro = registro({1, 2, 3, 4}, {{"A", {1, 2, 3, 4}}});
+    graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
+    EXPECT_EQ(fig_.axisRectCount(), 5);
+    olhar("16_acumulado_por_fase_quatro_fases");
+}
+
+TEST_F(Graficos, UPorFaseLagUETaxaU)
+{
+    auto l = lista();
+    graficos::gerar_grafico_u_por_fase_individual(l[0], &fig_);
+    EXPECT_TRUE(tem_texto(&fig_, "U por fase — Ana"));
+    EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Fases  |  Sujeito: Ana  |  Experimento: Teste, com vírgula  |  U=0: estereotipia total  |  U=1: variabilidade máxima"));
+    olhar("17_u_por_fase_individual");
+    graficos::gerar_grafico_u_por_fase_media(l, &fig_);
+    EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
+    olhar("18_u_por_fase_media");
+
+    graficos::gerar_grafico_lag_u_individual(l[0], &fig_);
+    EXPECT_EQ(fig_.graphCount(), 2);
+    EXPECT_EQ(fig_.graph(1)->valueAxis()->axisType(), QCPAxis::atRight);
+    EXPECT_TRUE(tem_texto(&fig_, "LAG × U — Ana"));
+    olhar("19_lag_u_individual");
+    graficos::gerar_grafico_lag_u_media(l, &fig_);
+    EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("LAG médio"));
+    olhar("20_lag_u_media");
+
+    graficos::gerar_grafico_taxa_u_individual(l[0], &fig_);
+    EXPECT_EQ(fig_.graphCount(), 2);
+    EXPECT_TRUE(tem_texto(&fig_, "Taxa de reforços × U por fase — Ana"));
+    EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atBottom)->range().upper, 2.5);
+    olhar("21_taxa_u_individual");
+    graficos::gerar_grafico_taxa_u_media(l, &fig_);
+    EXPECT_TRUE(tem_texto(&fig_, "Taxa de reforços × U — Média (N=3) — Teste, com vírgula"));
+    olhar("22_taxa_u_media");
+}
+
+TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
+{
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    const auto pasta = vt_teste::nova_pasta("export");
+    for (const char* nome : {"g.png", "g.pdf", "g.svg"}) {
+        ASSERT_TRUE(graficos::exportar_figura(&fig_, pasta / nome)) << nome;
+        EXPECT_GT(std::filesystem::file_size(pasta / nome), 1000u) << nome;
+    }
+    const QImage png(QString::fromStdString((pasta / "g.png").string()));
+    EXPECT_LE(png.width(), 1800);
+    EXPECT_GT(png.width(), 1500);
+    EXPECT_NEAR(png.dotsPerMeterX(), 150 / 0.0254, 1);
+}
+
+}  // namespace
