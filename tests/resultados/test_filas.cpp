@@ -133,6 +133,27 @@ TEST_F(Estado, FalhaDeRedeOfereceReenvioEOkProcessaAFila)
     EXPECT_EQ(us::estado(), "ocioso");
 }
 
+TEST_F(Estado, TentativaQueFalhaDepoisDeUmaPassagemJaTerEnviadoNaoDesfazOOk)
+{
+    com_k1();
+    const std::string path = csv("Ana_20260903_141129.csv", "Titulo,x\n");
+    std::latch chegou(1), liberar(1);
+    us::_definir_upload_para_testes([&](const std::string&, const std::string&, const std::string&, const std::string&) {
+        chegou.count_down();
+        liberar.wait();
+        return false;  // this attempt's network gave up...
+    });
+    us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
+    chegou.wait();
+    us::confirmar_externos({path});  // ...while a queue pass stored the same file
+    EXPECT_EQ(us::estado(), "ok");
+    liberar.count_down();
+    us::_aguardar_tentativas_para_testes();
+    us::_definir_upload_para_testes({});
+    EXPECT_EQ(us::estado(), "ok");
+    EXPECT_FALSE(us::pode_reenviar());
+}
+
 TEST_F(Estado, EstadosVisiveisEDesligado)
 {
     us::marcar_desligado();

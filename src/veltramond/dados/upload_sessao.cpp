@@ -34,6 +34,9 @@ QPointer<QObject> g_app;
 std::recursive_mutex g_lock;
 std::vector<Assinante> g_assinantes;
 
+std::mutex g_upload_mutex;
+std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> g_upload_teste;
+
 std::mutex g_tentativas_mutex;
 std::condition_variable g_tentativas_cv;
 int g_tentativas = 0;
@@ -84,7 +87,13 @@ void _run(Trabalho job)
     bool ok = false;
     if (tem_k1) {
         try {
-            ok = historico::upload_csv(job.caminho, job.instituicao, job.sujeito, job.nome_remoto);
+            decltype(g_upload_teste) upload;
+            {
+                std::lock_guard t(g_upload_mutex);
+                upload = g_upload_teste;
+            }
+            ok = upload ? upload(job.caminho, job.instituicao, job.sujeito, job.nome_remoto)
+                        : historico::upload_csv(job.caminho, job.instituicao, job.sujeito, job.nome_remoto);
         } catch (...) {
             ok = false;
         }
@@ -207,6 +216,13 @@ void confirmar_externos(const std::set<std::string>& caminhos)
         g_estado = "ok";
     }
     _anunciar();
+}
+
+void _definir_upload_para_testes(
+    std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> upload)
+{
+    std::lock_guard t(g_upload_mutex);
+    g_upload_teste = std::move(upload);
 }
 
 void _aguardar_tentativas_para_testes()

@@ -35,7 +35,10 @@ void tentar();
 // A queue pass stored these CSVs: the current one among them turns "ok".
 void confirmar_externos(const std::set<std::string>& caminhos);
 
-// Tests only: wait for the attempts started so far.
+// Tests only: wait for the attempts started so far; replace the upload call
+// of an attempt (empty restores it).
 void _aguardar_tentativas_para_testes();
+void _definir_upload_para_testes(
+    std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> upload);
 
 }  // namespace veltramond::dados::upload_sessao
