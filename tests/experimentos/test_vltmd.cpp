@@ -127,6 +127,19 @@ TEST_F(Arquivo, IdaEVoltaEmOutraMaquina)
     EXPECT_FALSE(gr::obter_ids_criados_aqui().count(r["id"].get<std::string>()));
 }
 
+TEST_F(Arquivo, NomeAcentuadoSobreviveAIdaEVolta)
+{
+    const fs::path foto = figura("pássaros/garça açaí.jpg", "GARCA");
+    const fs::path saida = pasta / "acentos.vltmd";
+    gr::exportar(json{{"nome", "Ação"}, {"fases", json::array({{{"estimulos", {s(foto)}}}})}}, saida);
+    EXPECT_EQ(nomes_zip(saida), (std::vector<std::string>{"experimento.json", "figuras/pássaros/garça açaí.jpg"}));
+    SetUp();
+    const json r = gr::importar(saida, "aula");
+    EXPECT_EQ(ler(foto), "GARCA");
+    EXPECT_EQ(r["fases"][0]["estimulos"][0], s(foto));
+    EXPECT_EQ(r["nome"], "Ação");
+}
+
 TEST_F(Arquivo, LayoutPlanoDoPublicador)
 {
     const json registro = {
