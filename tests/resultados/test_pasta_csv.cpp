@@ -1,6 +1,7 @@
 // The results folder's cascade, the stored choice and the first-run rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "_base.h"
@@ -200,6 +201,12 @@ TEST(PastaCsvRegras, TesteDePerfilEDeEscrita)
                  {"/srv/dados", false}};
     for (const auto& c : casos)
         EXPECT_EQ(pc::_volatil(c.caminho), c.volatil) << c.caminho;
+
+    // Whatever this machine has mounted: existing folders, in order.
+    const auto drives = pc::drives_removiveis();
+    EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
+    for (const auto& d : drives)
+        EXPECT_TRUE(fs::is_directory(d)) << d;
 
     EXPECT_FALSE(pc::_gravavel(""));
     const fs::path p = vt_teste::nova_pasta("sonda") / "nova" / "funda";
