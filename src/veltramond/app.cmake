@@ -39,4 +39,8 @@ foreach(_vt_lib vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_s
   endif()
 endforeach()
 
+if(TARGET vt_recursos_app)
+  add_dependencies(vt_app vt_recursos_app)
+endif()
+
 list(APPEND VT_BIBLIOTECAS vt_app)

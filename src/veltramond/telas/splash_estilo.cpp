@@ -106,6 +106,12 @@ QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const
     const QString familia = QString::fromUtf8(FONTE_MARCA);
     QLabel* a = rotulo(w, QStringLiteral("Veltra"), fonte_px, cor, false, familia);
     QLabel* b = rotulo(w, QString::fromUtf8("mond™"), fonte_px, cor, true, familia);
+    // Where the serif family is not installed, fall back to another serif.
+    for (QLabel* l : {a, b}) {
+        QFont f = l->font();
+        f.setStyleHint(QFont::Serif);
+        l->setFont(f);
+    }
     if (fundo != "transparent") {
         a->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(css(cor), css(fundo)));
         b->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(css(cor), css(fundo)));
