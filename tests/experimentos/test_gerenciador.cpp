@@ -1,5 +1,8 @@
 // Experiment store and lifecycle operations.
+#include <atomic>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -406,6 +409,46 @@ TEST_F(Loja, CelulaReavaliadaQuandoAFiguraAparece)
     EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "sub" / "gato.jpg"));
     // A snapshot taken earlier does not change.
     EXPECT_EQ(antes[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+// Writers on several threads (interface, start-up import, lab sync) never
+// lose each other's records, and readers never see a record in both lists.
+TEST_F(Loja, EscritoresConcorrentesNaoPerdemRegistros)
+{
+    constexpr int POR_THREAD = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < POR_THREAD; ++i) {
+                const json r = gr::criar("aula", "T" + std::to_string(t) + "-" + std::to_string(i));
+                if (i % 5 == 0) gr::excluir("aula", r["id"].get<std::string>());
+            }
+        });
+    std::atomic<bool> fim{false};
+    std::atomic<int> vistos_em_dobro{0};
+    std::thread leitor([&] {
+        while (!fim) {
+            std::lock_guard<std::recursive_mutex> g(gr::_lock());
+            const auto ativa = gr::listar("aula");
+            const auto lixeira = gr::listar_lixeira("aula");
+            std::set<std::string> ids;
+            for (const auto& r : ativa) ids.insert(r["id"].get<std::string>());
+            for (const auto& r : lixeira)
+                if (ids.count(r["id"].get<std::string>())) ++vistos_em_dobro;
+        }
+    });
+    for (auto& th : threads) th.join();
+    fim = true;
+    leitor.join();
+    EXPECT_EQ(gr::listar("aula").size(), 3u * (POR_THREAD - POR_THREAD / 5));
+    EXPECT_EQ(gr::listar_lixeira("aula").size(), 3u * (POR_THREAD / 5));
+    EXPECT_EQ(ler_json(gr::_caminho("aula")).size(), gr::listar("aula").size());
+    EXPECT_EQ(vistos_em_dobro, 0);
+    EXPECT_EQ(gr::obter_ids_criados_aqui().size(), 3u * POR_THREAD);
 }
 
 }  // namespace
