@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "_base.h"
 #include "auxiliar.h"
@@ -312,6 +313,42 @@ TEST(CanvasLista, TruncarEBotaoRetSemRaio)
     EXPECT_TRUE(curto.endsWith(QStringLiteral("…")));
     EXPECT_LE(fm.horizontalAdvance(curto), fm.horizontalAdvance(texto) - 1);
     EXPECT_EQ(l._truncar(texto, f, 1), QStringLiteral("…"));
+}
+
+TEST(CanvasLista, ListaQueNaoRolaDeixaARodaParaOQuadroDeFora)
+{
+    // Qt hands an ignored wheel turn to the parents, up to the scrolling
+    // frame around the list.
+    CTkScrollRapido fora;
+    fora.resize(400, 200);
+    auto* presa = new ListaTeste(nullptr, false);
+    auto* rola = new ListaTeste(nullptr, true);
+    rola->setFixedHeight(150);
+    fora.conteudo()->layout()->addWidget(presa);
+    fora.conteudo()->layout()->addWidget(rola);
+    fora.show();
+    QApplication::processEvents();
+    presa->carregar(20);
+    rola->carregar(2);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // layout requests travel up one level per pass
+    auto girar = [](ListaTeste* l) {
+        QWidget* alvo = l->_vista()->viewport();
+        const QPointF p(20, 20);
+        QWheelEvent roda(p, alvo->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(alvo, &roda);
+        return roda.isAccepted();
+    };
+    EXPECT_FALSE(girar(presa));
+    EXPECT_FALSE(girar(rola));  // its content fits
+    rola->carregar(30);
+    EXPECT_TRUE(girar(rola));
+
+    ASSERT_GT(fora.verticalScrollBar()->maximum(), 80);
+    QWheelEvent roda(QPointF(5, 5), fora.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fora.viewport(), &roda);
+    EXPECT_EQ(fora.verticalScrollBar()->value(), 80);
 }
 
 TEST(DimsSwitch, Tabela)

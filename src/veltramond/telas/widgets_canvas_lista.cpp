@@ -58,9 +58,11 @@ void _CanvasLista::leaveEvent(QEvent* e)
 
 void _CanvasLista::wheelEvent(QWheelEvent* e)
 {
-    // Only the list under the pointer scrolls; Qt already delivers the event there.
-    if (lista_->_com_scroll()) lista_->_rolar(e->angleDelta().y());
-    e->accept();
+    // Only the list under the pointer scrolls (Qt delivers the event there). A
+    // list that does not scroll, or whose content fits, leaves the turn to
+    // the scrolling frame around it.
+    if (lista_->_com_scroll() && lista_->_rolar(e->angleDelta().y())) e->accept();
+    else e->ignore();
 }
 
 // ---------------------------------------------------------------------------
@@ -101,6 +103,7 @@ CanvasListaBase::CanvasListaBase(QWidget* master, int fl, bool com_scroll, const
     } else {
         vista_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         vista_->setFixedHeight(0);
+        setFixedHeight(0);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 }
@@ -245,6 +248,7 @@ void CanvasListaBase::_redesenhar()
     } else {
         cena_->setSceneRect(0, 0, w, h);
         vista_->setFixedHeight(h);
+        setFixedHeight(h);  // the list is as tall as its content inside an outer frame
     }
 }
 

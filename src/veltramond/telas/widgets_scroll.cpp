@@ -49,8 +49,9 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
     const QPoint a = e->angleDelta();
     // Some platforms already turn Shift+wheel into a horizontal delta.
     const int delta = a.y() != 0 ? a.y() : a.x();
-    _rolar(delta, shift || (a.y() == 0 && a.x() != 0));
-    e->accept();
+    // Content that fits does not move; an outer frame may take the turn.
+    if (_rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
+    else e->ignore();
 }
 
 }  // namespace veltramond::telas::utils
