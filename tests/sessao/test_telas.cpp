@@ -285,3 +285,45 @@ TEST(TruncarFim, CortaComReticencias) {
     EXPECT_TRUE(r.endsWith(QStringLiteral("\u2026")));
     EXPECT_LT(r.size(), 36);
 }
+
+TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
+    Json exp = experimento(figs);
+    exp["fases"][0]["reforco_condicionado"]["som"] = true;
+    exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
+    app->sessao_ = Json{{"perfil", "aluno"}, {"experimento", exp}};
+    auto t = std::make_unique<TempoSimulado>();
+    tempo = t.get();
+    tela = new TelaExecucao(app, std::move(t));
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    tela->show();
+    QApplication::processEvents();
+    ASSERT_NE(tela->_vol_frame, nullptr);
+    EXPECT_EQ(tela->motor()._volume(), 50);
+    EXPECT_TRUE(tela->_btn_vol_menos->isEnabled());
+    EXPECT_TRUE(tela->_btn_vol_mais->isEnabled());
+    capturar(&app->janela_, "09_volume.png");
+    clicar_em(tela->_btn_vol_mais);  // a press on the control is no empty-screen click
+    tela->_btn_vol_mais->click();
+    tela->_btn_vol_mais->click();
+    EXPECT_EQ(tela->motor()._volume(), 100);
+    EXPECT_FALSE(tela->_btn_vol_mais->isEnabled());
+    for (int i = 0; i < 4; ++i) tela->_btn_vol_menos->click();
+    EXPECT_EQ(tela->motor()._volume(), 25);
+    EXPECT_FALSE(tela->_btn_vol_menos->isEnabled());
+    EXPECT_EQ(tela->motor().cliques_vazia, 0);
+    // The shell destroys the screen when the ending navigates: from inside the engine's own callback chain.
+    QPointer<TelaExecucao> vivo(tela);
+    tela->motor()._fases = Json::array();
+    tela->motor()._iniciar_experimento();  // no phases: the session ends at once
+    ASSERT_EQ(app->navegacoes.size(), 0u);  // navigation waits until the engine's call returns
+    QApplication::processEvents();
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+    tela->deleteLater();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vivo.isNull());
+    ASSERT_TRUE(static_cast<bool>(app->escape));
+    app->escape();
+}

@@ -142,6 +142,7 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     }
     tam_ = execucao::calcular_tamanhos(sw, sh, _pre_teste, app_->modo_atual() == "tela_cheia", ratio);
 
+    _inicio_sessao = QDateTime::currentDateTimeUtc();
     // Usage event and the session line of the log.
     std::set<std::string> paths;
     std::set<std::string> esquemas;
@@ -177,6 +178,7 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     servicos_->log("INFO", "[SESSAO] esquemas=" + lista_py(esq_v, true) + " frequencia=" + freq +
                                " reforcos=" + lista_py(aspectos, true) + " sons=" + lista_py(sons_txt, false));
 
+    _inicio = QDateTime::currentDateTime();
     _com_som = reforco::tem_som(fases);
     _com_espiral = reforco::tem_espiral(fases);
     _rng_mais1.seed(std::random_device{}());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QFrame>
 #include <QPixmap>
 #include <QPointer>
@@ -49,6 +50,16 @@ public:
     static constexpr const char* _RC_CENTRO = "#7C2D2F";
 
     execucao::MotorSessao& motor() { return *motor_; }
+
+    // Session inputs, read by the session's ending.
+    bool _pre_teste = false;
+    std::string _pre_teste_origem = "experimentos";
+    nlohmann::ordered_json _exp;
+    std::string _nome_part, _ambiente;
+    bool _com_som = false, _com_espiral = false;
+    bool _fechar_apos_salvar = false;
+    // Session start: UTC for its duration, local time for the file and the sound rows.
+    QDateTime _inicio_sessao, _inicio;
     execucao::Tempo& tempo() { return *tempo_; }
     const execucao::Tamanhos& tamanhos() const { return tam_; }
 
@@ -150,12 +161,6 @@ private:
     std::unique_ptr<execucao::ServicosSessao> servicos_;
     std::unique_ptr<execucao::MotorSessao> motor_;
     execucao::Tamanhos tam_;
-    bool _pre_teste = false;
-    std::string _pre_teste_origem = "experimentos";
-    nlohmann::ordered_json _exp;
-    std::string _nome_part, _ambiente;
-    bool _com_som = false, _com_espiral = false;
-    bool _fechar_apos_salvar = false;
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;
     std::mt19937_64 _rng_mais1;

@@ -11,9 +11,10 @@ namespace veltramond::telas::execucao {
 TempoQt::TempoQt(QObject* dono) : dono_(dono) {}
 
 TempoQt::~TempoQt() {
+    // deleteLater: the clock may go away from inside one of its own timers' callbacks.
     for (auto& [id, timer] : timers_) {
         timer->stop();
-        delete timer;
+        timer->deleteLater();
     }
 }
 
@@ -25,7 +26,9 @@ double TempoQt::agora() {
 IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
     const IdTimer id = proximo_++;
     if (ms < 0) ms = 0;
-    auto* timer = new QTimer(dono_);
+    // Not a child of the screen: a timer must never be deleted while its own callback runs.
+    auto* timer = new QTimer();
+    if (dono_) timer->moveToThread(dono_->thread());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     // The event loop wakes with millisecond granularity and usually a little

@@ -27,8 +27,8 @@ public:
     virtual void cancelar(IdTimer id) = 0;
 };
 
-// Real time: steady clock and precise single-shot QTimers owned by `dono`,
-// so no timer outlives the screen that armed it.
+// Real time: steady clock and precise single-shot QTimers; the owner of this
+// object (the screen) destroys it, and with it every pending timer.
 class TempoQt final : public Tempo {
 public:
     explicit TempoQt(QObject* dono);
