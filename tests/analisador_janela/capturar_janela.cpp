@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QThread>
 
 #include <cstdio>
@@ -88,6 +91,14 @@ int main(int argc, char** argv)
     }
     capturar(saida.filePath(QStringLiteral("91_salvo.png")));
     fechar_dialogos(a);
+    // The SVG drawn back by an independent reader, to look at.
+    QSvgRenderer svg(saida.filePath(QStringLiteral("grafico.svg")));
+    QImage img(svg.defaultSize(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    svg.render(&p);
+    p.end();
+    img.save(saida.filePath(QStringLiteral("grafico_svg.png")));
     // The banner as a newer published version would show it.
     a._mostrar_banner_update("9.0.1");
     capturar(saida.filePath(QStringLiteral("92_banner.png")));

@@ -88,6 +88,14 @@ TEST_F(Janela, DialogoIconePorTipoCentradoNaJanelaSemBloquearOChamador)
         EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
         fechar_dialogos(*a);
     }
+    // A reason of many lines is never cut off: only the height grows.
+    a->_dialogo(QStringLiteral("erro"), QString(40, QLatin1Char('x')).append(QLatin1Char(' ')).repeated(12));
+    auto* d = a->findChild<QDialog*>(QStringLiteral("dialogo"));
+    const auto* l = d->findChild<QLabel*>(QStringLiteral("mensagem"));
+    EXPECT_EQ(d->width(), 400);
+    EXPECT_GT(d->height(), 180);
+    EXPECT_GE(d->height(), l->heightForWidth(352) + 24 + 8 + 34 + 20);
+    EXPECT_EQ(d->y(), 110 + (860 - d->height()) / 2);
 }
 
 TEST_F(Janela, CapturaDescartaCliquesNaJanelaPrincipalAteFechar)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -139,6 +140,9 @@ void App::_montar_ui()
     _montar_perfil_cor(col_esq);
 
     auto* rolagem = new QScrollArea(esquerdo);
+    rolagem->setObjectName(QStringLiteral("rolagem_esquerda"));
+    rolagem->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar::handle:vertical { background: %1; }").arg(hex(QStringLiteral("gray30"))));
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,10 +241,6 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     d->setWindowTitle(QString());
     d->setProperty("tipo", tipo);
     d->setStyleSheet(QStringLiteral("QDialog#dialogo { background-color: %1; }").arg(hex(QStringLiteral("gray14"))));
-    const QRect g = geometry();
-    d->setFixedSize(400, 180);
-    d->move(g.x() + div_piso(g.width() - 400, 2), g.y() + div_piso(g.height() - 180, 2));
-
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(24, 24, 24, 20);
     col->setSpacing(8);
@@ -253,6 +253,12 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     auto* ok = novo_botao(QStringLiteral("OK"), 13, 34, QStringLiteral("#1B365D"), QStringLiteral("#0f2840"), d, true);
     ok->setFixedWidth(90);
     col->addWidget(ok, 0, Qt::AlignHCenter);
+    // 400 x 180, taller only when the wrapped message would be cut off (the
+    // reasons for sealed files run to several lines).
+    const int altura = std::max(180, 24 + rotulo->heightForWidth(352) + 8 + 34 + 20);
+    const QRect g = geometry();
+    d->setFixedSize(400, altura);
+    d->move(g.x() + div_piso(g.width() - 400, 2), g.y() + div_piso(g.height() - altura, 2));
     connect(ok, &QPushButton::clicked, d, &QDialog::close);
     d->show();
 
