@@ -22,7 +22,7 @@ std::string novo_uuid();                    // version 4, canonical lower-case t
 std::string minusculas(std::string_view texto);  // Unicode-aware lower case
 
 // The parsed list of a store file, shared and read-only; kept between calls
-// while the file keeps its identity (device, inode, size, times). Call under _lock().
+// while the file keeps its identity (device, inode, size, times). Takes _lock().
 std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado);
 
 // A load meant to be written back: refuses a file that exists but could not
