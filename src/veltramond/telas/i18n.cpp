@@ -59,7 +59,7 @@ size_t contar_pontos(std::string_view s)
     return n;
 }
 
-struct Spec {
+struct Formato {
     std::string fill = " ";
     char align = 0;
     char sign = 0;
@@ -70,9 +70,9 @@ struct Spec {
     char tipo = 0;
 };
 
-std::optional<Spec> ler_spec(std::string_view s)
+std::optional<Formato> ler_formato(std::string_view s)
 {
-    Spec sp;
+    Formato sp;
     size_t i = 0;
     auto eh_align = [](char c) { return c == '<' || c == '>' || c == '=' || c == '^'; };
     if (!s.empty()) {
@@ -139,7 +139,7 @@ std::string agrupar(const std::string& digitos, char sep)
     return saida;
 }
 
-std::string preencher(const std::string& sinal, const std::string& corpo, const Spec& sp, char align_padrao)
+std::string preencher(const std::string& sinal, const std::string& corpo, const Formato& sp, char align_padrao)
 {
     const size_t largura = sp.width.value_or(0);
     const size_t atual = contar_pontos(sinal) + contar_pontos(corpo);
@@ -158,7 +158,7 @@ std::string preencher(const std::string& sinal, const std::string& corpo, const 
     }
 }
 
-std::optional<std::string> formatar_texto(const std::string& v, const Spec& sp)
+std::optional<std::string> formatar_texto(const std::string& v, const Formato& sp)
 {
     if (sp.tipo != 0 && sp.tipo != 's') return std::nullopt;
     if (sp.sign || sp.alt || sp.grouping || sp.align == '=') return std::nullopt;
@@ -185,7 +185,7 @@ std::string sinal_de(bool negativo, char sign)
     return {};
 }
 
-std::optional<std::string> formatar_inteiro(long long v, const Spec& sp)
+std::optional<std::string> formatar_inteiro(long long v, const Formato& sp)
 {
     if (sp.precision) return std::nullopt;
     const bool neg = v < 0;
@@ -220,7 +220,7 @@ std::optional<std::string> formatar_inteiro(long long v, const Spec& sp)
     return preencher(sinal_de(neg, sp.sign), corpo, sp, '>');
 }
 
-std::optional<std::string> formatar_real(double v, const Spec& sp, bool era_inteiro)
+std::optional<std::string> formatar_real(double v, const Formato& sp, bool era_inteiro)
 {
     if (sp.alt) return std::nullopt;
     const bool neg = std::signbit(v) && !std::isnan(v);
@@ -258,13 +258,13 @@ std::optional<std::string> formatar_real(double v, const Spec& sp, bool era_inte
     return preencher(sinal_de(neg, sp.sign), corpo + sufixo, sp, '>');
 }
 
-std::optional<std::string> formatar_valor(const json& v, std::string_view spec_txt)
+std::optional<std::string> formatar_valor(const json& v, std::string_view formato_txt)
 {
-    const auto sp = ler_spec(spec_txt);
+    const auto sp = ler_formato(formato_txt);
     if (!sp) return std::nullopt;
     if (v.is_string()) return formatar_texto(v.get<std::string>(), *sp);
     if (v.is_boolean()) {
-        if (spec_txt.empty()) return std::string(v.get<bool>() ? "True" : "False");
+        if (formato_txt.empty()) return std::string(v.get<bool>() ? "True" : "False");
         return formatar_inteiro(v.get<bool>() ? 1 : 0, *sp);
     }
     if (v.is_number_integer()) {
@@ -318,12 +318,12 @@ std::optional<std::string> formatar(std::string_view modelo, const std::vector<C
             if (campo.find('{') != std::string_view::npos) return std::nullopt;
             const size_t dois_pontos = campo.find(':');
             const std::string_view nome = campo.substr(0, dois_pontos);
-            const std::string_view spec =
+            const std::string_view formato =
                 dois_pontos == std::string_view::npos ? std::string_view{} : campo.substr(dois_pontos + 1);
             if (nome.empty() || nome.find_first_of(".[!") != std::string_view::npos) return std::nullopt;
             const auto it = std::find_if(campos.rbegin(), campos.rend(), [&](const Campo& k) { return k.nome == nome; });
             if (it == campos.rend()) return std::nullopt;
-            auto texto = formatar_valor(it->valor, spec);
+            auto texto = formatar_valor(it->valor, formato);
             if (!texto) return std::nullopt;
             saida += *texto;
             i = fecha + 1;

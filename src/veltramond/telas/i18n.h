@@ -52,10 +52,10 @@ QString tq(std::string_view chave, const std::vector<Campo>& campos);
 
 std::string idioma_atual();
 
-// Fills the named {fields} of `modelo` (optional ":spec" after the name:
+// Fills the named {fields} of `modelo` (optional ":format" after the name:
 // fill/align, sign, 0, width, "," or "_" grouping, precision and the types
 // s d f F e E g G % x X o b n; "{{" and "}}" are literal braces).
-// std::nullopt when a field has no value or the text or a spec is malformed.
+// std::nullopt when a field has no value or the text or a format is malformed.
 std::optional<std::string> formatar(std::string_view modelo, const std::vector<Campo>& campos);
 
 // The PT / EN / ES selector in the bottom-right corner of `parent`. A click

@@ -19,6 +19,9 @@ namespace veltramond::telas::utils {
 
 using IdAfter = unsigned long long;
 
+// Timers, dialogs and widgets here belong to the interface thread; a worker
+// hands its result over with QMetaObject::invokeMethod first.
+
 // One-shot timer owned by `dono`: dies with it and is swept by
 // cancelar_afters_pendentes. Qt::PreciseTimer where timing matters.
 // Ids start at 1, so 0 can mean "none".
