@@ -24,17 +24,16 @@ constexpr std::array<const char*, 13> _DA_MAQUINA{
 
 std::string txt(const fs::path& p) { return base::texto_caminho(p); }
 
-// Two folders are the same when their absolute forms are equal as texts.
+// Two folders are the same when their canonical forms are equal as texts
+// (a link in one of the environment's folders must not make them differ).
 bool mesma(const fs::path& a, const fs::path& b)
 {
-    std::error_code ec;
-    const fs::path x = fs::absolute(a, ec).lexically_normal();
-    const fs::path y = fs::absolute(b, ec).lexically_normal();
-    auto sem_barra = [](std::string s) {
+    auto forma = [](const fs::path& p) {
+        std::string s = txt(base::_normalizar(p).lexically_normal());
         while (s.size() > 1 && s.back() == '/') s.pop_back();
         return s;
     };
-    return sem_barra(txt(x)) == sem_barra(txt(y));
+    return forma(a) == forma(b);
 }
 
 bool existe_algo(const fs::path& p)
