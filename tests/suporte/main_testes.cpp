@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #ifdef VT_TESTE_GUI
 #include <QApplication>
 #else
@@ -13,6 +15,9 @@
 int main(int argc, char** argv)
 {
     vt_teste::preparar_ambiente_de_teste();
+    // Test discovery runs the test programs at build time, where no display
+    // may exist: widget tests always use the offscreen platform unless told otherwise.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef VT_TESTE_GUI
     QApplication app(argc, argv);

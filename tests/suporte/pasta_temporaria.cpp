@@ -36,6 +36,8 @@ void preparar_ambiente_de_teste()
     fs::create_directories(raiz / "localappdata");
     fs::create_directories(raiz / "appdata");
     fs::create_directories(raiz / "programdata");
+    // Qt insists on a private runtime folder.
+    fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace);
     g_home = raiz;
     ::setenv("HOME", (raiz / "home").c_str(), 1);
     ::setenv("USERPROFILE", (raiz / "home").c_str(), 1);
