@@ -10,9 +10,11 @@ target_compile_definitions(test_analisador_janela_base PRIVATE CPPHTTPLIB_OPENSS
 target_include_directories(test_analisador_janela_base PRIVATE ${HTTPLIB_INCLUDE_DIR})
 
 vt_teste(test_analisador_janela
-  SOURCES ${_va_jt}/test_janela.cpp ${_va_jt}/apoio_janela.cpp
-  LIBS va_janela Qt6::Test
+  SOURCES ${_va_jt}/test_janela.cpp ${_va_jt}/apoio_janela.cpp ${_va_jt}/servidor_tls.cpp
+  LIBS va_janela Qt6::Test cpp-httplib OpenSSL::SSL OpenSSL::Crypto
   GUI)
+target_compile_definitions(test_analisador_janela PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
+target_include_directories(test_analisador_janela PRIVATE ${HTTPLIB_INCLUDE_DIR})
 
 # Screenshot tool (run by hand under a virtual display; not a test).
 add_executable(va_capturar_janela ${_va_jt}/capturar_janela.cpp)

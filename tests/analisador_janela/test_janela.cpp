@@ -5,6 +5,7 @@
 #include "janela/toolbar_pt.h"
 
 #include "apoio_janela.h"
+#include "servidor_tls.h"
 #include "suporte/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@
 
 #include <qcustomplot.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 using analisador::App;
 using namespace analisador::janela;
@@ -711,6 +714,111 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
     const Margens m = a->_toolbar->ler_margens();
     EXPECT_LT(m.left, m.right);
     EXPECT_LT(m.bottom, m.top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Janela, ZoomPorRetanguloEntraNoHistorico)
+{
+    auto a = nova_janela();
+    a->show();
+    std::vector<ChamadaFalsa> chamadas;
+    const auto dados = analisador::core::parse_csv(va_teste::sessao(pasta, "ok.csv", "Ana"));
+    a->_plotar(construtor_falso(&chamadas), *dados, {});
+    a->_toolbar->zoom();
+    const QRect r = a->_fig->axisRect()->rect();
+    const QPoint de = r.topLeft() + QPoint(r.width() / 4, r.height() / 4);
+    const QPoint ate = r.topLeft() + QPoint(r.width() / 2, r.height() / 2);
+    QTest::mousePress(a->_fig, Qt::LeftButton, {}, de);
+    QTest::mouseMove(a->_fig, ate);
+    QTest::mouseRelease(a->_fig, Qt::LeftButton, {}, ate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->_toolbar->tamanho_historico(), 2);
+    EXPECT_LT(a->_fig->xAxis->range().size(), 4.0 * 0.5);
+    a->_toolbar->home();
+    EXPECT_DOUBLE_EQ(a->_fig->xAxis->range().size(), 4.0);
+}
+
+const std::string INSTALADOR_GUI = [] {
+    std::string s = "MZ";
+    s.resize(300 * 1024, 'c');
+    return s;
+}();
+
+ConfigBackend backend_local(va_teste::ServidorTls& s, const std::string& rota_instalador)
+{
+    const std::string url = s.url(rota_instalador);
+    s.servidor.Get("/rest/v1/config_sistema", [url](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"([{"analisador_url_download":")" + url +
+                          R"(","analisador_url_fallback":null,"analisador_versao":"99.0"}])",
+                      "application/json");
+    });
+    ConfigBackend c;
+    c.url_config = s.url("/rest/v1/config_sistema?select=analisador_url_download,analisador_url_fallback,analisador_versao");
+    c.chave = "chave";
+    c.ca_arquivo = va_teste::certificado_teste().cert.string();
+    return c;
+}
+
+TEST_F(Janela, VerificacaoMostraBannerEDownloadSalvaNaPastaPadrao)
+{
+    va_teste::ServidorTls s;
+    s.servidor.Get("/instalador.exe", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(INSTALADOR_GUI, "application/octet-stream");
+    });
+    auto a = nova_janela(pasta.string());
+    a->config_backend = backend_local(s, "/instalador.exe");
+    a->VERSION = "2.1.4";
+
+    a->_checar_update_bg();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->_banner_update->isVisibleTo(a.get()); }, 20000));
+    EXPECT_EQ(a->_lbl_banner_update->text(), QStringLiteral("⬆  Nova versão v99.0 disponível — clique aqui para baixar"));
+
+    a->_btn_download->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->_baixando; }, 20000));
+    const auto destino = pasta / NOME_INSTALADOR;
+    EXPECT_TRUE(std::filesystem::exists(destino));
+    EXPECT_EQ(std::filesystem::file_size(destino), INSTALADOR_GUI.size());
+    EXPECT_EQ(a->_lbl_download_prog->text(), QStringLiteral("✓  Salvo em: ") + QString::fromStdString(destino.string()));
+    EXPECT_EQ(a->_btn_download->text(), QStringLiteral("⬇  Baixar Analisador Veltramond"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogos(*a).empty(); }, 5000));
+    EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("info"), QStringLiteral("Instalador salvo em:\n") +
+                                                                       QString::fromStdString(destino.string()) +
+                                                                       QStringLiteral("\n\nExecute o arquivo para instalar.")));
+}
+
+TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
+{
+    va_teste::ServidorTls s;
+    std::mutex m;
+    std::condition_variable cv;
+    bool liberado = false, pedido = false;
+    s.servidor.Get("/lento.exe", [&](const httplib::Request&, httplib::Response& r) {
+        std::unique_lock l(m);
+        pedido = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return liberado; });
+        r.set_content(INSTALADOR_GUI, "application/octet-stream");
+    });
+    auto a = nova_janela(pasta.string());
+    a->config_backend = backend_local(s, "/lento.exe");
+    a->_iniciar_download_instalador();
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return pedido; });
+    }
+    a.reset();  // the window goes while the worker waits for data
+    {
+        std::lock_guard l(m);
+        liberado = true;
+    }
+    cv.notify_all();
+    // The worker finishes and posts to a window that is gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); }, 20000));
+    QTest::qWait(0);
+    SUCCEED();
 }
 
 }  // namespace
