@@ -822,3 +822,19 @@ TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Janela, PastaPadraoExistenteCarregaSozinhaAposConstruir)
+{
+    va_teste::sessao(pasta, "p1.csv", "Ana");
+    auto a = nova_janela(pasta.string());
+    EXPECT_TRUE(a->_todos_csvs.empty());  // not before the event loop runs
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->_todos_csvs.empty(); }, 5000));
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("1 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->minimumSize(), QSize(1050, 680));
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("Analisador Veltramond™"));
+}
+
+}  // namespace
