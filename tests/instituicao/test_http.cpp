@@ -93,3 +93,29 @@ TEST(Http, StorageGuardaLeEApaga)
     EXPECT_FALSE(b.objeto("csv", "g/a.csv"));
     EXPECT_TRUE(b.algum_pedido_contem("a.csv"));
 }
+
+TEST(Http, CorpoEmPedacosParaUmArquivoEInterrupcao)
+{
+    BackendFalso b;
+    const std::string grande(3 * 1024 * 1024, 'z');
+    b.por_objeto("pacotes", "p.zip", grande);
+    http::Pedido p;
+    p.url = b.url() + "/storage/v1/object/pacotes/p.zip";
+    std::string recebido;
+    int pedacos = 0;
+    p.ao_receber = [&](std::string_view d) {
+        recebido.append(d);
+        ++pedacos;
+        return true;
+    };
+    const auto r = http::executar(p);
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.corpo.empty());
+    EXPECT_EQ(recebido, grande);
+    EXPECT_GT(pedacos, 1);
+
+    p.ao_receber = [](std::string_view) { return false; };
+    EXPECT_FALSE(http::executar(p).respondeu());
+    EXPECT_EQ(http::put(b.url() + "/storage/v1/object/pacotes/q", {}, "abc").status, 200);
+    EXPECT_EQ(b.objeto("pacotes", "q"), "abc");
+}

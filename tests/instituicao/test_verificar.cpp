@@ -154,3 +154,18 @@ TEST_F(Verificar, LeituraLinuxComFallbackParaMachineId)
     EXPECT_EQ(vf::_ler_partes_linux(dmi, mid), (std::vector<std::string>{"0123456789abcdef0123456789abcdef", "SN123"}));
     EXPECT_EQ(vf::_ler_partes_linux(dmi / "nada", dmi / "nada"), (std::vector<std::string>{"", ""}));
 }
+
+TEST_F(Verificar, SaidaDoComandoDeHardware)
+{
+    struct Caso {
+        const char* saida;
+        std::vector<std::string> partes;
+    };
+    const Caso casos[] = {
+        {"4C4C4544-0052\r\nBFEBFBFF000906EA\r\n", {"4C4C4544-0052", "BFEBFBFF000906EA"}},
+        {"\r\n\r\n  To be filled by O.E.M.  \r\nCPU1\r\nextra\r\n", {"", "CPU1"}},
+        {"\n\nsomente-uma\n", {"somente-uma", ""}},
+        {"", {"", ""}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(vf::_partes_da_saida(c.saida), c.partes) << c.saida;
+}

@@ -138,6 +138,20 @@ std::vector<std::string> _ler_partes_linux(const fs::path& pasta_dmi, const fs::
     return {uuid, serial};
 }
 
+std::vector<std::string> _partes_da_saida(std::string_view saida)
+{
+    std::vector<std::string> linhas;
+    std::size_t pos = 0;
+    while (pos <= saida.size()) {
+        auto fim = saida.find_first_of("\r\n", pos);
+        if (fim == std::string_view::npos) fim = saida.size();
+        const std::string linha = aparado(saida.substr(pos, fim - pos));
+        if (!linha.empty()) linhas.push_back(linha);
+        pos = fim + 1;
+    }
+    return {linhas.size() > 0 ? _hw(linhas[0]) : std::string(), linhas.size() > 1 ? _hw(linhas[1]) : std::string()};
+}
+
 std::vector<std::string> _coletar_partes_hardware()
 {
     ++g_leituras;
@@ -147,7 +161,7 @@ std::vector<std::string> _coletar_partes_hardware()
             partes.resize(2);
             return {_hw(partes[0]), _hw(partes[1])};
         }
-        return _ler_partes_linux("/sys/class/dmi/id", "/etc/machine-id");
+        return _ler_partes_plataforma();
     } catch (...) {
         return {"", ""};
     }

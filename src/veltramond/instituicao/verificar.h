@@ -48,6 +48,11 @@ std::string _forma_texto(const std::vector<std::string>& partes);
 // Linux reading, with its sources passed in (tests point them at files).
 std::vector<std::string> _ler_partes_linux(const std::filesystem::path& pasta_dmi,
                                            const std::filesystem::path& machine_id);
+// The two parts from the output of the Windows hardware command: non-empty
+// lines after trimming, the first two through _hw.
+std::vector<std::string> _partes_da_saida(std::string_view saida);
+// This platform's reading (verificar_linux.cpp / verificar_win.cpp); may throw.
+std::vector<std::string> _ler_partes_plataforma();
 
 // ---- hardware identity part ----
 

@@ -18,9 +18,19 @@ void iniciar_curl()
     std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Destino {
+    std::string* corpo;
+    const std::function<bool(std::string_view)>* ao_receber;
+};
+
 size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
 {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    auto* d = static_cast<Destino*>(destino);
+    if (*d->ao_receber) {
+        // Returning a different count makes curl stop the transfer.
+        return (*d->ao_receber)(std::string_view(dados, tamanho * n)) ? tamanho * n : 0;
+    }
+    d->corpo->append(dados, tamanho * n);
     return tamanho * n;
 }
 
@@ -82,7 +92,8 @@ Resposta executar(const Pedido& pedido)
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.p);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.corpo);
+    Destino destino{&r.corpo, &pedido.ao_receber};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receber_cabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.cabecalhos);
 
@@ -109,22 +120,27 @@ Resposta executar(const Pedido& pedido)
 
 Resposta get(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
 {
-    return executar({"GET", url, cabecalhos, {}, timeout_s});
+    return executar({"GET", url, cabecalhos, {}, timeout_s, {}});
 }
 
 Resposta post(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s)
 {
-    return executar({"POST", url, cabecalhos, std::move(corpo), timeout_s});
+    return executar({"POST", url, cabecalhos, std::move(corpo), timeout_s, {}});
 }
 
 Resposta patch(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s)
 {
-    return executar({"PATCH", url, cabecalhos, std::move(corpo), timeout_s});
+    return executar({"PATCH", url, cabecalhos, std::move(corpo), timeout_s, {}});
 }
 
 Resposta del(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
 {
-    return executar({"DELETE", url, cabecalhos, {}, timeout_s});
+    return executar({"DELETE", url, cabecalhos, {}, timeout_s, {}});
+}
+
+Resposta put(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s)
+{
+    return executar({"PUT", url, cabecalhos, std::move(corpo), timeout_s, {}});
 }
 
 Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::json& corpo, int timeout_s)

@@ -28,6 +28,9 @@ struct Pedido {
     Cabecalhos cabecalhos;
     std::string corpo;           // bytes as they go on the wire
     int timeout_s = 10;          // per step: connection, and longest stretch without data
+    // When set, the body is handed over in pieces as it arrives (a download to
+    // a file) instead of being kept in Resposta::corpo; false aborts.
+    std::function<bool(std::string_view pedaco)> ao_receber;
 };
 
 struct Resposta {
@@ -49,6 +52,7 @@ Resposta get(const std::string& url, const Cabecalhos& cabecalhos = {}, int time
 Resposta post(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s = 10);
 Resposta patch(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s = 10);
 Resposta del(const std::string& url, const Cabecalhos& cabecalhos = {}, int timeout_s = 10);
+Resposta put(const std::string& url, const Cabecalhos& cabecalhos, std::string corpo, int timeout_s = 10);
 
 // POST of a JSON value (UTF-8); adds "Content-Type: application/json" when absent.
 Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::json& corpo, int timeout_s = 10);
