@@ -111,7 +111,8 @@ void BM_LerBytes(benchmark::State& st)
     const auto& p = arquivo_sessao();
     for (auto _ : st) {
         std::ifstream f(p, std::ios::binary);
-        std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
+        f.read(b.data(), static_cast<std::streamsize>(b.size()));
         benchmark::DoNotOptimize(b.data());
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));

@@ -3,6 +3,7 @@
 #include "core/texto_csv.h"
 #include "cripto_zk.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -134,6 +135,15 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 
     const std::size_t n_cols = cols_cliques.size();
     std::vector<std::vector<std::int64_t>> series(n_cols);
+    // One data row per line at most: reserve once instead of growing.
+    const auto linhas_restantes = static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n'));
+    for (auto& s : series)
+        s.reserve(linhas_restantes);
+    d.tempo_s.reserve(linhas_restantes);
+    d.fases.reserve(linhas_restantes);
+    d.lag_apresentado.reserve(linhas_restantes);
+    d.u_imprevisibilidade.reserve(linhas_restantes);
+    d.pontos.reserve(linhas_restantes);
     std::int64_t max_qtd = 0;
     bool algum_qtd = false;
     std::vector<std::int64_t> valores(n_cols);

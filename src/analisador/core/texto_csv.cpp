@@ -1,5 +1,6 @@
 #include "core/texto_csv.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,15 @@ namespace analisador::core {
 namespace {
 
 bool eh_branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Characters that end an unquoted cell.
+constexpr auto FIM_DE_CELULA = [] {
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>(',')] = true;
+    t[static_cast<unsigned char>('\n')] = true;
+    t[static_cast<unsigned char>('\r')] = true;
+    return t;
+}();
 
 }  // namespace
 
@@ -79,12 +89,9 @@ bool LinhasCsv::proxima()
             celulas_.emplace_back(cel);
         } else {
             const std::size_t ini = pos_;
-            while (pos_ < n) {
-                const char c = texto_[pos_];
-                if (c == ',' || c == '\n' || c == '\r')
-                    break;
+            const char* p = texto_.data();
+            while (pos_ < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos_])])
                 ++pos_;
-            }
             if (pos_ - ini > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
             celulas_.push_back(texto_.substr(ini, pos_ - ini));
@@ -110,11 +117,40 @@ bool LinhasCsv::proxima()
     }
 }
 
+namespace {
+
+// Plain whole numbers (what almost every cell of a session holds) without
+// the general floating-point reader: up to 18 digits with an optional sign.
+bool inteiro_simples(std::string_view s, std::int64_t& v)
+{
+    std::size_t i = 0;
+    bool negativo = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negativo = s[0] == '-';
+        i = 1;
+    }
+    if (i >= s.size() || s.size() - i > 18)
+        return false;
+    std::int64_t r = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9')
+            return false;
+        r = r * 10 + (c - '0');
+    }
+    v = negativo ? -r : r;
+    return true;
+}
+
+}  // namespace
+
 std::optional<double> numero_da_celula(std::string_view s)
 {
     s = aparar(s);
     if (s.empty())
         return std::nullopt;
+    if (std::int64_t v = 0; inteiro_simples(s, v))
+        return static_cast<double>(v);
     bool negativo = false;
     if (s[0] == '+' || s[0] == '-') {
         negativo = s[0] == '-';
@@ -143,6 +179,8 @@ std::optional<double> numero_da_celula(std::string_view s)
 
 std::optional<std::int64_t> inteiro_da_celula(std::string_view s)
 {
+    if (std::int64_t r = 0; inteiro_simples(aparar(s), r))
+        return r;
     const auto v = numero_da_celula(s);
     if (!v || std::isnan(*v))
         return std::nullopt;

@@ -177,9 +177,11 @@ protected:
         const bool densa = linhas.size() > 1.5 * std::max(1, keyAxis()->axisRect()->width());
         if (densa)
             painter->setRenderHint(QPainter::Antialiasing, false);
-        constexpr int TRECHO = 2;
         QPen pen = painter->pen();
         const bool tracejada = pen.style() != Qt::SolidLine;
+        // Dashes restart their pattern per piece only through the offset
+        // carried below; longer pieces mean fewer pen changes.
+        const int TRECHO = tracejada ? 32 : 2;
         if (!tracejada) {
             pen.setCapStyle(densa ? Qt::SquareCap : Qt::RoundCap);
             painter->setPen(pen);
