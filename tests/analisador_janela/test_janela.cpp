@@ -838,3 +838,23 @@ TEST_F(Janela, PastaPadraoExistenteCarregaSozinhaAposConstruir)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Janela, SalvarDaToolbarGravaAFiguraInteiraSemMensagem)
+{
+    auto a = nova_janela();
+    a->show();
+    a->_fig->setFixedSize(800, 450);
+    std::vector<ChamadaFalsa> chamadas;
+    const auto dados = analisador::core::parse_csv(va_teste::sessao(pasta, "ok.csv", "Ana"));
+    a->_plotar(construtor_falso(&chamadas), *dados, {});
+    const auto arquivo = vt_teste::nova_pasta("tb") / "t.png";
+    a->_toolbar->pedir_nome_salvar = [&] { return QString::fromStdString(arquivo.string()); };
+    a->_toolbar->botao(QStringLiteral("save_figure"))->click();
+    const QImage img(QString::fromStdString(arquivo.string()));
+    EXPECT_EQ(img.size(), QSize(800, 450));  // the figure's own size, not cropped
+    EXPECT_TRUE(dialogos(*a).empty());
+}
+
+}  // namespace
