@@ -286,3 +286,21 @@ TEST_F(Matricula, JanelaSemK1NaoFazPedido)
     EXPECT_TRUE(cr::abrir_janela_matricula("Inst A", 4, "h"));
     EXPECT_TRUE(cr::fechar_janela_matricula("Inst A"));
 }
+
+TEST_F(Matricula, JanelaAbertaSemDoadorDesisteDepoisDeQuinzeTentativas)
+{
+    maquina_a();
+    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    inst_->definir_janela("Inst A", true);
+    maquina_b();
+    int pausas = 0;
+    cr::_definir_pausa_para_testes([&](int segundos) {
+        EXPECT_EQ(segundos, 20);
+        ++pausas;
+    });
+    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
+    EXPECT_EQ(pausas, 15);
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_k1_selada"), 16u);
+    EXPECT_FALSE(cr::_aguardando_k1());
+    EXPECT_FALSE(cr::carregar_k1());
+}
