@@ -248,6 +248,10 @@ void App::_plotar(const Construtor& func, const DadosGrafico& args, const Opcoes
     } catch (const std::exception& e) {
         _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
         return;
+    } catch (...) {
+        // Nothing may escape into the toolkit's event loop.
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\nerro desconhecido"));
+        return;
     }
     _ultimo_grafico = UltimoGrafico{func, args, kwargs};
     // A new chart has new axes: the old views mean nothing to it.
