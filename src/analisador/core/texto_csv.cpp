@@ -39,78 +39,81 @@ bool LinhasCsv::proxima()
     if (!citadas_.empty())
         citadas_.clear();
     const std::size_t n = texto_.size();
-    if (pos_ >= n)
+    const char* const p = texto_.data();
+    // A local position: the compiler cannot keep a member in a register
+    // while it reads through a char pointer.
+    std::size_t pos = pos_;
+    if (pos >= n)
         return false;
 
     // A line end right away: an empty row.
-    if (texto_[pos_] == '\n') {
-        ++pos_;
+    if (p[pos] == '\n') {
+        pos_ = pos + 1;
         return true;
     }
-    if (texto_[pos_] == '\r') {
-        if (pos_ + 1 < n && texto_[pos_ + 1] == '\n') {
-            pos_ += 2;
+    if (p[pos] == '\r') {
+        if (pos + 1 < n && p[pos + 1] == '\n') {
+            pos_ = pos + 2;
             return true;
         }
         throw ErroCsv("CR sem LF");
     }
 
     for (;;) {
-        // One cell starts at pos_.
-        if (pos_ < n && texto_[pos_] == '"') {
+        // One cell starts at pos.
+        if (pos < n && p[pos] == '"') {
             std::string& cel = citadas_.emplace_back();
-            ++pos_;
+            ++pos;
             for (;;) {
-                if (pos_ >= n)
+                if (pos >= n)
                     throw ErroCsv("aspas sem fim");
-                const char* ini = texto_.data() + pos_;
-                const void* aspas = std::memchr(ini, '"', n - pos_);
-                const std::size_t ate = aspas ? static_cast<std::size_t>(static_cast<const char*>(aspas) - texto_.data()) : n;
-                cel.append(texto_.substr(pos_, ate - pos_));
-                pos_ = ate;
-                if (pos_ >= n)
+                const void* aspas = std::memchr(p + pos, '"', n - pos);
+                if (!aspas)
                     throw ErroCsv("aspas sem fim");
-                ++pos_;  // past the quote
-                if (pos_ < n && texto_[pos_] == '"') {
+                const auto ate = static_cast<std::size_t>(static_cast<const char*>(aspas) - p);
+                cel.append(p + pos, ate - pos);
+                pos = ate + 1;  // past the quote
+                if (pos < n && p[pos] == '"') {
                     cel.push_back('"');
-                    ++pos_;
+                    ++pos;
                     continue;
                 }
                 break;
             }
             // Text between the closing quote and the next comma belongs to the cell.
-            while (pos_ < n && texto_[pos_] != ',' && texto_[pos_] != '\n' && texto_[pos_] != '\r') {
-                if (texto_[pos_] == '"')
+            while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])]) {
+                if (p[pos] == '"')
                     throw ErroCsv("aspas no meio da celula");
-                cel.push_back(texto_[pos_++]);
+                cel.push_back(p[pos++]);
             }
             if (cel.size() > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
             celulas_.emplace_back(cel);
         } else {
-            const std::size_t ini = pos_;
-            const char* p = texto_.data();
-            while (pos_ < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos_])])
-                ++pos_;
-            if (pos_ - ini > LIMITE_CELULA)
+            const std::size_t ini = pos;
+            while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])])
+                ++pos;
+            if (pos - ini > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
-            celulas_.push_back(texto_.substr(ini, pos_ - ini));
+            celulas_.emplace_back(p + ini, pos - ini);
         }
 
-        if (pos_ >= n)
+        if (pos >= n) {
+            pos_ = pos;
             return true;
-        const char c = texto_[pos_];
+        }
+        const char c = p[pos];
         if (c == ',') {
-            ++pos_;
+            ++pos;
             continue;
         }
         if (c == '\n') {
-            ++pos_;
+            pos_ = pos + 1;
             return true;
         }
         // c == '\r'
-        if (pos_ + 1 < n && texto_[pos_ + 1] == '\n') {
-            pos_ += 2;
+        if (pos + 1 < n && p[pos + 1] == '\n') {
+            pos_ = pos + 2;
             return true;
         }
         throw ErroCsv("CR sem LF");
