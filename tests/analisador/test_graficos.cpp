@@ -221,6 +221,34 @@ TEST_F(Graficos, UPorFaseLagUETaxaU)
     olhar("22_taxa_u_media");
 }
 
+TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
+{
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    (void)graficos::imagem_da_figura(&fig_);
+    const QRect r = fig_.axisRect(1)->rect();
+    EXPECT_NEAR(r.left(), 0.1 * 1200, 1);
+    EXPECT_NEAR(r.right() + 1, 0.97 * 1200, 1);
+    EXPECT_NEAR(r.top(), (1 - 0.97) * 800, 1);
+    EXPECT_NEAR(r.bottom() + 1, (1 - 0.25) * 800, 1);
+
+    auto p = graficos::parametros_subplot(&fig_);
+    EXPECT_DOUBLE_EQ(p.bottom, 0.25);
+    p.left = 0.2;
+    graficos::ajustar_subplots(&fig_, p);
+    (void)graficos::imagem_da_figura(&fig_);
+    EXPECT_NEAR(fig_.axisRect(1)->rect().left(), 0.2 * 1200, 1);
+
+    // Per-phase grid: cells of equal size with a gap of 0.45 cell heights between rows.
+    const auto quatro = registro({1, 2, 3, 4}, {{"A", {1, 2, 3, 4}}});
+    graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
+    (void)graficos::imagem_da_figura(&fig_);
+    const QRect a = fig_.axisRect(1)->rect();
+    const QRect d = fig_.axisRect(4)->rect();
+    EXPECT_EQ(a.left(), d.left());
+    EXPECT_NEAR(a.height(), d.height(), 1);
+    EXPECT_NEAR(d.top() - a.bottom() - 1, 0.45 * a.height(), 2);
+}
+
 TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
 {
     graficos::gerar_grafico_individual(sessao(), &fig_);
