@@ -13,5 +13,6 @@ vt_teste(teste_app_telas
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/app/test_janela.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/app/test_telas_inicio.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/test_capturas.cpp
   LIBS vt_app
   GUI)

@@ -345,7 +345,11 @@ void TelaPerfil::_abrir_seletor_daltonismo()
         auto* r = new QRadioButton(tq(chave), painel);
         r->setObjectName(QStringLiteral("opcao_%1").arg(QString::fromUtf8(codigo)));
         r->setFont(estilo::fonte(m.font_label));
-        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;background:transparent;}").arg(estilo::css("gray90")));
+        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;background:transparent;spacing:10px;}"
+                                        "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
+                                        "border:2px solid %2;background:transparent;}"
+                                        "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
+                             .arg(estilo::css("gray90"), estilo::css("gray60"), estilo::css("#3B6CB7")));
         r->setChecked(inicial == codigo);
         grupo->addButton(r);
         const std::string c = codigo;

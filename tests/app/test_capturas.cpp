@@ -1,0 +1,78 @@
+// Renders the start screens and dialogs to PNG files for a visual check
+// against their layout. Disabled in normal runs; run by hand under a
+// virtual display of the size to check, for instance:
+//   VT_CAPTURAS=/tmp/c QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24"
+//     tests/teste_app_telas --gtest_also_run_disabled_tests --gtest_filter='*Capturas*'
+#include <QDialog>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "telas/tela_perfil.h"
+#include "telas/tela_splash.h"
+#include "veltramond_app.h"
+
+using namespace vt_app_teste;
+namespace te = veltramond::telas;
+
+namespace {
+
+void salvar(QWidget* w, const QString& nome)
+{
+    const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
+    esperar_ate([] { return false; }, 0.3);  // let pending layout and paint settle
+    w->grab().save(pasta + QStringLiteral("/") + nome + QStringLiteral(".png"));
+}
+
+QWidget* dialogo(veltramond::VeltramondApp* app, const char* nome)
+{
+    QWidget* d = nullptr;
+    esperar_ate([&] {
+        d = app->findChild<QWidget*>(QString::fromUtf8(nome));
+        return d != nullptr && d->isVisible();
+    }, 5);
+    return d;
+}
+
+}  // namespace
+
+TEST(Capturas, DISABLED_TelasDeInicio)
+{
+    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::dados::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
+    auto* app = new veltramond::VeltramondApp();
+    salvar(app->_splash_viva()->window(), QStringLiteral("splash"));
+    ASSERT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));
+    // A small screen still gets its notice; set it aside first.
+    if (QWidget* r = dialogo(app, "dlg_resolucao")) {
+        salvar(r, QStringLiteral("resolucao"));
+        r->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
+    }
+    app->sessao["vinculo"] = {{"instituicao", "Universidade Federal do Exemplo"}, {"campus_nome", "Norte"}};
+    app->navegar("perfil");
+    salvar(app, QStringLiteral("perfil"));
+
+    auto* p = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    p->_abrir_sobre();
+    salvar(p->_dlg_sobre, QStringLiteral("sobre"));
+    p->_dlg_sobre->close();
+
+    p->_mostrar_consent_analytics();
+    salvar(p->_dlg_consent, QStringLiteral("consentimento"));
+    p->_dlg_consent->close();
+
+    p->_abrir_seletor_daltonismo();
+    salvar(app, QStringLiteral("daltonismo"));
+    app->navegar("perfil");
+
+    app->_dlg_confirmar_fechar();
+    if (QWidget* f = dialogo(app, "dlg_confirmar_fechar")) salvar(f, QStringLiteral("fechar"));
+
+    veltramond::dados::config_store::atualizar({{"pasta_csv", ""}});
+    app->_verificar_pasta_csv();
+    if (QWidget* d = dialogo(app, "dlg_pasta_csv")) salvar(d, QStringLiteral("pasta_csv"));
+    app->navegar("login");
+    salvar(app, QStringLiteral("placeholder"));
+}
