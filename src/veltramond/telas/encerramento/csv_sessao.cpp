@@ -1,0 +1,334 @@
+#include "telas/encerramento/csv_sessao.h"
+
+#include <charconv>
+#include <cmath>
+#include <regex>
+#include <stdexcept>
+#include <string_view>
+
+#include <QString>
+
+#include "_base.h"
+#include "dados/io_atomico.h"
+#include "dados/registro.h"
+
+namespace veltramond::telas::encerramento {
+
+namespace {
+
+const std::string TRACO = "\u2014";
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string us(const QString& s) { return s.toStdString(); }
+
+// Shortest decimal form that reads back as the same double, with at least
+// one decimal ("0.5", "1.0"); exponent form only outside [1e-4, 1e16).
+std::string numero_real(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    char buf[64];
+    const double a = std::fabs(x);
+    if (a != 0.0 && (a < 1e-4 || a >= 1e16)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+        std::string s(buf, r.ptr);
+        // two-digit exponent at least ("1e-05")
+        const auto e = s.find('e');
+        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
+        std::string sinal = (exp[0] == '-' || exp[0] == '+') ? exp.substr(0, 1) : "+";
+        std::string dig = (exp[0] == '-' || exp[0] == '+') ? exp.substr(1) : exp;
+        if (dig.size() < 2) dig = "0" + dig;
+        return mant + "e" + sinal + dig;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+}
+
+bool falso(const Json& v) {
+    if (v.is_null()) return true;
+    if (v.is_boolean()) return !v.get<bool>();
+    if (v.is_number_integer()) return v.get<long long>() == 0;
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() == 0;
+    if (v.is_number_float()) return v.get<double>() == 0.0;
+    if (v.is_string()) return v.get_ref<const std::string&>().empty();
+    return v.empty();
+}
+
+const Json* campo(const Json& r, const char* k) {
+    if (!r.is_object()) return nullptr;
+    auto it = r.find(k);
+    return it == r.end() ? nullptr : &*it;
+}
+
+// A stored value, "—" when the key is absent.
+std::string ou_traco(const Json& r, const char* k) {
+    const Json* v = campo(r, k);
+    return v ? texto_celula(*v) : TRACO;
+}
+
+// A parameter inside the schedule's text: absent or null stands as "—".
+std::string param(const Json& p, const char* k) {
+    const Json* v = campo(p, k);
+    return (v && !v->is_null()) ? texto_celula(*v) : TRACO;
+}
+
+std::string aparar(const std::string& s) { return us(qs(s).trimmed()); }
+
+// Cells that a spreadsheet would run as a formula. Only the free texts of
+// the between-phases section get this: the analysis program does not read
+// them, and every cell it does read stays exactly as recorded.
+std::string sem_formula(std::string s) {
+    if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos) s.insert(0, 1, '\'');
+    return s;
+}
+
+void celula(std::string& out, std::string_view c) {
+    if (c.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += c;
+        return;
+    }
+    out += '"';
+    for (char ch : c) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+void linha(std::string& out, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) out += ',';
+        celula(out, cells[i]);
+    }
+    out += "\r\n";
+}
+
+void linha_json(std::string& out, const Linha& l) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        if (i) out += ',';
+        celula(out, texto_celula(l[i]));
+    }
+    out += "\r\n";
+}
+
+void vazias(std::string& out, int n) {
+    for (int i = 0; i < n; ++i) out += "\r\n";
+}
+
+const std::vector<Linha>& ou_vazio(const std::vector<Linha>* v) {
+    static const std::vector<Linha> nada;
+    return v ? *v : nada;
+}
+
+std::string de_tabela(const std::map<std::string, std::string, std::less<>>& t, const std::string& modo) {
+    auto it = t.find(modo);
+    if (it == t.end()) it = t.find("acumulada");
+    return it == t.end() ? std::string() : it->second;
+}
+
+std::string numero_maquina(const Json& vinculo) {
+    const Json* n = campo(vinculo, "numero_maquina");
+    if (!n || falso(*n)) return "1";
+    return texto_celula(*n);
+}
+
+}  // namespace
+
+std::string texto_celula(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return {};
+        case Json::value_t::string: return v.get<std::string>();
+        case Json::value_t::boolean: return v.get<bool>() ? "True" : "False";
+        case Json::value_t::number_integer: return std::to_string(v.get<long long>());
+        case Json::value_t::number_unsigned: return std::to_string(v.get<unsigned long long>());
+        case Json::value_t::number_float: return numero_real(v.get<double>());
+        default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string carimbo(const QDateTime& t) { return us(t.toString(QStringLiteral("yyyyMMdd_HHmmss"))); }
+
+std::string nome_seguro(const std::string& texto) {
+    std::string s = texto;
+    for (char& c : s)
+        if (std::string_view("\\/:\"*?<>| ").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    return s;
+}
+
+std::string nome_do_experimento(const Json& exp, const std::string& padrao) {
+    const Json* ne = campo(exp, "nome_exibido");
+    if (ne && !falso(*ne)) return texto_celula(*ne);
+    const Json* n = campo(exp, "nome");
+    return n ? texto_celula(*n) : padrao;
+}
+
+std::string nome_arquivo_sessao(const std::optional<std::string>& nome_part, const std::string& ts) {
+    return nome_seguro(nome_part.value_or(std::string())) + "_" + ts + ".csv";
+}
+
+std::string nome_arquivo_pre_teste(const Json& exp, const std::string& ts) {
+    return "pre_teste_" + nome_seguro(nome_do_experimento(exp, "exp")) + "_" + ts + ".csv";
+}
+
+std::string nome_arquivo(const DadosSessaoCsv& d, const std::string& ts) {
+    return d.pre_teste ? nome_arquivo_pre_teste(d.exp, ts) : nome_arquivo_sessao(d.nome_part, ts);
+}
+
+std::string slug_experimento(const Json& exp) {
+    const QString base = qs(nome_do_experimento(exp, "exp"));
+    // 30 characters, not UTF-16 units
+    QList<uint> cps = base.toUcs4();
+    if (cps.size() > 30) cps.resize(30);
+    const QString cortado = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size());
+    const QString dec = cortado.normalized(QString::NormalizationForm_KD);
+    std::string s;
+    for (const QChar ch : dec) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80) continue;  // also drops both halves of a surrogate pair
+        const char c = static_cast<char>(u);
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        s += ok ? c : '_';
+    }
+    return s;
+}
+
+std::string nome_remoto(const Json& exp, const std::string& ts) { return slug_experimento(exp) + "_" + ts + ".csv"; }
+
+bool nome_pertence(const std::string& nome, const std::string& slug) {
+    static const std::regex cauda(R"(_\d{8}_\d{6}\.csv)");
+    if (nome.size() != slug.size() + 20 || nome.compare(0, slug.size(), slug) != 0) return false;
+    return std::regex_match(nome.substr(slug.size()), cauda);
+}
+
+std::string _param_esquema(const Json& fase) {
+    const Json* pj = campo(fase, "params");
+    const Json p = (pj && pj->is_object()) ? *pj : Json::object();
+    const Json* ej = campo(fase, "esquema");
+    const std::string e = ej ? texto_celula(*ej) : std::string();
+    if (e == "FR") return param(p, "fr_valor");
+    if (e == "VR") return "media=" + param(p, "vr_media");
+    if (e == "FI") return param(p, "fi_segundos") + "s";
+    if (e == "VI") return "media=" + param(p, "vi_media") + "s";
+    if (e == "FT") return param(p, "ft_segundos") + "s";
+    if (e == "VT") return "media=" + param(p, "vt_media") + "s";
+    if (e == "DRL") return param(p, "drl_segundos") + "s";
+    if (e == "DRH") return param(p, "drh_respostas") + "resp/" + param(p, "drh_janela") + "s";
+    if (e == "EXT") {
+        const Json* v = campo(p, "ext_inatividade");
+        if (!v || v->is_null()) return TRACO;
+        const std::string t = aparar(texto_celula(*v));
+        return t.empty() ? TRACO : t + "min";
+    }
+    if (e == "LAG") return "LAG " + param(p, "lag_n");
+    return TRACO;
+}
+
+std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
+    const auto rc_de = d.rc_da_fase ? d.rc_da_fase : [](const Json& f) { return dados::reforco::rc_da_fase(f); };
+    const Json fases = (d.exp.is_object() && d.exp.contains("fases") && d.exp["fases"].is_array()) ? d.exp["fases"]
+                                                                                                  : Json::array();
+    std::string out = "\xEF\xBB\xBF";
+    out.reserve(64 * 1024 + 400 * ou_vazio(d.linhas_p1).size());
+
+    linha(out, {"Titulo", nome_do_experimento(d.exp, "")});
+    linha(out, {"Participante", d.nome_part.value_or(std::string())});
+    linha(out, {"Maquina", "M\u00e1q. " + numero_maquina(d.vinculo) + " " + TRACO + " " + d.hostname});
+    linha(out, {"Data", us(d.inicio.toString(QStringLiteral("dd/MM/yyyy")))});
+    linha(out, {"Hora_inicio", us(d.inicio.toString(QStringLiteral("HH:mm:ss")))});
+    linha(out, {"Hora_fim", us(fim.toString(QStringLiteral("HH:mm:ss")))});
+    linha(out, {"Versao_Veltramond", d.versao});
+    linha(out, {"Perfil_cor", d.perfil_cor});
+    linha(out, {"Tipo_de_registro", d.freq_tipo});
+    linha(out, {"Registro_por_minuto", _sim_nao(d.reg_por_min)});
+    linha(out, {"Atribuicao_de_respostas", "fase_de_emissao"});
+
+    linha(out, {"", "Fase", "Esquema", "Parametro_esquema", "Quantidade_Figuras", "Tempo_exibicao_s", "Tela_vazia_s",
+                "Reforcos_p_encerrar", "Tempo_p_encerrar", "Figura_alvo", "Reforco_condicionado_espiral",
+                "Reforco_condicionado_brilho", "Reforco_condicionado_mais1", "Reforco_condicionado_sons"});
+    for (std::size_t i = 0; i < fases.size(); ++i) {
+        const Json& f = fases[i];
+        const Json* ej = campo(f, "esquema");
+        const std::string esquema = ej ? texto_celula(*ej) : std::string();
+        const Json* cr = campo(f, "criterio_reforcos");
+        const Json* ct = campo(f, "criterio_tempo_min");
+        const Json* alvo = campo(f, "figura_alvo");
+        const auto rc = rc_de(f);
+        std::string sons;
+        for (std::size_t k = 0; k < rc.sons.size(); ++k) sons += (k ? " " : "") + std::to_string(rc.sons[k]);
+        linha(out, {i == 0 ? "Configuracao" : "", std::to_string(i + 1), esquema, _param_esquema(f),
+                    ou_traco(f, "num_figuras"), ou_traco(f, "n_segundos"), ou_traco(f, "x_segundos"),
+                    (cr && !falso(*cr)) ? texto_celula(*cr) : TRACO, (ct && !falso(*ct)) ? texto_celula(*ct) : TRACO,
+                    esquema == "LAG" ? TRACO : ((alvo && !falso(*alvo)) ? texto_celula(*alvo) : TRACO),
+                    _sim_nao(rc.espiral), _sim_nao(rc.brilho), _sim_nao(rc.mais1), sons});
+    }
+    vazias(out, 1);
+
+    std::vector<std::string> cab_cliques;
+    for (std::size_t i = 0; i < 9; ++i)
+        cab_cliques.push_back(i < d.cliques_fig.size() ? "Cliques_" + d.cliques_fig[i].first
+                                                       : "Cliques_fig" + std::to_string(i + 1));
+
+    linha(out, {de_tabela(dados::registro::TITULO_SEGUNDO, d.freq_tipo)});
+    std::vector<std::string> cab1{"Tempo_em_segundos", "Fase"};
+    cab1.insert(cab1.end(), cab_cliques.begin(), cab_cliques.end());
+    for (const char* c : {"Pontos", "Progresso", "Reforco_condicionado", "Quantidade_Figuras", "Figura_alvo",
+                          "LAG_apresentado", "LAG_apresentado_acumulado", "U_imprevisibilidade",
+                          "Cliques_vazia_exibicao", "Modo_posicao_grade"})
+        cab1.emplace_back(c);
+    for (int i = 1; i <= 9; ++i) cab1.push_back("Grade_pos" + std::to_string(i));
+    linha(out, cab1);
+    for (const Linha& l : ou_vazio(d.linhas_p1)) linha_json(out, l);
+
+    vazias(out, 5);
+    linha(out, {"Respostas durante tela vazia"});
+    linha(out, {"Fase", "Total_acumulado_de_vezes_que_a_tela_vazia_foi_exibida",
+                de_tabela(dados::registro::CAB_CLIQUES_TELA_VAZIA, d.freq_tipo)});
+    for (const Linha& l : ou_vazio(d.linhas_p2)) linha_json(out, l);
+
+    vazias(out, 5);
+    linha(out, {"Textos e respostas ao fim da fase"});
+    linha(out, {"Fase", "Texto_exibido", "Resposta"});
+    for (const Linha& l : ou_vazio(d.linhas_p3)) {
+        std::vector<std::string> cells;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            cells.push_back(i == 0 ? texto_celula(l[i]) : sem_formula(texto_celula(l[i])));
+        linha(out, cells);
+    }
+
+    if (d.reg_por_min) {
+        vazias(out, 5);
+        linha(out, {de_tabela(dados::registro::TITULO_MINUTO, d.freq_tipo)});
+        std::vector<std::string> cab4{"Minuto_na_fase", "Fase", "Duracao_bloco_s", "Tempo_em_segundos_fim"};
+        cab4.insert(cab4.end(), cab_cliques.begin(), cab_cliques.end());
+        linha(out, cab4);
+        for (const Linha& l : ou_vazio(d.linhas_pmin)) linha_json(out, l);
+    }
+    if (d.com_som) {
+        vazias(out, 5);
+        linha(out, {std::string(dados::reforco::TITULO_SONS)});
+        linha(out, {"Apresentacao", "Fase", "Tempo_em_segundos", "Segundos_desde_o_inicio", "Origem", "Som", "Volume"});
+        for (const Linha& l : ou_vazio(d.linhas_som)) linha_json(out, l);
+    }
+    return out;
+}
+
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, QDateTime agora) {
+    namespace fs = std::filesystem;
+    std::string ts = carimbo(agora);
+    fs::path alvo = pasta / base::caminho_utf8(nome_arquivo(d, ts));
+    // One name per second: a name taken moves the moment on, never over another file.
+    for (int tentativas = 0; tentativas < 3600; ++tentativas) {
+        std::error_code ec;
+        if (!fs::exists(alvo, ec) && !ec) break;
+        agora = agora.addSecs(1);
+        ts = carimbo(agora);
+        alvo = pasta / base::caminho_utf8(nome_arquivo(d, ts));
+    }
+    const std::string bytes = compor_csv(d, agora);
+    dados::io_atomico::escrever_atomico(alvo, bytes);
+    return {base::texto_caminho(alvo), ts};
+}
+
+}  // namespace veltramond::telas::encerramento

@@ -1,0 +1,94 @@
+#pragma once
+// The session's results file: its name on disk, its remote name and its
+// bytes. The analysis program and the labs' spreadsheets read this file, so
+// every header, mark and line end here is part of a contract.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QDateTime>
+#include <nlohmann/json.hpp>
+
+#include "dados/reforco.h"
+
+namespace veltramond::telas::encerramento {
+
+using Json = nlohmann::ordered_json;
+using Linha = std::vector<Json>;
+
+// Everything the file is made of, as the session engine holds it when the
+// session ends (after its pending clicks were folded into the rows).
+struct DadosSessaoCsv {
+    Json exp = Json::object();  // experiment record
+    Json vinculo = Json::object();  // institution membership record (may be null)
+    std::optional<std::string> nome_part;  // nullopt: an empty cell
+    bool pre_teste = false;
+    QDateTime inicio;  // local time the session screen was built
+    std::string freq_tipo = "acumulada";
+    bool reg_por_min = false;
+    bool com_som = false;
+    std::vector<std::pair<std::string, long long>> cliques_fig;  // order of first appearance
+    const std::vector<Linha>* linhas_p1 = nullptr;
+    const std::vector<Linha>* linhas_p2 = nullptr;
+    const std::vector<Linha>* linhas_p3 = nullptr;
+    const std::vector<Linha>* linhas_pmin = nullptr;
+    const std::vector<Linha>* linhas_som = nullptr;
+    // Machine facts, passed in so that tests fix them.
+    std::string hostname;
+    std::string perfil_cor = "padrao";
+    std::string versao;
+    // Effective conditioned reinforcement of a phase (the experiment store's rule by default).
+    std::function<dados::reforco::RC(const Json&)> rc_da_fase;
+};
+
+// "%Y%m%d_%H%M%S" of a local time.
+std::string carimbo(const QDateTime& t);
+
+// The ten characters that cannot stand in a file name on every system (and
+// the blank) become "_"; control characters too. Names downloaded from the
+// backend are saved under the same rule, so both must call this.
+std::string nome_seguro(const std::string& texto);
+
+// File name of a participant's session / of a pre-test.
+std::string nome_arquivo_sessao(const std::optional<std::string>& nome_part, const std::string& ts);
+std::string nome_arquivo_pre_teste(const Json& exp, const std::string& ts);
+std::string nome_arquivo(const DadosSessaoCsv& d, const std::string& ts);
+
+// `nome_exibido` when not empty, else `nome`, else `padrao`.
+std::string nome_do_experimento(const Json& exp, const std::string& padrao);
+
+// The experiment's slug in remote names: 30 characters, accents dropped,
+// anything outside [A-Za-z0-9_-] as "_".
+std::string slug_experimento(const Json& exp);
+std::string nome_remoto(const Json& exp, const std::string& ts);
+// True when `nome` is exactly "<slug>_YYYYMMDD_HHMMSS.csv".
+bool nome_pertence(const std::string& nome, const std::string& slug);
+
+// Text of one cell (null: empty; text as it is; numbers as a record holds them).
+std::string texto_celula(const Json& v);
+// Parameter text of a phase's schedule.
+std::string _param_esquema(const Json& fase);
+inline const char* _sim_nao(bool v) { return v ? "Sim" : "Nao"; }
+
+// The whole file: byte order mark, CR LF rows, quoted cells where needed.
+// `fim` is the moment of saving ("Hora_fim").
+std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim);
+
+struct CsvSalvo {
+    std::string caminho;  // full path (UTF-8)
+    std::string ts;       // time stamp in its name
+};
+
+// Composes and writes the file atomically into `pasta` at moment `agora`.
+// When a file of that name is already there (two names that sanitise alike
+// in the same second) the moment moves on by a second until the name is
+// free, so no session's file replaces another's and every name keeps the
+// "_YYYYMMDD_HHMMSS.csv" ending that readers rely on. Throws on failure;
+// nothing is left under the final name then.
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, QDateTime agora);
+
+}  // namespace veltramond::telas::encerramento

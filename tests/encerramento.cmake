@@ -1,0 +1,3 @@
+vt_teste(testes_encerramento
+  SOURCES encerramento/test_csv_sessao.cpp
+  LIBS vt_encerramento)
