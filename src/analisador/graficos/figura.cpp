@@ -220,6 +220,42 @@ protected:
     }
 };
 
+// A text in a box with rounded corners (the plain item only draws square boxes).
+class TextoEmCaixaRedonda : public QCPItemText {
+public:
+    TextoEmCaixaRedonda(QCustomPlot* fig, QBrush fundo, QPen borda, double raio)
+        : QCPItemText(fig), fundo_(std::move(fundo)), borda_(std::move(borda)), raio_(raio)
+    {
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        // The same box the item would draw, found the same way.
+        const QPointF pos(position->pixelPosition());
+        QTransform t = painter->transform();
+        t.translate(pos.x(), pos.y());
+        if (!qFuzzyIsNull(rotation()))
+            t.rotate(rotation());
+        painter->setFont(mainFont());
+        const QRect texto = painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | textAlignment(), text());
+        QRect caixa = texto.adjusted(-padding().left(), -padding().top(), padding().right(), padding().bottom());
+        caixa.moveTopLeft(getTextDrawPoint(QPointF(0, 0), caixa, positionAlignment()).toPoint());
+        const QTransform antes = painter->transform();
+        painter->setTransform(t);
+        painter->setPen(borda_);
+        painter->setBrush(fundo_);
+        painter->drawRoundedRect(caixa, raio_, raio_);
+        painter->setTransform(antes);
+        QCPItemText::draw(painter);
+    }
+
+private:
+    QBrush fundo_;
+    QPen borda_;
+    double raio_;
+};
+
 void configurar_texto(QCPItemText* t, std::string_view texto, const EstiloTexto& e)
 {
     t->setText(qs(texto));
@@ -409,6 +445,17 @@ std::vector<QCPItemText*> texto_figura(Figura* fig, double x, double y, std::str
 std::vector<QCPItemText*> texto_eixos(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e, const QBrush& fundo,
                  const QPen& borda)
 {
+    if (fundo != Qt::NoBrush && texto.find('\n') == std::string_view::npos) {
+        // One line in a rounded box, padding and corner radius 0.4 of the font size.
+        const int pad = static_cast<int>(std::lround(px(e.tamanho) * 0.4));
+        auto* t = new TextoEmCaixaRedonda(ax->parentPlot(), fundo, borda, pad);
+        configurar_texto(t, texto, e);
+        t->position->setAxisRect(ax);
+        t->position->setType(QCPItemPosition::ptAxisRectRatio);
+        t->position->setCoords(x, 1.0 - y);
+        t->setPadding(QMargins(pad, pad, pad, pad));
+        return {t};
+    }
     const auto itens = textos_em_linhas(ax->parentPlot(), texto, e, [ax, x, y](QCPItemPosition* pos) {
         pos->setAxisRect(ax);
         pos->setType(QCPItemPosition::ptAxisRectRatio);
