@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -45,8 +46,9 @@ public:
     double agora() override { return real_.agora(); }
     IdTimer armar(int ms, std::function<void()> f) override {
         const double devido = real_.agora() + ms / 1000.0;
-        return real_.armar(ms, [this, devido, f = std::move(f)]() {
+        return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {
             atrasos_ms.push_back((real_.agora() - devido) * 1000.0);
+            if (std::getenv("VT_BANCO_DETALHE") && atrasos_ms.back() > 5.0) std::fprintf(stderr, "atraso %.1f ms (timer de %d ms)\n", atrasos_ms.back(), ms);
             f();
         });
     }

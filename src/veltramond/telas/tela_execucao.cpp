@@ -35,6 +35,14 @@ namespace reforco = dados::reforco;
 namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
+// Text colour through the palette: cheaper than a style sheet in the effects' 25-40 ms steps.
+void cor_texto(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    if (p.color(QPalette::WindowText) == c) return;
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
 Json valor(const Json& obj, const char* chave, const Json& padrao) {
     if (!obj.is_object() || !obj.contains(chave)) return padrao;
     return obj[chave];
@@ -234,7 +242,7 @@ void TelaExecucao::_construir_ui() {
     lbl_pontos = new QLabel(i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
     lbl_pontos->setFont(fonte(tam_.font_pontos, true));
     lbl_pontos->setAlignment(Qt::AlignCenter);
-    lbl_pontos->setStyleSheet(QStringLiteral("color:#B5894A;background:transparent;"));
+    cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
     lb->addWidget(lbl_pontos);
     _layout->addSpacing(5);
     _layout->addWidget(_barra_pontos);
@@ -403,10 +411,10 @@ void TelaExecucao::ocultar_celulas() {
 void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
     app_->sessao()["pontos"] = pontos;
     lbl_pontos->setText(i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
-    lbl_pontos->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    cor_texto(lbl_pontos, Qt::white);
     if (idx_flash) _piscar(*idx_flash);
     depois(150, [this]() {
-        if (!motor_->_encerrado) lbl_pontos->setStyleSheet(QStringLiteral("color:#B5894A;background:transparent;"));
+        if (!motor_->_encerrado) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
     });
     _animar_pontos(0);
     if (idx_mais1) _mostrar_mais1(*idx_mais1);
@@ -450,7 +458,8 @@ void TelaExecucao::_mostrar_mais1(int idx) {
         auto* l = new QLabel(QStringLiteral("+1"), app_->janela());
         l->setFont(fonte(30, true));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("color:#66FF66;background:transparent;"));
+        l->setStyleSheet(QStringLiteral("background:transparent;"));  // once: the colour then goes through the palette
+        cor_texto(l, QColor(0x66, 0xFF, 0x66));
         l->adjustSize();
         l->hide();
         _mais1_pool.push_back({l, false});
@@ -464,7 +473,7 @@ void TelaExecucao::_mostrar_mais1(int idx) {
     const double y = p.y() + dy(_rng_mais1);
     auto& it = _mais1_pool[item];
     it.ativo = true;
-    it.lbl->setStyleSheet(QStringLiteral("color:#66FF66;background:transparent;"));
+    cor_texto(it.lbl, QColor(0x66, 0xFF, 0x66));
     it.lbl->show();
     it.lbl->raise();
     _animar_mais1(item, x, y, 0);
@@ -483,7 +492,7 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
     }
     static const char* tons[10] = {"#66FF66", "#66FF66", "#66FF66", "#66FF66", "#66FF66",
                                    "#66FF66", "#44BB44", "#2D8C2D", "#0A280A", "#010701"};
-    it.lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromLatin1(tons[passo])));
+    cor_texto(it.lbl, QColor(QString::fromLatin1(tons[passo])));
     const QSize s = it.lbl->sizeHint();
     it.lbl->move(static_cast<int>(x - s.width() / 2.0), static_cast<int>(y - 5.0 * passo - s.height() / 2.0));
     depois(25, [this, item, x, y, passo]() { _animar_mais1(item, x, y, passo + 1); });
