@@ -1,3 +1,3 @@
 vt_teste(testes_encerramento
-  SOURCES encerramento/test_csv_sessao.cpp
+  SOURCES encerramento/test_csv_sessao.cpp encerramento/test_nomes_participante.cpp
   LIBS vt_encerramento)
