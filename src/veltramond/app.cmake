@@ -31,7 +31,7 @@ target_link_libraries(vt_app PUBLIC
 
 # Subsystems that the start-up calls when they are part of the build; each
 # gives a VT_COM_<target> definition that switches the call on.
-foreach(_vt_lib vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao)
+foreach(_vt_lib vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao vt_sessao_ui)
   if(TARGET ${_vt_lib})
     target_link_libraries(vt_app PUBLIC ${_vt_lib})
     string(TOUPPER ${_vt_lib} _vt_def)

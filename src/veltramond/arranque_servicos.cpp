@@ -14,8 +14,11 @@
 #include "telas/utils.h"
 #include "veltramond_app.h"
 
+#include "dados/migracao.h"
 #ifdef VT_COM_VT_INSTITUICAO
+#include "instituicao/provisionamento.h"
 #include "sync/cripto.h"
+#include "sync/maquina.h"
 #endif
 #ifdef VT_COM_VT_RESULTADOS
 #include "dados/email_institucional.h"
@@ -57,14 +60,14 @@ Contagem _contagem()
 
 void preparar_migracao()
 {
-    // The data-folder migration arrives with the foundation's migration
-    // module; a fresh data folder needs nothing copied.
-    std::filesystem::create_directories(base::PASTA_DADOS());
+    dados::migracao::preparar();
 }
 
 void aplicar_silencioso()
 {
-    // Silent provisioning of K1 arrives with the institution subsystem.
+#ifdef VT_COM_VT_INSTITUICAO
+    instituicao::provisionamento::aplicar_silencioso();
+#endif
 }
 
 void carregar_componentes()
@@ -89,7 +92,8 @@ bool k1_disponivel()
 #endif
 }
 
-void registrar_ativa(const std::string& grupo, const std::string&, const std::string& campus_id, bool)
+void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id,
+                     bool k1_ok)
 {
     if (g_teste) {
         contar([&](Contagem& c) {
@@ -99,7 +103,12 @@ void registrar_ativa(const std::string& grupo, const std::string&, const std::st
         });
         return;
     }
-    // The presence report arrives with the machine-identity module.
+#ifdef VT_COM_VT_INSTITUICAO
+    sync::maquina::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
+#else
+    (void)campus_nome;
+    (void)k1_ok;
+#endif
 }
 
 void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprint)

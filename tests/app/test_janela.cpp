@@ -10,6 +10,7 @@
 #include "arranque.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
+#include "telas/i18n.h"
 #include "telas/tela_perfil.h"
 #include "telas/tela_placeholder.h"
 #include "veltramond_app.h"
@@ -199,4 +200,21 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
     cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});
     veltramond::arranque::servicos::_modo_teste(false);
+}
+
+TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
+{
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    app->navegar("perfil");
+    QPointer<QWidget> antes = app->_frame_atual.data();
+    veltramond::telas::i18n::definir_idioma("en");
+    app->recarregar_idioma();
+    EXPECT_EQ(app->_tela_atual, "perfil");
+    EXPECT_NE(app->_frame_atual.data(), antes.data());
+    auto* p = qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->_btn_sair->text(), QStringLiteral("Quit"));
+    EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
+    veltramond::telas::i18n::definir_idioma("pt");
+    app->recarregar_idioma();
 }
