@@ -191,7 +191,12 @@ void VeltramondApp::_verificar_resolucao()
     auto* marcar = new QCheckBox(tq("resolucao.nao_mostrar_novamente"), dlg);
     marcar->setObjectName(QStringLiteral("chk_nao_mostrar"));
     marcar->setFont(estilo::fonte(m.texto));
-    marcar->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(estilo::css("gray80")));
+    marcar->setStyleSheet(QStringLiteral("QCheckBox{color:%1;spacing:8px;}"
+                                         "QCheckBox::indicator{width:16px;height:16px;border:2px solid #1B365D;"
+                                         "border-radius:4px;background:transparent;}"
+                                         "QCheckBox::indicator:hover{border-color:#2a4d7a;}"
+                                         "QCheckBox::indicator:checked{background:#1B365D;}")
+                              .arg(estilo::css("gray80")));
     marcar->setFixedHeight(20);
     v->addWidget(marcar, 0, Qt::AlignLeft);
     v->addSpacing(14);
