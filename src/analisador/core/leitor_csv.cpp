@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -136,7 +137,10 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     const std::size_t n_cols = cols_cliques.size();
     std::vector<std::vector<std::int64_t>> series(n_cols);
     // One data row per line at most: reserve once instead of growing.
-    const auto linhas_restantes = static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n'));
+    std::size_t linhas_restantes = 0;
+    for (const char* q = texto.data(); (q = static_cast<const char*>(std::memchr(q, '\n', texto.data() + texto.size() - q)));
+         ++q)
+        ++linhas_restantes;
     for (auto& s : series)
         s.reserve(linhas_restantes);
     d.tempo_s.reserve(linhas_restantes);
