@@ -7,6 +7,7 @@
 #include "analytics/coletor.h"
 #include "apoio_app.h"
 #include "arranque_servicos.h"
+#include "crash_qt.h"
 #include "dados/config_store.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
@@ -154,4 +155,17 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
     ASSERT_NE(nova, nullptr);
     EXPECT_EQ(nova->_overlay, nullptr);
     cfg::atualizar({{"daltonismo", "padrao"}});
+}
+
+TEST(CallbackComErro, ERegistradoEOProximoSegue)
+{
+    const int antes = contar(ler_log(), "[CRASH] out_of_range: indice 9");
+    int cliques = 0;
+    EXPECT_FALSE(veltramond::crash::proteger_callback([&] {
+        ++cliques;
+        throw std::out_of_range("indice 9");
+    }));
+    EXPECT_TRUE(veltramond::crash::proteger_callback([&] { ++cliques; }));
+    EXPECT_EQ(cliques, 2);
+    EXPECT_EQ(contar(ler_log(), "[CRASH] out_of_range: indice 9"), antes + 1);
 }
