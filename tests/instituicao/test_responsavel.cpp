@@ -179,3 +179,12 @@ TEST_F(Responsavel, RespostasInutilizaveisNaoSaoAusencia)
     EXPECT_EQ(rp::buscar_supabase("plano-1"), nlohmann::ordered_json::object());
     EXPECT_FALSE(rp::buscar_supabase(""));
 }
+
+TEST_F(Responsavel, LinhaQueNaoEObjetoERecusaENaoDeixaOCacheDecidir)
+{
+    rp::salvar_cache("plano-1", "", "", std::nullopt, true);  // a cached absence would accept the default
+    responsavel(nlohmann::ordered_json::array({"nao e objeto"}));
+    EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    EXPECT_FALSE(rp::buscar_supabase("plano-1"));
+    EXPECT_FALSE(rp::info_responsavel());
+}

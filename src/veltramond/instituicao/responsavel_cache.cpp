@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <stdexcept>
 
 #include <openssl/evp.h>
 
@@ -101,9 +102,15 @@ std::optional<nlohmann::ordered_json> _plano_id_do_vinculo()
     return v;
 }
 
-std::optional<nlohmann::ordered_json> buscar_supabase(const nlohmann::ordered_json& plano_id)
+namespace {
+
+// As buscar_supabase, but a server row that is not an object throws: the
+// check counts it as a refusal, never as "no answer" (which would let the
+// cache decide).
+std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_json& plano_id)
 {
     if (!sync::cripto::interno::verdadeiro(plano_id)) return std::nullopt;
+    std::optional<nlohmann::json> v;
     try {
         const std::string url = supabase_config::SUPABASE_URL();
         if (url.empty()) return std::nullopt;
@@ -113,14 +120,25 @@ std::optional<nlohmann::ordered_json> buscar_supabase(const nlohmann::ordered_js
         corpo["p_plano_id"] = plano_id;
         const auto r = sync::http::post_json(url + "/rest/v1/rpc/get_responsavel", cab, corpo, 6);
         if (!r.ok()) return std::nullopt;
-        const auto v = sync::http::decodificar_json(r);
-        if (!v) return std::nullopt;
-        if (v->is_array() && !v->empty()) {
-            if (!(*v)[0].is_object()) return std::nullopt;
-            return nlohmann::ordered_json::parse((*v)[0].dump());
-        }
-        if (!sync::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
+        v = sync::http::decodificar_json(r);
+    } catch (...) {
         return std::nullopt;
+    }
+    if (!v) return std::nullopt;
+    if (v->is_array() && !v->empty()) {
+        if (!(*v)[0].is_object()) throw std::runtime_error("get_responsavel: linha que nao e objeto");
+        return nlohmann::ordered_json::parse((*v)[0].dump());
+    }
+    if (!sync::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> buscar_supabase(const nlohmann::ordered_json& plano_id)
+{
+    try {
+        return buscar_ou_lancar(plano_id);
     } catch (...) {
         return std::nullopt;
     }
@@ -173,7 +191,7 @@ std::optional<nlohmann::ordered_json> sincronizar(const std::optional<nlohmann::
     try {
         auto plano = plano_id && sync::cripto::interno::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
         if (!plano) return std::nullopt;
-        const auto resposta = buscar_supabase(*plano);
+        const auto resposta = buscar_ou_lancar(*plano);
         if (!resposta) return ler_cache(plano);
         const std::string hash = texto(*resposta, "senha_hash");
         if (!hash.empty()) {
@@ -192,7 +210,7 @@ bool verificar_senha_responsavel(std::string_view senha)
     try {
         const auto plano = _plano_id_do_vinculo();
         if (!plano) return igual_padrao(senha);
-        const auto resposta = buscar_supabase(*plano);
+        const auto resposta = buscar_ou_lancar(*plano);
         if (resposta) {
             const std::string hash = texto(*resposta, "senha_hash");
             if (!hash.empty()) {
@@ -225,7 +243,7 @@ std::optional<nlohmann::ordered_json> info_responsavel(bool apenas_cache)
             return nlohmann::ordered_json{{"nome", texto(*entrada, "nome")}, {"email", texto(*entrada, "email")}};
         }
         if (apenas_cache) return std::nullopt;
-        const auto resposta = buscar_supabase(*plano);
+        const auto resposta = buscar_ou_lancar(*plano);
         if (!resposta || resposta->empty()) return std::nullopt;
         return nlohmann::ordered_json{{"nome", texto(*resposta, "nome")}, {"email", texto(*resposta, "email")}};
     } catch (...) {
