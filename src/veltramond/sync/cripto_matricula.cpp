@@ -20,20 +20,29 @@ namespace {
 std::atomic<bool> g_atendendo{false};
 std::atomic<bool> g_aguardando{false};
 
-std::mutex g_pausa_mutex;
-std::function<void(int)> g_pausa;
+// State the background loops touch. Never destroyed: a loop may still be
+// sleeping when the program exits and static destructors run.
+struct EstadoLacos {
+    std::mutex pausa_mutex;
+    std::function<void(int)> pausa;
+    // Background loops still running; tests wait for them instead of sleeping.
+    std::mutex threads_mutex;
+    std::condition_variable threads_cv;
+    int threads_vivas = 0;
+};
 
-// Background loops still running; tests wait for them instead of sleeping.
-std::mutex g_threads_mutex;
-std::condition_variable g_threads_cv;
-int g_threads_vivas = 0;
+EstadoLacos& lacos()
+{
+    static EstadoLacos* e = new EstadoLacos;
+    return *e;
+}
 
 void pausar(int segundos)
 {
     std::function<void(int)> pausa;
     {
-        std::lock_guard trava(g_pausa_mutex);
-        pausa = g_pausa;
+        std::lock_guard trava(lacos().pausa_mutex);
+        pausa = lacos().pausa;
     }
     if (pausa) {
         pausa(segundos);
@@ -46,16 +55,16 @@ template <typename F>
 void em_daemon(F corpo)
 {
     {
-        std::lock_guard trava(g_threads_mutex);
-        ++g_threads_vivas;
+        std::lock_guard trava(lacos().threads_mutex);
+        ++lacos().threads_vivas;
     }
     std::thread([corpo = std::move(corpo)]() mutable {
         corpo();
         {
-            std::lock_guard trava(g_threads_mutex);
-            --g_threads_vivas;
+            std::lock_guard trava(lacos().threads_mutex);
+            --lacos().threads_vivas;
         }
-        g_threads_cv.notify_all();
+        lacos().threads_cv.notify_all();
     }).detach();
 }
 
@@ -329,14 +338,14 @@ void _aguardar_k1_em_background(const std::string& grupo, const std::string& mac
 
 void _definir_pausa_para_testes(std::function<void(int)> pausa)
 {
-    std::lock_guard trava(g_pausa_mutex);
-    g_pausa = std::move(pausa);
+    std::lock_guard trava(lacos().pausa_mutex);
+    lacos().pausa = std::move(pausa);
 }
 
 void _aguardar_threads_para_testes()
 {
-    std::unique_lock trava(g_threads_mutex);
-    g_threads_cv.wait(trava, [] { return g_threads_vivas == 0; });
+    std::unique_lock trava(lacos().threads_mutex);
+    lacos().threads_cv.wait(trava, [] { return lacos().threads_vivas == 0; });
 }
 
 }  // namespace veltramond::sync::cripto
