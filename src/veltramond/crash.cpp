@@ -17,6 +17,29 @@
 #include "log_arquivo.h"
 
 namespace veltramond::crash {
+namespace {
+// Stack of the last exception thrown on each thread, taken at the throw:
+// once an exception is caught its stack is gone.
+thread_local void* t_pilha_lancamento[64];
+thread_local int t_n_lancamento = 0;
+}  // namespace
+}  // namespace veltramond::crash
+
+namespace __cxxabiv1 {
+extern "C" {
+// Every throw passes here first; the real runtime function does the rest.
+void __cxa_throw(void* objeto, std::type_info* tipo, void (*destrutor)(void*))
+{
+    using Real = void (*)(void*, std::type_info*, void (*)(void*));
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+    veltramond::crash::t_n_lancamento = ::backtrace(veltramond::crash::t_pilha_lancamento, 64);
+    real(objeto, tipo, destrutor);
+    __builtin_unreachable();
+}
+}
+}  // namespace __cxxabiv1
+
+namespace veltramond::crash {
 
 namespace {
 
@@ -180,10 +203,9 @@ std::string nome_tipo(const std::exception& e)
     return sem_namespace(demangle(typeid(e).name()));
 }
 
-Pilha capturar_pilha(int pular)
+namespace {
+Pilha pilha_de(void* const* enderecos, int n, int pular)
 {
-    void* enderecos[64];
-    const int n = ::backtrace(enderecos, 64);
     Pilha p;
     // backtrace gives innermost first; the trace is kept outermost first.
     for (int i = n - 1; i >= 1 + pular; --i) {
@@ -191,7 +213,15 @@ Pilha capturar_pilha(int pular)
         Quadro q;
         if (::dladdr(enderecos[i], &info) != 0) {
             q.arquivo = info.dli_fname ? info.dli_fname : "?";
-            q.funcao = info.dli_sname ? demangle(info.dli_sname) : "?";
+            if (info.dli_sname) {
+                q.funcao = demangle(info.dli_sname);
+            } else {
+                // Not exported: the offset in its object still lets addr2line find it.
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "+0x%zx",
+                              static_cast<size_t>(static_cast<char*>(enderecos[i]) - static_cast<char*>(info.dli_fbase)));
+                q.funcao = buf;
+            }
         } else {
             q.arquivo = "?";
             q.funcao = "?";
@@ -199,6 +229,20 @@ Pilha capturar_pilha(int pular)
         p.push_back(std::move(q));
     }
     return p;
+}
+}  // namespace
+
+Pilha capturar_pilha(int pular)
+{
+    void* enderecos[64];
+    const int n = ::backtrace(enderecos, 64);
+    return pilha_de(enderecos, n, pular);
+}
+
+Pilha pilha_do_ultimo_lancamento()
+{
+    // Frame 0 is the throw hook itself.
+    return pilha_de(t_pilha_lancamento, t_n_lancamento, 0);
 }
 
 void _registrar_crash(const std::string& tipo, const std::string& valor, const Pilha& tb)
@@ -233,10 +277,9 @@ void registrar_excecao_atual(const std::string& nome_thread)
         } catch (...) {
         }
     }
-    // The throw site is gone once the exception was caught; only the
-    // terminate path still has it.
-    if (nome_thread.empty()) _registrar_crash(tipo, valor, {});
-    else _registrar_crash_thread(nome_thread, tipo, valor, {});
+    const Pilha tb = pilha_do_ultimo_lancamento();
+    if (nome_thread.empty()) _registrar_crash(tipo, valor, tb);
+    else _registrar_crash_thread(nome_thread, tipo, valor, tb);
 }
 
 void instalar()

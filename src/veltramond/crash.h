@@ -38,6 +38,10 @@ std::string nome_tipo(const std::exception& e);
 // The stack of the calling thread, outermost first, skipping `pular` frames.
 Pilha capturar_pilha(int pular = 0);
 
+// The stack of the last exception thrown on the calling thread, taken when
+// it was thrown (outermost first).
+Pilha pilha_do_ultimo_lancamento();
+
 // Records an exception of the main thread or of an interface callback.
 void _registrar_crash(const std::string& tipo, const std::string& valor, const Pilha& tb);
 // Records an exception of another thread ("?" when its name is unknown).

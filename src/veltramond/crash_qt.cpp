@@ -25,7 +25,7 @@ void relatar()
             return;
         }
     }
-    _registrar_crash(tipo, valor, {});
+    _registrar_crash(tipo, valor, pilha_do_ultimo_lancamento());
 }
 
 }  // namespace

@@ -422,7 +422,8 @@ void VeltramondApp::report_callback_exception(const std::string& tipo, const std
                                               const std::string& rastro)
 {
     try {
-        crash::Pilha tb;
+        // The handler runs on the thread that threw, right after the throw.
+        crash::Pilha tb = crash::pilha_do_ultimo_lancamento();
         if (!rastro.empty()) tb.push_back({rastro, 0, "?", {}});
         crash::_registrar_crash(tipo, mensagem, tb);
     } catch (...) {

@@ -113,5 +113,10 @@ TEST_F(Crash, ExcecaoDeThreadERegistradaEOProcessoSegue)
     EXPECT_TRUE(eventos[0].tem_thread);
     EXPECT_EQ(eventos[0].thread, "arranque");
     EXPECT_EQ(eventos[0].tipo, "logic_error");
-    EXPECT_NE(ler_log().find("[CRASH] [thread=arranque] logic_error: falhou no worker\n"), std::string::npos);
+    // The stack is the one of the throw, taken before the exception was caught.
+    const std::string log = ler_log();
+    const auto pos = log.find("[CRASH] [thread=arranque] logic_error: falhou no worker\n  File \"");
+    ASSERT_NE(pos, std::string::npos);
+    EXPECT_NE(log.find("teste_app", pos), std::string::npos);
+    EXPECT_FALSE(eventos[0].traceback.empty());
 }
