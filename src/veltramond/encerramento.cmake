@@ -2,7 +2,15 @@
 # (core, no widgets), and the ending paths and screens around them.
 add_library(vt_encerramento STATIC
   ${VT_SRC}/telas/encerramento/csv_sessao.cpp
-  ${VT_SRC}/telas/encerramento/nomes_participante.cpp)
+  ${VT_SRC}/telas/encerramento/nomes_participante.cpp
+  ${VT_SRC}/telas/encerramento/fim_sessao.cpp)
 target_include_directories(vt_encerramento PUBLIC ${VT_SRC})
-target_link_libraries(vt_encerramento PUBLIC vt_comum vt_fundacao vt_experimentos vt_resultados Qt6::Core nlohmann_json::nlohmann_json)
+target_link_libraries(vt_encerramento PUBLIC vt_comum vt_fundacao vt_experimentos vt_resultados vt_sessao Qt6::Core nlohmann_json::nlohmann_json)
 list(APPEND VT_BIBLIOTECAS vt_encerramento)
+
+# The ending on the session screen (its dialogs) and the screens of the area.
+add_library(vt_encerramento_ui STATIC
+  ${VT_SRC}/telas/encerramento/encerrar.cpp)
+target_include_directories(vt_encerramento_ui PUBLIC ${VT_SRC})
+target_link_libraries(vt_encerramento_ui PUBLIC vt_comum vt_encerramento vt_sessao vt_fundacao vt_fundacao_ui vt_resultados vt_instituicao Qt6::Widgets)
+list(APPEND VT_BIBLIOTECAS vt_encerramento_ui)

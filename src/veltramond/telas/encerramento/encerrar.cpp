@@ -1,0 +1,279 @@
+#include "telas/encerramento/encerrar.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "_base.h"
+#include "dados/historico.h"
+#include "dados/pasta_csv.h"
+#include "dados/upload_sessao.h"
+#include "sync/maquina.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/tela_execucao.h"
+#include "telas/utils.h"
+
+namespace veltramond::telas::encerramento {
+
+namespace {
+
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+
+// The main window's always-on-top state around the dialogs of the ending.
+void no_topo(QWidget* j, bool sim) {
+    if (!j || j->testAttribute(Qt::WA_DontShowOnScreen)) return;
+    if (j->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == sim) return;
+    const bool visivel = j->isVisible();
+    j->setWindowFlag(Qt::WindowStaysOnTopHint, sim);
+    if (visivel) j->show();
+}
+
+QDateTime agora_local() { return costuras().agora ? costuras().agora() : QDateTime::currentDateTime(); }
+
+void mostrar_erro_csv(execucao::AppSessao& app, const std::string& erro) {
+    const std::string msg = i18n::t("execucao.erro_salvar_csv", {{"erro", erro}});
+    if (costuras().erro) {
+        costuras().erro(msg);
+        return;
+    }
+    utils::dialogo_erro(app.janela(), QString::fromStdString(msg));
+}
+
+// Steps shared by both endings: the event and (switch on, not a pre-test) the history record.
+void registrar_fim(TelaExecucao& tela, execucao::AppSessao& app) {
+    const EntradaSessao e = entrada_da_tela(tela, app);
+    const auto& m = tela.motor();
+    try {
+        app.registrar_evento("sessao_encerrada", evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
+    } catch (...) {
+    }
+    if (e.pre_teste || !sync_sessao_ativo()) return;
+    try {
+        const std::string mid = sync::maquina::obter_machine_id();
+        const std::string host = QSysInfo::machineHostName().toStdString();
+        // the record is queued before its send starts: closing the program right after loses nothing
+        dados::historico::registrar(historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
+    } catch (...) {
+    }
+}
+
+void fechar_programa(execucao::AppSessao& app) {
+    QWidget* j = app.janela();
+    if (costuras().fechar_programa) {
+        costuras().fechar_programa(j);
+        return;
+    }
+    // The main window's own ending (it sends its closing event once).
+    if (j && QMetaObject::invokeMethod(j, "destroy")) return;
+    QCoreApplication::quit();
+}
+
+}  // namespace
+
+Costuras& costuras() {
+    static Costuras c;
+    return c;
+}
+
+EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app) {
+    EntradaSessao e;
+    e.exp = tela._exp;
+    const Json& s = app.sessao();
+    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) e.vinculo = s["vinculo"];
+    // null in the session dict gives an empty name cell
+    if (s.is_object() && s.contains("nome_ficticio") && s["nome_ficticio"].is_null())
+        e.nome_part.reset();
+    else
+        e.nome_part = tela._nome_part;
+    e.ambiente = tela._ambiente;
+    e.pre_teste = tela._pre_teste;
+    e.inicio = tela._inicio;
+    e.inicio_sessao = tela._inicio_sessao;
+    return e;
+}
+
+void salvar_csv(TelaExecucao& tela, execucao::AppSessao& app) {
+    const QDateTime agora = agora_local();
+    auto& m = tela.motor();
+    m.preparar_gravacao();
+    const EntradaSessao e = entrada_da_tela(tela, app);
+    const DadosSessaoCsv d = dados_do_motor(m, e);
+    const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
+    const CsvSalvo r = encerramento::salvar_csv(d, base::caminho_utf8(pasta), agora);
+    app.sessao()["csv_caminho"] = r.caminho;
+    if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
+}
+
+void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts) {
+    if (!sync_sessao_ativo()) {
+        dados::upload_sessao::marcar_desligado();
+        return;
+    }
+    const EntradaSessao e = entrada_da_tela(tela, app);
+    std::string inst;
+    if (e.vinculo.is_object() && e.vinculo.contains("instituicao") && e.vinculo["instituicao"].is_string())
+        inst = e.vinculo["instituicao"].get<std::string>();
+    dados::upload_sessao::iniciar(app.janela(), caminho, inst, e.nome_part.value_or(std::string()), nome_remoto(e.exp, ts));
+}
+
+void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app) {
+    const std::string origem = tela._pre_teste_origem.empty() ? "experimentos" : tela._pre_teste_origem;
+    Json kwargs = Json::object();
+    if (origem == "editor") {
+        const Json& s = app.sessao();
+        kwargs["experimento"] = (s.is_object() && s.contains("experimento")) ? s["experimento"] : Json(nullptr);
+    }
+    app.navegar(origem, kwargs);
+}
+
+void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
+    if (costuras().resposta_pre_teste) {
+        if (const auto r = costuras().resposta_pre_teste()) {
+            callback(*r);
+            return;
+        }
+    }
+    const int sh = app.sh(), sw = app.sw();
+    const int font_titulo = std::max(16, sh / 48), font_sub = std::max(13, sh / 62), font_botao = std::max(13, sh / 62);
+    const int btn_h = std::max(36, sh / 24), btn_w = std::max(130, sh / 7);
+    const int w = std::max(420, sw / 4), h = std::max(180, sh / 6);
+    QWidget* root = tela.window();
+    no_topo(root, false);
+
+    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint);
+    dlg->setWindowTitle(QString());
+    dlg->setFixedSize(w, h);
+    dlg->move((sw - w) / 2, (sh - h) / 2);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    auto* lay = new QVBoxLayout(dlg);
+    lay->setContentsMargins(0, std::max(20, sh / 38), 0, 0);
+    lay->setSpacing(0);
+    auto rotulo = [&](const char* chave, int tam, bool negrito, const char* cor) {
+        auto* l = new QLabel(i18n::tq(chave), dlg);
+        QFont f = l->font();
+        f.setPixelSize(tam);
+        f.setBold(negrito);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignHCenter);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+        return l;
+    };
+    lay->addWidget(rotulo("encerramento.pre_teste", font_titulo, true, "gray85"));
+    lay->addSpacing(4);
+    lay->addWidget(rotulo("encerramento.salvar_csv_pergunta", font_sub, false, "gray55"));
+    lay->addSpacing(std::max(16, sh / 40));
+    auto* frame_btns = new QWidget(dlg);
+    auto* lb = new QHBoxLayout(frame_btns);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(12);
+    auto botao = [&](const char* chave, const char* cor, const char* hover) {
+        auto* b = new QPushButton(i18n::tq(chave), frame_btns);
+        QFont f = b->font();
+        f.setPixelSize(font_botao);
+        b->setFont(f);
+        b->setFixedSize(btn_w, btn_h);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                        "QPushButton:hover{background:%2;}")
+                             .arg(css(cor), css(hover))
+                             .arg(btn_h / 4));
+        lb->addWidget(b);
+        return b;
+    };
+    auto* nao = botao("comum.nao", "gray30", "gray20");
+    auto* sim = botao("comum.sim", "#1565C0", "#0D47A1");
+    lay->addWidget(frame_btns, 0, Qt::AlignHCenter);
+    lay->addSpacing(std::max(16, sh / 40));
+    lay->addStretch(1);
+
+    // Every way out answers exactly once.
+    auto respondido = std::make_shared<bool>(false);
+    QPointer<QWidget> root_p(root);
+    auto resp = [dlg, respondido, root_p, callback](bool r) {
+        if (*respondido) return;
+        *respondido = true;
+        dlg->hide();
+        dlg->deleteLater();
+        if (root_p) no_topo(root_p, true);
+        callback(r);
+    };
+    QObject::connect(nao, &QPushButton::clicked, dlg, [resp]() { resp(false); });
+    QObject::connect(sim, &QPushButton::clicked, dlg, [resp]() { resp(true); });
+    QObject::connect(dlg, &QDialog::rejected, dlg, [resp]() { resp(false); });
+    dlg->show();
+    QPointer<QDialog> dp(dlg);
+    QTimer::singleShot(50, dlg, [dp]() {
+        if (!dp) return;
+        dp->activateWindow();
+        dp->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
+    registrar_fim(tela, app);
+    if (tela._pre_teste) {
+        QPointer<TelaExecucao> tp(&tela);
+        execucao::AppSessao* ap = &app;
+        perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
+            if (!tp) return;
+            if (sim) {
+                try {
+                    salvar_csv(*tp, *ap);
+                } catch (const std::exception& ex) {
+                    mostrar_erro_csv(*ap, ex.what());
+                }
+            }
+            if (tp) voltar_apos_pre_teste(*tp, *ap);
+        });
+        return;
+    }
+    try {
+        salvar_csv(tela, app);
+    } catch (const std::exception& ex) {
+        mostrar_erro_csv(app, ex.what());
+    }
+    if (tela._fechar_apos_salvar) {
+        fechar_programa(app);
+        return;
+    }
+    app.navegar("encerramento", Json::object());
+}
+
+void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
+    try {
+        salvar_csv(tela, app);
+    } catch (const std::exception& ex) {
+        mostrar_erro_csv(app, ex.what());
+    }
+    // The saved-data dialog is not built yet: its exit is the way back to the origin.
+    voltar_apos_pre_teste(tela, app);
+}
+
+void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
+    auto& m = tela.motor();
+    if (m._encerrado) return;
+    m._encerrado = true;
+    registrar_fim(tela, app);
+    if (tela._pre_teste) {
+        QPointer<TelaExecucao> tp(&tela);
+        execucao::AppSessao* ap = &app;
+        perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
+            if (!tp) return;
+            if (sim)
+                continuar_esc_salvar(*tp, *ap);
+            else
+                voltar_apos_pre_teste(*tp, *ap);
+        });
+        return;
+    }
+    continuar_esc_salvar(tela, app);
+}
+
+}  // namespace veltramond::telas::encerramento

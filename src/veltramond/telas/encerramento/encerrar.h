@@ -1,0 +1,47 @@
+#pragma once
+// The session's ending on the session screen: once per session, the usage
+// event, the history record, the results file with its upload, and then the
+// end screen, the program's end, or (pre-test) the save question and the way
+// back. The session screen calls these with itself and its main window.
+
+#include <functional>
+#include <optional>
+
+#include "telas/encerramento/fim_sessao.h"
+#include "telas/execucao/app_sessao.h"
+
+namespace veltramond::telas {
+class TelaExecucao;
+}
+
+namespace veltramond::telas::encerramento {
+
+// The normal ending; the engine has already set `_encerrado` and stopped its timers.
+void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app);
+// The ending after Escape's End: the same first steps, then the saved-data step.
+void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app);
+
+// Writes the file, stores `csv_caminho`, starts the upload (not in a pre-test). Throws on failure.
+void salvar_csv(TelaExecucao& tela, execucao::AppSessao& app);
+void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
+// The pre-test's "keep the file?" question; the answer comes through `callback`, exactly once.
+void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback);
+void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app);
+// After Escape: the file (error dialog on failure), then the saved-data step, then back to the origin.
+void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app);
+
+EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app);
+
+// Seams for tests: the pre-test question's answer without showing it, the
+// error dialog's message instead of showing it, the clock of saving, and what
+// ends the program.
+struct Costuras {
+    std::function<std::optional<bool>()> resposta_pre_teste;
+    std::function<void(const std::string&)> erro;
+    std::function<QDateTime()> agora;
+    std::function<void(QWidget*)> fechar_programa;
+    std::function<std::string()> pasta_resultados;
+};
+Costuras& costuras();
+
+}  // namespace veltramond::telas::encerramento

@@ -1,0 +1,133 @@
+#include "telas/encerramento/fim_sessao.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "_base.h"
+#include "telas/cores.h"
+#include "versao.h"
+
+#include <QSysInfo>
+
+namespace veltramond::telas::encerramento {
+
+namespace {
+
+dados::tempo_iso::Instante instante(const QDateTime& t) {
+    return dados::tempo_iso::Instante(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+std::string texto(const Json& r, const char* k) {
+    if (!r.is_object()) return {};
+    auto it = r.find(k);
+    return (it == r.end() || it->is_null()) ? std::string() : texto_celula(*it);
+}
+
+long long numero_maquina(const Json& v) {
+    if (!v.is_object()) return 1;
+    auto it = v.find("numero_maquina");
+    if (it == v.end()) return 1;
+    try {
+        long long n = 0;
+        if (it->is_number()) n = it->get<long long>();
+        else if (it->is_string()) n = std::stoll(it->get<std::string>());
+        return n == 0 ? 1 : n;
+    } catch (...) {
+        return 1;
+    }
+}
+
+const Json& fases_de(const Json& exp) {
+    static const Json vazio = Json::array();
+    if (!exp.is_object()) return vazio;
+    auto it = exp.find("fases");
+    return (it != exp.end() && it->is_array()) ? *it : vazio;
+}
+
+}  // namespace
+
+DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessao& e) {
+    DadosSessaoCsv d;
+    d.exp = e.exp;
+    d.vinculo = e.vinculo;
+    d.nome_part = e.nome_part;
+    d.pre_teste = e.pre_teste;
+    d.inicio = e.inicio;
+    d.freq_tipo = m.op.freq_tipo;
+    d.reg_por_min = m.op.reg_por_min;
+    d.com_som = m.op.com_som;
+    d.cliques_fig = m.cliques_fig;
+    d.linhas_p1 = &m.linhas_p1;
+    d.linhas_p2 = &m.linhas_p2;
+    d.linhas_p3 = &m.linhas_p3;
+    d.linhas_pmin = &m.linhas_pmin;
+    d.linhas_som = &m._linhas_som;
+    d.hostname = QSysInfo::machineHostName().toStdString();
+    d.perfil_cor = cores::perfil_atual();
+    d.versao = versao::VERSION;
+    return d;
+}
+
+Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
+    const Json& fases = fases_de(e.exp);
+    std::set<std::string> vistos;
+    Json esquemas = Json::array();
+    for (const Json& f : fases) {
+        const std::string c = texto(f, "esquema");
+        if (vistos.insert(c).second) esquemas.push_back(c);
+    }
+    const long long dur = e.inicio_sessao.isValid() ? e.inicio_sessao.msecsTo(agora_utc) / 1000 : 0;
+    return Json{{"perfil", e.ambiente},
+                {"pre_teste", e.pre_teste},
+                {"num_fases", fases.size()},
+                {"esquemas", esquemas},
+                {"duracao_segundos", dur},
+                {"pontuacao_final", m.pontos}};
+}
+
+dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, const EntradaSessao& e,
+                                            const std::string& machine_id, const std::string& hostname,
+                                            const QDateTime& agora_utc) {
+    dados::historico::Sessao s;
+    s.instituicao = texto(e.vinculo, "instituicao");
+    s.machine_id = machine_id;
+    s.hostname = hostname;
+    s.numero_maquina = numero_maquina(e.vinculo);
+    s.experimento_nome = texto(e.exp, "nome");
+    s.ambiente = e.ambiente;
+    s.sujeito = e.nome_part.value_or(std::string());
+    s.iniciado_em = instante(e.inicio_sessao);
+    s.finalizado_em = instante(agora_utc);
+    long long total = 0;
+    for (const auto& [nome, n] : m.cliques_fig) total += n;
+    s.total_respostas = total;
+    s.total_erros = m.cliques_vazia;
+    s.total_reforcos = m.pontos;
+    s.fase_final = m._fase_idx + 1;
+    s.total_fases = static_cast<long long>(fases_de(e.exp).size());
+    s.concluido = m._concluido;
+    return s;
+}
+
+bool sync_sessao_ativo() {
+    try {
+        std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
+        if (!f) return false;
+        std::stringstream ss;
+        ss << f.rdbuf();
+        const Json j = Json::parse(ss.str());
+        if (!j.is_object()) return false;
+        auto it = j.find("sync_dados_sessao");
+        if (it == j.end()) return false;
+        const Json& v = *it;
+        if (v.is_boolean()) return v.get<bool>();
+        if (v.is_number()) return v.get<double>() != 0.0;
+        if (v.is_string()) return !v.get<std::string>().empty();
+        return !v.is_null() && !v.empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace veltramond::telas::encerramento

@@ -1,0 +1,173 @@
+// The session's ending over a real session screen in simulated time: the
+// file, the upload state, the way out (end screen, program end, pre-test
+// question, way back) and the once-only guard of the Escape ending.
+#include <fstream>
+#include <sstream>
+
+#include <QApplication>
+#include <QDialog>
+#include <gtest/gtest.h>
+
+#include "dados/upload_sessao.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/encerrar.h"
+#include "telas/i18n.h"
+#include "telas/tela_execucao.h"
+
+using namespace veltramond::telas;
+using namespace veltramond::telas::execucao;
+namespace enc = veltramond::telas::encerramento;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string ler(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+struct AppFalso : AppSessao {
+    QWidget janela_;
+    Json sessao_ = Json::object();
+    std::vector<std::pair<std::string, Json>> navegacoes;
+    std::vector<std::pair<std::string, Json>> eventos;
+    QWidget* janela() override { return &janela_; }
+    Json& sessao() override { return sessao_; }
+    int sw() override { return 1280; }
+    int sh() override { return 800; }
+    std::string modo_atual() override { return "maximizado"; }
+    void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
+    void bind_escape(std::function<void()>) override {}
+    void registrar_evento(const std::string& e, const Json& d) override {
+        if (e != "sessao_iniciada") eventos.emplace_back(e, d);
+    }
+};
+
+struct Encerrar : ::testing::Test {
+    std::shared_ptr<AppFalso> app = std::make_shared<AppFalso>();
+    TempoSimulado* tempo = nullptr;
+    TelaExecucao* tela = nullptr;
+    std::filesystem::path pasta;
+    std::vector<std::string> erros;
+    int fechamentos = 0;
+
+    void SetUp() override {
+        i18n::carregar("pt");
+        pasta = vt_teste::nova_pasta() / "resultados";
+        auto& c = enc::costuras();
+        c = {};
+        c.pasta_resultados = [this]() { return pasta.string(); };
+        c.agora = []() { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
+        c.erro = [this](const std::string& m) { erros.push_back(m); };
+        c.fechar_programa = [this](QWidget*) { ++fechamentos; };
+    }
+    void TearDown() override {
+        delete tela;
+        enc::costuras() = {};
+    }
+    // An experiment without phases ends as soon as it starts.
+    void abrir(bool pre_teste, Json fases = Json::array()) {
+        app->sessao_ = Json{{"perfil", "aluno"},
+                            {"ambiente", "aula"},
+                            {"nome_ficticio", "Lua Azul"},
+                            {"vinculo", {{"instituicao", "inst"}, {"numero_maquina", 4}}},
+                            {"experimento", {{"nome", "Exp"}, {"nome_exibido", "Teste 1"}, {"fases", fases}}},
+                            {"pre_teste", pre_teste},
+                            {"pre_teste_origem", "editor"}};
+        auto t = std::make_unique<TempoSimulado>();
+        tempo = t.get();
+        tela = new TelaExecucao(app, std::move(t));
+    }
+};
+
+}  // namespace
+
+TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
+    abrir(false);
+    enc::encerrar_experimento(*tela, *app);
+    const std::string caminho = app->sessao_["csv_caminho"].get<std::string>();
+    EXPECT_EQ(std::filesystem::path(caminho), pasta / "Lua_Azul_20260305_100702.csv");
+    const std::string csv = ler(caminho);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Teste 1\r\nParticipante,Lua Azul\r\nMaquina,M\u00e1q. 4 \u2014 ", 0), 0u);
+    EXPECT_NE(csv.find("Hora_fim,10:07:02\r\n"), std::string::npos);
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+    EXPECT_EQ(veltramond::dados::upload_sessao::estado(), "desligado");  // cloud data switch off
+    ASSERT_EQ(app->eventos.size(), 1u);
+    EXPECT_EQ(app->eventos[0].first, "sessao_encerrada");
+    EXPECT_EQ(app->eventos[0].second["perfil"], "aula");
+    EXPECT_EQ(app->eventos[0].second["num_fases"], 0);
+    EXPECT_TRUE(erros.empty());
+}
+
+TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
+    abrir(false);
+    tela->_fechar_apos_salvar = true;
+    enc::encerrar_experimento(*tela, *app);
+    EXPECT_TRUE(std::filesystem::exists(app->sessao_["csv_caminho"].get<std::string>()));
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_TRUE(app->navegacoes.empty());
+}
+
+TEST_F(Encerrar, FalhaDeGravacaoAvisaESegue) {
+    abrir(false);
+    std::ofstream(pasta.parent_path() / "bloqueio") << "x";
+    pasta = pasta.parent_path() / "bloqueio" / "sub";
+    enc::encerrar_experimento(*tela, *app);
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+}
+
+TEST_F(Encerrar, PreTeste) {
+    for (const bool sim : {false, true}) {
+        SCOPED_TRACE(sim);
+        delete tela;
+        tela = nullptr;
+        app->navegacoes.clear();
+        veltramond::dados::upload_sessao::reiniciar();
+        enc::costuras().resposta_pre_teste = [sim]() { return std::optional<bool>(sim); };
+        abrir(true);
+        enc::encerrar_experimento(*tela, *app);
+        ASSERT_EQ(app->navegacoes.size(), 1u);
+        EXPECT_EQ(app->navegacoes[0].first, "editor");
+        EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exp");
+        EXPECT_EQ(std::filesystem::exists(pasta / "pre_teste_Teste_1_20260305_100702.csv"), sim);
+        EXPECT_EQ(veltramond::dados::upload_sessao::estado(), "ocioso");  // a pre-test never uploads
+    }
+}
+
+TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
+    abrir(true);
+    int respostas = 0;
+    bool ultima = true;
+    enc::perguntar_salvar_csv(*tela, *app, [&](bool r) {
+        ++respostas;
+        ultima = r;
+    });
+    QDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/pre_teste.png"));
+    dlg->reject();  // the window's close request answers no
+    dlg->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(respostas, 1);
+    EXPECT_FALSE(ultima);
+}
+
+TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
+    abrir(false);
+    enc::esc_salvar_e_avisar(*tela, *app);
+    enc::esc_salvar_e_avisar(*tela, *app);
+    EXPECT_EQ(app->eventos.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100703.csv"));
+    // the normal ending after Escape's ending finds the session ended
+    tela->motor()._encerrar_experimento();
+    EXPECT_EQ(app->eventos.size(), 1u);
+}
