@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,15 +50,61 @@ public:
         const double devido = real_.agora() + ms / 1000.0;
         return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {
             atrasos_ms.push_back((real_.agora() - devido) * 1000.0);
+            if (ms >= 900) atrasos_tick_ms.push_back(atrasos_ms.back());
             if (std::getenv("VT_BANCO_DETALHE") && atrasos_ms.back() > 5.0) std::fprintf(stderr, "atraso %.1f ms (timer de %d ms)\n", atrasos_ms.back(), ms);
+            f();
+        });
+    }
+    IdTimer armar_em(double seg, std::function<void()> f) override {
+        const double devido = real_.agora() + seg;
+        const int ms = static_cast<int>(seg * 1000.0);
+        return real_.armar_em(seg, [this, devido, ms, f = std::move(f)]() {
+            atrasos_ms.push_back((real_.agora() - devido) * 1000.0);
+            if (ms >= 900) atrasos_tick_ms.push_back(atrasos_ms.back());
             f();
         });
     }
     void cancelar(IdTimer id) override { real_.cancelar(id); }
     std::vector<double> atrasos_ms;
+    std::vector<double> atrasos_tick_ms;  // the per-second ticks (delays of about a second)
 
 private:
     TempoQt real_;
+};
+
+// The session screen with the moments of its visible events recorded against their due time.
+class TelaMedida final : public TelaExecucao {
+public:
+    using TelaExecucao::TelaExecucao;
+    std::vector<double> oculta_ms, exibida_ms, ponto_auto_ms;
+    void ocultar_celulas() override {
+        auto& m = motor();
+        // A display ends on a whole second of grid time: the overshoot is the lateness.
+        const double r = m._relogio_grade();
+        if (!m._fase_encerrada) oculta_ms.push_back((r - std::floor(r + 1e-6)) * 1000.0);
+        t_oculta_ = tempo().agora();
+        TelaExecucao::ocultar_celulas();
+    }
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override {
+        if (t_oculta_ > 0 && !motor()._fase_encerrada) {
+            const double x = 1.0;  // empty screens of 1 s in the scripted experiment
+            const double d = (tempo().agora() - t_oculta_ - x) * 1000.0;
+            if (d > -1.0 && d < 500.0) exibida_ms.push_back(d);
+        }
+        t_oculta_ = 0;
+        TelaExecucao::exibir_celulas(pos, c);
+    }
+    void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override {
+        auto& m = motor();
+        if (automatico && !m._st.lista.empty()) {
+            const double devido = m._st.inicio + m._st.valor_anterior();
+            ponto_auto_ms.push_back((m._relogio_grade() - devido) * 1000.0);
+        }
+        TelaExecucao::ponto(p, f, m1, automatico);
+    }
+
+private:
+    double t_oculta_ = 0;
 };
 
 double percentil(std::vector<double> v, double p) {
@@ -106,7 +154,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", experimento()}, {"pre_teste", true}};
         auto t = std::make_unique<TempoMedido>(&app->janela_);
         TempoMedido* tempo = t.get();
-        auto* tela = new TelaExecucao(app, std::move(t));
+        auto* tela = new TelaMedida(app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
         app->janela_.show();
         // A participant clicking about four times a second, mostly on the target.
@@ -141,6 +189,14 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["atraso_p99_ms"] = percentil(tempo->atrasos_ms, 0.99);
         state.counters["atraso_max_ms"] = percentil(tempo->atrasos_ms, 1.0);
         state.counters["timers"] = static_cast<double>(tempo->atrasos_ms.size());
+        state.counters["tick_seg_mediana_ms"] = percentil(tempo->atrasos_tick_ms, 0.5);
+        state.counters["tick_seg_p99_ms"] = percentil(tempo->atrasos_tick_ms, 0.99);
+        state.counters["grade_oculta_mediana_ms"] = percentil(tela->oculta_ms, 0.5);
+        state.counters["grade_oculta_p99_ms"] = percentil(tela->oculta_ms, 0.99);
+        state.counters["grade_exibida_mediana_ms"] = percentil(tela->exibida_ms, 0.5);
+        state.counters["grade_exibida_p99_ms"] = percentil(tela->exibida_ms, 0.99);
+        state.counters["ponto_ft_vt_mediana_ms"] = percentil(tela->ponto_auto_ms, 0.5);
+        state.counters["ponto_ft_vt_p99_ms"] = percentil(tela->ponto_auto_ms, 0.99);
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());

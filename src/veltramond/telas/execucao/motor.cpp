@@ -64,6 +64,15 @@ IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
     });
 }
 
+IdTimer MotorSessao::armar_s(double segundos, void (MotorSessao::*f)()) {
+    std::weak_ptr<bool> w = vivo_;
+    return tempo_.armar_em(segundos, [w, this, f]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
+        (this->*f)();
+    });
+}
+
 namespace {
 template <class F>
 IdTimer depois_de(Tempo& t, const std::shared_ptr<bool>& vivo, int ms, F f) {
@@ -310,7 +319,10 @@ void MotorSessao::_iniciar_ciclo() {
 void MotorSessao::_agendar_no_relogio(bool grade, double alvo, void (MotorSessao::*depois)()) {
     _cancelar_job(_job_ciclo);
     const double agora = grade ? _relogio_grade() : _relogio_vazia();
-    _job_ciclo = depois_de(tempo_, vivo_, _ms_ate(alvo - agora), [this, grade, alvo, depois]() {
+    std::weak_ptr<bool> w = vivo_;
+    _job_ciclo = tempo_.armar_em(alvo - agora, [w, this, grade, alvo, depois]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
         if (_encerrado) return;
         const double r = grade ? _relogio_grade() : _relogio_vazia();
         if (r + TOL < alvo)
@@ -711,19 +723,19 @@ void MotorSessao::_rc_avancar() {
 
 void MotorSessao::_tick_contador() {
     if (_encerrado) return;
-    int espera = 1000;
+    double espera = 1.0;  // seconds; the timer itself rounds as its clock allows (see Tempo::armar_em)
     if (_grade_vis) {
         _gravar_segundos_grade();
-        espera = _ms_ate_proximo_segundo();
+        espera = static_cast<double>(contador1 + 1) - _relogio_grade();
     } else if (_vazia_desde) {
         _gravar_segundos_vazia();
-        espera = _ms_ate(static_cast<double>(contador2 + 1) - _relogio_vazia());
+        espera = static_cast<double>(contador2 + 1) - _relogio_vazia();
     } else {
         ++contador2;
         _reg_p2();
     }
     if (_checar_criterio_tempo()) return;
-    _job_tick = armar(espera, &MotorSessao::_tick_contador);
+    _job_tick = armar_s(espera, &MotorSessao::_tick_contador);
 }
 
 void MotorSessao::_gravar_segundos_grade() {
@@ -749,7 +761,7 @@ int MotorSessao::_ms_ate_proximo_segundo() const {
 
 void MotorSessao::_alinhar_tick() {
     _cancelar_job(_job_tick);
-    _job_tick = armar(_ms_ate_proximo_segundo(), &MotorSessao::_tick_contador);
+    _job_tick = armar_s(static_cast<double>(contador1 + 1) - _relogio_grade(), &MotorSessao::_tick_contador);
 }
 
 std::vector<std::string> MotorSessao::nomes_csv9() const {

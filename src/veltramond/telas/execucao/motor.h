@@ -213,6 +213,7 @@ private:
     std::vector<std::string> nomes_csv9() const;
     bool dentro_da_pasta(const std::string& caminho);
     IdTimer armar(int ms, void (MotorSessao::*f)());
+    IdTimer armar_s(double segundos, void (MotorSessao::*f)());
 
     Tempo& tempo_;
     ServicosSessao& serv_;

@@ -1,6 +1,7 @@
 #include "telas/execucao/tempo.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <QObject>
@@ -24,8 +25,18 @@ double TempoQt::agora() {
 }
 
 IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
-    const IdTimer id = proximo_++;
     if (ms < 0) ms = 0;
+    return armar_ate(agora() + ms / 1000.0, ms > 2 ? ms - 2 : 0, std::move(funcao));
+}
+
+IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
+    if (!(segundos > 0)) segundos = 0;
+    const int ms = static_cast<int>(segundos * 1000.0);
+    return armar_ate(agora() + segundos, ms > 2 ? ms - 2 : 0, std::move(funcao));
+}
+
+IdTimer TempoQt::armar_ate(double devido, int ms_acordar, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
     // Not a child of the screen: a timer must never be deleted while its own callback runs.
     auto* timer = new QTimer();
     if (dono_) timer->moveToThread(dono_->thread());
@@ -33,15 +44,15 @@ IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
     timer->setTimerType(Qt::PreciseTimer);
     // The event loop wakes with millisecond granularity and usually a little
     // late: wake two milliseconds early and wait out the rest (at most ~2 ms) here.
-    const double devido = agora() + ms / 1000.0;
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, devido, f = std::move(funcao)]() {
         timers_.erase(id);
         timer->deleteLater();
-        while (agora() < devido && devido - agora() < 0.004) std::this_thread::yield();
+        while (agora() < devido && devido - agora() < 0.004) {
+        }
         f();
     });
     timers_.emplace(id, timer);
-    timer->start(ms > 2 ? ms - 2 : 0);
+    timer->start(ms_acordar);
     return id;
 }
 
@@ -51,6 +62,11 @@ void TempoQt::cancelar(IdTimer id) {
     it->second->stop();
     it->second->deleteLater();
     timers_.erase(it);
+}
+
+IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
+    const double ms = std::ceil(segundos * 1000.0 - 0.000001);
+    return armar(ms >= 1.0 ? (ms > 2e9 ? 2'000'000'000 : static_cast<int>(ms)) : 1, std::move(funcao));
 }
 
 IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {

@@ -25,6 +25,9 @@ public:
     virtual IdTimer armar(int ms, std::function<void()> funcao) = 0;
     // Cancels a pending timer; an id that already ran or is unknown is ignored.
     virtual void cancelar(IdTimer id) = 0;
+    // One-shot timer for a clock deadline `segundos` ahead. By default the
+    // delay in whole milliseconds rounded up (at least 1); a real clock may do better.
+    virtual IdTimer armar_em(double segundos, std::function<void()> funcao);
 };
 
 // Real time: steady clock and precise single-shot QTimers; the owner of this
@@ -35,10 +38,13 @@ public:
     ~TempoQt() override;
     double agora() override;
     IdTimer armar(int ms, std::function<void()> funcao) override;
+    // To the microsecond rather than to the millisecond above.
+    IdTimer armar_em(double segundos, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
     std::size_t pendentes() const { return timers_.size(); }
 
 private:
+    IdTimer armar_ate(double devido, int ms_acordar, std::function<void()> funcao);
     QObject* dono_;
     IdTimer proximo_ = 1;
     std::unordered_map<IdTimer, QTimer*> timers_;
