@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
+#include "_base.h"
 #include "apoio_app.h"
 #include "arranque.h"
 #include "arranque_servicos.h"
@@ -217,4 +220,26 @@ TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
     veltramond::telas::i18n::definir_idioma("pt");
     app->recarregar_idioma();
+}
+
+TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
+{
+    namespace sv = veltramond::arranque::servicos;
+    sv::_modo_teste(true);
+    std::filesystem::create_directories(veltramond::base::PASTA_LOCAL());
+    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json")
+        << R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})";
+    auto* app = new VeltramondApp();
+    ASSERT_TRUE(esperar_ate([&] {
+        const auto c = sv::_contagem();
+        return app->_arranque.pronto.load() && c.registrar_ativa == 1 && c.setup_k1 == 1;
+    }));
+    const auto c = sv::_contagem();
+    // The group falls back to the fingerprint, which the K1 set-up gets twice.
+    EXPECT_EQ(c.ultimo_grupo, "fp-77");
+    EXPECT_EQ(c.ultimo_fingerprint, "fp-77");
+    EXPECT_EQ(c.switches, 3);
+    EXPECT_EQ(c.pendencias, 1);
+    EXPECT_EQ(app->sessao["vinculo"]["campus_nome"], "Sul");
+    sv::_modo_teste(false);
 }
