@@ -32,6 +32,7 @@ void __cxa_throw(void* objeto, std::type_info* tipo, void (*destrutor)(void*))
 {
     using Real = void (*)(void*, std::type_info*, void (*)(void*));
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (real == nullptr) std::abort();  // no runtime to hand the throw to
     veltramond::crash::t_n_lancamento = ::backtrace(veltramond::crash::t_pilha_lancamento, 64);
     real(objeto, tipo, destrutor);
     __builtin_unreachable();
