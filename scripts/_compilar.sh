@@ -4,6 +4,8 @@ set -euo pipefail
 RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VT_BUILD_DIR:-$RAIZ/build}"
 bash "$RAIZ/scripts/instalar-dependencias.sh"
+# Optional font download (npm registry); the build falls back to a free serif without it.
+bash "$RAIZ/scripts/obter_fontes.sh" || true
 export CCACHE_BASEDIR="$RAIZ"
 export CCACHE_NOHASHDIR=1
 opcoes=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)

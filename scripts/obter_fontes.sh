@@ -11,7 +11,7 @@ fi
 command -v npm >/dev/null || { echo "npm ausente: Source Serif 4 nao obtida" >&2; exit 0; }
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
-( cd "$TMP" && npm pack --silent source-serif@4.5.1 >/dev/null )
+( cd "$TMP" && npm pack --silent source-serif@4.5.1 >/dev/null ) || { echo "Source Serif 4 nao obtida (npm pack falhou)" >&2; exit 0; }
 tar -xzf "$TMP"/source-serif-4.5.1.tgz -C "$TMP" package/OTF/SourceSerif4-Regular.otf package/OTF/SourceSerif4-Bold.otf package/LICENSE.md
 mkdir -p "$DESTINO"
 cp "$TMP"/package/OTF/SourceSerif4-Regular.otf "$TMP"/package/OTF/SourceSerif4-Bold.otf "$DESTINO"/
