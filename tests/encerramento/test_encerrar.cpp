@@ -171,3 +171,41 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
     tela->motor()._encerrar_experimento();
     EXPECT_EQ(app->eventos.size(), 1u);
 }
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "telas/tela_encerramento.h"
+
+TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
+    app->janela_.resize(1280, 800);
+    app->sessao_ = Json{{"perfil", "participante"},
+                        {"nome_ficticio", "Lua Azul"},
+                        {"pre_teste", true},
+                        {"experimento", {{"nome", "Exp"}, {"nome_exibido", ""}}},
+                        {"csv_caminho", (pasta / "Lua_Azul_20260305_100702.csv").string()}};
+    auto* t = new TelaEncerramento(app);
+    t->setGeometry(0, 0, 1280, 800);
+    t->show();
+    QApplication::processEvents();
+    if (const char* p = std::getenv("VT_CAPTURAS")) t->grab().save(QString::fromUtf8(p) + QStringLiteral("/encerramento.png"));
+    ASSERT_NE(t->lbl_arquivo, nullptr);
+    EXPECT_EQ(t->lbl_arquivo->text(), QStringLiteral("Lua_Azul_20260305_100702.csv"));
+    EXPECT_EQ(t->lbl_pasta->text().toStdString(), pasta.string());
+    t->_bloqueado_nuvem = true;  // the upload countdown holds the exit
+    t->btn_encerrar->click();
+    EXPECT_TRUE(app->navegacoes.empty());
+    t->_bloqueado_nuvem = false;
+    t->btn_encerrar->click();
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "selecao");
+    EXPECT_EQ(app->sessao_["pre_teste"], false);
+    EXPECT_EQ(app->sessao_["nome_ficticio"], "Lua Azul");
+    delete t;
+
+    app->sessao_["csv_caminho"] = nullptr;  // no file: no file rows
+    app->sessao_["nome_ficticio"] = "";
+    TelaEncerramento sem(app);
+    EXPECT_EQ(sem.lbl_arquivo, nullptr);
+    EXPECT_EQ(sem.lbl_participante, nullptr);
+}
