@@ -11,6 +11,7 @@ list(APPEND VT_BIBLIOTECAS vt_encerramento)
 # The ending on the session screen (its dialogs) and the screens of the area.
 add_library(vt_encerramento_ui STATIC
   ${VT_SRC}/telas/encerramento/encerrar.cpp
+  ${VT_SRC}/telas/encerramento/painel_nuvem.cpp
   ${VT_SRC}/telas/tela_encerramento.cpp
   ${VT_SRC}/telas/encerramento/app_veltramond.cpp)
 target_include_directories(vt_encerramento_ui PUBLIC ${VT_SRC})

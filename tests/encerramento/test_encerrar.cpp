@@ -17,6 +17,7 @@
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
 namespace enc = veltramond::telas::encerramento;
+namespace encerramento = veltramond::telas::encerramento;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -208,4 +209,68 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     TelaEncerramento sem(app);
     EXPECT_EQ(sem.lbl_arquivo, nullptr);
     EXPECT_EQ(sem.lbl_participante, nullptr);
+}
+
+TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
+    std::string estado = "enviando";
+    int tentativas = 0;
+    encerramento::PainelNuvem::Opcoes op;
+    op.estado = [&]() { return estado; };
+    op.tentar = [&]() {
+        ++tentativas;
+        estado = "enviando";
+    };
+    app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+    auto t = std::make_unique<TempoSimulado>();
+    TempoSimulado* relogio = t.get();
+    TelaEncerramento tela_fim(app, std::move(t), op);
+    tela_fim.resize(1280, 800);
+    ASSERT_NE(tela_fim.painel, nullptr);
+    auto* p = tela_fim.painel;
+    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(tela_fim.btn_encerrar->isEnabled());
+    EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("30")));
+    relogio->avancar(4.5);
+    EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("26")));
+    tela_fim._encerrar();  // held
+    EXPECT_TRUE(app->navegacoes.empty());
+
+    relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
+    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(p->btn_retry->isHidden());
+    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_demorou"));
+    p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
+    p->btn_retry->click();
+    EXPECT_EQ(tentativas, 0);
+    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+
+    estado = "falha";
+    (*p->assinante)();
+    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_falha"));
+    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    p->btn_retry->click();
+    p->btn_retry->click();  // a double press starts one attempt
+    EXPECT_EQ(tentativas, 1);
+    (*p->assinante)();
+    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+
+    estado = "ok";
+    (*p->assinante)();
+    EXPECT_TRUE(p->btn_retry->isHidden());
+    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_ok"));
+    EXPECT_TRUE(tela_fim.btn_encerrar->isEnabled());
+    if (const char* c = std::getenv("VT_CAPTURAS")) tela_fim.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_nuvem.png"));
+    estado = "sem_k1";
+    (*p->assinante)();
+    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_sem_chave"));
+    tela_fim._encerrar();
+    EXPECT_EQ(app->navegacoes.size(), 1u);
+}
+
+TEST_F(Encerrar, SemEnvioNaoHaPainel) {
+    encerramento::PainelNuvem::Opcoes op;
+    op.estado = []() { return std::string("desligado"); };
+    app->sessao_ = Json{{"csv_caminho", (pasta / "x.csv").string()}};
+    TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+    EXPECT_EQ(t.painel, nullptr);
 }

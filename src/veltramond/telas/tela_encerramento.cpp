@@ -66,7 +66,10 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     return v;
 }
 
-TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app) : QFrame(app->janela()), app_(std::move(app)) {
+TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
+                                   encerramento::PainelNuvem::Opcoes nuvem)
+    : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
+    if (!tempo_) tempo_ = std::make_unique<execucao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css("gray10")));
@@ -115,6 +118,26 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app) : Q
         li->addSpacing(std::max(6, sh / 110));
         li->addWidget(dica, 0, Qt::AlignLeft);
     }
+    const std::string estado = nuvem.estado ? nuvem.estado() : dados::upload_sessao::estado();
+    if (!csv.empty() && estado != "ocioso" && estado != "desligado") {
+        nuvem.font = font_texto;
+        nuvem.wrap = std::max(320, sw / 2 - pad_h);
+        nuvem.retry_w = std::max(150, sh / 7);
+        nuvem.retry_h = std::max(32, sh / 32);
+        nuvem.raio = btn_height / 4;
+        nuvem.espera = ESPERA_NUVEM;
+        QPointer<TelaEncerramento> eu(this);
+        nuvem.bloquear = [eu](bool sim) {
+            if (!eu) return;
+            eu->_bloqueado_nuvem = sim;
+            if (!eu->btn_encerrar) return;
+            eu->btn_encerrar->setEnabled(!sim);
+            eu->btn_encerrar->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("comum.encerrar"));
+        };
+        painel = new encerramento::PainelNuvem(col_info, *tempo_, std::move(nuvem));
+        li->addSpacing(std::max(10, sh / 70));
+        li->addWidget(painel);
+    }
     li->addStretch(1);
     hc->addWidget(col_info, 1);
     auto* col_email = new QWidget(card);
@@ -151,6 +174,12 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app) : Q
     hb->addWidget(btn_encerrar);
     lay->addWidget(barra);
     connect(btn_encerrar, &QPushButton::clicked, this, [this]() { _encerrar(); });
+
+    if (painel) {
+        _pintar_nuvem = painel->assinante;
+        dados::upload_sessao::assinar(app_->janela(), _pintar_nuvem);
+        painel->_pintar_nuvem();
+    }
 
     QPointer<TelaEncerramento> eu(this);
     app_->bind_escape([eu]() {

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "dados/upload_sessao.h"
+#include "telas/encerramento/painel_nuvem.h"
 #include "telas/execucao/app_sessao.h"
+#include "telas/execucao/tempo.h"
 
 class QLabel;
 class QPushButton;
@@ -26,7 +28,9 @@ class TelaEncerramento : public QFrame {
 
 public:
     TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app);
+    // `tempo` runs the upload countdown; `nuvem` carries the upload module's calls (tests replace them).
+    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
+                              encerramento::PainelNuvem::Opcoes nuvem = {});
     ~TelaEncerramento() override;
 
     static constexpr int ESPERA_NUVEM = 30;
@@ -39,9 +43,11 @@ public:
     QLabel* lbl_arquivo = nullptr;
     QLabel* lbl_pasta = nullptr;
     QPushButton* btn_encerrar = nullptr;
+    encerramento::PainelNuvem* painel = nullptr;
 
 private:
     std::shared_ptr<execucao::AppSessao> app_;
+    std::unique_ptr<execucao::Tempo> tempo_;
     dados::upload_sessao::Assinante _pintar_nuvem;
 };
 

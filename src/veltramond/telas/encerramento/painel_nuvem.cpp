@@ -1,0 +1,119 @@
+#include "telas/encerramento/painel_nuvem.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "telas/cores.h"
+#include "telas/i18n.h"
+
+namespace veltramond::telas::encerramento {
+
+namespace {
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+}  // namespace
+
+PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {
+    if (!op_.estado) op_.estado = [] { return dados::upload_sessao::estado(); };
+    if (!op_.tentar) op_.tentar = [] { dados::upload_sessao::tentar(); };
+    setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(6);
+    lbl_nuvem = new QLabel(this);
+    lbl_nuvem->setTextFormat(Qt::PlainText);
+    lbl_nuvem->setWordWrap(true);
+    lbl_nuvem->setFixedWidth(op_.wrap);  // a fixed width lets the wrapped text take its full height
+    QFont f = lbl_nuvem->font();
+    f.setPixelSize(op_.font);
+    lbl_nuvem->setFont(f);
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray55")));
+    lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
+    btn_retry = new QPushButton(i18n::tq("execucao.tentar_novamente"), this);
+    btn_retry->setFont(f);
+    btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
+    btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                            "QPushButton:hover{background:%2;}")
+                                 .arg(css("#1565C0"), css("#0D47A1"))
+                                 .arg(op_.raio));
+    btn_retry->hide();
+    lay->addWidget(btn_retry, 0, Qt::AlignLeft);
+    connect(btn_retry, &QPushButton::clicked, this, [this]() { retry(); });
+    _resta = op_.espera;
+
+    // Announcements come through the main window's queue; a panel already gone ignores them.
+    QPointer<PainelNuvem> eu(this);
+    assinante = std::make_shared<const std::function<void()>>([eu]() {
+        if (eu) eu->_pintar_nuvem();
+    });
+}
+
+PainelNuvem::~PainelNuvem() { _parar_relogio(); }
+
+void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
+    lbl_nuvem->setText(s >= 0 ? i18n::tq(chave, {{"s", std::to_string(s)}}) : i18n::tq(chave));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor)));
+}
+
+void PainelNuvem::_pintar_nuvem() {
+    const std::string e = op_.estado();
+    if (e == "enviando") {
+        if (!_relogio_id) _reiniciar_relogio();
+        return;
+    }
+    _parar_relogio();
+    if (e == "ok") {
+        pintar("execucao.nuvem_ok", "#4CAF50");
+        btn_retry->hide();
+    } else if (e == "sem_k1") {
+        pintar("execucao.nuvem_sem_chave", "#E53935");
+    } else {
+        pintar("execucao.nuvem_falha", "#E53935");
+        _mostrar_retry();
+    }
+    if (op_.bloquear) op_.bloquear(false);
+}
+
+void PainelNuvem::_parar_relogio() {
+    if (_relogio_id) tempo_.cancelar(_relogio_id);
+    _relogio_id = 0;
+}
+
+void PainelNuvem::_reiniciar_relogio() {
+    _parar_relogio();
+    _resta = op_.espera;
+    if (op_.bloquear) op_.bloquear(true);
+    _tique();
+}
+
+void PainelNuvem::_tique() {
+    _relogio_id = 0;
+    if (op_.estado() != "enviando") {
+        _pintar_nuvem();
+        return;
+    }
+    if (_resta <= 0) {
+        pintar("execucao.nuvem_demorou", "#FB8C00");
+        _mostrar_retry();
+        if (op_.bloquear) op_.bloquear(false);
+        return;
+    }
+    pintar("execucao.nuvem_enviando", "gray55", _resta);
+    --_resta;
+    QPointer<PainelNuvem> eu(this);
+    _relogio_id = tempo_.armar(1000, [eu]() {
+        if (eu) eu->_tique();
+    });
+}
+
+void PainelNuvem::_mostrar_retry() {
+    if (btn_retry->isHidden()) btn_retry->show();
+}
+
+void PainelNuvem::retry() {
+    _reiniciar_relogio();
+    // One attempt at a time: while one still runs (a timeout), only the count restarts.
+    if (op_.estado() != "enviando") op_.tentar();
+}
+
+}  // namespace veltramond::telas::encerramento

@@ -1,0 +1,56 @@
+#pragma once
+// The cloud upload status panel: what became of the session file's upload,
+// an exit held for at most ESPERA_NUVEM seconds while an attempt runs, and a
+// retry after a failure or a timeout.
+
+#include <functional>
+#include <string>
+
+#include <QFrame>
+#include <QPointer>
+
+#include "dados/upload_sessao.h"
+#include "telas/execucao/tempo.h"
+
+class QLabel;
+class QPushButton;
+
+namespace veltramond::telas::encerramento {
+
+class PainelNuvem : public QFrame {
+public:
+    struct Opcoes {
+        int espera = 30;
+        int font = 13;
+        int wrap = 320;
+        int retry_w = 150, retry_h = 32, raio = 11;
+        // The host's exit: held (true) or released (false).
+        std::function<void(bool)> bloquear;
+        // Upload module calls (tests replace them).
+        std::function<std::string()> estado;
+        std::function<void()> tentar;
+    };
+    PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op);
+    ~PainelNuvem() override;
+
+    void _pintar_nuvem();
+    void _reiniciar_relogio();
+    void _parar_relogio();
+    void _tique();
+    void _mostrar_retry();
+    void retry();
+
+    QLabel* lbl_nuvem = nullptr;
+    QPushButton* btn_retry = nullptr;
+    execucao::IdTimer _relogio_id = 0;
+    int _resta = 0;
+    // The subscriber handed to the upload module; dead once the panel is gone.
+    dados::upload_sessao::Assinante assinante;
+
+private:
+    void pintar(const char* chave, const char* cor, int s = -1);
+    execucao::Tempo& tempo_;
+    Opcoes op_;
+};
+
+}  // namespace veltramond::telas::encerramento
