@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "dados/gerenciador.h"
+#include "telas/encerramento/encerrar.h"
 #include "telas/execucao/servicos_padrao.h"
 #include "telas/i18n.h"
 #include "telas/tela_execucao.h"
@@ -102,6 +103,8 @@ struct Fixture : ::testing::Test {
 
     void SetUp() override {
         veltramond::telas::i18n::carregar("pt");
+        // The ending's pre-test question answered "no" without a dialog.
+        veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
         figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
                               {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
     }

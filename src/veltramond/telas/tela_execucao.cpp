@@ -20,6 +20,7 @@
 #include "dados/reforco.h"
 #include "dados/registro.h"
 #include "log_arquivo.h"
+#include "telas/encerramento/encerrar.h"
 #include "telas/execucao/estilo.h"
 #include "telas/execucao/figura.h"
 #include "telas/execucao/servicos_padrao.h"
@@ -601,7 +602,7 @@ void TelaExecucao::_esc_encerrar() {
     const auto r = QMessageBox::question(this, i18n::tq("execucao.encerrar_confirm_titulo"), i18n::tq("execucao.encerrar_confirm_msg"));
     if (r != QMessageBox::Yes || motor_->_encerrado) return;
     motor_->cancelar_timers();
-    motor_->_encerrar_experimento();
+    encerramento::esc_salvar_e_avisar(*this, *app_);
 }
 
 void TelaExecucao::solicitar_encerramento(bool fechar_app) {
@@ -610,7 +611,7 @@ void TelaExecucao::solicitar_encerramento(bool fechar_app) {
         return;
     }
     const auto r = QMessageBox::question(this, i18n::tq("execucao.encerrar_confirm_titulo"), i18n::tq("execucao.encerrar_confirm_msg"));
-    if (r != QMessageBox::Yes) return;
+    if (r != QMessageBox::Yes || motor_->_encerrado) return;
     motor_->cancelar_timers();
     _fechar_apos_salvar = fechar_app;
     motor_->_encerrar_experimento();
@@ -619,35 +620,10 @@ void TelaExecucao::solicitar_encerramento(bool fechar_app) {
 void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }
 
 void TelaExecucao::encerrar_experimento() {
-    // The session's file, history record and end screen come with the session's ending;
-    // until then the rows are completed and the screen moves on.
-    motor_->preparar_gravacao();
-    app_->sessao()["pontos"] = motor_->pontos;
-    servicos_->log("INFO", "[SESSAO] encerrada: fases=" + std::to_string(motor_->_fase_idx + 1) + " concluido=" +
-                               (motor_->_concluido ? "sim" : "nao") + " pontos=" + std::to_string(motor_->pontos));
-    std::shared_ptr<execucao::AppSessao> app = app_;
-    QWidget* janela = app_->janela();
-    std::string destino = "encerramento";
-    Json kwargs = Json::object();
-    if (_pre_teste) {
-        destino = _pre_teste_origem.empty() ? "experimentos" : _pre_teste_origem;
-        if (destino == "editor") kwargs["experimento"] = _exp;
-    }
-    const bool fechar = _fechar_apos_salvar;
-    // Navigation destroys this screen: leave our own call stack first.
+    // The engine has set `_encerrado`. The ending writes the file and leaves the
+    // screen, which destroys it: run it once the engine's own call has returned.
     QMetaObject::invokeMethod(
-        janela ? static_cast<QObject*>(janela) : static_cast<QObject*>(qApp),
-        [app, destino, kwargs, fechar]() {
-            if (fechar && app->janela()) {
-                app->janela()->close();
-                return;
-            }
-            try {
-                app->navegar(destino, kwargs);
-            } catch (...) {
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this]() { encerramento::encerrar_experimento(*this, *app_); }, Qt::QueuedConnection);
 }
 
 }  // namespace veltramond::telas
