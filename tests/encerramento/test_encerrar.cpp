@@ -274,3 +274,38 @@ TEST_F(Encerrar, SemEnvioNaoHaPainel) {
     TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
     EXPECT_EQ(t.painel, nullptr);
 }
+
+TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
+    abrir(false);  // the clock never advances: the session stays under way
+    bool resposta = false;
+    enc::costuras().confirmar_fechar = [&]() { return std::optional<bool>(resposta); };
+    enc::solicitar_encerramento(*tela, *app, true);  // answered no: nothing ends
+    EXPECT_EQ(fechamentos, 0);
+    EXPECT_TRUE(app->eventos.empty());
+
+    // Escape: Continue closes the dialog only; End ends through the saved-data step
+    enc::esc_encerrar(*tela, *app);
+    QDialog* dlg = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_esc"));
+    ASSERT_NE(dlg, nullptr);
+    if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
+    dlg->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->eventos.empty());
+    enc::esc_encerrar(*tela, *app);
+    QPushButton* fim = nullptr;
+    for (auto* d : app->janela_.findChildren<QDialog*>(QStringLiteral("dlg_esc")))
+        if (d->isVisible())
+            for (auto* b : d->findChildren<QPushButton*>())
+                if (b->text() == i18n::tq("execucao.encerrar_btn")) fim = b;
+    ASSERT_NE(fim, nullptr);
+    fim->click();
+    EXPECT_EQ(app->eventos.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "editor");  // the session's origin, not the end screen
+
+    // the session already ended: the close request ends the program without a question
+    resposta = false;
+    enc::solicitar_encerramento(*tela, *app, true);
+    EXPECT_EQ(fechamentos, 1);
+}

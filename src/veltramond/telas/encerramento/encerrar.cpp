@@ -256,6 +256,111 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     voltar_apos_pre_teste(tela, app);
 }
 
+void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
+    auto& m = tela.motor();
+    if (m._encerrado) {
+        if (fechar_app) fechar_programa(app);
+        return;
+    }
+    const std::string modo = app.modo_atual();
+    QWidget* j = app.janela();
+    if (modo != "tela_cheia") no_topo(j, false);
+    const QString msg = i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") + i18n::tq("execucao.encerrar_confirm_msg");
+    QPointer<TelaExecucao> tp(&tela);
+    bool sim = false;
+    if (costuras().confirmar_fechar) {
+        sim = costuras().confirmar_fechar().value_or(false);
+    } else {
+        sim = utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+    }
+    if (modo != "tela_cheia") no_topo(j, true);
+    if (!sim || !tp) return;
+    tp->_fechar_apos_salvar = fechar_app;
+    tp->motor().cancelar_timers();
+    // After an ending that came while the question was open this does nothing.
+    tp->motor()._encerrar_experimento();
+}
+
+void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
+    if (tela.motor()._encerrado) return;
+    const int sh = app.sh(), sw = app.sw();
+    const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_botao = std::max(14, sh / 55);
+    const int btn_h = std::max(44, sh / 20), btn_w = std::max(160, sh / 6);
+    const int w = std::max(480, sw / 4), h = std::max(220, sh / 5);
+    QWidget* root = app.janela();
+    no_topo(root, false);
+    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint);
+    dlg->setObjectName(QStringLiteral("dlg_esc"));
+    dlg->setWindowTitle(QString());
+    dlg->setFixedSize(w, h);
+    dlg->move((sw - w) / 2, (sh - h) / 2);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    auto* lay = new QVBoxLayout(dlg);
+    lay->setContentsMargins(0, std::max(24, sh / 30), 0, 0);
+    lay->setSpacing(0);
+    auto rotulo = [&](const char* chave, int tam, bool negrito, const char* cor) {
+        auto* l = new QLabel(i18n::tq(chave), dlg);
+        QFont f = l->font();
+        f.setPixelSize(tam);
+        f.setBold(negrito);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignHCenter);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+        return l;
+    };
+    lay->addWidget(rotulo("execucao.confirmar_encerrar", font_titulo, true, "gray85"));
+    lay->addSpacing(8);
+    lay->addWidget(rotulo("execucao.progresso_salvo", font_label, false, "gray55"));
+    lay->addSpacing(std::max(20, sh / 35));
+    auto* frame_btns = new QWidget(dlg);
+    auto* lb = new QHBoxLayout(frame_btns);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(12);
+    auto botao = [&](const char* chave, int largura, const char* cor, const char* hover) {
+        auto* b = new QPushButton(i18n::tq(chave), frame_btns);
+        QFont f = b->font();
+        f.setPixelSize(font_botao);
+        b->setFont(f);
+        b->setFixedSize(largura, btn_h);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                        "QPushButton:hover{background:%2;}")
+                             .arg(css(cor), css(hover))
+                             .arg(btn_h / 4));
+        lb->addWidget(b);
+        return b;
+    };
+    auto* continuar = botao("execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20");
+    auto* encerrar = botao("execucao.encerrar_btn", btn_w, "#B71C1C", "#7F0000");
+    lay->addWidget(frame_btns, 0, Qt::AlignHCenter);
+    lay->addSpacing(std::max(20, sh / 35));
+    lay->addStretch(1);
+
+    QPointer<QWidget> root_p(root);
+    QPointer<TelaExecucao> tp(&tela);
+    execucao::AppSessao* ap = &app;
+    auto fechar = [dlg, root_p]() {
+        dlg->hide();
+        dlg->deleteLater();
+        if (root_p) no_topo(root_p, true);
+    };
+    QObject::connect(continuar, &QPushButton::clicked, dlg, [fechar]() { fechar(); });
+    QObject::connect(dlg, &QDialog::rejected, dlg, [fechar]() { fechar(); });
+    QObject::connect(encerrar, &QPushButton::clicked, dlg, [fechar, tp, ap]() {
+        fechar();
+        if (!tp) return;
+        tp->motor().cancelar_timers();
+        esc_salvar_e_avisar(*tp, *ap);
+    });
+    dlg->show();
+    QPointer<QDialog> dp(dlg);
+    QTimer::singleShot(50, dlg, [dp]() {
+        if (!dp) return;
+        dp->activateWindow();
+        dp->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
     auto& m = tela.motor();
     if (m._encerrado) return;

@@ -21,6 +21,12 @@ void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app);
 // The ending after Escape's End: the same first steps, then the saved-data step.
 void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app);
 
+// The window's close request during a session: the question, then the normal
+// ending with the program's end after the file (not in a pre-test).
+void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app);
+// Escape during a session: the Continue / End dialog; End runs esc_salvar_e_avisar.
+void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app);
+
 // Writes the file, stores `csv_caminho`, starts the upload (not in a pre-test). Throws on failure.
 void salvar_csv(TelaExecucao& tela, execucao::AppSessao& app);
 void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
@@ -41,6 +47,7 @@ struct Costuras {
     std::function<QDateTime()> agora;
     std::function<void(QWidget*)> fechar_programa;
     std::function<std::string()> pasta_resultados;
+    std::function<std::optional<bool>()> confirmar_fechar;
 };
 Costuras& costuras();
 
