@@ -29,14 +29,9 @@ add_library(va_janela STATIC
   ${VA_SRC}/janela/analisador_graficos.cpp
   ${VA_SRC}/janela/captura.cpp
   ${VA_SRC}/janela/estilo.cpp
-  ${VA_SRC}/janela/exportar.cpp
   ${VA_SRC}/janela/graficos_janela.cpp
   ${VA_SRC}/janela/toolbar_pt.cpp)
 target_include_directories(va_janela PUBLIC ${VA_SRC})
-target_link_libraries(va_janela PUBLIC vt_comum va_janela_base va_core Qt6::Widgets Qt6::Svg Qt6::PrintSupport
-  QCustomPlotQt6::QCustomPlotQt6)
-if(TARGET va_graficos)
-  target_link_libraries(va_janela PUBLIC va_graficos)
-  target_compile_definitions(va_janela PRIVATE VA_COM_GRAFICOS=1)
-endif()
+target_link_libraries(va_janela PUBLIC vt_comum va_janela_base va_core va_graficos Qt6::Widgets Qt6::Svg
+  Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
 list(APPEND VA_BIBLIOTECAS va_janela_base va_janela)

@@ -249,18 +249,112 @@ TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
     EXPECT_NEAR(d.top() - a.bottom() - 1, 0.45 * a.height(), 2);
 }
 
+// Whether a text item was written in figure coordinates (the titles and
+// captions below the axes), directly or through the anchor of its lines.
+bool texto_da_figura(QCPItemText* t)
+{
+    if (t->position->type() == QCPItemPosition::ptViewportRatio)
+        return true;
+    const auto* pai = dynamic_cast<const QCPItemPosition*>(t->position->parentAnchor());
+    return pai && pai->type() == QCPItemPosition::ptViewportRatio;
+}
+
+// Overlaps after drawing: figure texts whose boxes meet, and points (every
+// second pixel) of a figure text's box where an axis has its line, ticks,
+// tick labels or label.
+int sobreposicoes(Figura* fig)
+{
+    (void)graficos::imagem_da_figura(fig);  // lays out and draws: the axes know where their parts are
+    std::vector<QRectF> caixas;
+    for (int i = 0; i < fig->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)); t && texto_da_figura(t))
+            caixas.emplace_back(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition());
+    std::vector<QCPAxis*> eixos;
+    for (auto* ax : fig->axisRects())
+        for (auto* eixo : ax->axes())
+            if (eixo->visible())
+                eixos.push_back(eixo);
+    int n = 0;
+    for (std::size_t a = 0; a < caixas.size(); ++a) {
+        for (std::size_t b = a + 1; b < caixas.size(); ++b)
+            n += caixas[a].intersects(caixas[b]) ? 1 : 0;
+        const QRectF& c = caixas[a];
+        for (double y = c.top(); y <= c.bottom(); y += 2)
+            for (double x = c.left(); x <= c.right(); x += 2)
+                for (auto* eixo : eixos)
+                    n += eixo->getPartAt(QPointF(x, y)) != QCPAxis::spNone ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
+{
+    const auto l = lista();
+    const auto& d = l[0];
+    using Desenhar = std::function<void(Figura*)>;
+    const std::vector<std::pair<const char*, Desenhar>> graficos_ = {
+        {"frequencia", [&](Figura* f) { graficos::gerar_grafico_individual(d, f); }},
+        {"frequencia media", [&](Figura* f) { graficos::gerar_grafico_media(l, f); }},
+        {"lag", [&](Figura* f) { graficos::gerar_grafico_lag_individual(d, f); }},
+        {"lag media", [&](Figura* f) { graficos::gerar_grafico_lag_media(l, f); }},
+        {"u", [&](Figura* f) { graficos::gerar_grafico_u_individual(d, f); }},
+        {"u media", [&](Figura* f) { graficos::gerar_grafico_u_media(l, f); }},
+        {"distribuicao", [&](Figura* f) { graficos::gerar_grafico_distribuicao_individual(d, f); }},
+        {"distribuicao media", [&](Figura* f) { graficos::gerar_grafico_distribuicao_media(l, f); }},
+        {"transicoes", [&](Figura* f) { graficos::gerar_grafico_transicoes_individual(d, f); }},
+        {"transicoes media", [&](Figura* f) { graficos::gerar_grafico_transicoes_media({l[0], l[1]}, f); }},
+        {"acumulado por fase", [&](Figura* f) { graficos::gerar_grafico_acumulado_por_fase_individual(d, f); }},
+        {"acumulado por fase media", [&](Figura* f) { graficos::gerar_grafico_acumulado_por_fase_media(l, f); }},
+        {"u por fase", [&](Figura* f) { graficos::gerar_grafico_u_por_fase_individual(d, f); }},
+        {"u por fase media", [&](Figura* f) { graficos::gerar_grafico_u_por_fase_media(l, f); }},
+        {"lag u", [&](Figura* f) { graficos::gerar_grafico_lag_u_individual(d, f); }},
+        {"lag u media", [&](Figura* f) { graficos::gerar_grafico_lag_u_media(l, f); }},
+        {"taxa u", [&](Figura* f) { graficos::gerar_grafico_taxa_u_individual(d, f); }},
+        {"taxa u media", [&](Figura* f) { graficos::gerar_grafico_taxa_u_media(l, f); }},
+    };
+    // The chart area the window gives at 1366x768 and at 1920x1080, and a roomy figure.
+    for (const QSize tamanho : {QSize(1028, 702), QSize(1582, 1014), QSize(1200, 800)}) {
+        fig_.resize(tamanho);
+        for (const auto& [nome, desenhar] : graficos_) {
+            desenhar(&fig_);
+            EXPECT_EQ(sobreposicoes(&fig_), 0) << nome << " at " << tamanho.width() << "x" << tamanho.height();
+        }
+    }
+    // Where there is room, the axes keep their fractions of the figure.
+    fig_.resize(1200, 800);
+    graficos::gerar_grafico_lag_individual(d, &fig_);
+    (void)graficos::imagem_da_figura(&fig_);
+    EXPECT_NEAR(fig_.axisRect(1)->rect().bottom() + 1, (1 - 0.25) * 800, 1);
+}
+
 TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
 {
     graficos::gerar_grafico_individual(sessao(), &fig_);
     const auto pasta = vt_teste::nova_pasta("export");
     for (const char* nome : {"g.png", "g.pdf", "g.svg"}) {
-        ASSERT_TRUE(graficos::exportar_figura(&fig_, pasta / nome)) << nome;
+        ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / nome), std::nullopt) << nome;
         EXPECT_GT(std::filesystem::file_size(pasta / nome), 1000u) << nome;
     }
     const QImage png(QString::fromStdString((pasta / "g.png").string()));
     EXPECT_LE(png.width(), 1800);
     EXPECT_GT(png.width(), 1500);
     EXPECT_NEAR(png.dotsPerMeterX(), 150 / 0.0254, 1);
+}
+
+TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
+{
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    const auto pasta = vt_teste::nova_pasta("export");
+    // Uncropped at 100 dpi: the figure's own size; no extension means PNG.
+    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "inteira", 100, false), std::nullopt);
+    EXPECT_EQ(QImage(QString::fromStdString((pasta / "inteira").string()), "PNG").size(), fig_.size());
+
+    const auto erro = graficos::exportar_figura(&fig_, pasta / "g.bmp");
+    ASSERT_TRUE(erro);
+    EXPECT_NE(erro->find("bmp"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "g.bmp"));
+    EXPECT_TRUE(graficos::exportar_figura(&fig_, pasta / "sem-pasta" / "g.png"));
+    EXPECT_TRUE(graficos::exportar_figura(nullptr, pasta / "g.png"));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     a.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     esperar(300);
     capturar(saida.filePath(QStringLiteral("00_inicial.png")));
+    std::printf("figura %dx%d\n", a._fig->width(), a._fig->height());
     fechar_dialogos(a);
 
     if (a._disponiveis.empty())

@@ -1,6 +1,7 @@
 #include "graficos/figura.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace analisador::graficos {
 
@@ -44,12 +46,97 @@ EstadoFigura* estado(const Figura* fig)
 // the root rect that the inset layout takes (from its upper left corner).
 QRectF para_inset(double x, double y, double w, double h) { return QRectF(x, 1.0 - y - h, w, h); }
 
+// Height below the axes box taken by the bottom axis: ticks, tick labels
+// and the axis label.
+double altura_abaixo_dos_eixos(QCPAxisRect* ax)
+{
+    const QCPAxis* eixo = ax->axis(QCPAxis::atBottom);
+    if (!eixo || !eixo->visible())
+        return 0.0;
+    double h = eixo->offset();
+    if (eixo->ticks())
+        h += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
+    if (eixo->tickLabels()) {
+        const QFontMetricsF fm(eixo->tickLabelFont());
+        double altura_rotulos = fm.height();
+        if (eixo->tickLabelRotation() != 0.0) {
+            // Slanted names (transition maps) reach as far down as their longest one.
+            QVector<QString> rotulos = eixo->tickVectorLabels();
+            if (rotulos.isEmpty())
+                if (auto* texto = dynamic_cast<QCPAxisTickerText*>(eixo->ticker().data()))
+                    rotulos = texto->ticks().values().toVector();
+            const double a = qDegreesToRadians(eixo->tickLabelRotation());
+            for (const QString& r : rotulos)
+                altura_rotulos = std::max(altura_rotulos,
+                                          std::abs(fm.horizontalAdvance(r) * std::sin(a)) + std::abs(fm.height() * std::cos(a)));
+        }
+        h += eixo->tickLabelPadding() + altura_rotulos;
+    }
+    if (!eixo->label().isEmpty()) {
+        const auto linhas = eixo->label().count(QLatin1Char('\n')) + 1;
+        h += eixo->labelPadding() + QFontMetricsF(eixo->labelFont()).height() * static_cast<double>(linhas);
+    }
+    return h;
+}
+
+// Figure fraction (from the bottom) of the top of a text written in figure
+// coordinates below `abaixo_de`, or nothing for any other item.
+std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, double altura)
+{
+    const QCPItemPosition* base = t->position;
+    if (base->type() != QCPItemPosition::ptViewportRatio) {
+        const auto* pai = dynamic_cast<const QCPItemPosition*>(base->parentAnchor());
+        if (!pai || pai->type() != QCPItemPosition::ptViewportRatio)
+            return std::nullopt;
+        base = pai;
+    }
+    if (1.0 - base->coords().y() >= abaixo_de)
+        return std::nullopt;
+    const QFontMetricsF fm(t->font());
+    const QMargins pad = t->padding();
+    const double h = fm.boundingRect(QRectF(), Qt::TextDontClip | t->textAlignment(), t->text()).height() + pad.top() +
+                     pad.bottom();
+    const double y = t->position->pixelPosition().y();  // from the top
+    double topo = y - h / 2.0;
+    if (t->positionAlignment() & Qt::AlignBottom)
+        topo = y - h;
+    else if (t->positionAlignment() & Qt::AlignTop)
+        topo = y;
+    return 1.0 - topo / altura;
+}
+
+// The fractions put the titles and captions below the axes at fixed heights
+// of the figure; on a short figure the tick labels and the axis label would
+// run into them. The grid's bottom then rises just enough to clear them.
+double base_sem_sobrepor(Figura* fig, const EstadoFigura& e, QSize tamanho)
+{
+    const double altura = tamanho.height();
+    if (altura <= 0.0 || tamanho.width() <= 0 || fig->viewport().size() != tamanho)
+        return e.p.bottom;
+    double topo_textos = -1.0;
+    for (int i = 0; i < fig->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)))
+            if (const auto topo = topo_de_texto_da_figura(t, e.p.bottom, altura))
+                topo_textos = std::max(topo_textos, *topo);
+    if (topo_textos < 0.0)
+        return e.p.bottom;
+    // Only the bottom row's axes sit above the texts.
+    double decoracao = 0.0;
+    for (const auto& c : e.celulas)
+        if (c.ax && c.indice / e.colunas == e.linhas - 1)
+            decoracao = std::max(decoracao, altura_abaixo_dos_eixos(c.ax));
+    const double folga = px(4.0);
+    const double necessaria = topo_textos + (decoracao + folga) / altura;
+    return std::clamp(necessaria, e.p.bottom, std::max(e.p.bottom, e.p.top - 0.05));
+}
+
 void reposicionar(Figura* fig, QSize tamanho)
 {
     auto* e = estado(fig);
     if (!e || !e->raiz)
         return;
-    const auto& p = e->p;
+    ParametrosSubplot p = e->p;
+    p.bottom = base_sem_sobrepor(fig, *e, tamanho);
     const double largura = p.right - p.left;
     const double altura = p.top - p.bottom;
     const double w = largura / (e->colunas + p.wspace * (e->colunas - 1));
@@ -740,8 +827,8 @@ void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double t
 QImage imagem_da_figura(Figura* fig, double dpi)
 {
     const QSize tam = fig->size();
-    reposicionar(fig, tam);
     fig->setViewport(QRect(QPoint(0, 0), tam));
+    reposicionar(fig, tam);
     // Our own painter rather than toPixmap(), which asks for the slow
     // polyline drawing of printers.
     const double escala = dpi / PIXELS_POR_POLEGADA;
@@ -783,51 +870,79 @@ QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
 
 }  // namespace
 
-bool exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi)
+std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi, bool recortar)
 {
+    if (!fig)
+        return std::string("não há figura para salvar");
+    const QString nome = QString::fromStdU16String(caminho.u16string());
+    QString ext = QFileInfo(nome).suffix().toLower();
+    if (ext.isEmpty())
+        ext = QStringLiteral("png");
+    if (ext != QStringLiteral("png") && ext != QStringLiteral("pdf") && ext != QStringLiteral("svg"))
+        return QStringLiteral("Formato \"%1\" não suportado (formatos aceitos: png, pdf, svg).").arg(ext).toStdString();
+    const auto falha = [&nome] { return QStringLiteral("não foi possível gravar %1").arg(nome).toStdString(); };
+
     const QImage bruta = imagem_da_figura(fig, dpi).convertToFormat(QImage::Format_ARGB32);
     const auto* e = estado(fig);
-    const QColor fundo = e ? e->fundo : QColor(Qt::white);
+    // A figure not drawn by our builders still has a background of its own.
+    const QColor fundo = e ? e->fundo : bruta.pixelColor(0, 0);
     const int borda = static_cast<int>(std::lround(0.1 * dpi));
-    const QRect corte = caixa_do_conteudo(bruta, fundo.rgba()).adjusted(-borda, -borda, borda, borda).intersected(bruta.rect());
-    const QString nome = QString::fromStdU16String(caminho.u16string());
-    const QString ext = QFileInfo(nome).suffix().toLower();
-    const double escala = dpi / PIXELS_POR_POLEGADA;
-    const QSize tam = fig->size();
+    const QRect corte = recortar
+        ? caixa_do_conteudo(bruta, fundo.rgba()).adjusted(-borda, -borda, borda, borda).intersected(bruta.rect())
+        : bruta.rect();
 
-    if (ext == QStringLiteral("pdf") || ext == QStringLiteral("svg")) {
-        const auto desenhar = [&](QPaintDevice* dispositivo) {
-            QCPPainter painter;
-            if (!painter.begin(dispositivo))
-                return false;
-            painter.setMode(QCPPainter::pmVectorized);
-            painter.setMode(QCPPainter::pmNoCaching);
-            painter.fillRect(QRect(QPoint(0, 0), corte.size()), fundo);
-            painter.translate(-corte.topLeft());
-            painter.scale(escala, escala);
-            fig->toPainter(&painter, tam.width(), tam.height());
-            painter.end();
-            return true;
-        };
-        if (ext == QStringLiteral("pdf")) {
-            QPdfWriter pdf(nome);
-            pdf.setResolution(static_cast<int>(dpi));
-            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            pdf.setPageSize(QPageSize(QSizeF(corte.width() / dpi, corte.height() / dpi), QPageSize::Inch));
-            return desenhar(&pdf);
-        }
-        QSvgGenerator svg;
-        svg.setFileName(nome);
-        svg.setSize(corte.size());
-        svg.setViewBox(QRect(QPoint(0, 0), corte.size()));
-        svg.setResolution(static_cast<int>(dpi));
-        return desenhar(&svg);
+    if (ext == QStringLiteral("png")) {
+        QImage recorte = bruta.copy(corte);
+        const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
+        recorte.setDotsPerMeterX(pontos_por_metro);
+        recorte.setDotsPerMeterY(pontos_por_metro);
+        if (!recorte.save(nome, "PNG"))
+            return falha();
+        return std::nullopt;
     }
-    QImage recorte = bruta.copy(corte);
-    const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
-    recorte.setDotsPerMeterX(pontos_por_metro);
-    recorte.setDotsPerMeterY(pontos_por_metro);
-    return recorte.save(nome);
+
+    // Vector formats: the device keeps the screen's resolution so that fonts
+    // sized in points keep their proportion to the layout; the page is the
+    // cropped figure at its physical size (100 pixels per inch).
+    const double escala = dpi / PIXELS_POR_POLEGADA;
+    const QRectF caixa(corte.x() / escala, corte.y() / escala, corte.width() / escala, corte.height() / escala);
+    const QSize tam = fig->size();
+    const int dpi_tela = std::max(1, fig->logicalDpiX());
+    const double fator = dpi_tela / PIXELS_POR_POLEGADA;
+    const QSize pagina(std::max(1, static_cast<int>(std::lround(caixa.width() * fator))),
+                       std::max(1, static_cast<int>(std::lround(caixa.height() * fator))));
+    const auto desenhar = [&](QPaintDevice* dispositivo) {
+        QCPPainter painter;
+        if (!painter.begin(dispositivo))
+            return false;
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        painter.fillRect(QRect(QPoint(0, 0), pagina), fundo);
+        painter.scale(fator, fator);
+        painter.translate(-caixa.topLeft());
+        fig->toPainter(&painter, tam.width(), tam.height());
+        return painter.end();
+    };
+    if (ext == QStringLiteral("pdf")) {
+        QPdfWriter pdf(nome);
+        pdf.setResolution(dpi_tela);
+        pdf.setCreator(QStringLiteral("Analisador Veltramond"));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(caixa.width() / PIXELS_POR_POLEGADA * 72.0, caixa.height() / PIXELS_POR_POLEGADA * 72.0),
+                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        if (!desenhar(&pdf))
+            return falha();
+        return std::nullopt;
+    }
+    QSvgGenerator svg;
+    svg.setFileName(nome);
+    svg.setResolution(dpi_tela);
+    svg.setSize(pagina);
+    svg.setViewBox(QRect(QPoint(0, 0), pagina));
+    svg.setTitle(QStringLiteral("Gráfico"));
+    if (!desenhar(&svg) || !QFileInfo(nome).isFile() || QFileInfo(nome).size() == 0)
+        return falha();
+    return std::nullopt;
 }
 
 }  // namespace analisador::graficos

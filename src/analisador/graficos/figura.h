@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +114,12 @@ QCPRange faixa_auto(const std::vector<const std::vector<double>*>& series);
 // Tick labels "Fase n" at positions 0..n-1.
 void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double tamanho);
 
-// Saves the figure as PNG, PDF or SVG (by the extension) at `dpi`, cropped
-// to the drawn content with a small border, on the figure's background.
-bool exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi = 150.0);
+// Saves the figure as PNG, PDF or SVG (by the extension; none means PNG) at
+// `dpi`; `recortar` crops it to the drawn content with a tenth of an inch of
+// border, on the figure's background. Nothing on success, else the error's
+// text for the user.
+std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi = 150.0,
+                                           bool recortar = true);
 // The figure as an image at `dpi` (uncropped), for tests and previews.
 QImage imagem_da_figura(Figura* fig, double dpi = PIXELS_POR_POLEGADA);
 

@@ -2,8 +2,8 @@
 // again for each chart, drawing, and the export of the figure.
 #include "janela/analisador.h"
 
+#include "graficos/figura.h"
 #include "janela/estilo.h"
-#include "janela/exportar.h"
 #include "janela/toolbar_pt.h"
 
 #include <QButtonGroup>
@@ -292,8 +292,8 @@ void App::_salvar()
     const QString nome = escolher_nome_salvar ? escolher_nome_salvar() : QString();
     if (nome.isEmpty())
         return;
-    if (const auto erro = exportar_figura(_fig, nome, 150.0, true)) {
-        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao salvar:\n") + *erro);
+    if (const auto erro = graficos::exportar_figura(_fig, nome.toStdU16String(), 150.0, true)) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao salvar:\n") + QString::fromStdString(*erro));
         return;
     }
     _dialogo(QStringLiteral("info"), QStringLiteral("Gráfico salvo em:\n") + nome);

@@ -1,15 +1,12 @@
 #include "janela/graficos_janela.h"
 
-#ifdef VA_COM_GRAFICOS
 #include "graficos/graficos.h"
 
 #include <map>
 #include <stdexcept>
-#endif
 
 namespace analisador::janela {
 
-#ifdef VA_COM_GRAFICOS
 namespace {
 
 namespace g = analisador::graficos;
@@ -95,21 +92,5 @@ void ajustar_margens_da_figura(QCustomPlot* fig, const Margens& m)
     g::ajustar_subplots(fig, {m.left, m.bottom, m.right, m.top, m.wspace, m.hspace});
 }
 
-#else
-
-// Built before the chart engine's drawing library exists: no chart can be drawn.
-Construtor construtor_por_nome(const std::string&)
-{
-    return {};
-}
-
-Margens margens_da_figura(QCustomPlot*)
-{
-    return {};
-}
-
-void ajustar_margens_da_figura(QCustomPlot*, const Margens&) {}
-
-#endif
 
 }  // namespace analisador::janela

@@ -1,7 +1,7 @@
 #include "janela/toolbar_pt.h"
 
+#include "graficos/figura.h"
 #include "janela/captura.h"
-#include "janela/exportar.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -388,8 +388,9 @@ void ToolbarPT::save_figure()
                                        QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"));
     if (nome.isEmpty())
         return;
-    if (const auto erro = exportar_figura(canvas_, nome, DPI_FIGURA, false))
-        QMessageBox::critical(window(), QStringLiteral("Erro ao salvar"), *erro);
+    // The plain save writes the whole canvas as it is on screen.
+    if (const auto erro = graficos::exportar_figura(canvas_, nome.toStdU16String(), graficos::PIXELS_POR_POLEGADA, false))
+        QMessageBox::critical(window(), QStringLiteral("Erro ao salvar"), QString::fromStdString(*erro));
 }
 
 }  // namespace analisador::janela
