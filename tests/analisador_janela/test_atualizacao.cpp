@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 using namespace analisador::janela;
 using va_teste::ServidorHttp;
@@ -40,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(Tabela, VersaoMaior, ::testing::Values(
     CasoVersao{" 2 . +3 ", "2.2", true}, CasoVersao{"2.-1", "2.0", false},
     CasoVersao{"2.1a", "1.0", false}, CasoVersao{"v3.0", "1.0", false}, CasoVersao{"2.0", "v1", false},
     CasoVersao{"3.0-beta", "1.0", false}, CasoVersao{"", "1.0", false}, CasoVersao{"3..0", "1.0", false},
-    CasoVersao{".3", "1.0", false}, CasoVersao{"3.", "1.0", false}));
+    CasoVersao{".3", "1.0", false}, CasoVersao{"3.", "1.0", false}),
+    [](const auto& info) {
+        // "2_10_vs_2_9": the two texts with every other character as '_'.
+        std::string r;
+        for (const std::string_view v : {std::string_view(info.param.remota), std::string_view("_vs_"), std::string_view(info.param.local)})
+            for (const char c : v.empty() ? std::string_view("vazio") : v)
+                r += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return r;
+    });
 
 TEST(Percentual, LimitadoA100ENadaSemTamanho)
 {

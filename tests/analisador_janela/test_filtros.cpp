@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <string_view>
 
 using namespace analisador::janela;
 using namespace std::chrono;
@@ -15,6 +17,16 @@ struct CasoData {
     const char* texto;
     int ano, mes, dia;  // ano 0: unparsable
 };
+
+// Test name: the case's position and its text with every other character as
+// '_' (several texts differ only in their separators).
+std::string nome_do_caso(std::size_t indice, std::string_view texto)
+{
+    std::string r = std::to_string(indice) + "_";
+    for (const char c : texto)
+        r += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return texto.empty() ? r + "vazio" : r;
+}
 
 class LerData : public ::testing::TestWithParam<CasoData> {};
 
@@ -37,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Tabela, LerData, ::testing::Values(
     CasoData{" 5/03/2024", 2024, 3, 5},
     CasoData{"31/02/2024", 0, 0, 0}, CasoData{"29/02/2023", 0, 0, 0}, CasoData{"99/99/9999", 0, 0, 0},
     CasoData{"10/03/2024 10:00", 0, 0, 0}, CasoData{"", 0, 0, 0}, CasoData{"0/3/2024", 0, 0, 0},
-    CasoData{"05-03-2024", 0, 0, 0}, CasoData{"05/03/024", 0, 0, 0}, CasoData{"0000-01-01", 0, 0, 0}));
+    CasoData{"05-03-2024", 0, 0, 0}, CasoData{"05/03/024", 0, 0, 0}, CasoData{"0000-01-01", 0, 0, 0}),
+    [](const auto& info) { return nome_do_caso(info.index, info.param.texto); });
 
 std::vector<RegistroArquivo> registros()
 {
@@ -60,6 +73,7 @@ std::string nomes(const std::vector<EntradaLista>& l)
 }
 
 struct CasoFiltro {
+    const char* nome;
     ValoresFiltro filtro;
     const char* esperado;  // first letters of the passing file names, in order
 };
@@ -72,21 +86,22 @@ TEST_P(Filtrar, EscolheOsRegistrosNaOrdemCarregada)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabela, Filtrar, ::testing::Values(
-    CasoFiltro{{"Todos", "", "", ""}, "abcdef"},
+    CasoFiltro{"todos", {"Todos", "", "", ""}, "abcdef"},
     // Substring, trimmed, case-insensitive on the participant.
-    CasoFiltro{{"Todos", "  ANA ", "", ""}, "abcf"},
+    CasoFiltro{"participante_aparado_sem_caixa", {"Todos", "  ANA ", "", ""}, "abcf"},
     // Experiment: exact, case kept.
-    CasoFiltro{{"Exp1", "", "", ""}, "ab"},
-    CasoFiltro{{"EXP1", "", "", ""}, ""},
+    CasoFiltro{"experimento_exato", {"Exp1", "", "", ""}, "ab"},
+    CasoFiltro{"experimento_com_outra_caixa", {"EXP1", "", "", ""}, ""},
     // Same day at both ends keeps that day and the undatable records.
-    CasoFiltro{{"Todos", "", "10/03/2024", "10/03/2024"}, "bcef"},
+    CasoFiltro{"mesmo_dia_nas_duas_pontas", {"Todos", "", "10/03/2024", "10/03/2024"}, "bcef"},
     // Crossed bounds leave only the undatable ones.
-    CasoFiltro{{"Todos", "", "11/03/2024", "09/03/2024"}, "ef"},
+    CasoFiltro{"pontas_cruzadas", {"Todos", "", "11/03/2024", "09/03/2024"}, "ef"},
     // An unparsable bound is no bound.
-    CasoFiltro{{"Todos", "", "99/99/9999", ""}, "abcdef"},
-    CasoFiltro{{"Todos", "", "10/3/24", ""}, "bcdef"},
-    CasoFiltro{{"Todos", "", "", " 2024-03-09 "}, "aef"},
-    CasoFiltro{{"e.csv", "", "", ""}, "e"}));
+    CasoFiltro{"ponta_ilegivel", {"Todos", "", "99/99/9999", ""}, "abcdef"},
+    CasoFiltro{"inicio_com_ano_curto", {"Todos", "", "10/3/24", ""}, "bcdef"},
+    CasoFiltro{"fim_iso_com_espacos", {"Todos", "", "", " 2024-03-09 "}, "aef"},
+    CasoFiltro{"experimento_do_nome_do_arquivo", {"e.csv", "", "", ""}, "e"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(RotuloLinha, CortaEm32CaracteresDepoisDe34)
 {
