@@ -49,8 +49,9 @@ struct DadosSessaoCsv {
 std::string carimbo(const QDateTime& t);
 
 // The ten characters that cannot stand in a file name on every system (and
-// the blank) become "_"; control characters too. Names downloaded from the
-// backend are saved under the same rule, so both must call this.
+// the blank) become "_"; control characters too. A file downloaded from the
+// backend is saved under the same name (historico::nome_local_do_csv applies
+// this rule too; a test holds the two together).
 std::string nome_seguro(const std::string& texto);
 
 // File name of a participant's session / of a pre-test.
