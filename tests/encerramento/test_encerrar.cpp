@@ -301,8 +301,15 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     fim->click();
     EXPECT_EQ(app->eventos.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
+    // the saved-data dialog, then its Exit leads back to the session's origin, not to the end screen
+    EXPECT_TRUE(app->navegacoes.empty());
+    auto* salvo = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_salvo"));
+    ASSERT_NE(salvo, nullptr);
+    EXPECT_EQ(salvo->size(), QSize(560, 308));  // no cloud panel: switched off
+    if (const char* p = std::getenv("VT_CAPTURAS")) salvo->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos.png"));
+    salvo->reject();  // the window's close button is the Exit
     ASSERT_EQ(app->navegacoes.size(), 1u);
-    EXPECT_EQ(app->navegacoes[0].first, "editor");  // the session's origin, not the end screen
+    EXPECT_EQ(app->navegacoes[0].first, "editor");
 
     // the session already ended: the close request ends the program without a question
     resposta = false;

@@ -16,6 +16,8 @@
 #include "dados/upload_sessao.h"
 #include "sync/maquina.h"
 #include "telas/cores.h"
+#include "telas/encerramento/painel_nuvem.h"
+#include "telas/execucao/tempo.h"
 #include "telas/i18n.h"
 #include "telas/tela_execucao.h"
 #include "telas/utils.h"
@@ -246,14 +248,150 @@ void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
     app.navegar("encerramento", Json::object());
 }
 
+namespace {
+// The saved-data dialog: its close button is the Exit button, inert while the upload countdown holds it.
+class DialogoSalvo final : public QDialog {
+public:
+    using QDialog::QDialog;
+    // The panel's countdown runs on this clock: the panel goes first.
+    ~DialogoSalvo() override { qDeleteAll(findChildren<PainelNuvem*>(Qt::FindDirectChildrenOnly)); }
+    std::unique_ptr<execucao::Tempo> tempo;
+    std::function<void()> sair;
+    bool bloqueado = false;
+    void reject() override {
+        if (!bloqueado && sair) sair();
+    }
+};
+}  // namespace
+
 void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     try {
         salvar_csv(tela, app);
     } catch (const std::exception& ex) {
         mostrar_erro_csv(app, ex.what());
     }
-    // The saved-data dialog is not built yet: its exit is the way back to the origin.
-    voltar_apos_pre_teste(tela, app);
+    const Json& s = app.sessao();
+    const std::string csv = (s.is_object() && s.contains("csv_caminho") && s["csv_caminho"].is_string())
+                                ? s["csv_caminho"].get<std::string>()
+                                : std::string();
+    std::string pasta, nome_arq;
+    if (!csv.empty()) {
+        const auto p = base::caminho_utf8(csv);
+        pasta = base::texto_caminho(p.parent_path());
+        nome_arq = base::texto_caminho(p.filename());
+    }
+    const int sh = app.sh(), sw = app.sw();
+    const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 70);
+    const int font_botao = std::max(14, sh / 55), btn_h = std::max(44, sh / 20), btn_w = std::max(160, sh / 6);
+    const int w = std::max(560, sw / 3), pad_v = std::max(20, sh / 35);
+    int h = std::max(280, sh / 4);
+    QWidget* root = app.janela();
+    no_topo(root, false);
+
+    auto* dlg = new DialogoSalvo(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dlg->setObjectName(QStringLiteral("dlg_salvo"));
+    dlg->setWindowTitle(QString());
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    auto* lay = new QVBoxLayout(dlg);
+    lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
+    lay->setSpacing(0);
+    auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
+        auto* l = new QLabel(texto, dlg);
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPixelSize(tam);
+        f.setBold(negrito);
+        l->setFont(f);
+        l->setWordWrap(true);
+        l->setFixedWidth(w - 48);
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+        return l;
+    };
+    auto* titulo = rotulo(i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
+    titulo->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(titulo);
+    lay->addSpacing(std::max(12, sh / 60));
+    lay->addWidget(rotulo(QStringLiteral("Pasta:  ") + QString::fromStdString(pasta), font_info, false, "gray55"));
+    lay->addSpacing(6);
+    lay->addWidget(rotulo(QStringLiteral("Arquivo:  ") + QString::fromStdString(nome_arq), font_label, false, "gray85"));
+
+    auto* btn_sair = new QPushButton(i18n::tq("execucao.sair_btn"), dlg);
+    PainelNuvem* painel = nullptr;
+    if (dados::upload_sessao::ativo()) {
+        PainelNuvem::Opcoes op;
+        op.font = font_info;
+        op.wrap = w - 48;
+        op.retry_w = btn_w;
+        op.retry_h = std::max(32, sh / 32);
+        op.raio = btn_h / 4;
+        QPointer<DialogoSalvo> dp(dlg);
+        QPointer<QPushButton> bp(btn_sair);
+        op.bloquear = [dp, bp](bool sim) {
+            if (dp) dp->bloqueado = sim;
+            if (!bp) return;
+            bp->setEnabled(!sim);
+            bp->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("execucao.sair_btn"));
+        };
+        dlg->tempo = std::make_unique<execucao::TempoQt>(dlg);
+        painel = new PainelNuvem(dlg, *dlg->tempo, std::move(op));
+        lay->addSpacing(10);
+        lay->addWidget(painel);
+        h += std::max(56, sh / 14);
+    }
+    lay->addSpacing(8);
+    lay->addWidget(rotulo(i18n::tq("comum.dica_excel_linha"), std::max(10, font_info - 2), false, "gray45"));
+    h += std::max(28, sh / 28);
+
+    lay->addSpacing(pad_v);
+    auto* fr_acoes = new QWidget(dlg);
+    auto* la = new QHBoxLayout(fr_acoes);
+    la->setContentsMargins(0, 0, 0, 0);
+    la->setSpacing(8);
+    QFont fb = btn_sair->font();
+    fb.setPixelSize(font_botao);
+    btn_sair->setFont(fb);
+    btn_sair->setFixedSize(btn_w, btn_h);
+    btn_sair->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                           "QPushButton:hover{background:%2;}")
+                                .arg(css("gray30"), css("gray20"))
+                                .arg(btn_h / 4));
+    la->addWidget(btn_sair);
+    la->addStretch(1);
+    lay->addWidget(fr_acoes);
+    lay->addSpacing(pad_v);
+    lay->addStretch(1);
+    dlg->setFixedSize(w, h);
+    dlg->move((sw - w) / 2, (sh - h) / 2);
+
+    QPointer<QWidget> root_p(root);
+    QPointer<TelaExecucao> tp(&tela);
+    execucao::AppSessao* ap = &app;
+    dados::upload_sessao::Assinante assinado = painel ? painel->assinante : nullptr;
+    dlg->sair = [dlg, root_p, tp, ap, assinado]() {
+        try {
+            if (assinado) dados::upload_sessao::desassinar(assinado);
+        } catch (...) {
+        }
+        dlg->hide();
+        dlg->deleteLater();
+        if (root_p) no_topo(root_p, true);
+        if (tp) voltar_apos_pre_teste(*tp, *ap);
+    };
+    QObject::connect(btn_sair, &QPushButton::clicked, dlg, [dlg]() {
+        if (!dlg->bloqueado) dlg->sair();
+    });
+    dlg->show();
+    if (painel) {
+        dados::upload_sessao::assinar(app.janela(), painel->assinante);
+        painel->_pintar_nuvem();
+    }
+    QPointer<QDialog> dq(dlg);
+    QTimer::singleShot(50, dlg, [dq]() {
+        if (!dq) return;
+        dq->activateWindow();
+        dq->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
