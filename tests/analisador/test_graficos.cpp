@@ -259,22 +259,26 @@ bool texto_da_figura(QCPItemText* t)
     return pai && pai->type() == QCPItemPosition::ptViewportRatio;
 }
 
-// Overlaps after drawing: figure texts whose boxes meet, and points (every
-// second pixel) of a figure text's box where an axis has its line, ticks,
-// tick labels or label.
+// Overlaps after drawing: texts cut by the figure's edge, figure texts whose
+// boxes meet, and points (every second pixel) of a figure text's box where an
+// axis has its line, ticks, tick labels or label.
 int sobreposicoes(Figura* fig)
 {
     (void)graficos::imagem_da_figura(fig);  // lays out and draws: the axes know where their parts are
+    int n = 0;
     std::vector<QRectF> caixas;
     for (int i = 0; i < fig->itemCount(); ++i)
-        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)); t && texto_da_figura(t))
-            caixas.emplace_back(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition());
+        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i))) {
+            const QRectF caixa(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition());
+            n += QRectF(fig->rect()).contains(caixa) ? 0 : 1;
+            if (texto_da_figura(t))
+                caixas.push_back(caixa);
+        }
     std::vector<QCPAxis*> eixos;
     for (auto* ax : fig->axisRects())
         for (auto* eixo : ax->axes())
             if (eixo->visible())
                 eixos.push_back(eixo);
-    int n = 0;
     for (std::size_t a = 0; a < caixas.size(); ++a) {
         for (std::size_t b = a + 1; b < caixas.size(); ++b)
             n += caixas[a].intersects(caixas[b]) ? 1 : 0;

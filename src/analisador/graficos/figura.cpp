@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QSvgGenerator>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,37 @@ std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, 
     return 1.0 - topo / altura;
 }
 
+// A caption line longer than the figure is wide (the window at 1366x768)
+// would lose both ends: its font shrinks to fit, and grows back to its own
+// size when the figure widens. Only texts in figure coordinates.
+void encaixar_na_largura(Figura* fig, QSize tamanho)
+{
+    const double largura = tamanho.width() - 2.0 * px(2.0);
+    if (largura <= 0.0)
+        return;
+    static const char* const TAMANHO_ORIGINAL = "va_pixels_da_fonte";
+    for (int i = 0; i < fig->itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig->item(i));
+        if (!t || t->position->type() != QCPItemPosition::ptViewportRatio)
+            continue;
+        QFont f = t->font();
+        QVariant original = t->property(TAMANHO_ORIGINAL);
+        if (!original.isValid()) {
+            original = f.pixelSize();
+            t->setProperty(TAMANHO_ORIGINAL, original);
+        }
+        const int px_original = original.toInt();
+        if (px_original <= 0)
+            continue;
+        f.setPixelSize(px_original);
+        const double w = QFontMetricsF(f).horizontalAdvance(t->text());
+        if (w > largura)
+            f.setPixelSize(std::max(1, static_cast<int>(std::floor(px_original * largura / w))));
+        if (f != t->font())
+            t->setFont(f);
+    }
+}
+
 // The fractions put the titles and captions below the axes at fixed heights
 // of the figure; on a short figure the tick labels and the axis label would
 // run into them. The grid's bottom then rises just enough to clear them.
@@ -130,13 +162,43 @@ double base_sem_sobrepor(Figura* fig, const EstadoFigura& e, QSize tamanho)
     return std::clamp(necessaria, e.p.bottom, std::max(e.p.bottom, e.p.top - 0.05));
 }
 
+// Titles written just above an axes box of the top row (per-phase grid)
+// would be cut by the figure's top edge: the grid's top comes down enough to
+// show them whole.
+double topo_sem_cortar(Figura* fig, const EstadoFigura& e, QSize tamanho, double base)
+{
+    const double altura = tamanho.height();
+    if (altura <= 0.0 || fig->viewport().size() != tamanho)
+        return e.p.top;
+    double acima = 0.0;  // pixels the titles need above the top row
+    for (int i = 0; i < fig->itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig->item(i));
+        if (!t || t->position->type() != QCPItemPosition::ptAxisRectRatio || t->position->coords().y() > 0.0 ||
+            !(t->positionAlignment() & Qt::AlignBottom))
+            continue;
+        const bool na_linha_de_cima = std::any_of(e.celulas.begin(), e.celulas.end(), [&](const auto& c) {
+            return c.ax && c.ax == t->position->axisRect() && c.indice / e.colunas == 0;
+        });
+        if (!na_linha_de_cima)
+            continue;
+        const QMargins pad = t->padding();
+        const double h = QFontMetricsF(t->font()).boundingRect(QRectF(), Qt::TextDontClip | t->textAlignment(), t->text()).height();
+        acima = std::max(acima, h + pad.top() + pad.bottom() + px(2.0));
+    }
+    const double limite = 1.0 - acima / altura;
+    return std::max(std::min(e.p.top, limite), std::min(e.p.top, base + 0.05));
+}
+
 void reposicionar(Figura* fig, QSize tamanho)
 {
     auto* e = estado(fig);
     if (!e || !e->raiz)
         return;
+    if (fig->viewport().size() == tamanho)
+        encaixar_na_largura(fig, tamanho);
     ParametrosSubplot p = e->p;
     p.bottom = base_sem_sobrepor(fig, *e, tamanho);
+    p.top = topo_sem_cortar(fig, *e, tamanho, p.bottom);
     const double largura = p.right - p.left;
     const double altura = p.top - p.bottom;
     const double w = largura / (e->colunas + p.wspace * (e->colunas - 1));
