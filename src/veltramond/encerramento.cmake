@@ -3,7 +3,8 @@
 add_library(vt_encerramento STATIC
   ${VT_SRC}/telas/encerramento/csv_sessao.cpp
   ${VT_SRC}/telas/encerramento/nomes_participante.cpp
-  ${VT_SRC}/telas/encerramento/fim_sessao.cpp)
+  ${VT_SRC}/telas/encerramento/fim_sessao.cpp
+  ${VT_SRC}/telas/encerramento/copia_csv.cpp)
 target_include_directories(vt_encerramento PUBLIC ${VT_SRC})
 target_link_libraries(vt_encerramento PUBLIC vt_comum vt_fundacao vt_experimentos vt_resultados vt_sessao Qt6::Core nlohmann_json::nlohmann_json)
 list(APPEND VT_BIBLIOTECAS vt_encerramento)

@@ -215,3 +215,29 @@ TEST(CsvSessao, PastaImpossivelFalhaSemArquivo) {
     EXPECT_ANY_THROW(salvar_csv(s.d, base / "arquivo" / "sub", hora(10, 7, 2)));
     EXPECT_FALSE(std::filesystem::exists(base / "arquivo" / "sub"));
 }
+
+#include "telas/encerramento/copia_csv.h"
+
+TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
+    namespace fs = std::filesystem;
+    const auto base = vt_teste::nova_pasta();
+    fs::create_directories(base / "res");
+    fs::create_directories(base / "pen");
+    const auto origem = base / "res" / "a.csv";
+    std::ofstream(origem, std::ios::binary) << "novo";
+    const auto quando = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(origem, quando);
+    std::ofstream(base / "pen" / "a.csv", std::ios::binary) << "velho e maior";
+    auto r = copiar_csv(origem, base / "pen");
+    ASSERT_TRUE(r.first) << r.second;
+    std::ifstream f(base / "pen" / "a.csv", std::ios::binary);
+    std::string lido((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(lido, "novo");
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(base / "pen" / "a.csv") - quando).count(), 0);
+
+    EXPECT_FALSE(copiar_csv(origem, base / "res").first);  // the same file
+    EXPECT_FALSE(copiar_csv(base / "res" / "nada.csv", base / "pen").first);
+    EXPECT_FALSE(copiar_csv(origem, base / "nao_existe").first);
+    EXPECT_EQ(std::distance(fs::directory_iterator(base / "pen"), fs::directory_iterator()), 1);  // no temporary left
+    EXPECT_EQ(nome_drive("E:\\"), "E:");
+}

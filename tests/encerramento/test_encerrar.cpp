@@ -193,6 +193,25 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     ASSERT_NE(t->lbl_arquivo, nullptr);
     EXPECT_EQ(t->lbl_arquivo->text(), QStringLiteral("Lua_Azul_20260305_100702.csv"));
     EXPECT_EQ(t->lbl_pasta->text().toStdString(), pasta.string());
+    // the copy: a cancelled picker changes nothing; a failed copy keeps the button ready; a good one turns it green
+    std::optional<std::string> escolha;
+    std::vector<std::string> infos;
+    enc::costuras().escolher_pasta = [&](const std::string&) { return escolha; };
+    enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+    ASSERT_NE(t->btn_salvar, nullptr);
+    t->btn_salvar->click();
+    EXPECT_TRUE(t->btn_salvar->isEnabled());
+    escolha = (pasta.parent_path() / "pen").string();
+    t->btn_salvar->click();  // the session file does not exist here
+    EXPECT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(t->btn_salvar->isEnabled());
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "Lua_Azul_20260305_100702.csv") << "x";
+    std::filesystem::create_directories(*escolha);
+    t->btn_salvar->click();
+    EXPECT_FALSE(t->btn_salvar->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(*escolha) / "Lua_Azul_20260305_100702.csv"));
+    EXPECT_EQ(infos.size(), 1u);
     t->_bloqueado_nuvem = true;  // the upload countdown holds the exit
     t->btn_encerrar->click();
     EXPECT_TRUE(app->navegacoes.empty());

@@ -10,6 +10,7 @@
 
 #include "_base.h"
 #include "telas/cores.h"
+#include "telas/encerramento/encerrar.h"
 #include "telas/i18n.h"
 
 namespace veltramond::telas {
@@ -141,6 +142,16 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     li->addStretch(1);
     hc->addWidget(col_info, 1);
     auto* col_email = new QWidget(card);
+    auto* le = new QVBoxLayout(col_email);
+    le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
+    le->setSpacing(0);
+    if (!csv.empty()) {
+        le->addSpacing(8);
+        btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
+                                               font_botao);
+        le->addWidget(btn_salvar);
+    }
+    le->addStretch(1);
     hc->addWidget(col_email, 0);
     auto* card_linha = new QHBoxLayout();
     card_linha->setContentsMargins(pad_h, 0, pad_h, 0);

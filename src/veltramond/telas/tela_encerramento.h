@@ -43,6 +43,7 @@ public:
     QLabel* lbl_arquivo = nullptr;
     QLabel* lbl_pasta = nullptr;
     QPushButton* btn_encerrar = nullptr;
+    QPushButton* btn_salvar = nullptr;
     encerramento::PainelNuvem* painel = nullptr;
 
 private:

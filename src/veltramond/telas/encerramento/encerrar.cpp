@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "dados/upload_sessao.h"
 #include "sync/maquina.h"
 #include "telas/cores.h"
+#include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/painel_nuvem.h"
 #include "telas/execucao/tempo.h"
 #include "telas/i18n.h"
@@ -218,6 +220,68 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     });
 }
 
+QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
+                         int largura, int altura, int fonte) {
+    std::vector<std::string> removiveis;
+    try {
+        removiveis = dados::pasta_csv::drives_removiveis();
+    } catch (...) {
+    }
+    const QString texto = removiveis.empty() ? i18n::tq("execucao.salvar_em")
+                                             : i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
+    auto* b = new QPushButton(texto, pai);
+    QFont f = b->font();
+    f.setPixelSize(fonte);
+    b->setFont(f);
+    b->setFixedSize(largura, altura);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(css("gray30"), css("gray20"))
+                         .arg(altura / 4));
+    QPointer<QPushButton> bp(b);
+    QPointer<QWidget> tp(topo);
+    QPointer<QWidget> jp(app.janela());
+    const std::string inicial = removiveis.empty() ? base::texto_caminho(base::caminho_utf8(csv).parent_path()) : removiveis.front();
+    QObject::connect(b, &QPushButton::clicked, b, [bp, tp, jp, csv, inicial, tela_final, altura]() {
+        if (tp) no_topo(tp, false);
+        std::optional<std::string> pasta;
+        if (costuras().escolher_pasta) {
+            pasta = costuras().escolher_pasta(inicial);
+        } else {
+            const QString r = QFileDialog::getExistingDirectory(nullptr, i18n::tq("execucao.salvar_em_titulo"),
+                                                                QString::fromStdString(inicial));
+            if (!r.isEmpty()) pasta = r.toStdString();
+        }
+        if (tp) {
+            no_topo(tp, true);
+            if (!tela_final) {
+                tp->raise();
+                tp->activateWindow();
+            }
+        }
+        if (!pasta || !bp) return;
+        const auto [ok, erro] = copiar_csv(base::caminho_utf8(csv), base::caminho_utf8(*pasta));
+        if (!ok) {
+            const std::string msg = i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
+            if (costuras().erro) costuras().erro(msg);
+            else utils::dialogo_erro(jp, QString::fromStdString(msg));
+            return;
+        }
+        bp->setText(i18n::tq("execucao.salvar_em_ok"));
+        bp->setEnabled(false);
+        bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
+                                         "QPushButton:disabled{color:white;}")
+                              .arg(css("#2E7D32"))
+                              .arg(altura / 4));
+        if (tela_final) {
+            const std::string msg = i18n::t("comum.dica_excel", {{"pasta", *pasta}});
+            if (costuras().info) costuras().info(msg);
+            else utils::dialogo_info(jp, QString::fromStdString(msg));
+        }
+    });
+    return b;
+}
+
 void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
     registrar_fim(tela, app);
     if (tela._pre_teste) {
@@ -357,6 +421,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                 .arg(css("gray30"), css("gray20"))
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
+    la->addWidget(botao_copia(fr_acoes, app, csv, dlg, false, btn_w, btn_h, font_botao));
     la->addStretch(1);
     lay->addWidget(fr_acoes);
     lay->addSpacing(pad_v);

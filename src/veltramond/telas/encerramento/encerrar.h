@@ -10,6 +10,9 @@
 #include "telas/encerramento/fim_sessao.h"
 #include "telas/execucao/app_sessao.h"
 
+class QPushButton;
+class QWidget;
+
 namespace veltramond::telas {
 class TelaExecucao;
 }
@@ -36,6 +39,11 @@ void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app);
 // After Escape: the file (error dialog on failure), then the saved-data step, then back to the origin.
 void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app);
 
+// The copy button of the end screen (`tela_final`) or of the saved-data dialog
+// (`topo`: the window whose always-on-top yields to the folder picker).
+QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
+                         int largura, int altura, int fonte);
+
 EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app);
 
 // Seams for tests: the pre-test question's answer without showing it, the
@@ -48,6 +56,8 @@ struct Costuras {
     std::function<void(QWidget*)> fechar_programa;
     std::function<std::string()> pasta_resultados;
     std::function<std::optional<bool>()> confirmar_fechar;
+    std::function<std::optional<std::string>(const std::string& inicial)> escolher_pasta;
+    std::function<void(const std::string&)> info;
 };
 Costuras& costuras();
 

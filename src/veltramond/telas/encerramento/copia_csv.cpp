@@ -1,0 +1,51 @@
+#include "telas/encerramento/copia_csv.h"
+
+#include <system_error>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <unistd.h>
+
+#include "_base.h"
+
+namespace veltramond::telas::encerramento {
+
+namespace fs = std::filesystem;
+
+std::string nome_drive(const std::string& raiz) {
+    std::string s = raiz;
+    while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+    return s;
+}
+
+std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& pasta) {
+    std::error_code ec;
+    if (origem.empty() || !fs::is_regular_file(origem, ec)) return {false, "arquivo de origem inexistente"};
+    const fs::path alvo = pasta / origem.filename();
+    if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec)) return {false, "origem e destino sao o mesmo arquivo"};
+    const fs::path tmp = pasta / (origem.filename().string() + ".tmp" + std::to_string(::getpid()));
+    auto falha = [&](const std::string& msg) {
+        std::error_code e2;
+        fs::remove(tmp, e2);
+        return std::pair<bool, std::string>{false, msg};
+    };
+    if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec.message());
+    fs::permissions(tmp, fs::status(origem, ec).permissions(), ec);
+    if (ec) return falha(ec.message());
+    // access and modification times as the original has them
+    const QFileInfo info(QString::fromStdString(base::texto_caminho(origem)));
+    QFile f(QString::fromStdString(base::texto_caminho(tmp)));
+    if (f.open(QIODevice::ReadWrite)) {
+        f.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+        f.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+        f.close();
+    }
+    fs::rename(tmp, alvo, ec);
+    if (ec) return falha(ec.message());
+    return {true, {}};
+}
+
+}  // namespace veltramond::telas::encerramento
