@@ -3,5 +3,5 @@ vt_teste(testes_encerramento
   LIBS vt_encerramento)
 vt_teste(testes_encerramento_telas
   SOURCES encerramento/test_encerrar.cpp
-  LIBS vt_encerramento_ui vt_sessao_ui
+  LIBS vt_encerramento_ui vt_sessao_ui Qt6::Test
   GUI)

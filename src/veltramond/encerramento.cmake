@@ -13,6 +13,7 @@ list(APPEND VT_BIBLIOTECAS vt_encerramento)
 add_library(vt_encerramento_ui STATIC
   ${VT_SRC}/telas/encerramento/encerrar.cpp
   ${VT_SRC}/telas/encerramento/painel_nuvem.cpp
+  ${VT_SRC}/telas/encerramento/form_email.cpp
   ${VT_SRC}/telas/tela_encerramento.cpp
   ${VT_SRC}/telas/encerramento/app_veltramond.cpp)
 target_include_directories(vt_encerramento_ui PUBLIC ${VT_SRC})

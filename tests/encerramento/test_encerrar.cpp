@@ -335,3 +335,57 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     enc::solicitar_encerramento(*tela, *app, true);
     EXPECT_EQ(fechamentos, 1);
 }
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "telas/encerramento/form_email.h"
+
+TEST(EnderecoEmail, UmEnderecoSimples) {
+    for (const char* bom : {"ana@escola.edu.br", "a.b+c@x.io"}) EXPECT_TRUE(encerramento::endereco_valido(bom)) << bom;
+    for (const char* mau : {"", "ana", "@x.com", "ana@", "ana@x", "a@b@c.com", "a@x.com,b@y.com", "a@x.com;b@y.com",
+                            "a@x.com\r\nBcc: b@y.com", "a b@x.com", "a@x..com", "a@x.com."})
+        EXPECT_FALSE(encerramento::endereco_valido(mau)) << mau;
+}
+
+TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
+    std::vector<std::string> destinos;
+    encerramento::FormEmailCSV::enviar_para_testes() = [&](const std::vector<std::string>&, const std::string&,
+                                                          const std::string&, const std::string& dest, const std::string&) {
+        destinos.push_back(dest);
+        return destinos.size() == 1 ? std::pair<bool, std::string>{false, "Name or service not known"}
+                                    : std::pair<bool, std::string>{true, ""};
+    };
+    encerramento::FormEmailCSV::executar_para_testes() = [](std::function<void()> f) { f(); };
+    app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+    TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+    t.resize(1280, 800);
+    ASSERT_NE(t.btn_email, nullptr);
+    t.btn_email->click();
+    ASSERT_TRUE(t.form_email);
+    EXPECT_FALSE(t.btn_email->isEnabled());
+    auto* f = t.form_email.data();
+    f->_entry->setText(QStringLiteral("a@x.com, b@y.com"));
+    f->_btn_enviar->click();
+    EXPECT_TRUE(destinos.empty());  // refused on the spot
+    f->_entry->setText(QStringLiteral(" ana@escola.br "));
+    f->_btn_enviar->click();
+    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_erro_sem_internet"));
+    EXPECT_TRUE(f->_btn_enviar->isEnabled());
+    QTest::keyClick(f->_entry, Qt::Key_Return);  // Enter sends while Send is enabled
+    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_enviado"));
+    EXPECT_FALSE(f->_btn_enviar->isEnabled());
+    QTest::keyClick(f->_entry, Qt::Key_Return);  // ...and not while it is disabled
+    EXPECT_EQ(destinos.size(), 2u);
+    EXPECT_EQ(destinos[1], "ana@escola.br");
+    EXPECT_TRUE(t.btn_encerrar->isEnabled());
+    if (const char* c = std::getenv("VT_CAPTURAS")) t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email.png"));
+    f->_btn_fechar->click();
+    EXPECT_TRUE(t.btn_email->isEnabled());
+    encerramento::FormEmailCSV::enviar_para_testes() = {};
+    encerramento::FormEmailCSV::executar_para_testes() = {};
+
+    app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
+    TelaEncerramento p(app, std::make_unique<TempoSimulado>());
+    EXPECT_EQ(p.btn_email, nullptr);
+}

@@ -1,6 +1,8 @@
 #include "telas/tela_encerramento.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include "_base.h"
 #include "telas/cores.h"
 #include "telas/encerramento/encerrar.h"
+#include "telas/encerramento/form_email.h"
 #include "telas/i18n.h"
 
 namespace veltramond::telas {
@@ -38,6 +41,26 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const 
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
     return l;
+}
+
+// Students may e-mail their results unless the settings say otherwise (any trouble reading them: allowed).
+bool email_aluno_ativo() {
+    try {
+        std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
+        if (!f) return true;
+        std::stringstream ss;
+        ss << f.rdbuf();
+        const Json j = Json::parse(ss.str());
+        if (!j.is_object()) return true;
+        auto it = j.find("email_aluno_ativo");
+        if (it == j.end()) return true;
+        if (it->is_boolean()) return it->get<bool>();
+        if (it->is_number()) return it->get<double>() != 0.0;
+        if (it->is_string()) return !it->get<std::string>().empty();
+        return !it->is_null() && !it->empty();
+    } catch (...) {
+        return true;
+    }
 }
 
 }  // namespace
@@ -145,6 +168,36 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* le = new QVBoxLayout(col_email);
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
+    const std::string perfil = texto_de(s, "perfil", "aluno");
+    if (perfil == "aluno" && !csv.empty() && email_aluno_ativo()) {
+        btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
+        QFont fe = btn_email->font();
+        fe.setPixelSize(font_botao);
+        btn_email->setFont(fe);
+        btn_email->setFixedSize(std::max(240, sw / 5), btn_height);
+        btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                                "QPushButton:hover{background:%2;}")
+                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(btn_height / 4));
+        le->addWidget(btn_email);
+        const int larg_email = std::max(240, sw / 5);
+        connect(btn_email, &QPushButton::clicked, this, [this, le, csv, nome_exp, nome, perfil, sh, larg_email]() {
+            btn_email->setEnabled(false);
+            QPointer<TelaEncerramento> eu(this);
+            form_email = new encerramento::FormEmailCSV(
+                btn_email->parentWidget(), {csv}, nome_exp, nome, perfil, sh, larg_email,
+                [eu](bool ocupado) {
+                    if (eu && eu->btn_encerrar) eu->btn_encerrar->setEnabled(!ocupado);
+                },
+                [eu]() {
+                    if (eu && eu->btn_email) eu->btn_email->setEnabled(true);
+                });
+            const int pos = le->indexOf(btn_email);
+            le->insertSpacing(pos + 1, 6);
+            le->insertWidget(pos + 2, form_email);
+            form_email->focus_campo();
+        });
+    }
     if (!csv.empty()) {
         le->addSpacing(8);
         btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,

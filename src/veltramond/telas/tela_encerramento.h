@@ -6,9 +6,11 @@
 #include <string>
 
 #include <QFrame>
+#include <QPointer>
 #include <nlohmann/json.hpp>
 
 #include "dados/upload_sessao.h"
+#include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
 #include "telas/execucao/app_sessao.h"
 #include "telas/execucao/tempo.h"
@@ -44,6 +46,8 @@ public:
     QLabel* lbl_pasta = nullptr;
     QPushButton* btn_encerrar = nullptr;
     QPushButton* btn_salvar = nullptr;
+    QPushButton* btn_email = nullptr;
+    QPointer<encerramento::FormEmailCSV> form_email;
     encerramento::PainelNuvem* painel = nullptr;
 
 private:
