@@ -325,6 +325,12 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     auto* salvo = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_salvo"));
     ASSERT_NE(salvo, nullptr);
     EXPECT_EQ(salvo->size(), QSize(560, 308));  // no cloud panel: switched off
+    auto* email = salvo->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));  // a student's session
+    ASSERT_NE(email, nullptr);
+    email->click();  // the form opens inside the dialog, which grows
+    EXPECT_FALSE(email->isEnabled());
+    EXPECT_EQ(salvo->size(), QSize(560, 308 + 160));
+    QApplication::processEvents();
     if (const char* p = std::getenv("VT_CAPTURAS")) salvo->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos.png"));
     salvo->reject();  // the window's close button is the Exit
     ASSERT_EQ(app->navegacoes.size(), 1u);

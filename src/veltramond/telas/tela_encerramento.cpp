@@ -13,6 +13,7 @@
 #include "_base.h"
 #include "telas/cores.h"
 #include "telas/encerramento/encerrar.h"
+#include "telas/encerramento/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/i18n.h"
 
@@ -41,26 +42,6 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const 
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
     return l;
-}
-
-// Students may e-mail their results unless the settings say otherwise (any trouble reading them: allowed).
-bool email_aluno_ativo() {
-    try {
-        std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
-        if (!f) return true;
-        std::stringstream ss;
-        ss << f.rdbuf();
-        const Json j = Json::parse(ss.str());
-        if (!j.is_object()) return true;
-        auto it = j.find("email_aluno_ativo");
-        if (it == j.end()) return true;
-        if (it->is_boolean()) return it->get<bool>();
-        if (it->is_number()) return it->get<double>() != 0.0;
-        if (it->is_string()) return !it->get<std::string>().empty();
-        return !it->is_null() && !it->empty();
-    } catch (...) {
-        return true;
-    }
 }
 
 }  // namespace
@@ -169,7 +150,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
     const std::string perfil = texto_de(s, "perfil", "aluno");
-    if (perfil == "aluno" && !csv.empty() && email_aluno_ativo()) {
+    if (perfil == "aluno" && !csv.empty() && encerramento::email_aluno_ativo()) {
         btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
         QFont fe = btn_email->font();
         fe.setPixelSize(font_botao);

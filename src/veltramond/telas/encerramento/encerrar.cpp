@@ -18,6 +18,7 @@
 #include "sync/maquina.h"
 #include "telas/cores.h"
 #include "telas/encerramento/copia_csv.h"
+#include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
 #include "telas/execucao/tempo.h"
 #include "telas/i18n.h"
@@ -421,6 +422,45 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                 .arg(css("gray30"), css("gray20"))
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
+    const std::string perfil = (s.is_object() && s.contains("perfil") && s["perfil"].is_string()) ? s["perfil"].get<std::string>() : "";
+    if (perfil == "aluno" && !tela._pre_teste && email_aluno_ativo()) {
+        auto* btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), fr_acoes);
+        btn_email->setObjectName(QStringLiteral("btn_email_outer"));
+        btn_email->setFont(fb);
+        btn_email->setFixedSize(btn_w, btn_h);
+        btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                                "QPushButton:hover{background:%2;}")
+                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(btn_h / 4));
+        la->addWidget(btn_email);
+        const std::string nome_part = tela._nome_part;
+        const std::string nome_exp = nome_do_experimento(tela._exp, "");
+        QPointer<QPushButton> bsp(btn_sair);
+        QObject::connect(btn_email, &QPushButton::clicked, dlg,
+                         [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, w, h, sw, sh, pad_v]() {
+                             btn_email->setEnabled(false);
+                             const int h_extra = std::max(160, sh / 7);
+                             dlg->setFixedSize(w, h + h_extra);
+                             dlg->move((sw - w) / 2, (sh - (h + h_extra)) / 2);
+                             QPointer<DialogoSalvo> dp(dlg);
+                             auto* form = new FormEmailCSV(
+                                 dlg, {csv}, nome_exp, nome_part, perfil, sh, std::max(280, w - 80),
+                                 [dp, bsp](bool ocupado) {
+                                     if (dp) dp->bloqueado = ocupado;
+                                     if (bsp) bsp->setEnabled(!ocupado);
+                                 },
+                                 [dp, btn_email, w, h, sw, sh]() {
+                                     if (!dp) return;
+                                     btn_email->setEnabled(true);
+                                     dp->setFixedSize(w, h);
+                                     dp->move((sw - w) / 2, (sh - h) / 2);
+                                 });
+                             // right under the action row, above the closing stretch
+                             lay->insertWidget(lay->count() - 1, form, 0, Qt::AlignHCenter);
+                             lay->insertSpacing(lay->count() - 1, pad_v);
+                             form->focus_campo();
+                         });
+    }
     la->addWidget(botao_copia(fr_acoes, app, csv, dlg, false, btn_w, btn_h, font_botao));
     la->addStretch(1);
     lay->addWidget(fr_acoes);

@@ -110,6 +110,26 @@ dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, con
     return s;
 }
 
+// Students may e-mail their results unless the settings say otherwise (any trouble reading them: allowed).
+bool email_aluno_ativo() {
+    try {
+        std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
+        if (!f) return true;
+        std::stringstream ss;
+        ss << f.rdbuf();
+        const Json j = Json::parse(ss.str());
+        if (!j.is_object()) return true;
+        auto it = j.find("email_aluno_ativo");
+        if (it == j.end()) return true;
+        if (it->is_boolean()) return it->get<bool>();
+        if (it->is_number()) return it->get<double>() != 0.0;
+        if (it->is_string()) return !it->get<std::string>().empty();
+        return !it->is_null() && !it->empty();
+    } catch (...) {
+        return true;
+    }
+}
+
 bool sync_sessao_ativo() {
     try {
         std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);

@@ -38,5 +38,7 @@ dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, con
 
 // `sync_dados_sessao` of config.json, read afresh; false on any trouble.
 bool sync_sessao_ativo();
+// `email_aluno_ativo` of config.json; true when absent or on any trouble.
+bool email_aluno_ativo();
 
 }  // namespace veltramond::telas::encerramento
