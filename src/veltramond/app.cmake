@@ -2,6 +2,16 @@
 # screen and their dialogs (vt_app), plus the program entry (main.cpp, built
 # by the CMakeLists beside this file).
 
+# Usage events: queued here by every area that reports one.
+add_library(vt_analytics STATIC
+  ${VT_SRC}/analytics/coletor.cpp
+  ${VT_SRC}/analytics/enviador.cpp
+  ${VT_SRC}/analytics/institucional.cpp
+)
+target_include_directories(vt_analytics PUBLIC ${VT_SRC})
+target_link_libraries(vt_analytics PUBLIC vt_comum vt_fundacao nlohmann_json::nlohmann_json)
+list(APPEND VT_BIBLIOTECAS vt_analytics)
+
 add_library(vt_app STATIC
   ${VT_SRC}/veltramond_app.cpp
   ${VT_SRC}/arranque.cpp
@@ -15,9 +25,6 @@ add_library(vt_app STATIC
   ${VT_SRC}/crash_qt.cpp
   ${VT_SRC}/instancia_unica.cpp
   ${VT_SRC}/instancia_unica_linux.cpp
-  ${VT_SRC}/analytics/coletor.cpp
-  ${VT_SRC}/analytics/enviador.cpp
-  ${VT_SRC}/analytics/institucional.cpp
   ${VT_SRC}/telas/splash_estilo.cpp
   ${VT_SRC}/telas/tela_splash.cpp
   ${VT_SRC}/telas/tela_perfil.cpp
@@ -26,18 +33,12 @@ add_library(vt_app STATIC
 )
 target_include_directories(vt_app PUBLIC ${VT_SRC})
 target_link_libraries(vt_app PUBLIC
-  vt_comum vt_fundacao Qt6::Widgets nlohmann_json::nlohmann_json libzip::zip OpenSSL::Crypto
+  vt_comum vt_fundacao vt_analytics Qt6::Widgets nlohmann_json::nlohmann_json libzip::zip OpenSSL::Crypto
   Threads::Threads ${CMAKE_DL_LIBS})
 
-# Subsystems that the start-up calls when they are part of the build; each
-# gives a VT_COM_<target> definition that switches the call on.
-foreach(_vt_lib vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao vt_sessao_ui)
-  if(TARGET ${_vt_lib})
-    target_link_libraries(vt_app PUBLIC ${_vt_lib})
-    string(TOUPPER ${_vt_lib} _vt_def)
-    target_compile_definitions(vt_app PRIVATE VT_COM_${_vt_def})
-  endif()
-endforeach()
+# The shell starts every subsystem's services and builds their screens.
+target_link_libraries(vt_app PUBLIC
+  vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao vt_sessao_ui vt_encerramento_ui)
 
 if(TARGET vt_recursos_app)
   add_dependencies(vt_app vt_recursos_app)

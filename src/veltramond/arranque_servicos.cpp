@@ -15,18 +15,14 @@
 #include "veltramond_app.h"
 
 #include "dados/migracao.h"
-#ifdef VT_COM_VT_INSTITUICAO
 #include "instituicao/provisionamento.h"
 #include "sync/cripto.h"
 #include "sync/maquina.h"
-#endif
-#ifdef VT_COM_VT_RESULTADOS
 #include "dados/email_institucional.h"
 #include "dados/fila_upload.h"
 #include "dados/pasta_csv.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"
-#endif
 
 namespace veltramond::arranque::servicos {
 
@@ -65,9 +61,7 @@ void preparar_migracao()
 
 void aplicar_silencioso()
 {
-#ifdef VT_COM_VT_INSTITUICAO
     instituicao::provisionamento::aplicar_silencioso();
-#endif
 }
 
 void carregar_componentes()
@@ -81,15 +75,11 @@ void carregar_componentes()
 
 bool k1_disponivel()
 {
-#ifdef VT_COM_VT_INSTITUICAO
     try {
         return sync::cripto::k1_disponivel();
     } catch (...) {
         return false;
     }
-#else
-    return false;
-#endif
 }
 
 void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id,
@@ -103,12 +93,7 @@ void registrar_ativa(const std::string& grupo, const std::string& campus_nome, c
         });
         return;
     }
-#ifdef VT_COM_VT_INSTITUICAO
     sync::maquina::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
-#else
-    (void)campus_nome;
-    (void)k1_ok;
-#endif
 }
 
 void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprint)
@@ -121,9 +106,7 @@ void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprin
         });
         return;
     }
-#ifdef VT_COM_VT_INSTITUICAO
     sync::cripto::setup_k1_silencioso(grupo, fingerprint);
-#endif
 }
 
 void iniciar_filas(VeltramondApp* app, int intervalo_ms)
@@ -146,40 +129,28 @@ void iniciar_filas(VeltramondApp* app, int intervalo_ms)
                 QPointer<VeltramondApp> a = alvo;
                 const int intervalo = ms;
                 a->postar([a, intervalo] {
-#ifdef VT_COM_VT_RESULTADOS
                     if (a) dados::fila_upload::agendar_periodico(a, intervalo);
-#else
-                    (void)intervalo;
-#endif
                 });
             }
         } armar{alvo, intervalo_ms};
-#ifdef VT_COM_VT_RESULTADOS
         dados::fila_upload::_processar_pendencias();
-#endif
     });
 }
 
 void sincronizar_sessao_async()
 {
     if (g_teste) return contar([](Contagem& c) { ++c.switches; });
-#ifdef VT_COM_VT_RESULTADOS
     dados::sync_sessao::sincronizar_async();
-#endif
 }
 void sincronizar_email_async()
 {
     if (g_teste) return contar([](Contagem& c) { ++c.switches; });
-#ifdef VT_COM_VT_RESULTADOS
     dados::email_institucional::sincronizar_async();
-#endif
 }
 void sincronizar_update_auto_async()
 {
     if (g_teste) return contar([](Contagem& c) { ++c.switches; });
-#ifdef VT_COM_VT_RESULTADOS
     dados::update_auto::sincronizar_async();
-#endif
 }
 
 void sincronizar_em_background(const std::string& grupo, const std::string& ambiente, const std::string& campus_id)
@@ -204,33 +175,17 @@ void precarregar_cripto()
 
 bool pasta_csv_precisa_perguntar()
 {
-#ifdef VT_COM_VT_RESULTADOS
     return dados::pasta_csv::precisa_perguntar();
-#else
-    const auto v = dados::config_store::obter("pasta_csv", "");
-    return !(v.is_string() && !v.get<std::string>().empty()) && !base::tem_ini();
-#endif
 }
 
 std::string pasta_csv_documentos()
 {
-#ifdef VT_COM_VT_RESULTADOS
     return dados::pasta_csv::documentos();
-#else
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path h = home ? home : ".";
-    return std::filesystem::is_directory(h / "Documents") ? (h / "Documents").string() : h.string();
-#endif
 }
 
 bool pasta_csv_definir(const std::string& caminho)
 {
-#ifdef VT_COM_VT_RESULTADOS
     return dados::pasta_csv::definir(caminho);
-#else
-    (void)caminho;
-    return false;
-#endif
 }
 
 void verificar_update_async(RetornoUpdate cb)

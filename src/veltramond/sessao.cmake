@@ -17,6 +17,6 @@ add_library(vt_sessao_ui STATIC
   ${VT_SRC}/telas/tela_execucao_app.cpp)
 target_include_directories(vt_sessao_ui PUBLIC ${VT_SRC})
 # The session's ending (its own subsystem) is called from the screen's end hooks.
-target_link_libraries(vt_sessao_ui PUBLIC vt_comum vt_sessao vt_encerramento_ui vt_fundacao vt_experimentos vt_resultados Qt6::Widgets)
+target_link_libraries(vt_sessao_ui PUBLIC vt_comum vt_sessao vt_encerramento_ui vt_fundacao vt_experimentos vt_resultados vt_analytics Qt6::Widgets)
 set_target_properties(vt_sessao_ui PROPERTIES AUTOMOC ON)
 list(APPEND VT_BIBLIOTECAS vt_sessao_ui)

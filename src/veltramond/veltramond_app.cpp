@@ -28,10 +28,9 @@
 #include "telas/tela_perfil.h"
 #include "telas/tela_placeholder.h"
 #include "telas/tela_splash.h"
-#ifdef VT_COM_VT_SESSAO_UI
+#include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_instrucoes.h"
-#endif
 #include "telas/utils.h"
 
 namespace veltramond {
@@ -252,10 +251,9 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
 {
     if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
     if (nome == "perfil") return new telas::TelaPerfil(this, kwargs);
-#ifdef VT_COM_VT_SESSAO_UI
     if (nome == "instrucoes") return new telas::TelaInstrucoes(this, kwargs);
     if (nome == "execucao") return new telas::TelaExecucao(this, kwargs);
-#endif
+    if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
 

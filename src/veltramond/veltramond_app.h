@@ -78,7 +78,7 @@ public:
     Q_INVOKABLE void _dlg_confirmar_fechar();
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
-    void destroy();
+    Q_INVOKABLE void destroy();
 
     // One-shot timer of the main window (interface thread).
     void after(int ms, std::function<void()> funcao);

@@ -51,7 +51,8 @@ TEST(NormalizarChave, Casos)
     };
     for (const auto& [e, s] : {Caso{"Sorteada", "sorteada"}, Caso{"Só texto", "so_texto"},
                                Caso{"Texto + caixa de resposta", "texto_caixa_de_resposta"}, Caso{"ÇÃO", "cao"},
-                               Caso{"  -Todos- ", "todos"}, Caso{"+ - *", ""}, Caso{"Últimos 30 dias", "ultimos_30_dias"}})
+                               Caso{"  -Todos- ", "todos"}, Caso{"+ - *", ""}, Caso{"Últimos 30 dias", "ultimos_30_dias"},
+                               Caso{"Manter da fase anterior", "manter_da_fase_anterior"}})
         EXPECT_EQ(_normalizar_chave(e), s) << e;
 }
 

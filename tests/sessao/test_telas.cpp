@@ -272,13 +272,6 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     delete direto;
 }
 
-TEST(NormalizarChave, Exemplos) {
-    EXPECT_EQ(_normalizar_chave("Sem texto"), "sem_texto");
-    EXPECT_EQ(_normalizar_chave("Só texto"), "so_texto");
-    EXPECT_EQ(_normalizar_chave("Texto + caixa de resposta"), "texto_caixa_de_resposta");
-    EXPECT_EQ(_normalizar_chave("Manter da fase anterior"), "manter_da_fase_anterior");
-}
-
 TEST(TruncarFim, CortaComReticencias) {
     QFont f;
     f.setPixelSize(13);

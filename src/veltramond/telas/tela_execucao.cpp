@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -597,24 +596,10 @@ bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
 
 std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return i18n::t(chave, campos_de(campos)); }
 
-void TelaExecucao::_esc_encerrar() {
-    if (motor_->_encerrado) return;
-    const auto r = QMessageBox::question(this, i18n::tq("execucao.encerrar_confirm_titulo"), i18n::tq("execucao.encerrar_confirm_msg"));
-    if (r != QMessageBox::Yes || motor_->_encerrado) return;
-    motor_->cancelar_timers();
-    encerramento::esc_salvar_e_avisar(*this, *app_);
-}
+void TelaExecucao::_esc_encerrar() { encerramento::esc_encerrar(*this, *app_); }
 
 void TelaExecucao::solicitar_encerramento(bool fechar_app) {
-    if (motor_->_encerrado) {
-        if (fechar_app && app_->janela()) app_->janela()->close();
-        return;
-    }
-    const auto r = QMessageBox::question(this, i18n::tq("execucao.encerrar_confirm_titulo"), i18n::tq("execucao.encerrar_confirm_msg"));
-    if (r != QMessageBox::Yes || motor_->_encerrado) return;
-    motor_->cancelar_timers();
-    _fechar_apos_salvar = fechar_app;
-    motor_->_encerrar_experimento();
+    encerramento::solicitar_encerramento(*this, *app_, fechar_app);
 }
 
 void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }

@@ -6,16 +6,7 @@
 #include "telas/tela_instrucoes.h"
 #include "veltramond_app.h"
 
-#if defined(__GNUC__) && !defined(_WIN32)
-// The usage-event recorder may be linked into the program or not; without it
-// the event is simply not recorded.
-namespace veltramond::analytics::coletor {
-void registrar(const std::string& evento, const nlohmann::ordered_json& dados) __attribute__((weak));
-}
-#define VT_COLETOR_OPCIONAL 1
-#else
 #include "analytics/coletor.h"
-#endif
 
 namespace veltramond::telas {
 
@@ -38,9 +29,6 @@ public:
     }
     void registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados) override {
         try {
-#ifdef VT_COLETOR_OPCIONAL
-            if (&analytics::coletor::registrar == nullptr) return;
-#endif
             analytics::coletor::registrar(evento, dados);
         } catch (...) {
         }

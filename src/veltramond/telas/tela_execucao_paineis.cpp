@@ -18,6 +18,7 @@
 #include "telas/execucao/servicos_padrao.h"
 #include "telas/execucao/figura.h"
 #include "telas/i18n.h"
+#include "telas/normalizar.h"
 #include "telas/tela_execucao.h"
 
 namespace veltramond::telas {
@@ -68,7 +69,7 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
 
 std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
     if (valor.empty()) return "\u2014";
-    return i18n::t(prefixo + execucao::_normalizar_chave(valor));
+    return i18n::t(prefixo + utils::_normalizar_chave(valor));
 }
 }  // namespace
 
@@ -380,7 +381,7 @@ void TelaExecucao::atualizar_monitor() {
             const std::string nome = m._alvo_nome.value_or("");
             _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
-            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : i18n::t("editor.figura_alvo_" + execucao::_normalizar_chave(fa)));
+            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : i18n::t("editor.figura_alvo_" + utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
         if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));

@@ -66,22 +66,4 @@ void ServicosPadrao::iniciar_som(const std::vector<int>& sons) { som::iniciar(so
 
 void ServicosPadrao::encerrar_som() { som::encerrar(); }
 
-std::string _normalizar_chave(const std::string& texto) {
-    const QString d = QString::fromUtf8(texto).toLower().normalized(QString::NormalizationForm_D);
-    std::string r;
-    bool sep = false;
-    for (const QChar c : d) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
-            if (sep && !r.empty()) r += '_';
-            sep = false;
-            r += static_cast<char>(u);
-        } else {
-            sep = true;
-        }
-    }
-    return r;
-}
-
 }  // namespace veltramond::telas::execucao

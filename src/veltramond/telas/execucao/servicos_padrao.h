@@ -25,7 +25,4 @@ public:
     std::function<bool(const std::string& nome, const std::string& caminho, int w, int h)> carregador;
 };
 
-// Suffix of a translation key made from a stored option text ("Só texto" -> so_texto).
-std::string _normalizar_chave(const std::string& texto);
-
 }  // namespace veltramond::telas::execucao
