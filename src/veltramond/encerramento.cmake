@@ -17,6 +17,6 @@ add_library(vt_encerramento_ui STATIC
   ${VT_SRC}/telas/tela_encerramento.cpp
   ${VT_SRC}/telas/encerramento/app_veltramond.cpp)
 target_include_directories(vt_encerramento_ui PUBLIC ${VT_SRC})
-target_link_libraries(vt_encerramento_ui PUBLIC vt_comum vt_encerramento vt_sessao vt_fundacao vt_fundacao_ui vt_resultados vt_instituicao Qt6::Widgets)
+target_link_libraries(vt_encerramento_ui PUBLIC vt_comum vt_encerramento vt_sessao vt_sessao_ui vt_fundacao vt_fundacao_ui vt_resultados vt_instituicao Qt6::Widgets)
 set_target_properties(vt_encerramento_ui PROPERTIES AUTOMOC ON)
 list(APPEND VT_BIBLIOTECAS vt_encerramento_ui)

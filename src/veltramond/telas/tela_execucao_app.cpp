@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dados/upload_sessao.h"
+#include "telas/app_janela.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_instrucoes.h"
 #include "veltramond_app.h"
@@ -39,10 +40,10 @@ private:
 };
 }  // namespace
 
-TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&)
-    : TelaExecucao(std::make_shared<AppVeltramond>(app)) {}
+std::shared_ptr<execucao::AppSessao> app_da_janela(VeltramondApp* app) { return std::make_shared<AppVeltramond>(app); }
 
-TelaInstrucoes::TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json&)
-    : TelaInstrucoes(std::make_shared<AppVeltramond>(app)) {}
+TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&) : TelaExecucao(app_da_janela(app)) {}
+
+TelaInstrucoes::TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json&) : TelaInstrucoes(app_da_janela(app)) {}
 
 }  // namespace veltramond::telas

@@ -1,0 +1,16 @@
+#pragma once
+// The main window seen through the small interface that the session screens use.
+
+#include <memory>
+
+#include "telas/execucao/app_sessao.h"
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+std::shared_ptr<execucao::AppSessao> app_da_janela(VeltramondApp* app);
+
+}  // namespace veltramond::telas
