@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -73,6 +74,14 @@ bool pasta_gravavel(const std::string& caminho)
 void VeltramondApp::_verificar_pasta_csv()
 {
     if (!arranque::servicos::pasta_csv_precisa_perguntar()) return;
+    // One dialog at a time: while another one is open (the usage-data question
+    // on a first start), ask once it has been answered.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w) != nullptr) {
+            after(500, [this] { _verificar_pasta_csv(); });
+            return;
+        }
+    }
     const auto m = arranque::medidas_pasta_csv(_sw, _sh);
     auto* dlg = new estilo::Dialogo(this);
     dlg->setObjectName(QStringLiteral("dlg_pasta_csv"));

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,6 +156,20 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
     ASSERT_NE(nova, nullptr);
     EXPECT_EQ(nova->_overlay, nullptr);
     cfg::atualizar({{"daltonismo", "padrao"}});
+}
+
+TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
+{
+    cfg::atualizar({{"pasta_csv", ""}});
+    const auto pergunta = [] { return app->findChild<QDialog*>(QStringLiteral("dlg_pasta_csv")); };
+    auto* outro = new QDialog(app);
+    outro->show();
+    app->_verificar_pasta_csv();
+    EXPECT_EQ(pergunta(), nullptr);
+    delete outro;
+    EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, 10.0));
+    delete pergunta();
+    cfg::atualizar({{"pasta_csv", "/tmp"}});
 }
 
 TEST(CallbackComErro, ERegistradoEOProximoSegue)
