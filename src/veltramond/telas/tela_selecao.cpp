@@ -1,0 +1,582 @@
+#include "telas/tela_selecao.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <QCursor>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "dados/historico.h"
+#include "dados/tempo_iso.h"
+#include "telas/cores.h"
+#include "telas/encerramento/csv_sessao.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "telas/widgets_scroll.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+namespace {
+
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao) {
+    if (!s.is_object()) return padrao;
+    auto it = s.find(k);
+    if (it == s.end() || !it->is_string()) return padrao;
+    return it->get<std::string>();
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor) {
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(tam);
+    f.setBold(negrito);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    return l;
+}
+
+std::optional<QDateTime> local_de(const std::string& iso) {
+    std::string s = iso;
+    if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s = s.substr(0, s.size() - 1) + "+00:00";
+    const auto inst = dados::tempo_iso::ler(s);
+    if (!inst) return std::nullopt;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(inst->time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
+}
+
+// Left-button presses of one widget handed to a callback.
+class FiltroClique : public QObject {
+public:
+    FiltroClique(QObject* dono, std::function<void()> cb) : QObject(dono), cb_(std::move(cb)) {}
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+            cb_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> cb_;
+};
+
+void ao_clicar(QWidget* w, std::function<void()> cb) { w->installEventFilter(new FiltroClique(w, std::move(cb))); }
+
+const char* const NOME_CARD = "itemSelecao";
+
+}  // namespace
+
+// ---- module functions ----
+
+std::string _formatar_data(const std::string& iso) {
+    if (auto dt = local_de(iso))
+        return dt->toString(QStringLiteral("dd/MM/yyyy")).toStdString() + " \xc3\xa0s " +
+               dt->toString(QStringLiteral("HH'h'mm")).toStdString();
+    return iso.size() > 10 ? iso.substr(0, 10) : iso;
+}
+
+std::string _formatar_data_curta(const std::string& iso) {
+    if (auto dt = local_de(iso)) return dt->toString(QStringLiteral("dd/MM")).toStdString();
+    return "\xe2\x80\x94";
+}
+
+std::string _exp_slug(const JsonSel& exp) { return encerramento::slug_experimento(exp); }
+
+namespace selecao {
+
+std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome) {
+    const std::string ex = texto_de(exp, "nome_exibido", "");
+    if (!ex.empty()) return ex;
+    if (exp.is_object() && exp.contains("nome")) return texto_de(exp, "nome", "");
+    return sem_nome;
+}
+
+std::string texto_duracao(const JsonSel& exp) {
+    long long n = 0;
+    bool indefinido = true;
+    if (exp.is_object()) {
+        auto it = exp.find("tempo_total_min");
+        if (it != exp.end() && it->is_number()) n = it->is_number_float() ? static_cast<long long>(it->get<double>()) : it->get<long long>();
+        auto jt = exp.find("tempo_total_indefinido");
+        if (jt != exp.end() && jt->is_boolean()) indefinido = jt->get<bool>();
+    }
+    if (!indefinido) return std::to_string(n) + " min";
+    if (n > 0) return "\xe2\x89\xa5 " + std::to_string(n) + " min";
+    return "\xe2\x80\x94";
+}
+
+std::map<std::string, std::vector<JsonSel>> agrupar_historico(const JsonSel& historico) {
+    std::map<std::string, std::vector<JsonSel>> r;
+    if (!historico.is_array()) return r;
+    for (const auto& reg : historico) r[texto_de(reg, "experimento_nome", "")].push_back(reg);
+    return r;
+}
+
+std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, std::vector<JsonSel>>& hist_por_exp) {
+    struct Item {
+        std::pair<int, std::string> chave;
+        JsonSel exp;
+    };
+    std::vector<Item> itens;
+    if (lista.is_array()) {
+        for (const auto& exp : lista) {
+            if (exp.is_object() && exp.contains("disponivel") && exp["disponivel"].is_boolean() && !exp["disponivel"].get<bool>())
+                continue;
+            auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
+            std::pair<int, std::string> chave;
+            if (it == hist_por_exp.end() || it->second.empty()) {
+                chave = {0, QString::fromUtf8(nome_mostrado(exp, "").c_str()).toLower().toStdString()};
+            } else {
+                chave = {1, texto_de(it->second.front(), "iniciado_em", "")};
+            }
+            itens.push_back({chave, exp});
+        }
+    }
+    std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.chave < b.chave; });
+    std::vector<JsonSel> r;
+    for (auto& i : itens) r.push_back(std::move(i.exp));
+    return r;
+}
+
+LinhaHistorico linha_historico(const JsonSel* h) {
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {i18n::t("selecao.historico_desativado"), "gray40"};
+    if (!h || !h->is_array()) return {i18n::t("selecao.historico_offline"), "gray40"};
+    if (h->empty()) return {i18n::t("selecao.primeira_sessao"), "#B5894A"};
+    return {i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+}
+
+bool analisador_liberado_em(const std::string& caminho) {
+    try {
+        std::ifstream f(caminho, std::ios::binary);
+        if (!f) return false;
+        const auto j = nlohmann::json::parse(f, nullptr, false);
+        if (!j.is_object()) return false;
+        auto it = j.find("analisador_liberado_alunos");
+        return it != j.end() && it->is_boolean() && it->get<bool>();
+    } catch (...) {
+        return false;
+    }
+}
+
+Medidas medidas(int sw, int sh) {
+    return {std::max(20, sh / 38), std::max(12, sh / 72), std::max(14, sh / 60), std::max(11, sh / 80),
+            std::max(14, sh / 55), std::max(44, sh / 20), std::max(180, sh / 6), std::max(10, sh / 45),
+            std::max(40, sw / 6), std::max(20, sw / 40), std::max(12, sh / 60)};
+}
+
+}  // namespace selecao
+
+// ---- the screen ----
+
+std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
+    TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
+        return dados::historico::listar_csvs(i, s, p);
+    };
+std::function<void(VeltramondApp*)> TelaSelecao::abrir_analisador_fn;
+
+TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
+    setObjectName(QStringLiteral("TelaSelecao"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
+    const auto [sw, sh] = utils::dims_uteis(app);
+    const selecao::Medidas m = selecao::medidas(sw, sh);
+
+    JsonSel& s = app->sessao;
+    if (!s.is_object()) s = JsonSel::object();
+    const std::string perfil = texto_de(s, "perfil", "aluno");
+    s["ambiente"] = perfil == "aluno" ? "aula" : "pesquisa";
+
+    posicao_ponteiro = [] { return QCursor::pos(); };
+    QPointer<TelaSelecao> eu(this);
+    utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
+    installEventFilter(this);
+
+    const JsonSel* hist = s.contains("historico_sujeito") ? &s["historico_sujeito"] : nullptr;
+    _hist_desativado = hist && hist->is_string() && hist->get<std::string>() == "desativado";
+    const auto hist_por_exp = selecao::agrupar_historico(hist ? *hist : JsonSel());
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    const std::string nome = texto_de(s, "nome_ficticio", "");
+    if (!nome.empty()) {
+        lay->addSpacing(sh / 30);
+        lbl_ola = rotulo(this, i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
+        lbl_ola->setAlignment(Qt::AlignHCenter);
+        lay->addWidget(lbl_ola);
+        lay->addSpacing(2);
+        const auto linha = selecao::linha_historico(hist);
+        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, false, linha.cor);
+        lbl_historico->setAlignment(Qt::AlignHCenter);
+        lay->addWidget(lbl_historico);
+        lay->addSpacing(std::max(4, sh / 120));
+    } else {
+        lay->addSpacing(sh / 30);
+    }
+    auto* titulo = rotulo(this, i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
+    titulo->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(titulo);
+    lay->addSpacing(sh / 40);
+
+    auto* lista_frame = new QWidget(this);
+    lista_frame->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* ll = new QVBoxLayout(lista_frame);
+    ll->setContentsMargins(m.pad_lista, 0, m.pad_lista, 0);
+    lay->addWidget(lista_frame, 1);
+
+    const auto exps = selecao::ordenar(dados::gerenciador::listar(texto_de(s, "ambiente", "aula")).registros(), hist_por_exp);
+    if (exps.empty()) {
+        lbl_vazio = rotulo(lista_frame, i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
+        lbl_vazio->setAlignment(Qt::AlignCenter);
+        ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
+    } else {
+        auto* rolagem = new utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        rolagem->setStyleSheet(rolagem->styleSheet() +
+                               QStringLiteral("QScrollArea{border-radius:10px;}"
+                                              "QScrollBar:vertical{width:%1px;background:transparent;}"
+                                              "QScrollBar::handle:vertical{background:%2;border-radius:%3px;min-height:20px;}"
+                                              "QScrollBar::handle:vertical:hover{background:%4;}"
+                                              "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
+                                   .arg(m.scroll_w)
+                                   .arg(css("gray35"))
+                                   .arg(m.scroll_w / 2)
+                                   .arg(css("gray50")));
+        rolagem->installEventFilter(this);
+        rolagem->viewport()->installEventFilter(this);
+        ll->addWidget(rolagem, 1);
+        const JsonSel vinculo = s.contains("vinculo") ? s["vinculo"] : JsonSel();
+        const std::string inst = texto_de(vinculo, "instituicao", "");
+        for (const auto& exp : exps) {
+            auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
+            _criar_item(rolagem->conteudo(), exp, it == hist_por_exp.end() ? std::vector<JsonSel>{} : it->second, inst,
+                        m.font_label, m.font_ajuda, m.font_sub);
+        }
+        if (auto* cl = qobject_cast<QVBoxLayout*>(rolagem->conteudo()->layout())) cl->addStretch(1);
+    }
+
+    auto* rodape = new QFrame(this);
+    rodape->setObjectName(QStringLiteral("rodape"));
+    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css("gray12")));
+    auto* hr = new QHBoxLayout(rodape);
+    hr->setContentsMargins(0, m.pad_botao_y, 0, m.pad_botao_y);
+    hr->setSpacing(0);
+    auto botao = [&](const QString& texto, bool negrito, const char* fundo, const char* hover, const char* cor_texto) {
+        auto* b = new QPushButton(texto, rodape);
+        QFont f = b->font();
+        f.setPixelSize(m.font_botao);
+        f.setBold(negrito);
+        b->setFont(f);
+        b->setFixedSize(m.btn_width, m.btn_height);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;}"
+                                        "QPushButton:hover{background:%2;}")
+                             .arg(css(fundo), css(hover), css(cor_texto))
+                             .arg(m.btn_height / 4));
+        return b;
+    };
+    btn_voltar = botao(i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
+    hr->addSpacing(m.pad_botao_x);
+    hr->addWidget(btn_voltar);
+    hr->addSpacing(m.pad_botao_x);
+    if (_analisador_liberado()) {
+        btn_analisador = botao(i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
+        connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
+        hr->addSpacing(m.pad_botao_x);
+        hr->addWidget(btn_analisador);
+        hr->addSpacing(m.pad_botao_x);
+    }
+    hr->addStretch(1);
+    btn_iniciar = botao(i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar->setEnabled(false);
+    connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
+    hr->addSpacing(m.pad_botao_x);
+    hr->addWidget(btn_iniciar);
+    hr->addSpacing(m.pad_botao_x);
+    lay->addWidget(rodape);
+
+    app->bind_escape([eu] { if (eu) eu->_voltar(); });
+}
+
+TelaSelecao::~TelaSelecao() = default;
+
+bool TelaSelecao::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::Wheel) _on_scroll();
+    return QFrame::eventFilter(obj, ev);
+}
+
+void TelaSelecao::_on_scroll() { _last_x.reset(); }
+
+void TelaSelecao::pintar_card(QFrame* card, const char* fundo, const char* borda) {
+    card->setProperty("fundo", QString::fromUtf8(fundo));
+    card->setProperty("borda", QString::fromUtf8(borda));
+    card->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:8px;}")
+                            .arg(QString::fromUtf8(NOME_CARD), css(fundo), css(borda)));
+}
+
+void TelaSelecao::_poll_hover() {
+    const QPoint p = posicao_ponteiro();
+    const int mx = p.x(), my = p.y();
+    const bool moveu = !_last_x || !_last_y || *_last_x != mx || *_last_y != my;
+    _last_x = mx;
+    _last_y = my;
+    bool achou = false;
+    for (const auto& hc : _hover_cards) {
+        try {
+            QFrame* card = hc.card;
+            if (!card) continue;
+            const bool era = _hover_active.count(card) ? _hover_active[card] : false;
+            const bool selecionado = card == _card_selecionado.data();
+            if (achou) {
+                if (era) {
+                    _hover_active[card] = false;
+                    pintar_card(card, selecionado ? "#1A3A5C" : "gray20", selecionado ? "#2B5EA7" : hc.repouso);
+                }
+                continue;
+            }
+            if (!moveu && !era) continue;
+            auto g = _card_geo.find(card);
+            if (g == _card_geo.end()) {
+                if (card->width() <= 1) continue;
+                g = _card_geo.emplace(card, std::make_pair(card->width(), card->height())).first;
+            }
+            const QPoint c = card->mapToGlobal(QPoint(0, 0));
+            const bool dentro = c.x() <= mx && mx <= c.x() + g->second.first && c.y() <= my && my <= c.y() + g->second.second;
+            if (dentro) achou = true;
+            if (dentro != era) {
+                _hover_active[card] = dentro;
+                if (selecionado) pintar_card(card, "#1A3A5C", dentro ? "#3D7DD4" : "#2B5EA7");
+                else pintar_card(card, "gray20", dentro ? hc.hover : hc.repouso);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
+                              const std::string& inst, int font_label, int font_ajuda, int font_sub) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QString::fromUtf8(NOME_CARD));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setCursor(Qt::PointingHandCursor);
+    pintar_card(card, "gray20", "gray22");
+    if (auto* pl = parent->layout()) {
+        auto* bl = qobject_cast<QBoxLayout*>(pl);
+        auto* envelope = new QWidget(parent);
+        envelope->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto* el = new QVBoxLayout(envelope);
+        el->setContentsMargins(8, 5, 8, 5);
+        el->addWidget(card);
+        if (bl) bl->addWidget(envelope); else pl->addWidget(envelope);
+    }
+    _hover_cards.push_back({card, "gray22", "gray40"});
+    _hover_active[card] = false;
+
+    auto* lc = new QVBoxLayout(card);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(0);
+
+    auto* row_topo = new QWidget(card);
+    row_topo->setObjectName(QStringLiteral("row_topo"));
+    auto* ht = new QHBoxLayout(row_topo);
+    ht->setContentsMargins(14, 10, 14, 2);
+    ht->setSpacing(0);
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
+    lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
+    ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
+    auto* lbl_dl = new QLabel(i18n::tq("selecao.baixar_csv"), row_topo);
+    lbl_dl->setObjectName(QStringLiteral("lbl_dl"));
+    lbl_dl->setTextFormat(Qt::PlainText);
+    {
+        QFont f = lbl_dl->font();
+        f.setPixelSize(font_sub);
+        f.setBold(true);
+        lbl_dl->setFont(f);
+    }
+    lbl_dl->setStyleSheet(QStringLiteral("color:#5b9cf6;background:%1;border-radius:6px;padding:4px 10px;").arg(css("gray30")));
+    lbl_dl->setCursor(Qt::PointingHandCursor);
+    lbl_dl->hide();
+    ht->addSpacing(8);
+    ht->addWidget(lbl_dl, 0, Qt::AlignRight);
+    lc->addWidget(row_topo);
+
+    const std::string nome_part = texto_de(app->sessao, "nome_ficticio", "");
+    const std::string slug = _exp_slug(exp);
+    QPointer<TelaSelecao> eu(this);
+    ao_clicar(lbl_dl, [eu, exp, lbl_dl, inst, nome_part, slug] {
+        if (eu) eu->_baixar_csv(exp, lbl_dl, inst, nome_part, slug);
+    });
+    if (!sessoes_exp.empty()) lbl_dl->show();
+    else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
+
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, false, "gray55");
+    lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
+    auto* wd = new QWidget(card);
+    auto* hd = new QHBoxLayout(wd);
+    hd->setContentsMargins(14, 0, 14, sessoes_exp.empty() ? 10 : 4);
+    lbl_dur->setParent(wd);
+    hd->addWidget(lbl_dur, 0, Qt::AlignLeft);
+    hd->addStretch(1);
+    lc->addWidget(wd);
+
+    auto chip = [font_ajuda](QWidget* pai, const JsonSel& sess) {
+        const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
+                        sess["concluido"].get<bool>();
+        const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
+                                  _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
+        auto* l = new QLabel(qs(texto), pai);
+        l->setObjectName(QStringLiteral("chip"));
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPixelSize(font_ajuda);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
+                             .arg(qs(cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+        return l;
+    };
+
+    std::vector<QWidget*> excluir{lbl_dl};
+    if (!sessoes_exp.empty()) {
+        auto* frame_ind = new QWidget(card);
+        frame_ind->setObjectName(QStringLiteral("frame_ind"));
+        auto* hi = new QHBoxLayout(frame_ind);
+        hi->setContentsMargins(14, 0, 14, 8);
+        hi->setSpacing(0);
+        hi->addWidget(rotulo(frame_ind, i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
+        hi->addSpacing(6);
+        for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
+            hi->addWidget(chip(frame_ind, sessoes_exp[i]));
+            hi->addSpacing(4);
+        }
+        if (sessoes_exp.size() > 3) {
+            const int n = static_cast<int>(sessoes_exp.size() - 3);
+            auto* frame_extra = new QWidget(card);
+            frame_extra->setObjectName(QStringLiteral("frame_extra"));
+            auto* he = new QHBoxLayout(frame_extra);
+            he->setContentsMargins(14, 0, 14, 8);
+            he->setSpacing(0);
+            frame_extra->hide();
+            auto* lbl_mais = rotulo(frame_ind, i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
+            lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
+            lbl_mais->setCursor(Qt::PointingHandCursor);
+            hi->addSpacing(4);
+            hi->addWidget(lbl_mais);
+            excluir.push_back(lbl_mais);
+            auto preenchido = std::make_shared<bool>(false);
+            const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
+            QPointer<QWidget> pe(frame_extra);
+            ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, chip] {
+                if (!pe) return;
+                if (pe->isVisibleTo(pe->parentWidget())) {
+                    pe->hide();
+                    lbl_mais->setText(i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                    return;
+                }
+                if (!*preenchido) {
+                    *preenchido = true;
+                    for (const auto& sess : extras) {
+                        he->addWidget(chip(pe, sess));
+                        he->addSpacing(4);
+                    }
+                    he->addStretch(1);
+                }
+                pe->show();
+                lbl_mais->setText(i18n::tq("selecao.ocultar_ocorrencias"));
+            });
+            hi->addStretch(1);
+            lc->addWidget(frame_ind);
+            lc->addWidget(frame_extra);
+        } else {
+            hi->addStretch(1);
+            lc->addWidget(frame_ind);
+        }
+    }
+
+    _bind_rec(card, [eu, exp, card] { if (eu) eu->_selecionar(exp, card); }, excluir);
+    _botoes_itens.emplace_back(exp, card);
+}
+
+void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
+                                         const std::string& slug) {
+    if (_hist_desativado) return;
+    QPointer<QLabel> alvo(lbl);
+    VeltramondApp* janela = app;
+    auto listar = listar_csvs_fn;
+    std::thread([alvo, janela, listar, inst, sujeito, slug] {
+        try {
+            const auto lista = listar(inst, sujeito, slug + "_");
+            // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
+            const bool tem = std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
+                return o.is_object() && o.contains("name") && o["name"].is_string() &&
+                       encerramento::nome_pertence(o["name"].get<std::string>(), slug);
+            });
+            if (!tem) return;
+            janela->postar([alvo] {
+                if (alvo) alvo->show();
+            });
+        } catch (...) {
+        }
+    }).detach();
+}
+
+void TelaSelecao::_baixar_csv(const JsonSel&, QLabel*, const std::string&, const std::string&, const std::string&) {
+    // The download dialog is not built yet.
+}
+
+void TelaSelecao::_bind_rec(QWidget* widget, std::function<void()> callback, const std::vector<QWidget*>& exclude) {
+    if (!widget || std::find(exclude.begin(), exclude.end(), widget) != exclude.end()) return;
+    ao_clicar(widget, callback);
+    for (QObject* o : widget->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) _bind_rec(w, callback, exclude);
+}
+
+void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
+    _experimento_selecionado = exp;
+    _card_selecionado = card;
+    for (auto& [e, c] : _botoes_itens) {
+        if (!c) continue;
+        pintar_card(c, "gray20", "gray22");
+        _hover_active[c.data()] = false;
+    }
+    pintar_card(card, "#1A3A5C", "#2B5EA7");
+    const int raio = btn_iniciar->height() / 4;
+    btn_iniciar->setEnabled(true);
+    btn_iniciar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                              "QPushButton:hover{background:%2;}")
+                                   .arg(QStringLiteral("#2E7D32"), QStringLiteral("#1B5E20"))
+                                   .arg(raio));
+}
+
+void TelaSelecao::_iniciar() {
+    if (!_experimento_selecionado) return;
+    app->sessao["experimento"] = *_experimento_selecionado;
+    app->sessao["pre_teste"] = false;
+    app->sessao["pre_teste_origem"] = "selecao";
+    app->navegar("instrucoes");
+}
+
+void TelaSelecao::_voltar() { app->navegar("identificacao"); }
+
+bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(dados::config_store::caminho_config().string()); }
+
+void TelaSelecao::_abrir_analisador() {
+    if (abrir_analisador_fn) abrir_analisador_fn(app);
+}
+
+}  // namespace veltramond::telas

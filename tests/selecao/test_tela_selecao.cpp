@@ -1,0 +1,138 @@
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/i18n.h"
+#include "telas/tela_selecao.h"
+#include "veltramond_app.h"
+
+namespace te = veltramond::telas;
+namespace sel = veltramond::telas::selecao;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+// Machine clock three hours behind UTC for the date tests.
+class FusoMenos3 {
+public:
+    FusoMenos3() {
+        const char* v = std::getenv("TZ");
+        if (v) antes_ = v, tinha_ = true;
+        setenv("TZ", "BRT3", 1);
+        tzset();
+    }
+    ~FusoMenos3() {
+        if (tinha_) setenv("TZ", antes_.c_str(), 1); else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string antes_;
+    bool tinha_ = false;
+};
+
+}  // namespace
+
+TEST(SelecaoDatas, LocalEFallbacks) {
+    FusoMenos3 fuso;
+    EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53+00:00"), "29/08/2026 \xc3\xa0s 21h21");
+    EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53Z"), "29/08/2026 \xc3\xa0s 21h21");
+    EXPECT_EQ(te::_formatar_data("2026-13-45T00:00:00"), "2026-13-45");
+    EXPECT_EQ(te::_formatar_data("abcde"), "abcde");
+    EXPECT_EQ(te::_formatar_data(""), "");
+    EXPECT_EQ(te::_formatar_data_curta("2026-08-30T00:21:53+00:00"), "29/08");
+    EXPECT_EQ(te::_formatar_data_curta("2026-08-30T00:21:53"), "29/08");
+    EXPECT_EQ(te::_formatar_data_curta("isto nao"), "\xe2\x80\x94");
+    EXPECT_EQ(te::_formatar_data_curta(""), "\xe2\x80\x94");
+}
+
+TEST(SelecaoItens, SlugNomeEDuracao) {
+    EXPECT_EQ(te::_exp_slug(J{{"nome", "Esquema FR-5 (versão 2)"}}), "Esquema_FR-5__versao_2_");
+    EXPECT_EQ(te::_exp_slug(J{{"nome_exibido", "Ação — teste"}}), "Acao__teste");
+    EXPECT_EQ(te::_exp_slug(J::object()), "exp");
+    EXPECT_EQ(te::_exp_slug(J{{"nome_exibido", std::string(47, 'a')}}), std::string(30, 'a'));
+
+    struct Caso { J exp; std::string nome; };
+    const std::vector<Caso> nomes{{J{{"nome", "N"}, {"nome_exibido", ""}}, "N"},
+                                  {J{{"nome", "N"}, {"nome_exibido", "E"}}, "E"},
+                                  {J::object(), "SEM"},
+                                  {J{{"nome", ""}}, ""}};
+    for (const auto& c : nomes) EXPECT_EQ(sel::nome_mostrado(c.exp, "SEM"), c.nome) << c.exp.dump();
+
+    struct Dur { J exp; std::string texto; };
+    const std::vector<Dur> durs{{J{{"tempo_total_indefinido", true}, {"tempo_total_min", 30}}, "\xe2\x89\xa5 30 min"},
+                                {J{{"tempo_total_indefinido", true}, {"tempo_total_min", 0}}, "\xe2\x80\x94"},
+                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 25}}, "25 min"},
+                                {J::object(), "\xe2\x80\x94"}};
+    for (const auto& d : durs) EXPECT_EQ(sel::texto_duracao(d.exp), d.texto) << d.exp.dump();
+}
+
+TEST(SelecaoLista, OrdemEDisponibilidade) {
+    const J lista = J::array({J{{"nome", "b"}, {"nome_exibido", "beta"}}, J{{"nome", "g"}, {"nome_exibido", "Gama"}},
+                              J{{"nome", "a"}, {"nome_exibido", "Alfa"}}, J{{"nome", "x"}, {"disponivel", false}}});
+    auto nomes = [](const std::vector<J>& v) {
+        std::string r;
+        for (const auto& e : v) r += e["nome"].get<std::string>();
+        return r;
+    };
+    const J h1 = J::array({J{{"experimento_nome", "g"}, {"iniciado_em", "2026-08-02T10:00:00+00:00"}},
+                           J{{"experimento_nome", "g"}, {"iniciado_em", "2026-08-01T10:00:00+00:00"}}});
+    EXPECT_EQ(nomes(sel::ordenar(lista, sel::agrupar_historico(h1))), "abg");
+    const J h2 = J::array({J{{"experimento_nome", "b"}, {"iniciado_em", "2026-08-20T10:00:00+00:00"}},
+                           J{{"experimento_nome", "a"}, {"iniciado_em", "2026-08-14T10:00:00+00:00"}}});
+    EXPECT_EQ(nomes(sel::ordenar(lista, sel::agrupar_historico(h2))), "gab");
+    EXPECT_EQ(nomes(sel::ordenar(lista, sel::agrupar_historico(J("desativado")))), "abg");
+}
+
+TEST(SelecaoTela, MedidasSeguemATela) {
+    const auto a = sel::medidas(1366, 768);
+    EXPECT_EQ((std::vector<int>{a.font_titulo, a.font_sub, a.font_label, a.font_ajuda, a.font_botao, a.btn_height,
+                                a.btn_width, a.scroll_w, a.btn_height / 4, a.pad_lista, a.pad_botao_x, a.pad_botao_y}),
+              (std::vector<int>{20, 12, 14, 11, 14, 44, 180, 17, 11, 227, 34, 12}));
+    const auto b = sel::medidas(1920, 1080);
+    EXPECT_EQ((std::vector<int>{b.font_titulo, b.font_sub, b.font_label, b.font_ajuda, b.font_botao, b.btn_height,
+                                b.btn_width, b.scroll_w, b.btn_height / 4, b.pad_lista, b.pad_botao_x, b.pad_botao_y}),
+              (std::vector<int>{28, 15, 18, 13, 19, 54, 180, 24, 13, 320, 48, 18}));
+    EXPECT_EQ(sel::medidas(1080, 1920).btn_width, 320);
+}
+
+TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira) {
+    const auto pasta = vt_teste::nova_pasta();
+    struct Caso { const char* conteudo; bool liberado; };
+    const std::vector<Caso> casos{{R"({"analisador_liberado_alunos": true})", true},
+                                  {R"({"analisador_liberado_alunos": false})", false},
+                                  {R"({})", false},
+                                  {R"({"analisador_liberado_alunos": tr)", false}};
+    for (const auto& c : casos) {
+        const auto p = pasta / "config.json";
+        std::ofstream(p) << c.conteudo;
+        EXPECT_EQ(sel::analisador_liberado_em(p.string()), c.liberado) << c.conteudo;
+    }
+    EXPECT_FALSE(sel::analisador_liberado_em((pasta / "nao_existe.json").string()));
+}
+
+TEST(SelecaoTela, LinhaDoHistorico) {
+    veltramond::telas::i18n::carregar("pt");
+    FusoMenos3 fuso;
+    const J des("desativado"), vazio = J::array(), cheio = J::array({J{{"iniciado_em", "2026-08-30T00:21:53+00:00"}}});
+    EXPECT_STREQ(sel::linha_historico(&des).cor, "gray40");
+    EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::telas::i18n::t("selecao.historico_desativado"));
+    EXPECT_EQ(sel::linha_historico(nullptr).texto, veltramond::telas::i18n::t("selecao.historico_offline"));
+    const J nulo;
+    EXPECT_EQ(sel::linha_historico(&nulo).texto, veltramond::telas::i18n::t("selecao.historico_offline"));
+    EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#B5894A");
+    const auto l = sel::linha_historico(&cheio);
+    EXPECT_STREQ(l.cor, "gray55");
+    EXPECT_NE(l.texto.find("29/08/2026 \xc3\xa0s 21h21"), std::string::npos) << l.texto;
+}
