@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QGuiApplication>
@@ -135,4 +136,62 @@ TEST(SelecaoTela, LinhaDoHistorico) {
     const auto l = sel::linha_historico(&cheio);
     EXPECT_STREQ(l.cor, "gray55");
     EXPECT_NE(l.texto.find("29/08/2026 \xc3\xa0s 21h21"), std::string::npos) << l.texto;
+}
+
+namespace {
+
+class TelaSel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar(
+            {{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+    static veltramond::VeltramondApp* app;
+};
+veltramond::VeltramondApp* TelaSel::app = nullptr;
+
+}  // namespace
+
+TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
+    veltramond::telas::i18n::carregar("pt");
+    namespace g = veltramond::dados::gerenciador;
+    g::salvar("aula", J{{"id", "e1"}, {"nome", "Alfa"}, {"tempo_total_min", 20}, {"tempo_total_indefinido", false}});
+    g::salvar("aula", J{{"id", "e2"}, {"nome", "Beta"}, {"tempo_total_min", 30}});
+    J hist = J::array();
+    for (int i = 0; i < 5; ++i)
+        hist.push_back(J{{"experimento_nome", "Beta"}, {"iniciado_em", "2026-08-2" + std::to_string(5 - i) + "T12:00:00+00:00"},
+                         {"concluido", i % 2 == 0}});
+    app->sessao["perfil"] = "aluno";
+    app->sessao["nome_ficticio"] = "Ana";
+    app->sessao["historico_sujeito"] = hist;
+    te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
+        return std::vector<nlohmann::json>{};
+    };
+    auto* tela = new te::TelaSelecao(app, J::object());
+    tela->resize(1920, 1080);
+    tela->show();
+    EXPECT_EQ(app->sessao["ambiente"], "aula");
+    ASSERT_GE(tela->_botoes_itens.size(), 2u);  // the store also holds the bundled examples
+    EXPECT_EQ(tela->_botoes_itens.back().first["nome"], "Beta");  // the only one already run comes last
+    QFrame* beta = tela->_botoes_itens.back().second;
+    EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 3);
+    EXPECT_FALSE(tela->btn_iniciar->isEnabled());
+    auto* mais = beta->findChild<QLabel*>(QStringLiteral("_lbl_mais"));
+    ASSERT_NE(mais, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(mais, &press);
+    EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 5);
+    EXPECT_FALSE(tela->_experimento_selecionado.has_value());  // the toggle does not select
+    QCoreApplication::sendEvent(beta->findChild<QLabel*>(QStringLiteral("lbl_nome")), &press);
+    ASSERT_TRUE(tela->_experimento_selecionado.has_value());
+    EXPECT_EQ((*tela->_experimento_selecionado)["nome"], "Beta");
+    EXPECT_TRUE(tela->btn_iniciar->isEnabled());
+    EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
+    vt_app_teste::esperar_ate([] { return false; }, 0.3);
+    tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
+    delete tela;
 }
