@@ -193,5 +193,15 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
     vt_app_teste::esperar_ate([] { return false; }, 0.3);
     tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
+    // Hover: the pointer exactly on the bottom-right edge counts as inside; the selected card gets its own colour.
+    QFrame* primeiro = tela->_botoes_itens.front().second;
+    QPoint alvo = primeiro->mapToGlobal(QPoint(primeiro->width(), primeiro->height()));
+    tela->posicao_ponteiro = [&alvo] { return alvo; };
+    tela->_poll_hover();
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray40"));
+    alvo = beta->mapToGlobal(QPoint(5, 5));
+    tela->_poll_hover();
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray22"));
+    EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3D7DD4"));
     delete tela;
 }
