@@ -1,0 +1,123 @@
+#pragma once
+// The identification screen: the participant types the fictitious name the
+// session is recorded under. Name rules and recent names live in
+// telas/encerramento/nomes_participante.h; this screen shows their verdicts,
+// asks about near-duplicates and prefetches the participant's history.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class QDialog;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+// What the screen needs of the main window (tests supply their own).
+class AppIdentificacao {
+public:
+    virtual ~AppIdentificacao() = default;
+    virtual QWidget* janela() = 0;
+    virtual nlohmann::ordered_json& sessao() = 0;
+    virtual int sw() = 0;
+    virtual int sh() = 0;
+    virtual void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) = 0;
+    virtual void bind_escape(std::function<void()> funcao) = 0;
+    virtual void definir_no_topo(bool no_topo) = 0;
+};
+
+// Outside services of the hand-over; empty members take the real ones.
+struct ServicosIdentificacao {
+    std::function<bool()> ativo_local;
+    std::function<std::vector<nlohmann::json>(const std::string& instituicao, const std::string& ambiente,
+                                              const std::string& sujeito, int dias, int limite)>
+        listar;
+    // Runs the worker on its own thread (tests may run it in place or keep it).
+    std::function<void(std::function<void()>)> lancar;
+};
+
+class TelaIdentificacao : public QFrame {
+    Q_OBJECT
+
+public:
+    TelaIdentificacao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaIdentificacao(std::shared_ptr<AppIdentificacao> app, ServicosIdentificacao servicos = {});
+    ~TelaIdentificacao() override;
+
+    static constexpr int DIAS_HISTORICO = 730;
+    static constexpr int LIMITE_HISTORICO = 500;
+    static constexpr int PERIODO_ESPERA_MS = 100;
+    static constexpr int RODADAS_ESPERA = 30;
+
+    void _continuar();
+    void _voltar();
+    void _usar_nome(const std::string& nome);
+    void _revalidar();
+    void _limpar_erro();
+    void _mostrar_regras();
+    void _mostrar_erro(const QString& texto);
+    void _confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior);
+    void _prosseguir(const std::string& nome);
+    void toggle_ajuda();
+
+    // Name shown on a dialog button: whole up to 22 characters, else 19 and "…".
+    static std::string _trunc(const std::string& n);
+
+    std::shared_ptr<AppIdentificacao> app;
+    std::string _ambiente;
+    std::string _cor_glow;
+    std::string _cor_hover;
+    QFrame* _card = nullptr;
+    QWidget* container = nullptr;
+    QFrame* _entry_frame = nullptr;
+    QLineEdit* entry_nome = nullptr;
+    QLabel* lbl_ajuda = nullptr;
+    QLabel* _lbl_regras = nullptr;
+    QLabel* lbl_erro = nullptr;
+    QWidget* _frame_btns = nullptr;
+    QWidget* _apos_regras = nullptr;
+    QPushButton* btn_ajuda = nullptr;
+    QPushButton* btn_voltar = nullptr;
+    QPushButton* _btn_continuar = nullptr;
+    QWidget* lista = nullptr;
+    std::vector<QPushButton*> botoes_nomes;
+    QPointer<QDialog> dialogo;  // the near-duplicate dialog while open
+    QPushButton* btn_usar_anterior = nullptr;
+    QPushButton* btn_usar_novo = nullptr;
+    QLabel* lbl_msg_dialogo = nullptr;
+
+    // The border colour of the entry frame ("gray35" or "#E53935").
+    std::string cor_borda_entry() const { return cor_borda_; }
+    bool erro_visivel() const;
+    bool regras_visiveis() const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    struct Resultado;
+    void _aguardar(std::shared_ptr<Resultado> r, int restante);
+    void _pintar_borda(const std::string& cor);
+    void _fechar_dialogo();
+
+    ServicosIdentificacao servicos_;
+    QVBoxLayout* lay_container_ = nullptr;
+    QVBoxLayout* lay_bloco_ = nullptr;
+    std::string cor_borda_ = "gray35";
+    int raio_entry_ = 0;
+};
+
+}  // namespace veltramond::telas

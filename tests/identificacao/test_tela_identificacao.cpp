@@ -1,0 +1,300 @@
+// The identification screen offscreen, with a stand-in main window, a hand-driven
+// clock and an injected history worker.
+#include <filesystem>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/nomes_participante.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/tela_identificacao.h"
+#include "telas/utils.h"
+
+namespace {
+using namespace veltramond::telas;
+using Json = nlohmann::ordered_json;
+namespace nomes = veltramond::telas::identificacao;
+
+class AppFalso : public AppIdentificacao {
+public:
+    AppFalso() { janela_.resize(1920, 1080); }
+    QWidget* janela() override { return &janela_; }
+    Json& sessao() override { return sessao_; }
+    int sw() override { return 1920; }
+    int sh() override { return 1080; }
+    void navegar(const std::string& nome, const Json&) override { navegacoes.push_back(nome); }
+    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
+    void definir_no_topo(bool sim) override { no_topo = sim; }
+
+    QWidget janela_;
+    Json sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
+    std::vector<std::string> navegacoes;
+    std::function<void()> escape;
+    bool no_topo = true;
+};
+
+class Identificacao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        i18n::carregar("pt");
+        std::error_code ec;
+        std::filesystem::remove(nomes::_nomes_locais_path(), ec);
+        app = std::make_shared<AppFalso>();
+    }
+    void TearDown() override {
+        delete tela.data();
+        std::error_code ec;
+        std::filesystem::remove(nomes::_nomes_locais_path(), ec);
+    }
+    TelaIdentificacao* criar(ServicosIdentificacao s = {}) {
+        if (!s.ativo_local) s.ativo_local = [] { return false; };
+        tela = new TelaIdentificacao(app, std::move(s));
+        tela->resize(1920, 1080);
+        return tela;
+    }
+    void digitar(const QString& texto) {
+        tela->entry_nome->clear();
+        QTest::keyClicks(tela->entry_nome, texto);
+    }
+    std::shared_ptr<AppFalso> app;
+    QPointer<TelaIdentificacao> tela;
+    utils::RelogioManual relogio;
+};
+
+TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) {
+    criar();
+    digitar(QStringLiteral("nome<invalido>"));
+    EXPECT_FALSE(tela->erro_visivel()) << "typing alone checks nothing";
+
+    tela->entry_nome->clear();
+    tela->_continuar();
+    ASSERT_TRUE(tela->erro_visivel());
+    EXPECT_FALSE(tela->regras_visiveis());
+    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_vazio"));
+    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+    relogio.avancar(1999);
+    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    relogio.avancar(1);
+    EXPECT_EQ(tela->cor_borda_entry(), "gray35");
+    EXPECT_TRUE(tela->erro_visivel()) << "the message outlives the border flash";
+
+    // 61 disallowed characters: length error; one fewer: character error, at key release.
+    digitar(QString(61, QChar(u'#')));
+    tela->_continuar();
+    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
+    QTest::keyClick(tela->entry_nome, Qt::Key_Backspace);
+    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+
+    // Emptying the field is a fresh start: no error, rules back in their place.
+    tela->entry_nome->selectAll();
+    QTest::keyClick(tela->entry_nome, Qt::Key_Delete);
+    EXPECT_FALSE(tela->erro_visivel());
+    ASSERT_TRUE(tela->regras_visiveis());
+    EXPECT_EQ(tela->container->layout()->indexOf(tela->_lbl_regras) + 1,
+              tela->container->layout()->indexOf(tela->_frame_btns));
+
+    tela->_continuar();
+    digitar(QStringLiteral("Ana"));
+    EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
+    EXPECT_TRUE(app->navegacoes.empty());
+}
+
+TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
+    struct Caso {
+        const char* nome;
+        bool ativo;
+        int modo;  // 0 list, 1 throws
+        Json esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"desligado", false, 0, "desativado"},
+        {"lista", true, 0, Json::array({Json{{"experimento", "x"}}})},
+        {"erro", true, 1, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        app = std::make_shared<AppFalso>();
+        app->sessao_["vinculo"] = Json{{"instituicao", "inst-1"}};
+        bool lancou = false;
+        std::string inst_vista, suj_visto, amb_visto;
+        ServicosIdentificacao s;
+        s.ativo_local = [&] { return c.ativo; };
+        s.listar = [&](const std::string& i, const std::string& a, const std::string& su, int dias, int lim) {
+            inst_vista = i, amb_visto = a, suj_visto = su;
+            EXPECT_EQ(dias, 730);
+            EXPECT_EQ(lim, 500);
+            if (c.modo == 1) throw std::runtime_error("rede");
+            return std::vector<nlohmann::json>{nlohmann::json{{"experimento", "x"}}};
+        };
+        s.lancar = [&](std::function<void()> f) {
+            lancou = true;
+            f();
+        };
+        criar(s);
+        digitar(QStringLiteral("  Lua Nova  "));
+        QTest::keyClick(tela->entry_nome, Qt::Key_Return);
+        EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("  Lua Nova  "));
+        EXPECT_EQ(app->sessao_["nome_ficticio"], "Lua Nova");
+        EXPECT_FALSE(tela->_btn_continuar->isEnabled());
+        EXPECT_EQ(tela->_btn_continuar->text(), QStringLiteral("..."));
+        EXPECT_EQ(lancou, c.ativo);
+        if (c.ativo) {
+            EXPECT_EQ(inst_vista, "inst-1");
+            EXPECT_EQ(amb_visto, "aula");
+            EXPECT_EQ(suj_visto, "Lua Nova");
+        }
+        ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
+        EXPECT_EQ(app->sessao_["historico_sujeito"], c.esperado);
+        EXPECT_EQ(nomes::_listar_nomes_locais("aula").front(), "Lua Nova");
+        delete tela.data();
+    }
+}
+
+TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain) {
+    std::function<void()> pendente;
+    ServicosIdentificacao s;
+    s.ativo_local = [] { return true; };
+    s.lancar = [&](std::function<void()> f) { pendente = std::move(f); };
+    criar(s);
+    digitar(QStringLiteral("Lua"));
+    tela->_continuar();
+    relogio.avancar(2900);
+    EXPECT_TRUE(app->navegacoes.empty());
+    relogio.avancar(100);
+    ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
+    EXPECT_TRUE(app->sessao_["historico_sujeito"].is_null());
+    delete tela.data();
+
+    // Leaving while waiting: the chain dies with the screen; a late worker is harmless.
+    app->navegacoes.clear();
+    app->sessao_.erase("historico_sujeito");
+    criar(s);
+    digitar(QStringLiteral("Lua"));
+    tela->_continuar();
+    app->escape();
+    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
+    delete tela.data();
+    pendente = [f = pendente] { f(); };
+    pendente();
+    relogio.avancar(5000);
+    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
+    EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+}
+
+TEST_F(Identificacao, NearDuplicateDialogPaths) {
+    nomes::_registrar_nome_local("Girassol Azul", "aula");
+    for (int caminho = 0; caminho < 3; ++caminho) {
+        SCOPED_TRACE(caminho);
+        app = std::make_shared<AppFalso>();
+        criar();
+        ASSERT_EQ(tela->botoes_nomes.size(), 1u);
+        digitar(QStringLiteral("Girasol Azul"));
+        tela->_continuar();
+        ASSERT_TRUE(tela->dialogo);
+        EXPECT_FALSE(app->no_topo);
+        EXPECT_FALSE(tela->_btn_continuar->isEnabled());
+        EXPECT_EQ(tela->dialogo->size(), QSize(640, 270));
+        relogio.avancar(50);
+        if (caminho == 0) {
+            qobject_cast<estilo::Dialogo*>(tela->dialogo.data())->ao_fechar();
+            EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
+            EXPECT_TRUE(app->navegacoes.empty());
+        } else if (caminho == 1) {
+            tela->btn_usar_anterior->click();
+            EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girassol Azul"));
+            EXPECT_TRUE(app->navegacoes.empty());
+            tela->_continuar();  // identical to a recent name: straight on
+            EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "no second dialog";
+            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girassol Azul");
+        } else {
+            tela->btn_usar_novo->click();
+            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girasol Azul");
+            EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
+        }
+        EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden());
+        EXPECT_TRUE(app->no_topo);
+        if (caminho == 0) {
+            EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+            EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+        } else {
+            EXPECT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
+        }
+        delete tela.data();
+    }
+}
+
+TEST_F(Identificacao, ShortensLongNamesOnButtons) {
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv"},
+        {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs\u2026"},
+        {"ááááááááááááááááááááááá", "ááááááááááááááááááá\u2026"},
+    };
+    for (const auto& [entrada, saida] : casos) EXPECT_EQ(TelaIdentificacao::_trunc(entrada), saida);
+}
+
+TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked) {
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> casos = {
+        {"aluno", "aula", "#2E5492", "#1B365D"},
+        {"participante", "pesquisa", "#9B7535", "#6B4E1E"},
+        {"visitante", "pesquisa", "#5b9cf6", "#3a7de0"},
+    };
+    for (const auto& [perfil, ambiente, glow, hover] : casos) {
+        app = std::make_shared<AppFalso>();
+        app->sessao_["perfil"] = perfil;
+        app->sessao_["nome_ficticio"] = "<<>>";
+        criar();
+        EXPECT_EQ(tela->_ambiente, ambiente);
+        EXPECT_EQ(tela->_cor_glow, glow);
+        EXPECT_EQ(tela->_cor_hover, hover);
+        EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("<<>>"));
+        EXPECT_FALSE(tela->erro_visivel());
+        delete tela.data();
+    }
+}
+
+TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
+    for (int i = 0; i < 5; ++i) nomes::_registrar_nome_local("Nome " + std::to_string(i), "aula");
+    criar();
+    tela->show();
+    EXPECT_TRUE(tela->lbl_ajuda->isHidden());
+    tela->btn_ajuda->click();
+    EXPECT_FALSE(tela->lbl_ajuda->isHidden());
+    tela->btn_ajuda->click();
+    EXPECT_TRUE(tela->lbl_ajuda->isHidden());
+    ASSERT_EQ(tela->botoes_nomes.size(), 5u);
+    EXPECT_EQ(tela->lista->height(), 3 * (36 + 4) + 6);
+    tela->botoes_nomes[2]->click();
+    EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Nome 2"));
+    EXPECT_TRUE(app->navegacoes.empty());
+}
+
+// Not a check: leaves a picture of the screen and of the dialog for a person to look at.
+TEST_F(Identificacao, Captura) {
+    nomes::_registrar_nome_local("Girassol Azul", "aula");
+    nomes::_registrar_nome_local("Lua Nova", "aula");
+    criar();
+    tela->show();
+    QApplication::processEvents();
+    tela->grab().save(QStringLiteral("identificacao.png"));
+    tela->entry_nome->clear();
+    tela->_continuar();
+    QApplication::processEvents();
+    tela->grab().save(QStringLiteral("identificacao_erro.png"));
+    digitar(QStringLiteral("Girasol Azul"));
+    tela->_continuar();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela->dialogo);
+    tela->dialogo->grab().save(QStringLiteral("identificacao_dialogo.png"));
+}
+
+}  // namespace
