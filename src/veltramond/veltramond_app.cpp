@@ -30,6 +30,7 @@
 #include "telas/tela_splash.h"
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
+#include "telas/tela_identificacao.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
 #include "telas/utils.h"
@@ -255,6 +256,7 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "instrucoes") return new telas::TelaInstrucoes(this, kwargs);
     if (nome == "execucao") return new telas::TelaExecucao(this, kwargs);
     if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
+    if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
