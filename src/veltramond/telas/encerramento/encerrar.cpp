@@ -138,6 +138,59 @@ void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app) {
     app.navegar(origem, kwargs);
 }
 
+namespace {
+
+// The questions of the ending share one form: a window with an empty title,
+// always on top, centred on the screen, with centred texts and coloured buttons.
+QDialog* dialogo_centrado(QWidget* root, int w, int h, int sw, int sh) {
+    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint);
+    dlg->setWindowTitle(QString());
+    dlg->setFixedSize(w, h);
+    dlg->move((sw - w) / 2, (sh - h) / 2);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    return dlg;
+}
+
+QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
+    auto* l = new QLabel(i18n::tq(chave), pai);
+    QFont f = l->font();
+    f.setPixelSize(tam);
+    f.setBold(negrito);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignHCenter);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    return l;
+}
+
+QPushButton* botao_colorido(QWidget* pai, QHBoxLayout* linha, const char* chave, int largura, int altura, int fonte,
+                            const char* cor, const char* hover) {
+    auto* b = new QPushButton(i18n::tq(chave), pai);
+    QFont f = b->font();
+    f.setPixelSize(fonte);
+    b->setFont(f);
+    b->setFixedSize(largura, altura);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(css(cor), css(hover))
+                         .arg(altura / 4));
+    linha->addWidget(b);
+    return b;
+}
+
+// Shown, then given the keyboard 50 ms later, once the window system has mapped it.
+void mostrar_com_foco(QDialog* dlg) {
+    dlg->show();
+    QPointer<QDialog> dp(dlg);
+    QTimer::singleShot(50, dlg, [dp]() {
+        if (!dp) return;
+        dp->activateWindow();
+        dp->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+}  // namespace
+
 void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
     if (costuras().resposta_pre_teste) {
         if (const auto r = costuras().resposta_pre_teste()) {
@@ -152,24 +205,12 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     QWidget* root = tela.window();
     no_topo(root, false);
 
-    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint);
-    dlg->setWindowTitle(QString());
-    dlg->setFixedSize(w, h);
-    dlg->move((sw - w) / 2, (sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    QDialog* dlg = dialogo_centrado(root, w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, std::max(20, sh / 38), 0, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const char* chave, int tam, bool negrito, const char* cor) {
-        auto* l = new QLabel(i18n::tq(chave), dlg);
-        QFont f = l->font();
-        f.setPixelSize(tam);
-        f.setBold(negrito);
-        l->setFont(f);
-        l->setAlignment(Qt::AlignHCenter);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-        return l;
+        return rotulo_centrado(dlg, chave, tam, negrito, cor);
     };
     lay->addWidget(rotulo("encerramento.pre_teste", font_titulo, true, "gray85"));
     lay->addSpacing(4);
@@ -180,17 +221,7 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     lb->setContentsMargins(0, 0, 0, 0);
     lb->setSpacing(12);
     auto botao = [&](const char* chave, const char* cor, const char* hover) {
-        auto* b = new QPushButton(i18n::tq(chave), frame_btns);
-        QFont f = b->font();
-        f.setPixelSize(font_botao);
-        b->setFont(f);
-        b->setFixedSize(btn_w, btn_h);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(css(cor), css(hover))
-                             .arg(btn_h / 4));
-        lb->addWidget(b);
-        return b;
+        return botao_colorido(frame_btns, lb, chave, btn_w, btn_h, font_botao, cor, hover);
     };
     auto* nao = botao("comum.nao", "gray30", "gray20");
     auto* sim = botao("comum.sim", "#1565C0", "#0D47A1");
@@ -212,13 +243,7 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     QObject::connect(nao, &QPushButton::clicked, dlg, [resp]() { resp(false); });
     QObject::connect(sim, &QPushButton::clicked, dlg, [resp]() { resp(true); });
     QObject::connect(dlg, &QDialog::rejected, dlg, [resp]() { resp(false); });
-    dlg->show();
-    QPointer<QDialog> dp(dlg);
-    QTimer::singleShot(50, dlg, [dp]() {
-        if (!dp) return;
-        dp->activateWindow();
-        dp->setFocus(Qt::OtherFocusReason);
-    });
+    mostrar_com_foco(dlg);
 }
 
 QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
@@ -532,25 +557,13 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
     const int w = std::max(480, sw / 4), h = std::max(220, sh / 5);
     QWidget* root = app.janela();
     no_topo(root, false);
-    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint);
+    QDialog* dlg = dialogo_centrado(root, w, h, sw, sh);
     dlg->setObjectName(QStringLiteral("dlg_esc"));
-    dlg->setWindowTitle(QString());
-    dlg->setFixedSize(w, h);
-    dlg->move((sw - w) / 2, (sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, std::max(24, sh / 30), 0, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const char* chave, int tam, bool negrito, const char* cor) {
-        auto* l = new QLabel(i18n::tq(chave), dlg);
-        QFont f = l->font();
-        f.setPixelSize(tam);
-        f.setBold(negrito);
-        l->setFont(f);
-        l->setAlignment(Qt::AlignHCenter);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-        return l;
+        return rotulo_centrado(dlg, chave, tam, negrito, cor);
     };
     lay->addWidget(rotulo("execucao.confirmar_encerrar", font_titulo, true, "gray85"));
     lay->addSpacing(8);
@@ -561,17 +574,7 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
     lb->setContentsMargins(0, 0, 0, 0);
     lb->setSpacing(12);
     auto botao = [&](const char* chave, int largura, const char* cor, const char* hover) {
-        auto* b = new QPushButton(i18n::tq(chave), frame_btns);
-        QFont f = b->font();
-        f.setPixelSize(font_botao);
-        b->setFont(f);
-        b->setFixedSize(largura, btn_h);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(css(cor), css(hover))
-                             .arg(btn_h / 4));
-        lb->addWidget(b);
-        return b;
+        return botao_colorido(frame_btns, lb, chave, largura, btn_h, font_botao, cor, hover);
     };
     auto* continuar = botao("execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20");
     auto* encerrar = botao("execucao.encerrar_btn", btn_w, "#B71C1C", "#7F0000");
@@ -595,13 +598,7 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
         tp->motor().cancelar_timers();
         esc_salvar_e_avisar(*tp, *ap);
     });
-    dlg->show();
-    QPointer<QDialog> dp(dlg);
-    QTimer::singleShot(50, dlg, [dp]() {
-        if (!dp) return;
-        dp->activateWindow();
-        dp->setFocus(Qt::OtherFocusReason);
-    });
+    mostrar_com_foco(dlg);
 }
 
 void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
