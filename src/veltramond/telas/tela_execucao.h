@@ -4,6 +4,7 @@
 // the text between phases. The session engine (MotorSessao) decides; this
 // frame shows and forwards clicks.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@ public:
     TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
                  std::unique_ptr<execucao::ServicosSessao> servicos = nullptr);
     ~TelaExecucao() override;
+
+    // Tests: the clock of sessions opened through the main window's navigation
+    // (a whole road walked in simulated time). Empty: the real clock.
+    static std::function<std::unique_ptr<execucao::Tempo>()> _tempo_da_navegacao;
 
     static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
     static constexpr const char* _RC_OFF = "gray10";

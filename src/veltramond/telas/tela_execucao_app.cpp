@@ -42,7 +42,10 @@ private:
 
 std::shared_ptr<execucao::AppSessao> app_da_janela(VeltramondApp* app) { return std::make_shared<AppVeltramond>(app); }
 
-TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&) : TelaExecucao(app_da_janela(app)) {}
+std::function<std::unique_ptr<execucao::Tempo>()> TelaExecucao::_tempo_da_navegacao;
+
+TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&)
+    : TelaExecucao(app_da_janela(app), _tempo_da_navegacao ? _tempo_da_navegacao() : nullptr) {}
 
 TelaInstrucoes::TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json&) : TelaInstrucoes(app_da_janela(app)) {}
 

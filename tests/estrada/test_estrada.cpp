@@ -1,0 +1,199 @@
+// A student's whole road through the real main window: profile, fictitious
+// name, experiment, instructions, a session driven by scripted clicks in
+// simulated time, and the end screen. The file the session leaves in the
+// results folder is compared byte for byte with the one kept beside the tests.
+#include <filesystem>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/encerrar.h"
+#include "telas/execucao/tempo.h"
+#include "telas/i18n.h"
+#include "telas/tela_encerramento.h"
+#include "telas/tela_execucao.h"
+#include "telas/tela_identificacao.h"
+#include "telas/tela_instrucoes.h"
+#include "telas/tela_perfil.h"
+#include "telas/tela_selecao.h"
+#include "veltramond_app.h"
+#include "versao.h"
+
+namespace {
+
+using namespace vt_app_teste;
+using veltramond::VeltramondApp;
+using Json = nlohmann::ordered_json;
+namespace te = veltramond::telas;
+namespace cfg = veltramond::dados::config_store;
+namespace enc = veltramond::telas::encerramento;
+
+// Three figures in fixed cells, a fixed target and schedules without chance,
+// so that the same clicks always give the same file.
+Json fase(const std::string& esquema, const Json& params, const std::string& reforcos, const std::string& tempo_min) {
+    return Json{{"esquema", esquema},
+                {"params", params},
+                {"estimulos", {"circulo_azul.png", "quadrado_vermelho.png", "triangulo_verde.png"}},
+                {"pasta_figuras", "figuras"},
+                {"modo_posicao", "Fixa"},
+                {"posicoes_estimulos",
+                 {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
+                {"figura_alvo", "Fixa"},
+                {"figura_fixa", "circulo_azul.png"},
+                {"criterio_reforcos", reforcos},
+                {"criterio_tempo_min", tempo_min},
+                {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", true}, {"mais1", true}}},
+                {"tipo_entre_fases", "Sem texto"},
+                {"texto_entre_fases", ""}};
+}
+
+Json experimento_da_estrada() {
+    return Json{{"id", "estrada-0001"},
+                {"nome", "Estrada"},
+                {"nome_exibido", "Estrada completa"},
+                {"descricao", "Duas fases curtas"},
+                {"instrucoes", "Clique nas figuras."},
+                {"registro", {{"frequencia", "acumulada"}}},
+                {"fases", {fase("FR", {{"fr_valor", "2"}}, "2", ""), fase("EXT", {{"ext_inatividade", ""}}, "", "1")}},
+                {"tempo_total_min", 0},
+                {"tempo_total_indefinido", true},
+                {"disponivel", true},
+                {"travado", false}};
+}
+
+template <typename T>
+T* tela_atual(VeltramondApp* app) {
+    return qobject_cast<T*>(app->_frame_atual.data());
+}
+
+void substituir(std::string& s, const std::string& de, const std::string& para) {
+    for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
+}
+
+}  // namespace
+
+TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
+    te::i18n::carregar("pt");
+    const auto resultados = vt_teste::nova_pasta("resultados");
+    veltramond::arranque::servicos::_modo_teste(true);
+    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"daltonismo", "padrao"}});
+
+    te::execucao::TempoSimulado* relogio = nullptr;
+    te::TelaExecucao::_tempo_da_navegacao = [&relogio] {
+        auto t = std::make_unique<te::execucao::TempoSimulado>();
+        relogio = t.get();
+        return t;
+    };
+    auto& c = enc::costuras();
+    c = {};
+    c.pasta_resultados = [&] { return resultados.string(); };
+    c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
+    std::vector<std::string> erros;
+    c.erro = [&](const std::string& m) { erros.push_back(m); };
+
+    auto* app = new VeltramondApp();
+    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    veltramond::dados::gerenciador::salvar("aula", experimento_da_estrada());
+
+    // Profile: student.
+    app->navegar("perfil");
+    auto* perfil = tela_atual<te::TelaPerfil>(app);
+    ASSERT_NE(perfil, nullptr);
+    perfil->_botoes.at("aluno")->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaIdentificacao>(app) != nullptr; }));
+
+    // Identification: a typed name, trimmed.
+    auto* ident = tela_atual<te::TelaIdentificacao>(app);
+    QTest::keyClicks(ident->entry_nome, QStringLiteral("  Lua Azul "));
+    ident->_btn_continuar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
+    EXPECT_EQ(app->sessao["nome_ficticio"], "Lua Azul");
+
+    // Selection: our experiment's card, then Start.
+    auto* sel = tela_atual<te::TelaSelecao>(app);
+    QFrame* card = nullptr;
+    Json exp;
+    for (auto& [e, f] : sel->_botoes_itens)
+        if (e.value("id", "") == "estrada-0001") {
+            card = f;
+            exp = e;
+        }
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    sel->btn_iniciar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaInstrucoes>(app) != nullptr; }));
+
+    // Instructions, then the session in simulated time.
+    tela_atual<te::TelaInstrucoes>(app)->btn_continuar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaExecucao>(app) != nullptr; }));
+    auto* sessao = tela_atual<te::TelaExecucao>(app);
+    ASSERT_NE(relogio, nullptr);
+    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    relogio->avancar(0.5);
+
+    auto clicar = [&](const std::string& figura) {
+        auto& m = sessao->motor();
+        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
+            if (m._posicoes[i] && *m._posicoes[i] == figura) {
+                sessao->_btns[i]->click();
+                return;
+            }
+        ADD_FAILURE() << "figura fora da grade: " << figura;
+    };
+    // FR 2 to two points: a miss, the target twice (point), the target twice (point).
+    clicar("quadrado_vermelho.png");
+    relogio->avancar(0.7);
+    clicar("circulo_azul.png");
+    relogio->avancar(0.6);
+    clicar("circulo_azul.png");
+    relogio->avancar(1.2);
+    clicar("triangulo_verde.png");
+    relogio->avancar(0.4);
+    clicar("circulo_azul.png");
+    relogio->avancar(0.3);
+    clicar("circulo_azul.png");
+    relogio->avancar(1.0);  // the criterion's window closes: extinction starts
+    ASSERT_EQ(sessao->motor()._fase_idx, 1);
+    clicar("triangulo_verde.png");
+    relogio->avancar(1.5);
+    clicar("circulo_azul.png");
+    relogio->avancar(60.0);  // a minute of extinction ends the session
+
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaEncerramento>(app) != nullptr; }));
+    EXPECT_TRUE(erros.empty());
+    const std::filesystem::path arquivo = resultados / "Lua_Azul_20261217_093041.csv";
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    EXPECT_EQ(app->sessao["csv_caminho"].get<std::string>(), arquivo.string());
+    EXPECT_EQ(tela_atual<te::TelaEncerramento>(app)->lbl_arquivo->text().toStdString(),
+              arquivo.filename().string());
+
+    std::string esperado = ler_arquivo(vt_teste::pasta_fixtures() / "estrada" / "sessao_estrada.csv");
+    substituir(esperado, "@HOST@", QSysInfo::machineHostName().toStdString());
+    substituir(esperado, "@VERSAO@", veltramond::versao::VERSION);
+    const std::string obtido = ler_arquivo(arquivo);
+    EXPECT_EQ(obtido, esperado);
+    if (obtido != esperado) {
+        // Kept beside the test binary, to compare or to review as a new fixture.
+        const auto copia = std::filesystem::current_path() / "sessao_estrada.obtido.csv";
+        std::filesystem::copy_file(arquivo, copia, std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "arquivo obtido em " << copia;
+    }
+
+    // The end screen's way out goes back to the selection.
+    tela_atual<te::TelaEncerramento>(app)->btn_encerrar->click();
+    EXPECT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
+
+    te::TelaExecucao::_tempo_da_navegacao = nullptr;
+    c = {};
+    veltramond::arranque::servicos::_modo_teste(false);
+}
