@@ -2,6 +2,7 @@
 // name, experiment, instructions, a session driven by scripted clicks in
 // simulated time, and the end screen. The file the session leaves in the
 // results folder is compared byte for byte with the one kept beside the tests.
+#include <cstdlib>
 #include <filesystem>
 
 #include <QApplication>
@@ -75,35 +76,67 @@ T* tela_atual(VeltramondApp* app) {
     return qobject_cast<T*>(app->_frame_atual.data());
 }
 
+// With VT_CAPTURAS set, the main window as it stands goes to that folder.
+void capturar(QWidget* janela, const char* nome) {
+    if (const char* p = std::getenv("VT_CAPTURAS"))
+        janela->grab().save(QString::fromUtf8(p) + QStringLiteral("/") + QString::fromUtf8(nome));
+}
+
 void substituir(std::string& s, const std::string& de, const std::string& para) {
     for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
 }
 
 }  // namespace
 
-TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
-    te::i18n::carregar("pt");
-    const auto resultados = vt_teste::nova_pasta("resultados");
-    veltramond::arranque::servicos::_modo_teste(true);
-    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"daltonismo", "padrao"}});
+class Estrada : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        te::i18n::carregar("pt");
+        veltramond::arranque::servicos::_modo_teste(true);
+        cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"daltonismo", "padrao"}});
+        te::TelaExecucao::_tempo_da_navegacao = [] {
+            auto t = std::make_unique<te::execucao::TempoSimulado>();
+            relogio = t.get();
+            return t;
+        };
+        app = new VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        veltramond::dados::gerenciador::salvar("aula", experimento_da_estrada());
+    }
+    static void TearDownTestSuite() {
+        te::TelaExecucao::_tempo_da_navegacao = nullptr;
+        veltramond::arranque::servicos::_modo_teste(false);
+    }
+    void SetUp() override {
+        resultados = vt_teste::nova_pasta("resultados");
+        auto& c = enc::costuras();
+        c = {};
+        c.pasta_resultados = [this] { return resultados.string(); };
+        c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
+        c.erro = [this](const std::string& m) { erros.push_back(m); };
+    }
+    void TearDown() override { enc::costuras() = {}; }
 
-    te::execucao::TempoSimulado* relogio = nullptr;
-    te::TelaExecucao::_tempo_da_navegacao = [&relogio] {
-        auto t = std::make_unique<te::execucao::TempoSimulado>();
-        relogio = t.get();
-        return t;
-    };
-    auto& c = enc::costuras();
-    c = {};
-    c.pasta_resultados = [&] { return resultados.string(); };
-    c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
+    // Clicks the cell that shows `figura`.
+    static void clicar(te::TelaExecucao* sessao, const std::string& figura) {
+        auto& m = sessao->motor();
+        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
+            if (m._posicoes[i] && *m._posicoes[i] == figura) {
+                sessao->_btns[i]->click();
+                return;
+            }
+        ADD_FAILURE() << "figura fora da grade: " << figura;
+    }
+
+    static VeltramondApp* app;
+    static te::execucao::TempoSimulado* relogio;
+    std::filesystem::path resultados;
     std::vector<std::string> erros;
-    c.erro = [&](const std::string& m) { erros.push_back(m); };
+};
+VeltramondApp* Estrada::app = nullptr;
+te::execucao::TempoSimulado* Estrada::relogio = nullptr;
 
-    auto* app = new VeltramondApp();
-    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    veltramond::dados::gerenciador::salvar("aula", experimento_da_estrada());
-
+TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     // Profile: student.
     app->navegar("perfil");
     auto* perfil = tela_atual<te::TelaPerfil>(app);
@@ -114,6 +147,7 @@ TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     // Identification: a typed name, trimmed.
     auto* ident = tela_atual<te::TelaIdentificacao>(app);
     QTest::keyClicks(ident->entry_nome, QStringLiteral("  Lua Azul "));
+    capturar(app, "estrada_identificacao.png");
     ident->_btn_continuar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
     EXPECT_EQ(app->sessao["nome_ficticio"], "Lua Azul");
@@ -130,6 +164,7 @@ TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    capturar(app, "estrada_selecao.png");
     sel->btn_iniciar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaInstrucoes>(app) != nullptr; }));
 
@@ -141,36 +176,28 @@ TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     relogio->avancar(0.5);
 
-    auto clicar = [&](const std::string& figura) {
-        auto& m = sessao->motor();
-        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && *m._posicoes[i] == figura) {
-                sessao->_btns[i]->click();
-                return;
-            }
-        ADD_FAILURE() << "figura fora da grade: " << figura;
-    };
     // FR 2 to two points: a miss, the target twice (point), the target twice (point).
-    clicar("quadrado_vermelho.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(0.7);
-    clicar("circulo_azul.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(0.6);
-    clicar("circulo_azul.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(1.2);
-    clicar("triangulo_verde.png");
+    clicar(sessao, "triangulo_verde.png");
     relogio->avancar(0.4);
-    clicar("circulo_azul.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(0.3);
-    clicar("circulo_azul.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(1.0);  // the criterion's window closes: extinction starts
     ASSERT_EQ(sessao->motor()._fase_idx, 1);
-    clicar("triangulo_verde.png");
+    clicar(sessao, "triangulo_verde.png");
     relogio->avancar(1.5);
-    clicar("circulo_azul.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(60.0);  // a minute of extinction ends the session
 
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaEncerramento>(app) != nullptr; }));
     EXPECT_TRUE(erros.empty());
+    capturar(app, "estrada_fim.png");
     const std::filesystem::path arquivo = resultados / "Lua_Azul_20261217_093041.csv";
     ASSERT_TRUE(std::filesystem::exists(arquivo));
     EXPECT_EQ(app->sessao["csv_caminho"].get<std::string>(), arquivo.string());
@@ -193,7 +220,40 @@ TEST(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     tela_atual<te::TelaEncerramento>(app)->btn_encerrar->click();
     EXPECT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
 
-    te::TelaExecucao::_tempo_da_navegacao = nullptr;
-    c = {};
-    veltramond::arranque::servicos::_modo_teste(false);
+}
+
+TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+    int fechamentos = 0, perguntas = 0;
+    auto& c = enc::costuras();
+    c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
+    c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+
+    app->sessao["perfil"] = "participante";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["nome_ficticio"] = "Sol";
+    for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
+        if (e.value("id", "") == "estrada-0001") app->sessao["experimento"] = e;
+    ASSERT_TRUE(app->sessao["experimento"].is_object());
+    app->sessao["pre_teste"] = false;
+    app->sessao["pre_teste_origem"] = "selecao";
+    app->navegar("execucao");
+    auto* sessao = tela_atual<te::TelaExecucao>(app);
+    ASSERT_NE(sessao, nullptr);
+    relogio->avancar(0.5);
+    clicar(sessao, "circulo_azul.png");
+    relogio->avancar(1.0);
+
+    // The first close is declined: the session goes on untouched.
+    app->close();
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_FALSE(sessao->motor()._encerrado);
+    EXPECT_TRUE(std::filesystem::is_empty(resultados));
+
+    app->close();
+    ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+    EXPECT_TRUE(erros.empty());
+    const std::string csv = ler_arquivo(resultados / "Sol_20261217_093041.csv");
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Sol\r\n", 0), 0u);
+    EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
+    EXPECT_EQ(fechamentos, 1);
 }
