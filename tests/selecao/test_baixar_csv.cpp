@@ -1,0 +1,570 @@
+// Download of a participant's earlier result files from the selection screen:
+// the destination dialog, the local save into the results folder, the e-mail
+// through the relay, and the download label's states.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/email_csv.h"
+#include "dados/gerenciador.h"
+#include "dados/historico.h"
+#include "dados/identidade_maquina.h"
+#include "dados/pasta_csv.h"
+#include "instituicao/supabase_config.h"
+#include "suporte/backend_falso.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/relay_falso.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/tela_selecao.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas;
+namespace sel = veltramond::telas::selecao;
+namespace cripto = veltramond::sync::cripto;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+const std::string CSV1 = "\xEF\xBB\xBFParticipante,Ana Maria\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
+const std::string CSV3 = "\xEF\xBB\xBFParticipante,Ana Maria\r\nTempo_em_segundos,Fase\r\n7,2\r\n";
+
+std::string ler(const fs::path& p) { return vt_app_teste::ler_arquivo(p); }
+
+class EnvVar {
+public:
+    EnvVar(const char* nome, const std::string& valor) : nome_(nome) {
+        if (const char* v = std::getenv(nome)) antes_ = v;
+        ::setenv(nome, valor.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
+        else ::unsetenv(nome_);
+    }
+
+private:
+    const char* nome_;
+    std::optional<std::string> antes_;
+};
+
+}  // namespace
+
+TEST(SelecaoDownload, MedidasDoDialogo) {
+    struct Caso {
+        int sw, sh;
+        std::vector<int> esperado;  // font_b, font_s, btn_h, w_dlg, h_dlg, btn_w2
+    };
+    const std::vector<Caso> casos{{1920, 1080, {16, 13, 45, 384, 160, 344}},
+                                  {1366, 768, {13, 11, 36, 300, 160, 260}},
+                                  {2560, 1440, {22, 18, 60, 512, 205, 472}}};
+    for (const auto& c : casos) {
+        const auto m = sel::medidas_download(c.sw, c.sh);
+        EXPECT_EQ((std::vector<int>{m.font_b, m.font_s, m.btn_h, m.w_dlg, m.h_dlg, m.btn_w2}), c.esperado) << c.sw;
+    }
+}
+
+TEST(SelecaoDownload, EmailPermitidoPorPerfilEChave) {
+    const auto pasta = vt_teste::nova_pasta();
+    const auto cfg = pasta / "config.json";
+    struct Caso {
+        const char* perfil;
+        std::optional<const char*> conteudo;  // nullopt: no file
+        bool permitido;
+    };
+    const std::vector<Caso> casos{
+        {"participante", R"({"email_aluno_ativo": true})", false},
+        {"aluno", R"({"email_aluno_ativo": false})", false},
+        {"aluno", R"({"email_aluno_ativo": true})", true},
+        {"aluno", R"({"outra": 1})", true},
+        {"aluno", std::nullopt, true},
+        {"aluno", R"({"email_aluno_ativo": fal)", true},
+        {"aluno", R"([1, 2])", true},
+        {"aluno", R"({"email_aluno_ativo": 0})", false},
+        {"professor", R"({"email_aluno_ativo": false})", true},
+        {"pesquisador", std::nullopt, true},
+    };
+    for (const auto& c : casos) {
+        std::error_code ec;
+        fs::remove(cfg, ec);
+        if (c.conteudo) std::ofstream(cfg) << *c.conteudo;
+        EXPECT_EQ(sel::email_permitido(c.perfil, cfg.string()), c.permitido)
+            << c.perfil << " " << (c.conteudo ? *c.conteudo : "(sem arquivo)");
+    }
+}
+
+TEST(SelecaoDownload, EnderecoAceito) {
+    struct Caso {
+        const char* endereco;
+        bool aceito;
+    };
+    const std::vector<Caso> casos{
+        {"ana@escola.edu.br", true},
+        {"a.b@c.d", true},
+        {"", false},
+        {"ana", false},
+        {"ana@escola", false},
+        {"ana.maria@escola", false},           // the only "." before the "@"
+        {"ana@x.y@escola", false},             // nothing after the last "@" has a "."
+        {"ana@escola.br@outra.com", false},    // two "@": not one plain mailbox
+        {"ana@escola.br\r\nBcc: x@y.z", false},
+        {"ana@escola.br\nx", false},
+        {"ana@escola.br,bia@escola.br", false},
+        {"ana@escola.br;bia@escola.br", false},
+        {"ana maria@escola.br", false},
+        {"@escola.br", false},
+        {"<ana@escola.br>", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(sel::email_aceito(c.endereco), c.aceito) << c.endereco;
+}
+
+// Names from the server never leave the folder and only the experiment's own
+// whole names are downloaded.
+TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
+    const auto pasta = vt_teste::nova_pasta("res");
+    const sel::ListarCsvs listar = [](const std::string&, const std::string&, const std::string& prefixo) {
+        EXPECT_EQ(prefixo, "Alfa_");
+        std::vector<nlohmann::json> r;
+        for (const char* n : {"Alfa_20260903_141129.csv", "Alfa_B_20260903_141129.csv", "../x",
+                              "Alfa_/../../x_20240101_101010.csv", "a/b_20240101_101010.csv", "Alfa_20260903_1411.csv", "",
+                              "Alfa_20260905_090000.csv"})
+            r.push_back({{"name", n}});
+        r.push_back({{"id", 3}});
+        return r;
+    };
+    std::vector<std::string> pedidos;
+    const sel::BaixarCsv baixar = [&](const std::string& inst, const std::string& suj, const std::string& nome,
+                                      const std::string& destino) {
+        EXPECT_EQ(inst, "Inst");
+        EXPECT_EQ(suj, "../../fora");
+        pedidos.push_back(nome);
+        std::ofstream(destino) << nome;
+        return nome != "Alfa_20260905_090000.csv";  // this one fails
+    };
+    const auto escritos = sel::listar_e_baixar(listar, baixar, "Inst", "../../fora", "Alfa", pasta.string());
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"Alfa_20260903_141129.csv", "Alfa_20260905_090000.csv"}));
+    ASSERT_EQ(escritos.size(), 1u);
+    EXPECT_EQ(fs::path(escritos[0]).parent_path(), pasta);
+    EXPECT_EQ(fs::path(escritos[0]).filename(), ".._.._fora_20260903_141129.csv");
+    // The local name the storage's object names give is always a bare name.
+    for (const char* hostil : {"../x", "a/b_20240101_101010.csv", "..", "x\\..\\y_20240101_101010.csv"}) {
+        const fs::path local = veltramond::dados::historico::nome_local_do_csv("Ana", hostil);
+        EXPECT_FALSE(local.has_parent_path()) << hostil << " -> " << local;
+        EXPECT_NE(local, "..") << hostil;
+    }
+}
+
+namespace {
+
+class TelaDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override {
+        te::i18n::carregar("pt");
+        std::error_code ec;
+        fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
+        cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::sync::http::_limitar_timeout_para_testes(3000);
+        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
+            std::optional<std::string>(std::string(64, 'a')));
+        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        backend_.rota("POST", "/storage/v1/object/list/dados-sessao", [this](const vt_teste::PedidoGravado& p) {
+            const auto corpo = p.json();
+            const std::string prefixo = corpo.value("prefix", "");
+            const std::size_t limite = corpo.value("limit", 100), inicio = corpo.value("offset", 0);
+            auto saida = nlohmann::ordered_json::array();
+            std::size_t i = 0;
+            for (const auto& obj : backend_.objetos("dados-sessao")) {
+                if (obj.rfind(prefixo, 0) != 0) continue;
+                if (i++ < inicio || saida.size() >= limite) continue;
+                saida.push_back({{"name", obj.substr(prefixo.size())}, {"id", i}});
+            }
+            return vt_teste::RespostaFalsa::json(saida);
+        });
+        endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
+        tmp_ = vt_teste::nova_pasta("tmp");
+        tmpdir_.emplace("TMPDIR", tmp_.string());
+        resultados_ = vt_teste::nova_pasta("resultados");
+        ASSERT_TRUE(veltramond::dados::pasta_csv::definir(resultados_.string()));
+        te::TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
+            return veltramond::dados::historico::listar_csvs(i, s, p);
+        };
+        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+            infos_.push_back(p.msg.toStdString());
+            return std::string("ok");
+        });
+        namespace g = veltramond::dados::gerenciador;
+        for (const char* amb : {"aula", "pesquisa"}) g::salvar(amb, J{{"id", "alfa"}, {"nome", "Alfa"}});
+        app->sessao["nome_ficticio"] = "Ana Maria";
+        app->sessao["vinculo"] = J::object();
+        app->sessao["historico_sujeito"] =
+            J::array({J{{"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"concluido", true}}});
+        perfil("aluno", true);
+    }
+    void TearDown() override {
+        delete tela_.data();
+        if (auto* d = QApplication::activeModalWidget()) delete d;
+        te::utils::_responder_dialogos(nullptr);
+        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+    }
+
+    void perfil(const char* p, bool email_aluno) {
+        app->sessao["perfil"] = p;
+        veltramond::dados::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
+    }
+
+    // Three sealed objects of "Alfa" (the middle one under a foreign key) and
+    // two of other experiments, one whose slug merely begins with "Alfa_".
+    void semear() {
+        const std::string pasta = "sem_inst/" + *cripto::indice_cego("Ana Maria") + "/";
+        backend_.por_objeto("dados-sessao", pasta + "Alfa_20260903_141129.csv", cripto::criptografar(CSV1));
+        backend_.por_objeto("dados-sessao", pasta + "Alfa_20260904_101010.csv",
+                            cripto::criptografar_com(std::string(32, '\x09'), CSV1));
+        backend_.por_objeto("dados-sessao", pasta + "Alfa_20260905_090000.csv", cripto::criptografar(CSV3));
+        backend_.por_objeto("dados-sessao", pasta + "Alfa_B_20260906_090000.csv", cripto::criptografar(CSV1));
+        backend_.por_objeto("dados-sessao", pasta + "Beta_20260906_090000.csv", cripto::criptografar(CSV1));
+    }
+
+    QLabel* abrir_tela() {
+        tela_ = new te::TelaSelecao(app, J::object());
+        tela_->resize(app->size());
+        tela_->show();
+        // The other items ask the storage whether they have files: let those
+        // requests end before a test counts its own.
+        const std::size_t checagens = tela_->_botoes_itens.size() - 1;
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, 10));
+        base_listagens_ = listagens();
+        for (auto& [exp, card] : tela_->_botoes_itens)
+            if (exp["nome"] == "Alfa" && card) return card->findChild<QLabel*>(QStringLiteral("lbl_dl"));
+        return nullptr;
+    }
+
+    static void clicar(QWidget* w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    }
+    static void tecla(QWidget* w, Qt::Key k) {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &ev);
+    }
+    template <class T>
+    static T* filho(QWidget* pai, const char* nome) {
+        return pai ? pai->findChild<T*>(QString::fromUtf8(nome)) : nullptr;
+    }
+    static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == te::i18n::tq(chave); }
+    static bool cor_e(QLabel* l, const char* papel) {
+        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(te::cores::qcor(te::cores::cor(papel)).name()));
+    }
+    std::size_t listagens() const { return backend_.contar("/storage/v1/object/list/dados-sessao"); }
+    // Listing requests made by the download itself.
+    std::size_t listagens_do_download() const { return listagens() - base_listagens_; }
+    static std::vector<std::string> arquivos(const fs::path& pasta) {
+        std::vector<std::string> r;
+        for (const auto& e : fs::directory_iterator(pasta)) r.push_back(e.path().filename().string());
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    // The label no longer answers a click: no dialog, no request.
+    void sem_reacao(QLabel* lbl) {
+        const auto antes = listagens();
+        const QString texto = lbl->text();
+        clicar(lbl);
+        EXPECT_TRUE(tela_->dialogo_download.isNull());
+        vt_app_teste::esperar_ate([] { return false; }, 0.2);
+        EXPECT_EQ(listagens(), antes);
+        EXPECT_EQ(lbl->text(), texto);
+    }
+
+    static veltramond::VeltramondApp* app;
+    vt_teste::BackendFalso backend_;
+    vt_teste::RelayFalso relay_;
+    std::optional<EnvVar> endpoint_, tmpdir_;
+    fs::path tmp_, resultados_;
+    std::vector<std::string> infos_;
+    QPointer<te::TelaSelecao> tela_;
+    std::size_t base_listagens_ = 0;
+};
+veltramond::VeltramondApp* TelaDownload::app = nullptr;
+
+}  // namespace
+
+TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
+    semear();
+    perfil("participante", true);
+    // A file of the same name is replaced.
+    std::ofstream(resultados_ / "Ana_Maria_20260903_141129.csv") << "antigo";
+    QLabel* lbl = abrir_tela();
+    ASSERT_NE(lbl, nullptr);
+    clicar(lbl);
+    EXPECT_TRUE(tela_->dialogo_download.isNull());
+    EXPECT_TRUE(texto_e(lbl, "selecao.baixando_csv"));
+    EXPECT_EQ(lbl->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    EXPECT_TRUE(cor_e(lbl, "OK")) << lbl->styleSheet().toStdString();
+    EXPECT_EQ(arquivos(resultados_),
+              (std::vector<std::string>{"Ana_Maria_20260903_141129.csv", "Ana_Maria_20260905_090000.csv"}));
+    EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260903_141129.csv"), CSV1);
+    EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260905_090000.csv"), CSV3);
+    ASSERT_EQ(infos_.size(), 1u);
+    EXPECT_EQ(infos_[0], te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
+    EXPECT_NE(infos_[0].find(resultados_.filename().string()), std::string::npos);
+    sem_reacao(lbl);
+}
+
+TEST_F(TelaDownload, AlunoSemEmailLiberadoBaixaDireto_NadaBaixavelDaErro) {
+    perfil("aluno", false);
+    QLabel* lbl = abrir_tela();
+    ASSERT_NE(lbl, nullptr);
+    clicar(lbl);
+    EXPECT_TRUE(tela_->dialogo_download.isNull());
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, 20));
+    EXPECT_TRUE(cor_e(lbl, "ERRO"));
+    EXPECT_TRUE(infos_.empty());
+    EXPECT_TRUE(arquivos(resultados_).empty());
+    sem_reacao(lbl);
+}
+
+TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
+    struct Caso {
+        int sw, sh;
+        QRect escolha, form;
+        QSize botao;
+    };
+    const std::vector<Caso> casos{{1920, 1080, {768, 460, 384, 160}, {768, 460, 384, 220}, {344, 45}},
+                                  {1366, 768, {533, 304, 300, 160}, {533, 304, 300, 220}, {260, 36}}};
+    const QSize antes = app->size();
+    for (const auto& c : casos) {
+        app->setFixedSize(c.sw, c.sh);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return te::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, 5));
+        QLabel* lbl = abrir_tela();
+        clicar(lbl);
+        QDialog* dlg = tela_->dialogo_download;
+        ASSERT_NE(dlg, nullptr);
+        vt_app_teste::esperar_ate([&] { return dlg->isVisible(); }, 5);
+        // The position is the window frame's, as the window manager places it.
+        EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.escolha) << c.sw;
+        EXPECT_TRUE(dlg->isModal());
+        EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(dlg->windowTitle().isEmpty());
+        QPointer<QPushButton> local = filho<QPushButton>(dlg, "btn_destino_local");
+        auto* email = filho<QPushButton>(dlg, "btn_destino_email");
+        ASSERT_TRUE(local && email);
+        EXPECT_EQ(local->size(), c.botao);
+        EXPECT_EQ(email->size(), c.botao);
+        EXPECT_EQ(local->font().pixelSize(), te::selecao::medidas_download(c.sw, c.sh).font_b);
+        // Nothing below the e-mail button is cut off.
+        EXPECT_LE(email->mapTo(dlg, QPoint(0, email->height())).y() + 14, dlg->height()) << c.sw;
+        dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                         QStringLiteral("/selecao_destino_%1.png").arg(c.sw));
+        email->click();
+        EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.form) << c.sw;
+        auto* entry = filho<QLineEdit>(dlg, "entry_email");
+        auto* enviar = filho<QPushButton>(dlg, "btn_enviar");
+        ASSERT_TRUE(entry && enviar);
+        EXPECT_EQ(entry->size(), c.botao);
+        EXPECT_EQ(enviar->size(), c.botao);
+        vt_app_teste::esperar_ate([&] { return local.isNull(); }, 5);
+        EXPECT_LE(enviar->mapTo(dlg, QPoint(0, enviar->height())).y() + 14, dlg->height()) << c.sw;
+        dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                         QStringLiteral("/selecao_form_email_%1.png").arg(c.sw));
+        dlg->close();
+        delete tela_.data();
+    }
+    app->setMinimumSize(0, 0);
+    app->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    app->resize(antes);
+}
+
+TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
+    semear();
+    QLabel* lbl = abrir_tela();
+    for (int passo = 0; passo < 2; ++passo) {
+        clicar(lbl);
+        QPointer<QDialog> dlg = tela_->dialogo_download;
+        ASSERT_FALSE(dlg.isNull()) << passo;
+        // While the dialog is open the label does nothing.
+        clicar(lbl);
+        EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());
+        if (passo == 1) filho<QPushButton>(dlg, "btn_destino_email")->click();
+        dlg->close();  // the window's close button
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5)) << passo;
+        EXPECT_TRUE(texto_e(lbl, "selecao.baixar_csv"));
+        EXPECT_EQ(lbl->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // Escape closes it the same way.
+    clicar(lbl);
+    QPointer<QDialog> dlg = tela_->dialogo_download;
+    ASSERT_FALSE(dlg.isNull());
+    tecla(dlg, Qt::Key_Escape);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    clicar(lbl);
+    EXPECT_FALSE(tela_->dialogo_download.isNull());
+    tela_->dialogo_download->close();
+    EXPECT_EQ(listagens_do_download(), 0u);
+    EXPECT_TRUE(relay_.recebidas().empty());
+    EXPECT_TRUE(arquivos(resultados_).empty());
+}
+
+TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
+    semear();
+    QLabel* lbl = abrir_tela();
+    clicar(lbl);
+    QPointer<QDialog> dlg = tela_->dialogo_download;
+    ASSERT_FALSE(dlg.isNull());
+    filho<QPushButton>(dlg, "btn_destino_local")->click();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    EXPECT_EQ(arquivos(resultados_).size(), 2u);
+    EXPECT_EQ(infos_.size(), 1u);
+}
+
+TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
+    semear();
+    QLabel* lbl = abrir_tela();
+    clicar(lbl);
+    QPointer<QDialog> dlg = tela_->dialogo_download;
+    ASSERT_FALSE(dlg.isNull());
+    filho<QPushButton>(dlg, "btn_destino_email")->click();
+    auto* entry = filho<QLineEdit>(dlg, "entry_email");
+    auto* err = filho<QLabel>(dlg, "lbl_err");
+    ASSERT_TRUE(entry && err);
+    EXPECT_TRUE(entry->text().isEmpty());
+    EXPECT_FALSE(entry->placeholderText().isEmpty());
+    EXPECT_EQ(filho<QLabel>(dlg, "lbl_email_lembrado"), nullptr);
+    EXPECT_TRUE(err->styleSheet().contains(QString::fromStdString(te::cores::cor("ERRO"))));
+    // Refused addresses keep the form open.
+    for (const char* ruim : {"ana.maria@escola", "", "ana@escola.br\nBcc: x@y.z"}) {
+        entry->setText(QString::fromUtf8(ruim));
+        filho<QPushButton>(dlg, "btn_enviar")->click();
+        EXPECT_TRUE(texto_e(err, "selecao.email_invalido")) << ruim;
+        EXPECT_FALSE(dlg.isNull());
+        err->clear();
+    }
+    EXPECT_EQ(listagens_do_download(), 0u);
+    // Return sends; blanks around the address are dropped.
+    entry->setText(QStringLiteral("  ana@escola.edu.br "));
+    tecla(entry, Qt::Key_Return);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    EXPECT_TRUE(texto_e(lbl, "selecao.enviando_email"));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, 20))
+        << lbl->text().toStdString();
+    EXPECT_TRUE(cor_e(lbl, "OK"));
+    const auto msgs = relay_.recebidas();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(msgs[0].valida());
+    EXPECT_EQ(msgs[0].para, "ana@escola.edu.br");
+    EXPECT_NE(msgs[0].assunto.find("Alfa"), std::string::npos);
+    ASSERT_EQ(msgs[0].anexos.size(), 2u);
+    EXPECT_EQ(msgs[0].anexos[0].nome, "Ana_Maria_20260903_141129.csv");
+    EXPECT_EQ(msgs[0].anexos[0].conteudo, CSV1);
+    EXPECT_EQ(msgs[0].anexos[1].nome, "Ana_Maria_20260905_090000.csv");
+    EXPECT_EQ(msgs[0].anexos[1].conteudo, CSV3);
+    EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "ana@escola.edu.br");
+    EXPECT_TRUE(arquivos(tmp_).empty());        // the temporary folder is gone
+    EXPECT_TRUE(arquivos(resultados_).empty());  // nothing kept on this machine
+    EXPECT_TRUE(infos_.empty());
+    sem_reacao(lbl);
+
+    // On the next visit the form offers the remembered address.
+    delete tela_.data();
+    lbl = abrir_tela();
+    clicar(lbl);
+    dlg = tela_->dialogo_download;
+    filho<QPushButton>(dlg, "btn_destino_email")->click();
+    EXPECT_EQ(filho<QLineEdit>(dlg, "entry_email")->text(), QStringLiteral("ana@escola.edu.br"));
+    auto* dica = filho<QLabel>(dlg, "lbl_email_lembrado");
+    ASSERT_NE(dica, nullptr);
+    EXPECT_TRUE(texto_e(dica, "selecao.email_lembrado_maquina"));
+    EXPECT_TRUE(dica->isVisible());
+    EXPECT_TRUE(filho<QLineEdit>(dlg, "entry_email")->hasFocus() || !dlg->isActiveWindow());
+    filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola"));
+    filho<QPushButton>(dlg, "btn_enviar")->click();
+    vt_app_teste::esperar_ate([] { return false; }, 0.1);
+    // Nothing below the send button is cut off, even with the hint and the error line.
+    auto* enviar = filho<QPushButton>(dlg, "btn_enviar");
+    EXPECT_LE(enviar->mapTo(dlg, QPoint(0, enviar->height())).y(), dlg->height());
+    dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                     QStringLiteral("/selecao_form_email_lembrado.png"));
+    dlg->close();
+}
+
+TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
+    struct Caso {
+        bool semear;
+        int status_relay;
+        const char* chave;
+    };
+    for (const Caso c : {Caso{false, 200, "selecao.baixar_erro"}, Caso{true, 500, "selecao.email_erro"}}) {
+        if (c.semear) semear();
+        relay_.responder(c.status_relay, R"({"erro": "falhou"})");
+        QLabel* lbl = abrir_tela();
+        clicar(lbl);
+        QPointer<QDialog> dlg = tela_->dialogo_download;
+        ASSERT_FALSE(dlg.isNull());
+        filho<QPushButton>(dlg, "btn_destino_email")->click();
+        filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola.edu.br"));
+        filho<QPushButton>(dlg, "btn_enviar")->click();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, 20)) << lbl->text().toStdString();
+        EXPECT_TRUE(cor_e(lbl, "ERRO"));
+        EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "");
+        EXPECT_TRUE(arquivos(tmp_).empty());
+        delete tela_.data();
+    }
+    // Only the refused send reached the relay; nothing was sent without files.
+    EXPECT_EQ(relay_.recebidas().size(), 1u);
+}
+
+TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
+    semear();
+    perfil("participante", true);
+    // The real modal dialog this time, closed by a watcher once it is up.
+    te::utils::_responder_dialogos(nullptr);
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() == QStringLiteral("dlg_destino")) return;
+        for (auto* l : modal->findChildren<QLabel*>()) infos_.push_back(l->text().toStdString());
+        modal->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                           QStringLiteral("/selecao_info_pasta.png"));
+        modal->close();
+    });
+    vigia.start(20);
+    QPointer<QLabel> lbl = abrir_tela();
+    clicar(lbl);
+    delete tela_.data();  // the worker's hand-back has not run yet
+    EXPECT_TRUE(lbl.isNull());
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, 20));
+    vigia.stop();
+    const std::string esperado = te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
+    EXPECT_TRUE(std::find(infos_.begin(), infos_.end(), esperado) != infos_.end()) << ::testing::PrintToString(infos_);
+    EXPECT_EQ(arquivos(resultados_).size(), 2u);
+}
