@@ -10,6 +10,8 @@
 #include "crash_qt.h"
 #include "instancia_unica.h"
 #include "log_arquivo.h"
+#include "telas/tela_analisador.h"
+#include "telas/tela_selecao.h"
 #include "veltramond_app.h"
 #include "versao.h"
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv)
         arranque::_aplicar_fonte_padrao();
         // Lives for the whole process; the process ends without tearing it
         // down, since daemon threads may still be using what it owns.
+        telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         auto* app = new VeltramondApp();
         (void)app;
         QApplication::exec();

@@ -11,6 +11,8 @@ namespace veltramond::sync::http {
 namespace {
 
 std::atomic<int> g_limite_ms{0};
+std::mutex g_ca_mutex;
+std::string g_ca_arquivo;
 
 void iniciar_curl()
 {
@@ -21,6 +23,9 @@ void iniciar_curl()
 struct Destino {
     std::string* corpo;
     const std::function<bool(std::string_view)>* ao_receber;
+    const std::function<void(long long, long long)>* ao_progresso;
+    CURL* curl;
+    long long recebidos = 0;
 };
 
 size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
@@ -28,9 +33,16 @@ size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
     auto* d = static_cast<Destino*>(destino);
     if (*d->ao_receber) {
         // Returning a different count makes curl stop the transfer.
-        return (*d->ao_receber)(std::string_view(dados, tamanho * n)) ? tamanho * n : 0;
+        if (!(*d->ao_receber)(std::string_view(dados, tamanho * n))) return 0;
+    } else {
+        d->corpo->append(dados, tamanho * n);
     }
-    d->corpo->append(dados, tamanho * n);
+    if (*d->ao_progresso) {
+        d->recebidos += static_cast<long long>(tamanho * n);
+        curl_off_t total = -1;
+        if (curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) != CURLE_OK) total = -1;
+        (*d->ao_progresso)(d->recebidos, static_cast<long long>(total));
+    }
     return tamanho * n;
 }
 
@@ -82,6 +94,12 @@ Resposta executar(const Pedido& pedido)
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string ca_arquivo;
+    {
+        std::lock_guard<std::mutex> trava(g_ca_mutex);
+        ca_arquivo = g_ca_arquivo;
+    }
+    if (!ca_arquivo.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_arquivo.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout_s);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -92,7 +110,7 @@ Resposta executar(const Pedido& pedido)
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.p);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
-    Destino destino{&r.corpo, &pedido.ao_receber};
+    Destino destino{&r.corpo, &pedido.ao_receber, &pedido.ao_progresso, curl};
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receber_cabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.cabecalhos);
@@ -196,5 +214,11 @@ std::optional<nlohmann::json> decodificar_json(const Resposta& r)
 }
 
 void _limitar_timeout_para_testes(int ms) { g_limite_ms.store(ms); }
+
+void _definir_ca_para_testes(const std::string& arquivo)
+{
+    std::lock_guard<std::mutex> trava(g_ca_mutex);
+    g_ca_arquivo = arquivo;
+}
 
 }  // namespace veltramond::sync::http

@@ -31,6 +31,9 @@ struct Pedido {
     // When set, the body is handed over in pieces as it arrives (a download to
     // a file) instead of being kept in Resposta::corpo; false aborts.
     std::function<bool(std::string_view pedaco)> ao_receber;
+    // Called after each piece of the body with the bytes received so far and
+    // the size the server announced (-1 when it gave none).
+    std::function<void(long long recebidos, long long total)> ao_progresso;
 };
 
 struct Resposta {
@@ -72,5 +75,9 @@ std::optional<nlohmann::json> decodificar_json(const Resposta& r);
 // Tests only: cap every time-out at `ms` milliseconds (0 removes the cap), so
 // a test of a silent server ends quickly without touching the callers' values.
 void _limitar_timeout_para_testes(int ms);
+// Tests only: trust the certificates in `arquivo` (PEM) instead of the
+// system's store, so a local HTTPS stand-in can be reached with checks on.
+// An empty text goes back to the system's store.
+void _definir_ca_para_testes(const std::string& arquivo);
 
 }  // namespace veltramond::sync::http

@@ -1,0 +1,32 @@
+#pragma once
+// One main window for the whole test program, and bounded waits that
+// process events until a condition holds.
+
+#include <QWidget>
+
+#include "../app/apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "veltramond_app.h"
+
+namespace vt_lancador_teste {
+
+inline veltramond::VeltramondApp* janela()
+{
+    static veltramond::VeltramondApp* app = [] {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar(
+            {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        auto* a = new veltramond::VeltramondApp();
+        vt_app_teste::esperar_ate([a] { return a->_arranque.pronto.load() && a->_splash_viva() == nullptr; });
+        // The start-up's own last steps (focus back, always-on-top on) run
+        // shortly after the splash closes; let them pass before any test.
+        vt_app_teste::esperar_ate([] { return false; }, 0.5);
+        return a;
+    }();
+    return app;
+}
+
+inline bool no_topo(QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+}  // namespace vt_lancador_teste

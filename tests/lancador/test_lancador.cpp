@@ -1,0 +1,238 @@
+// Finding and starting the analysis program: candidate order, the child's
+// environment, the main window's always-on-top state around the child, and
+// the download dialog when nothing is installed.
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include "apoio_lancador.h"
+#include "dados/config_store.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/tela_analisador.h"
+
+namespace ta = veltramond::telas::tela_analisador;
+namespace fs = std::filesystem;
+using vt_app_teste::esperar_ate;
+using vt_lancador_teste::janela;
+using vt_lancador_teste::no_topo;
+
+namespace {
+
+void escrever(const fs::path& p, const std::string& texto, bool executavel)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
+    fs::permissions(p, executavel ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::map<std::string, std::string> ler_ambiente(const fs::path& p)
+{
+    std::map<std::string, std::string> env;
+    std::istringstream in(vt_app_teste::ler_arquivo(p));
+    for (std::string linha; std::getline(in, linha);) {
+        const auto igual = linha.find('=');
+        if (igual != std::string::npos) env[linha.substr(0, igual)] = linha.substr(igual + 1);
+    }
+    return env;
+}
+
+// Removes "daltonismo" from the settings (the store only merges keys in).
+void definir_daltonismo(const std::optional<std::string>& valor)
+{
+    namespace cs = veltramond::dados::config_store;
+    auto cfg = cs::ler();
+    cfg.erase("daltonismo");
+    if (valor) cfg["daltonismo"] = *valor;
+    fs::create_directories(cs::caminho_config().parent_path());
+    std::ofstream(cs::caminho_config(), std::ios::binary) << cfg.dump();
+}
+
+class SemLocaisDeTeste : public ::testing::Test {
+protected:
+    void TearDown() override { ta::_definir_locais_para_testes(std::nullopt); }
+};
+
+}  // namespace
+
+TEST(LancadorCandidatos, OrdemEPrimeiroExecutavel)
+{
+    // Which of the four places hold a program (x), a folder (d), a file that
+    // is not executable (n), or nothing (-), and which one is chosen.
+    struct Caso {
+        const char* nome;
+        const char* dev;
+        const char* sub;
+        const char* junto;
+        const char* inst;
+        int escolhido;  // index into the four places, -1 = none
+    };
+    const Caso casos[] = {
+        {"todos_presentes_vence_dev", "x", "x", "x", "x", 0},
+        {"sem_dev_vence_subpasta_do_programa", "-", "x", "x", "x", 1},
+        {"junto_ao_programa_antes_do_usuario", "-", "-", "x", "x", 2},
+        {"so_instalacao_do_usuario", "-", "-", "-", "x", 3},
+        {"pasta_com_o_nome_e_pulada", "-", "d", "d", "x", 3},
+        {"arquivo_sem_execucao_e_pulado", "n", "n", "-", "x", 3},
+        {"nenhum", "-", "-", "-", "-", -1},
+        {"so_pastas", "d", "d", "d", "d", -1},
+    };
+    for (const Caso& c : casos) {
+        const fs::path raiz = vt_teste::nova_pasta("cand");
+        ta::Locais l;
+        l.dev = raiz / "fontes" / "bin" / ta::_NOME_BIN;
+        l.pasta_programa = raiz / "programa";
+        l.instalado = ta::_caminho_instalado((raiz / "home").string(), std::nullopt);
+        const auto lista = ta::_candidatos(l);
+        ASSERT_EQ(lista.size(), 4u);
+        EXPECT_EQ(lista[0], l.dev);
+        EXPECT_EQ(lista[1], l.pasta_programa / "analisador" / ta::_NOME_BIN);
+        EXPECT_EQ(lista[2], l.pasta_programa / ta::_NOME_BIN);
+        EXPECT_EQ(lista[3], raiz / "home" / ".local" / "share" / "VeltramondAnalisador" / ta::_NOME_BIN);
+        const char* marcas[] = {c.dev, c.sub, c.junto, c.inst};
+        for (int i = 0; i < 4; ++i) {
+            const std::string m = marcas[i];
+            if (m == "x") escrever(lista[i], "#!/bin/sh\n", true);
+            if (m == "n") escrever(lista[i], "#!/bin/sh\n", false);
+            if (m == "d") fs::create_directories(lista[i]);
+        }
+        const std::string esperado = c.escolhido < 0 ? std::string() : lista[c.escolhido].string();
+        EXPECT_EQ(ta::_primeiro_executavel(lista), esperado) << c.nome;
+    }
+}
+
+TEST(LancadorCandidatos, SemDevNumaVersaoNormalERelativoNuncaIniciado)
+{
+#ifndef VT_ANALISADOR_COMPILADO
+    EXPECT_TRUE(ta::_locais().dev.empty());
+    EXPECT_EQ(ta::_candidatos(ta::_locais()).size(), 3u);
+#endif
+    // A per-user path without LOCALAPPDATA (Windows) is relative: never started,
+    // even when the working folder happens to hold such a file.
+    const fs::path raiz = vt_teste::nova_pasta("rel");
+    const fs::path relativo = fs::path("Programs") / "VeltramondAnalisador" / ta::_NOME_BIN;
+    escrever(raiz / relativo, "#!/bin/sh\n", true);
+    const fs::path antes = fs::current_path();
+    fs::current_path(raiz);
+    EXPECT_EQ(ta::_primeiro_executavel({relativo}), "");
+    fs::current_path(antes);
+}
+
+TEST_F(SemLocaisDeTeste, InstalacaoDuranteAExecucaoNotadaNaProximaChamada)
+{
+    const fs::path raiz = vt_teste::nova_pasta("nota");
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    l.instalado = raiz / "usuario" / ta::_NOME_BIN;
+    ta::_definir_locais_para_testes(l);
+    EXPECT_EQ(ta::_analisador_disponivel(), "");
+    escrever(l.instalado, "#!/bin/sh\n", true);
+    EXPECT_EQ(ta::_analisador_disponivel(), l.instalado.string());
+}
+
+// The child is a shell script that writes its environment and then blocks
+// on a FIFO until the test lets it end.
+TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
+{
+    auto* app = janela();
+    const fs::path raiz = vt_teste::nova_pasta("filho");
+    const fs::path fifo = raiz / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    l.instalado = raiz / "usuario" / ta::_NOME_BIN;
+    escrever(l.pasta_programa / "analisador" / ta::_NOME_BIN,
+             "#!/bin/sh\nenv > \"$SAIDA.tmp\" && mv \"$SAIDA.tmp\" \"$SAIDA\"\nread x < '" + fifo.string() + "'\n",
+             true);
+    ta::_definir_locais_para_testes(l);
+
+    ::setenv("VELTRAMOND_CSV", "/herdado/da/janela", 1);
+    ::setenv("VELTRAMOND_DALTONISMO", "herdado", 1);
+    ::setenv("VT_TESTE_HERDADA", "sim", 1);
+
+    struct Caso {
+        std::optional<std::string> guardado;
+        std::string enviado;
+    };
+    const Caso casos[] = {{std::nullopt, "padrao"}, {"deuteranopia", "deuteranopia"}, {"roxo", "roxo"}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        const fs::path saida = raiz / ("ambiente" + std::to_string(++n) + ".txt");
+        ::setenv("SAIDA", saida.c_str(), 1);
+        definir_daltonismo(c.guardado);
+        app->definir_no_topo(true);
+
+        ta::abrir_analisador(app);
+        EXPECT_FALSE(no_topo(app)) << "off as soon as the child starts";
+        ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, 20));
+        // The child still runs: the state stays off.
+        esperar_ate([] { return false; }, 0.2);
+        EXPECT_FALSE(no_topo(app));
+
+        const auto env = ler_ambiente(saida);
+        EXPECT_EQ(env.at("VELTRAMOND_CSV"), ta::_ler_pasta_csv());
+        EXPECT_FALSE(ta::_ler_pasta_csv().empty());
+        EXPECT_EQ(env.at("VELTRAMOND_DALTONISMO"), c.enviado);
+        EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
+
+        // Let the child end: opening the FIFO's write end succeeds once it reads.
+        int fd = -1;
+        ASSERT_TRUE(esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20));
+        ASSERT_EQ(::write(fd, "\n", 1), 1);
+        ::close(fd);
+        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "back on once the child has ended";
+    }
+    ::unsetenv("VELTRAMOND_CSV");
+    ::unsetenv("VELTRAMOND_DALTONISMO");
+    ::unsetenv("VT_TESTE_HERDADA");
+    ::unsetenv("SAIDA");
+    definir_daltonismo(std::nullopt);
+}
+
+TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
+{
+    auto* app = janela();
+    const fs::path raiz = vt_teste::nova_pasta("falha");
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    // Executable bit but no program inside: the system refuses to run it.
+    escrever(l.pasta_programa / ta::_NOME_BIN, "isto nao e um programa\n", true);
+    ta::_definir_locais_para_testes(l);
+    app->definir_no_topo(true);
+    EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
+    esperar_ate([] { return false; }, 0.1);
+    EXPECT_FALSE(no_topo(app));
+    app->definir_no_topo(true);
+}
+
+TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
+{
+    auto* app = janela();
+    const fs::path raiz = vt_teste::nova_pasta("ausente");
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    l.instalado = raiz / "usuario" / ta::_NOME_BIN;
+    ta::_definir_locais_para_testes(l);
+    app->definir_no_topo(true);
+
+    ta::abrir_analisador(app);
+    ta::_DialogoDownload* dlg = nullptr;
+    for (QWidget* w : app->findChildren<QWidget*>())
+        if (auto* d = qobject_cast<ta::_DialogoDownload*>(w); d && d->isVisible()) dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->_pasta_csv, ta::_ler_pasta_csv());
+    EXPECT_TRUE(dlg->isWindow());
+    EXPECT_FALSE(no_topo(app));
+    QPointer<ta::_DialogoDownload> ref(dlg);
+    dlg->close();  // the window's close button
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(no_topo(app));
+}
