@@ -330,6 +330,9 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_EQ(lbl->cursor().shape(), Qt::ArrowCursor);
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
     EXPECT_TRUE(cor_e(lbl, "OK")) << lbl->styleSheet().toStdString();
+    vt_app_teste::esperar_ate([] { return false; }, 0.1);
+    lbl->parentWidget()->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                                     QStringLiteral("/selecao_item_baixado.png"));
     EXPECT_EQ(arquivos(resultados_),
               (std::vector<std::string>{"Ana_Maria_20260903_141129.csv", "Ana_Maria_20260905_090000.csv"}));
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260903_141129.csv"), CSV1);

@@ -107,7 +107,7 @@ public:
     void _poll_hover();
     void _on_scroll();
 
-    // The listing of stored files used by the storage check (tests swap it).
+    // The listing of stored files used by the storage check and the download (tests swap it).
     static std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
         listar_csvs_fn;
     // The analysis-program launcher (installed by the launcher's module).
