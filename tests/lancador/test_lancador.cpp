@@ -56,6 +56,25 @@ void definir_daltonismo(const std::optional<std::string>& valor)
     std::ofstream(cs::caminho_config(), std::ios::binary) << cfg.dump();
 }
 
+// A stand-in analyzer: writes its environment to $SAIDA, then blocks on the
+// FIFO $FIFO until the test lets it end.
+void escrever_filho(const fs::path& caminho)
+{
+    escrever(caminho,
+             "#!/bin/sh\nenv > \"$SAIDA.tmp\" && mv \"$SAIDA.tmp\" \"$SAIDA\"\nread x < \"$FIFO\"\n", true);
+}
+
+// Lets the child blocked on `fifo` end (the write end opens once it reads).
+bool liberar(const fs::path& fifo)
+{
+    int fd = -1;
+    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20))
+        return false;
+    const bool ok = ::write(fd, "\n", 1) == 1;
+    ::close(fd);
+    return ok;
+}
+
 class SemLocaisDeTeste : public ::testing::Test {
 protected:
     void TearDown() override { ta::_definir_locais_para_testes(std::nullopt); }
@@ -111,7 +130,7 @@ TEST(LancadorCandidatos, OrdemEPrimeiroExecutavel)
 
 TEST(LancadorCandidatos, SemDevNumaVersaoNormalERelativoNuncaIniciado)
 {
-#ifndef VT_ANALISADOR_COMPILADO
+#ifndef VT_DESENVOLVIMENTO
     EXPECT_TRUE(ta::_locais().dev.empty());
     EXPECT_EQ(ta::_candidatos(ta::_locais()).size(), 3u);
 #endif
@@ -149,10 +168,9 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
     ta::Locais l;
     l.pasta_programa = raiz / "programa";
     l.instalado = raiz / "usuario" / ta::_NOME_BIN;
-    escrever(l.pasta_programa / "analisador" / ta::_NOME_BIN,
-             "#!/bin/sh\nenv > \"$SAIDA.tmp\" && mv \"$SAIDA.tmp\" \"$SAIDA\"\nread x < '" + fifo.string() + "'\n",
-             true);
+    escrever_filho(l.pasta_programa / "analisador" / ta::_NOME_BIN);
     ta::_definir_locais_para_testes(l);
+    ::setenv("FIFO", fifo.c_str(), 1);
 
     ::setenv("VELTRAMOND_CSV", "/herdado/da/janela", 1);
     ::setenv("VELTRAMOND_DALTONISMO", "herdado", 1);
@@ -183,18 +201,42 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         EXPECT_EQ(env.at("VELTRAMOND_DALTONISMO"), c.enviado);
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
-        // Let the child end: opening the FIFO's write end succeeds once it reads.
-        int fd = -1;
-        ASSERT_TRUE(esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20));
-        ASSERT_EQ(::write(fd, "\n", 1), 1);
-        ::close(fd);
+        ASSERT_TRUE(liberar(fifo));
         EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "back on once the child has ended";
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
     ::unsetenv("VT_TESTE_HERDADA");
     ::unsetenv("SAIDA");
+    ::unsetenv("FIFO");
     definir_daltonismo(std::nullopt);
+}
+
+TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
+{
+    auto* app = janela();
+    const fs::path raiz = vt_teste::nova_pasta("dois");
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    escrever_filho(l.pasta_programa / ta::_NOME_BIN);
+    ta::_definir_locais_para_testes(l);
+    app->definir_no_topo(true);
+    for (const char* n : {"1", "2"}) {
+        const fs::path fifo = raiz / (std::string("fifo") + n);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ::setenv("FIFO", fifo.c_str(), 1);
+        ::setenv("SAIDA", (raiz / (std::string("saida") + n)).c_str(), 1);
+        ta::abrir_analisador(app);
+    }
+    ::unsetenv("FIFO");
+    ::unsetenv("SAIDA");
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, 20));
+    EXPECT_FALSE(no_topo(app));
+    ASSERT_TRUE(liberar(raiz / "fifo1"));
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "on again while the second still runs";
+    app->definir_no_topo(false);
+    ASSERT_TRUE(liberar(raiz / "fifo2"));
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
