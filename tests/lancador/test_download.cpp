@@ -447,5 +447,10 @@ TEST_F(Download, AparenciaDosEstados)
     baixar(dlg2);
     ASSERT_FALSE(ref2.isNull());
     ref2->grab().save(saida + QStringLiteral("/lancador_erro.png"));
+    // A long folder path on the saved line.
+    ref2->_lbl_prog->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/")
+                             + QString::fromUtf8(ta::NOME_INSTALADOR));
+    esperar_ate([] { return false; }, 0.05);
+    ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
     ref2->_fechar();
 }
