@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio_lancador.h"
+#include "crash_qt.h"
 #include "dados/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/tela_analisador.h"
@@ -252,6 +253,10 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
     esperar_ate([] { return false; }, 0.1);
     EXPECT_FALSE(no_topo(app));
+    // From a button, the error reaches the recorder of interface errors.
+    const int antes = vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH");
+    EXPECT_FALSE(veltramond::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
+    EXPECT_EQ(vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH"), antes + 1);
     app->definir_no_topo(true);
 }
 
