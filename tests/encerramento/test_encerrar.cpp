@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <gtest/gtest.h>
 
+#include "_base.h"
 #include "dados/upload_sessao.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/encerrar.h"
@@ -367,6 +369,8 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     TelaEncerramento t(app, std::make_unique<TempoSimulado>());
     t.resize(1280, 800);
     ASSERT_NE(t.btn_email, nullptr);
+    auto* col = t.btn_email->parentWidget()->layout();
+    const int itens = col->count();
     t.btn_email->click();
     ASSERT_TRUE(t.form_email);
     EXPECT_FALSE(t.btn_email->isEnabled());
@@ -388,10 +392,151 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     if (const char* c = std::getenv("VT_CAPTURAS")) t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email.png"));
     f->_btn_fechar->click();
     EXPECT_TRUE(t.btn_email->isEnabled());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(col->count(), itens);  // the form went and left no gap behind
+
+    // a send cancelled midway never reports: Cancel itself gives the end button back
+    std::vector<std::function<void()>> envios;
+    encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> g) { envios.push_back(std::move(g)); };
+    t.btn_email->click();
+    t.form_email->_entry->setText(QStringLiteral("ana@escola.br"));
+    t.form_email->_btn_enviar->click();
+    EXPECT_FALSE(t.btn_encerrar->isEnabled());
+    t.form_email->_btn_fechar->click();
+    EXPECT_TRUE(t.btn_encerrar->isEnabled());
+    ASSERT_EQ(envios.size(), 1u);
+    envios[0]();
+    QApplication::processEvents();
     encerramento::FormEmailCSV::enviar_para_testes() = {};
     encerramento::FormEmailCSV::executar_para_testes() = {};
 
     app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
     TelaEncerramento p(app, std::make_unique<TempoSimulado>());
     EXPECT_EQ(p.btn_email, nullptr);
+}
+
+#include "telas/encerramento/painel_nuvem.h"
+
+namespace {
+QDialog* dialogo_visivel(QWidget& janela, const char* nome) {
+    for (auto* d : janela.findChildren<QDialog*>(QString::fromUtf8(nome)))
+        if (d->isVisible()) return d;
+    return nullptr;
+}
+void apagar_pendentes() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+// While a dialog of the ending is open the main window takes no clicks (they
+// would count on the session screen), and the dialog's only ways out are its
+// buttons and its close button: Escape and Enter do nothing.
+TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
+    abrir(false);
+    app->janela_.resize(1280, 800);
+    app->janela_.show();
+    auto* alvo = new QPushButton(QStringLiteral("figura"), &app->janela_);
+    alvo->setGeometry(10, 10, 100, 40);
+    alvo->show();
+    int cliques = 0;
+    QObject::connect(alvo, &QPushButton::clicked, [&]() { ++cliques; });
+    const std::vector<std::pair<const char*, std::function<void()>>> casos = {
+        {"dlg_esc", [&]() { enc::esc_encerrar(*tela, *app); }},
+        {"dlg_pre_teste", [&]() { enc::perguntar_salvar_csv(*tela, *app, [](bool) {}); }},
+        {"dlg_salvo", [&]() { enc::continuar_esc_salvar(*tela, *app); }},
+    };
+    for (const auto& [nome, abrir_dialogo] : casos) {
+        SCOPED_TRACE(nome);
+        cliques = 0;
+        abrir_dialogo();
+        QDialog* dlg = dialogo_visivel(app->janela_, nome);
+        ASSERT_NE(dlg, nullptr);
+        QTest::mouseClick(alvo, Qt::LeftButton);
+        EXPECT_EQ(cliques, 0);
+        for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(dlg, tecla);
+        EXPECT_TRUE(dlg->isVisible());
+        dlg->reject();  // its close button
+        apagar_pendentes();
+        EXPECT_EQ(dialogo_visivel(app->janela_, nome), nullptr);
+        QTest::mouseClick(alvo, Qt::LeftButton);
+        EXPECT_EQ(cliques, 1);
+    }
+}
+
+// The saved-data dialog with the cloud panel: its size, the retry just above
+// the action row, and the e-mail form inside it (Enter in the field never
+// presses Exit; a send cancelled midway gives the exit back).
+TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
+    namespace up = veltramond::dados::upload_sessao;
+    const auto config = veltramond::base::PASTA_DADOS() / "dados" / "config.json";
+    std::filesystem::create_directories(config.parent_path());
+    std::ofstream(config) << R"({"sync_dados_sessao": true})";
+    up::_definir_upload_para_testes([](const std::string&, const std::string&, const std::string&, const std::string&) {
+        return false;
+    });
+    std::vector<std::function<void()>> envios;  // sends held, never finished
+    encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> f) { envios.push_back(std::move(f)); };
+    abrir(false);
+    enc::continuar_esc_salvar(*tela, *app);
+    up::_aguardar_tentativas_para_testes();
+    apagar_pendentes();
+    std::filesystem::remove(config);
+    up::_definir_upload_para_testes({});
+    QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->size(), QSize(560, 280 + 57 + 28));
+    encerramento::PainelNuvem* painel = nullptr;
+    for (auto* w : dlg->findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<encerramento::PainelNuvem*>(w)) painel = p;
+    ASSERT_NE(painel, nullptr);
+    painel->_mostrar_retry();
+    apagar_pendentes();
+    if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_nuvem.png"));
+    QPushButton* sair = nullptr;
+    QLabel* dica = nullptr;
+    for (auto* b : dlg->findChildren<QPushButton*>())
+        if (b->text() == i18n::tq("execucao.sair_btn")) sair = b;
+    for (auto* l : dlg->findChildren<QLabel*>())
+        if (l->text() == i18n::tq("comum.dica_excel_linha")) dica = l;
+    ASSERT_TRUE(sair && dica);
+    auto y = [&](QWidget* w) { return w->mapTo(dlg, QPoint(0, 0)).y(); };
+    ASSERT_TRUE(painel->btn_retry->isVisibleTo(dlg));
+    EXPECT_GT(y(painel->btn_retry), y(dica) + dica->height());           // below the hint...
+    EXPECT_LT(y(painel->btn_retry) + painel->btn_retry->height(), y(sair));  // ...above the action row
+    EXPECT_GT(y(dica), y(painel->lbl_nuvem));                               // the status stays above the hint
+
+    auto* email = dlg->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));
+    ASSERT_NE(email, nullptr);
+    const int itens = dlg->layout()->count();
+    email->click();
+    encerramento::FormEmailCSV* form = nullptr;
+    for (auto* w : dlg->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<encerramento::FormEmailCSV*>(w)) form = f;
+    ASSERT_NE(form, nullptr);
+    form->_entry->setText(QStringLiteral("sem arroba"));
+    QTest::keyClick(form->_entry, Qt::Key_Return);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
+    form->_entry->setText(QStringLiteral("ana@escola.br"));
+    QTest::keyClick(form->_entry, Qt::Key_Return);
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_FALSE(sair->isEnabled());
+    dlg->reject();  // inert while the send runs
+    EXPECT_TRUE(app->navegacoes.empty());
+    form->_btn_fechar->click();  // cancelled midway: the exit is free again
+    apagar_pendentes();
+    EXPECT_TRUE(sair->isEnabled());
+    EXPECT_TRUE(email->isEnabled());
+    EXPECT_EQ(dlg->size(), QSize(560, 280 + 57 + 28));
+    EXPECT_EQ(dlg->layout()->count(), itens);  // nothing left behind
+    envios[0]();
+    apagar_pendentes();
+    encerramento::FormEmailCSV::executar_para_testes() = {};
+    dlg->reject();
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "editor");
+    up::reiniciar();
 }

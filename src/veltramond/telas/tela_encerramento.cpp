@@ -60,7 +60,10 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     v->setMaximumWidth(500);
     v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     h->addWidget(l, 0, Qt::AlignLeft | Qt::AlignTop);
-    h->addWidget(v, 1, Qt::AlignLeft | Qt::AlignTop);
+    // no alignment on the value: it takes the row's width up to its wrap length
+    v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h->addWidget(v, 1);
+    h->addStretch(0);
     lay->addSpacing(gap);
     lay->addWidget(linha);
     auto* sep = new QFrame(parent);
@@ -173,9 +176,9 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
                 [eu]() {
                     if (eu && eu->btn_email) eu->btn_email->setEnabled(true);
                 });
-            const int pos = le->indexOf(btn_email);
-            le->insertSpacing(pos + 1, 6);
-            le->insertWidget(pos + 2, form_email);
+            // 6 above it as its own margin, so a closed form leaves no gap behind
+            form_email->setContentsMargins(0, 6, 0, 0);
+            le->insertWidget(le->indexOf(btn_email) + 1, form_email);
             form_email->focus_campo();
         });
     }

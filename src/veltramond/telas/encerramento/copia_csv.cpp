@@ -33,9 +33,8 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
         return std::pair<bool, std::string>{false, msg};
     };
     if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec.message());
-    fs::permissions(tmp, fs::status(origem, ec).permissions(), ec);
-    if (ec) return falha(ec.message());
-    // access and modification times as the original has them
+    // Access and modification times as the original has them, set while the
+    // copy can still be opened for writing (before a read-only mode is given).
     const QFileInfo info(QString::fromStdString(base::texto_caminho(origem)));
     QFile f(QString::fromStdString(base::texto_caminho(tmp)));
     if (f.open(QIODevice::ReadWrite)) {
@@ -43,6 +42,11 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
         f.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
         f.close();
     }
+    // The mode is kept where the target can hold it; a USB stick's file system
+    // may refuse it, and the copy is no less complete for that.
+    const fs::perms modo = fs::status(origem, ec).permissions();
+    if (!ec) fs::permissions(tmp, modo, ec);
+    ec.clear();
     fs::rename(tmp, alvo, ec);
     if (ec) return falha(ec.message());
     return {true, {}};

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -140,11 +141,59 @@ void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app) {
 
 namespace {
 
+// While a dialog of the ending is shown, the main window takes no clicks or
+// keys (a click on the session screen would count as a response). Its close
+// button still works: closing the program then is the person's right.
+class BloqueioEntrada final : public QObject {
+public:
+    BloqueioEntrada(QWidget* dlg, QWidget* root) : QObject(dlg), dlg_(dlg), root_(root) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                break;
+            default:
+                return false;
+        }
+        if (!dlg_ || !root_ || !dlg_->isVisible() || !o->isWidgetType()) return false;
+        return static_cast<QWidget*>(o)->window() == root_;
+    }
+
+private:
+    QPointer<QWidget> dlg_, root_;
+};
+
+// The dialogs of the ending answer only their buttons and their close button:
+// Escape and Enter do nothing (Enter in the e-mail field must not press Exit).
+class DialogoFim : public QDialog {
+public:
+    DialogoFim(QWidget* root)
+        : QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint) {
+        new BloqueioEntrada(this, root);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+};
+
 // The questions of the ending share one form: a window with an empty title,
 // always on top, centred on the screen, with centred texts and coloured buttons.
 QDialog* dialogo_centrado(QWidget* root, int w, int h, int sw, int sh) {
-    auto* dlg = new QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowCloseButtonHint);
+    auto* dlg = new DialogoFim(root);
     dlg->setWindowTitle(QString());
     dlg->setFixedSize(w, h);
     dlg->move((sw - w) / 2, (sh - h) / 2);
@@ -206,6 +255,7 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     no_topo(root, false);
 
     QDialog* dlg = dialogo_centrado(root, w, h, sw, sh);
+    dlg->setObjectName(QStringLiteral("dlg_pre_teste"));
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, std::max(20, sh / 38), 0, 0);
     lay->setSpacing(0);
@@ -340,11 +390,15 @@ void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
 
 namespace {
 // The saved-data dialog: its close button is the Exit button, inert while the upload countdown holds it.
-class DialogoSalvo final : public QDialog {
+class DialogoSalvo final : public DialogoFim {
 public:
-    using QDialog::QDialog;
+    using DialogoFim::DialogoFim;
     // The panel's countdown runs on this clock: the panel goes first.
-    ~DialogoSalvo() override { qDeleteAll(findChildren<PainelNuvem*>(Qt::FindDirectChildrenOnly)); }
+    ~DialogoSalvo() override {
+        const QObjectList filhos = children();
+        for (QObject* o : filhos)
+            if (auto* p = dynamic_cast<PainelNuvem*>(o)) delete p;
+    }
     std::unique_ptr<execucao::Tempo> tempo;
     std::function<void()> sair;
     bool bloqueado = false;
@@ -378,8 +432,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     QWidget* root = app.janela();
     no_topo(root, false);
 
-    auto* dlg = new DialogoSalvo(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* dlg = new DialogoSalvo(root);
     dlg->setObjectName(QStringLiteral("dlg_salvo"));
     dlg->setWindowTitle(QString());
     dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
@@ -408,8 +461,11 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
 
     auto* btn_sair = new QPushButton(i18n::tq("execucao.sair_btn"), dlg);
     PainelNuvem* painel = nullptr;
+    QWidget* fr_nuvem = nullptr;  // the retry, just above the action row
     if (dados::upload_sessao::ativo()) {
+        fr_nuvem = new QWidget(dlg);
         PainelNuvem::Opcoes op;
+        op.fr_retry = fr_nuvem;
         op.font = font_info;
         op.wrap = w - 48;
         op.retry_w = btn_w;
@@ -432,6 +488,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     lay->addSpacing(8);
     lay->addWidget(rotulo(i18n::tq("comum.dica_excel_linha"), std::max(10, font_info - 2), false, "gray45"));
     h += std::max(28, sh / 28);
+    if (fr_nuvem) lay->addWidget(fr_nuvem);
 
     lay->addSpacing(pad_v);
     auto* fr_acoes = new QWidget(dlg);
@@ -480,9 +537,10 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                      dp->setFixedSize(w, h);
                                      dp->move((sw - w) / 2, (sh - h) / 2);
                                  });
-                             // right under the action row, above the closing stretch
+                             // right under the action row, above the closing stretch; its own
+                             // margin below leaves nothing behind when it is removed
+                             form->setContentsMargins(0, 0, 0, pad_v);
                              lay->insertWidget(lay->count() - 1, form, 0, Qt::AlignHCenter);
-                             lay->insertSpacing(lay->count() - 1, pad_v);
                              form->focus_campo();
                          });
     }

@@ -121,6 +121,11 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
         if (_btn_enviar->isEnabled()) _enviar();
     });
     connect(_btn_fechar, &QPushButton::clicked, this, [this, on_cancelar]() {
+        // A send left running reports to nobody: give the host its exit back now.
+        if (_ocupado) {
+            _ocupado = false;
+            _on_ocupado(false);
+        }
         hide();
         deleteLater();
         if (on_cancelar) on_cancelar();
@@ -150,6 +155,7 @@ void FormEmailCSV::_enviar() {
     }
     _btn_enviar->setEnabled(false);
     _btn_enviar->setText(i18n::tq("execucao.enviando"));
+    _ocupado = true;
     _on_ocupado(true);
     auto resultado = std::make_shared<ResultadoEnvio>();
     Enviar enviar = enviar_para_testes() ? enviar_para_testes() : Enviar(&dados::email_csv::enviar_csvs);
@@ -199,6 +205,7 @@ void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
         _lbl->setText(i18n::tq(_chave_erro_email(r->second)));
         _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(cores::cor("ERRO"))));
     }
+    _ocupado = false;
     _on_ocupado(false);
 }
 

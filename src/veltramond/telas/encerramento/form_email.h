@@ -53,6 +53,7 @@ private:
     std::vector<std::string> _caminhos;
     std::string _nome_exp, _nome_part, _perfil;
     std::function<void(bool)> _on_ocupado;
+    bool _ocupado = false;  // a send of this form is under way
 };
 
 std::string _chave_erro_email(const std::string& err);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "telas/cores.h"
@@ -29,15 +30,24 @@ PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFra
     lbl_nuvem->setFont(f);
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray55")));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
-    btn_retry = new QPushButton(i18n::tq("execucao.tentar_novamente"), this);
+    btn_retry = new QPushButton(i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
                                  .arg(css("#1565C0"), css("#0D47A1"))
                                  .arg(op_.raio));
-    btn_retry->hide();
-    lay->addWidget(btn_retry, 0, Qt::AlignLeft);
+    if (op_.fr_retry) {
+        retry_a_parte_ = true;
+        auto* lr = new QHBoxLayout(op_.fr_retry);
+        lr->setContentsMargins(0, 6, 0, 0);
+        lr->addWidget(btn_retry);
+        lr->addStretch(1);
+        op_.fr_retry->hide();
+    } else {
+        btn_retry->hide();
+        lay->addWidget(btn_retry, 0, Qt::AlignLeft);
+    }
     connect(btn_retry, &QPushButton::clicked, this, [this]() { retry(); });
     _resta = op_.espera;
 
@@ -49,6 +59,9 @@ PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFra
 }
 
 PainelNuvem::~PainelNuvem() { _parar_relogio(); }
+
+// The host's frame may go before the panel: then there is nothing to show or hide.
+QWidget* PainelNuvem::retry_visivel() const { return retry_a_parte_ ? op_.fr_retry.data() : btn_retry; }
 
 void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
     lbl_nuvem->setText(s >= 0 ? i18n::tq(chave, {{"s", std::to_string(s)}}) : i18n::tq(chave));
@@ -64,7 +77,7 @@ void PainelNuvem::_pintar_nuvem() {
     _parar_relogio();
     if (e == "ok") {
         pintar("execucao.nuvem_ok", "#4CAF50");
-        btn_retry->hide();
+        if (QWidget* r = retry_visivel()) r->hide();
     } else if (e == "sem_k1") {
         pintar("execucao.nuvem_sem_chave", "#E53935");
     } else {
@@ -107,7 +120,7 @@ void PainelNuvem::_tique() {
 }
 
 void PainelNuvem::_mostrar_retry() {
-    if (btn_retry->isHidden()) btn_retry->show();
+    if (QWidget* r = retry_visivel(); r && r->isHidden()) r->show();
 }
 
 void PainelNuvem::retry() {

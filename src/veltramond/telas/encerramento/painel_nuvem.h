@@ -24,6 +24,10 @@ public:
         int font = 13;
         int wrap = 320;
         int retry_w = 150, retry_h = 32, raio = 11;
+        // Where the retry lives when the host places it apart from the label
+        // (the saved-data dialog: just above its action row); shown and hidden
+        // as a whole. Without it the retry sits under the label.
+        QPointer<QWidget> fr_retry;
         // The host's exit: held (true) or released (false).
         std::function<void(bool)> bloquear;
         // Upload module calls (tests replace them).
@@ -48,9 +52,11 @@ public:
     dados::upload_sessao::Assinante assinante;
 
 private:
+    QWidget* retry_visivel() const;
     void pintar(const char* chave, const char* cor, int s = -1);
     execucao::Tempo& tempo_;
     Opcoes op_;
+    bool retry_a_parte_ = false;
 };
 
 }  // namespace veltramond::telas::encerramento
