@@ -38,8 +38,9 @@ struct AppFalso : AppSessao {
     std::vector<std::pair<std::string, Json>> eventos;
     QWidget* janela() override { return &janela_; }
     Json& sessao() override { return sessao_; }
-    int sw() override { return 1280; }
-    int sh() override { return 800; }
+    int largura = 1280, altura = 800;
+    int sw() override { return largura; }
+    int sh() override { return altura; }
     std::string modo_atual() override { return "maximizado"; }
     void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
     void bind_escape(std::function<void()>) override {}
@@ -538,5 +539,80 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     dlg->reject();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "editor");
+    up::reiniciar();
+}
+
+// The end screen on small and large screens: everything inside the card and
+// the window, summary values and hint wrapped within their column.
+TEST_F(Encerrar, TelaFinalCabeEmTelasDeVariosTamanhos) {
+    encerramento::PainelNuvem::Opcoes op;
+    op.estado = []() { return std::string("falha"); };
+    for (const auto& [sw, sh] : std::vector<std::pair<int, int>>{{1024, 768}, {1366, 768}, {1920, 1080}}) {
+        SCOPED_TRACE(sw);
+        app->largura = sw;
+        app->altura = sh;
+        app->sessao_ = Json{{"perfil", "aluno"},
+                            {"nome_ficticio", "Lua Azul"},
+                            {"experimento", {{"nome", "Exp"}}},
+                            {"csv_caminho", (pasta / "uma pasta de resultados bem comprida" / "Lua_Azul_20260305_100702.csv").string()}};
+        TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+        t.setGeometry(0, 0, sw, sh);
+        t.show();
+        QApplication::processEvents();
+        if (const char* c = std::getenv("VT_CAPTURAS"))
+            t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_%1x%2.png").arg(sw).arg(sh));
+        auto* card = t.findChild<QFrame*>(QStringLiteral("card"));
+        ASSERT_NE(card, nullptr);
+        const QRect r_card(card->mapTo(&t, QPoint(0, 0)), card->size());
+        const int pad_h = std::max(60, sw / 6);
+        EXPECT_EQ(r_card.left(), pad_h);
+        EXPECT_EQ(r_card.width(), sw - 2 * pad_h);
+        for (QWidget* w : std::vector<QWidget*>{t.lbl_pasta, t.btn_email, t.btn_salvar, t.painel->lbl_nuvem}) {
+            const QRect r(w->mapTo(&t, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(r_card.contains(r)) << w->metaObject()->className();
+        }
+        EXPECT_LE(t.lbl_pasta->width(), 500);
+        auto* rotulo = t.painel->lbl_nuvem;  // the status shows whole, both lines of it
+        EXPECT_GE(rotulo->height(), rotulo->heightForWidth(rotulo->width()));
+        EXPECT_LE(t.btn_encerrar->mapTo(&t, QPoint(0, 0)).y() + t.btn_encerrar->height(), sh);
+    }
+}
+
+// The saved-data dialog's size and place, with and without the cloud panel.
+TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
+    namespace up = veltramond::dados::upload_sessao;
+    const auto config = veltramond::base::PASTA_DADOS() / "dados" / "config.json";
+    std::filesystem::create_directories(config.parent_path());
+    up::_definir_upload_para_testes([](const std::string&, const std::string&, const std::string&, const std::string&) {
+        return false;
+    });
+    struct Caso {
+        int sw, sh;
+        bool nuvem;
+        QRect esperado;
+    };
+    for (const Caso& c : {Caso{1920, 1080, true, QRect(640, 342, 640, 395)}, Caso{1920, 1080, false, QRect(640, 381, 640, 318)},
+                          Caso{1366, 768, false, QRect(403, 230, 560, 308)}}) {
+        SCOPED_TRACE(c.sw * 10 + c.nuvem);
+        app->largura = c.sw;
+        app->altura = c.sh;
+        std::ofstream(config) << (c.nuvem ? R"({"sync_dados_sessao": true})" : "{}");
+        delete tela;
+        tela = nullptr;
+        up::reiniciar();
+        abrir(false);
+        enc::continuar_esc_salvar(*tela, *app);
+        up::_aguardar_tentativas_para_testes();
+        apagar_pendentes();
+        QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(QRect(dlg->pos(), dlg->size()), c.esperado);
+        if (const char* p = std::getenv("VT_CAPTURAS"))
+            dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_%1_%2.png").arg(c.sw).arg(c.nuvem));
+        dlg->reject();
+        apagar_pendentes();
+    }
+    std::filesystem::remove(config);
+    up::_definir_upload_para_testes({});
     up::reiniciar();
 }

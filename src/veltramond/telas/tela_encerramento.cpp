@@ -122,9 +122,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
                            sh, "gray55");
         auto* dica = rotulo(col_info, i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
         dica->setWordWrap(true);
-        dica->setFixedWidth(500);
+        dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
+        auto* linha_dica = new QHBoxLayout();
+        linha_dica->setContentsMargins(0, 0, 0, 0);
+        linha_dica->addWidget(dica, 1);
+        linha_dica->addStretch(0);
         li->addSpacing(std::max(6, sh / 110));
-        li->addWidget(dica, 0, Qt::AlignLeft);
+        li->addLayout(linha_dica);
     }
     const std::string estado = nuvem.estado ? nuvem.estado() : dados::upload_sessao::estado();
     if (!csv.empty() && estado != "ocioso" && estado != "desligado") {

@@ -66,6 +66,8 @@ QWidget* PainelNuvem::retry_visivel() const { return retry_a_parte_ ? op_.fr_ret
 void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
     lbl_nuvem->setText(s >= 0 ? i18n::tq(chave, {{"s", std::to_string(s)}}) : i18n::tq(chave));
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor)));
+    // the host's layouts do not all ask a wrapped label for its height: give it
+    lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));
 }
 
 void PainelNuvem::_pintar_nuvem() {
