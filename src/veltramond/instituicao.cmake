@@ -8,6 +8,7 @@ add_library(vt_instituicao STATIC
   ${VT_SRC}/sync/cripto_zk.cpp
   ${VT_SRC}/sync/maquina.cpp
   ${VT_SRC}/sync/api.cpp
+  ${VT_SRC}/sync/api_pedidos.cpp
   ${VT_SRC}/instituicao/supabase_config.cpp
   ${VT_SRC}/instituicao/verificar.cpp
   $<IF:$<BOOL:${WIN32}>,${VT_SRC}/instituicao/verificar_win.cpp,${VT_SRC}/instituicao/verificar_linux.cpp>
