@@ -1,0 +1,15 @@
+# Program update (version check, installer download and start, the Linux
+# image swap, the automatic-update brake) and content packages.
+add_library(vt_atualizacao STATIC
+  ${VT_SRC}/atualizacao/verificar.cpp
+  ${VT_SRC}/atualizacao/instalador.cpp
+  ${VT_SRC}/atualizacao/instalador_download.cpp
+  ${VT_SRC}/atualizacao/instalador_linux.cpp
+  $<IF:$<BOOL:${WIN32}>,${VT_SRC}/atualizacao/instalador_plataforma_win.cpp,${VT_SRC}/atualizacao/instalador_plataforma_linux.cpp>
+  ${VT_SRC}/atualizacao/pacotes.cpp
+)
+target_include_directories(vt_atualizacao PUBLIC ${VT_SRC})
+target_link_libraries(vt_atualizacao PUBLIC
+  vt_comum vt_fundacao vt_instituicao vt_experimentos Qt6::Core nlohmann_json::nlohmann_json libzip::zip
+  Threads::Threads)
+list(APPEND VT_BIBLIOTECAS vt_atualizacao)

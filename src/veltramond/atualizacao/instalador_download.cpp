@@ -1,0 +1,291 @@
+// The installer download: an ordered list of addresses, tried until one
+// delivers the whole file, with progress and a cooperative cancel.
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "_base.h"
+#include "atualizacao/instalador.h"
+#include "sync/http.h"
+
+namespace veltramond::atualizacao::instalador {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* NOME_PADRAO = "Veltramond_update.exe";
+constexpr const char* BASE_DOWNLOADS_PADRAO = "https://veltramond.com.br/downloads/";
+constexpr int TIMEOUT_S = 120;
+constexpr int MAX_REDIRECIONAMENTOS = 5;
+constexpr const char* SUFIXO_PARCIAL = ".part";
+
+std::mutex g_base_mutex;
+std::string g_base_teste;
+
+std::string base_downloads()
+{
+    std::string base;
+    {
+        std::lock_guard trava(g_base_mutex);
+        base = g_base_teste;
+    }
+    if (base.empty()) {
+        try {
+            base = base::valor_ini("atualizacao", "base_downloads").value_or(std::string());
+        } catch (...) {
+        }
+    }
+    if (base.empty()) base = BASE_DOWNLOADS_PADRAO;
+    if (base.back() != '/') base += '/';
+    return base;
+}
+
+bool comeca_https(const std::string& url)
+{
+    if (url.size() < 8) return false;
+    std::string esquema = url.substr(0, 8);
+    for (auto& c : esquema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return esquema == "https://";
+}
+
+std::string um_decimal(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// A relative Location is resolved against the address that sent it.
+std::string resolver_location(const std::string& atual, const std::string& location)
+{
+    if (location.find("://") != std::string::npos) return location;
+    const auto fim_esquema = atual.find("://");
+    if (fim_esquema == std::string::npos) return location;
+    const auto fim_host = atual.find('/', fim_esquema + 3);
+    const std::string origem = atual.substr(0, fim_host);
+    if (!location.empty() && location[0] == '/') return origem + location;
+    const auto ultima_barra = atual.rfind('/');
+    return (ultima_barra == std::string::npos || ultima_barra < fim_esquema + 3 ? origem + "/"
+                                                                             : atual.substr(0, ultima_barra + 1)) +
+           location;
+}
+
+struct Cancelamento {};  // a cancel seen between blocks: the thread ends quietly
+
+struct Download {
+    std::vector<std::string> urls;
+    fs::path destino;
+    CbProgresso cb_progresso;
+    CbDone cb_done;
+    CbErro cb_erro;
+    Cancelado cancelado;
+
+    bool _cancelou() const
+    {
+        if (!cancelado) return false;
+        try {
+            return cancelado();
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // One address (following its redirects). Returns normally on success;
+    // throws std::runtime_error with the client's text on failure, and
+    // Cancelamento after a cancel between blocks.
+    void tentar(const std::string& url_inicial)
+    {
+        const fs::path parcial = fs::path(destino).concat(SUFIXO_PARCIAL);
+        std::string url = url_inicial;
+        for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
+            // Only encrypted, certificate-checked transfers bring program code.
+            if (!comeca_https(url)) throw std::runtime_error("endereco nao usa https: " + url);
+
+            std::ofstream arquivo;
+            bool cancelou = false;
+            std::string erro_escrita;
+            long long recebidos = 0;
+            long long anunciado = 0;
+
+            sync::http::Pedido pedido;
+            pedido.metodo = "GET";
+            pedido.url = url;
+            pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
+            pedido.timeout_s = TIMEOUT_S;
+            pedido.ao_receber = [&](std::string_view pedaco) {
+                if (_cancelou()) {
+                    cancelou = true;
+                    return false;
+                }
+                if (!arquivo.is_open()) {
+                    arquivo.open(parcial, std::ios::binary | std::ios::trunc);
+                    if (!arquivo) {
+                        erro_escrita = "nao foi possivel abrir " + parcial.string();
+                        return false;
+                    }
+                }
+                arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+                if (!arquivo) {
+                    erro_escrita = "erro de escrita em " + parcial.string();
+                    return false;
+                }
+                return true;
+            };
+            pedido.ao_progresso = [&](long long total_recebido, long long total) {
+                recebidos = total_recebido;
+                anunciado = total > 0 ? total : 0;
+                if (cb_progresso) {
+                    const auto [texto, fracao] = texto_progresso(recebidos, anunciado);
+                    cb_progresso(texto, fracao);
+                }
+            };
+            const auto r = sync::http::executar(pedido);
+            if (cancelou) {
+                log("download cancelado pelo usuario");
+                if (cb_erro) cb_erro("cancelado");
+                arquivo.close();
+                throw Cancelamento{};
+            }
+            arquivo.close();
+            if (!erro_escrita.empty()) throw std::runtime_error(erro_escrita);
+            if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
+            if (r.status >= 300 && r.status < 400) {
+                const auto it = r.cabecalhos.find("location");
+                if (it == r.cabecalhos.end() || it->second.empty())
+                    throw std::runtime_error("HTTP Error " + std::to_string(r.status) + ": redirecionamento sem destino");
+                url = resolver_location(url, it->second);
+                continue;
+            }
+            if (!r.ok()) throw std::runtime_error("HTTP Error " + std::to_string(r.status));
+            const auto cl = r.cabecalhos.find("content-length");
+            if (cl != r.cabecalhos.end() && !cl->second.empty()) {
+                if (cl->second.find_first_not_of("0123456789") != std::string::npos)
+                    throw std::runtime_error("Content-Length invalido: " + cl->second);
+                // A transfer cut short is never taken for an installer.
+                if (std::stoll(cl->second) != recebidos)
+                    throw std::runtime_error("download incompleto: " + std::to_string(recebidos) + " de " + cl->second +
+                                             " bytes");
+            }
+            if (!arquivo.is_open() && recebidos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
+            // Only a complete file gets the installer's name.
+            std::error_code ec;
+            fs::rename(parcial, destino, ec);
+            if (ec) throw std::runtime_error(ec.message());
+            return;
+        }
+        throw std::runtime_error("redirecionamentos demais");
+    }
+
+    void _run()
+    {
+        try {
+            destino = pasta_download() / destino;
+            log("destino: " + destino.string());
+            std::string ultimo_erro;
+            for (const auto& url : urls) {
+                if (_cancelou()) break;
+                try {
+                    tentar(url);
+                    if (cb_done) cb_done(destino.string());
+                    return;
+                } catch (const Cancelamento&) {
+                    return;
+                } catch (const std::exception& e) {
+                    ultimo_erro = e.what();
+                }
+            }
+            if (!_cancelou() && cb_erro) cb_erro(ultimo_erro);
+        } catch (const std::exception& e) {
+            if (cb_erro) cb_erro(e.what());
+        } catch (...) {
+            if (cb_erro) cb_erro("?");
+        }
+    }
+};
+
+}  // namespace
+
+void _definir_base_downloads_para_testes(const std::string& base)
+{
+    std::lock_guard trava(g_base_mutex);
+    g_base_teste = base;
+}
+
+std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
+                                                              const std::string& url_download)
+{
+    const std::string base = base_downloads();
+    std::vector<std::string> urls;
+    for (const std::string& u : {url_download, base + "Instalador_Veltramond_v" + versao + ".exe",
+                                 base + "Veltramond_latest_windows.exe"})
+        if (!u.empty()) urls.push_back(u);
+
+    std::string nome = url_download.substr(url_download.rfind('/') == std::string::npos ? 0
+                                                                                         : url_download.rfind('/') + 1);
+    nome = nome.substr(0, nome.find('?'));
+    // The name only ever names a file inside the download folder.
+    if (nome.empty() || nome.find_first_of("\\:") != std::string::npos || nome == "." || nome == "..")
+        nome = NOME_PADRAO;
+    return {urls, nome};
+}
+
+fs::path pasta_download()
+{
+    const fs::path pasta = base::PASTA_DADOS() / "updates";
+    try {
+        fs::create_directories(pasta);
+        for (const auto& entrada : fs::directory_iterator(pasta)) {
+            std::error_code ec;
+            if (!entrada.is_directory(ec)) fs::remove(entrada.path(), ec);
+        }
+        const fs::path sonda = pasta / ".escrita";
+        {
+            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
+            f << "ok";
+            f.close();
+            if (!f) throw std::runtime_error("nao foi possivel escrever em " + pasta.string());
+        }
+        fs::remove(sonda);
+        return pasta;
+    } catch (const std::exception& e) {
+        log(base::PASTA_DADOS().string() + "\\updates indisponivel (" + e.what() + ") \u2014 usando %TEMP%");
+        return pasta_temp();
+    }
+}
+
+std::pair<std::string, std::optional<double>> texto_progresso(long long recebidos, long long anunciado)
+{
+    const double mb = static_cast<double>(recebidos) / 1048576.0;
+    if (anunciado > 0) {
+        const long long pct = std::min<long long>(100, recebidos * 100 / anunciado);
+        const double fracao = std::min(1.0, static_cast<double>(recebidos) / static_cast<double>(anunciado));
+        return {std::to_string(pct) + "%  (" + um_decimal(mb) + "/" +
+                    um_decimal(static_cast<double>(anunciado) / 1048576.0) + " MB)",
+                fracao};
+    }
+    return {um_decimal(mb) + " MB", std::nullopt};
+}
+
+std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const std::string& url_download,
+                                                CbProgresso cb_progresso, CbDone cb_done, CbErro cb_erro,
+                                                Cancelado cancelado)
+{
+    auto [urls, nome] = urls_e_nome(versao, url_download);
+    log("download iniciado \u2014 versao " + versao);
+    auto rodando = std::make_shared<std::atomic<bool>>(true);
+    auto d = std::make_shared<Download>(Download{std::move(urls), fs::u8path(nome), std::move(cb_progresso),
+                                                 std::move(cb_done), std::move(cb_erro), std::move(cancelado)});
+    try {
+        std::thread([d, rodando] {
+            d->_run();
+            rodando->store(false);
+        }).detach();
+    } catch (const std::system_error& e) {
+        rodando->store(false);
+        if (d->cb_erro) d->cb_erro(e.what());
+    }
+    return rodando;
+}
+
+}  // namespace veltramond::atualizacao::instalador

@@ -1,0 +1,45 @@
+// The installer start's platform layer on Linux. A Windows installer can be
+// neither verified nor run here, so its start always refuses at the
+// signature check; the image swap's shell is started with posix_spawn.
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "atualizacao/instalador.h"
+
+extern char** environ;
+
+namespace veltramond::atualizacao::instalador {
+
+Plataforma plataforma_do_sistema()
+{
+    Plataforma p;
+    p.verificar_assinatura = [](const std::string&) -> std::optional<std::string> {
+        return std::string("assinatura Authenticode nao verificavel neste sistema");
+    };
+    p.criar_processo = [](const std::string&, const std::string&) -> std::optional<ErroInicio> {
+        return ErroInicio{0, {}, "instaladores do Windows nao sao executados neste sistema"};
+    };
+    p.shell_execute = [](const std::string&, const std::string&, const std::string&) -> long {
+        throw std::runtime_error("ShellExecuteW nao existe neste sistema");
+    };
+    p.iniciar_bash = [](const std::string& script) -> long long {
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        // The child keeps standard input, output and error and nothing else.
+        posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
+        std::string arg0 = "bash";
+        std::string arg1 = script;
+        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, "bash", &acoes, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&acoes);
+        if (rc != 0) throw std::runtime_error(std::strerror(rc));
+        return pid;
+    };
+    return p;
+}
+
+}  // namespace veltramond::atualizacao::instalador

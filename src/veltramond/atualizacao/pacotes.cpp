@@ -1,0 +1,470 @@
+#include "atualizacao/pacotes.h"
+
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <zip.h>
+
+#include "_base.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "dados/io_atomico.h"
+#include "instituicao/supabase_config.h"
+#include "sync/http.h"
+
+namespace veltramond::atualizacao::pacotes {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sb = instituicao::supabase_config;
+namespace ger = dados::gerenciador;
+
+constexpr int TIMEOUT_CATALOGO_S = 6;
+// No limit for the whole transfer; a server silent this long is given up.
+constexpr int TIMEOUT_PACOTE_S = 60;
+
+// Register changes are whole-file read, change, write: two installations
+// ending together take turns so neither entry is lost.
+std::recursive_mutex g_registro;
+
+const std::vector<std::string> EXT_FIGURAS = {".jpeg", ".jpg", ".png", ".webp", ".gif", ".bmp"};
+
+std::string texto_de(const json& v)
+{
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+
+struct Zip {
+    zip_t* z = nullptr;
+    explicit Zip(const fs::path& p)
+    {
+        int erro = 0;
+        z = zip_open(p.c_str(), ZIP_RDONLY, &erro);
+        if (!z) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, erro);
+            const std::string msg = zip_error_strerror(&ze);
+            zip_error_fini(&ze);
+            throw std::runtime_error("arquivo n\u00e3o \u00e9 um ZIP v\u00e1lido (" + msg + ")");
+        }
+    }
+    ~Zip() { zip_discard(z); }
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+
+    zip_int64_t n() const
+    {
+        const zip_int64_t total = zip_get_num_entries(z, 0);
+        if (total < 0) throw std::runtime_error(zip_strerror(z));
+        if (static_cast<std::uint64_t>(total) > ger::LIMITE_ENTRADAS)
+            throw std::runtime_error("pacote com entradas demais");
+        return total;
+    }
+    std::string nome(zip_int64_t i) const
+    {
+        const char* s = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+        if (!s) throw std::runtime_error(zip_strerror(z));
+        return s;
+    }
+    // A link entry carries its target as data; it is never unpacked.
+    bool e_link(zip_int64_t i) const
+    {
+        zip_uint8_t so = 0;
+        zip_uint32_t atributos = 0;
+        if (zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &so, &atributos) != 0) return false;
+        return so == ZIP_OPSYS_UNIX && ((atributos >> 16) & 0170000) == 0120000;
+    }
+    // The whole entry, refused beyond `limite` bytes (declared or actual).
+    std::string ler(zip_int64_t i, std::uint64_t limite) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) throw std::runtime_error(zip_strerror(z));
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > limite) throw std::runtime_error("entrada grande demais: " + nome(i));
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (!f) throw std::runtime_error(zip_strerror(z));
+        std::string dados;
+        char buf[65536];
+        while (true) {
+            const zip_int64_t lidos = zip_fread(f, buf, sizeof buf);
+            if (lidos < 0) {
+                const std::string msg = zip_file_strerror(f);
+                zip_fclose(f);
+                throw std::runtime_error(msg);
+            }
+            if (lidos == 0) break;
+            dados.append(buf, static_cast<size_t>(lidos));
+            if (dados.size() > limite) {
+                zip_fclose(f);
+                throw std::runtime_error("entrada grande demais: " + nome(i));
+            }
+        }
+        zip_fclose(f);
+        return dados;
+    }
+};
+
+std::string ultimo_componente(const std::string& nome)
+{
+    const auto barra = nome.find_last_of("/\\");
+    return barra == std::string::npos ? nome : nome.substr(barra + 1);
+}
+
+std::string extensao_minuscula(const std::string& componente)
+{
+    const auto ponto = componente.rfind('.');
+    if (ponto == std::string::npos || componente.find_first_not_of('.') > ponto) return {};
+    std::string ext = componente.substr(ponto);
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// A new empty file in the system's temporary folder, kept after closing.
+fs::path arquivo_temporario(const std::string& sufixo)
+{
+    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/veltramond_pacote_XXXXXX") + QString::fromUtf8(sufixo));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) throw std::runtime_error("n\u00e3o foi poss\u00edvel criar arquivo tempor\u00e1rio: " +
+                                              tmp.errorString().toStdString());
+    const fs::path p = fs::u8path(tmp.fileName().toStdString());
+    tmp.close();
+    return p;
+}
+
+void apagar(const fs::path& p)
+{
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+bool comeca_https(const std::string& url)
+{
+    std::string esquema = url.substr(0, 8);
+    for (auto& c : esquema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return esquema == "https://";
+}
+
+void baixar_para(const std::string& url, const fs::path& destino)
+{
+    if (!comeca_https(url)) throw std::runtime_error("endere\u00e7o do pacote inv\u00e1lido (somente https): " + url);
+    std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("n\u00e3o foi poss\u00edvel abrir " + destino.string());
+    long long recebidos = 0;
+    std::string erro;
+    sync::http::Pedido pedido;
+    pedido.url = url;
+    pedido.timeout_s = TIMEOUT_PACOTE_S;
+    pedido.ao_receber = [&](std::string_view pedaco) {
+        recebidos += static_cast<long long>(pedaco.size());
+        if (recebidos > MAX_PACOTE_BYTES) {
+            erro = "pacote maior que o limite aceito";
+            return false;
+        }
+        f.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+        if (!f) {
+            erro = "erro de escrita em " + destino.string();
+            return false;
+        }
+        return true;
+    };
+    const auto r = sync::http::executar(pedido);
+    f.close();
+    if (!erro.empty()) throw std::runtime_error(erro);
+    if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
+    if (!r.ok()) throw std::runtime_error("HTTP Error " + std::to_string(r.status));
+    const auto cl = r.cabecalhos.find("content-length");
+    if (cl != r.cabecalhos.end() && cl->second.find_first_not_of("0123456789") == std::string::npos &&
+        !cl->second.empty() && std::stoll(cl->second) > recebidos)
+        throw std::runtime_error("download incompleto");
+    if (!f) throw std::runtime_error("erro de escrita em " + destino.string());
+}
+
+json importar_um(const fs::path& arquivo, const std::string& ambiente)
+{
+    return ger::importar(arquivo, ambiente);
+}
+
+std::string nome_importado(const json& exp, const std::string& alternativo)
+{
+    if (exp.is_object() && exp.contains("nome") && exp["nome"].is_string()) return exp["nome"].get<std::string>();
+    return alternativo;
+}
+
+bool nao_vazio(const json& exp) { return !exp.is_null() && !exp.empty(); }
+
+void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_done)
+{
+    std::optional<fs::path> download;
+    auto progresso = [&](const std::string& s) {
+        if (cb_progresso) cb_progresso(s);
+    };
+    try {
+        progresso("Baixando...");
+        download = arquivo_temporario(".tmp");
+        const std::string url = pacote.contains("url") && pacote["url"].is_string() ? pacote["url"].get<std::string>()
+                                                                                       : std::string();
+        baixar_para(url, *download);
+        progresso("Instalando...");
+
+        const std::string tipo =
+            pacote.contains("tipo") && pacote["tipo"].is_string() ? pacote["tipo"].get<std::string>() : "misto";
+        const std::string amb = pacote.contains("ambiente") && pacote["ambiente"].is_string()
+                                    ? pacote["ambiente"].get<std::string>()
+                                    : "ambos";
+        const fs::path pasta_fig = base::PASTA_DADOS() / "figuras";
+        fs::create_directories(pasta_fig);
+
+        std::vector<std::string> itens;
+        auto como_experimentos = [&] {
+            if (amb == "ambos") {
+                for (const char* a : {"aula", "pesquisa"}) {
+                    auto v = _instalar_vltmds(*download, a);
+                    itens.insert(itens.end(), v.begin(), v.end());
+                }
+            } else {
+                itens = _instalar_vltmds(*download, amb);
+            }
+        };
+        if (tipo == "figuras") {
+            itens = _instalar_figuras(*download, pasta_fig);
+        } else if (tipo == "experimentos") {
+            como_experimentos();
+        } else if (_e_vltmd(*download)) {
+            json primeiro;
+            if (amb == "ambos") {
+                primeiro = importar_um(*download, "aula");
+                importar_um(*download, "pesquisa");
+            } else {
+                primeiro = importar_um(*download, amb);
+            }
+            if (nao_vazio(primeiro)) itens.push_back(nome_importado(primeiro, ""));
+        } else {
+            como_experimentos();
+        }
+
+        const std::string nome =
+            pacote.contains("nome") && pacote["nome"].is_string() ? pacote["nome"].get<std::string>() : "";
+        json entrada = json::object();
+        entrada["tipo"] = tipo;
+        entrada["nome"] = nome;
+        entrada["arquivos"] = itens;
+        _gravar_instalado(_chave(pacote), entrada);
+        if (cb_done) cb_done(true, "\"" + nome + "\" instalado com sucesso.");
+    } catch (const std::exception& e) {
+        if (cb_done) cb_done(false, std::string("Erro ao instalar: ") + e.what());
+    } catch (...) {
+        if (cb_done) cb_done(false, "Erro ao instalar: ?");
+    }
+    if (download) apagar(*download);
+}
+
+}  // namespace
+
+// ---- Register ----
+
+fs::path _INSTALADOS_PATH() { return base::PASTA_DADOS() / "dados" / "pacotes_instalados.json"; }
+
+std::string _chave(const json& p)
+{
+    if (!p.is_object() || !p.contains("id") || !p.contains("versao"))
+        throw std::invalid_argument("pacote sem id ou versao");
+    return texto_de(p["id"]) + "-v" + texto_de(p["versao"]);
+}
+
+json _ler_instalados()
+{
+    try {
+        const json doc = dados::config_store::ler_objeto_json(_INSTALADOS_PATH());
+        const json inst = doc.contains("instalados") ? doc["instalados"] : json::object();
+        if (inst.is_object()) return inst;
+        if (inst.is_array()) {
+            // The older form: a list of keys.
+            json r = json::object();
+            for (const auto& k : inst) {
+                const std::string chave = texto_de(k);
+                r[chave] = json{{"tipo", "desconhecido"}, {"nome", chave}, {"arquivos", json::array()}};
+            }
+            return r;
+        }
+    } catch (...) {
+    }
+    return json::object();
+}
+
+std::set<std::string> _chaves_instaladas()
+{
+    std::set<std::string> r;
+    const json inst = _ler_instalados();
+    for (auto it = inst.begin(); it != inst.end(); ++it) r.insert(it.key());
+    return r;
+}
+
+void _gravar_instalado(const std::string& chave, const json& info)
+{
+    std::lock_guard trava(g_registro);
+    json inst = _ler_instalados();
+    inst[chave] = info;
+    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+}
+
+void _remover_instalado(const std::string& chave)
+{
+    std::lock_guard trava(g_registro);
+    json inst = _ler_instalados();
+    inst.erase(chave);
+    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+}
+
+// ---- Catalogue ----
+
+void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
+{
+    auto trabalho = [callback = std::move(callback), ambiente] {
+        std::vector<json> lista;
+        try {
+            const std::string filtro =
+                ambiente == "aula" || ambiente == "pesquisa" ? "&ambiente=in.(ambos," + ambiente + ")" : "";
+            const std::string url = sb::SUPABASE_URL() + "/rest/v1/pacotes_conteudo?ativo=eq.true" + filtro +
+                                    "&select=id,nome,descricao,url,tipo,versao,ambiente&order=id";
+            const std::string chave = sb::SUPABASE_KEY();
+            const auto r =
+                sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_CATALOGO_S);
+            if (!r.ok()) throw std::runtime_error("falha");
+            const json linhas = json::parse(r.corpo);
+            if (!linhas.is_array()) throw std::runtime_error("nao e lista");
+            const auto instaladas = _chaves_instaladas();
+            for (const auto& linha : linhas) {
+                if (!linha.is_object()) throw std::runtime_error("linha");
+                if (!instaladas.count(_chave(linha))) lista.push_back(linha);
+            }
+        } catch (...) {
+            lista.clear();
+        }
+        if (callback) {
+            try {
+                callback(lista);
+            } catch (...) {
+            }
+        }
+    };
+    try {
+        std::thread(std::move(trabalho)).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+// ---- Installation and removal ----
+
+void instalar(const json& pacote, const std::string& /*ambiente*/, CbProgresso cb_progresso, CbDone cb_done)
+{
+    try {
+        std::thread([pacote, cb_progresso = std::move(cb_progresso), cb_done = std::move(cb_done)] {
+            _run(pacote, cb_progresso, cb_done);
+        }).detach();
+    } catch (const std::system_error& e) {
+        if (cb_done) cb_done(false, std::string("Erro ao instalar: ") + e.what());
+    }
+}
+
+std::pair<int, int> desinstalar(const std::string& chave)
+{
+    const json inst = _ler_instalados();
+    const json entrada = inst.contains(chave) && inst[chave].is_object() ? inst[chave] : json::object();
+    int removidos = 0, erros = 0;
+    if (entrada.value("tipo", json()).is_string() && entrada["tipo"] == "figuras" && entrada.contains("arquivos") &&
+        entrada["arquivos"].is_array()) {
+        for (const auto& a : entrada["arquivos"]) {
+            if (!a.is_string()) {
+                ++erros;
+                continue;
+            }
+            std::error_code ec;
+            const fs::path p = fs::u8path(a.get<std::string>());
+            const bool existe = fs::exists(p, ec);
+            if (ec) {
+                ++erros;
+                continue;
+            }
+            if (!existe) continue;
+            if (fs::remove(p, ec) && !ec)
+                ++removidos;
+            else
+                ++erros;
+        }
+    }
+    _remover_instalado(chave);
+    return {removidos, erros};
+}
+
+std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig)
+{
+    Zip z(zip_path);
+    std::vector<std::string> escritos;
+    std::uint64_t total = 0;
+    const zip_int64_t n = z.n();
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const std::string nome = z.nome(i);
+        const std::string componente = ultimo_componente(nome);
+        const std::string ext = extensao_minuscula(componente);
+        if (std::find(EXT_FIGURAS.begin(), EXT_FIGURAS.end(), ext) == EXT_FIGURAS.end()) continue;
+        if (z.e_link(i)) continue;
+        // Only the file name is kept, so nothing lands outside the folder.
+        const fs::path destino = pasta_fig / fs::u8path(componente);
+        const std::string dados = z.ler(i, ger::LIMITE_FIGURA_BYTES);
+        total += dados.size();
+        if (total > ger::LIMITE_TOTAL_BYTES) throw std::runtime_error("pacote grande demais");
+        // A new file renamed into place: a link under that name is replaced, never written through.
+        dados::io_atomico::escrever_atomico(destino, dados);
+        escritos.push_back(destino.string());
+    }
+    return escritos;
+}
+
+std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::string& ambiente)
+{
+    Zip z(zip_path);
+    std::vector<std::string> nomes;
+    std::uint64_t total = 0;
+    const zip_int64_t n = z.n();
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const std::string nome = z.nome(i);
+        if (nome.size() < 6 || nome.compare(nome.size() - 6, 6, ".vltmd") != 0) continue;
+        if (z.e_link(i)) continue;
+        const std::string dados = z.ler(i, ger::LIMITE_TOTAL_BYTES);
+        total += dados.size();
+        if (total > ger::LIMITE_TOTAL_BYTES) throw std::runtime_error("pacote grande demais");
+        const fs::path tmp = arquivo_temporario(".vltmd");
+        try {
+            {
+                std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+                f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+                f.close();
+                if (!f) throw std::runtime_error("erro de escrita em " + tmp.string());
+            }
+            const json exp = importar_um(tmp, ambiente);
+            if (nao_vazio(exp)) nomes.push_back(nome_importado(exp, nome));
+        } catch (...) {
+            apagar(tmp);
+            throw;
+        }
+        apagar(tmp);
+    }
+    return nomes;
+}
+
+bool _e_vltmd(const fs::path& path)
+{
+    try {
+        Zip z(path);
+        return zip_name_locate(z.z, "experimento.json", 0) >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace veltramond::atualizacao::pacotes
