@@ -1,0 +1,140 @@
+#include "sync_api/api_falsa.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include <QByteArray>
+
+namespace vt_teste {
+
+namespace {
+constexpr const char* kPrefixo = "/api/sync/v1";
+
+std::string b64url(const std::string& s)
+{
+    return QByteArray::fromStdString(s)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        .toStdString();
+}
+}  // namespace
+
+std::string PedidoApi::cabecalho(const std::string& nome) const
+{
+    std::string n = nome;
+    for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto it = cabecalhos.find(n);
+    return it == cabecalhos.end() ? std::string() : it->second;
+}
+
+bool PedidoApi::tem(const std::string& nome) const
+{
+    std::string n = nome;
+    for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return cabecalhos.count(n) > 0;
+}
+
+RespostaApi RespostaApi::json(const nlohmann::ordered_json& v, int status)
+{
+    return {status, v.dump(), "application/json"};
+}
+
+RespostaApi RespostaApi::detalhe(int status, const std::string& texto)
+{
+    return json({{"detail", texto}}, status);
+}
+
+std::string token_com(const nlohmann::ordered_json& payload)
+{
+    return b64url(R"({"alg":"HS256","typ":"JWT"})") + "." + b64url(payload.dump()) + ".assinatura";
+}
+
+ApiFalsa::ApiFalsa() : srv_(std::make_unique<httplib::Server>())
+{
+    padroes_["/sessao"] =
+        RespostaApi::json({{"token", token_com({{"exp", 4000000000.0}})}, {"grupo", "G1"}, {"campus_id", "C1"}});
+    auto tratar = [this](const httplib::Request& req, httplib::Response& res) {
+        PedidoApi p;
+        p.metodo = req.method;
+        const auto q = req.target.find('?');
+        const std::string caminho = req.target.substr(0, q);
+        p.rota = caminho.rfind(kPrefixo, 0) == 0 ? caminho.substr(std::string(kPrefixo).size()) : caminho;
+        if (q != std::string::npos) p.consulta = req.target.substr(q + 1);
+        for (const auto& [k, v] : req.headers) {
+            std::string n = k;
+            for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            p.cabecalhos[n] = v;
+        }
+        p.corpo = req.body;
+        for (const auto& [nome, f] : req.files) p.partes[nome] = {f.name, f.filename, f.content_type, f.content};
+        const RespostaApi r = atender(p);
+        res.status = r.status;
+        res.set_content(r.corpo, r.tipo);
+    };
+    srv_->Get(".*", tratar);
+    srv_->Post(".*", tratar);
+    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { srv_->listen_after_bind(); });
+    // The socket already accepts; wait for the loop so that stop() cannot miss it.
+    for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ApiFalsa::~ApiFalsa()
+{
+    srv_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string ApiFalsa::base() const { return "http://127.0.0.1:" + std::to_string(porta_) + kPrefixo; }
+
+void ApiFalsa::sessao(RespostaApi r) { padrao("/sessao", std::move(r)); }
+
+void ApiFalsa::enfileirar(const std::string& rota, RespostaApi r)
+{
+    std::lock_guard t(mutex_);
+    filas_[rota].push_back(std::move(r));
+}
+
+void ApiFalsa::padrao(const std::string& rota, RespostaApi r)
+{
+    std::lock_guard t(mutex_);
+    padroes_[rota] = std::move(r);
+}
+
+std::vector<PedidoApi> ApiFalsa::pedidos() const
+{
+    std::lock_guard t(mutex_);
+    return pedidos_;
+}
+
+std::vector<PedidoApi> ApiFalsa::pedidos_em(const std::string& rota) const
+{
+    std::vector<PedidoApi> r;
+    for (auto& p : pedidos())
+        if (p.rota == rota) r.push_back(p);
+    return r;
+}
+
+std::size_t ApiFalsa::contar(const std::string& rota) const { return pedidos_em(rota).size(); }
+
+void ApiFalsa::limpar()
+{
+    std::lock_guard t(mutex_);
+    pedidos_.clear();
+}
+
+RespostaApi ApiFalsa::atender(const PedidoApi& p)
+{
+    std::lock_guard t(mutex_);
+    pedidos_.push_back(p);
+    auto& fila = filas_[p.rota];
+    if (!fila.empty()) {
+        RespostaApi r = fila.front();
+        fila.pop_front();
+        return r;
+    }
+    const auto it = padroes_.find(p.rota);
+    return it != padroes_.end() ? it->second : RespostaApi{};
+}
+
+}  // namespace vt_teste
