@@ -676,6 +676,10 @@ TEST_F(SyncApi, CorpoMultipart)
     EXPECT_EQ(c1, "--" + b1 + "\r\nContent-Disposition: form-data; name=\"arquivo\"; filename=\"a\"\r\n"
                   "Content-Type: application/octet-stream\r\n\r\n\r\n--" + b1 + "--\r\n");
     EXPECT_EQ(std::regex_replace(c2, std::regex(b2), b1), c1);
+
+    // A file name from outside cannot end its header line and pose as another field.
+    const auto [c3, t3] = api::_corpo_multipart(Json::object(), {"x\"\r\n\r\nscope=all.vltmd", ""});
+    EXPECT_NE(c3.find("filename=\"x%22%0D%0A%0D%0Ascope=all.vltmd\"\r\n"), std::string::npos) << c3;
 }
 
 // ---------------------------------------------------------------------------
@@ -704,6 +708,8 @@ TEST_F(SyncApi, FormaDeCadaRota)
         {[] { api::presenca("LAB-01", true, "9", "Sul"); }, "POST", "/maquinas/presenca", "",
          R"({"hostname": "LAB-01", "k1_ok": true, "versao": "9", "campus_nome": "Sul"})"},
         {[] { api::experimento_acao("a b/c", "aprovar_escopo_all"); }, "POST", "/experimento/a%20b/c/aprovar_escopo_all",
+         "", "{}"},
+        {[] { api::experimento_acao("../publicar/..", "travado"); }, "POST", "/experimento/%2E%2E/publicar/%2E%2E/travado",
          "", "{}"},
         {[] { api::experimento_acao("e1", "status", Json{{"novo_status", "lixeira"}}); }, "POST",
          "/experimento/e1/status", "", R"({"novo_status": "lixeira"})"},

@@ -80,6 +80,42 @@ void escrever_em_linha(const Json& v, std::string& saida)
     }
 }
 
+// A name inside a multipart header: a double quote, CR or LF from outside
+// would end the name early and let the rest of the text pose as further
+// header lines or fields, so they are escaped as browsers do.
+std::string nome_no_cabecalho(const std::string& nome)
+{
+    std::string r;
+    for (const char c : nome) {
+        if (c == '"')
+            r += "%22";
+        else if (c == '\r')
+            r += "%0D";
+        else if (c == '\n')
+            r += "%0A";
+        else
+            r += c;
+    }
+    return r;
+}
+
+// An identifier as one path segment. A segment that is only "." or ".." would
+// be resolved away by the HTTP client and send the action to another route.
+std::string segmento(const std::string& id)
+{
+    std::string r;
+    std::size_t ini = 0;
+    while (ini <= id.size()) {
+        const auto fim = std::min(id.find('/', ini), id.size());
+        const std::string parte = id.substr(ini, fim - ini);
+        if (ini > 0) r += '/';
+        r += (parte == "." || parte == "..") ? std::string(parte.size() == 1 ? "%2E" : "%2E%2E")
+                                             : http::codificar_url(parte);
+        ini = fim + 1;
+    }
+    return r;
+}
+
 std::string hex_minusculo(const std::string& bytes)
 {
     static const char* hex = "0123456789abcdef";
@@ -256,7 +292,7 @@ Bruto _corpo_multipart(const Json& campos, const std::pair<std::string, std::str
         for (const auto& [nome, valor] : campos.items()) {
             if (valor.is_null()) continue;
             corpo += "--" + fronteira + crlf;
-            corpo += "Content-Disposition: form-data; name=\"" + nome + "\"" + crlf;
+            corpo += "Content-Disposition: form-data; name=\"" + nome_no_cabecalho(nome) + "\"" + crlf;
             corpo += crlf;
             if (valor.is_boolean())
                 corpo += valor.get<bool>() ? "true" : "false";
@@ -268,7 +304,7 @@ Bruto _corpo_multipart(const Json& campos, const std::pair<std::string, std::str
         }
     }
     corpo += "--" + fronteira + crlf;
-    corpo += "Content-Disposition: form-data; name=\"arquivo\"; filename=\"" + arquivo.first + "\"" + crlf;
+    corpo += "Content-Disposition: form-data; name=\"arquivo\"; filename=\"" + nome_no_cabecalho(arquivo.first) + "\"" + crlf;
     corpo += "Content-Type: application/octet-stream" + crlf;
     corpo += crlf;
     corpo += arquivo.second;
@@ -316,7 +352,7 @@ Json experimento_acao(const std::string& uuid, const std::string& acao, const Js
 {
     if (std::find(ACOES_EXPERIMENTO.begin(), ACOES_EXPERIMENTO.end(), acao) == ACOES_EXPERIMENTO.end())
         throw ErroHTTP(404, "ação desconhecida: " + acao);
-    const std::string rota = "/experimento/" + http::codificar_url(uuid) + "/" + acao;
+    const std::string rota = "/experimento/" + segmento(uuid) + "/" + acao;
     return post_json(rota, campos.is_object() ? campos : Json::object(), "governanca", 2);
 }
 
