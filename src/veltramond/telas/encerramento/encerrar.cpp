@@ -148,6 +148,12 @@ class BloqueioEntrada final : public QObject {
 public:
     BloqueioEntrada(QWidget* dlg, QWidget* root) : QObject(dlg), dlg_(dlg), root_(root) { qApp->installEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // the main window's shortcuts (Escape) stay silent too, should it get the focus back
+            if (!de_root(o)) return false;
+            e->accept();
+            return true;
+        }
         switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -162,11 +168,14 @@ public:
             default:
                 return false;
         }
-        if (!dlg_ || !root_ || !dlg_->isVisible() || !o->isWidgetType()) return false;
-        return static_cast<QWidget*>(o)->window() == root_;
+        return de_root(o);
     }
 
 private:
+    bool de_root(QObject* o) const {
+        if (!dlg_ || !root_ || !dlg_->isVisible() || !o->isWidgetType()) return false;
+        return static_cast<QWidget*>(o)->window() == root_;
+    }
     QPointer<QWidget> dlg_, root_;
 };
 
