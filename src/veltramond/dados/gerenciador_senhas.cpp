@@ -1,0 +1,383 @@
+#include "dados/gerenciador_senhas.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "_base.h"
+#include "dados/io_atomico.h"
+#include "instituicao/responsavel_cache.h"
+#include "instituicao/supabase_config.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+
+namespace veltramond::dados::gerenciador {
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const PERFIS_STAFF[] = {"professor", "pesquisador", "tecnico"};
+
+std::mutex g_teste_mutex;
+std::function<QDate()> g_hoje;
+std::optional<std::string> g_senha_padrao_teste;
+
+QDate hoje()
+{
+    std::lock_guard trava(g_teste_mutex);
+    return g_hoje ? g_hoje() : QDate::currentDate();
+}
+
+std::optional<json> ler_json(const fs::path& caminho)
+{
+    try {
+        std::ifstream in(caminho, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return json::parse(texto);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string texto_de(const json& obj, const std::string& chave)
+{
+    if (!obj.is_object()) return {};
+    const auto it = obj.find(chave);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::string> campo_vinculo(const char* chave)
+{
+    const auto v = ler_json(base::PASTA_LOCAL() / "vinculo.json");
+    if (!v || !v->is_object()) return std::nullopt;
+    const auto it = v->find(chave);
+    if (it == v->end() || it->is_null()) return std::nullopt;
+    // A number in the record (an old writer) still names the campus.
+    if (it->is_number()) return it->dump();
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+bool tem(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+bool eh_hash(const std::string& s)
+{
+    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// The hash of a legacy entry: older versions kept the password itself.
+std::optional<std::string> hash_legado(const json& arquivo, const std::string& perfil)
+{
+    if (!arquivo.is_object()) return std::nullopt;
+    const auto it = arquivo.find(perfil);
+    if (it == arquivo.end() || !it->is_string()) return std::nullopt;
+    const std::string valor = it->get<std::string>();
+    return eh_hash(valor) ? valor : _hash(valor);
+}
+
+// Python-like truth of a JSON answer.
+bool verdadeiro(const nlohmann::json& v)
+{
+    if (v.is_null()) return false;
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<long long>() != 0;
+    if (v.is_number_float()) return v.get<double>() != 0.0;
+    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
+    return true;
+}
+
+bool iguais(const std::string& a, const std::string& b) { return sync::cripto::iguais_tempo_constante(a, b); }
+
+sync::http::Cabecalhos cabecalhos()
+{
+    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    return {{"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
+}
+
+std::optional<bool> verificar_remoto(const char* nome, const char* campo, const std::string& valor,
+                                     const std::string& perfil, const std::string& hash_tentativa)
+{
+    try {
+        json corpo;
+        corpo[campo] = valor;
+        corpo["p_perfil"] = perfil;
+        corpo["p_hash_tentativa"] = hash_tentativa;
+        const auto r = _rpc(nome, corpo);
+        if (!r) return std::nullopt;
+        return verdadeiro(*r);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool alterar_remoto(const char* nome, const char* campo, const std::string& valor, const std::string& perfil,
+                    const std::string& hash_atual, const std::string& hash_novo)
+{
+    try {
+        json corpo;
+        corpo[campo] = valor;
+        corpo["p_perfil"] = perfil;
+        corpo["p_hash_atual"] = hash_atual;
+        corpo["p_hash_novo"] = hash_novo;
+        const auto r = _rpc(nome, corpo);
+        return r && verdadeiro(*r);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> _SENHAS_PADRAO()
+{
+    std::optional<std::string> teste;
+    {
+        std::lock_guard trava(g_teste_mutex);
+        teste = g_senha_padrao_teste;
+    }
+    std::string senha = teste.value_or(std::string());
+    if (!teste) {
+        try {
+            senha = base::valor_ini("senha_padrao_staff");
+        } catch (...) {
+            senha.clear();
+        }
+    }
+    std::map<std::string, std::string> m;
+    for (const char* p : PERFIS_STAFF) m[p] = senha;
+    return m;
+}
+
+fs::path caminho_cache_senha() { return base::PASTA_DADOS() / "dados" / ARQUIVO_CACHE_SENHA; }
+fs::path caminho_senhas() { return base::PASTA_DADOS() / "dados" / ARQUIVO_SENHAS; }
+
+std::string _hash(std::string_view senha) { return sync::cripto::sha256_hex(senha); }
+
+std::optional<std::string> _instituicao_do_vinculo() { return campo_vinculo("instituicao"); }
+std::optional<std::string> _campus_id_do_vinculo() { return campo_vinculo("campus_id"); }
+
+std::optional<nlohmann::json> _rpc(const std::string& nome, const json& payload, int timeout)
+{
+    const std::string url = instituicao::supabase_config::SUPABASE_URL();
+    if (url.empty()) throw std::runtime_error("backend nao configurado");
+    const auto r = sync::http::post(url + "/rest/v1/rpc/" + nome, cabecalhos(), payload.dump(-1, ' ', true), timeout);
+    if (!r.respondeu()) throw std::runtime_error("sem resposta: " + r.erro);
+    if (!r.ok()) throw std::runtime_error("HTTP " + std::to_string(r.status));
+    if (r.corpo.empty()) return std::nullopt;
+    // parse() rejects bytes that are not UTF-8 as well as text that is not JSON.
+    nlohmann::json valor = nlohmann::json::parse(r.corpo);
+    if (valor.is_null()) return std::nullopt;
+    return valor;
+}
+
+std::optional<bool> _verificar_supabase_senha_campus(const std::string& campus_id, const std::string& perfil,
+                                                     const std::string& hash_tentativa)
+{
+    return verificar_remoto("verificar_senha_campus", "p_campus_id", campus_id, perfil, hash_tentativa);
+}
+
+std::optional<bool> _verificar_supabase_senha_inst(const std::string& inst, const std::string& perfil,
+                                                   const std::string& hash_tentativa)
+{
+    return verificar_remoto("verificar_senha_inst", "p_instituicao", inst, perfil, hash_tentativa);
+}
+
+std::optional<json> _ler_cache_senha(const std::string& inst, const std::optional<std::string>& campus_id)
+{
+    const auto rec = ler_json(caminho_cache_senha());
+    if (!rec || !rec->is_object()) return std::nullopt;
+    const QDate data = QDate::fromString(QString::fromStdString(texto_de(*rec, "cache_data")), Qt::ISODate);
+    if (!data.isValid()) return std::nullopt;
+    if (data.daysTo(hoje()) > _DIAS_CACHE_SENHA) return std::nullopt;
+    if (tem(campus_id)) {
+        if (texto_de(*rec, "campus_id") != *campus_id) return std::nullopt;
+        return rec;
+    }
+    const auto it = rec->find("instituicao");
+    if (it == rec->end() || !it->is_string() || it->get<std::string>() != inst) return std::nullopt;
+    return rec;
+}
+
+void _salvar_cache_senha(const std::string& inst, const std::string& hash_prof, const std::string& hash_pesq,
+                         const std::string& hash_tec, const std::optional<std::string>& campus_id)
+{
+    json rec;
+    rec["instituicao"] = inst;
+    rec["hash_professor"] = hash_prof;
+    rec["hash_pesquisador"] = hash_pesq;
+    rec["hash_tecnico"] = hash_tec;
+    rec["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
+    if (tem(campus_id)) rec["campus_id"] = *campus_id;
+    try {
+        io_atomico::escrever_json_atomico(caminho_cache_senha(), rec);
+    } catch (...) {
+        // The previous file stays; the check's answer does not depend on it.
+    }
+}
+
+void _atualizar_campo_cache_senha(const std::string& inst, const std::string& perfil, const std::string& hash_valor,
+                                  const std::optional<std::string>& campus_id)
+{
+    const json atual = _ler_cache_senha(inst, campus_id).value_or(json::object());
+    std::map<std::string, std::string> campos;
+    for (const char* p : PERFIS_STAFF) {
+        campos[p] = p == perfil ? hash_valor : texto_de(atual, std::string("hash_") + p);
+    }
+    _salvar_cache_senha(inst, campos["professor"], campos["pesquisador"], campos["tecnico"], campus_id);
+}
+
+std::string _hash_salvo(const std::string& perfil, const std::optional<std::string>& inst,
+                        const std::optional<std::string>& campus_id)
+{
+    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id)) {
+        const std::string h = texto_de(*rec, "hash_" + perfil);
+        if (!h.empty()) return h;
+    }
+    if (const auto arq = ler_json(caminho_senhas())) {
+        if (const auto h = hash_legado(*arq, perfil)) return *h;
+    }
+    const auto padrao = _SENHAS_PADRAO();
+    const auto it = padrao.find(perfil);
+    return it != padrao.end() && !it->second.empty() ? _hash(it->second) : std::string();
+}
+
+bool verificar_senha(const std::string& perfil, const std::string& senha_digitada)
+{
+    const auto inst = _instituicao_do_vinculo();
+    const auto campus_id = _campus_id_do_vinculo();
+    const std::string tentativa = _hash(senha_digitada);
+
+    if (tem(campus_id)) {
+        if (const auto r = _verificar_supabase_senha_campus(*campus_id, perfil, tentativa)) {
+            if (*r) _atualizar_campo_cache_senha(inst.value_or(std::string()), perfil, tentativa, campus_id);
+            return *r;
+        }
+    }
+    if (tem(inst)) {
+        if (const auto r = _verificar_supabase_senha_inst(*inst, perfil, tentativa)) {
+            if (*r) _atualizar_campo_cache_senha(*inst, perfil, tentativa);
+            return *r;
+        }
+    }
+    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id)) {
+        const std::string h = texto_de(*rec, "hash_" + perfil);
+        if (!h.empty()) return iguais(tentativa, h);
+    }
+    if (const auto arq = ler_json(caminho_senhas())) {
+        if (const auto h = hash_legado(*arq, perfil)) return iguais(tentativa, *h);
+    }
+    if (!tem(inst) && !tem(campus_id)) {
+        const auto padrao = _SENHAS_PADRAO();
+        const auto it = padrao.find(perfil);
+        // An unset default matches nothing.
+        if (it != padrao.end() && !it->second.empty()) return iguais(tentativa, _hash(it->second));
+    }
+    return false;
+}
+
+std::string obter_senha(const std::string& perfil)
+{
+    return _hash_salvo(perfil, _instituicao_do_vinculo(), _campus_id_do_vinculo());
+}
+
+// ---- change ------------------------------------------------------------
+
+bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
+{
+    const auto inst = _instituicao_do_vinculo();
+    const auto campus_id = _campus_id_do_vinculo();
+    const std::string hash_atual = _hash_salvo(perfil, inst, campus_id);
+    const std::string hash_novo = _hash(nova_senha);
+
+    // The local record is kept whatever the backend answers.
+    {
+        std::optional<json> arq = json::object();
+        std::error_code ec;
+        if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
+        if (arq && arq->is_object()) {
+            (*arq)[perfil] = hash_novo;
+            for (auto& [chave, valor] : arq->items()) {
+                if (valor.is_string() && !eh_hash(valor.get<std::string>())) valor = _hash(valor.get<std::string>());
+            }
+            try {
+                io_atomico::escrever_json_atomico(caminho_senhas(), *arq);
+            } catch (...) {
+                // The backend change goes on; the old file stays as it was.
+            }
+        }
+    }
+
+    if (!tem(inst) && !tem(campus_id)) return false;
+    if (tem(campus_id)) {
+        const bool ok = _sincronizar_supabase_senha_campus(*campus_id, perfil, hash_atual, hash_novo);
+        if (ok) _atualizar_campo_cache_senha(inst.value_or(std::string()), perfil, hash_novo, campus_id);
+        return ok;
+    }
+    const bool ok = _sincronizar_supabase_senha(*inst, perfil, hash_atual, hash_novo);
+    if (ok) _atualizar_campo_cache_senha(*inst, perfil, hash_novo);
+    return ok;
+}
+
+std::string escopo_senha() { return tem(_campus_id_do_vinculo()) ? "campus" : "instituicao"; }
+
+bool senha_colide_com_responsavel(const std::string& nova_senha)
+{
+    try {
+        return instituicao::responsavel_cache::verificar_senha_responsavel(nova_senha);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _sincronizar_supabase_senha_campus(const std::string& campus_id, const std::string& perfil,
+                                        const std::string& hash_atual, const std::string& hash_novo)
+{
+    return alterar_remoto("alterar_senha_campus", "p_campus_id", campus_id, perfil, hash_atual, hash_novo);
+}
+
+bool _sincronizar_supabase_senha(const std::string& inst, const std::string& perfil, const std::string& hash_atual,
+                                 const std::string& hash_novo)
+{
+    return alterar_remoto("alterar_senha_inst", "p_instituicao", inst, perfil, hash_atual, hash_novo);
+}
+
+std::pair<bool, std::string> alterar_instituicao(const std::string& inst_atual, const std::string& inst_nova,
+                                                 const std::string& fingerprint)
+{
+    try {
+        const std::string url = instituicao::supabase_config::SUPABASE_URL();
+        if (url.empty()) return {false, "backend nao configurado"};
+        json corpo;
+        corpo["p_fingerprint"] = fingerprint;
+        corpo["p_inst_atual"] = inst_atual;
+        corpo["p_inst_nova"] = inst_nova;
+        const auto r = sync::http::post(url + "/rest/v1/rpc/alterar_nome_instituicao", cabecalhos(),
+                                        corpo.dump(-1, ' ', true), 8);
+        if (!r.respondeu()) return {false, r.erro.empty() ? std::string("sem resposta") : r.erro};
+        if (!r.ok()) return {false, "HTTP " + std::to_string(r.status)};
+        return {true, ""};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+void _definir_hoje_senhas_para_testes(std::function<QDate()> f)
+{
+    std::lock_guard trava(g_teste_mutex);
+    g_hoje = std::move(f);
+}
+
+void _definir_senha_padrao_staff_para_testes(std::optional<std::string> senha)
+{
+    std::lock_guard trava(g_teste_mutex);
+    g_senha_padrao_teste = std::move(senha);
+}
+
+}  // namespace veltramond::dados::gerenciador

@@ -1,0 +1,89 @@
+#pragma once
+// Staff passwords ("professor", "pesquisador", "tecnico"): one per campus, or
+// per institution when the membership record names no campus. The backend
+// decides whenever it answers; a local cache of hashes that it confirmed
+// answers offline for 30 days; the legacy file senhas.json answers what the
+// cache can't; the factory default serves only a machine that works alone.
+//
+// Plain blocking functions (they wait on the network): call them from worker
+// threads. Nothing is kept in memory, nothing is logged or shown, and no
+// password leaves this module except as its hash.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <QDate>
+#include <nlohmann/json.hpp>
+
+namespace veltramond::dados::gerenciador {
+
+inline constexpr int _DIAS_CACHE_SENHA = 30;
+inline constexpr const char* ARQUIVO_CACHE_SENHA = "senhas_cache.json";
+inline constexpr const char* ARQUIVO_SENHAS = "senhas.json";
+
+// The factory default password of each staff profile: the installation
+// setting "senha_padrao_staff" (the same for the three profiles). Empty when
+// unset, and then no typed password matches it.
+std::map<std::string, std::string> _SENHAS_PADRAO();
+
+// <data>/dados/senhas_cache.json and <data>/dados/senhas.json.
+std::filesystem::path caminho_cache_senha();
+std::filesystem::path caminho_senhas();
+
+// SHA-256 of the UTF-8 bytes, 64 lower-case hex characters: the one form in
+// which staff passwords go to the backend and stay on this machine.
+std::string _hash(std::string_view senha);
+
+std::optional<std::string> _instituicao_do_vinculo();
+std::optional<std::string> _campus_id_do_vinculo();
+
+// POST <SUPABASE_URL>/rest/v1/rpc/<nome>; the decoded answer, nullopt for an
+// empty body or JSON null. Throws std::runtime_error on every failure.
+std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& payload, int timeout = 8);
+
+std::optional<bool> _verificar_supabase_senha_campus(const std::string& campus_id, const std::string& perfil,
+                                                     const std::string& hash_tentativa);
+std::optional<bool> _verificar_supabase_senha_inst(const std::string& inst, const std::string& perfil,
+                                                   const std::string& hash_tentativa);
+
+std::optional<nlohmann::ordered_json> _ler_cache_senha(const std::string& inst,
+                                                       const std::optional<std::string>& campus_id = std::nullopt);
+void _salvar_cache_senha(const std::string& inst, const std::string& hash_prof, const std::string& hash_pesq,
+                         const std::string& hash_tec = {},
+                         const std::optional<std::string>& campus_id = std::nullopt);
+void _atualizar_campo_cache_senha(const std::string& inst, const std::string& perfil, const std::string& hash_valor,
+                                  const std::optional<std::string>& campus_id = std::nullopt);
+std::string _hash_salvo(const std::string& perfil, const std::optional<std::string>& inst,
+                        const std::optional<std::string>& campus_id = std::nullopt);
+
+// True when the typed password is the profile's password (see the top).
+bool verificar_senha(const std::string& perfil, const std::string& senha_digitada);
+// The hash this machine last knew for the profile (no check).
+std::string obter_senha(const std::string& perfil);
+
+// ---- change ----
+// Records the new hash in senhas.json, then changes it on the backend (campus,
+// else institution); true only when the backend accepted it.
+bool salvar_senha(const std::string& perfil, const std::string& nova_senha);
+// "campus" when the membership record has a campus, else "instituicao".
+std::string escopo_senha();
+bool senha_colide_com_responsavel(const std::string& nova_senha);
+bool _sincronizar_supabase_senha_campus(const std::string& campus_id, const std::string& perfil,
+                                        const std::string& hash_atual, const std::string& hash_novo);
+bool _sincronizar_supabase_senha(const std::string& inst, const std::string& perfil, const std::string& hash_atual,
+                                 const std::string& hash_novo);
+// (true, "") when the backend took the call, else (false, what failed).
+std::pair<bool, std::string> alterar_instituicao(const std::string& inst_atual, const std::string& inst_nova,
+                                                 const std::string& fingerprint);
+
+// Tests only: the local date that "today" means (empty: the real one), and
+// the factory default (nullopt: back to the setting).
+void _definir_hoje_senhas_para_testes(std::function<QDate()> hoje);
+void _definir_senha_padrao_staff_para_testes(std::optional<std::string> senha);
+
+}  // namespace veltramond::dados::gerenciador

@@ -1,0 +1,173 @@
+#pragma once
+// The staff login screen: one card that asks for the chosen staff profile's
+// password, checks it on a worker thread (the profile's password, then, for
+// professors and researchers, the Responsible Professor's), and goes on to
+// the staff screens. Professors may recover a forgotten password by a code
+// that the backend e-mails.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+// What the screen needs of the main window (tests supply their own).
+class AppLogin {
+public:
+    virtual ~AppLogin() = default;
+    virtual QWidget* janela() = 0;
+    virtual nlohmann::ordered_json& sessao() = 0;
+    virtual int sw() = 0;
+    virtual int sh() = 0;
+    virtual void navegar(const std::string& nome) = 0;
+    virtual void bind_escape(std::function<void()> funcao) = 0;
+    virtual void definir_no_topo(bool no_topo) = 0;
+};
+
+// Outside services; empty members take the real ones.
+struct ServicosLogin {
+    std::function<bool(const std::string& perfil, const std::string& senha)> verificar_senha;
+    std::function<bool(const std::string& senha)> verificar_senha_responsavel;
+    std::function<std::string(const std::string& grupo, const std::string& fingerprint)> setup_k1_silencioso;
+    // The Responsible Professor's {"nome", "email"}, network allowed.
+    std::function<std::optional<nlohmann::ordered_json>()> info_responsavel;
+    std::function<void()> sincronizar_responsavel;
+    std::function<std::string()> senha_padrao_staff;
+    std::function<std::string()> senha_padrao_responsavel;
+    // Runs a worker on its own thread (tests may run it in place).
+    std::function<void(std::function<void()>)> lancar;
+};
+
+struct CoresPerfil {
+    const char* glow;
+    const char* main;
+    const char* hover;
+};
+// Colours per profile; a profile the table lacks takes the professor's row.
+const std::map<std::string, CoresPerfil>& _CORES();
+CoresPerfil cores_perfil(const std::string& perfil);
+
+struct MedidasLogin {
+    int font_titulo, font_label, font_botao, font_icone, btn_height, btn_width, entry_width, card_pad, fonte_pequena,
+        raio;
+};
+MedidasLogin medidas_login(int sh);
+
+struct MedidasAvisoPadrao {
+    int fonte, btn_h, btn_w, largura, altura, x, y, quebra;
+};
+MedidasAvisoPadrao medidas_aviso_padrao(int sw, int sh);
+
+// "a***z@dominio": first and last character of the local part, the domain
+// whole; "***" when there is no usable address.
+std::string _mascarar_email(const std::string& email);
+
+// The no-K1 warning, once per run, only for "precisa_codigo" and "precisa_criar".
+void _avisar_sem_k1(QWidget* app, const std::string& estado);
+void _reiniciar_aviso_k1_para_testes();
+
+// The send-code result: ok, masked addresses, reason code, reason text.
+using ResultadoEnvio = std::tuple<bool, std::vector<std::string>, std::string, std::string>;
+// Translation key shown for a send-code reason code.
+std::string chave_motivo_recup(const std::string& motivo);
+
+class TelaLogin : public QFrame {
+    Q_OBJECT
+
+public:
+    TelaLogin(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaLogin(std::shared_ptr<AppLogin> app, ServicosLogin servicos = {});
+
+    void _toggle_senha();
+    void _cancelar();
+    void _toggle_ajuda();
+    void _confirmar();
+    void _resultado(bool ok, bool eh_resp = false);
+    // Works after the screen is gone: it uses only the main window.
+    static void _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");
+
+    // Recovery (professor only).
+    void _abrir_recuperacao();
+    std::map<std::string, std::string> _coletar_emails_recup();
+    void _enviar_codigo_recup();
+    ResultadoEnvio _chamar_edge_recup(const std::string& alvo, const nlohmann::ordered_json& vinculo);
+    void _pos_envio_codigo(bool ok, const std::vector<std::string>& emails, const std::string& alvo,
+                           const std::string& erro = {}, const std::string& motivo = {});
+    void _mostrar_fase_codigo(const std::string& alvo);
+    void _salvar_nova_senha(const std::string& alvo);
+    bool _chamar_redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
+                           const nlohmann::ordered_json& vinculo);
+    void _pos_redefinir(bool ok, const std::string& nova_senha, const std::string& alvo);
+
+    bool erro_visivel() const;
+    bool ajuda_visivel() const;
+    bool recup_visivel() const;
+    std::string cor_borda() const { return cor_borda_; }
+
+    std::shared_ptr<AppLogin> app;
+    std::string perfil;
+    MedidasLogin m{};
+    QFrame* _card = nullptr;
+    bool _mostrar_senha = false;
+    QLineEdit* entry_senha = nullptr;
+    QPushButton* _btn_olho = nullptr;
+    QPushButton* _btn_ajuda = nullptr;
+    QLabel* _lbl_ajuda = nullptr;
+    QLabel* lbl_erro = nullptr;
+    QPushButton* _btn_cancelar = nullptr;
+    QPushButton* _btn_confirmar = nullptr;
+    QFrame* _entry_frame = nullptr;
+    std::string _cor_borda_normal = "gray35";
+    std::string _cor_btn_glow, _cor_btn_hover;
+    QLabel* _lbl_titulo = nullptr;
+    QLabel* _lbl_badge = nullptr;
+
+    QPushButton* _lbl_esqueci = nullptr;
+    QFrame* _box_recup = nullptr;
+    int _recup_font = 0;
+    int _recup_btn_h = 0;
+    std::string _recup_alvo;
+    QButtonGroup* _grupo_alvo = nullptr;
+    QLabel* _lbl_recup_status = nullptr;
+    QPushButton* _btn_recup_enviar = nullptr;
+    QLineEdit* _entry_codigo = nullptr;
+    QLineEdit* _entry_nova1 = nullptr;
+    QLineEdit* _entry_nova2 = nullptr;
+
+private:
+    void _pintar_borda(const std::string& cor);
+    void _pintar_confirmar();
+    void _ao_fim_da_coluna(QWidget* w, int gap);
+    void _limpar_box();
+    void _status_recup(const QString& texto, const std::string& cor);
+    QLineEdit* _entry_recup(int fonte, int largura, const QString& placeholder, bool senha);
+
+    ServicosLogin servicos_;
+    QVBoxLayout* coluna_ = nullptr;
+    QVBoxLayout* cab_layout_ = nullptr;
+    QVBoxLayout* box_layout_ = nullptr;
+    std::string cor_borda_;
+    // The password of the check being handed back; cleared as soon as it is used.
+    std::string senha_confirmada_;
+};
+
+}  // namespace veltramond::telas

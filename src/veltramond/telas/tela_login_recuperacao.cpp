@@ -1,0 +1,411 @@
+// Password recovery inside the login card: choose whose password, have the
+// backend e-mail a 6-digit code, type it with the new password twice.
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "dados/gerenciador_senhas.h"
+#include "instituicao/responsavel_cache.h"
+#include "instituicao/supabase_config.h"
+#include "sync/http.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/tela_login.h"
+
+namespace veltramond::telas {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using estilo::css;
+using i18n::tq;
+
+constexpr int TIMEOUT_RECUP_S = 15;
+
+bool verdadeiro(const nlohmann::json& v)
+{
+    if (v.is_null()) return false;
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0.0;
+    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
+    return true;
+}
+
+bool tem_valor(const Json& v, const char* chave)
+{
+    if (!v.is_object() || !v.contains(chave)) return false;
+    const Json& x = v[chave];
+    return !x.is_null() && !(x.is_string() && x.get<std::string>().empty());
+}
+
+std::string texto(const Json& v, const char* chave)
+{
+    if (!tem_valor(v, chave)) return {};
+    return v[chave].is_string() ? v[chave].get<std::string>() : v[chave].dump();
+}
+
+std::optional<nlohmann::json> post_backend(const std::string& caminho, const Json& corpo)
+{
+    namespace sc = instituicao::supabase_config;
+    const std::string url = sc::SUPABASE_URL();
+    if (url.empty()) return std::nullopt;
+    const std::string chave = sc::SUPABASE_KEY();
+    const sync::http::Cabecalhos cab{
+        {"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
+    const auto r = sync::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
+    if (!r.ok()) return std::nullopt;
+    const auto v = sync::http::decodificar_json(r);
+    if (!v || !v->is_object()) return std::nullopt;
+    return v;
+}
+
+ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo);
+bool redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha, const Json& vinculo);
+
+}  // namespace
+
+void TelaLogin::_limpar_box()
+{
+    while (QLayoutItem* item = box_layout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _lbl_recup_status = nullptr;
+    _btn_recup_enviar = nullptr;
+    _entry_codigo = _entry_nova1 = _entry_nova2 = nullptr;
+    if (_grupo_alvo) {
+        _grupo_alvo->deleteLater();
+        _grupo_alvo = nullptr;
+    }
+}
+
+void TelaLogin::_status_recup(const QString& t, const std::string& cor)
+{
+    if (!_lbl_recup_status) return;
+    _lbl_recup_status->setText(t);
+    _lbl_recup_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+}
+
+namespace {
+
+// A widget of the box with its margins (left/right, above, below).
+void por(QVBoxLayout* l, QWidget* w, int lados, int acima, int abaixo, Qt::Alignment alin = {})
+{
+    auto* h = new QWidget(w->parentWidget());
+    h->setAttribute(Qt::WA_TranslucentBackground);
+    auto* hl = new QVBoxLayout(h);
+    hl->setContentsMargins(lados, acima, lados, abaixo);
+    hl->setSpacing(0);
+    w->setParent(h);
+    hl->addWidget(w, 0, alin);
+    l->addWidget(h);
+}
+
+QLabel* rotulo_box(QWidget* pai, const QString& t, int fonte, const std::string& cor, bool negrito, int quebra)
+{
+    auto* l = estilo::rotulo(pai, t, fonte, cor, negrito);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    if (quebra > 0) l->setMaximumWidth(quebra);
+    return l;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> TelaLogin::_coletar_emails_recup()
+{
+    std::map<std::string, std::string> opcoes;
+    try {
+        const auto info = servicos_.info_responsavel();
+        if (info && info->is_object()) {
+            const std::string email = texto(*info, "email");
+            // An address with nothing before its "@" cannot be masked: no option.
+            if (!email.empty() && email.find('@') != 0) {
+                opcoes["responsavel"] = _mascarar_email(email);
+            }
+        }
+    } catch (...) {
+        // The option is simply left out.
+    }
+    opcoes["campus"] = i18n::t("login.recup_campus_generico");
+    return opcoes;
+}
+
+void TelaLogin::_abrir_recuperacao()
+{
+    if (!_box_recup) return;
+    QWidget* h = _box_recup->parentWidget();
+    if (recup_visivel()) {
+        h->hide();
+        _limpar_box();
+        return;
+    }
+    _limpar_box();
+    _ao_fim_da_coluna(_box_recup, 12);
+
+    const int base = _recup_font;
+    const int pequena = std::max(11, base - 2);
+    auto* box = _box_recup;
+    por(box_layout_, rotulo_box(box, tq("login.recup_titulo"), base, "gray85", true, 0), 16, 14, 4,
+        Qt::AlignHCenter);
+    por(box_layout_, rotulo_box(box, tq("login.recup_enviar_para"), pequena, "gray60", false, 0), 16, 0, 8,
+        Qt::AlignHCenter);
+
+    const auto opcoes = _coletar_emails_recup();
+    _recup_alvo.clear();
+    _grupo_alvo = new QButtonGroup(box);
+    for (const char* alvo : {"responsavel", "campus"}) {
+        const auto it = opcoes.find(alvo);
+        if (it == opcoes.end() || it->second.empty()) continue;
+        const QString rot = tq(std::string(alvo) == "responsavel" ? "login.recup_responsavel" : "login.recup_campus");
+        auto* rb = new QRadioButton(rot + QStringLiteral("\n") + QString::fromStdString(it->second), box);
+        rb->setObjectName(QStringLiteral("rb_") + QString::fromLatin1(alvo));
+        rb->setFont(estilo::fonte(pequena));
+        rb->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
+        _grupo_alvo->addButton(rb);
+        const std::string valor = alvo;
+        connect(rb, &QRadioButton::toggled, this, [this, valor](bool marcado) {
+            if (marcado) _recup_alvo = valor;
+        });
+        if (_recup_alvo.empty()) rb->setChecked(true);
+        por(box_layout_, rb, 20, 4, 4, Qt::AlignLeft);
+    }
+    if (_recup_alvo.empty()) {
+        por(box_layout_, rotulo_box(box, tq("login.recup_sem_email"), pequena, cores::cor("ATENCAO"), false, 300), 16,
+            4, 12, Qt::AlignHCenter);
+        return;
+    }
+    _lbl_recup_status = rotulo_box(box, QString(), pequena, "gray70", false, 320);
+    _lbl_recup_status->setObjectName(QStringLiteral("lbl_recup_status"));
+    por(box_layout_, _lbl_recup_status, 16, 2, 4, Qt::AlignHCenter);
+    estilo::Botao b;
+    b.altura = _recup_btn_h;
+    b.fonte_px = base;
+    b.negrito = true;
+    b.cor = "#2B5EA7";
+    b.hover = "#1E4580";
+    b.raio = _recup_btn_h / 4;
+    _btn_recup_enviar = estilo::botao(box, tq("login.recup_enviar_codigo"), b);
+    _btn_recup_enviar->setObjectName(QStringLiteral("btn_recup_enviar"));
+    connect(_btn_recup_enviar, &QPushButton::clicked, this, [this] { _enviar_codigo_recup(); });
+    por(box_layout_, _btn_recup_enviar, 16, 6, 14);
+}
+
+void TelaLogin::_enviar_codigo_recup()
+{
+    const std::string alvo = _recup_alvo;
+    if (_btn_recup_enviar) {
+        _btn_recup_enviar->setEnabled(false);
+        _btn_recup_enviar->setText(QStringLiteral("..."));
+    }
+    _status_recup(QString(), "gray70");
+    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    QPointer<TelaLogin> eu(this);
+    servicos_.lancar([eu, alvo, vinculo] {
+        const ResultadoEnvio r = chamar_edge(alvo, vinculo);
+        if (!eu) return;
+        QMetaObject::invokeMethod(
+            eu.data(),
+            [eu, r, alvo] {
+                if (eu) eu->_pos_envio_codigo(std::get<0>(r), std::get<1>(r), alvo, std::get<2>(r), std::get<3>(r));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+namespace {
+
+ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo)
+{
+    try {
+        if (!tem_valor(vinculo, "plano_id")) return {false, {}, "sem_plano", ""};
+        Json corpo;
+        corpo["plano_id"] = vinculo["plano_id"];
+        corpo["alvo"] = alvo;
+        if (alvo == "campus" && tem_valor(vinculo, "campus_id")) corpo["campus_id"] = vinculo["campus_id"];
+        const auto v = post_backend("/functions/v1/otp-recuperar-senha", corpo);
+        if (!v) return {false, {}, "rede", ""};
+        std::vector<std::string> emails;
+        if (v->contains("emails_mascarados") && (*v)["emails_mascarados"].is_array()) {
+            for (const auto& e : (*v)["emails_mascarados"])
+                if (e.is_string()) emails.push_back(e.get<std::string>());
+        }
+        const bool ok = v->contains("ok") && verdadeiro((*v)["ok"]) && v->contains("enviado") &&
+                        verdadeiro((*v)["enviado"]);
+        if (ok) return {true, emails, "", ""};
+        std::string erro = "falha_envio";
+        if (v->contains("erro") && verdadeiro((*v)["erro"]))
+            erro = (*v)["erro"].is_string() ? (*v)["erro"].get<std::string>() : (*v)["erro"].dump();
+        std::string motivo;
+        if (v->contains("erro_envio") && verdadeiro((*v)["erro_envio"]))
+            motivo = (*v)["erro_envio"].is_string() ? (*v)["erro_envio"].get<std::string>() : (*v)["erro_envio"].dump();
+        return {false, emails, erro, motivo};
+    } catch (...) {
+        return {false, {}, "rede", ""};
+    }
+}
+
+}  // namespace
+
+ResultadoEnvio TelaLogin::_chamar_edge_recup(const std::string& alvo, const Json& vinculo)
+{
+    return chamar_edge(alvo, vinculo);
+}
+
+void TelaLogin::_pos_envio_codigo(bool ok, const std::vector<std::string>&, const std::string& alvo,
+                                  const std::string& erro, const std::string& motivo)
+{
+    // Closed during the request: the result is dropped.
+    if (!recup_visivel() || !_btn_recup_enviar) return;
+    _btn_recup_enviar->setEnabled(true);
+    _btn_recup_enviar->setText(tq("login.recup_enviar_codigo"));
+    if (!ok) {
+        QString t = tq(chave_motivo_recup(erro));
+        if (!motivo.empty()) t += QStringLiteral("\n") + QString::fromStdString(motivo);
+        _status_recup(t, cores::cor("ERRO"));
+        return;
+    }
+    _mostrar_fase_codigo(alvo);
+}
+
+QLineEdit* TelaLogin::_entry_recup(int fonte, int largura, const QString& placeholder, bool senha)
+{
+    auto* e = new QLineEdit(_box_recup);
+    e->setFont(estilo::fonte(fonte));
+    e->setFixedSize(largura, std::max(32, fonte * 2 + 8));
+    e->setPlaceholderText(placeholder);
+    if (senha) e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;color:%3;padding:0 6px;}")
+                         .arg(css("gray25"), css("gray35"), css("gray90")));
+    return e;
+}
+
+void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
+{
+    _limpar_box();
+    const int base = _recup_font;
+    const int pequena = std::max(11, base - 2);
+    auto* box = _box_recup;
+    por(box_layout_, rotulo_box(box, tq("login.recup_digite_codigo"), base, "gray85", true, 320), 16, 14, 8,
+        Qt::AlignHCenter);
+    _entry_codigo = _entry_recup(base + 4, 160, QStringLiteral("000000"), false);
+    _entry_codigo->setObjectName(QStringLiteral("entry_codigo"));
+    _entry_codigo->setAlignment(Qt::AlignCenter);
+    por(box_layout_, _entry_codigo, 0, 0, 8, Qt::AlignHCenter);
+    _entry_nova1 = _entry_recup(base, 240, tq("login.recup_nova_senha"), true);
+    _entry_nova1->setObjectName(QStringLiteral("entry_nova1"));
+    por(box_layout_, _entry_nova1, 0, 4, 4, Qt::AlignHCenter);
+    _entry_nova2 = _entry_recup(base, 240, tq("login.recup_repetir_senha"), true);
+    _entry_nova2->setObjectName(QStringLiteral("entry_nova2"));
+    por(box_layout_, _entry_nova2, 0, 4, 4, Qt::AlignHCenter);
+    _lbl_recup_status = rotulo_box(box, QString(), pequena, "gray70", false, 320);
+    _lbl_recup_status->setObjectName(QStringLiteral("lbl_recup_status"));
+    por(box_layout_, _lbl_recup_status, 16, 2, 4, Qt::AlignHCenter);
+    estilo::Botao b;
+    b.altura = _recup_btn_h;
+    b.fonte_px = base;
+    b.negrito = true;
+    b.cor = "#2E7D32";
+    b.hover = "#1B5E20";
+    b.raio = _recup_btn_h / 4;
+    auto* salvar = estilo::botao(box, tq("login.recup_salvar"), b);
+    salvar->setObjectName(QStringLiteral("btn_recup_salvar"));
+    connect(salvar, &QPushButton::clicked, this, [this, alvo] { _salvar_nova_senha(alvo); });
+    por(box_layout_, salvar, 16, 6, 14);
+}
+
+void TelaLogin::_salvar_nova_senha(const std::string& alvo)
+{
+    if (!_entry_codigo) return;
+    const std::string codigo = _entry_codigo->text().trimmed().toStdString();
+    const std::string nova1 = _entry_nova1->text().toStdString();
+    const std::string nova2 = _entry_nova2->text().toStdString();
+    const bool codigo_ok =
+        codigo.size() == 6 && std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!codigo_ok) {
+        _status_recup(tq("login.recup_codigo_invalido"), cores::cor("ERRO"));
+        return;
+    }
+    if (nova1.empty() || nova1 != nova2) {
+        _status_recup(tq("login.recup_senhas_diferentes"), cores::cor("ERRO"));
+        return;
+    }
+    _status_recup(QStringLiteral("..."), "gray70");
+    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    QPointer<TelaLogin> eu(this);
+    servicos_.lancar([eu, alvo, codigo, nova1, vinculo] {
+        const bool ok = redefinir(alvo, codigo, nova1, vinculo);
+        if (!eu) return;
+        QMetaObject::invokeMethod(
+            eu.data(),
+            [eu, ok, nova1, alvo] {
+                if (eu) eu->_pos_redefinir(ok, nova1, alvo);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+namespace {
+
+bool redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha, const Json& vinculo)
+{
+    try {
+        Json corpo;
+        corpo["p_plano_id"] = tem_valor(vinculo, "plano_id") ? vinculo["plano_id"] : Json("");
+        corpo["p_codigo"] = codigo;
+        std::string procedimento;
+        if (alvo == "responsavel") {
+            procedimento = "redefinir_senha_responsavel";
+            corpo["p_senha_hash"] = instituicao::responsavel_cache::pbkdf2_hash(nova_senha);
+        } else {
+            procedimento = "redefinir_senha_campus_otp";
+            corpo["p_hash_novo"] = dados::gerenciador::_hash(nova_senha);
+            if (tem_valor(vinculo, "campus_id")) corpo["p_campus_id"] = vinculo["campus_id"];
+        }
+        const auto v = post_backend("/rest/v1/rpc/" + procedimento, corpo);
+        return v && v->contains("ok") && verdadeiro((*v)["ok"]);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TelaLogin::_chamar_redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
+                                  const Json& vinculo)
+{
+    return redefinir(alvo, codigo, nova_senha, vinculo);
+}
+
+void TelaLogin::_pos_redefinir(bool ok, const std::string& nova_senha, const std::string& alvo)
+{
+    const bool visivel = recup_visivel() && _entry_codigo;
+    if (!ok) {
+        if (visivel) _status_recup(tq("login.recup_codigo_invalido"), cores::cor("ERRO"));
+        return;
+    }
+    if (alvo == "responsavel") {
+        try {
+            servicos_.sincronizar_responsavel();
+        } catch (...) {
+            // The next check asks the backend anyway.
+        }
+    }
+    if (visivel) {
+        _limpar_box();
+        auto* l = rotulo_box(_box_recup, tq("login.recup_sucesso"), _recup_font, cores::cor("OK"), true, 320);
+        l->setObjectName(QStringLiteral("lbl_recup_sucesso"));
+        por(box_layout_, l, 16, 18, 18, Qt::AlignHCenter);
+    }
+    entry_senha->clear();
+    entry_senha->setText(QString::fromStdString(nova_senha));
+    entry_senha->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace veltramond::telas

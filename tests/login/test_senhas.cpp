@@ -1,0 +1,338 @@
+// Staff passwords: the check (backend by campus, then institution; the
+// 30-day cache; the legacy file; the factory default only on a machine that
+// works alone) and the change.
+#include "dados/gerenciador_senhas.h"
+#include "instituicao/ambiente.h"
+#include "instituicao/responsavel_cache.h"
+#include "login/senhas_falsas.h"
+
+namespace g = veltramond::dados::gerenciador;
+namespace rp = veltramond::instituicao::responsavel_cache;
+namespace sc = veltramond::instituicao::supabase_config;
+using namespace vt_teste;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+const std::string PADRAO = "4321";
+
+class Senhas : public AmbienteInstituicao {
+protected:
+    void SetUp() override
+    {
+        AmbienteInstituicao::SetUp();
+        senhas_ = procedimentos_senhas(backend_);
+        g::_definir_hoje_senhas_para_testes([this] { return hoje_; });
+        g::_definir_senha_padrao_staff_para_testes(PADRAO);
+    }
+    void TearDown() override
+    {
+        g::_definir_hoje_senhas_para_testes(nullptr);
+        g::_definir_senha_padrao_staff_para_testes(std::nullopt);
+        AmbienteInstituicao::TearDown();
+    }
+    void online() { usar_backend(backend_.url()); }
+    void campus(const std::string& id = "c1", const std::string& inst = "UFX")
+    {
+        gravar_vinculo({{"instituicao", inst}, {"campus_id", id}, {"plano_id", "plano-1"}});
+    }
+    void cache(const J& rec) { gravar_arquivo(g::caminho_cache_senha(), rec.dump()); }
+    J ler_cache() const { return J::parse(ler_arquivo(g::caminho_cache_senha())); }
+    void legado(const J& rec) { gravar_arquivo(g::caminho_senhas(), rec.dump()); }
+    J ler_legado() const { return J::parse(ler_arquivo(g::caminho_senhas())); }
+    std::string data(int dias_atras) const { return hoje_.addDays(-dias_atras).toString(Qt::ISODate).toStdString(); }
+
+    BackendFalso backend_;
+    std::shared_ptr<SenhasFalsas> senhas_;
+    QDate hoje_{2026, 12, 17};
+};
+
+}  // namespace
+
+TEST(SenhaHash, Sha256SemSaltNemNormalizacao)
+{
+    EXPECT_EQ(g::_hash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(g::_hash(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_NE(g::_hash(" abc"), g::_hash("abc"));
+    EXPECT_NE(g::_hash("ABC"), g::_hash("abc"));
+}
+
+TEST_F(Senhas, CampusConfirmadoGravaCacheEPedidoLevaSoOHash)
+{
+    online();
+    campus();
+    senhas_->definir("campus:c1", "professor", g::_hash("segredo-1"));
+    EXPECT_TRUE(g::verificar_senha("professor", "segredo-1"));
+
+    const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/verificar_senha_campus");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].corpo, R"({"p_campus_id":"c1","p_perfil":"professor","p_hash_tentativa":")" +
+                                    g::_hash("segredo-1") + "\"}");
+    EXPECT_EQ(pedidos[0].cabecalho("apikey"), "chave-publica-teste");
+    EXPECT_EQ(pedidos[0].cabecalho("Authorization"), "Bearer chave-publica-teste");
+    EXPECT_EQ(pedidos[0].cabecalho("Content-Type"), "application/json");
+    EXPECT_FALSE(backend_.algum_pedido_contem("segredo-1"));
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/verificar_senha_inst"), 0u);
+
+    const J esperado = {{"instituicao", "UFX"},  {"hash_professor", g::_hash("segredo-1")},
+                        {"hash_pesquisador", ""}, {"hash_tecnico", ""},
+                        {"cache_data", "2026-12-17"}, {"campus_id", "c1"}};
+    EXPECT_EQ(ler_cache(), esperado);
+    EXPECT_EQ(ler_cache().dump(), esperado.dump()) << "keys in their fixed order";
+}
+
+TEST_F(Senhas, RecusaDoBackendNaoEVencidaPeloCacheNemPeloLegado)
+{
+    online();
+    campus();
+    senhas_->definir("campus:c1", "professor", g::_hash("nova"));
+    const J rec = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("velha")}, {"hash_pesquisador", ""},
+                   {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c1"}};
+    cache(rec);
+    legado({{"professor", "velha"}});
+    EXPECT_FALSE(g::verificar_senha("professor", "velha"));
+    EXPECT_EQ(ler_cache(), rec);
+}
+
+TEST_F(Senhas, CampusSemRespostaPassaAInstituicaoECacheSemCampusNaoServeDepois)
+{
+    online();
+    campus();
+    senhas_->definir("inst:UFX", "tecnico", g::_hash("tec"));
+    backend_.falhar("/rest/v1/rpc/verificar_senha_campus", Falha::erro_http, 503);
+    EXPECT_TRUE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_FALSE(ler_cache().contains("campus_id"));
+    EXPECT_EQ(ler_cache()["hash_tecnico"], g::_hash("tec"));
+
+    backend_.falhar("", Falha::erro_http, 503);
+    EXPECT_FALSE(g::verificar_senha("tecnico", "tec")) << "the record was not written for this campus";
+}
+
+TEST_F(Senhas, RespostasQueNaoDecidemSeguemParaOsDadosLocais)
+{
+    // Empty body, JSON null, garbage and an error status are "no answer"; a
+    // machine without backend settings is offline too.
+    online();
+    gravar_vinculo({{"instituicao", "UFX"}});
+    legado({{"pesquisador", g::_hash("local")}});
+    const std::vector<std::function<void()>> casos = {
+        [&] { backend_.rota("POST", "/rest/v1/rpc/verificar_senha_inst", [](const PedidoGravado&) {
+                  return RespostaFalsa::texto("", 200, "application/json");
+              }); },
+        [&] { backend_.rpc("verificar_senha_inst", [](const J&) { return J(nullptr); }); },
+        [&] { backend_.falhar("/rest/v1/rpc/", Falha::lixo); },
+        [&] { backend_.falhar("/rest/v1/rpc/", Falha::erro_http, 500); },
+        [&] { usar_backend(""); },
+    };
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        casos[i]();
+        EXPECT_TRUE(g::verificar_senha("pesquisador", "local")) << "case " << i;
+        EXPECT_FALSE(g::verificar_senha("pesquisador", "outra")) << "case " << i;
+        backend_.restaurar();
+        online();
+    }
+}
+
+TEST_F(Senhas, IdadeDoCache)
+{
+    gravar_vinculo({{"instituicao", "UFX"}});
+    legado({{"professor", g::_hash("do-legado")}});
+    struct Caso {
+        int dias_atras;
+        bool vale;
+    };
+    for (const Caso c : {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{-5, true}}) {
+        cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"hash_pesquisador", ""},
+               {"hash_tecnico", ""}, {"cache_data", data(c.dias_atras)}});
+        EXPECT_EQ(g::verificar_senha("professor", "do-cache"), c.vale) << c.dias_atras;
+        EXPECT_EQ(g::verificar_senha("professor", "do-legado"), !c.vale) << c.dias_atras;
+    }
+    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"cache_data", "ontem"}});
+    EXPECT_TRUE(g::verificar_senha("professor", "do-legado")) << "a record without a date is ignored";
+    gravar_arquivo(g::caminho_cache_senha(), "{nao e json");
+    EXPECT_TRUE(g::verificar_senha("professor", "do-legado"));
+}
+
+TEST_F(Senhas, CacheDeOutroCampusOuInstituicaoECampoVazioCedemAoLegado)
+{
+    legado({{"professor", g::_hash("do-legado")}});
+    const J base = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"hash_pesquisador", ""},
+                    {"hash_tecnico", ""}, {"cache_data", data(2)}};
+
+    campus("c2");
+    J outro = base;
+    outro["campus_id"] = "c1";
+    cache(outro);
+    EXPECT_FALSE(g::verificar_senha("professor", "do-cache")) << "another campus of the same institution";
+    EXPECT_TRUE(g::verificar_senha("professor", "do-legado"));
+
+    gravar_vinculo({{"instituicao", "Outra"}});
+    cache(base);
+    EXPECT_FALSE(g::verificar_senha("professor", "do-cache"));
+
+    gravar_vinculo({{"instituicao", "UFX"}});
+    J vazio = base;
+    vazio["hash_professor"] = "";
+    cache(vazio);
+    EXPECT_TRUE(g::verificar_senha("professor", "do-legado"));
+}
+
+TEST_F(Senhas, PadraoDeFabricaSoSemInstituicaoESemEntradaLegada)
+{
+    // A machine that works alone: no membership record at all.
+    EXPECT_TRUE(g::verificar_senha("tecnico", PADRAO));
+    EXPECT_FALSE(g::verificar_senha("tecnico", "0000"));
+    legado({{"tecnico", g::_hash("trocada")}});
+    EXPECT_FALSE(g::verificar_senha("tecnico", PADRAO));
+    EXPECT_TRUE(g::verificar_senha("tecnico", "trocada"));
+    EXPECT_TRUE(g::verificar_senha("professor", PADRAO));
+
+    // With an institution (backend unreachable) the default is never accepted.
+    gravar_vinculo({{"instituicao", "UFX"}});
+    EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
+    gravar_vinculo({{"campus_id", "c9"}});
+    EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
+
+    // An unset default matches nothing, the empty password included.
+    gravar_vinculo(J::object());
+    g::_definir_senha_padrao_staff_para_testes("");
+    EXPECT_FALSE(g::verificar_senha("professor", ""));
+    EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
+}
+
+TEST_F(Senhas, LegadoComSenhaEmClaroEAceito)
+{
+    gravar_vinculo({{"instituicao", "UFX"}});
+    legado({{"professor", "minha senha"}, {"pesquisador", 1234}});
+    EXPECT_TRUE(g::verificar_senha("professor", "minha senha"));
+    EXPECT_FALSE(g::verificar_senha("professor", g::_hash("minha senha")));
+    EXPECT_FALSE(g::verificar_senha("pesquisador", "1234")) << "a non-text entry is no entry";
+}
+
+TEST_F(Senhas, ConfirmacaoMantemOsOutrosCamposSoDoMesmoCampus)
+{
+    online();
+    campus("c1");
+    senhas_->definir("campus:c1", "tecnico", g::_hash("tec"));
+    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", ""},
+           {"hash_tecnico", ""}, {"cache_data", data(20)}, {"campus_id", "c1"}});
+    ASSERT_TRUE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", ""},
+                              {"hash_tecnico", g::_hash("tec")}, {"cache_data", "2026-12-17"}, {"campus_id", "c1"}}));
+
+    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", g::_hash("p")},
+           {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c7"}});
+    ASSERT_TRUE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_EQ(ler_cache()["hash_professor"], "");
+    EXPECT_EQ(ler_cache()["hash_pesquisador"], "");
+    EXPECT_EQ(ler_cache()["hash_tecnico"], g::_hash("tec"));
+}
+
+// ---- change --------------------------------------------------------------
+
+TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegado)
+{
+    EXPECT_FALSE(g::salvar_senha("professor", "nova-prof"));
+    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("nova-prof")}})) << "a file started by a change holds one profile";
+    EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
+    EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
+    EXPECT_TRUE(g::verificar_senha("pesquisador", PADRAO));
+    EXPECT_TRUE(g::verificar_senha("tecnico", PADRAO));
+    EXPECT_EQ(backend_.pedidos().size(), 0u);
+    EXPECT_EQ(g::escopo_senha(), "instituicao");
+}
+
+TEST_F(Senhas, TrocaConverteEntradasAntigasEmHash)
+{
+    legado({{"professor", "a1"}, {"tecnico", "t1"}, {"pesquisador", g::_hash("p1")}});
+    g::salvar_senha("pesquisador", "p2");
+    const J l = ler_legado();
+    for (const auto& [k, v] : l.items()) EXPECT_EQ(v.get<std::string>().size(), 64u) << k;
+    EXPECT_TRUE(g::verificar_senha("professor", "a1"));
+    EXPECT_TRUE(g::verificar_senha("tecnico", "t1"));
+    EXPECT_TRUE(g::verificar_senha("pesquisador", "p2"));
+}
+
+TEST_F(Senhas, TrocaNoCampusAceitaOuRecusada)
+{
+    online();
+    campus("c1");
+    senhas_->definir("campus:c1", "professor", g::_hash("atual"));
+    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("atual")}, {"hash_pesquisador", g::_hash("pq")},
+           {"hash_tecnico", ""}, {"cache_data", data(3)}, {"campus_id", "c1"}});
+    EXPECT_EQ(g::escopo_senha(), "campus");
+
+    ASSERT_TRUE(g::salvar_senha("professor", "nova"));
+    EXPECT_EQ(senhas_->hash("campus:c1", "professor"), g::_hash("nova"));
+    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"}, {"hash_professor", g::_hash("nova")},
+                              {"hash_pesquisador", g::_hash("pq")}, {"hash_tecnico", ""},
+                              {"cache_data", "2026-12-17"}, {"campus_id", "c1"}}));
+    EXPECT_FALSE(backend_.algum_pedido_contem("nova\""));
+
+    // The backend no longer knows what this machine sends as current.
+    senhas_->definir("campus:c1", "professor", g::_hash("mudada-noutra-maquina"));
+    const J antes = ler_cache();
+    EXPECT_FALSE(g::salvar_senha("professor", "terceira"));
+    EXPECT_EQ(ler_cache(), antes);
+    EXPECT_EQ(ler_legado()["professor"], g::_hash("terceira"));
+    backend_.falhar("", Falha::erro_http, 503);
+    EXPECT_TRUE(g::verificar_senha("professor", "nova")) << "offline, the cache still decides";
+}
+
+TEST_F(Senhas, TrocaNoCampusSemRespostaNaoTentaAInstituicao)
+{
+    online();
+    campus("c1");
+    backend_.falhar("/rest/v1/rpc/alterar_senha_campus", Falha::erro_http, 502);
+    EXPECT_FALSE(g::salvar_senha("tecnico", "x"));
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/alterar_senha_inst"), 0u);
+}
+
+TEST_F(Senhas, TrocaPorInstituicaoEnviaOPadraoComoAtualDeUmPerfilNuncaConhecido)
+{
+    online();
+    gravar_vinculo({{"instituicao", "UFX"}});
+    senhas_->definir("inst:UFX", "pesquisador", g::_hash(PADRAO));
+    ASSERT_TRUE(g::salvar_senha("pesquisador", "pq-nova"));
+    const auto p = backend_.pedidos_em("/rest/v1/rpc/alterar_senha_inst");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].corpo, R"({"p_instituicao":"UFX","p_perfil":"pesquisador","p_hash_atual":")" + g::_hash(PADRAO) +
+                              R"(","p_hash_novo":")" + g::_hash("pq-nova") + "\"}");
+    EXPECT_FALSE(ler_cache().contains("campus_id"));
+    EXPECT_EQ(ler_cache()["hash_pesquisador"], g::_hash("pq-nova"));
+}
+
+TEST_F(Senhas, ColisaoComOPadraoDoResponsavelQuandoOBackendConfirmaQueNaoHaSenhaPropria)
+{
+    auto inst = backend_.procedimentos_k1();
+    online();
+    sc::_definir_senha_padrao_para_testes("resp-fabrica");
+    rp::_definir_hoje_para_testes([this] { return hoje_; });
+    gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}});
+    EXPECT_TRUE(g::senha_colide_com_responsavel("resp-fabrica"));
+    EXPECT_FALSE(g::senha_colide_com_responsavel("outra"));
+    {
+        std::lock_guard trava(inst->mutex);
+        inst->responsaveis["plano-1"] = J::array({{{"nome", "R"}, {"email", "r@x.org"},
+                                                   {"senha_hash", rp::pbkdf2_hash("propria")}}});
+    }
+    EXPECT_TRUE(g::senha_colide_com_responsavel("propria"));
+    EXPECT_FALSE(g::senha_colide_com_responsavel("resp-fabrica"));
+    sc::_definir_senha_padrao_para_testes("");
+    rp::_definir_hoje_para_testes(nullptr);
+}
+
+TEST_F(Senhas, RenomearInstituicao)
+{
+    online();
+    backend_.rpc("alterar_nome_instituicao", [](const J&) { return J(nullptr); });
+    const auto ok = g::alterar_instituicao("UFX", "Universidade X", "fp-1");
+    EXPECT_EQ(ok, (std::pair<bool, std::string>{true, ""}));
+    const auto p = backend_.pedidos_em("/rest/v1/rpc/alterar_nome_instituicao");
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].json(), (J{{"p_fingerprint", "fp-1"}, {"p_inst_atual", "UFX"}, {"p_inst_nova", "Universidade X"}}));
+    backend_.falhar("", Falha::erro_http, 500);
+    const auto falha = g::alterar_instituicao("UFX", "Y", "fp-1");
+    EXPECT_FALSE(falha.first);
+    EXPECT_FALSE(falha.second.empty());
+}

@@ -1,0 +1,658 @@
+// The login screen offscreen: layout per profile, the confirmation on an
+// injected worker, the notices, the enrolment warning and password recovery
+// against the stand-in backend and mail relay.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "_base.h"
+#include "dados/gerenciador_senhas.h"
+#include "instituicao/ambiente.h"
+#include "instituicao/responsavel_cache.h"
+#include "login/senhas_falsas.h"
+#include "suporte/relay_falso.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/tela_login.h"
+#include "telas/utils.h"
+
+namespace {
+using namespace veltramond::telas;
+using namespace vt_teste;
+using Json = nlohmann::ordered_json;
+namespace g = veltramond::dados::gerenciador;
+namespace rp = veltramond::instituicao::responsavel_cache;
+
+class AppFalso : public AppLogin {
+public:
+    AppFalso() { janela_.resize(1920, 1080); }
+    QWidget* janela() override { return &janela_; }
+    Json& sessao() override { return sessao_; }
+    int sw() override { return 1920; }
+    int sh() override { return 1080; }
+    void navegar(const std::string& nome) override { navegacoes.push_back(nome); }
+    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
+    void definir_no_topo(bool sim) override { no_topo = sim; }
+
+    QWidget janela_;
+    Json sessao_ = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
+    std::vector<std::string> navegacoes;
+    std::function<void()> escape;
+    bool no_topo = true;
+};
+
+void salvar_captura(QWidget* w, const QString& nome)
+{
+    const QString pasta = QStringLiteral("/tmp/login_capturas");
+    QDir().mkpath(pasta);
+    w->grab().save(pasta + QStringLiteral("/") + nome + QStringLiteral(".png"));
+}
+
+class Login : public AmbienteInstituicao {
+protected:
+    void SetUp() override
+    {
+        AmbienteInstituicao::SetUp();
+        i18n::carregar("pt");
+        _reiniciar_aviso_k1_para_testes();
+        app = std::make_shared<AppFalso>();
+        servicos.verificar_senha = [this](const std::string& p, const std::string& s) {
+            verificados.push_back(p);
+            return s == "certa";
+        };
+        servicos.verificar_senha_responsavel = [this](const std::string& s) {
+            ++tentativas_resp;
+            return s == "resp" || s == "resp-fabrica" || s == "certa";
+        };
+        servicos.setup_k1_silencioso = [this](const std::string& gr, const std::string& fp) {
+            matriculas.push_back(gr + "|" + fp);
+            return estado_k1;
+        };
+        servicos.info_responsavel = [this] { return info_resp; };
+        servicos.sincronizar_responsavel = [this] { ++sincronizacoes; };
+        servicos.senha_padrao_staff = [] { return std::string("4321"); };
+        servicos.senha_padrao_responsavel = [] { return std::string("resp-fabrica"); };
+        servicos.lancar = [this](std::function<void()> f) {
+            if (segurar) pendentes.push_back(std::move(f));
+            else f();
+        };
+        utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
+            dialogos.push_back(p.msg);
+            return std::string("ok");
+        });
+    }
+    void TearDown() override
+    {
+        delete tela.data();
+        utils::_responder_dialogos(nullptr);
+        AmbienteInstituicao::TearDown();
+    }
+    TelaLogin* criar(const std::string& perfil = "professor")
+    {
+        if (perfil.empty()) app->sessao_.erase("perfil");
+        else app->sessao_["perfil"] = perfil;
+        tela = new TelaLogin(app, servicos);
+        tela->resize(1920, 1080);
+        return tela;
+    }
+    void confirmar(const QString& senha)
+    {
+        tela->entry_senha->setText(senha);
+        tela->_confirmar();
+        // The check's hand-back, then the enrolment's.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    void entregar()
+    {
+        auto fs = std::move(pendentes);
+        pendentes.clear();
+        for (auto& f : fs) f();
+        QApplication::processEvents();
+    }
+
+    std::shared_ptr<AppFalso> app;
+    ServicosLogin servicos;
+    QPointer<TelaLogin> tela;
+    utils::RelogioManual relogio;
+    std::vector<std::string> verificados, matriculas;
+    std::vector<QString> dialogos;
+    std::vector<std::function<void()>> pendentes;
+    bool segurar = false;
+    int tentativas_resp = 0, sincronizacoes = 0;
+    std::string estado_k1 = "ok";
+    std::optional<Json> info_resp;
+};
+
+QWidget* notice(QWidget* janela) { return janela->findChild<QWidget*>(QStringLiteral("aviso_senha_padrao")); }
+
+}  // namespace
+
+TEST(LoginMedidas, TamanhosPorAlturaDeTela)
+{
+    const auto a = medidas_login(768);
+    EXPECT_EQ((std::vector<int>{a.font_titulo, a.font_label, a.font_botao, a.font_icone, a.btn_width, a.btn_height,
+                                a.entry_width - a.btn_height, a.card_pad}),
+              (std::vector<int>{18, 14, 14, 42, 180, 44, 236, 32}));
+    const auto b = medidas_login(1080);
+    EXPECT_EQ((std::vector<int>{b.font_titulo, b.font_label, b.font_botao, b.font_icone, b.btn_width, b.btn_height,
+                                b.entry_width - b.btn_height, b.card_pad, b.raio}),
+              (std::vector<int>{25, 18, 19, 60, 180, 54, 226, 45, 13}));
+    const auto n = medidas_aviso_padrao(1920, 1080);
+    EXPECT_EQ((std::vector<int>{n.largura, n.altura, n.x, n.y, n.fonte, n.btn_w, n.btn_h, n.quebra}),
+              (std::vector<int>{540, 216, 690, 432, 16, 108, 45, 492}));
+}
+
+TEST(LoginMascara, Enderecos)
+{
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"a@x.org", "a***@x.org"},         {"ab@x.org", "a***@x.org"},   {"abc@x.org", "a***c@x.org"},
+        {"maria@uni.br", "m***a@uni.br"}, {"semarroba", "***"},          {"", "***"},
+        {"jo@a@b.com", "j***@a@b.com"},   {"@dominio.com", "***"},      {"élio@x.pt", "é***o@x.pt"},
+    };
+    for (const auto& [e, esperado] : casos) EXPECT_EQ(_mascarar_email(e), esperado) << e;
+}
+
+TEST_F(Login, ConstrucaoPorPerfil)
+{
+    struct Caso {
+        std::string perfil, titulo, badge, ajuda, glow;
+        bool esqueci;
+    };
+    const std::vector<Caso> casos = {
+        {"", "login.titulo_professor", "perfil.professor", "login.ajuda_professor", "#142748", true},
+        {"pesquisador", "login.titulo_pesquisador", "perfil.pesquisador", "login.ajuda", "#3D2710", false},
+        {"tecnico", "login.titulo_tecnico", "perfil.tecnico", "login.ajuda_tecnico", "#7C2D2F", false},
+        {"desconhecido", "login.titulo_pesquisador", "perfil.pesquisador", "login.ajuda", "#142748", false},
+    };
+    for (const auto& c : casos) {
+        criar(c.perfil);
+        EXPECT_EQ(tela->_lbl_titulo->text(), i18n::tq(c.titulo)) << c.perfil;
+        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), i18n::tq(c.badge)) << c.perfil;
+        EXPECT_EQ(tela->_cor_btn_glow, c.glow) << c.perfil;
+        EXPECT_TRUE(tela->_card->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
+        EXPECT_EQ(tela->_lbl_esqueci != nullptr, c.esqueci) << c.perfil;
+        EXPECT_EQ(tela->_box_recup != nullptr, c.esqueci) << c.perfil;
+        EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
+        EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(tela->erro_visivel());
+        EXPECT_EQ(tela->_btn_confirmar->size(), QSize(180, 54));
+        delete tela.data();
+    }
+}
+
+TEST_F(Login, OlhoAjudaEEscape)
+{
+    criar();
+    app->janela_.show();
+    EXPECT_FALSE(tela->ajuda_visivel());
+    QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
+    EXPECT_TRUE(tela->ajuda_visivel());
+    salvar_captura(&app->janela_, QStringLiteral("professor_ajuda"));
+    QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
+    EXPECT_FALSE(tela->ajuda_visivel());
+
+    QTest::mouseClick(tela->_btn_olho, Qt::LeftButton);
+    EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(tela->_btn_olho, Qt::LeftButton);
+    EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Password);
+
+    ASSERT_TRUE(app->escape);
+    app->escape();
+    QTest::mouseClick(tela->_btn_cancelar, Qt::LeftButton);
+    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil", "perfil"}));
+    EXPECT_EQ(app->sessao_["perfil"], "professor");
+}
+
+TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
+{
+    criar("tecnico");
+    app->janela_.show();
+    confirmar(QStringLiteral("resp"));
+    EXPECT_EQ(tentativas_resp, 0);
+    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(tela->erro_visivel());
+    EXPECT_TRUE(tela->entry_senha->text().isEmpty());
+    EXPECT_TRUE(tela->entry_senha->isEnabled());
+    EXPECT_TRUE(tela->_btn_confirmar->isEnabled());
+    EXPECT_EQ(tela->_btn_confirmar->text(), i18n::tq("comum.confirmar"));
+    EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
+    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
+    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+    salvar_captura(&app->janela_, QStringLiteral("tecnico_erro"));
+    relogio.avancar(1999);
+    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
+    relogio.avancar(1);
+    EXPECT_EQ(tela->cor_borda(), "gray35");
+    EXPECT_TRUE(tela->erro_visivel()) << "the error stays until the screen is left";
+}
+
+TEST_F(Login, OcupadoDuranteAVerificacaoEResultadoTardioDescartado)
+{
+    criar("pesquisador");
+    segurar = true;
+    confirmar(QString());
+    EXPECT_FALSE(tela->_btn_confirmar->isEnabled());
+    EXPECT_EQ(tela->_btn_confirmar->text(), QStringLiteral("..."));
+    EXPECT_FALSE(tela->entry_senha->isEnabled());
+    EXPECT_TRUE(tela->_btn_cancelar->isEnabled());
+    app->escape();
+    delete tela.data();  // the shell destroys the screen it leaves
+    segurar = false;
+    entregar();
+    EXPECT_EQ(verificados, (std::vector<std::string>{"pesquisador"})) << "an empty password is checked too";
+    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil"}));
+    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+}
+
+TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
+{
+    struct Caso {
+        std::string perfil;
+        QString senha;
+        bool ok;
+        bool eh_resp;
+        std::string destino;
+        std::string aviso;  // "" = no notice
+    };
+    servicos.verificar_senha = [](const std::string&, const std::string& s) { return s == "certa" || s == "4321"; };
+    const std::vector<Caso> casos = {
+        {"professor", QStringLiteral("resp"), true, true, "experimentos", ""},
+        {"pesquisador", QStringLiteral("resp-fabrica"), true, true, "experimentos", "login.senha_padrao_resp_aviso"},
+        {"professor", QStringLiteral("certa"), true, false, "experimentos", ""},
+        {"tecnico", QStringLiteral("4321"), true, false, "tecnico", "login.senha_padrao_aviso"},
+        {"tecnico", QStringLiteral("resp"), false, false, "", ""},
+    };
+    for (const auto& c : casos) {
+        app->navegacoes.clear();
+        app->sessao_.erase("eh_responsavel");
+        criar(c.perfil);
+        confirmar(c.senha);
+        if (!c.ok) {
+            EXPECT_TRUE(app->navegacoes.empty()) << c.perfil;
+            EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+            delete tela.data();
+            continue;
+        }
+        EXPECT_EQ(app->navegacoes, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
+        EXPECT_EQ(app->sessao_["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
+        delete tela.data();
+        relogio.avancar(399);
+        EXPECT_EQ(notice(&app->janela_), nullptr);
+        relogio.avancar(1);
+        QWidget* n = notice(&app->janela_);
+        ASSERT_EQ(n != nullptr, !c.aviso.empty()) << c.senha.toStdString();
+        if (!n) continue;
+        EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), i18n::tq(c.aviso));
+        EXPECT_EQ(n->size(), QSize(540, 216));
+        EXPECT_EQ(n->pos(), QPoint(690, 432));
+        EXPECT_FALSE(app->no_topo);
+        if (c.perfil == "tecnico") salvar_captura(n, QStringLiteral("aviso_senha_padrao"));
+        QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+        EXPECT_TRUE(app->no_topo);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(notice(&app->janela_), nullptr);
+    }
+}
+
+TEST_F(Login, LogDoLoginSemSenha)
+{
+    criar("professor");
+    confirmar(QStringLiteral("certa"));
+    const std::string l = log();
+    EXPECT_NE(l.find("[INFO] login ok perfil=professor \u2192 navegar(experimentos)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("certa"), std::string::npos);
+}
+
+TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
+{
+    app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
+    estado_k1 = "precisa_codigo";
+    criar("professor");
+    confirmar(QStringLiteral("certa"));
+    EXPECT_EQ(matriculas, (std::vector<std::string>{"UFX|fp-9"}));
+    ASSERT_EQ(dialogos.size(), 1u);
+    EXPECT_EQ(dialogos[0], i18n::tq("login.sem_k1_precisa_codigo"));
+    EXPECT_NE(log().find("[AVISO] maquina sem K1 apos login (estado=precisa_codigo)"), std::string::npos);
+
+    delete tela.data();
+    criar("pesquisador");
+    confirmar(QStringLiteral("certa"));
+    EXPECT_EQ(matriculas.size(), 2u);
+    EXPECT_EQ(dialogos.size(), 1u) << "once per run";
+
+    // "ok" and "indisponivel" never warn; a group falls back to the fingerprint.
+    for (const std::string estado : {"ok", "indisponivel"}) {
+        _reiniciar_aviso_k1_para_testes();
+        estado_k1 = estado;
+        app->sessao_["vinculo"] = Json{{"fingerprint", "fp-9"}};
+        delete tela.data();
+        criar("tecnico");
+        confirmar(QStringLiteral("certa"));
+        EXPECT_EQ(matriculas.back(), "fp-9|fp-9");
+        EXPECT_EQ(dialogos.size(), 1u) << estado;
+    }
+
+    _reiniciar_aviso_k1_para_testes();
+    estado_k1 = "precisa_criar";
+    app->sessao_["vinculo"] = Json::object();
+    matriculas.clear();
+    delete tela.data();
+    criar("professor");
+    confirmar(QStringLiteral("certa"));
+    EXPECT_TRUE(matriculas.empty()) << "no institution: no enrolment, no warning";
+    EXPECT_EQ(dialogos.size(), 1u);
+}
+
+TEST_F(Login, VerificacaoRealContraOBackend)
+{
+    // The screen's default services: the staff check against the stand-in.
+    BackendFalso backend;
+    auto senhas = procedimentos_senhas(backend);
+    backend.procedimentos_k1();
+    usar_backend(backend.url());
+    gravar_vinculo({{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}});
+    senhas->definir("campus:c1", "pesquisador", g::_hash("pq-certa"));
+    ServicosLogin s;
+    s.lancar = [](std::function<void()> f) { f(); };
+    app->sessao_["perfil"] = "pesquisador";
+    tela = new TelaLogin(app, s);
+    confirmar(QStringLiteral("pq-errada"));
+    EXPECT_TRUE(tela->erro_visivel());
+    confirmar(QStringLiteral("pq-certa"));
+    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"experimentos"}));
+    EXPECT_EQ(app->sessao_["eh_responsavel"], false);
+    EXPECT_FALSE(backend.algum_pedido_contem("pq-certa"));
+}
+
+// ---- recovery ----------------------------------------------------------------
+
+namespace {
+
+// The backend's edge function: makes a 6-digit code, e-mails it through the
+// relay and keeps it for the reset procedures.
+struct RecuperacaoFalsa {
+    std::mutex mutex;
+    std::string codigo;
+    std::string relay;
+    Json ultimo_reset;
+    int envios = 0;
+};
+
+std::string mime_com_codigo(const std::string& codigo)
+{
+    const QByteArray texto = QByteArray("Seu codigo: ") + QByteArray::fromStdString(codigo);
+    return "MIME-Version: 1.0\nFrom: nao-responda@exemplo.org\nTo: prof@exemplo.org\nSubject: Codigo\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\n\n--b1\nContent-Type: text/plain; charset=utf-8\n"
+           "Content-Transfer-Encoding: base64\n\n" +
+           texto.toBase64().toStdString() + "\n--b1--\n";
+}
+
+std::shared_ptr<RecuperacaoFalsa> edge_recuperacao(BackendFalso& b, const std::string& relay)
+{
+    auto r = std::make_shared<RecuperacaoFalsa>();
+    r->relay = relay;
+    b.funcao("otp-recuperar-senha", [r](const PedidoGravado& p) {
+        std::lock_guard trava(r->mutex);
+        r->codigo = "4" + std::to_string(10000 + 7 * ++r->envios);
+        const Json pedido = {{"para", "prof@exemplo.org"}, {"fingerprint", "fp"},
+                             {"mensagem_b64", QByteArray::fromStdString(mime_com_codigo(r->codigo)).toBase64().toStdString()}};
+        veltramond::sync::http::post_json(r->relay, {}, pedido, 5);
+        (void)p;
+        return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", {"p***f@exemplo.org"}}});
+    });
+    auto reset = [r](const Json& c) {
+        std::lock_guard trava(r->mutex);
+        r->ultimo_reset = c;
+        return Json{{"ok", texto_json(c, "p_codigo") == r->codigo}};
+    };
+    b.rpc("redefinir_senha_campus_otp", reset);
+    b.rpc("redefinir_senha_responsavel", reset);
+    return r;
+}
+
+std::string codigo_do_email(const MensagemRecebida& m)
+{
+    const auto pos = m.texto.find(": ");
+    return pos == std::string::npos ? std::string() : m.texto.substr(pos + 2);
+}
+
+}  // namespace
+
+class Recuperacao : public Login {
+protected:
+    void SetUp() override
+    {
+        Login::SetUp();
+        edge = edge_recuperacao(backend, relay.endpoint());
+        usar_backend(backend.url());
+        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
+        info_resp = Json{{"nome", "Maria"}, {"email", "maria@uni.br"}};
+    }
+    QRadioButton* radio(const char* alvo)
+    {
+        return tela->_box_recup->findChild<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo));
+    }
+    void enviar()
+    {
+        tela->_btn_recup_enviar->click();
+        QApplication::processEvents();
+    }
+    void preencher(const QString& codigo, const QString& a, const QString& b)
+    {
+        tela->_entry_codigo->setText(codigo);
+        tela->_entry_nova1->setText(a);
+        tela->_entry_nova2->setText(b);
+    }
+    QString status() const { return tela->_lbl_recup_status ? tela->_lbl_recup_status->text() : QString(); }
+
+    BackendFalso backend;
+    RelayFalso relay;
+    std::shared_ptr<RecuperacaoFalsa> edge;
+};
+
+TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
+{
+    criar("professor");
+    app->janela_.show();
+    tela->_lbl_esqueci->click();
+    ASSERT_TRUE(tela->recup_visivel());
+    ASSERT_NE(radio("responsavel"), nullptr);
+    EXPECT_TRUE(radio("responsavel")->isChecked()) << "the Responsible Professor's option comes first";
+    EXPECT_TRUE(radio("responsavel")->text().contains(QStringLiteral("m***a@uni.br")));
+    salvar_captura(&app->janela_, QStringLiteral("recuperacao_escolha"));
+    radio("campus")->click();
+    enviar();
+
+    const auto envio = backend.pedidos_em("/functions/v1/otp-recuperar-senha");
+    ASSERT_EQ(envio.size(), 1u);
+    EXPECT_EQ(envio[0].json(), (Json{{"plano_id", "plano-1"}, {"alvo", "campus"}, {"campus_id", "c1"}}));
+    EXPECT_EQ(envio[0].cabecalho("Authorization"), "Bearer chave-publica-teste");
+    ASSERT_NE(tela->_entry_codigo, nullptr) << "the code step is shown";
+    const auto emails = relay.recebidas();
+    ASSERT_EQ(emails.size(), 1u);
+    EXPECT_TRUE(emails[0].valida());
+    const std::string codigo = codigo_do_email(emails[0]);
+    ASSERT_EQ(codigo.size(), 6u);
+
+    preencher(QStringLiteral(" ") + QString::fromStdString(codigo) + QStringLiteral(" "), QStringLiteral("x"),
+              QStringLiteral("x"));
+    salvar_captura(&app->janela_, QStringLiteral("recuperacao_codigo"));
+    tela->findChild<QPushButton*>(QStringLiteral("btn_recup_salvar"))->click();
+    QApplication::processEvents();
+    {
+        std::lock_guard trava(edge->mutex);
+        EXPECT_EQ(edge->ultimo_reset, (Json{{"p_plano_id", "plano-1"}, {"p_codigo", codigo},
+                                            {"p_hash_novo", g::_hash("x")}, {"p_campus_id", "c1"}}));
+    }
+    EXPECT_FALSE(backend.algum_pedido_contem("\"x\""));
+    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
+    EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("x"));
+    EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
+    EXPECT_EQ(sincronizacoes, 0) << "a campus reset refreshes nothing local";
+    salvar_captura(&app->janela_, QStringLiteral("recuperacao_sucesso"));
+
+    tela->_lbl_esqueci->click();
+    EXPECT_FALSE(tela->recup_visivel());
+    tela->_lbl_esqueci->click();
+    ASSERT_NE(tela->_btn_recup_enviar, nullptr) << "a fresh choice step";
+    EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
+}
+
+TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
+{
+    criar("professor");
+    tela->_abrir_recuperacao();
+    enviar();
+    ASSERT_NE(tela->_entry_codigo, nullptr);
+    // A wrong code first: the step stays as typed.
+    preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
+    tela->_salvar_nova_senha("responsavel");
+    QApplication::processEvents();
+    EXPECT_EQ(status(), i18n::tq("login.recup_codigo_invalido"));
+    EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("nova-resp"));
+    EXPECT_EQ(sincronizacoes, 0);
+
+    preencher(QString::fromStdString(codigo_do_email(relay.recebidas().back())), QStringLiteral("nova-resp"),
+              QStringLiteral("nova-resp"));
+    tela->_salvar_nova_senha("responsavel");
+    QApplication::processEvents();
+    Json reset;
+    {
+        std::lock_guard trava(edge->mutex);
+        reset = edge->ultimo_reset;
+    }
+    ASSERT_TRUE(reset.contains("p_senha_hash"));
+    EXPECT_FALSE(reset.contains("p_campus_id"));
+    EXPECT_TRUE(rp::pbkdf2_verify("nova-resp", reset["p_senha_hash"].get<std::string>()));
+    EXPECT_EQ(sincronizacoes, 1);
+    EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("nova-resp"));
+}
+
+TEST_F(Recuperacao, OpcoesOferecidas)
+{
+    const std::vector<std::optional<Json>> sem_responsavel = {
+        std::nullopt, Json::object(), Json{{"nome", "M"}, {"email", ""}}, Json{{"email", "@x.org"}}};
+    for (const auto& info : sem_responsavel) {
+        info_resp = info;
+        criar("professor");
+        tela->_abrir_recuperacao();
+        EXPECT_EQ(radio("responsavel"), nullptr);
+        ASSERT_NE(radio("campus"), nullptr);
+        EXPECT_TRUE(radio("campus")->isChecked());
+        EXPECT_EQ(tela->_recup_alvo, "campus");
+        delete tela.data();
+    }
+}
+
+TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
+{
+    struct Caso {
+        std::function<void()> preparar;
+        QString esperado;
+        std::size_t pedidos;
+    };
+    const QString falha = i18n::tq("login.recup_falha_envio");
+    const std::vector<Caso> casos = {
+        {[&] { app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}}; }, i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->sessao_.erase("vinculo"); }, i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                   return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
+               }); },
+         falha, 1},
+        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                   return RespostaFalsa::json({{"ok", false}, {"erro_envio", "caixa cheia"}});
+               }); },
+         falha + QStringLiteral("\ncaixa cheia"), 1},
+        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                   return RespostaFalsa::json({{"ok", false}, {"erro", "campus_invalido"}});
+               }); },
+         i18n::tq("login.recup_erro_campus"), 1},
+        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                   return RespostaFalsa::json({{"ok", false}, {"erro", "sem_responsavel"}});
+               }); },
+         i18n::tq("login.recup_erro_sem_email"), 1},
+        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, i18n::tq("login.recup_erro_rede"), 1},
+        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                   return RespostaFalsa::json(Json::array({1}));
+               }); },
+         i18n::tq("login.recup_erro_rede"), 1},
+    };
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        backend.limpar_pedidos();
+        backend.restaurar();
+        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
+        casos[i].preparar();
+        criar("professor");
+        tela->_abrir_recuperacao();
+        enviar();
+        EXPECT_EQ(status(), casos[i].esperado) << i;
+        EXPECT_EQ(backend.contar("/functions/v1/otp-recuperar-senha"), casos[i].pedidos) << i;
+        EXPECT_EQ(tela->_entry_codigo, nullptr) << "the choice step stays " << i;
+        ASSERT_NE(tela->_btn_recup_enviar, nullptr);
+        EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
+        if (i == 3) {
+            app->janela_.show();
+            salvar_captura(&app->janela_, QStringLiteral("recuperacao_falha"));
+        }
+        delete tela.data();
+    }
+}
+
+TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
+{
+    criar("professor");
+    tela->_abrir_recuperacao();
+    enviar();
+    ASSERT_NE(tela->_entry_codigo, nullptr);
+    backend.limpar_pedidos();
+    struct Caso {
+        QString codigo, a, b;
+        const char* chave;
+    };
+    const std::vector<Caso> casos = {
+        {QStringLiteral("12345"), QStringLiteral("x"), QStringLiteral("x"), "login.recup_codigo_invalido"},
+        {QStringLiteral("1234567"), QStringLiteral("x"), QStringLiteral("x"), "login.recup_codigo_invalido"},
+        {QStringLiteral("12a456"), QStringLiteral("x"), QStringLiteral("x"), "login.recup_codigo_invalido"},
+        {QString(), QStringLiteral("x"), QStringLiteral("x"), "login.recup_codigo_invalido"},
+        {QStringLiteral("123456"), QString(), QString(), "login.recup_senhas_diferentes"},
+        {QStringLiteral("123456"), QStringLiteral("a"), QStringLiteral("a "), "login.recup_senhas_diferentes"},
+    };
+    for (const auto& c : casos) {
+        preencher(c.codigo, c.a, c.b);
+        tela->_salvar_nova_senha("campus");
+        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.codigo.toStdString();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(backend.pedidos().empty());
+}
+
+TEST_F(Recuperacao, FecharACaixaDuranteOEnvioDescartaOResultado)
+{
+    criar("professor");
+    tela->_abrir_recuperacao();
+    segurar = true;
+    tela->_btn_recup_enviar->click();
+    EXPECT_FALSE(tela->_btn_recup_enviar->isEnabled());
+    EXPECT_EQ(tela->_btn_recup_enviar->text(), QStringLiteral("..."));
+    tela->_abrir_recuperacao();
+    EXPECT_FALSE(tela->recup_visivel());
+    segurar = false;
+    entregar();
+    EXPECT_FALSE(tela->recup_visivel());
+    tela->_abrir_recuperacao();
+    ASSERT_NE(tela->_btn_recup_enviar, nullptr);
+    EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
+    EXPECT_EQ(tela->_entry_codigo, nullptr);
+}
