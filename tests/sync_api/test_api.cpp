@@ -591,6 +591,23 @@ TEST_F(SyncApi, Renovacao401)
     EXPECT_EQ(srv.contar("/index"), 0u);
 }
 
+TEST_F(SyncApi, NoMaximoSeteTrocasPorPedido)
+{
+    // Session (503, token), request (503, 401), renewed session (503, token), resend (200).
+    const auto token = RespostaApi::json({{"token", "t"}});
+    srv.enfileirar("/sessao", RespostaApi::detalhe(503, "s1"));
+    srv.enfileirar("/sessao", token);
+    srv.enfileirar("/sessao", RespostaApi::detalhe(503, "s2"));
+    srv.enfileirar("/sessao", token);
+    srv.enfileirar("/index", RespostaApi::detalhe(503, "i1"));
+    srv.enfileirar("/index", RespostaApi::detalhe(401, "i2"));
+    EXPECT_EQ(api::get_json("/index"), Json::object());
+    EXPECT_EQ(srv.contar("/sessao"), 4u);
+    EXPECT_EQ(srv.contar("/index"), 3u);
+    EXPECT_EQ(esperas.size(), 3u);
+    EXPECT_EQ(api::estado()["falhas"], 0);
+}
+
 TEST_F(SyncApi, DetalheDoCorpoDeErro)
 {
     srv.enfileirar("/v", RespostaApi::json({{"detail", Json::array({{{"loc", "x"}}})}}, 422));
