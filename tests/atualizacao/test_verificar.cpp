@@ -156,6 +156,14 @@ TEST_F(Verificar, ServidorInalcancavel)
     EXPECT_NE(cap.linhas.itens()[0].find("RuntimeError: "), std::string::npos);
 }
 
+TEST_F(Verificar, SemBackendConfiguradoNadaEPedidoNemLogado)
+{
+    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    EXPECT_FALSE(checar());
+    EXPECT_EQ(pedidos.load(), 0);
+    EXPECT_TRUE(cap.linhas.itens().empty());
+}
+
 TEST_F(Verificar, UmaFuncaoQueLancaNaoImpedeAsSeguintes)
 {
     liberado = false;

@@ -200,6 +200,8 @@ bool nao_vazio(const json& exp) { return !exp.is_null() && !exp.empty(); }
 void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_done)
 {
     std::optional<fs::path> download;
+    bool ok = false;
+    std::string texto;
     auto progresso = [&](const std::string& s) {
         if (cb_progresso) cb_progresso(s);
     };
@@ -254,13 +256,17 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         entrada["nome"] = nome;
         entrada["arquivos"] = itens;
         _gravar_instalado(_chave(pacote), entrada);
-        if (cb_done) cb_done(true, "\"" + nome + "\" instalado com sucesso.");
+        ok = true;
+        texto = "\"" + nome + "\" instalado com sucesso.";
     } catch (const std::exception& e) {
-        if (cb_done) cb_done(false, std::string("Erro ao instalar: ") + e.what());
+        texto = std::string("Erro ao instalar: ") + e.what();
     } catch (...) {
-        if (cb_done) cb_done(false, "Erro ao instalar: ?");
+        texto = "Erro ao instalar: ?";
     }
+    // Cleaned up before the caller hears the result, so a caller never sees
+    // the download's leftover.
     if (download) apagar(*download);
+    if (cb_done) cb_done(ok, texto);
 }
 
 }  // namespace
@@ -327,6 +333,7 @@ void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
     auto trabalho = [callback = std::move(callback), ambiente] {
         std::vector<json> lista;
         try {
+            if (sb::SUPABASE_URL().empty()) throw std::runtime_error("sem backend");
             const std::string filtro =
                 ambiente == "aula" || ambiente == "pesquisa" ? "&ambiente=in.(ambos," + ambiente + ")" : "";
             const std::string url = sb::SUPABASE_URL() + "/rest/v1/pacotes_conteudo?ativo=eq.true" + filtro +

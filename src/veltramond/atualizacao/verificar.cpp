@@ -86,6 +86,8 @@ void publicar(Registro info)
 // One pass of the request; throws on any failure of the request or reply.
 Registro consultar()
 {
+    // A machine without backend settings works alone and asks no one.
+    if (sb::SUPABASE_URL().empty()) return nullptr;
     const std::string url = sb::SUPABASE_URL() +
                             "/rest/v1/config_sistema?id=eq.1&select=versao_atual,url_download,"
                             "descricao_atualizacao,notas_versao,obrigatorio";
