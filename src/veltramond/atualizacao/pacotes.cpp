@@ -44,7 +44,8 @@ struct Zip {
     explicit Zip(const fs::path& p)
     {
         int erro = 0;
-        z = zip_open(p.c_str(), ZIP_RDONLY, &erro);
+        const std::u8string nome_utf8 = p.u8string();  // libzip takes UTF-8 names on every system
+        z = zip_open(reinterpret_cast<const char*>(nome_utf8.c_str()), ZIP_RDONLY, &erro);
         if (!z) {
             zip_error_t ze;
             zip_error_init_with_code(&ze, erro);
