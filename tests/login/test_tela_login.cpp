@@ -55,6 +55,7 @@ void salvar_captura(QWidget* w, const QString& nome)
 {
     const QString pasta = QStringLiteral("/tmp/login_capturas");
     QDir().mkpath(pasta);
+    QApplication::processEvents();  // pending layout of widgets shown just now
     w->grab().save(pasta + QStringLiteral("/") + nome + QStringLiteral(".png"));
 }
 

@@ -239,6 +239,9 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     _lbl_badge = estilo::rotulo(quadro_badge, QStringLiteral("  ") + tq(badge) + QStringLiteral("  "),
                                 std::max(12, sh / 68), "white", true);
     lb->addWidget(_lbl_badge);
+    // A radius above half the height would draw square corners.
+    estilo::borda_quadro(quadro_badge, cores.main, std::min(20, quadro_badge->sizeHint().height() / 2), 0,
+                         "transparent");
     coluna_->addWidget(quadro_badge, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(10, sh / 70));
 
@@ -262,10 +265,12 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     cab_layout_->addLayout(linha);
     _lbl_ajuda = estilo::rotulo(cab, tq(ajuda), m.fonte_pequena, "#64B5F6");
     _lbl_ajuda->setWordWrap(true);
-    _lbl_ajuda->setMaximumWidth(m.entry_width);
+    _lbl_ajuda->setFixedWidth(m.entry_width);
     _lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _lbl_ajuda->hide();
-    coluna_->addWidget(cab);
+    // Lined up with the entry's left edge.
+    cab->setFixedWidth(m.entry_width);
+    coluna_->addWidget(cab, 0, Qt::AlignHCenter);
     coluna_->addSpacing(6);
 
     _entry_frame = new QFrame(_card);

@@ -1,6 +1,7 @@
 // Password recovery inside the login card: choose whose password, have the
 // backend e-mail a 6-digit code, type it with the new password twice.
 #include <QButtonGroup>
+#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,14 +106,20 @@ void por(QVBoxLayout* l, QWidget* w, int lados, int acima, int abaixo, Qt::Align
     w->setParent(h);
     hl->addWidget(w, 0, alin);
     l->addWidget(h);
+    // Added to a box already on screen: shown now, not at the next event pass.
+    w->show();
+    h->show();
 }
 
 QLabel* rotulo_box(QWidget* pai, const QString& t, int fonte, const std::string& cor, bool negrito, int quebra)
 {
     auto* l = estilo::rotulo(pai, t, fonte, cor, negrito);
-    l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
-    if (quebra > 0) l->setMaximumWidth(quebra);
+    if (quebra > 0) {
+        // A fixed width lets the wrapped text take the height it needs.
+        l->setWordWrap(true);
+        l->setFixedWidth(quebra);
+    }
     return l;
 }
 
@@ -167,7 +174,11 @@ void TelaLogin::_abrir_recuperacao()
         auto* rb = new QRadioButton(rot + QStringLiteral("\n") + QString::fromStdString(it->second), box);
         rb->setObjectName(QStringLiteral("rb_") + QString::fromLatin1(alvo));
         rb->setFont(estilo::fonte(pequena));
-        rb->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
+        // A palette rather than a style sheet keeps the toolkit's indicator visible.
+        QPalette pal = rb->palette();
+        pal.setColor(QPalette::WindowText, cores::qcor("gray85"));
+        pal.setColor(QPalette::Base, cores::qcor("gray30"));
+        rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;
         connect(rb, &QRadioButton::toggled, this, [this, valor](bool marcado) {
