@@ -24,6 +24,9 @@ TEST(VersaoMaior, Tabela)
     };
     for (const auto& c : casos)
         EXPECT_EQ(vf::_versao_maior(c.nova, c.atual), c.maior) << c.nova.dump() << " > " << c.atual.dump();
+    // Callers pass text of any kind and stored values.
+    EXPECT_TRUE(vf::_versao_maior("2.2", std::string("2.1.9")));
+    EXPECT_FALSE(vf::_versao_maior(json("2.1.4"), "2.1.4"));
 }
 
 TEST(VersaoMaior, EnderecoDaImagemLinux)

@@ -190,11 +190,6 @@ bool _versao_maior(const nlohmann::json& nova, const nlohmann::json& atual)
     }
 }
 
-bool _versao_maior(const std::string& nova, const std::string& atual)
-{
-    return _versao_maior(nlohmann::json(nova), nlohmann::json(atual));
-}
-
 std::string url_linux(const std::string& versao)
 {
     std::string site;

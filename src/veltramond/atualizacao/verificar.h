@@ -27,11 +27,14 @@ Registro obter_info();
 
 // True when `nova` is a later version than `atual` ("2.10.0" > "2.9.9").
 // A side that does not read as dot-separated whole numbers counts as 0.0.0.
+// Takes text, numbers, null or record values alike (one overload, so any
+// mix of argument types resolves to it).
 bool _versao_maior(const nlohmann::json& nova, const nlohmann::json& atual);
-bool _versao_maior(const std::string& nova, const std::string& atual);
 
 // Address of a release's Linux application image on the release-download
 // site (setting "site_releases" of the [atualizacao] section of the ini).
+// A Linux caller hands it to the download as the primary address; the
+// Windows fallbacks that follow it are refused by the image swap.
 std::string url_linux(const std::string& versao);
 
 // The running version (VERSION, or the one a test set).
