@@ -266,6 +266,8 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     _lbl_ajuda = estilo::rotulo(cab, tq(ajuda), m.fonte_pequena, "#64B5F6");
     _lbl_ajuda->setWordWrap(true);
     _lbl_ajuda->setFixedWidth(m.entry_width);
+    // Box layouts ask a wrapped label for its height at its natural width.
+    _lbl_ajuda->setFixedHeight(_lbl_ajuda->heightForWidth(m.entry_width));
     _lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _lbl_ajuda->hide();
     // Lined up with the entry's left edge.

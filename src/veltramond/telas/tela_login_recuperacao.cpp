@@ -90,6 +90,7 @@ void TelaLogin::_status_recup(const QString& t, const std::string& cor)
 {
     if (!_lbl_recup_status) return;
     _lbl_recup_status->setText(t);
+    _lbl_recup_status->setMinimumHeight(_lbl_recup_status->heightForWidth(_lbl_recup_status->width()));
     _lbl_recup_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
 }
 
