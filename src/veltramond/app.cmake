@@ -4,12 +4,15 @@
 
 # Usage events: queued here by every area that reports one.
 add_library(vt_analytics STATIC
+  ${VT_SRC}/analytics/fila.cpp
   ${VT_SRC}/analytics/coletor.cpp
   ${VT_SRC}/analytics/enviador.cpp
   ${VT_SRC}/analytics/institucional.cpp
+  ${VT_SRC}/analytics/log_update.cpp
 )
 target_include_directories(vt_analytics PUBLIC ${VT_SRC})
-target_link_libraries(vt_analytics PUBLIC vt_comum vt_fundacao nlohmann_json::nlohmann_json)
+target_link_libraries(vt_analytics PUBLIC vt_comum vt_fundacao vt_instituicao vt_resultados Qt6::Core
+  nlohmann_json::nlohmann_json Threads::Threads)
 list(APPEND VT_BIBLIOTECAS vt_analytics)
 
 add_library(vt_app STATIC

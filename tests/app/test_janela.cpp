@@ -198,7 +198,7 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     app->destroy();
     const std::string fila = ler_arquivo(veltramond::analytics::coletor::caminho_fila());
     EXPECT_EQ(contar(fila, "\"app_fechado\""), 1);
-    EXPECT_NE(fila.find("\"duracao_segundos\":75"), std::string::npos);
+    EXPECT_NE(fila.find("\"duracao_segundos\": 75"), std::string::npos);
     EXPECT_EQ(contar(fila, "\"app_aberto\""), 1);
     EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
     cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});

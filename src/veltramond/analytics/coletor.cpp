@@ -1,75 +1,101 @@
 #include "analytics/coletor.h"
 
-#include <chrono>
-#include <ctime>
-#include <fstream>
 #include <mutex>
 
-#include "_base.h"
+#include "analytics/fila.h"
 #include "dados/config_store.h"
+#include "dados/decisao_institucional.h"
+#include "dados/identidade_maquina.h"
+#include "dados/tempo_iso.h"
 #include "versao.h"
 
 namespace veltramond::analytics::coletor {
 
 namespace {
-std::mutex g_fila;
 
-std::string agora_utc_iso()
+using Instante = std::chrono::sys_time<std::chrono::microseconds>;
+
+std::mutex g_relogio_mutex;
+std::function<Instante()> g_relogio;
+
+Instante agora()
 {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S+00:00", &tm);
-    return buf;
+    {
+        std::lock_guard trava(g_relogio_mutex);
+        if (g_relogio) return g_relogio();
+    }
+    return dados::tempo_iso::agora();
 }
+
+bool chave_verdadeira(const char* chave)
+{
+    try {
+        return dados::decisao_institucional::verdade(nlohmann::json(dados::config_store::obter(chave, false)));
+    } catch (...) {
+        return false;
+    }
+}
+
+#ifdef _WIN32
+constexpr const char* SISTEMA = "windows";
+#else
+constexpr const char* SISTEMA = "linux";
+#endif
+
 }  // namespace
 
-std::string caminho_fila()
+bool analytics_ativo() { return chave_verdadeira("analytics"); }
+
+void definir_ativo(bool valor) { dados::config_store::atualizar({{"analytics", valor}}); }
+
+bool consent_mostrado() { return chave_verdadeira("analytics_consent_shown"); }
+
+void marcar_consent_mostrado() { dados::config_store::atualizar({{"analytics_consent_shown", true}}); }
+
+std::string _fingerprint_anonimo()
 {
-    return (base::PASTA_LOCAL() / "analytics_queue.jsonl").string();
+    try {
+        const auto fp = dados::identidade_maquina::fingerprint();
+        if (!fp) return "desconhecido";
+        return fp->substr(0, 8);
+    } catch (...) {
+        return "desconhecido";
+    }
 }
 
-bool ativo()
+std::string _timestamp_utc(Instante t)
 {
-    const auto v = dados::config_store::obter("analytics", false);
-    return v.is_boolean() && v.get<bool>();
+    std::string s = dados::tempo_iso::utc(t);
+    // The record carries no zone designator: it is UTC by its name.
+    static constexpr std::string_view ZONA = "+00:00";
+    if (s.size() >= ZONA.size() && s.compare(s.size() - ZONA.size(), ZONA.size(), ZONA) == 0)
+        s.erase(s.size() - ZONA.size());
+    return s;
 }
 
 void registrar(const std::string& evento, const nlohmann::ordered_json& dados)
 {
     try {
-        if (!ativo()) return;
+        if (!analytics_ativo()) return;
         nlohmann::ordered_json ev;
         ev["evento"] = evento;
         ev["versao"] = versao::VERSION;
-        ev["fingerprint"] = "";
-        ev["timestamp_utc"] = agora_utc_iso();
-        ev["sistema"] = "linux";
+        ev["fingerprint"] = _fingerprint_anonimo();
+        ev["timestamp_utc"] = _timestamp_utc(agora());
+        ev["sistema"] = SISTEMA;
         ev["dados"] = dados.is_object() ? dados : nlohmann::ordered_json::object();
-        const std::string linha = ev.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-        std::lock_guard trava(g_fila);
-        std::filesystem::create_directories(base::PASTA_LOCAL());
-        std::ofstream out(caminho_fila(), std::ios::binary | std::ios::app);
-        out << linha;
+        fila::registrar(ev);
     } catch (...) {
+        // A usage event never stops the caller.
     }
 }
 
-bool consent_mostrado()
-{
-    const auto v = dados::config_store::obter("analytics_consent_shown", false);
-    return v.is_boolean() && v.get<bool>();
-}
+std::string caminho_fila() { return fila::ARQUIVO_FILA().string(); }
 
-void marcar_consent_mostrado()
+void _definir_relogio_para_testes(std::function<Instante()> relogio)
 {
-    dados::config_store::atualizar({{"analytics_consent_shown", true}});
-}
-
-void definir_ativo(bool valor)
-{
-    dados::config_store::atualizar({{"analytics", valor}});
+    std::lock_guard trava(g_relogio_mutex);
+    g_relogio = std::move(relogio);
 }
 
 }  // namespace veltramond::analytics::coletor

@@ -1,10 +1,63 @@
 #include "analytics/enviador.h"
 
+#include <thread>
+#include <vector>
+
+#include "analytics/coletor.h"
+#include "analytics/fila.h"
+#include "dados/json_texto.h"
+#include "instituicao/supabase_config.h"
+#include "sync/http.h"
+
 namespace veltramond::analytics::enviador {
+
+namespace {
+constexpr int TIMEOUT_S = 10;
+}
+
+void _enviar()
+{
+    try {
+        const std::string base = instituicao::supabase_config::SUPABASE_URL();
+        const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+        if (base.empty() || chave.empty()) return;
+        if (!coletor::analytics_ativo()) return;
+
+        const std::vector<nlohmann::ordered_json> eventos = fila::ler_todos();
+        if (eventos.empty()) return;
+
+        // The queue's identifier never leaves the machine.
+        auto corpo = nlohmann::ordered_json::array();
+        for (const auto& e : eventos) {
+            if (!e.is_object()) return;
+            nlohmann::ordered_json copia = e;
+            copia.erase("_fila_id");
+            corpo.push_back(std::move(copia));
+        }
+
+        sync::http::Pedido pedido;
+        pedido.metodo = "POST";
+        pedido.url = base + "/rest/v1/eventos_uso";
+        pedido.cabecalhos = {{"Content-Type", "application/json"},
+                             {"apikey", chave},
+                             {"Authorization", "Bearer " + chave},
+                             {"Prefer", "return=minimal"}};
+        pedido.corpo = dados::json_texto::em_linha(corpo, true);
+        pedido.timeout_s = TIMEOUT_S;
+        const auto r = sync::http::executar(pedido);
+        if (r.erro.empty() && (r.status == 200 || r.status == 201))
+            fila::remover_enviados(eventos);
+    } catch (...) {
+        // Silent by design: the events stay queued for the next send.
+    }
+}
 
 void tentar_envio()
 {
-    // No backend client yet: the events stay queued for the real sender.
+    try {
+        std::thread(_enviar).detach();
+    } catch (...) {
+    }
 }
 
 }  // namespace veltramond::analytics::enviador

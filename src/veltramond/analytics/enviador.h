@@ -1,10 +1,16 @@
 #pragma once
-// Usage-event sender. Sending to the backend arrives with the analytics
-// work; until then the queue only grows on disk.
+// Usage-event sender: posts the whole queue to the backend's table of usage
+// events in one request and then removes exactly the events the backend
+// confirmed. It keeps no state and reports nothing: a failed send leaves the
+// queue as it was for the next one.
 
 namespace veltramond::analytics::enviador {
 
-// Starts one daemon thread that sends the queued events; returns at once.
+// Starts one daemon thread that runs _enviar; returns at once. Every call
+// starts one more send.
 void tentar_envio();
+
+// One send on the calling thread (the thread's body; tests call it directly).
+void _enviar();
 
 }  // namespace veltramond::analytics::enviador

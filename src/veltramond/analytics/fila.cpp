@@ -1,0 +1,235 @@
+#include "analytics/fila.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_set>
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include "_base.h"
+#include "dados/json_texto.h"
+
+namespace veltramond::analytics::fila {
+
+namespace {
+
+std::recursive_mutex g_lock;
+
+#ifdef _WIN32
+constexpr const char* FIM_LINHA = "\r\n";
+#else
+constexpr const char* FIM_LINHA = "\n";
+#endif
+
+std::string novo_id()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString();
+}
+
+// The file's bytes, or nullopt when it cannot be read or is not UTF-8.
+std::optional<std::string> ler_bytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)QString(dec(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+    if (dec.hasError()) return std::nullopt;
+    return bytes;
+}
+
+// Lines without their ends; LF, CR LF and a lone CR all end a line.
+std::vector<std::string> partir_linhas(const std::string& t)
+{
+    std::vector<std::string> linhas;
+    std::string atual;
+    bool aberta = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+            linhas.push_back(std::move(atual));
+            atual.clear();
+            aberta = false;
+        } else {
+            atual += c;
+            aberta = true;
+        }
+    }
+    if (aberta) linhas.push_back(std::move(atual));
+    return linhas;
+}
+
+std::string aparar(const std::string& s)
+{
+    const auto ini = s.find_first_not_of(" \t\n\r\f\v");
+    if (ini == std::string::npos) return {};
+    const auto fim = s.find_last_not_of(" \t\n\r\f\v");
+    return s.substr(ini, fim - ini + 1);
+}
+
+// nullopt: the file exists but could not be read, decoded or parsed.
+std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
+{
+    const auto arq = ARQUIVO_FILA();
+    std::error_code ec;
+    if (!std::filesystem::exists(arq, ec)) return std::vector<nlohmann::ordered_json>{};
+    const auto bytes = ler_bytes(arq);
+    if (!bytes) return std::nullopt;
+    std::vector<nlohmann::ordered_json> eventos;
+    for (const auto& linha : partir_linhas(*bytes)) {
+        const std::string t = aparar(linha);
+        if (t.empty()) continue;
+        auto v = nlohmann::ordered_json::parse(t, nullptr, false);
+        if (v.is_discarded()) return std::nullopt;
+        eventos.push_back(std::move(v));
+    }
+    return eventos;
+}
+
+std::string id_de(const nlohmann::ordered_json& e)
+{
+    const auto it = e.find("_fila_id");
+    if (it == e.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+// Equal as a whole: the same members with equal values, whatever their order.
+bool iguais(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b)
+{
+    return nlohmann::json(a) == nlohmann::json(b);
+}
+
+}  // namespace
+
+std::filesystem::path ARQUIVO_FILA()
+{
+    return base::PASTA_DADOS() / "dados" / "analytics_queue.jsonl";
+}
+
+void _escrever_atomico(const std::vector<std::string>& linhas)
+{
+    const auto alvo = ARQUIVO_FILA();
+    auto tmp = alvo;
+    tmp += ".tmp" + std::to_string(QCoreApplication::applicationPid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("fila: temporario nao abre");
+        for (const auto& l : linhas) {
+            // Lines arrive ending in '\n'; the file uses the platform's line end.
+            if (!l.empty() && l.back() == '\n')
+                out.write(l.data(), static_cast<std::streamsize>(l.size() - 1)) << FIM_LINHA;
+            else
+                out << l;
+        }
+        out.close();
+        if (!out) throw std::runtime_error("fila: escrita falhou");
+    }
+    std::filesystem::rename(tmp, alvo);
+}
+
+void registrar(const nlohmann::ordered_json& evento)
+{
+    std::lock_guard trava(g_lock);
+    try {
+        std::vector<std::string> linhas;
+        const auto arq = ARQUIVO_FILA();
+        std::error_code ec;
+        if (std::filesystem::exists(arq, ec)) {
+            const auto bytes = ler_bytes(arq);
+            if (!bytes) return;
+            // A last line without its end gets one, so the new record never
+            // lands glued to it.
+            for (auto& l : partir_linhas(*bytes)) linhas.push_back(std::move(l) + "\n");
+        }
+        if (linhas.size() >= LIMITE)
+            linhas.erase(linhas.begin(), linhas.end() - static_cast<std::ptrdiff_t>(LIMITE - 1));
+        nlohmann::ordered_json copia = evento;
+        copia["_fila_id"] = novo_id();
+        linhas.push_back(dados::json_texto::em_linha(copia) + "\n");
+        _escrever_atomico(linhas);
+    } catch (...) {
+        // The event is lost; the file is as it was.
+    }
+}
+
+std::vector<nlohmann::ordered_json> ler_todos()
+{
+    std::lock_guard trava(g_lock);
+    try {
+        auto r = ler_com_estado();
+        return r ? std::move(*r) : std::vector<nlohmann::ordered_json>{};
+    } catch (...) {
+        return {};
+    }
+}
+
+bool remover_enviados(const std::vector<nlohmann::ordered_json>& enviados)
+{
+    if (enviados.empty()) return true;
+    std::lock_guard trava(g_lock);
+    for (const auto& e : enviados)
+        if (!e.is_object()) return false;
+    std::optional<std::vector<nlohmann::ordered_json>> frescos;
+    try {
+        frescos = ler_com_estado();
+    } catch (...) {
+        frescos.reset();
+    }
+    // A file that cannot be read now still holds events the backend never
+    // saw: leave it alone rather than delete them.
+    if (!frescos) return true;
+    for (const auto& e : *frescos)
+        if (!e.is_object()) return false;
+
+    std::unordered_set<std::string> confirmados;
+    for (const auto& e : enviados) {
+        const auto id = id_de(e);
+        if (!id.empty()) confirmados.insert(id);
+    }
+    std::vector<nlohmann::ordered_json> sobreviventes;
+    for (auto& e : *frescos) {
+        const auto id = id_de(e);
+        if (id.empty() || !confirmados.count(id)) sobreviventes.push_back(std::move(e));
+    }
+    for (const auto& e : enviados) {
+        if (!id_de(e).empty()) continue;  // already matched by identity
+        for (auto it = sobreviventes.begin(); it != sobreviventes.end(); ++it) {
+            if (iguais(*it, e)) {
+                sobreviventes.erase(it);
+                break;
+            }
+        }
+    }
+
+    try {
+        if (!sobreviventes.empty()) {
+            std::vector<std::string> linhas;
+            linhas.reserve(sobreviventes.size());
+            for (const auto& e : sobreviventes) linhas.push_back(dados::json_texto::em_linha(e) + "\n");
+            _escrever_atomico(linhas);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(ARQUIVO_FILA(), ec);
+        }
+    } catch (...) {
+        // The confirmed events stay and go out again with a later send.
+    }
+    return true;
+}
+
+void limpar()
+{
+    std::lock_guard trava(g_lock);
+    std::error_code ec;
+    std::filesystem::remove(ARQUIVO_FILA(), ec);
+}
+
+}  // namespace veltramond::analytics::fila
