@@ -59,7 +59,11 @@ public:
     {
         namespace ins = veltramond::atualizacao::instalador;
         ins::_definir_escritor_log_para_testes([this](const std::string& m) { linhas.por(m); });
-        ins::definir_relator_evento([this](const json& d) { eventos.por(d); });
+        ins::definir_relator_evento([this](const std::string& fase, const json& campos) {
+            json d = {{"fase", fase}};
+            for (auto it = campos.begin(); it != campos.end(); ++it) d[it.key()] = it.value();
+            eventos.por(d);
+        });
     }
     ~Captura()
     {

@@ -94,7 +94,7 @@ TEST(Eventos, SemRelatorNadaAconteceENadaLanca)
 {
     ins::definir_relator_evento({});
     ins::_evento("iniciado", {{"alvo", "1"}});
-    ins::definir_relator_evento([](const json&) { throw std::runtime_error("fila"); });
+    ins::definir_relator_evento([](const std::string&, const json&) { throw std::runtime_error("fila"); });
     ins::_evento("iniciado", {{"alvo", "1"}});
     ins::definir_relator_evento({});
     SUCCEED();

@@ -109,11 +109,7 @@ void _evento(const std::string& fase, const nlohmann::ordered_json& campos) noex
             relator = g_relator;
         }
         if (!relator) return;
-        nlohmann::ordered_json dados = nlohmann::ordered_json::object();
-        dados["fase"] = fase;
-        if (campos.is_object())
-            for (const auto& [k, v] : campos.items()) dados[k] = v;
-        relator(dados);
+        relator(fase, campos.is_object() ? campos : nlohmann::ordered_json::object());
     } catch (...) {
         // A usage report never stops an update.
     }

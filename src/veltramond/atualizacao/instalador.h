@@ -24,12 +24,12 @@ void log(const std::string& msg) noexcept;
 
 // Reports one phase of the automatic update as the usage event
 // "update_auto" (data: `fase` first, then `campos` in order) and asks for a
-// send. Does nothing until the application has registered the hand-off.
+// send, through the hand-off that the application registers; nothing before.
 void _evento(const std::string& fase, const nlohmann::ordered_json& campos = nlohmann::ordered_json::object()) noexcept;
 
-// The hand-off to the usage events (record + immediate send), registered by
-// the application at start-up; an empty function removes it.
-using RelatorEvento = std::function<void(const nlohmann::ordered_json& dados)>;
+// The hand-off to the usage events (record "update_auto" + immediate send),
+// registered by the application at start-up; an empty function removes it.
+using RelatorEvento = std::function<void(const std::string& fase, const nlohmann::ordered_json& campos)>;
 void definir_relator_evento(RelatorEvento relator);
 
 // Tests: capture log lines instead of writing the program's log.

@@ -19,6 +19,8 @@ constexpr const char* BASE_DOWNLOADS_PADRAO = "https://veltramond.com.br/downloa
 constexpr int TIMEOUT_S = 120;
 constexpr int MAX_REDIRECIONAMENTOS = 5;
 constexpr const char* SUFIXO_PARCIAL = ".part";
+// Far above any installer; a server that keeps sending is stopped before the disk fills.
+constexpr long long MAX_INSTALADOR_BYTES = 2ll << 30;
 
 std::mutex g_base_mutex;
 std::string g_base_teste;
@@ -107,6 +109,7 @@ struct Download {
             std::string erro_escrita;
             long long recebidos = 0;
             long long anunciado = 0;
+            long long escritos = 0;
 
             sync::http::Pedido pedido;
             pedido.metodo = "GET";
@@ -124,6 +127,11 @@ struct Download {
                         erro_escrita = "nao foi possivel abrir " + parcial.string();
                         return false;
                     }
+                }
+                escritos += static_cast<long long>(pedaco.size());
+                if (escritos > MAX_INSTALADOR_BYTES) {
+                    erro_escrita = "arquivo maior que o limite aceito";
+                    return false;
                 }
                 arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
                 if (!arquivo) {
