@@ -169,8 +169,8 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
         auto* faixa = _cv()->addRect(QRectF(0, y, w, lh()), Qt::NoPen, fundo);
         _rect_por_idx[idx] = faixa;
         std::vector<QGraphicsItem*> zona{faixa};
-        const bool concluido = registro.is_object() && registro.value("concluido", nlohmann::json(false)).is_boolean() &&
-                               registro["concluido"].get<bool>();
+        const auto it_c = registro.is_object() ? registro.find("concluido") : registro.end();
+        const bool concluido = registro.is_object() && it_c != registro.end() && it_c->is_boolean() && it_c->get<bool>();
         const char* cor_txt = concluido ? "gray80" : "gray52";
         const int cy = y + lh() / 2;
         for (std::size_t j = 0; j < valores.size() && j < xs.size(); ++j) {
@@ -269,7 +269,8 @@ void TelaHistorico::_criar_layout()
     const int alt = std::max(30, sh / 32);
     const QString estilo_opt = QStringLiteral(
                                    "QComboBox,QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:4px;"
-                                   "padding:0 6px;}QComboBox QAbstractItemView{background:%1;color:%2;}")
+                                   "padding:0 6px;}QComboBox::drop-down{border:none;width:18px;}"
+                                   "QComboBox QAbstractItemView{background:%1;color:%2;}")
                                    .arg(css("gray20"), css("gray85"), css("gray30"));
     int col = 0;
     auto adicionar = [&](const char* chave, QWidget* w, int largura) {

@@ -59,12 +59,12 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     _msg->setObjectName(QStringLiteral("msg"));
     _msg->setTextFormat(Qt::PlainText);
     _msg->setWordWrap(true);
-    _msg->setMaximumWidth(w_dlg - 24);
+    _msg->setFixedWidth(w_dlg - 24);
     _msg->setAlignment(Qt::AlignCenter);
     _msg->setFont(fonte(std::max(12, tela->_sh / 82)));
     pintar(_msg, "gray70");
     lay->addSpacing(tipo == Tipo::individual ? 20 : 16);
-    lay->addWidget(_msg, 0, Qt::AlignHCenter);
+    lay->addWidget(_msg);
     lay->addSpacing(tipo == Tipo::individual ? 8 : 4);
     _frame_btns = new QFrame(this);
     _frame_btns->setStyleSheet(QStringLiteral("background:transparent;"));

@@ -1,0 +1,383 @@
+// The history screen offscreen: loading and filters, the table and the detail
+// strip, the downloads of one subject and of a batch against the stand-in
+// storage and mail relay, and the export of the list. Workers run inline.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/historico.h"
+#include "dados/identidade_maquina.h"
+#include "instituicao/supabase_config.h"
+#include "suporte/backend_falso.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/relay_falso.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/tela_historico.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas;
+namespace h = veltramond::telas::historico;
+namespace cripto = veltramond::sync::cripto;
+using J = nlohmann::json;
+
+namespace {
+
+const std::string CSV = "\xEF\xBB\xBFParticipante,Ana\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
+const std::string INST = "Inst Teste";
+
+class EnvVar {
+public:
+    EnvVar(const char* nome, const std::string& valor) : nome_(nome) {
+        if (const char* v = std::getenv(nome)) antes_ = v;
+        ::setenv(nome, valor.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
+        else ::unsetenv(nome_);
+    }
+
+private:
+    const char* nome_;
+    std::optional<std::string> antes_;
+};
+
+std::vector<J> linhas_exemplo() {
+    return {
+        J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
+          {"experimento_nome", "Alfa"}, {"sujeito", "Ana"}, {"total_respostas", 40}, {"total_reforcos", 7},
+          {"duracao_segundos", 65}, {"concluido", true}},
+        J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"numero_maquina", 10},
+          {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}},
+        J{{"iniciado_em", "2026-09-01T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+          {"sujeito", "../fuga"}},
+    };
+}
+
+class TelaHist : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override {
+        te::i18n::carregar("pt");
+        std::error_code ec;
+        fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
+        cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::sync::http::_limitar_timeout_para_testes(3000);
+        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
+            std::optional<std::string>(std::string(64, 'a')));
+        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        backend_.rota("POST", "/storage/v1/object/list/dados-sessao", [this](const vt_teste::PedidoGravado& p) {
+            const std::string prefixo = p.json().value("prefix", "");
+            auto saida = nlohmann::ordered_json::array();
+            for (const auto& obj : backend_.objetos("dados-sessao"))
+                if (obj.rfind(prefixo, 0) == 0) saida.push_back({{"name", obj.substr(prefixo.size())}});
+            return vt_teste::RespostaFalsa::json(saida);
+        });
+        endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
+        tmp_ = vt_teste::nova_pasta("tmp");
+        tmpdir_.emplace("TMPDIR", tmp_.string());
+        destino_ = vt_teste::nova_pasta("destino");
+        te::TelaHistorico::executar_fn = [](std::function<void()> f) { f(); };
+        te::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m, const std::string& a, int d) {
+            pedidos_.push_back({i, m, a, std::to_string(d)});
+            return linhas_;
+        };
+        te::TelaHistorico::escolher_pasta_fn = [this](QWidget*, const std::string& titulo) {
+            titulos_.push_back(titulo);
+            return pasta_escolhida_;
+        };
+        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+            dialogos_.push_back(p.msg.toStdString());
+            return std::string("ok");
+        });
+        // A 1920 x 1080 display, whatever the offscreen screen says.
+        tam_antes_ = {app->_sw, app->_sh};
+        app->_sw = 1920;
+        app->_sh = 1080;
+        app->sessao["perfil"] = "professor";
+        app->sessao["vinculo"] = J{{"instituicao", INST}};
+        linhas_ = linhas_exemplo();
+        pasta_escolhida_ = destino_.string();
+    }
+    void TearDown() override {
+        delete tela_.data();
+        for (auto* w : QApplication::topLevelWidgets())
+            if (qobject_cast<te::_DialogoDownload*>(w)) delete w;
+        te::utils::_responder_dialogos(nullptr);
+        app->_sw = tam_antes_.first;
+        app->_sh = tam_antes_.second;
+        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+    }
+
+    te::TelaHistorico* abrir() {
+        te::utils::RelogioManual relogio;
+        tela_ = new te::TelaHistorico(app, nlohmann::ordered_json::object());
+        tela_->resize(app->_sw, app->_sh);
+        tela_->show();
+        relogio.avancar(150);
+        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, 5);
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        return tela_;
+    }
+    void por(const std::string& sujeito, const std::string& nome, const std::string& conteudo) {
+        const auto pasta = veltramond::dados::historico::_pasta_sujeito(INST, sujeito);
+        ASSERT_TRUE(pasta);
+        backend_.por_objeto("dados-sessao", *pasta + "/" + nome, conteudo);
+    }
+    void clicar_item(QGraphicsItem* item) {
+        ASSERT_NE(item, nullptr);
+        tela_->_tabela->_ao_clicar(tela_->_tabela->_vista()->mapFromScene(item->sceneBoundingRect().center()));
+    }
+    te::_DialogoDownload* dialogo() { return tela_->_dialogo_aberto.data(); }
+    void apertar(const char* nome) {
+        auto* b = dialogo()->findChild<QPushButton*>(QString::fromUtf8(nome));
+        ASSERT_NE(b, nullptr) << nome;
+        b->click();
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    }
+    static void capturar(QWidget* w, const char* nome) {
+        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
+        fs::create_directories(pasta);
+        if (w->layout()) w->layout()->activate();
+        QApplication::processEvents();
+        w->grab().save(QString::fromStdString((pasta / nome).string()));
+    }
+
+    static veltramond::VeltramondApp* app;
+    vt_teste::BackendFalso backend_;
+    vt_teste::RelayFalso relay_;
+    std::optional<EnvVar> endpoint_, tmpdir_;
+    fs::path tmp_, destino_;
+    std::string pasta_escolhida_;
+    std::vector<J> linhas_;
+    std::vector<std::vector<std::string>> pedidos_;
+    std::vector<std::string> titulos_, dialogos_;
+    QPointer<te::TelaHistorico> tela_;
+    std::pair<int, int> tam_antes_;
+};
+veltramond::VeltramondApp* TelaHist::app = nullptr;
+
+}  // namespace
+
+TEST_F(TelaHist, CarregaFiltraEDesenha) {
+    abrir();
+    ASSERT_EQ(pedidos_.size(), 1u);
+    EXPECT_EQ(pedidos_[0], (std::vector<std::string>{INST, "", "", "30"}));  // both environments, no machine id
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 3u);
+    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "3 sessões encontradas");
+    ASSERT_EQ(tela_->_opt_maquina->count(), 4);  // the catch-all, then by code point
+    EXPECT_EQ(tela_->_opt_maquina->itemText(1).toStdString(), "Máquina 1");
+    EXPECT_EQ(tela_->_opt_maquina->itemText(2).toStdString(), "Máquina 10");
+    // 1080 high: header 36, rows 40.
+    EXPECT_EQ(tela_->_tabela->_desenhar_conteudo(1800), tela_->_tabela->hh() + 3 * tela_->_tabela->lh() + 4);
+    tela_->_tabela->_redesenhar();
+    capturar(tela_, "historico_tela.png");
+
+    // A row click highlights it and opens the strip; the glyph only downloads.
+    clicar_item(tela_->_tabela->_rect_por_idx.at(1));
+    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), te::cores::qcor("gray25"));
+    ASSERT_TRUE(tela_->_painel_detalhe);
+    auto* l3 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha3"));
+    ASSERT_NE(l3, nullptr);
+    EXPECT_NE(l3->text().indexOf(QStringLiteral("Interrompida")), -1);
+    auto* l1 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha1"));
+    EXPECT_EQ(l1->text().toStdString(), "Beta  —  Bruno  —  " + h::_fmt_data("2026-09-02T10:00:00+00:00"));
+    clicar_item(tela_->_tabela->_rect_por_idx.at(0));
+    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), te::cores::qcor("gray11"));
+    capturar(tela_, "historico_detalhe.png");
+
+    clicar_item(tela_->_tabela->_glifo(2));
+    ASSERT_NE(dialogo(), nullptr);
+    EXPECT_EQ(tela_->_tabela->_sel_idx, 0);  // not moved by the glyph
+    delete dialogo();
+
+    // Environment filter re-filters without a new fetch and drops the strip.
+    tela_->_var_ambiente->set("Aula");
+    tela_->_aplicar_filtros();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+    EXPECT_FALSE(tela_->_painel_detalhe);
+    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "1 sessão encontrada");
+    tela_->_var_sujeito->set("zzz");
+    tela_->_aplicar_filtros();
+    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "Nenhuma sessão (de 3 no período)");
+    EXPECT_EQ(pedidos_.size(), 1u);
+    // A period choice fetches again, with its days.
+    tela_->_var_periodo->set("1 ano");
+    tela_->_carregar();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    ASSERT_EQ(pedidos_.size(), 2u);
+    EXPECT_EQ(pedidos_[1][3], "365");
+}
+
+TEST_F(TelaHist, PesquisadorSemInstituicao) {
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["vinculo"] = J::object();
+    abrir();
+    ASSERT_EQ(pedidos_.size(), 1u);
+    EXPECT_EQ(pedidos_[0][0], "");
+    EXPECT_FALSE(pedidos_[0][1].empty());  // this machine's identifier instead
+    EXPECT_EQ(pedidos_[0][2], "pesquisa");
+    EXPECT_EQ(tela_->_opt_ambiente, nullptr);
+    tela_->_baixar_individual(linhas_[0]);
+    tela_->_baixar_lote();
+    EXPECT_EQ(dialogos_, (std::vector<std::string>(2, te::i18n::t("historico.inst_nao_configurada"))));
+    EXPECT_EQ(dialogo(), nullptr);
+}
+
+TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    por("Ana", "Beta_20260904_090000.csv", cripto::criptografar(CSV));
+    por("Ana", "Alfa_20260910_090000.csv", cripto::criptografar(CSV));  // another week: not this session
+    por("Ana", "Gama_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
+    abrir();
+    tela_->_baixar_individual(linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, 10));
+    EXPECT_EQ(dialogo()->_msg->text().toStdString(), "3 arquivos encontrados.");
+    EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
+    capturar(dialogo(), "historico_dialogo_escolha.png");
+
+    apertar("selecao.destino_local");
+    EXPECT_EQ(dialogos_.size(), 1u);
+    ASSERT_FALSE(dialogos_.empty());
+    EXPECT_EQ(dialogos_[0], "2 arquivos salvos em:\n" + destino_.string());
+    EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260903_111129.csv"));
+    EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260904_090000.csv"));
+
+    // E-mail: a header-breaking address is refused, a plain one goes out.
+    tela_->_baixar_individual(linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    apertar("execucao.enviar_email");
+    ASSERT_NE(dialogo()->_entry, nullptr);
+    dialogo()->_entry->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
+    apertar("comum.confirmar");
+    EXPECT_EQ(dialogos_.back(), te::i18n::t("execucao.email_invalido"));
+    EXPECT_EQ(h::_ler_email_prof(INST), "");
+    dialogo()->_entry->setText(QStringLiteral("  prof@uni.br "));
+    capturar(dialogo(), "historico_dialogo_email.png");
+    apertar("comum.confirmar");
+    EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
+    ASSERT_NE(dialogo()->_status, nullptr);
+    EXPECT_EQ(dialogo()->_status->text().toStdString(), te::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
+    EXPECT_TRUE(dialogo()->fechavel);
+    const auto msgs = relay_.recebidas();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(msgs[0].valida());
+    ASSERT_EQ(msgs[0].anexos.size(), 2u);
+    EXPECT_EQ(msgs[0].anexos[0].conteudo, CSV);
+    capturar(dialogo(), "historico_dialogo_resultado.png");
+    // Nothing left in the temporary area.
+    EXPECT_TRUE(fs::is_empty(tmp_));
+
+    // The next form starts with the remembered address and its note.
+    tela_->_baixar_individual(linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    apertar("execucao.enviar_email");
+    EXPECT_EQ(dialogo()->_entry->text().toStdString(), "prof@uni.br");
+    EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
+}
+
+TEST_F(TelaHist, SujeitoSemArquivos) {
+    abrir();
+    tela_->_baixar_individual(J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    EXPECT_EQ(dialogo()->_msg->text(), te::i18n::tq("historico.csv_nao_encontrado"));
+    EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
+    EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
+}
+
+TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    por("Bruno", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
+    por("../fuga", "Alfa_20260901_070000.csv", cripto::criptografar(CSV));
+    por("../fuga", "..", cripto::criptografar(CSV));
+    abrir();
+    tela_->_baixar_lote();
+    ASSERT_NE(dialogo(), nullptr);
+    EXPECT_EQ(dialogo()->lote.sujeitos, (std::vector<std::string>{"../fuga", "Ana", "Bruno"}));
+    EXPECT_EQ(dialogo()->_msg->text().toStdString(),
+              te::i18n::t("historico.filtro_resumo", {{"sessoes", te::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
+                                                      {"sujeitos", te::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
+    capturar(dialogo(), "historico_lote.png");
+    apertar("historico.salvar_enviar_zip");
+    EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->_sh / 5) + 70, app->_sh / 4));
+    dialogo()->_entry->setText(QStringLiteral("prof@uni.br"));
+    // Cancelling the folder keeps the form and the address.
+    pasta_escolhida_.clear();
+    apertar("comum.confirmar");
+    EXPECT_NE(dialogo()->_entry, nullptr);
+    EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
+    pasta_escolhida_ = destino_.string();
+    apertar("comum.confirmar");
+    ASSERT_NE(dialogo()->_status, nullptr);
+    EXPECT_EQ(dialogo()->_status->text().toStdString(), te::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
+    const auto msgs = relay_.recebidas();
+    ASSERT_EQ(msgs.size(), 1u);
+    ASSERT_EQ(msgs[0].anexos.size(), 1u);
+    EXPECT_EQ(msgs[0].anexos[0].tipo, "application/zip");
+    // Every local copy stays inside the chosen folder.
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(destino_)) {
+        if (!e.is_regular_file()) continue;
+        ++n;
+        EXPECT_EQ(e.path().parent_path().parent_path(), destino_) << e.path();
+    }
+    EXPECT_EQ(n, 3u);  // the object stored as ".." is not written anywhere
+    EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260903_111129.csv"));
+    EXPECT_FALSE(fs::exists(destino_.parent_path() / "fuga"));
+    EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+TEST_F(TelaHist, LoteParaPastaSemArquivos) {
+    abrir();
+    tela_->_baixar_lote();
+    apertar("selecao.destino_local");
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{te::i18n::t("historico.nenhum_arquivo_baixado")}));
+    EXPECT_EQ(titulos_, (std::vector<std::string>{te::i18n::t("historico.salvar_lote_em")}));
+}
+
+TEST_F(TelaHist, ExportaALista) {
+    linhas_.push_back(J{{"sujeito", "=1+1"}, {"ambiente", "aula"}});
+    abrir();
+    const fs::path alvo = destino_ / "lista.csv";
+    te::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
+    tela_->_exportar_csv();
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_EQ(dialogos_[0], "Exportado:\n" + alvo.string());
+    EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(tela_->_dados_filtrados));
+    EXPECT_NE(vt_app_teste::ler_arquivo(alvo).find(",'=1+1,"), std::string::npos);
+    te::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
+    tela_->_exportar_csv();
+    EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
+    linhas_.clear();
+    tela_->_carregar();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    tela_->_exportar_csv();
+    EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhum_dado_exportar"));
+}
