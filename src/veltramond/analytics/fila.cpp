@@ -1,7 +1,6 @@
 #include "analytics/fila.h"
 
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -37,8 +36,10 @@ std::optional<std::string> ler_bytes(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream buf;
+    buf << in.rdbuf();
     if (in.bad()) return std::nullopt;
+    std::string bytes = std::move(buf).str();
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     (void)QString(dec(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
     if (dec.hasError()) return std::nullopt;
@@ -49,21 +50,17 @@ std::optional<std::string> ler_bytes(const std::filesystem::path& p)
 std::vector<std::string> partir_linhas(const std::string& t)
 {
     std::vector<std::string> linhas;
-    std::string atual;
-    bool aberta = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-            linhas.push_back(std::move(atual));
-            atual.clear();
-            aberta = false;
-        } else {
-            atual += c;
-            aberta = true;
+    std::size_t ini = 0;
+    while (ini < t.size()) {
+        std::size_t fim = ini;
+        while (fim < t.size() && t[fim] != '\n' && t[fim] != '\r') ++fim;
+        if (fim == t.size()) {
+            linhas.push_back(t.substr(ini));
+            break;
         }
+        linhas.push_back(t.substr(ini, fim - ini));
+        ini = fim + ((t[fim] == '\r' && fim + 1 < t.size() && t[fim + 1] == '\n') ? 2 : 1);
     }
-    if (aberta) linhas.push_back(std::move(atual));
     return linhas;
 }
 
