@@ -3,11 +3,13 @@
 // storage and mail relay, and the export of the list. Workers run inline.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsItem>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -380,4 +382,70 @@ TEST_F(TelaHist, ExportaALista) {
     vt_app_teste::esperar_ate([] { return false; }, 0.05);
     tela_->_exportar_csv();
     EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhum_dado_exportar"));
+}
+
+TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
+    abrir();
+    te::utils::RelogioManual relogio;
+    tela_->_entry_sujeito->setText(QStringLiteral(" BRU "));
+    QKeyEvent solta(QEvent::KeyRelease, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+    QCoreApplication::sendEvent(tela_->_entry_sujeito, &solta);
+    relogio.avancar(249);
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 3u);
+    relogio.avancar(1);
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+    // Return filters at once.
+    tela_->_entry_sujeito->setText(QStringLiteral("an"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(tela_->_entry_sujeito, &enter);
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+}
+
+TEST_F(TelaHist, DialogoNativoDevolveOTopoMesmoComFalha) {
+    abrir();
+    app->definir_no_topo(true);
+    bool durante = true;
+    EXPECT_THROW(tela_->_dialogo([&]() -> std::string {
+        durante = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        throw std::runtime_error("falhou");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(durante);
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// E-mail outcomes of one subject's files: the relay refusing, nothing to
+// download, a name that would break the mail's headers, a local copy that
+// cannot be made.
+TEST_F(TelaHist, DesfechosDoEmailIndividual) {
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    por("Ana\r\nBcc: x@y.com", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    const fs::path arquivo = destino_ / "um_arquivo";
+    { std::ofstream(arquivo) << "x"; }
+    struct Caso {
+        const char* sujeito;
+        int status_relay;
+        std::optional<std::string> pasta_local;
+        bool ok;
+        std::string texto;
+    };
+    const std::vector<Caso> casos = {
+        {"Ana", 500, std::nullopt, false, te::i18n::t("historico.falha_enviar_email")},
+        {"Bia", 200, std::nullopt, false, te::i18n::t("historico.nenhum_arquivo_baixado_servidor")},
+        {"Ana\r\nBcc: x@y.com", 200, std::nullopt, false, te::i18n::t("historico.falha_enviar_email")},
+        {"Ana", 200, arquivo.string(), true,
+         te::i18n::t("historico.email_enviado_para", {{"dest", "p@u.br"}}) + h::_aviso_copia_local(1)},
+    };
+    for (const auto& c : casos) {
+        relay_.responder(c.status_relay, c.status_relay == 200 ? R"({"ok": true})" : R"({"erro": "x"})");
+        const auto itens = h::_encontrar_csvs_sessao(J{{"sujeito", c.sujeito}}, INST);
+        const auto r = h::executar_dl_email(INST, c.sujeito, "Alfa", itens, "p@u.br", c.pasta_local, "professor");
+        EXPECT_EQ(r.ok, c.ok) << c.sujeito;
+        EXPECT_EQ(r.msg, c.texto) << c.sujeito;
+    }
+    for (const auto& m : relay_.recebidas()) {
+        EXPECT_TRUE(m.valida());
+        EXPECT_EQ(std::count(m.nomes_cabecalhos.begin(), m.nomes_cabecalhos.end(), "Bcc"), 0);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp_));
 }
