@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -448,4 +450,29 @@ TEST_F(TelaHist, DesfechosDoEmailIndividual) {
         EXPECT_EQ(std::count(m.nomes_cabecalhos.begin(), m.nomes_cabecalhos.end(), "Bcc"), 0);
     }
     EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
+    linhas_.push_back(J{{"experimento_nome", std::string(200, 'X')}, {"sujeito", "Zeca"}});
+    abrir();
+    auto* tab = tela_->_tabela;
+    // A long experiment name is cut to its column and ends in "…".
+    bool achou = false;
+    for (auto* item : tab->_cv()->items()) {
+        auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (!txt || !txt->text().startsWith(QStringLiteral("XXX"))) continue;
+        achou = true;
+        EXPECT_TRUE(txt->text().endsWith(QStringLiteral("\u2026")));
+        EXPECT_LE(txt->boundingRect().width(), tab->_col_px[2] - 12 + 1);  // sub-pixel glyph edges
+    }
+    EXPECT_TRUE(achou);
+    tab->limpar();
+    EXPECT_EQ(tab->_desenhar_conteudo(1800), 10);
+    tab->repopular({});
+    EXPECT_EQ(tab->_desenhar_conteudo(1800), tab->hh() + 100);
+    // An empty list refuses the batch.
+    tela_->_dados_filtrados.clear();
+    tela_->_baixar_lote();
+    EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhuma_sessao_baixar"));
+    EXPECT_EQ(dialogo(), nullptr);
 }
