@@ -31,6 +31,7 @@
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
+#include "telas/tela_login.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
 #include "telas/utils.h"
@@ -258,6 +259,7 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
     if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
+    if (nome == "login") return new telas::TelaLogin(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
 
