@@ -476,3 +476,16 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhuma_sessao_baixar"));
     EXPECT_EQ(dialogo(), nullptr);
 }
+
+TEST_F(TelaHist, MinimosNumaTelaDe768) {
+    app->_sw = 1366;
+    app->_sh = 768;
+    abrir();
+    EXPECT_EQ(tela_->findChild<QFrame*>(QStringLiteral("cab"))->height(), 55);
+    EXPECT_EQ(tela_->_opt_exp->size(), QSize(170, 30));
+    EXPECT_EQ(tela_->_entry_sujeito->size(), QSize(130, 30));
+    EXPECT_EQ(tela_->findChild<QPushButton*>(QStringLiteral("btn_lote"))->size(), QSize(130, 30));
+    EXPECT_EQ(tela_->_tabela->_col_px, (std::vector<int>{183, 183, 367, 183, 91, 91, 183}));
+    tela_->_mostrar_detalhe(linhas_[0]);
+    capturar(tela_, "historico_768.png");
+}

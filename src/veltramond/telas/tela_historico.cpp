@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -42,6 +44,28 @@ QFont fonte(int px, bool negrito = false)
     f.setBold(negrito);
     return f;
 }
+
+// Option menu of plain values; the style sheet hides the platform arrow, so
+// it draws the same small arrow as the translated menus beside it.
+class MenuValores : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QComboBox::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double cx = width() - 14.0, cy = height() / 2.0;
+        QPainterPath seta;
+        seta.moveTo(cx - 4, cy - 2);
+        seta.lineTo(cx + 4, cy - 2);
+        seta.lineTo(cx, cy + 3);
+        seta.closeSubpath();
+        p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
+    }
+};
 
 QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, const char* cor)
 {
@@ -288,7 +312,7 @@ void TelaHistorico::_criar_layout()
                                                 _var_ambiente, [this](const std::string&) { _aplicar_filtros(); });
         adicionar("historico.filtro_ambiente_label", _opt_ambiente, std::max(100, sh / 11));
     }
-    _opt_maquina = new QComboBox(barra);
+    _opt_maquina = new MenuValores(barra);
     _preencher_opcoes(_opt_maquina, _var_maquina, {});
     adicionar("historico.filtro_maquina_label", _opt_maquina, std::max(120, sh / 10));
     std::vector<std::string> periodos;
@@ -296,7 +320,7 @@ void TelaHistorico::_criar_layout()
     _opt_periodo = new utils::DropdownI18n(barra, periodos, "historico.periodo_", _var_periodo,
                                            [this](const std::string&) { _carregar(); });
     adicionar("historico.filtro_periodo_label", _opt_periodo, std::max(90, sh / 13));
-    _opt_exp = new QComboBox(barra);
+    _opt_exp = new MenuValores(barra);
     _preencher_opcoes(_opt_exp, _var_exp, {});
     adicionar("historico.filtro_experimento_label", _opt_exp, std::max(170, sh / 8));
     _entry_sujeito = new QLineEdit(barra);
