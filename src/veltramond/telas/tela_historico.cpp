@@ -387,11 +387,9 @@ void TelaHistorico::_preencher_opcoes(QComboBox* combo, utils::VarTexto* var, co
 
 bool TelaHistorico::eventFilter(QObject* obj, QEvent* ev)
 {
-    if (obj == _entry_sujeito && ev->type() == QEvent::KeyRelease) {
-        const auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
-            utils::after(this, 250, [this] { _aplicar_filtros(); });
-    }
+    // Earlier passes stay scheduled: each key release re-filters once.
+    if (obj == _entry_sujeito && ev->type() == QEvent::KeyRelease)
+        utils::after(this, 250, [this] { _aplicar_filtros(); });
     return QFrame::eventFilter(obj, ev);
 }
 
