@@ -159,6 +159,18 @@ TEST_F(Verificar, ServidorInalcancavel)
     EXPECT_NE(cap.linhas.itens()[0].find("RuntimeError: "), std::string::npos);
 }
 
+TEST_F(Verificar, ServidorMudoEsgotaOTempo)
+{
+    liberado = false;
+    veltramond::sync::http::_limitar_timeout_para_testes(300);
+    const auto r = checar();
+    veltramond::sync::http::_limitar_timeout_para_testes(0);
+    liberar();
+    EXPECT_FALSE(r);
+    ASSERT_EQ(cap.linhas.itens().size(), 1u);
+    EXPECT_NE(cap.linhas.itens()[0].find("RuntimeError: Timeout"), std::string::npos) << cap.linhas.itens()[0];
+}
+
 TEST_F(Verificar, SemBackendConfiguradoNadaEPedidoNemLogado)
 {
     veltramond::instituicao::supabase_config::_definir_para_testes("", "");
