@@ -489,3 +489,18 @@ TEST_F(TelaHist, MinimosNumaTelaDe768) {
     tela_->_mostrar_detalhe(linhas_[0]);
     capturar(tela_, "historico_768.png");
 }
+
+TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    abrir();
+    std::function<void()> busca;
+    te::TelaHistorico::executar_fn = [&](std::function<void()> f) { busca = std::move(f); };
+    tela_->_baixar_individual(linhas_[0]);
+    ASSERT_TRUE(busca);
+    dialogo()->_fechar();
+    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, 5);
+    EXPECT_EQ(dialogo(), nullptr);
+    busca();  // the answer arrives for a dialog that is gone
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    EXPECT_TRUE(dialogos_.empty());
+}
