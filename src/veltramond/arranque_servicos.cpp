@@ -23,6 +23,9 @@
 #include "dados/pasta_csv.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"
+#include "analytics/log_update.h"
+#include "atualizacao/instalador.h"
+#include "atualizacao/verificar.h"
 
 namespace veltramond::arranque::servicos {
 
@@ -71,6 +74,8 @@ void carregar_componentes()
     OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS |
                             OPENSSL_INIT_ADD_ALL_DIGESTS,
                         nullptr);
+    // The installer's steps are reported as usage events.
+    atualizacao::instalador::definir_relator_evento(&analytics::log_update::_evento);
 }
 
 bool k1_disponivel()
@@ -190,18 +195,17 @@ bool pasta_csv_definir(const std::string& caminho)
 
 void verificar_update_async(RetornoUpdate cb)
 {
-    // No update check yet: answer "no newer version" on a worker thread, as
-    // the real check does.
-    crash::iniciar_thread("verif-update", [cb = std::move(cb)] {
-        if (cb) cb(nullptr);
+    atualizacao::verificar::verificar_async([cb = std::move(cb)](const atualizacao::verificar::Registro& r) {
+        if (cb) cb(r ? *r : nlohmann::ordered_json());
     });
 }
 
 nlohmann::ordered_json obter_info_update()
 {
-    return nullptr;
+    const auto r = atualizacao::verificar::obter_info();
+    return r ? *r : nlohmann::ordered_json();
 }
 
-void freio_reconciliar() {}
+void freio_reconciliar() { atualizacao::instalador::freio_reconciliar(); }
 
 }  // namespace veltramond::arranque::servicos

@@ -31,6 +31,7 @@
 #include "telas/tela_encerramento.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
+#include "telas/tela_historico.h"
 #include "telas/tela_login.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
@@ -260,6 +261,7 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
     if (nome == "login") return new telas::TelaLogin(this, kwargs);
+    if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
 
