@@ -13,8 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,6 +22,7 @@
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
+#include "telas/widgets_dropdown.h"
 #include "veltramond_app.h"
 
 namespace veltramond::telas {
@@ -55,15 +54,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QComboBox::paintEvent(e);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double cx = width() - 14.0, cy = height() / 2.0;
-        QPainterPath seta;
-        seta.moveTo(cx - 4, cy - 2);
-        seta.lineTo(cx + 4, cy - 2);
-        seta.lineTo(cx, cy + 3);
-        seta.closeSubpath();
-        p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
+        utils::pintar_seta_menu(this);
     }
 };
 

@@ -95,19 +95,23 @@ void DropdownI18n::configurar_valores(std::vector<std::string> chaves)
 
 namespace veltramond::telas::utils {
 
-void DropdownI18n::paintEvent(QPaintEvent* e)
+void pintar_seta_menu(QComboBox* menu)
 {
-    QComboBox::paintEvent(e);
-    // The style sheet hides the platform arrow; draw a small one in its place.
-    QPainter p(this);
+    QPainter p(menu);
     p.setRenderHint(QPainter::Antialiasing);
-    const double cx = width() - 14.0, cy = height() / 2.0;
+    const double cx = menu->width() - 14.0, cy = menu->height() / 2.0;
     QPainterPath seta;
     seta.moveTo(cx - 4, cy - 2);
     seta.lineTo(cx + 4, cy - 2);
     seta.lineTo(cx, cy + 3);
     seta.closeSubpath();
     p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
+}
+
+void DropdownI18n::paintEvent(QPaintEvent* e)
+{
+    QComboBox::paintEvent(e);
+    pintar_seta_menu(this);
 }
 
 }  // namespace veltramond::telas::utils

@@ -33,6 +33,10 @@ private:
     std::string valor_;
 };
 
+// Draws the small arrow that option menus show in place of the platform's
+// (their style sheet hides it); call after QComboBox::paintEvent.
+void pintar_seta_menu(QComboBox* menu);
+
 class DropdownI18n : public QComboBox {
     Q_OBJECT
 public:
