@@ -1,0 +1,52 @@
+#pragma once
+// Turning the editor's content into an experiment record: the record a
+// save stores, the one a pre-test runs, and the store step with its error report.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::telas::fases {
+
+using json = nlohmann::ordered_json;
+
+// The experiment-level texts the editor holds besides its phases.
+struct TextosExperimento {
+    std::string nome;
+    std::string nome_exibido;
+    std::string descricao;
+    std::string instrucoes;
+    json registro = json::object();  // {frequencia, por_minuto}
+};
+
+// (sum of the whole-number time criteria, some phase has none or an unreadable one)
+std::pair<long long, bool> _calcular_tempo_total(const json& fases);
+// The same over the reinforcement criteria of the phases that are not "EXT".
+std::pair<long long, bool> _calcular_total_reforcos(const json& fases);
+
+// The ten keys a save sends, in their order.
+json compor_registro(const TextosExperimento& textos, const json& fases);
+
+struct ResultadoGravacao {
+    bool ok = false;
+    std::string erro;          // the failure's message, for the error dialog
+    json experimento;          // the editor's new copy when ok
+};
+
+// Stores a composed record: an update through `salvar` when `experimento`
+// has an id, otherwise `criar` first. On failure logs one line and leaves
+// the editor's copy as it was.
+ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
+                                    json composto);
+
+// The never-stored record a pre-test runs: the editor's copy overlaid with
+// what a save would send (no fresh totals), id and criado_em present, null
+// when the experiment was never stored.
+json registro_pre_teste(const std::optional<json>& experimento, const TextosExperimento& textos, const json& fases);
+
+// Puts a pre-test record into the session dict, in the order the screens expect.
+void marcar_pre_teste(json& sessao, const json& registro);
+
+}  // namespace veltramond::telas::fases

@@ -1,0 +1,5 @@
+# Phase editing core: record, schedule catalogue, values, validation, saving.
+vt_teste(testes_fases
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/fases/test_catalogo.cpp
+  LIBS vt_fases)
