@@ -1,0 +1,6 @@
+# The Experiments screen: what a card shows (no widgets), then the screen.
+add_library(vt_experimentos_tela_modelo STATIC
+  ${VT_SRC}/telas/tela_experimentos_modelo.cpp)
+target_include_directories(vt_experimentos_tela_modelo PUBLIC ${VT_SRC})
+target_link_libraries(vt_experimentos_tela_modelo PUBLIC vt_comum vt_fundacao vt_fundacao_resumos vt_experimentos Qt6::Core nlohmann_json::nlohmann_json)
+list(APPEND VT_BIBLIOTECAS vt_experimentos_tela_modelo)

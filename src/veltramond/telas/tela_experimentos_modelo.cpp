@@ -1,0 +1,493 @@
+#include "telas/tela_experimentos_modelo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include "dados/registro.h"
+#include "telas/i18n.h"
+#include "telas/normalizar.h"
+#include "telas/utils_resumos.h"
+
+namespace veltramond::telas::experimentos {
+
+using i18n::t;
+
+namespace {
+
+// Plain text form of a stored value: text as is, numbers as JSON writes them.
+std::string texto_de(const json& v)
+{
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_null()) return "";
+    return v.dump();
+}
+
+std::string param(const json& params, const char* chave)
+{
+    if (!params.is_object() || !params.contains(chave) || params[chave].is_null()) return "?";
+    return texto_de(params[chave]);
+}
+
+std::string aparar(const std::string& s)
+{
+    const auto ini = s.find_first_not_of(" \t\r\n");
+    if (ini == std::string::npos) return "";
+    const auto fim = s.find_last_not_of(" \t\r\n");
+    return s.substr(ini, fim - ini + 1);
+}
+
+json campo(const json& d, const char* chave, const json& padrao)
+{
+    if (!d.is_object() || !d.contains(chave) || d[chave].is_null()) return padrao;
+    return d[chave];
+}
+
+// Characters counted as code points, as the columns of the summary are.
+size_t n_chars(const std::string& s) { return static_cast<size_t>(QString::fromStdString(s).toUcs4().size()); }
+
+std::string pad(const std::string& s, size_t n)
+{
+    const size_t k = n_chars(s);
+    return k >= n ? s : s + std::string(n - k, ' ');
+}
+
+bool verdade(const json& v, bool padrao)
+{
+    if (v.is_null()) return padrao;
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return v.get<double>() != 0;
+    if (v.is_string()) return !v.get<std::string>().empty();
+    return !v.empty();
+}
+
+long long inteiro(const json& v, long long padrao)
+{
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number()) return static_cast<long long>(v.get<double>());
+    if (v.is_string()) {
+        try {
+            return std::stoll(v.get<std::string>());
+        } catch (...) {
+            return padrao;
+        }
+    }
+    return padrao;
+}
+
+std::optional<QDateTime> ler_stamp(const json& iso)
+{
+    if (!iso.is_string()) return std::nullopt;
+    std::string s = aparar(iso.get<std::string>());
+    if (s.empty()) return std::nullopt;
+    for (size_t p = s.find('Z'); p != std::string::npos; p = s.find('Z', p)) s.replace(p, 1, "+00:00");
+    if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+    const QString q = QString::fromStdString(s);
+    QDateTime dt;
+    if (q.size() == 10) {
+        const QDate d = QDate::fromString(q, Qt::ISODate);
+        if (!d.isValid()) return std::nullopt;
+        dt = QDateTime(d, QTime(0, 0), QTimeZone::utc());
+    } else {
+        dt = QDateTime::fromString(q, Qt::ISODateWithMs);
+        if (!dt.isValid()) return std::nullopt;
+        if (dt.timeSpec() == Qt::LocalTime) dt = QDateTime(dt.date(), dt.time(), QTimeZone::utc());
+    }
+    if (!dt.isValid()) return std::nullopt;
+    return dt;
+}
+
+}  // namespace
+
+std::string _resumir_esquema(const std::string& esquema, const json& params)
+{
+    const std::string& e = esquema;
+    if (e == "FR") return "FR" + param(params, "fr_valor");
+    if (e == "VR") return "VR" + param(params, "vr_media");
+    if (e == "FI") return "FI" + param(params, "fi_segundos") + "s";
+    if (e == "VI") return "VI" + param(params, "vi_media") + "s";
+    if (e == "FT") return "FT" + param(params, "ft_segundos") + "s";
+    if (e == "VT") return "VT" + param(params, "vt_media") + "s";
+    if (e == "DRL") return "DRL" + param(params, "drl_segundos") + "s";
+    if (e == "DRH") return "DRH" + param(params, "drh_respostas") + "/" + param(params, "drh_janela") + "s";
+    if (e == "EXT") {
+        const std::string lim = aparar(texto_de(campo(params, "ext_inatividade", "")));
+        return lim.empty() ? "EXT(\u221E)" : "EXT(" + lim + "min)";
+    }
+    return e;
+}
+
+std::string _fmt_seg(const json& seg)
+{
+    long long s = 0;
+    if (seg.is_number_integer()) {
+        s = seg.get<long long>();
+    } else if (seg.is_number()) {
+        const double d = seg.get<double>();
+        if (!std::isfinite(d)) return "0s";
+        s = static_cast<long long>(std::trunc(d));
+    } else if (seg.is_string()) {
+        const std::string a = aparar(seg.get<std::string>());
+        size_t i = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;
+        if (i >= a.size() || !std::all_of(a.begin() + static_cast<long>(i), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return "0s";
+        try {
+            s = std::stoll(a);
+        } catch (...) {
+            return "0s";
+        }
+    } else {
+        return "0s";
+    }
+    if (s < 60) return std::to_string(s) + "s";
+    const long long m = s / 60, r = s % 60;
+    if (r == 0) return std::to_string(m) + "min";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02lld", r);
+    return std::to_string(m) + "m" + buf + "s";
+}
+
+std::string _traduzir_chave_dropdown(const std::string& prefixo, const std::string& valor)
+{
+    const std::string chave = prefixo + utils::_normalizar_chave(valor);
+    const std::string txt = t(chave);
+    return txt == chave ? valor : txt;
+}
+
+std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
+{
+    const json esq = campo(d, "esquema", "?");
+    const std::string esquema = esq.is_string() ? esq.get<std::string>() : texto_de(esq);
+    const json params = campo(d, "params", json::object());
+    const std::string txt_esq = _resumir_esquema(esquema, params.is_object() ? params : json::object());
+
+    const std::string crit_ref = aparar(texto_de(campo(d, "criterio_reforcos", "")));
+    const std::string crit_min = aparar(texto_de(campo(d, "criterio_tempo_min", "")));
+    std::vector<std::string> partes;
+    if (!crit_ref.empty() && esquema != "EXT") partes.push_back(crit_ref + t("experimentos.resumo_ref"));
+    if (!crit_min.empty()) partes.push_back(crit_min + t("experimentos.resumo_min"));
+    std::string criterios;
+    for (size_t i = 0; i < partes.size(); ++i) criterios += (i ? "/" : "") + partes[i];
+    if (criterios.empty()) criterios = "\u2014";
+
+    const std::string n_fig = texto_de(campo(d, "num_figuras", 0));
+    const std::string ciclo = _fmt_seg(campo(d, "n_segundos", 0)) + "/" + _fmt_seg(campo(d, "x_segundos", 0));
+
+    const json modo_j = campo(d, "figura_alvo", "Sorteada");
+    const std::string modo = texto_de(modo_j);
+    std::string alvo;
+    if (modo == "Fixa") {
+        std::string nome = texto_de(campo(d, "figura_fixa", ""));
+        const auto p = nome.find_last_of("/\\");
+        if (p != std::string::npos) nome = nome.substr(p + 1);
+        alvo = t("editor.figura_alvo_fixa") + ":" + (nome.empty() ? std::string("\u2014") : nome);
+    } else {
+        alvo = _traduzir_chave_dropdown("editor.figura_alvo_", modo);
+    }
+    const QString qa = QString::fromStdString(alvo);
+    const QList<uint> cps = qa.toUcs4();
+    if (cps.size() > 22) {
+        const auto* dados = reinterpret_cast<const char32_t*>(cps.constData());
+        alvo = QString::fromUcs4(dados, 21).toStdString() + "\u2026";
+    }
+    const std::string entre = _traduzir_chave_dropdown("editor.tipo_entre_fases_", texto_de(campo(d, "tipo_entre_fases", "Sem texto")));
+
+    char num[16];
+    std::snprintf(num, sizeof num, "F%02d", idx);
+    std::string fig = n_fig;
+    if (n_chars(fig) < 2) fig = std::string(2 - n_chars(fig), ' ') + fig;
+
+    std::string linha = std::string(num) + "  " + pad(txt_esq, 10) + "  ";
+    if (coluna_rc) linha += utils::coluna_reforco_condicionado(d) + "  ";
+    linha += t("experimentos.resumo_enc") + " " + pad(criterios, 14) + "  ";
+    linha += fig + " " + t("experimentos.resumo_fig") + "  ";
+    linha += t("experimentos.resumo_exib") + " " + pad(ciclo, 14) + "  ";
+    linha += t("experimentos.resumo_alvo") + " " + pad(alvo, 22) + "  ";
+    linha += t("experimentos.resumo_fim") + " " + entre;
+    return linha;
+}
+
+std::string _linha_registro(const json& exp)
+{
+    const auto [freq, por_minuto] = dados::registro::config_registro(exp);
+    return t("editor.registro_resumo", {{"freq", t("editor.registro_freq_" + freq)},
+                                        {"gran", t(por_minuto ? "editor.registro_gran_sm" : "editor.registro_gran_s")}});
+}
+
+std::vector<std::string> _linhas_resumo(const json& exp)
+{
+    std::vector<std::string> linhas{_linha_registro(exp)};
+    const json fases = campo(exp, "fases", json::array());
+    if (fases.is_array()) {
+        int i = 1;
+        for (const auto& f : fases) linhas.push_back(_resumir_fase(i++, f.is_object() ? f : json::object(), true));
+    }
+    return linhas;
+}
+
+std::optional<Instante> _parse_utc(const json& iso)
+{
+    const auto dt = ler_stamp(iso);
+    if (!dt) return std::nullopt;
+    return Instante(std::chrono::milliseconds(dt->toMSecsSinceEpoch()));
+}
+
+std::string _fmt_data_curta(const json& iso)
+{
+    const auto dt = ler_stamp(iso);
+    if (!dt) return "";
+    const QDateTime local = dt->toLocalTime();
+    if (!local.isValid()) return "";
+    return local.toString(QStringLiteral("dd/MM HH:mm")).toStdString();
+}
+
+std::string _data_local_curta(const json& iso)
+{
+    if (iso.is_null()) return "";
+    const std::string texto = texto_de(iso);
+    if (texto.empty()) return "";
+    const auto dt = ler_stamp(json(texto));
+    if (dt) {
+        const QDateTime local = dt->toLocalTime();
+        if (local.isValid()) return local.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    }
+    return QString::fromStdString(texto).left(10).toStdString();
+}
+
+// ---- cards -----------------------------------------------------------------
+
+std::pair<std::string, std::string> _campus_atual(const json& vinculo)
+{
+    if (!vinculo.is_object()) return {"", ""};
+    std::string nome = aparar(texto_de(campo(vinculo, "campus_nome", "")));
+    if (nome == "\u00FAnico") nome.clear();
+    const std::string id = texto_de(campo(vinculo, "campus_id", ""));
+    return {id, nome};
+}
+
+bool _visivel_neste_campus(const json* st, const json& vinculo)
+{
+    if (st == nullptr || !st->is_object() || st->empty()) return true;
+    if (texto_de(campo(*st, "srv_status", "ativo_visivel")) != "ativo_visivel") return false;
+    const std::string campus = _campus_atual(vinculo).first;
+    if (campus.empty()) return true;
+    json ocultos = campo(*st, "oculto_campi", json::array());
+    if (ocultos.is_string()) {
+        ocultos = json::parse(ocultos.get<std::string>(), nullptr, false);
+        if (ocultos.is_discarded()) return true;
+    }
+    if (!ocultos.is_array()) return true;
+    for (const auto& c : ocultos)
+        if (texto_de(c) == campus) return false;
+    return true;
+}
+
+// Stand-ins for the publication side's looks, until it lands.
+EstiloBotao _estilo_btn_travado(bool travado)
+{
+    if (travado) return {"\U0001F512 " + t("experimentos.destravar_btn"), "#7C2D2F", "#5E1F21"};
+    return {"\U0001F513 " + t("experimentos.travar_btn"), "gray30", "gray20"};
+}
+
+std::string _texto_visibilidade(bool visivel)
+{
+    return t(visivel ? "experimentos.visivel_btn" : "experimentos.oculto_btn");
+}
+
+std::string _mini_exp_id(const json& exp) { return texto_de(campo(exp, "id", "")); }
+
+std::vector<json> ordenar_para_lista(std::vector<json> itens)
+{
+    auto chave = [](const json& e) {
+        std::string k = texto_de(campo(e, "nome_exibido", ""));
+        if (k.empty()) k = texto_de(campo(e, "nome", ""));
+        return QString::fromStdString(k).toLower().toStdString();
+    };
+    std::vector<std::pair<std::string, json>> pares;
+    pares.reserve(itens.size());
+    for (auto& e : itens) pares.emplace_back(chave(e), std::move(e));
+    // Code-point order: UTF-8 byte order is the same.
+    std::stable_sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<json> saida;
+    saida.reserve(pares.size());
+    for (auto& p : pares) saida.push_back(std::move(p.second));
+    return saida;
+}
+
+namespace {
+
+std::string texto_quantia(bool indefinido, long long n, const char* ou_mais, const char* variavel, const char* exato)
+{
+    if (indefinido && n > 0) return t(ou_mais, {{"n", std::to_string(n)}});
+    if (indefinido) return t(variavel);
+    return t(exato, {{"n", std::to_string(n)}});
+}
+
+}  // namespace
+
+SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes)
+{
+    SpecCard spec;
+    spec.exp_id = texto_de(campo(exp, "id", ""));
+    spec.numero = numero;
+    const std::string id = spec.exp_id;
+
+    const std::string nome = texto_de(campo(exp, "nome", ""));
+    const std::string exibido = aparar(texto_de(campo(exp, "nome_exibido", "")));
+    if (exibido.empty()) spec.titulo = nome;
+    else if (exibido == nome) spec.titulo = exibido;
+    else spec.titulo = exibido + "  \u2014  " + nome;
+
+    const json* st = nullptr;
+    if (ctx.status_pub != nullptr) {
+        const auto it = ctx.status_pub->find(id);
+        if (it != ctx.status_pub->end()) st = &it->second;
+    }
+    const bool publicado = st != nullptr && !st->empty();
+
+    bool modificado = false;
+    const json mod_em = campo(exp, "modificado_em", "");
+    const json pub_em = publicado ? campo(*st, "publicado_em", "") : json("");
+    if (publicado && !texto_de(mod_em).empty() && !texto_de(pub_em).empty()) {
+        const auto a = _parse_utc(mod_em), b = _parse_utc(pub_em);
+        modificado = a && b && *a > *b;
+    }
+
+    const std::string d_mod = _fmt_data_curta(mod_em);
+    const std::string d_pub = publicado ? _fmt_data_curta(pub_em) : "";
+    if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
+    if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
+
+    const json fases = campo(exp, "fases", json::array());
+    const size_t n_fases = fases.is_array() ? fases.size() : 0;
+    const std::string criado = campo(exp, "criado_em", "").is_null() || texto_de(campo(exp, "criado_em", "")).empty()
+                                   ? std::string("\u2014")
+                                   : texto_de(exp["criado_em"]);
+    const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
+                                            inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
+                                            "experimentos.duracao_variavel", "experimentos.tempo_min");
+    const std::string ref = texto_quantia(verdade(campo(exp, "reforcos_indefinido", true), true),
+                                          inteiro(campo(exp, "reforcos_total", 0), 0), "experimentos.reforcos_min_ou_mais",
+                                          "experimentos.reforcos_variaveis", "experimentos.reforcos_n");
+    spec.resumo = t(n_fases == 1 ? "experimentos.resumo_singular" : "experimentos.resumo_plural",
+                    {{"criado_em", criado}, {"n_fases", std::to_string(n_fases)}, {"tempo", tempo}, {"ref", ref}});
+
+    if (publicado && texto_de(campo(*st, "status", "verde")) == "amarelo" && !modificado) {
+        const json falt = campo(*st, "faltando", json::array());
+        std::vector<std::string> rotulos;
+        if (falt.is_array())
+            for (const auto& f : falt) rotulos.push_back(texto_de(f));
+        if (!rotulos.empty()) {
+            std::string lista;
+            for (size_t i = 0; i < rotulos.size() && i < 3; ++i) lista += (i ? ", " : "") + rotulos[i];
+            if (rotulos.size() > 3) {
+                const size_t resto = rotulos.size() - 3;
+                lista += t(resto == 1 ? "experimentos.mais_outra_singular" : "experimentos.mais_outra_plural",
+                           {{"n", std::to_string(resto)}});
+            }
+            spec.aviso = t("experimentos.aviso_faltando_receber", {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
+        } else {
+            spec.aviso = t("experimentos.aviso_aguardando_download");
+        }
+    } else if (modificado) {
+        spec.aviso = t("experimentos.aviso_modificado_apos_pub");
+    }
+
+    auto nada = [] {};
+    if (ctx.modo_lixeira) {
+        spec.botoes.push_back({"", t("experimentos.restaurar"), "#2E7D32", "#1B5E20", "",
+                               [f = acoes.restaurar, id] { if (f) f(id); }});
+        spec.botoes.push_back({"", t("experimentos.excluir_perm"), "#B71C1C", "#7F0000", "",
+                               [f = acoes.excluir_permanente, id] { if (f) f(id); }});
+        return spec;
+    }
+
+    const bool travado = verdade(campo(exp, "travado", false), false);
+    const bool bloqueado = travado && !ctx.eh_responsavel;
+    const bool prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
+    const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
+    auto com_exp = [&exp](const std::function<void(const json&)>& f) -> std::function<void()> {
+        return [f, exp] { if (f) f(exp); };
+    };
+
+    if (bloqueado)
+        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), "gray30", "gray30", "gray60", com_exp(acoes.editar)});
+    else
+        spec.botoes.push_back({"", t("experimentos.editar"), "#2B5EA7", "#1E4580", "", com_exp(acoes.editar)});
+    if (ctx.eh_responsavel) {
+        const EstiloBotao e = _estilo_btn_travado(travado);
+        spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
+    }
+    spec.botoes.push_back({"", t("experimentos.testar"), "#F9A825", "#F57F17", "gray10", com_exp(acoes.pre_teste)});
+
+    if (prof_ou_pesq) {
+        if (carregando) {
+            spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), "gray30", "gray30", "gray55", nada});
+        } else if (!publicado) {
+            spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), "#37474F", "#263238", "", com_exp(acoes.publicar)});
+        } else if (modificado) {
+            spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), "#E65100", "#BF360C", "", com_exp(acoes.publicar)});
+        } else if (texto_de(campo(*st, "status", "verde")) == "amarelo") {
+            const json falt = campo(*st, "faltando", json::array());
+            const size_t n = falt.is_array() ? falt.size() : 0;
+            spec.botoes.push_back({"pub",
+                                   t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
+                                     {{"n", std::to_string(n)}}),
+                                   "#BF6000", "#8D4600", "", com_exp(acoes.popup_publicacao)});
+        } else {
+            spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), "#00695C", "#004D40", "", com_exp(acoes.popup_publicacao)});
+        }
+    }
+
+    if (carregando) {
+        spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), "gray30", "gray30", "gray55", nada});
+    } else {
+        const bool visivel = publicado ? _visivel_neste_campus(st, ctx.vinculo)
+                                       : verdade(campo(exp, "disponivel", true), true);
+        const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
+        if (visivel)
+            spec.botoes.push_back({"disp", _texto_visibilidade(true), "#2E7D32", "#1B5E20", "", com_exp(acao)});
+        else if (publicado)
+            spec.botoes.push_back({"disp", _texto_visibilidade(false), "#4A148C", "#38006b", "", com_exp(acao)});
+        else
+            spec.botoes.push_back({"disp", _texto_visibilidade(false), "gray35", "gray25", "", com_exp(acao)});
+    }
+
+    spec.botoes.push_back({"", t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A", "", com_exp(acoes.duplicar)});
+    spec.botoes.push_back({"", t("experimentos.exportar_outro"), "#5D4037", "#3E2723", "", com_exp(acoes.exportar)});
+
+    if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
+        const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
+        spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
+                               no_mini ? "#2E7D32" : "gray35", no_mini ? "#1B5E20" : "gray25", "", com_exp(acoes.confirmar_mini)});
+    }
+
+    bool expandido = false;
+    if (ctx.resumo_expandido != nullptr) {
+        const auto it = ctx.resumo_expandido->find(id);
+        expandido = it != ctx.resumo_expandido->end() && it->second;
+    }
+    spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
+                           expandido ? "#1E4D2B" : "gray30", expandido ? "#145220" : "gray20", "",
+                           [f = acoes.toggle_resumo, id] { if (f) f(id); }});
+    if (!bloqueado)
+        spec.botoes.push_back({"", t("experimentos.excluir"), "#B71C1C", "#7F0000", "", [f = acoes.excluir, id] { if (f) f(id); }});
+
+    if (prof_ou_pesq && !ctx.eh_responsavel && publicado) {
+        const std::string aut = texto_de(campo(*st, "autorizacao", ""));
+        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string("#B5894A"));
+        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string("#7C2D2F"));
+        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string("gray45"));
+    }
+
+    if (expandido) spec.fases = _linhas_resumo(exp);
+    return spec;
+}
+
+}  // namespace veltramond::telas::experimentos
