@@ -2,4 +2,5 @@
 vt_teste(testes_fases
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/fases/test_catalogo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fases/test_validacao.cpp
   LIBS vt_fases)
