@@ -1,10 +1,274 @@
 #include "sync/publicador.h"
 
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <regex>
+
+#include "instituicao/supabase_config.h"
+#include "log_arquivo.h"
+#include "sync/acks.h"
+#include "sync/api.h"
+#include "sync/cripto.h"
+
 namespace veltramond::sync::publicador {
 
-bool atualizar_travado_index(const std::string&, const std::string&, bool)
+namespace {
+
+constexpr int _TIMEOUT_ESCRITA = 10;
+constexpr int _TIMEOUT_LISTAGEM = 15;
+
+std::mutex& mutex_log()
 {
-    return false;  // no sync client yet: not reachable
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const std::string&)>& log_teste()
+{
+    static std::function<void(const std::string&)> f;
+    return f;
+}
+
+std::string enc(const std::string& v) { return http::codificar_url(v); }
+
+std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
+
+// Truth of a decoded value the way the service's answers are read: null,
+// false, 0 and empty texts, lists and objects are false.
+bool verdadeiro(const Json& v)
+{
+    if (v.is_null()) return false;
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<long long>() != 0;
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() != 0;
+    if (v.is_number_float()) return v.get<double>() != 0.0;
+    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
+    if (v.is_array() || v.is_object()) return !v.empty();
+    return false;
+}
+
+// One PATCH of the row with a JSON body; true on a 2xx answer.
+bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
+{
+    const auto r = http::patch(_idx_url(_filtro_linha(uuid, grupo)),
+                               _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                               corpo.dump(), timeout_s);
+    return r.ok();
+}
+
+// Microseconds since the epoch of an ISO 8601 date-time, "Z" read as
+// "+00:00" and a stamp without offset read as UTC.
+std::optional<long long> instante_utc(std::string s)
+{
+    for (std::size_t p; (p = s.find('Z')) != std::string::npos;) s.replace(p, 1, "+00:00");
+    static const std::regex re(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?)"
+        R"((?:([+-])(\d{2}):?(\d{2}))?$)");
+    std::smatch m;
+    if (!std::regex_match(s, m, re)) return std::nullopt;
+    auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+    using namespace std::chrono;
+    const year_month_day dia{year{num(1)}, month{static_cast<unsigned>(num(2))}, day{static_cast<unsigned>(num(3))}};
+    if (!dia.ok() || num(4) > 23 || num(5) > 59 || num(6) > 59 || num(9) > 23 || num(10) > 59) return std::nullopt;
+    if (m[8].matched && !m[4].matched) return std::nullopt;
+    long long fracao = 0;
+    if (m[7].matched) {
+        std::string f = m[7].str();
+        f.resize(6, '0');
+        fracao = std::stoll(f);
+    }
+    long long us = duration_cast<microseconds>(sys_days{dia}.time_since_epoch()).count() +
+                   ((num(4) * 60LL + num(5)) * 60 + num(6)) * 1000000LL + fracao;
+    if (m[8].matched) {
+        const long long off = (num(9) * 60LL + num(10)) * 60 * 1000000LL;
+        us -= m[8].str() == "-" ? -off : off;
+    }
+    return us;
+}
+
+}  // namespace
+
+// ---- backend addressing -----------------------------------------------------
+
+std::string SUPABASE_URL() { return instituicao::supabase_config::SUPABASE_URL(); }
+std::string SUPABASE_KEY() { return instituicao::supabase_config::SUPABASE_KEY(); }
+
+std::string _STORAGE() { return SUPABASE_URL() + "/storage/v1/object/" + _BUCKET; }
+
+http::Cabecalhos _headers(const http::Cabecalhos& extra)
+{
+    const std::string chave = SUPABASE_KEY();
+    http::Cabecalhos h{{"apikey", chave}, {"Authorization", "Bearer " + chave}};
+    for (const auto& [nome, valor] : extra) h[nome] = valor;
+    return h;
+}
+
+std::string _idx_url(const std::string& params) { return SUPABASE_URL() + "/rest/v1/" + _IDX_TABLE + params; }
+std::string _ack_url(const std::string& params) { return SUPABASE_URL() + "/rest/v1/" + _ACK_TABLE + params; }
+
+std::string _filtro_linha(const std::string& uuid, const std::string& grupo)
+{
+    return "?uuid=eq." + enc(uuid) + "&grupo=eq." + enc(grupo);
+}
+
+// ---- digests, time stamps, log ---------------------------------------------
+
+std::string _sha256(std::string_view dados) { return cripto::sha256_hex(dados); }
+
+std::string _now_iso()
+{
+    const std::time_t agora = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&agora, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S+00:00", &tm);
+    return buf;
+}
+
+bool _same_ts(const std::string& a, const std::string& b)
+{
+    try {
+        return acks::_same_ts(a, b);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _local_mais_novo(const std::string& local, const std::string& servidor)
+{
+    try {
+        if (local.empty() || servidor.empty() || local == servidor) return false;
+        const auto l = instante_utc(local);
+        const auto s = instante_utc(servidor);
+        return l && s && *l > *s;
+    } catch (...) {
+        return false;
+    }
+}
+
+void _log(const std::string& msg) noexcept
+{
+    try {
+        std::function<void(const std::string&)> f;
+        {
+            std::lock_guard trava(mutex_log());
+            f = log_teste();
+        }
+        if (f)
+            f(msg);
+        else
+            _log_arquivo("PUB", msg);
+    } catch (...) {
+    }
+}
+
+void _definir_log_para_testes(std::function<void(const std::string&)> log)
+{
+    std::lock_guard trava(mutex_log());
+    log_teste() = std::move(log);
+}
+
+// ---- governance ---------------------------------------------------------------
+
+AcaoResultado _experimento_acao_api(const std::string& uuid, const std::string& grupo, const std::string& acao,
+                                    const Json& corpo)
+{
+    if (!api::disponivel()) return {};
+    const std::string grupo_token = api::grupo_do_token();
+    if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
+        _log(acao + " " + id8(uuid) + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
+             ") — usando o caminho antigo");
+        return {};
+    }
+    try {
+        Json resposta = api::experimento_acao(uuid, acao, corpo);
+        if (!verdadeiro(resposta)) resposta = Json::object();
+        bool ok = false;
+        if (resposta.is_object()) {
+            const auto it = resposta.find("ok");
+            ok = it == resposta.end() || verdadeiro(*it);
+        } else {
+            // Only a plain true is read as "applied"; any other shape proves nothing.
+            ok = resposta.is_boolean() && resposta.get<bool>();
+        }
+        _log(acao + " OK (API) uuid=" + id8(uuid));
+        return {true, ok};
+    } catch (const api::ErroHTTP& e) {
+        _log(acao + " " + id8(uuid) + ": servidor recusou (" + e.what() + ") — nao aplica");
+        return {true, false};
+    } catch (const api::ErroAPI& e) {
+        _log(acao + " " + id8(uuid) + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
+        return {};
+    }
+}
+
+Json listar_index(const std::string& grupo, const std::string& ambiente)
+{
+    try {
+        if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
+        const auto r = http::get(_idx_url("?grupo=eq." + enc(grupo) + "&ambiente=eq." + enc(ambiente) +
+                                          "&status=neq.deletado&select=*"),
+                                 _headers(), _TIMEOUT_LISTAGEM);
+        if (!r.ok()) return Json::array();
+        Json linhas = Json::parse(r.corpo, nullptr, false);
+        // A deleted row is never shown again, whatever the server let through.
+        if (!linhas.is_array()) return Json::array();
+        Json saida = Json::array();
+        for (auto& l : linhas)
+            if (!(l.is_object() && l.value("status", Json()) == "deletado")) saida.push_back(std::move(l));
+        return saida;
+    } catch (...) {
+        return Json::array();
+    }
+}
+
+bool atualizar_status_index(const std::string& uuid, const std::string& grupo, const std::string& novo_status)
+{
+    try {
+        const auto acao = _experimento_acao_api(uuid, grupo, "status", Json{{"novo_status", novo_status}});
+        if (acao.tentou) return acao.resultado;
+        if (SUPABASE_URL().empty()) return false;
+        return patch_linha(uuid, grupo, Json{{"status", novo_status}, {"status_em", _now_iso()}}, _TIMEOUT_ESCRITA);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool definir_visibilidade_campus(const std::string& uuid, const std::string& grupo, const std::string& campus_id,
+                                 bool visivel)
+{
+    try {
+        if (campus_id.empty()) return false;
+        // The service applies the campus of this machine's session: a client
+        // cannot name another campus on that road.
+        const auto acao = _experimento_acao_api(uuid, grupo, "visibilidade_campus", Json{{"visivel", visivel}});
+        if (acao.tentou) return acao.resultado;
+        if (SUPABASE_URL().empty()) return false;
+        // The backend procedure changes the campus list under a row lock, so
+        // two campuses hiding at once never overwrite each other.
+        const Json corpo{{"p_uuid", uuid}, {"p_grupo", grupo}, {"p_campus_id", campus_id}, {"p_visivel", visivel}};
+        const auto r = http::post(SUPABASE_URL() + "/rest/v1/rpc/definir_visibilidade_campus",
+                                  _headers({{"Content-Type", "application/json"}}), corpo.dump(), _TIMEOUT_ESCRITA);
+        if (!r.ok()) return false;
+        const Json resposta = Json::parse(r.corpo.empty() ? std::string("false") : r.corpo, nullptr, false);
+        return resposta.is_boolean() && resposta.get<bool>();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, bool travado)
+{
+    try {
+        const auto acao = _experimento_acao_api(uuid, grupo, "travado", Json{{"travado", travado}});
+        if (acao.tentou) return acao.resultado;
+        if (SUPABASE_URL().empty()) return false;
+        return patch_linha(uuid, grupo, Json{{"travado", travado}}, _TIMEOUT_ESCRITA);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace veltramond::sync::publicador

@@ -1,13 +1,81 @@
 #pragma once
-// Experiment publisher: publication of experiments in the institution's index.
+// Experiment publisher: the institution's index of published experiments
+// (table experimentos_index, bucket experimentos-lab) and the governance of
+// its rows (status, campus visibility, lock).
+//
+// Every operation runs on the caller's worker thread, keeps no state and
+// takes no lock. Each tries the sync API first; only when the API gives no
+// decision (off, paused, unreachable, 5xx, unreadable) or its session belongs
+// to another group does it go straight to the backend with the publishable
+// key. A refusal of the service (HTTP 4xx) is final. Failures come back as
+// values (false, an empty list), never as exceptions.
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sync/http.h"
 
 namespace veltramond::sync::publicador {
 
-// Sets the lock flag of a published experiment on the server; true when the
-// server accepted it. Until the sync client exists the server counts as not
-// reachable, so the answer is false (the local lock stays in force).
+using Json = nlohmann::ordered_json;
+
+inline constexpr const char* _BUCKET = "experimentos-lab";
+inline constexpr const char* _IDX_TABLE = "experimentos_index";
+inline constexpr const char* _ACK_TABLE = "experimentos_acks";
+inline constexpr int _AUTORIZACAO_EXPIRA_DIAS = 30;
+
+// ---- backend addressing -----------------------------------------------------
+
+// Backend URL and publishable key (empty when the installation has none).
+std::string SUPABASE_URL();
+std::string SUPABASE_KEY();
+// Backend URL + "/storage/v1/object/" + bucket.
+std::string _STORAGE();
+// "apikey" and "Authorization: Bearer <key>", then `extra` (same name replaces).
+http::Cabecalhos _headers(const http::Cabecalhos& extra = {});
+// Backend URL + "/rest/v1/<table>" + `params` (a query already encoded).
+std::string _idx_url(const std::string& params = {});
+std::string _ack_url(const std::string& params = {});
+// "?uuid=eq.<id>&grupo=eq.<grupo>", both percent-encoded ("/" kept).
+std::string _filtro_linha(const std::string& uuid, const std::string& grupo);
+
+// ---- digests, time stamps, log ---------------------------------------------
+
+std::string _sha256(std::string_view dados);
+// Current UTC time, "%Y-%m-%dT%H:%M:%S+00:00".
+std::string _now_iso();
+// Same instant (an offset-less stamp equals only offset-less ones); any doubt: false.
+bool _same_ts(const std::string& a, const std::string& b);
+// `local` strictly later than `servidor`; offset-less stamps read as UTC; any doubt: false.
+bool _local_mais_novo(const std::string& local, const std::string& servidor);
+// One log line tagged PUB; never throws.
+void _log(const std::string& msg) noexcept;
+// Tests only: receive the log lines (nullptr restores the log file).
+void _definir_log_para_testes(std::function<void(const std::string&)> log);
+
+// ---- governance ---------------------------------------------------------------
+
+// (tentou, resultado): tentou when the service decided (applied or refused).
+struct AcaoResultado {
+    bool tentou = false;
+    bool resultado = false;
+};
+
+AcaoResultado _experimento_acao_api(const std::string& uuid, const std::string& grupo, const std::string& acao,
+                                    const Json& corpo);
+
+// Rows of the group and environment whose status is not "deletado"; [] on failure.
+Json listar_index(const std::string& grupo, const std::string& ambiente);
+bool atualizar_status_index(const std::string& uuid, const std::string& grupo, const std::string& novo_status);
+// Hides (visivel false) or shows the experiment on one campus only.
+bool definir_visibilidade_campus(const std::string& uuid, const std::string& grupo, const std::string& campus_id,
+                                 bool visivel);
+// Sets the lock flag of a published experiment; true when applied.
 bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, bool travado);
 
 }  // namespace veltramond::sync::publicador

@@ -1,0 +1,4 @@
+# Experiment publisher and lab sync. The publisher's sources sit in
+# vt_experimentos (the store's lock operation calls it); they reach the
+# backend and the sync API through the libraries linked here.
+target_link_libraries(vt_experimentos PUBLIC vt_instituicao vt_sync_api)

@@ -1,0 +1,8 @@
+# Experiment publisher and lab sync against the stand-in backend and the
+# sync API stand-in.
+vt_teste(testes_publicador
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicador/ambiente_publicador.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_index.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_governanca.cpp
+  LIBS vt_experimentos vt_sync_api vt_instituicao vt_api_falsa vt_backend_falso)
