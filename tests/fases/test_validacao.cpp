@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFase{"fixa_fora", R"({"figura_alvo": "Fixa", "figura_fixa": "b.jpg"})",
                  {alvo("editor.erro_figura_alvo_fora_estimulos", {{"nome", "b.jpg"}})}},
         CasoFase{"fixa_valida", R"({"figura_alvo": "Fixa", "figura_fixa": "c.jpg"})", {}},
+        CasoFase{"fixa_dada_como_caminho", R"({"figura_alvo": "Fixa", "figura_fixa": "/f/c.jpg"})", {}},
         CasoFase{"manter_na_primeira", R"({"figura_alvo": "Manter da fase anterior"})",
                  {alvo("editor.erro_fase_anterior_nao_encontrada")}},
         CasoFase{"lag_nao_checa_alvo",

@@ -103,7 +103,8 @@ CamposFase campos_do_registro(const json& fase) {
     c.criterio_tempo_min = ct.is_null() ? std::string("5") : texto_de(ct);
 
     c.figura_alvo = texto_ou(fase, "figura_alvo", "Sorteada");
-    c.figura_fixa = texto_ou(fase, "figura_fixa", "");
+    // Named by file name; a path (as some readers hand it back) counts by its last component.
+    c.figura_fixa = nome_de_arquivo(texto_ou(fase, "figura_fixa", ""));
     c.pasta_figuras = texto_ou(fase, "pasta_figuras", "");
 
     std::vector<std::string> estimulos;

@@ -161,7 +161,8 @@ std::optional<std::string> _validar_figura_alvo_fase(int num, const json& fase, 
     std::string agora = escolha;
     for (;;) {
         if (agora == "Fixa") {
-            const std::string nome = texto_ou(*atual, "figura_fixa", "");
+            // Pictures are matched by file name, so a path here counts by its last component.
+            const std::string nome = nome_de_arquivo(texto_ou(*atual, "figura_fixa", ""));
             if (nome.empty() || nome == "\u2014") return t("editor.erro_figura_alvo_fixa_nao_selecionada");
             if (!nomes.count(nome)) return t("editor.erro_figura_alvo_fora_estimulos", {{"nome", nome}});
             return std::nullopt;

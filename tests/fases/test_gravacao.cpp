@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "_base.h"
+#include "dados/gerenciador.h"
+#include "telas/fases/gravacao.h"
+#include "telas/i18n.h"
+
+namespace fa = veltramond::telas::fases;
+namespace ger = veltramond::dados::gerenciador;
+using json = fa::json;
+
+namespace {
+
+std::vector<std::string> chaves(const json& obj)
+{
+    std::vector<std::string> r;
+    for (auto it = obj.begin(); it != obj.end(); ++it) r.push_back(it.key());
+    return r;
+}
+
+json fase(const char* esquema, const char* tempo, const char* reforcos)
+{
+    return json{{"esquema", esquema}, {"criterio_tempo_min", tempo}, {"criterio_reforcos", reforcos}};
+}
+
+int quantos_com_id(const std::string& ambiente, const json& id)
+{
+    int n = 0;
+    for (const auto& e : ger::listar(ambiente)) n += e["id"] == id;
+    return n;
+}
+
+TEST(Totais, SomamSoOsInteiros)
+{
+    const json fases = json::array({fase("FR", "5", "10"), fase("FR", " 3 ", " 4 "), fase("EXT", "2", "")});
+    EXPECT_EQ(fa::_calcular_tempo_total(fases), std::make_pair(10LL, false));
+    EXPECT_EQ(fa::_calcular_total_reforcos(fases), std::make_pair(14LL, false));  // EXT has none to count
+
+    const json faltando = json::array({fase("FR", "", "2.5"), fase("VR", "2.5", "7"), json{{"esquema", "FI"}}});
+    EXPECT_EQ(fa::_calcular_tempo_total(faltando), std::make_pair(0LL, true));
+    EXPECT_EQ(fa::_calcular_total_reforcos(faltando), std::make_pair(7LL, true));
+}
+
+TEST(ComposicaoDoRegistro, DezChavesAparadas)
+{
+    fa::TextosExperimento t{"  Nome  ", " Mostrado ", "Descricao\n\n", " Leia ", json{{"frequencia", "acumulada"}, {"por_minuto", false}}};
+    const json r = fa::compor_registro(t, json::array({fase("FR", "5", "10")}));
+    EXPECT_EQ(chaves(r), (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes", "registro",
+                                                   "fases", "tempo_total_min", "tempo_total_indefinido",
+                                                   "reforcos_total", "reforcos_indefinido"}));
+    EXPECT_EQ(r["nome"], "Nome");
+    EXPECT_EQ(r["nome_exibido"], "Mostrado");
+    EXPECT_EQ(r["descricao"], "Descricao");  // trailing newlines are not stored
+    EXPECT_EQ(r["instrucoes"], "Leia");
+    EXPECT_EQ(r["tempo_total_min"], 5);
+    EXPECT_EQ(r["reforcos_total"], 10);
+}
+
+// A new experiment saved twice is one stored record, created then updated.
+TEST(GravacaoNoArmazem, NovoDepoisAtualiza)
+{
+    fa::TextosExperimento t;
+    t.nome = "Novo";
+    const std::size_t antes = ger::listar("aula").size();
+    const auto r1 = fa::gravar_no_armazem("aula", std::nullopt, fa::compor_registro(t, json::array()));
+    ASSERT_TRUE(r1.ok) << r1.erro;
+    ASSERT_TRUE(r1.experimento["id"].is_string());
+    ASSERT_TRUE(r1.experimento["criado_em"].is_string());
+
+    t.nome = "Novo renomeado";
+    const auto r2 = fa::gravar_no_armazem("aula", r1.experimento, fa::compor_registro(t, json::array()));
+    ASSERT_TRUE(r2.ok) << r2.erro;
+    EXPECT_EQ(r2.experimento["id"], r1.experimento["id"]);
+    EXPECT_EQ(r2.experimento["criado_em"], r1.experimento["criado_em"]);
+    EXPECT_EQ(ger::listar("aula").size(), antes + 1);
+    EXPECT_EQ(quantos_com_id("aula", r1.experimento["id"]), 1);
+}
+
+// Keys the editor does not send keep what is on disk; its own copy keeps its own.
+TEST(GravacaoNoArmazem, ChavesNaoEnviadasFicamComoNoDisco)
+{
+    json criado = ger::criar("pesquisa", "Travado");
+    json no_disco = criado;
+    no_disco["disponivel"] = false;
+    no_disco["travado"] = true;
+    ger::salvar("pesquisa", no_disco);
+
+    json copia_do_editor = criado;
+    copia_do_editor["disponivel"] = true;
+    copia_do_editor["modificado_em"] = "antigo";
+    fa::TextosExperimento t;
+    t.nome = "Travado";
+    const auto r = fa::gravar_no_armazem("pesquisa", copia_do_editor, fa::compor_registro(t, json::array()));
+    ASSERT_TRUE(r.ok) << r.erro;
+    for (const auto& e : ger::listar("pesquisa")) {
+        if (e["id"] != criado["id"]) continue;
+        EXPECT_EQ(e["disponivel"], false);
+        EXPECT_EQ(e["travado"], true);
+    }
+    EXPECT_EQ(r.experimento["disponivel"], true);
+    EXPECT_EQ(r.experimento["modificado_em"], "antigo");  // the store's stamp is not copied back
+}
+
+std::string ler(const std::filesystem::path& p)
+{
+    std::ifstream f(p);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(GravacaoNoArmazem, RegistroSemCriadoEmFalhaSemGravar)
+{
+    veltramond::telas::i18n::carregar("pt");
+    json copia = ger::criar("aula", "Sem data");
+    copia.erase("criado_em");
+    fa::TextosExperimento t;
+    t.nome = "Outro nome";
+    const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.erro.empty());
+    for (const auto& e : ger::listar("aula"))
+        if (e["id"] == copia["id"]) {
+            EXPECT_EQ(e["nome"], "Sem data");
+        }
+    EXPECT_NE(ler(veltramond::base::PASTA_LOG() / "veltramond.log").find("falha ao salvar experimento em "),
+              std::string::npos);
+}
+
+TEST(PreTeste, NuncaGravadoTemIdNulo)
+{
+    fa::TextosExperimento t;
+    t.nome = " Ensaio ";
+    const json fases = json::array({fase("FR", "5", "10")});
+    const std::size_t antes = ger::listar("aula").size();
+    const json r = fa::registro_pre_teste(std::nullopt, t, fases);
+    EXPECT_TRUE(r.contains("id") && r["id"].is_null());
+    EXPECT_TRUE(r.contains("criado_em") && r["criado_em"].is_null());
+    EXPECT_FALSE(r.contains("tempo_total_min"));
+    EXPECT_EQ(r["nome"], "Ensaio");
+    EXPECT_EQ(r["fases"], fases);
+    EXPECT_EQ(ger::listar("aula").size(), antes);
+
+    json sessao = json{{"ambiente", "aula"}};
+    fa::marcar_pre_teste(sessao, r);
+    EXPECT_EQ(chaves(sessao), (std::vector<std::string>{"ambiente", "experimento", "pre_teste", "pre_teste_origem"}));
+    EXPECT_EQ(sessao["pre_teste"], true);
+    EXPECT_EQ(sessao["pre_teste_origem"], "editor");
+}
+
+// The pre-test runs the edits but carries the totals of the copy as opened.
+TEST(PreTeste, GuardaTotaisDaCopia)
+{
+    const json copia = json{{"id", "abc"}, {"nome", "Antigo"}, {"criado_em", "01/01/2026 10:00"},
+                            {"tempo_total_min", 7}, {"travado", true}, {"fases", json::array()}};
+    fa::TextosExperimento t;
+    t.nome = "Editado";
+    const json fases = json::array({fase("FR", "50", "10")});
+    const json r = fa::registro_pre_teste(copia, t, fases);
+    EXPECT_EQ(r["id"], "abc");
+    EXPECT_EQ(r["criado_em"], "01/01/2026 10:00");
+    EXPECT_EQ(r["tempo_total_min"], 7);
+    EXPECT_EQ(r["travado"], true);
+    EXPECT_EQ(r["nome"], "Editado");
+    EXPECT_EQ(r["fases"], fases);
+}
+
+}  // namespace
