@@ -2,3 +2,4 @@
 # vt_experimentos (the store's lock operation calls it); they reach the
 # backend and the sync API through the libraries linked here.
 target_link_libraries(vt_experimentos PUBLIC vt_instituicao vt_sync_api)
+target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/publicador_pacote.cpp)

@@ -69,6 +69,16 @@ void AmbientePublicador::SetUp()
         }
         return RespostaFalsa::json(saida);
     });
+    // The real table refuses a second insert of the same (uuid, grupo) with 409.
+    back.rota("POST", rota, [this](const PedidoGravado& p) {
+        const auto nova = p.json();
+        if (!nova.is_object()) return RespostaFalsa::json({{"message", "corpo invalido"}}, 400);
+        for (const auto& linha : back.linhas(pub::_IDX_TABLE))
+            if (linha.value("uuid", "") == nova.value("uuid", "") && linha.value("grupo", "") == nova.value("grupo", ""))
+                return RespostaFalsa::json({{"message", "duplicate key"}}, 409);
+        back.inserir(pub::_IDX_TABLE, nova);
+        return RespostaFalsa::texto("", 201);
+    });
     cfg::_definir_para_testes(back.url(), "chave-pub");
     pub::_definir_log_para_testes([this](const std::string& l) {
         std::lock_guard trava(mutex_);

@@ -10,7 +10,10 @@
 // key. A refusal of the service (HTTP 4xx) is final. Failures come back as
 // values (false, an empty list), never as exceptions.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +60,29 @@ bool _local_mais_novo(const std::string& local, const std::string& servidor);
 void _log(const std::string& msg) noexcept;
 // Tests only: receive the log lines (nullptr restores the log file).
 void _definir_log_para_testes(std::function<void(const std::string&)> log);
+
+// ---- experiment package and publishing ----------------------------------------
+
+// Largest plain package that is published (15 MiB).
+inline constexpr std::size_t _LIMITE_BYTES = 15u * 1048576u;
+
+// The package could not be built; what() is a translated text.
+class ErroPacote : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The flat experiment package (ZIP, deflate): experiment.json with every
+// phase's stimuli reduced to file names, then each existing picture once
+// under "figuras/<file name>". Throws ErroPacote on a file-name collision
+// or an unreadable picture. Reads only the record passed in.
+std::string _gerar_vltmd_bytes(const Json& experimento);
+
+// Publishes one experiment: (success, translated message). Nothing leaves the
+// machine unless the package came out of sealing as a K1 container.
+std::pair<bool, std::string> publicar(const Json& experimento, const std::string& ambiente, const std::string& grupo,
+                                      const std::optional<std::string>& scope = std::nullopt,
+                                      const std::optional<std::string>& campus_id = std::nullopt);
 
 // ---- governance ---------------------------------------------------------------
 

@@ -1,0 +1,349 @@
+// The flat experiment package and the publication of one experiment.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <typeinfo>
+#include <vector>
+
+#include <zip.h>
+
+#include "dados/gerenciador.h"
+#include "sync/acks.h"
+#include "sync/api.h"
+#include "sync/cripto.h"
+#include "sync/maquina.h"
+#include "sync/publicador.h"
+#include "telas/i18n.h"
+
+namespace veltramond::sync::publicador {
+
+namespace fs = std::filesystem;
+using telas::i18n::t;
+
+namespace {
+
+constexpr int _TIMEOUT_UPLOAD = 30;
+constexpr int _TIMEOUT_STATUS = 10;
+constexpr int _TIMEOUT_INDEX = 15;
+
+
+fs::path caminho_u8(const std::string& s)
+{
+    return fs::path(std::u8string(s.begin(), s.end()));
+}
+
+std::string nome_u8(const fs::path& p)
+{
+    const auto u = p.filename().u8string();
+    return std::string(u.begin(), u.end());
+}
+
+std::string texto(const Json& obj, const char* chave, const std::string& padrao = {})
+{
+    const auto it = obj.find(chave);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : padrao;
+}
+
+// Type name for the log line of a failure.
+std::string tipo_de(const std::exception& e)
+{
+    if (dynamic_cast<const ErroPacote*>(&e)) return "ErroPacote";
+    if (dynamic_cast<const fs::filesystem_error*>(&e)) return "filesystem_error";
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "bad_alloc";
+    return "Erro";
+}
+
+std::string ler_figura(const fs::path& caminho)
+{
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) throw ErroPacote("não foi possível ler " + nome_u8(caminho));
+    std::string d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) throw ErroPacote("não foi possível ler " + nome_u8(caminho));
+    return d;
+}
+
+// ZIP written in memory; the entries' bytes are kept alive until it is closed.
+class ZipMemoria {
+public:
+    ZipMemoria()
+    {
+        zip_error_t ze;
+        zip_error_init(&ze);
+        fonte_ = zip_source_buffer_create(nullptr, 0, 0, &ze);
+        if (!fonte_) throw ErroPacote(zip_error_strerror(&ze));
+        zip_ = zip_open_from_source(fonte_, ZIP_TRUNCATE, &ze);
+        if (!zip_) {
+            zip_source_free(fonte_);
+            throw ErroPacote(zip_error_strerror(&ze));
+        }
+        zip_source_keep(fonte_);
+    }
+    ~ZipMemoria()
+    {
+        if (zip_) zip_discard(zip_);
+        zip_source_free(fonte_);
+    }
+    ZipMemoria(const ZipMemoria&) = delete;
+    ZipMemoria& operator=(const ZipMemoria&) = delete;
+
+    void adicionar(const std::string& nome, std::string dados)
+    {
+        dados_.push_back(std::make_unique<std::string>(std::move(dados)));
+        const std::string& d = *dados_.back();
+        zip_source_t* s = zip_source_buffer(zip_, d.data(), d.size(), 0);
+        if (!s) throw ErroPacote(zip_strerror(zip_));
+        const zip_int64_t i = zip_file_add(zip_, nome.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (i < 0) {
+            zip_source_free(s);
+            throw ErroPacote(zip_strerror(zip_));
+        }
+        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
+    }
+
+    std::string fechar()
+    {
+        if (zip_close(zip_) != 0) throw ErroPacote(zip_strerror(zip_));
+        zip_ = nullptr;
+        if (zip_source_open(fonte_) < 0) throw ErroPacote("zip");
+        zip_source_seek(fonte_, 0, SEEK_END);
+        const zip_int64_t tamanho = zip_source_tell(fonte_);
+        zip_source_seek(fonte_, 0, SEEK_SET);
+        std::string r(static_cast<std::size_t>(tamanho < 0 ? 0 : tamanho), '\0');
+        const zip_int64_t lidos = zip_source_read(fonte_, r.data(), static_cast<zip_uint64_t>(r.size()));
+        zip_source_close(fonte_);
+        if (lidos != tamanho) throw ErroPacote("zip");
+        return r;
+    }
+
+private:
+    zip_source_t* fonte_ = nullptr;
+    zip_t* zip_ = nullptr;
+    std::vector<std::unique_ptr<std::string>> dados_;
+};
+
+std::string mib_uma_casa(std::size_t bytes)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / 1048576.0);
+    return buf;
+}
+
+std::string texto_erro_http(const http::Resposta& r)
+{
+    return r.respondeu() ? "HTTP " + std::to_string(r.status) : r.erro;
+}
+
+}  // namespace
+
+std::string _gerar_vltmd_bytes(const Json& experimento)
+{
+    const Json vazio = Json::array();
+    const Json* fases = &vazio;
+    if (experimento.is_object()) {
+        const auto it = experimento.find("fases");
+        if (it != experimento.end() && it->is_array()) fases = &*it;
+    }
+    const auto colisoes = dados::gerenciador::detectar_figuras_homonimas(*fases);
+    if (!colisoes.empty()) {
+        const auto& c = colisoes.front();
+        throw ErroPacote(t("experimentos.pub_figuras_homonimas",
+                           {{"nome", c.nome}, {"caminho1", c.caminho1}, {"caminho2", c.caminho2}}));
+    }
+
+    std::vector<std::string> figuras;
+    std::set<std::string> vistas;
+    Json copia = experimento;
+    if (copia.is_object() && copia.contains("fases") && copia["fases"].is_array()) {
+        for (auto& fase : copia["fases"]) {
+            if (!fase.is_object()) continue;
+            Json nomes = Json::array();
+            const auto e = fase.find("estimulos");
+            if (e != fase.end() && e->is_array()) {
+                for (const auto& item : *e) {
+                    const std::string caminho = item.is_string() ? item.get<std::string>() : std::string();
+                    nomes.push_back(nome_u8(caminho_u8(caminho)));
+                    if (caminho.empty() || vistas.count(caminho)) continue;
+                    std::error_code ec;
+                    if (!fs::is_regular_file(caminho_u8(caminho), ec)) continue;
+                    vistas.insert(caminho);
+                    figuras.push_back(caminho);
+                }
+            }
+            fase["estimulos"] = std::move(nomes);
+            fase["pasta_figuras"] = "figuras";
+        }
+    }
+
+    ZipMemoria zip;
+    zip.adicionar("experimento.json", copia.dump(2, ' ', false, Json::error_handler_t::replace));
+    for (const auto& caminho : figuras)
+        zip.adicionar("figuras/" + nome_u8(caminho_u8(caminho)), ler_figura(caminho_u8(caminho)));
+    return zip.fechar();
+}
+
+std::pair<bool, std::string> publicar(const Json& experimento, const std::string& ambiente, const std::string& grupo,
+                                      const std::optional<std::string>& scope,
+                                      const std::optional<std::string>& campus_id)
+{
+    if (SUPABASE_URL().empty() || SUPABASE_KEY().empty()) {
+        _log("publicar ERRO: Supabase nao configurado");
+        return {false, t("experimentos.pub_supabase_nao_configurado")};
+    }
+    const std::string campus = campus_id.value_or("");
+    if (scope && *scope == "campus" && campus.empty()) {
+        _log("publicar ERRO: scope=campus sem campus_id");
+        return {false, t("experimentos.pub_scope_sem_campus")};
+    }
+
+    const Json& exp = experimento;
+    const std::string uuid = exp.is_object() ? texto(exp, "id") : std::string();
+    const std::string nome = exp.is_object() && exp.contains("nome") ? texto(exp, "nome") : std::string("sem nome");
+    std::string versao = exp.is_object() ? texto(exp, "modificado_em") : std::string();
+    if (versao.empty()) versao = _now_iso();
+    const bool disponivel =
+        !exp.is_object() || !exp.contains("disponivel") || !exp["disponivel"].is_boolean() || exp["disponivel"].get<bool>();
+    const std::string storage_path = grupo + "/" + ambiente + "/" + uuid + ".vltmd";
+    const std::string curto = uuid.substr(0, 8);
+
+    _log("publicar inicio uuid=" + curto + " nome='" + nome.substr(0, 40) + "' grupo=" + grupo +
+         " ambiente=" + ambiente + " scope=" + scope.value_or("None") + " campus=" + (campus.empty() ? "-" : campus));
+
+    std::string pacote;
+    try {
+        pacote = _gerar_vltmd_bytes(exp);
+    } catch (const std::exception& e) {
+        _log(std::string("publicar ERRO ao gerar .vltmd: ") + tipo_de(e) + ": " + e.what());
+        return {false, t("experimentos.pub_erro_gerar_arquivo", {{"erro", e.what()}})};
+    }
+
+    if (pacote.size() > _LIMITE_BYTES) {
+        const std::string tam = mib_uma_casa(pacote.size());
+        _log("publicar ERRO: .vltmd de " + tam + " MB acima do limite de 15 MB");
+        return {false, t("experimentos.pub_arquivo_grande", {{"tam", tam}})};
+    }
+
+    const std::string sha = _sha256(pacote);
+    const std::string selado = cripto::criptografar(pacote);
+    pacote.clear();
+    pacote.shrink_to_fit();
+    if (!cripto::eh_cifrado(selado)) {
+        _log("publicar ERRO: conteudo nao ficou cifrado (sem K1 nesta maquina, ou biblioteca cryptography ausente "
+             "no build) - recusado");
+        return {false, t("experimentos.pub_sem_chave_instituicao")};
+    }
+    _log("publicar: .vltmd cifrado, " + std::to_string(selado.size()) + " bytes; enviando para " + storage_path);
+
+    if (api::disponivel()) {
+        const std::string grupo_token = api::grupo_do_token();
+        if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
+            _log("publicar " + curto + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
+                 ") — usando o caminho antigo");
+        } else {
+            try {
+                api::publicar_vltmd(uuid, nome, ambiente, versao, sha, selado, disponivel, scope, campus_id);
+                _log("publicar OK (API) uuid=" + curto + " storage_path=" + storage_path);
+                return {true, t("experimentos.pub_sucesso")};
+            } catch (const api::ErroHTTP& e) {
+                _log("publicar " + curto + ": servidor recusou (" + e.what() + ") — nao publica");
+                return {false, t("experimentos.pub_recusado_servidor",
+                                 {{"erro", e.detalhe.empty() ? std::string(e.what()) : e.detalhe}})};
+            } catch (const api::ErroAPI& e) {
+                _log("publicar " + curto + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
+            }
+        }
+    }
+
+    // Direct backend road: the object first, then the row, then the acknowledgements.
+    {
+        const auto r = http::post(_STORAGE() + "/" + storage_path,
+                                  _headers({{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}}),
+                                  selado, _TIMEOUT_UPLOAD);
+        if (!r.ok()) {
+            const std::string erro = texto_erro_http(r);
+            _log("publicar ERRO no upload para " + storage_path + ": " +
+                 (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + erro);
+            return {false, t("experimentos.pub_erro_upload", {{"erro", erro}})};
+        }
+    }
+
+    const std::string filtro = _filtro_linha(uuid, grupo);
+    std::string status = disponivel ? "ativo_visivel" : "ativo_oculto";
+    bool existe = false;
+    {
+        const auto r = http::get(_idx_url(filtro + "&select=status"), _headers(), _TIMEOUT_STATUS);
+        const auto linhas = r.ok() ? http::decodificar_json(r) : std::nullopt;
+        if (linhas && linhas->is_array() && !linhas->empty()) {
+            existe = true;
+            const auto& primeira = (*linhas)[0];
+            const std::string atual =
+                primeira.is_object() && primeira.contains("status") && primeira["status"].is_string()
+                    ? primeira["status"].get<std::string>()
+                    : std::string();
+            if (atual == "ativo_visivel" || atual == "ativo_oculto" || atual == "lixeira") status = atual;
+        }
+    }
+
+    auto corpo_linha = [&](bool primeira_vez, const std::string& estado) {
+        Json c = Json::object();
+        c["ambiente"] = ambiente;
+        c["nome"] = nome;
+        c["modificado_em"] = versao;
+        c["sha256"] = sha;
+        c["storage_path"] = storage_path;
+        c["status"] = estado;
+        c["status_em"] = _now_iso();
+        if (primeira_vez) c["travado"] = false;
+        if (scope && (*scope == "campus" || *scope == "all")) {
+            c["scope"] = *scope;
+            if (!campus.empty()) c["campus_id"] = campus;
+        }
+        return c;
+    };
+    const auto hdr = _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}});
+    http::Resposta r;
+    if (existe) {
+        r = http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
+    } else {
+        Json c = Json::object();
+        c["uuid"] = uuid;
+        c["grupo"] = grupo;
+        c.update(corpo_linha(true, status));
+        r = http::post(_idx_url(), hdr, c.dump(), _TIMEOUT_INDEX);
+        if (r.respondeu() && r.status == 409) {
+            // Another write created the row, or the status read failed: the
+            // first-publication fields go onto the existing row.
+            const std::string derivado = disponivel ? "ativo_visivel" : "ativo_oculto";
+            status = derivado;
+            const auto r2 = http::patch(_idx_url(filtro), hdr, corpo_linha(true, derivado).dump(), _TIMEOUT_INDEX);
+            if (!r2.ok()) {
+                const std::string erro = texto_erro_http(r2);
+                _log("publicar ERRO no index (PATCH apos 409): " +
+                     std::string(r2.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + erro);
+                return {false, t("experimentos.pub_erro_index", {{"erro", erro}})};
+            }
+            r = r2;
+        }
+    }
+    if (!r.ok()) {
+        const std::string erro = texto_erro_http(r);
+        if (r.respondeu())
+            _log("publicar ERRO no index (HTTP " + std::to_string(r.status) + "): " + erro);
+        else
+            _log("publicar ERRO no index: ErroTransporte: " + erro);
+        return {false, t("experimentos.pub_erro_index", {{"erro", erro}})};
+    }
+
+    try {
+        acks::_ack_limpar(uuid, grupo);
+        acks::_ack_registrar(uuid, grupo, versao, maquina::obter_machine_id());
+    } catch (...) {
+        // The publication stands; the acknowledgements catch up on the next cycle.
+    }
+    _log("publicar OK uuid=" + curto + " status=" + status + " " + (existe ? "atualizado" : "novo"));
+    return {true, t("experimentos.pub_sucesso")};
+}
+
+}  // namespace veltramond::sync::publicador

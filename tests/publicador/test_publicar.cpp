@@ -1,0 +1,294 @@
+// Building the flat experiment package and publishing it through the sync
+// API or straight to the backend.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "publicador/ambiente_publicador.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/api.h"
+#include "sync/cripto.h"
+#include "sync/maquina.h"
+#include "sync/publicador.h"
+#include "telas/i18n.h"
+
+namespace fs = std::filesystem;
+namespace pub = veltramond::sync::publicador;
+namespace cripto = veltramond::sync::cripto;
+using veltramond::telas::i18n::t;
+using vt_teste::Falha;
+using vt_teste::RespostaApi;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string K1(32, '\x2a');
+
+// Entries of a ZIP held in memory, by name, in order.
+std::vector<std::pair<std::string, std::string>> entradas(const std::string& bytes)
+{
+    std::vector<std::pair<std::string, std::string>> r;
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &ze);
+    if (!z) {
+        zip_source_free(src);
+        return r;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << st.name;
+        std::string d(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, d.data(), d.size());
+        zip_fclose(f);
+        r.emplace_back(st.name, d);
+    }
+    zip_close(z);
+    return r;
+}
+
+void gravar(const fs::path& p, const std::string& d)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << d;
+}
+
+class Publicar : public vt_teste::AmbientePublicador {
+protected:
+    void SetUp() override
+    {
+        AmbientePublicador::SetUp();
+        ASSERT_TRUE(cripto::salvar_k1(K1));
+        pasta = vt_teste::nova_pasta();
+        gravar(pasta / "a.png", "figura-a");
+        gravar(pasta / "sub" / "b.png", "figura-b");
+    }
+    void TearDown() override
+    {
+        fs::remove(cripto::_caminho_k1());
+        AmbientePublicador::TearDown();
+    }
+    Json experimento(bool disponivel = true) const
+    {
+        const std::string a = (pasta / "a.png").string(), b = (pasta / "sub" / "b.png").string();
+        return Json{{"id", "exp-1234-abcd"}, {"nome", "Ação"}, {"modificado_em", "2026-03-01T12:00:00+00:00"},
+                    {"disponivel", disponivel},
+                    {"fases", Json::array({Json{{"estimulos", {a, b}}}, Json{{"estimulos", {a, (pasta / "falta.png").string()}}},
+                                           Json{{"outra", 1}}})}};
+    }
+    Json linha() const { return back.linhas(pub::_IDX_TABLE).at(0); }
+    std::size_t uploads() const { return pedidos_backend("/storage/v1/object/"); }
+    fs::path pasta;
+};
+
+TEST_F(Publicar, PacotePlanoComFigurasUmaVezCada)
+{
+    const Json exp = experimento();
+    const auto e = entradas(pub::_gerar_vltmd_bytes(exp));
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].first, "experimento.json");
+    EXPECT_EQ(e[1], (std::pair<std::string, std::string>{"figuras/a.png", "figura-a"}));
+    EXPECT_EQ(e[2], (std::pair<std::string, std::string>{"figuras/b.png", "figura-b"}));
+    const Json copia = Json::parse(e[0].second);
+    EXPECT_NE(e[0].second.find("Ação"), std::string::npos);  // not escaped
+    EXPECT_NE(e[0].second.find("\n  \"id\""), std::string::npos);  // indent 2
+    EXPECT_EQ(copia["fases"][0]["estimulos"], Json::array({"a.png", "b.png"}));
+    EXPECT_EQ(copia["fases"][1]["estimulos"], Json::array({"a.png", "falta.png"}));
+    EXPECT_EQ(copia["fases"][2]["estimulos"], Json::array());
+    for (const auto& f : copia["fases"]) EXPECT_EQ(f["pasta_figuras"], "figuras");
+    EXPECT_EQ(copia["fases"][2]["outra"], 1);
+    EXPECT_EQ(exp, experimento());  // the record passed in is untouched
+}
+
+TEST_F(Publicar, FigurasHomonimasRecusadasSemPedido)
+{
+    gravar(pasta / "x" / "mae.jpg", "1");
+    gravar(pasta / "y" / "mae.jpg", "2");
+    Json exp = experimento();
+    exp["fases"][0]["estimulos"] = {(pasta / "x" / "mae.jpg").string(), (pasta / "y" / "mae.jpg").string()};
+    EXPECT_THROW(pub::_gerar_vltmd_bytes(exp), pub::ErroPacote);
+    const auto [ok, msg] = pub::publicar(exp, "aula", "G1");
+    EXPECT_FALSE(ok);
+    const std::string homonimas =
+        t("experimentos.pub_figuras_homonimas", {{"nome", "mae.jpg"},
+                                                 {"caminho1", (pasta / "x" / "mae.jpg").string()},
+                                                 {"caminho2", (pasta / "y" / "mae.jpg").string()}});
+    EXPECT_EQ(msg, t("experimentos.pub_erro_gerar_arquivo", {{"erro", homonimas}}));
+    EXPECT_TRUE(log_contem("publicar ERRO ao gerar .vltmd: ErroPacote: "));
+    EXPECT_TRUE(back.pedidos().empty());
+}
+
+TEST_F(Publicar, RecusasAntesDeQualquerPedido)
+{
+    // Scope "campus" without a campus.
+    auto [ok, msg] = pub::publicar(experimento(), "aula", "G1", "campus", "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_scope_sem_campus"));
+    // Above 15 MiB (incompressible picture).
+    std::string grande = cripto::aleatorio(15 * 1048576 + 4096);
+    gravar(pasta / "grande.bin", grande);
+    Json exp = experimento();
+    exp["fases"][0]["estimulos"] = {(pasta / "grande.bin").string()};
+    std::tie(ok, msg) = pub::publicar(exp, "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_arquivo_grande", {{"tam", "15.0"}}));
+    EXPECT_TRUE(log_contem(" MB acima do limite de 15 MB"));
+    // No K1 here: nothing leaves the machine on either road.
+    ligar_api();
+    fs::remove(cripto::_caminho_k1());
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_sem_chave_instituicao"));
+    EXPECT_TRUE(back.pedidos().empty());
+    EXPECT_EQ(api.contar("/publicar"), 0u);
+    // No backend settings.
+    vt_teste::AmbientePublicador::TearDown();
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_EQ(msg, t("experimentos.pub_supabase_nao_configurado"));
+    vt_teste::AmbientePublicador::SetUp();
+}
+
+TEST_F(Publicar, PrimeiraPublicacaoDiretaEReplublicacao)
+{
+    back.inserir(pub::_ACK_TABLE, {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"machine_id", "outra"},
+                                   {"modificado_em", "velho"}});
+    auto [ok, msg] = pub::publicar(experimento(false), "aula", "G1", "all", "");
+    ASSERT_TRUE(ok) << msg;
+    EXPECT_EQ(msg, t("experimentos.pub_sucesso"));
+    const auto objeto = back.objeto(pub::_BUCKET, "G1/aula/exp-1234-abcd.vltmd");
+    ASSERT_TRUE(objeto);
+    ASSERT_TRUE(cripto::eh_cifrado(*objeto));
+    const auto plano = cripto::descriptografar_com(K1, *objeto);
+    ASSERT_TRUE(plano);
+    Json l = linha();
+    EXPECT_EQ(l["sha256"], pub::_sha256(*plano));
+    EXPECT_EQ(l["status"], "ativo_oculto");
+    EXPECT_EQ(l["travado"], false);
+    EXPECT_EQ(l["scope"], "all");
+    EXPECT_FALSE(l.contains("campus_id"));
+    EXPECT_EQ(l["storage_path"], "G1/aula/exp-1234-abcd.vltmd");
+    EXPECT_EQ(l["modificado_em"], "2026-03-01T12:00:00+00:00");
+    // Old acknowledgements gone; this machine's recorded.
+    const Json a = back.linhas(pub::_ACK_TABLE);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0]["machine_id"], veltramond::sync::maquina::obter_machine_id());
+    EXPECT_TRUE(log_contem("publicar OK uuid=exp-1234 status=ativo_oculto novo"));
+
+    // Republication: the lock and the hidden status stay; a strange scope is not sent.
+    back.limpar_pedidos();
+    std::string rota = "/rest/v1/";
+    rota.append(pub::_IDX_TABLE);
+    std::tie(ok, msg) = pub::publicar(experimento(true), "aula", "G1", "outro", "7");
+    ASSERT_TRUE(ok);
+    const auto patches = back.pedidos_em(rota);
+    ASSERT_FALSE(patches.empty());
+    const Json corpo = patches.back().json();
+    EXPECT_EQ(patches.back().metodo, "PATCH");
+    EXPECT_FALSE(corpo.contains("travado"));
+    EXPECT_FALSE(corpo.contains("scope"));
+    EXPECT_FALSE(corpo.contains("uuid"));
+    EXPECT_EQ(corpo["status"], "ativo_oculto");
+    EXPECT_TRUE(log_contem("status=ativo_oculto atualizado"));
+}
+
+TEST_F(Publicar, StatusDeRepublicacao)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"lixeira", "lixeira"}, {"ativo_oculto", "ativo_oculto"}, {"deletado", "ativo_visivel"}, {"?", "ativo_visivel"}};
+    for (const auto& [antes, depois] : casos) {
+        back.inserir(pub::_IDX_TABLE, {{"uuid", std::string("r-") + antes}, {"grupo", "G1"}, {"status", antes},
+                                       {"travado", true}});
+        Json exp = experimento(true);
+        exp["id"] = std::string("r-") + antes;
+        ASSERT_TRUE(pub::publicar(exp, "aula", "G1").first);
+        for (const auto& l : back.linhas(pub::_IDX_TABLE))
+            if (l["uuid"] == exp["id"]) {
+                EXPECT_EQ(l["status"], depois) << antes;
+                EXPECT_EQ(l["travado"], true) << antes;
+            }
+    }
+}
+
+TEST_F(Publicar, LeituraDoStatusFalhaEConflitoViraPatch)
+{
+    back.inserir(pub::_IDX_TABLE, {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"status", "lixeira"}, {"travado", true}});
+    std::string rota = "/rest/v1/";
+    rota.append(pub::_IDX_TABLE);
+    back.rota("GET", rota, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json({}, 500); });
+    const auto [ok, msg] = pub::publicar(experimento(true), "aula", "G1");
+    ASSERT_TRUE(ok) << msg;
+    EXPECT_EQ(linha()["status"], "ativo_visivel");
+    EXPECT_EQ(linha()["travado"], false);
+    EXPECT_TRUE(log_contem("ativo_visivel novo"));
+}
+
+TEST_F(Publicar, FalhasDoCaminhoDireto)
+{
+    back.falhar("/storage/v1/object/", Falha::erro_http, 403);
+    auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", "HTTP 403"}}));
+    EXPECT_TRUE(back.linhas(pub::_IDX_TABLE).empty());
+    back.restaurar();
+    std::string rota = "/rest/v1/";
+    rota.append(pub::_IDX_TABLE);
+    back.rota("POST", rota, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json({}, 400); });
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", "HTTP 400"}}));
+    EXPECT_TRUE(log_contem("publicar ERRO no index (HTTP 400): "));
+    EXPECT_TRUE(back.objeto(pub::_BUCKET, "G1/aula/exp-1234-abcd.vltmd"));  // the object stays
+}
+
+TEST_F(Publicar, CaminhoDaApi)
+{
+    ligar_api();
+    auto [ok, msg] = pub::publicar(experimento(), "aula", "G1", "campus", "7");
+    ASSERT_TRUE(ok) << msg;
+    EXPECT_TRUE(back.pedidos().empty());
+    const auto enviados = api.pedidos_em("/publicar");
+    ASSERT_EQ(enviados.size(), 1u);
+    const auto& partes = enviados[0].partes;
+    EXPECT_EQ(partes.at("scope").conteudo, "campus");
+    EXPECT_EQ(partes.at("campus_id").conteudo, "7");
+    EXPECT_EQ(partes.at("arquivo").arquivo, "exp-1234-abcd.vltmd");
+    EXPECT_TRUE(cripto::eh_cifrado(partes.at("arquivo").conteudo));
+    EXPECT_EQ(partes.at("sha256").conteudo,
+              pub::_sha256(*cripto::descriptografar_com(K1, partes.at("arquivo").conteudo)));
+    EXPECT_TRUE(log_contem("publicar OK (API) uuid=exp-1234 storage_path=G1/aula/exp-1234-abcd.vltmd"));
+
+    // A refusal is final.
+    api.enfileirar("/publicar", RespostaApi::detalhe(403, "grupo errado"));
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_recusado_servidor", {{"erro", "grupo errado"}}));
+    EXPECT_EQ(uploads(), 0u);
+
+    // No decision: the direct road.
+    api.enfileirar("/publicar", RespostaApi::detalhe(502, "gateway"));
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_TRUE(ok) << msg;
+    EXPECT_EQ(uploads(), 1u);
+    EXPECT_TRUE(log_contem(": VPS indisponivel ("));
+}
+
+TEST_F(Publicar, GrupoDoTokenDiferenteNaoChamaAApi)
+{
+    ligar_api("OUTRO");
+    veltramond::sync::api::maquinas();
+    api.limpar();
+    const auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_TRUE(ok) << msg;
+    EXPECT_EQ(api.contar("/publicar"), 0u);
+    EXPECT_EQ(uploads(), 1u);
+    EXPECT_TRUE(log_contem("grupo do token (OUTRO) != grupo local (G1) — usando o caminho antigo"));
+}
+
+}  // namespace
