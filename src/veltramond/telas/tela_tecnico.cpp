@@ -1,0 +1,471 @@
+#include "telas/tela_tecnico.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <QCursor>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "dados/config_store.h"
+#include "dados/pasta_csv.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/widgets_scroll.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::tq;
+
+namespace {
+
+const char* const _NAVY = "#1B365D";
+const char* const _BURG = "#7C2D2F";
+const char* const _OURO = "#B5894A";
+const char* const _CREME = "#F8F4EC";
+
+const char* const BORDA_APAGADA = "gray18";
+const char* const BORDA_ACESA = "gray32";
+
+const char* const PROP_BORDA = "vt_cor_borda";
+
+QString estilo_card(const std::string& borda)
+{
+    return QStringLiteral("QFrame#card_tecnico{background:%1;border:1px solid %2;border-radius:10px;}")
+        .arg(estilo::css("gray16"), estilo::css(borda));
+}
+
+}  // namespace
+
+std::function<std::string(QWidget*, const QString&, const QString&)> TelaTecnico::escolher_pasta_fn;
+std::function<QPoint()> TelaTecnico::ponteiro_fn;
+
+MedidasTecnico medidas_tecnico(int sw, int sh)
+{
+    MedidasTecnico m{};
+    m.font_titulo = std::max(18, sh / 42);
+    m.font_label = std::max(14, sh / 60);
+    m.font_botao = std::max(13, sh / 65);
+    m.font_small = std::max(12, sh / 68);
+    m.btn_h = std::max(40, sh / 24);
+    m.btn_w = std::max(180, sh / 7);
+    m.wrap = std::max(200, sw / 5);
+    m.gap = std::max(6, sw / 160);
+    m.header_h = std::max(52, sh / 20);
+    m.cell = std::max(7, m.font_titulo / 3);
+    m.cell_gap = std::max(1, m.cell / 4);
+    m.lado_scroll = std::max(20, sw / 40);
+    m.margem_card = std::max(10, sh / 80);
+    return m;
+}
+
+TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwargs)
+    : QFrame(app_), app(app_)
+{
+    setObjectName(QStringLiteral("TelaTecnico"));
+    setStyleSheet(QStringLiteral("QFrame#TelaTecnico{background:%1;}").arg(estilo::css("gray10")));
+    _origem = "perfil";
+    if (kwargs.is_object()) {
+        auto it = kwargs.find("origem");
+        if (it != kwargs.end() && it->is_string()) _origem = it->get<std::string>();
+    }
+    _sh = app->_sh;
+    _sw = app->_sw;
+    _m = medidas_tecnico(_sw, _sh);
+    _wrap = _m.wrap;
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    _montar_cabecalho(raiz);
+    _montar_colunas(raiz);
+
+    // Cards of the "Sistema" column; the update card's place stays first.
+    _montar_card_modo();
+    _montar_card_pasta_csv();
+    for (QWidget* col : {col_sistema, col_acesso, col_dados})
+        qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
+
+    _montar_rodape(raiz);
+
+    app->bind_escape([this] { _voltar(); });
+    _parar_hover = utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    // Scrolling moves cards under a still pointer: the next tick must test
+    // every card again. Watched beside the area's own wheel handling.
+    scroll->viewport()->installEventFilter(this);
+}
+
+TelaTecnico::~TelaTecnico() = default;
+
+void TelaTecnico::_montar_cabecalho(QVBoxLayout* raiz)
+{
+    auto* header = estilo::quadro(this, _NAVY);
+    header->setFixedHeight(_m.header_h);
+    auto* h = new QHBoxLayout(header);
+    const int lado_marca = std::max(16, _sw / 80);
+    h->setContentsMargins(lado_marca, 0, 0, 0);
+    h->setSpacing(0);
+
+    h->addWidget(estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.cell_gap / 2, _CREME, _BURG),
+                 0, Qt::AlignVCenter);
+    h->addSpacing(std::max(8, _m.cell));
+    h->addWidget(estilo::palavra_marca(header, _m.font_titulo, _CREME), 0, Qt::AlignVCenter);
+    h->addSpacing(lado_marca + 14);
+
+    auto* sep = estilo::quadro(header, _OURO);
+    sep->setFixedWidth(2);
+    auto* sep_box = new QVBoxLayout;
+    sep_box->setContentsMargins(0, 10, 0, 10);
+    sep_box->addWidget(sep);
+    h->addLayout(sep_box);
+    h->addSpacing(14);
+
+    h->addWidget(estilo::rotulo(header, tq("configuracoes.titulo"), _m.font_label, _OURO, true), 0, Qt::AlignVCenter);
+    h->addStretch(1);
+    raiz->addWidget(header);
+}
+
+void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
+{
+    auto* caixa = new QVBoxLayout;
+    caixa->setContentsMargins(_m.lado_scroll, 0, _m.lado_scroll, 8);
+    scroll = new utils::CTkScrollRapido(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caixa->addWidget(scroll);
+    raiz->addLayout(caixa, 1);
+
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(0);
+    qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout())->addLayout(linha);
+
+    const std::pair<const char*, QWidget**> colunas[3] = {
+        {"Sistema", &col_sistema}, {"Acesso", &col_acesso}, {"Dados", &col_dados}};
+    const std::pair<int, int> lados[3] = {{0, _m.gap}, {_m.gap, _m.gap}, {_m.gap, 0}};
+    for (int i = 0; i < 3; ++i) {
+        auto* col = new QWidget(scroll->conteudo());
+        col->setObjectName(QStringLiteral("coluna_%1").arg(i));
+        col->setAttribute(Qt::WA_TranslucentBackground);
+        auto* v = new QVBoxLayout(col);
+        v->setContentsMargins(lados[i].first, 0, lados[i].second, 0);
+        v->setSpacing(0);
+        auto* titulo = estilo::rotulo(col, QString::fromUtf8(colunas[i].first).toUpper(), _m.font_small, "gray40", true);
+        titulo->setContentsMargins(4, 0, 4, 0);
+        v->addWidget(titulo);
+        v->addSpacing(std::max(4, _sh / 160));
+        *colunas[i].second = col;
+        linha->addWidget(col, 1);
+    }
+}
+
+QFrame* TelaTecnico::_card(QWidget* parent, const QString& titulo)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("card_tecnico"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    _pintar_borda(card, false);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* lbl = estilo::rotulo(card, titulo, _m.font_label, "gray85", true);
+    lbl->setObjectName(QStringLiteral("titulo_card"));
+    lbl->setContentsMargins(14, 10, 14, 4);
+    v->addWidget(lbl);
+
+    auto* col = qobject_cast<QVBoxLayout*>(parent->layout());
+    col->addWidget(card);
+    col->addSpacing(_m.margem_card);
+    _cards_hover.emplace_back(card);
+    return card;
+}
+
+void TelaTecnico::_empacotar(QFrame* card, QWidget* w, int abaixo, bool esticar)
+{
+    auto* v = qobject_cast<QVBoxLayout*>(card->layout());
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(14, 0, 14, 0);
+    linha->setSpacing(0);
+    linha->addWidget(w, esticar ? 1 : 0);
+    if (!esticar) linha->addStretch(1);
+    v->addLayout(linha);
+    v->addSpacing(abaixo);
+}
+
+void TelaTecnico::_pintar_borda(QFrame* card, bool acesa)
+{
+    const std::string cor = acesa ? BORDA_ACESA : BORDA_APAGADA;
+    card->setProperty(PROP_BORDA, QString::fromStdString(cor));
+    card->setStyleSheet(estilo_card(cor));
+}
+
+std::string TelaTecnico::cor_borda(const QFrame* card)
+{
+    return card->property(PROP_BORDA).toString().toStdString();
+}
+
+int TelaTecnico::_fit_btn_w(int width_min, const std::vector<QString>& labels, const QFont* font) const
+{
+    const QFont f = font ? *font : estilo::fonte(_m.font_botao);
+    const QFontMetrics fm(f);
+    int w = width_min;
+    for (const auto& texto : labels) w = std::max(w, fm.horizontalAdvance(texto) + 30);
+    return w;
+}
+
+void TelaTecnico::_poll_hover()
+{
+    try {
+        const QPoint p = ponteiro_fn ? ponteiro_fn() : QCursor::pos();
+        const int x = p.x();
+        const int y = p.y();
+        const bool moveu = _hover_last_ptr[0] != x || _hover_last_ptr[1] != y;
+        _hover_last_ptr = {x, y};
+        for (const auto& ref : _cards_hover) {
+            try {
+                QFrame* card = ref.data();
+                if (!card) continue;
+                auto ativo = _hover_active.find(card);
+                const bool was_inside = ativo != _hover_active.end() && ativo->second;
+                if (!moveu && !was_inside) continue;
+                auto geo = _hover_geo.find(card);
+                if (geo == _hover_geo.end()) {
+                    if (card->width() <= 1) continue;
+                    geo = _hover_geo.emplace(card, std::make_pair(card->width(), card->height())).first;
+                }
+                const auto [w, h] = geo->second;
+                const QPoint c = card->mapToGlobal(QPoint(0, 0));
+                const bool inside = c.x() <= x && x <= c.x() + w && c.y() <= y && y <= c.y() + h;
+                if (inside != was_inside) {
+                    _hover_active[card] = inside;
+                    _pintar_borda(card, inside);
+                }
+            } catch (...) {
+                // One card failing must not stop the others from being lit.
+            }
+        }
+    } catch (...) {
+        // The hover effect is cosmetic; it never stops the timer.
+    }
+}
+
+bool TelaTecnico::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() == QEvent::Wheel && scroll && obj == scroll->viewport()) _hover_last_ptr[0].reset();
+    // The help mark is a label: its left click arrives here.
+    if (ev->type() == QEvent::MouseButtonPress && obj == _btn_ajuda_csv &&
+        static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+        _ajuda_pasta_csv();
+        return true;
+    }
+    return QFrame::eventFilter(obj, ev);
+}
+
+void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
+{
+    auto* rodape = new QWidget(this);
+    rodape->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(rodape);
+    const int alto = std::max(8, _sh / 80);
+    h->setContentsMargins(_m.lado_scroll, alto, _m.lado_scroll, alto);
+    const int altura = std::max(40, _sh / 24);
+    estilo::Botao b;
+    b.largura = std::max(140, _sh / 8);
+    b.altura = altura;
+    b.fonte_px = std::max(14, _sh / 55);
+    b.negrito = true;
+    b.cor = "gray25";
+    b.hover = "#37474F";
+    b.raio = altura / 4;
+    btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
+    connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
+    h->addWidget(btn_voltar);
+    h->addStretch(1);
+    raiz->addWidget(rodape);
+}
+
+void TelaTecnico::_voltar()
+{
+    _parar_jobs_tela();
+    // navegar destroys this screen: copy what is needed first.
+    VeltramondApp* a = app;
+    const std::string destino = _origem;
+    a->navegar(destino);
+}
+
+void TelaTecnico::_cripto_parar_vigia()
+{
+    if (_job_cripto) utils::after_cancel(_job_cripto);
+    _job_cripto = 0;
+}
+
+void TelaTecnico::_parar_jobs_tela()
+{
+    _cripto_parar_vigia();
+    if (_job_campi) utils::after_cancel(_job_campi);
+    _job_campi = 0;
+}
+
+// ---- window-mode card ------------------------------------------------------
+
+std::string TelaTecnico::_ler_modo() const
+{
+    // Read straight from the file, so the card shows what the next start will use.
+    try {
+        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        if (!in) return "tela_cheia";
+        const auto cfg = nlohmann::json::parse(in);
+        if (!cfg.is_object()) return "tela_cheia";
+        auto it = cfg.find("modo_janela");
+        if (it == cfg.end()) return "tela_cheia";
+        return it->is_string() ? it->get<std::string>() : it->dump();
+    } catch (...) {
+        return "tela_cheia";
+    }
+}
+
+void TelaTecnico::_salvar_modo(const std::string& m)
+{
+    dados::config_store::atualizar({{"modo_janela", m}});
+}
+
+void TelaTecnico::_montar_card_modo()
+{
+    frame_modo = _card(col_sistema, tq("configuracoes.modo_janela_titulo"));
+    auto* desc = estilo::rotulo(frame_modo, tq("configuracoes.modo_janela_descricao"), _m.font_small, "gray55");
+    _empacotar(frame_modo, desc, 8);
+    lbl_modo_atual = estilo::rotulo(frame_modo, QString(), _m.font_small, "gray55", true);
+    _empacotar(frame_modo, lbl_modo_atual, 8);
+    estilo::Botao b;
+    b.largura = _m.btn_w + 60;
+    b.altura = _m.btn_h;
+    b.fonte_px = _m.font_botao;
+    btn_modo = estilo::botao(frame_modo, QString(), b);
+    connect(btn_modo, &QPushButton::clicked, this, [this] {
+        if (_acao_modo) _acao_modo();
+    });
+    _empacotar(frame_modo, btn_modo, 12);
+    _atualizar_modo_ui();
+}
+
+void TelaTecnico::_atualizar_modo_ui()
+{
+    const bool cheia = _ler_modo() == "tela_cheia";
+    const QString nome = tq(cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
+    lbl_modo_atual->setText(QStringLiteral("\u25CF ") + tq("configuracoes.modo_atual_label") + QLatin1Char(' ') + nome);
+    const std::string cor = cores::cor(cheia ? "OK" : "INATIVO");
+    lbl_modo_atual->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
+    estilo::Botao b;
+    b.largura = _m.btn_w + 60;
+    b.altura = _m.btn_h;
+    b.fonte_px = _m.font_botao;
+    b.cor = cheia ? "#2E7D32" : "#2B5EA7";
+    b.hover = cheia ? "#1B5E20" : "#1E4580";
+    btn_modo->setText(tq(cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
+    estilo::pintar_botao(btn_modo, b);
+    if (cheia)
+        _acao_modo = [this] { _mudar_para_janela(); };
+    else
+        _acao_modo = [this] { _mudar_para_fullscreen(); };
+}
+
+void TelaTecnico::_mudar_para_janela()
+{
+    _salvar_modo("maximizado");
+    app->_ativar_modo_maximizado();
+    _atualizar_modo_ui();
+}
+
+void TelaTecnico::_mudar_para_fullscreen()
+{
+    _salvar_modo("tela_cheia");
+    app->_ativar_modo_fullscreen();
+    _atualizar_modo_ui();
+}
+
+// ---- results-folder card -----------------------------------------------------
+
+void TelaTecnico::_montar_card_pasta_csv()
+{
+    frame_csv = _card(col_sistema, tq("configuracoes.pasta_csv_titulo"));
+
+    auto* linha_desc = new QWidget(frame_csv);
+    linha_desc->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(linha_desc);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* desc = estilo::rotulo(linha_desc, tq("configuracoes.pasta_csv_descricao"), _m.font_small, "gray55");
+    h->addWidget(desc);
+    h->addSpacing(8);
+    _btn_ajuda_csv = new QLabel(QStringLiteral(" ? "), linha_desc);
+    _btn_ajuda_csv->setTextFormat(Qt::PlainText);
+    _btn_ajuda_csv->setFont(estilo::fonte(_m.font_small, true));
+    _btn_ajuda_csv->setStyleSheet(QStringLiteral("color:#64B5F6;background:%1;border-radius:4px;").arg(estilo::css("gray25")));
+    _btn_ajuda_csv->setCursor(Qt::PointingHandCursor);
+    _btn_ajuda_csv->installEventFilter(this);
+    h->addWidget(_btn_ajuda_csv);
+    h->addStretch(1);
+    _empacotar(frame_csv, linha_desc, 6, true);
+
+    lbl_csv = estilo::rotulo(frame_csv, QString::fromStdString(dados::pasta_csv::resolver()), _m.font_small, "#5b9cf6",
+                             true);
+    lbl_csv->setWordWrap(true);
+    lbl_csv->setMaximumWidth(_wrap);
+    _empacotar(frame_csv, lbl_csv, 8);
+
+    if (dados::pasta_csv::travada()) {
+        // IT fixed the folder in the ini file, which wins at every start: a
+        // change made here would not last, so none is offered.
+        lbl_csv_travada = estilo::rotulo(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, "gray55");
+        lbl_csv_travada->setWordWrap(true);
+        lbl_csv_travada->setMaximumWidth(_wrap);
+        _empacotar(frame_csv, lbl_csv_travada, 12);
+        return;
+    }
+    const QString texto = tq("configuracoes.pasta_csv_alterar");
+    estilo::Botao b;
+    b.largura = _fit_btn_w(_m.btn_w, {texto});
+    b.altura = _m.btn_h;
+    b.fonte_px = _m.font_botao;
+    b.cor = "gray30";
+    b.hover = "gray20";
+    b.raio = _m.btn_h / 4;
+    btn_csv_alterar = estilo::botao(frame_csv, texto, b);
+    connect(btn_csv_alterar, &QPushButton::clicked, this, [this] { _alterar_pasta_csv(); });
+    _empacotar(frame_csv, btn_csv_alterar, 12);
+}
+
+void TelaTecnico::_ajuda_pasta_csv()
+{
+    utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
+}
+
+void TelaTecnico::_alterar_pasta_csv()
+{
+    // The system's chooser must come above the main window.
+    app->definir_no_topo(false);
+    const QString titulo = tq("configuracoes.pasta_csv_titulo");
+    const QString inicio = QString::fromStdString(dados::pasta_csv::resolver());
+    std::string escolhida;
+    if (escolher_pasta_fn)
+        escolhida = escolher_pasta_fn(app, titulo, inicio);
+    else
+        escolhida = QFileDialog::getExistingDirectory(app, titulo, inicio).toStdString();
+    app->definir_no_topo(true);
+    if (escolhida.empty()) return;
+    if (dados::pasta_csv::definir(escolhida)) {
+        lbl_csv->setText(QString::fromStdString(dados::pasta_csv::resolver()));
+        return;
+    }
+    utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
+}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,141 @@
+#pragma once
+// Settings screen: the machine's and the institution's settings as cards in
+// three columns ("Sistema", "Acesso", "Dados") inside one scrolling area.
+// It is an ordinary frame of the main window, not a dialog over another
+// screen, so the dialogs its cards open never fight a parent's input grab.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "telas/utils.h"
+
+class QFont;
+class QLabel;
+class QPoint;
+class QPushButton;
+class QVBoxLayout;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+namespace utils {
+class CTkScrollRapido;
+}
+
+// Sizes of the screen, from its height sh and width sw in pixels.
+struct MedidasTecnico {
+    int font_titulo, font_label, font_botao, font_small;
+    int btn_h, btn_w, wrap, gap;
+    int header_h, cell, cell_gap;
+    int lado_scroll, margem_card;
+};
+MedidasTecnico medidas_tecnico(int sw, int sh);
+
+class TelaTecnico : public QFrame {
+    Q_OBJECT
+public:
+    TelaTecnico(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    ~TelaTecnico() override;
+
+    // Stops the screen's own pending timers before it is left.
+    void _parar_jobs_tela();
+    void _cripto_parar_vigia();
+
+    // ---- card frame and hover -------------------------------------------
+    QFrame* _card(QWidget* parent, const QString& titulo);
+    int _fit_btn_w(int width_min, const std::vector<QString>& labels, const QFont* font = nullptr) const;
+    void _poll_hover();
+    void _voltar();
+
+    // ---- window-mode card -------------------------------------------------
+    std::string _ler_modo() const;
+    void _salvar_modo(const std::string& m);
+    void _atualizar_modo_ui();
+    void _mudar_para_janela();
+    void _mudar_para_fullscreen();
+
+    // ---- results-folder card ----------------------------------------------
+    void _ajuda_pasta_csv();
+    void _alterar_pasta_csv();
+
+    // Tests: the folder chooser (parent, title, starting folder) -> chosen
+    // folder, "" when cancelled; the pointer position in screen coordinates.
+    static std::function<std::string(QWidget*, const QString&, const QString&)> escolher_pasta_fn;
+    static std::function<QPoint()> ponteiro_fn;
+
+    // Border colour of a card as last painted (tests and captures).
+    static std::string cor_borda(const QFrame* card);
+
+    VeltramondApp* app;
+    std::string _origem;
+    int _sh = 0;
+    int _sw = 0;
+    MedidasTecnico _m{};
+    int _wrap = 0;
+
+    std::string _url_download;
+    std::string _versao_update;
+    std::string _notas_versao;
+    bool _download_em_andamento = false;
+    QPointer<QPushButton> _btn_baixar_upd;
+
+    // Pending timers that start work touching the screen's widgets; 0 = none.
+    utils::IdAfter _job_cripto = 0;
+    utils::IdAfter _job_campi = 0;
+
+    // Hover state: cards in build order, which are lit, their first measured
+    // size, and the pointer seen by the previous tick (none at first).
+    std::vector<QPointer<QFrame>> _cards_hover;
+    std::map<const QFrame*, bool> _hover_active;
+    std::map<const QFrame*, std::pair<int, int>> _hover_geo;
+    std::array<std::optional<int>, 2> _hover_last_ptr{};
+
+    QWidget* col_sistema = nullptr;
+    QWidget* col_acesso = nullptr;
+    QWidget* col_dados = nullptr;
+    utils::CTkScrollRapido* scroll = nullptr;
+    QPushButton* btn_voltar = nullptr;
+
+    // Window-mode card.
+    QFrame* frame_modo = nullptr;
+    QLabel* lbl_modo_atual = nullptr;
+    QPushButton* btn_modo = nullptr;
+
+    // Results-folder card.
+    QFrame* frame_csv = nullptr;
+    QLabel* _btn_ajuda_csv = nullptr;
+    QLabel* lbl_csv = nullptr;
+    QLabel* lbl_csv_travada = nullptr;
+    QPushButton* btn_csv_alterar = nullptr;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void _montar_cabecalho(QVBoxLayout* raiz);
+    void _montar_colunas(QVBoxLayout* raiz);
+    void _montar_card_modo();
+    void _montar_card_pasta_csv();
+    void _montar_rodape(QVBoxLayout* raiz);
+    void _pintar_borda(QFrame* card, bool acesa);
+    // Adds `w` to the card's column of widgets, left-aligned, 14 px from the
+    // sides, with `abaixo` px below.
+    void _empacotar(QFrame* card, QWidget* w, int abaixo, bool esticar = false);
+
+    std::function<void()> _acao_modo;
+    std::function<void()> _parar_hover;
+};
+
+}  // namespace veltramond::telas

@@ -1,0 +1,432 @@
+// The Settings screen offscreen: its sizes, the window-mode card against the
+// settings file, the results-folder card against the results-folder module,
+// the hover effect on a hand-driven clock and pointer, and leaving the screen.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/pasta_csv.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/tela_tecnico.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas;
+namespace pc = veltramond::dados::pasta_csv;
+namespace cs = veltramond::dados::config_store;
+
+namespace {
+
+void escrever(const fs::path& p, const std::string& texto)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << texto;
+}
+
+class TelaTec : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        te::i18n::carregar("pt");
+        tam_antes_ = {app->_sw, app->_sh};
+        app->_sw = 1920;
+        app->_sh = 1080;
+        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+            dialogos_.push_back(p);
+            return std::string("ok");
+        });
+        te::TelaTecnico::escolher_pasta_fn = [this](QWidget*, const QString& titulo, const QString& inicio) {
+            titulos_.push_back(titulo.toStdString());
+            inicios_.push_back(inicio.toStdString());
+            return escolha_;
+        };
+        te::TelaTecnico::ponteiro_fn = [this] { return ponteiro_; };
+        pc::_reiniciar_para_testes();
+    }
+    void TearDown() override
+    {
+        delete tela_.data();
+        te::utils::_responder_dialogos(nullptr);
+        te::TelaTecnico::escolher_pasta_fn = nullptr;
+        te::TelaTecnico::ponteiro_fn = nullptr;
+        app->_sw = tam_antes_.first;
+        app->_sh = tam_antes_.second;
+    }
+
+    te::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
+    {
+        tela_ = new te::TelaTecnico(app, kwargs);
+        return tela_.data();
+    }
+
+    static std::string cor_texto(const QWidget* w)
+    {
+        const QString css = w->styleSheet();
+        const int i = css.indexOf(QStringLiteral("color:"));
+        return css.mid(i + 6, 7).toUpper().toStdString();
+    }
+
+    static inline veltramond::VeltramondApp* app = nullptr;
+    QPointer<te::TelaTecnico> tela_;
+    std::pair<int, int> tam_antes_;
+    std::vector<te::utils::PedidoDialogo> dialogos_;
+    std::vector<std::string> titulos_;
+    std::vector<std::string> inicios_;
+    std::string escolha_;
+    QPoint ponteiro_{-5000, -5000};
+};
+
+// ---- sizes ------------------------------------------------------------------
+
+TEST(MedidasTecnico, SeguemAlturaELarguraDaTela)
+{
+    struct Caso {
+        int sw, sh;
+        int titulo, label, botao, small, btn_h, btn_w, wrap, gap, header, lado, cell, pad;
+    };
+    const Caso casos[] = {
+        {1366, 768, 18, 14, 13, 12, 40, 180, 273, 8, 52, 34, 7, 0},
+        {1920, 1080, 25, 18, 16, 15, 45, 180, 384, 12, 54, 48, 8, 1},
+        // btn_w follows the height only: a very wide but low screen keeps 180.
+        {3840, 1266, 30, 21, 19, 18, 52, 180, 768, 24, 63, 96, 10, 1},
+        {1280, 1400, 33, 23, 21, 20, 58, 200, 256, 8, 70, 32, 11, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh));
+        const auto m = te::medidas_tecnico(c.sw, c.sh);
+        EXPECT_EQ(m.font_titulo, c.titulo);
+        EXPECT_EQ(m.font_label, c.label);
+        EXPECT_EQ(m.font_botao, c.botao);
+        EXPECT_EQ(m.font_small, c.small);
+        EXPECT_EQ(m.btn_h, c.btn_h);
+        EXPECT_EQ(m.btn_w, c.btn_w);
+        EXPECT_EQ(m.wrap, c.wrap);
+        EXPECT_EQ(m.gap, c.gap);
+        EXPECT_EQ(m.header_h, c.header);
+        EXPECT_EQ(m.lado_scroll, c.lado);
+        EXPECT_EQ(m.cell, c.cell);
+        EXPECT_EQ(m.cell_gap / 2, c.pad);
+    }
+}
+
+// ---- frame --------------------------------------------------------------------
+
+TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
+{
+    auto* t = abrir();
+    std::vector<std::string> titulos;
+    for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
+        titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
+    EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
+    ASSERT_EQ(t->_cards_hover.size(), 2u);
+    EXPECT_EQ(t->_cards_hover[0].data(), t->frame_modo);
+    EXPECT_EQ(t->_cards_hover[1].data(), t->frame_csv);
+    EXPECT_EQ(t->frame_modo->parentWidget(), t->col_sistema);
+    EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
+              te::i18n::tq("configuracoes.modo_janela_titulo"));
+    EXPECT_EQ(te::TelaTecnico::cor_borda(t->frame_modo), "gray18");
+}
+
+TEST_F(TelaTec, LarguraDeBotaoCabeOTextoMaisLargo)
+{
+    auto* t = abrir();
+    const QFont f = te::estilo::fonte(t->_m.font_botao);
+    const QFontMetrics fm(f);
+    const QString curto = QStringLiteral("Ok");
+    const QString longo = QString(60, QLatin1Char('W'));
+    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {}), t->_m.btn_w);
+    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto}), t->_m.btn_w);
+    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto, longo}), fm.horizontalAdvance(longo) + 30);
+    const QFont grande = te::estilo::fonte(40, true);
+    EXPECT_EQ(t->_fit_btn_w(10, {curto}, &grande), QFontMetrics(grande).horizontalAdvance(curto) + 30);
+}
+
+// ---- leaving the screen -------------------------------------------------------
+
+TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
+{
+    struct Caso {
+        nlohmann::ordered_json kwargs;
+        std::string destino;
+        bool por_escape;
+    };
+    const Caso casos[] = {
+        {nlohmann::ordered_json::object(), "perfil", false},
+        {{{"origem", "experimentos"}}, "experimentos", false},
+        {nlohmann::ordered_json::object(), "perfil", true},
+        {{{"origem", "experimentos"}}, "experimentos", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.kwargs.dump() + (c.por_escape ? " escape" : " botao"));
+        app->navegar("historico");
+        auto* t = abrir(c.kwargs);
+        bool disparou = false;
+        t->_job_campi = te::utils::after(t, 60000, [&] { disparou = true; });
+        t->_job_cripto = te::utils::after(t, 60000, [&] { disparou = true; });
+        const int antes = te::utils::afters_pendentes(t);
+        if (c.por_escape) {
+            auto* atalho = app->findChild<QShortcut*>();
+            ASSERT_NE(atalho, nullptr);
+            emit atalho->activated();
+        } else {
+            t->btn_voltar->click();
+        }
+        EXPECT_EQ(app->_tela_atual, c.destino);
+        EXPECT_EQ(t->_job_campi, 0u);
+        EXPECT_EQ(t->_job_cripto, 0u);
+        EXPECT_EQ(te::utils::afters_pendentes(t), antes - 2);
+        EXPECT_FALSE(disparou);
+        delete t;
+    }
+    app->navegar("perfil");
+}
+
+// ---- window-mode card -------------------------------------------------------
+
+TEST_F(TelaTec, CartaoDoModoMostraOModoGravado)
+{
+    struct Caso {
+        std::optional<std::string> arquivo;  // config.json text; nullopt = no file
+        bool tela_cheia;
+    };
+    const std::string resto = R"("outra": 1)";
+    const Caso casos[] = {
+        {std::nullopt, true},
+        {"{" + resto + "}", true},
+        {R"({"modo_janela": "tela_cheia"})", true},
+        {R"({"modo_janela": "maximizado"})", false},
+        {R"({"modo_janela": "janela"})", false},
+        {R"({"modo_janela": null})", false},
+        {"{ quebrado", true},
+        {"[1, 2]", true},
+    };
+    const fs::path cfg = cs::caminho_config();
+    const std::string original = vt_app_teste::ler_arquivo(cfg);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.value_or("<sem arquivo>"));
+        std::error_code ec;
+        fs::remove(cfg, ec);
+        if (c.arquivo) escrever(cfg, *c.arquivo);
+        auto* t = abrir();
+        const QString nome = te::i18n::tq(c.tela_cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
+        EXPECT_EQ(t->lbl_modo_atual->text(),
+                  QStringLiteral("\u25CF ") + te::i18n::tq("configuracoes.modo_atual_label") + QStringLiteral(" ") + nome);
+        EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor(c.tela_cheia ? "OK" : "INATIVO")).toUpper().toStdString());
+        EXPECT_EQ(t->btn_modo->text(),
+                  te::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
+        EXPECT_TRUE(t->btn_modo->styleSheet().contains(
+            QString::fromUtf8(c.tela_cheia ? "#2e7d32" : "#2b5ea7"), Qt::CaseInsensitive));
+        EXPECT_EQ(t->btn_modo->width(), t->_m.btn_w + 60);
+        delete t;
+    }
+    escrever(cfg, original);
+}
+
+TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
+{
+    cs::atualizar({{"modo_janela", "tela_cheia"}, {"outra", "fica"}});
+    auto* t = abrir();
+    t->btn_modo->click();
+    EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
+    EXPECT_EQ(app->_modo_atual, "maximizado");
+    EXPECT_EQ(t->btn_modo->text(), te::i18n::tq("configuracoes.mudar_para_fullscreen"));
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor("INATIVO")).toUpper().toStdString());
+    t->btn_modo->click();
+    EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia");
+    EXPECT_EQ(cs::ler().value("outra", ""), "fica");
+    EXPECT_EQ(app->_modo_atual, "tela_cheia");
+    EXPECT_EQ(t->btn_modo->text(), te::i18n::tq("configuracoes.mudar_para_janela"));
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor("OK")).toUpper().toStdString());
+}
+
+// ---- results-folder card ------------------------------------------------------
+
+TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
+{
+    auto* t = abrir();
+    const std::string antes = pc::resolver();
+    EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
+    ASSERT_NE(t->btn_csv_alterar, nullptr);
+    EXPECT_EQ(t->lbl_csv_travada, nullptr);
+    EXPECT_GE(t->btn_csv_alterar->width(), t->_m.btn_w);
+
+    // Cancelled: nothing changes and nothing is shown.
+    escolha_.clear();
+    t->btn_csv_alterar->click();
+    EXPECT_TRUE(dialogos_.empty());
+    EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
+    EXPECT_EQ(titulos_.back(), te::i18n::t("configuracoes.pasta_csv_titulo"));
+    EXPECT_EQ(inicios_.back(), antes);
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // A folder that refuses writes (its parent is a file): the error names it.
+    const fs::path arquivo = vt_teste::nova_pasta("bloqueio") / "arquivo";
+    escrever(arquivo, "x");
+    escolha_ = (arquivo / "sub").string();
+    t->btn_csv_alterar->click();
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_NE(dialogos_[0].msg.toStdString().find(escolha_), std::string::npos);
+    EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2715"));
+    EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
+    EXPECT_EQ(pc::resolver(), antes);
+
+    // Accepted: the label shows the folder in use at once.
+    const fs::path nova = vt_teste::nova_pasta("resultados_novos");
+    escolha_ = nova.string();
+    t->btn_csv_alterar->click();
+    EXPECT_EQ(dialogos_.size(), 1u);
+    EXPECT_EQ(t->lbl_csv->text().toStdString(), pc::resolver());
+    EXPECT_EQ(fs::path(pc::resolver()), nova);
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    pc::definir(antes);
+}
+
+TEST_F(TelaTec, AjudaDaPastaAbreInformacao)
+{
+    auto* t = abrir();
+    QMouseEvent direito(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(t->_btn_ajuda_csv, &direito);
+    EXPECT_TRUE(dialogos_.empty());
+    QMouseEvent esquerdo(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(t->_btn_ajuda_csv, &esquerdo);
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_EQ(dialogos_[0].msg, te::i18n::tq("configuracoes.pasta_csv_ajuda"));
+    EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2139"));
+}
+
+TEST_F(TelaTec, PastaFixadaPeloIniNaoOfereceBotao)
+{
+    ::setenv("APPIMAGE", "/tmp/Veltramond.AppImage", 1);
+    veltramond::base::_reiniciar_para_testes();
+    const fs::path ini = veltramond::base::PASTA_BASE() / "veltramond.ini";
+    for (const bool gravavel : {true, false}) {
+        SCOPED_TRACE(gravavel ? "ini gravavel" : "ini recusa escrita");
+        pc::_reiniciar_para_testes();
+        fs::path alvo = vt_teste::nova_pasta("ti");
+        if (!gravavel) {
+            escrever(alvo / "arquivo", "x");
+            alvo = alvo / "arquivo" / "sub";
+        }
+        escrever(ini, "pasta_csv=" + alvo.string() + "\n");
+        auto* t = abrir();
+        EXPECT_EQ(t->lbl_csv->text().toStdString(), pc::resolver());
+        if (gravavel) {
+            EXPECT_EQ(t->btn_csv_alterar, nullptr);
+            ASSERT_NE(t->lbl_csv_travada, nullptr);
+            EXPECT_EQ(t->lbl_csv_travada->text(), te::i18n::tq("configuracoes.pasta_csv_definida_ti"));
+        } else {
+            EXPECT_NE(t->btn_csv_alterar, nullptr);
+            EXPECT_EQ(t->lbl_csv_travada, nullptr);
+        }
+        delete t;
+    }
+    std::error_code ec;
+    fs::remove(ini, ec);
+    ::unsetenv("APPIMAGE");
+    veltramond::base::_reiniciar_para_testes();
+    pc::_reiniciar_para_testes();
+}
+
+// ---- hover --------------------------------------------------------------------
+
+TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
+{
+    te::utils::RelogioManual relogio;
+    auto* t = abrir();
+    t->setGeometry(0, 0, 1600, 900);
+    t->show();
+    QApplication::processEvents();
+    QFrame* modo = t->frame_modo;
+    QFrame* csv = t->frame_csv;
+    const QPoint c = modo->mapToGlobal(QPoint(0, 0));
+    ponteiro_ = c + QPoint(20, 20);
+
+    relogio.avancar(199);  // the first tick runs 200 ms after building
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");
+    relogio.avancar(1);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray18");
+
+    // The right and bottom edge lines count as inside; the size is the first one measured.
+    const int w = modo->width();
+    const int h = modo->height();
+    modo->setMinimumHeight(h + 300);
+    QApplication::processEvents();
+    ponteiro_ = c + QPoint(w, h);
+    relogio.avancar(80);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
+    ponteiro_ = c + QPoint(w, h + 1);
+    relogio.avancar(80);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");
+    modo->setMinimumHeight(0);
+
+    // A still pointer: a card moved under it by scrolling is only found
+    // after the wheel hook marks the pointer as moved.
+    ponteiro_ = csv->mapToGlobal(QPoint(10, 10));
+    relogio.avancar(80);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray32");
+    t->_hover_geo.erase(modo);
+    const QPoint sob_modo = modo->mapToGlobal(QPoint(10, 10));
+    ponteiro_ = sob_modo;
+    t->_hover_last_ptr = {sob_modo.x(), sob_modo.y()};
+    relogio.avancar(80);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
+    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
+    QWheelEvent roda(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t->scroll->viewport(), &roda);
+    EXPECT_FALSE(t->_hover_last_ptr[0].has_value());
+    relogio.avancar(80);
+    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
+}
+
+TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
+{
+    te::utils::RelogioManual relogio;
+    auto* t = abrir();
+    ponteiro_ = QPoint(1, 1);
+    relogio.avancar(200);  // hidden: every card is 1 px wide or less... or not laid out
+    for (const auto& c : t->_cards_hover) {
+        if (c->width() <= 1) {
+            EXPECT_EQ(t->_hover_geo.count(c.data()), 0u);
+        }
+    }
+    t->setGeometry(0, 0, 1600, 900);
+    t->show();
+    QApplication::processEvents();
+    ponteiro_ = QPoint(2, 2);
+    relogio.avancar(80);
+    EXPECT_EQ(t->_hover_geo.count(t->frame_modo), 1u);
+}
+
+}  // namespace
