@@ -34,6 +34,35 @@ int quantos_com_id(const std::string& ambiente, const json& id)
     return n;
 }
 
+TEST(VerificacaoAntesDeGravar, NomeEmBrancoNaoColetaAsFases)
+{
+    namespace i18n = veltramond::telas::i18n;
+    i18n::carregar("pt");
+    int coletas = 0;
+    auto coletar = [&](json fases) {
+        return [&coletas, fases]() {
+            ++coletas;
+            return fases;
+        };
+    };
+    auto v = fa::verificar_antes_de_gravar("  \t", coletar(json::array()));
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.texto_erro, i18n::t("editor.erro_nome"));
+    EXPECT_EQ(coletas, 0);
+
+    // Two faulty phases: one bulleted line each, in phase order.
+    const json ruim = json{{"esquema", "FR"}, {"n_segundos", "x"}};
+    v = fa::verificar_antes_de_gravar("Nome", coletar(json::array({ruim, ruim})));
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(coletas, 1);
+    EXPECT_EQ(v.texto_erro, "\u2022 " + i18n::t("editor.erro_tempo_invalido", {{"n", 1}}) + "\n\u2022 " +
+                                i18n::t("editor.erro_tempo_invalido", {{"n", 2}}));
+
+    v = fa::verificar_antes_de_gravar("Nome", coletar(json::array()));
+    EXPECT_TRUE(v.ok);
+    EXPECT_EQ(v.texto_erro, "");
+}
+
 TEST(Totais, SomamSoOsInteiros)
 {
     const json fases = json::array({fase("FR", "5", "10"), fase("FR", " 3 ", " 4 "), fase("EXT", "2", "")});

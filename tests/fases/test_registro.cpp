@@ -48,6 +48,7 @@ TEST(RegistroDeFase, PadroesDoFormulario)
     EXPECT_EQ(c.figura_alvo, "Sorteada");
     EXPECT_EQ(c.modo_posicao, "Sorteada");
     EXPECT_EQ(c.tipo_entre_fases, "Sem texto");
+    EXPECT_EQ(fa::campos_do_registro(json::parse(R"({"esquema": "Ext"})")).esquema, "EXT");
 
     const json r = fa::montar_registro(c);
     EXPECT_EQ(chaves(r), QUINZE);

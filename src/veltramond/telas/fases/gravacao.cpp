@@ -6,6 +6,7 @@
 #include "_base.h"
 #include "dados/gerenciador.h"
 #include "log_arquivo.h"
+#include "telas/fases/validacao.h"
 #include "telas/fases/valores.h"
 #include "telas/i18n.h"
 
@@ -51,6 +52,20 @@ std::string tipo_da_falha(const std::exception& e) {
 }
 
 }  // namespace
+
+Verificacao verificar_antes_de_gravar(const std::string& nome, const std::function<json()>& coletar_fases) {
+    Verificacao v;
+    if (aparar(nome).empty()) {
+        v.texto_erro = i18n::t("editor.erro_nome");
+        return v;
+    }
+    v.fases = coletar_fases();
+    std::vector<std::string> erros;
+    _validar_fases(v.fases, erros);
+    v.texto_erro = texto_lista_erros(erros);
+    v.ok = erros.empty();
+    return v;
+}
 
 std::pair<long long, bool> _calcular_tempo_total(const json& fases) { return somar(fases, "criterio_tempo_min", false); }
 

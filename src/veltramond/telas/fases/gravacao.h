@@ -2,6 +2,7 @@
 // Turning the editor's content into an experiment record: the record a
 // save stores, the one a pre-test runs, and the store step with its error report.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,16 @@ struct TextosExperimento {
     std::string instrucoes;
     json registro = json::object();  // {frequencia, por_minuto}
 };
+
+struct Verificacao {
+    bool ok = false;
+    std::string texto_erro;  // what the error box shows when not ok
+    json fases;              // the collected phases when the name was given
+};
+// The checks before a save or a pre-test: a blank name stops before the
+// phases are collected; otherwise the collected phases are validated and
+// their messages become the error box's bulleted lines.
+Verificacao verificar_antes_de_gravar(const std::string& nome, const std::function<json()>& coletar_fases);
 
 // (sum of the whole-number time criteria, some phase has none or an unreadable one)
 std::pair<long long, bool> _calcular_tempo_total(const json& fases);
