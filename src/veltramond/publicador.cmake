@@ -3,3 +3,4 @@
 # backend and the sync API through the libraries linked here.
 target_link_libraries(vt_experimentos PUBLIC vt_instituicao vt_sync_api)
 target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/publicador_pacote.cpp)
+target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/publicador_baixar.cpp)

@@ -84,6 +84,25 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
                                       const std::optional<std::string>& scope = std::nullopt,
                                       const std::optional<std::string>& campus_id = std::nullopt);
 
+// ---- package download and storage clean-up -----------------------------------
+
+// Base address of the service host (its old download proxy): veltramond.ini
+// [sync] vps_base, else the host of the sync API's address.
+std::string _VPS_BASE();
+// Tests only: replace the address (empty: back to the settings).
+void _definir_vps_base_para_testes(const std::string& base);
+
+// The package, opened with K1 (unsealed old content unchanged), from the sync
+// API (when `uuid` is given), then the old proxy, then the bucket; nullopt
+// when no source delivered or the container does not open here. A refusal of
+// the API ends the chain.
+std::optional<std::string> baixar_vltmd(const std::string& storage_path, const std::string& uuid = {},
+                                        const std::string& grupo = {});
+// Removes the object from the bucket; failures are silent.
+void deletar_storage(const std::string& storage_path);
+// Sets the row's storage_path to null; failures are silent.
+void _idx_limpar_storage_path(const std::string& uuid, const std::string& grupo);
+
 // ---- governance ---------------------------------------------------------------
 
 // (tentou, resultado): tentou when the service decided (applied or refused).

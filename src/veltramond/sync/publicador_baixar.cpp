@@ -1,0 +1,126 @@
+// Download of published packages and removal of their temporary storage copy.
+
+#include <mutex>
+
+#include "_base.h"
+#include "sync/api.h"
+#include "sync/cripto.h"
+#include "sync/publicador.h"
+
+namespace veltramond::sync::publicador {
+
+namespace {
+
+constexpr int _TIMEOUT_PROXY = 15;
+constexpr int _TIMEOUT_BUCKET = 30;
+constexpr int _TIMEOUT_REMOCAO = 15;
+constexpr int _TIMEOUT_LIMPAR = 8;
+
+std::mutex& mutex_vps()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::optional<std::string>& vps_teste()
+{
+    static std::optional<std::string> v;
+    return v;
+}
+
+}  // namespace
+
+std::string _VPS_BASE()
+{
+    {
+        std::lock_guard trava(mutex_vps());
+        if (vps_teste()) return *vps_teste();
+    }
+    std::string base;
+    try {
+        base = veltramond::base::valor_ini(std::string("vps_base"));
+    } catch (...) {
+        base.clear();
+    }
+    if (base.empty()) {
+        base = api::base_url();
+        const std::string sufixo = "/api/sync/v1";
+        if (base.size() >= sufixo.size() && base.compare(base.size() - sufixo.size(), sufixo.size(), sufixo) == 0)
+            base.erase(base.size() - sufixo.size());
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+void _definir_vps_base_para_testes(const std::string& base)
+{
+    std::lock_guard trava(mutex_vps());
+    if (base.empty())
+        vps_teste().reset();
+    else
+        vps_teste() = base;
+}
+
+std::optional<std::string> baixar_vltmd(const std::string& storage_path, const std::string& uuid,
+                                        const std::string& grupo)
+{
+    const std::string curto = uuid.substr(0, 8);
+    if (!uuid.empty() && api::disponivel()) {
+        const std::string grupo_token = api::grupo_do_token();
+        if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
+            _log("baixar " + curto + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
+                 ") — usando o caminho antigo");
+        } else {
+            try {
+                const std::string corpo = api::get_bytes("/baixar", {{"uuid", uuid}}, "baixar");
+                return cripto::descriptografar(corpo);
+            } catch (const api::ErroHTTP& e) {
+                _log("baixar " + curto + ": servidor recusou (" + e.what() + ") — nao baixa");
+                return std::nullopt;
+            } catch (const api::ErroAPI& e) {
+                _log("baixar " + curto + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
+            }
+        }
+    }
+
+    // The old proxy takes the whole path as one query value.
+    const std::string vps = _VPS_BASE();
+    if (!vps.empty() && !storage_path.empty()) {
+        const auto r = http::get(vps + "/sync/download?path=" + http::codificar_url(storage_path, "_.-~"),
+                                 {{"Authorization", "Bearer " + SUPABASE_KEY()}}, _TIMEOUT_PROXY);
+        if (r.ok()) return cripto::descriptografar(r.corpo);
+    }
+
+    if (SUPABASE_URL().empty() || SUPABASE_KEY().empty() || storage_path.empty()) return std::nullopt;
+    const auto r = http::get(_STORAGE() + "/" + storage_path, _headers(), _TIMEOUT_BUCKET);
+    if (!r.ok()) return std::nullopt;
+    return cripto::descriptografar(r.corpo);
+}
+
+void deletar_storage(const std::string& storage_path)
+{
+    try {
+        if (SUPABASE_URL().empty() || storage_path.empty()) return;
+        http::Pedido p;
+        p.metodo = "DELETE";
+        p.url = _STORAGE();
+        p.cabecalhos = _headers({{"Content-Type", "application/json"}});
+        p.corpo = Json{{"prefixes", Json::array({storage_path})}}.dump();
+        p.timeout_s = _TIMEOUT_REMOCAO;
+        http::executar(p);
+    } catch (...) {
+    }
+}
+
+void _idx_limpar_storage_path(const std::string& uuid, const std::string& grupo)
+{
+    try {
+        if (SUPABASE_URL().empty()) return;
+        http::patch(_idx_url(_filtro_linha(uuid, grupo)),
+                    _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                    Json{{"storage_path", nullptr}}.dump(), _TIMEOUT_LIMPAR);
+    } catch (...) {
+    }
+}
+
+}  // namespace veltramond::sync::publicador
