@@ -430,3 +430,28 @@ TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
 }
 
 }  // namespace
+
+namespace {
+
+// Captures for looking at the screen (run with --gtest_also_run_disabled_tests;
+// the PNGs land in VT_CAPTURAS, a folder).
+TEST_F(TelaTec, DISABLED_Capturas)
+{
+    const char* pasta = std::getenv("VT_CAPTURAS");
+    if (!pasta) GTEST_SKIP();
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        app->_sw = w;
+        app->_sh = h;
+        te::utils::RelogioManual relogio;
+        auto* t = abrir();
+        t->setGeometry(0, 0, w, h);
+        t->show();
+        QApplication::processEvents();
+        ponteiro_ = t->frame_csv->mapToGlobal(QPoint(30, 30));
+        relogio.avancar(200);
+        t->grab().save(QString::fromStdString(std::string(pasta) + "/tecnico_" + std::to_string(w) + ".png"));
+        delete t;
+    }
+}
+
+}  // namespace

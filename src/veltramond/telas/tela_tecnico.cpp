@@ -194,8 +194,10 @@ void TelaTecnico::_empacotar(QFrame* card, QWidget* w, int abaixo, bool esticar)
     auto* linha = new QHBoxLayout;
     linha->setContentsMargins(14, 0, 14, 0);
     linha->setSpacing(0);
+    // A stretched widget with a maximum width keeps to the left: the spacer
+    // only takes what the widget cannot.
     linha->addWidget(w, esticar ? 1 : 0);
-    if (!esticar) linha->addStretch(1);
+    linha->addStretch(esticar ? 0 : 1);
     v->addLayout(linha);
     v->addSpacing(abaixo);
 }
@@ -419,7 +421,8 @@ void TelaTecnico::_montar_card_pasta_csv()
                              true);
     lbl_csv->setWordWrap(true);
     lbl_csv->setMaximumWidth(_wrap);
-    _empacotar(frame_csv, lbl_csv, 8);
+    // Stretched up to the wrap width: a bare wrapping label would shrink to its shortest line.
+    _empacotar(frame_csv, lbl_csv, 8, true);
 
     if (dados::pasta_csv::travada()) {
         // IT fixed the folder in the ini file, which wins at every start: a
@@ -427,7 +430,7 @@ void TelaTecnico::_montar_card_pasta_csv()
         lbl_csv_travada = estilo::rotulo(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, "gray55");
         lbl_csv_travada->setWordWrap(true);
         lbl_csv_travada->setMaximumWidth(_wrap);
-        _empacotar(frame_csv, lbl_csv_travada, 12);
+        _empacotar(frame_csv, lbl_csv_travada, 12, true);
         return;
     }
     const QString texto = tq("configuracoes.pasta_csv_alterar");
