@@ -4,3 +4,4 @@
 target_link_libraries(vt_experimentos PUBLIC vt_instituicao vt_sync_api)
 target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/publicador_pacote.cpp)
 target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/publicador_baixar.cpp)
+target_sources(vt_experimentos PRIVATE ${VT_SRC}/sync/sincronizador_leitura.cpp)

@@ -1,0 +1,44 @@
+#pragma once
+// Lab sync: brings the experiments published by the institution's lab
+// machines into this machine's store. This part holds its two conversations
+// with the outside: the opening read of the index and the confirmation of
+// what the cycle received.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sync/http.h"
+
+namespace veltramond::sync::sincronizador {
+
+using Json = nlohmann::ordered_json;
+
+// Opening read of a cycle. `deletados` empty-optional: not read (the cycle
+// reads it itself after its loop); an empty list counts as read.
+struct LeituraIndex {
+    Json index = Json::array();
+    std::map<std::string, std::string> acks_maquina;  // uuid -> modificado_em of this machine's ACK
+    std::optional<std::vector<std::string>> deletados;
+};
+
+// Index, this machine's acknowledgements and deletions: one request to the
+// sync API when it can decide, else the backend's tables. Lets the API's
+// ErroHTTP through (the cycle aborts: a refusal is never bypassed).
+LeituraIndex _obter_index(const std::string& grupo, const std::string& ambiente, const std::string& machine_id);
+std::map<std::string, std::string> _buscar_acks_maquina(const std::string& grupo, const std::string& machine_id);
+std::vector<std::string> _buscar_deletados(const std::string& grupo, const std::string& ambiente);
+// `acks_pendentes`: [{uuid, modificado_em}]; `limpeza_candidatos`:
+// [{uuid, modificado_em, storage_path}] (used only on the backend road).
+void _registrar_acks_lote(const std::string& grupo, const std::string& machine_id, const Json& acks_pendentes,
+                          const Json& limpeza_candidatos);
+http::Cabecalhos _headers_base();
+// One log line tagged SYNC; never throws.
+void _log(const std::string& msg) noexcept;
+void _definir_log_para_testes(std::function<void(const std::string&)> log);
+
+}  // namespace veltramond::sync::sincronizador
