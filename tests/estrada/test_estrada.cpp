@@ -38,8 +38,9 @@ namespace te = veltramond::telas;
 namespace cfg = veltramond::dados::config_store;
 namespace enc = veltramond::telas::encerramento;
 
-// Three figures in fixed cells, a fixed target and schedules without chance,
-// so that the same clicks always give the same file.
+// Three figures in fixed cells, a fixed target (not the first picture, so a
+// target lost on the way falls back visibly) and schedules without chance, so
+// that the same clicks always give the same file.
 Json fase(const std::string& esquema, const Json& params, const std::string& reforcos, const std::string& tempo_min) {
     return Json{{"esquema", esquema},
                 {"params", params},
@@ -49,7 +50,7 @@ Json fase(const std::string& esquema, const Json& params, const std::string& ref
                 {"posicoes_estimulos",
                  {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
                 {"figura_alvo", "Fixa"},
-                {"figura_fixa", "circulo_azul.png"},
+                {"figura_fixa", "quadrado_vermelho.png"},
                 {"criterio_reforcos", reforcos},
                 {"criterio_tempo_min", tempo_min},
                 {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", true}, {"mais1", true}}},
@@ -177,22 +178,22 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     relogio->avancar(0.5);
 
     // FR 2 to two points: a miss, the target twice (point), the target twice (point).
-    clicar(sessao, "quadrado_vermelho.png");
+    clicar(sessao, "circulo_azul.png");
     relogio->avancar(0.7);
-    clicar(sessao, "circulo_azul.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(0.6);
-    clicar(sessao, "circulo_azul.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(1.2);
     clicar(sessao, "triangulo_verde.png");
     relogio->avancar(0.4);
-    clicar(sessao, "circulo_azul.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(0.3);
-    clicar(sessao, "circulo_azul.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(1.0);  // the criterion's window closes: extinction starts
     ASSERT_EQ(sessao->motor()._fase_idx, 1);
     clicar(sessao, "triangulo_verde.png");
     relogio->avancar(1.5);
-    clicar(sessao, "circulo_azul.png");
+    clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(60.0);  // a minute of extinction ends the session
 
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaEncerramento>(app) != nullptr; }));

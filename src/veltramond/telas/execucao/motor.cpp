@@ -412,7 +412,9 @@ std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_
     const std::string alvo = a.is_null() ? "Sorteada" : texto_de(a);
     const auto estim = caminhos_de(fase);
     if (alvo == "Fixa") {
-        const std::string nome = texto_de(campo(fase, "figura_fixa"));
+        // The store hands the fixed target back as a path under the figure
+        // pool, the editor writes the bare file name: compare file names.
+        const std::string nome = nome_figura(texto_de(campo(fase, "figura_fixa")));
         for (const auto& c : estim)
             if (nome_figura(c) == nome) return Par{nome_figura(c), c};
         if (estim.empty()) return Par{};
