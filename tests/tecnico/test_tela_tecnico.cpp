@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -146,7 +147,8 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
         titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
     EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
-    ASSERT_EQ(t->_cards_hover.size(), 2u);
+    ASSERT_EQ(t->_cards_hover.size(), 3u);
+    EXPECT_EQ(t->_cards_hover[2].data(), t->frame_analisador);
     EXPECT_EQ(t->_cards_hover[0].data(), t->frame_modo);
     EXPECT_EQ(t->_cards_hover[1].data(), t->frame_csv);
     EXPECT_EQ(t->frame_modo->parentWidget(), t->col_sistema);
@@ -355,6 +357,44 @@ TEST_F(TelaTec, PastaFixadaPeloIniNaoOfereceBotao)
     ::unsetenv("APPIMAGE");
     veltramond::base::_reiniciar_para_testes();
     pc::_reiniciar_para_testes();
+}
+
+// ---- analysis-program release card -----------------------------------------
+
+TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
+{
+    const fs::path cfg = cs::caminho_config();
+    const std::string original = vt_app_teste::ler_arquivo(cfg);
+    struct Caso {
+        std::optional<std::string> arquivo;
+        bool ligado;
+    };
+    const Caso casos[] = {
+        {std::nullopt, false},
+        {R"({"analisador_liberado_alunos": true})", true},
+        {R"({"analisador_liberado_alunos": "sim"})", false},
+        {"{ quebrado", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.value_or("<sem arquivo>"));
+        std::error_code ec;
+        fs::remove(cfg, ec);
+        if (c.arquivo) escrever(cfg, *c.arquivo);
+        auto* t = abrir();
+        EXPECT_EQ(t->_sw_anal->isChecked(), c.ligado);
+        delete t;
+    }
+    escrever(cfg, R"({"outra": "fica"})");
+    auto* t = abrir();
+    t->_sw_anal->click();
+    EXPECT_EQ(cs::ler().value("analisador_liberado_alunos", false), true);
+    EXPECT_EQ(cs::ler().value("outra", ""), "fica");
+    t->_sw_anal->click();
+    // Off is written as false, not by removing the key.
+    ASSERT_TRUE(cs::ler().contains("analisador_liberado_alunos"));
+    EXPECT_EQ(cs::ler()["analisador_liberado_alunos"], false);
+    EXPECT_EQ(t->_sw_anal->text(), te::i18n::tq("configuracoes.analisador_liberar"));
+    escrever(cfg, original);
 }
 
 // ---- hover --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
 #include <QFileDialog>
@@ -92,6 +93,7 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     // Cards of the "Sistema" column; the update card's place stays first.
     _montar_card_modo();
     _montar_card_pasta_csv();
+    _montar_card_analisador();
     for (QWidget* col : {col_sistema, col_acesso, col_dados})
         qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
 
@@ -469,6 +471,68 @@ void TelaTecnico::_alterar_pasta_csv()
         return;
     }
     utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
+}
+
+// ---- analysis-program release card ------------------------------------------
+
+bool TelaTecnico::_ler_analisador_liberado() const
+{
+    try {
+        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        if (!in) return false;
+        const auto cfg = nlohmann::json::parse(in);
+        if (!cfg.is_object()) return false;
+        auto it = cfg.find("analisador_liberado_alunos");
+        return it != cfg.end() && it->is_boolean() && it->get<bool>();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TelaTecnico::_salvar_analisador_liberado(bool v)
+{
+    dados::config_store::atualizar({{"analisador_liberado_alunos", v}});
+}
+
+void TelaTecnico::_toggle_analisador()
+{
+    _salvar_analisador_liberado(_sw_anal->isChecked());
+}
+
+QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
+{
+    const auto d = utils::dims_switch(_sh);
+    auto* sw = new QCheckBox(rotulo, pai);
+    sw->setFont(estilo::fonte(_m.font_small));
+    sw->setMinimumHeight(d.height);
+    sw->setStyleSheet(QStringLiteral(
+        "QCheckBox{color:%1;background:transparent;spacing:8px;}"
+        "QCheckBox::indicator{width:%2px;height:%3px;border-radius:%4px;}"
+        "QCheckBox::indicator:unchecked{background:%5;}"
+        "QCheckBox::indicator:checked{background:%6;}"
+        "QCheckBox:disabled{color:%7;}")
+                          .arg(estilo::css("gray85"))
+                          .arg(d.switch_width)
+                          .arg(d.switch_height)
+                          .arg(d.switch_height / 2)
+                          .arg(estilo::css("gray35"), estilo::css("#1F6AA5"), estilo::css("gray50")));
+    return sw;
+}
+
+void TelaTecnico::_montar_card_analisador()
+{
+    // The program's name is not translated.
+    frame_analisador = _card(col_sistema, QStringLiteral("Analisador\nVeltramond"));
+    auto* desc = estilo::rotulo(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_wrap);
+    _empacotar(frame_analisador, desc, 6, true);
+    _sw_anal = _switch(frame_analisador, tq("configuracoes.analisador_liberar"));
+    _sw_anal->setChecked(_ler_analisador_liberado());
+    connect(_sw_anal, &QCheckBox::toggled, this, [this] { _toggle_analisador(); });
+    _empacotar(frame_analisador, _sw_anal, 4);
+    // The card's lower edge keeps the same breathing room as the others.
+    qobject_cast<QVBoxLayout*>(frame_analisador->layout())->addSpacing(8);
 }
 
 }  // namespace veltramond::telas

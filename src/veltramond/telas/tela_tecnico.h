@@ -18,6 +18,7 @@
 
 #include "telas/utils.h"
 
+class QCheckBox;
 class QFont;
 class QLabel;
 class QPoint;
@@ -70,6 +71,11 @@ public:
     void _ajuda_pasta_csv();
     void _alterar_pasta_csv();
 
+    // ---- analysis-program release card ------------------------------------
+    bool _ler_analisador_liberado() const;
+    void _salvar_analisador_liberado(bool v);
+    void _toggle_analisador();
+
     // Tests: the folder chooser (parent, title, starting folder) -> chosen
     // folder, "" when cancelled; the pointer position in screen coordinates.
     static std::function<std::string(QWidget*, const QString&, const QString&)> escolher_pasta_fn;
@@ -120,6 +126,10 @@ public:
     QLabel* lbl_csv_travada = nullptr;
     QPushButton* btn_csv_alterar = nullptr;
 
+    // Analysis-program release card.
+    QFrame* frame_analisador = nullptr;
+    QCheckBox* _sw_anal = nullptr;
+
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
@@ -128,7 +138,10 @@ private:
     void _montar_colunas(QVBoxLayout* raiz);
     void _montar_card_modo();
     void _montar_card_pasta_csv();
+    void _montar_card_analisador();
     void _montar_rodape(QVBoxLayout* raiz);
+    // An on/off switch sized by the screen height.
+    QCheckBox* _switch(QWidget* pai, const QString& rotulo);
     void _pintar_borda(QFrame* card, bool acesa);
     // Adds `w` to the card's column of widgets, left-aligned, 14 px from the
     // sides, with `abaixo` px below.
