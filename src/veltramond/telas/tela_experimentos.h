@@ -1,0 +1,160 @@
+#pragma once
+// The Experiments screen: staff's home, the experiments of one environment
+// as cards on one canvas, with the trash beside them.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "telas/tela_experimentos_modelo.h"
+#include "telas/widgets_canvas_lista.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QGraphicsPathItem;
+class QGraphicsSimpleTextItem;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas::utils {
+class CTkScrollRapido;
+}
+
+namespace veltramond::telas {
+
+using utils::CTkScrollRapido;
+
+class _ListaExperimentos : public utils::CanvasListaBase {
+    Q_OBJECT
+public:
+    // What the list keeps of every drawn button; a click always calls `cb`
+    // as it is at that moment.
+    struct RegistroBotao {
+        std::function<void()> cb;
+        QColor fg;
+        QColor hover;
+        QGraphicsPathItem* rect = nullptr;
+        QGraphicsSimpleTextItem* txt = nullptr;
+    };
+
+    _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
+
+    void repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
+    bool atualizar_botao(const std::string& exp_id, const std::string& chave,
+                         const std::optional<std::string>& texto = std::nullopt,
+                         const std::optional<std::string>& fg = std::nullopt,
+                         const std::optional<std::string>& hover = std::nullopt,
+                         std::function<void()> cb = nullptr);
+
+    int _altura_botoes(const experimentos::SpecCard& spec) const;
+    int _alt_card(const experimentos::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const;
+    QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
+
+    void _ao_mover(const QPoint& pos_vista) override;
+    void _ao_sair() override;
+
+    // Read by tests and by the screen.
+    const std::vector<experimentos::SpecCard>& specs() const { return _specs; }
+    const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const { return _botoes; }
+    struct Faixa {
+        int topo;
+        int base;
+        QGraphicsPathItem* card;
+    };
+    const std::vector<Faixa>& faixas() const { return _faixas; }
+    QGraphicsItem* hover_card() const { return _hover_card; }
+    int largura_botao_min() const { return std::max(80, _sh / 12); }
+
+protected:
+    int _desenhar_conteudo(int w) override;
+
+private:
+    void _registrar(const std::shared_ptr<RegistroBotao>& reg);
+
+    int _sh;
+    int _font_item;
+    int _btn_h;
+    QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
+    std::vector<experimentos::SpecCard> _specs;
+    std::string _texto_vazio;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>> _botoes;
+    std::vector<Faixa> _faixas;
+    std::vector<std::shared_ptr<RegistroBotao>> _registros;  // every button of the drawing
+    QGraphicsItem* _hover_card = nullptr;
+};
+
+class TelaExperimentos : public QFrame {
+    Q_OBJECT
+public:
+    using json = nlohmann::ordered_json;
+
+    TelaExperimentos(VeltramondApp* app, const json& kwargs = json::object());
+    ~TelaExperimentos() override;
+
+    VeltramondApp* app;
+    std::string ambiente;
+    bool _modo_lixeira = false;
+    bool _modo_pendencias = false;
+    int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
+    QLabel* lbl_titulo = nullptr;
+    bool _eh_responsavel = false;
+    QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
+    QFrame* _area = nullptr;
+    _ListaExperimentos* _lista = nullptr;
+    CTkScrollRapido* scroll = nullptr;
+    QFrame* _frame_btns = nullptr;
+    QPushButton *_btn_voltar = nullptr, *btn_lixeira = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr,
+                *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr;
+    QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
+    QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
+    std::map<std::string, bool> _resumo_expandido;
+    std::map<std::string, json> _status_pub;
+    bool _status_pub_carregado = false;
+    bool _render_feito = false;
+    std::set<std::string> _ids_render;
+    std::set<std::string> _mini_disponiveis;
+    QPointer<QWidget> _dlg_limpar;
+
+    void _voltar();
+    void _rolar_topo();
+    static void _log(const std::string& msg) noexcept;
+
+    void _renderizar_lista();
+    experimentos::SpecCard _spec_card(const json& exp, int numero);
+    void _toggle_resumo(const std::string& exp_id);
+
+    void _toggle_lixeira();
+    void _excluir(const std::string& exp_id);
+    void _restaurar(const std::string& exp_id);
+    void _excluir_permanente(const std::string& exp_id);
+    void _confirmar_limpar_lixeira();
+    void _limpar_lixeira();
+    void _remover_row(const std::string& exp_id);
+    void _atualizar_card(const std::string& exp_id);
+
+    void _pre_teste(const json& exp);
+
+    // Reports an experiment's index status to the other lab machines, best
+    // effort and never awaited. The lab publication side installs the real
+    // report; until then nothing is sent.
+    static std::function<void(const std::string& exp_id, const std::string& status)> sync_status_fn;
+
+private:
+    void _sync_status_servidor(const std::string& exp_id, const std::string& status);
+    QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
+                              int delta_fonte = 0);
+};
+
+}  // namespace veltramond::telas
