@@ -18,6 +18,29 @@ namespace veltramond::sync::sincronizador {
 
 using Json = nlohmann::ordered_json;
 
+// ---- driver ---------------------------------------------------------------------
+
+// Cycle result: how many experiments were imported new and over a local copy.
+struct Resultado {
+    int novos = 0;
+    int atualizados = 0;
+    bool operator==(const Resultado&) const = default;
+};
+
+// Starts one cycle on its own thread and returns at once. Dropped when a
+// cycle runs already, when `grupo` is empty or `ambiente` is neither "aula"
+// nor "pesquisa".
+void sincronizar_em_background(const std::string& grupo, const std::string& ambiente,
+                               const std::string& campus_id = {});
+// Result of the last completed cycle; nullopt while one runs or before the first.
+std::optional<Resultado> obter_resultado();
+// The one completion callback, called on the sync thread only when a cycle imported something.
+void registrar_callback(std::function<void(int novos, int atualizados)> fn);
+void remover_callback();
+
+// The cycle body (the driver's thread runs it; tests call it directly).
+void _sincronizar(const std::string& grupo, const std::string& ambiente, const std::string& campus_id = {});
+
 // Opening read of a cycle. `deletados` empty-optional: not read (the cycle
 // reads it itself after its loop); an empty list counts as read.
 struct LeituraIndex {
