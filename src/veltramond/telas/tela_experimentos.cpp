@@ -238,12 +238,14 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
                                             bool negrito, int delta_fonte)
 {
     auto* b = new QPushButton(texto, _frame_btns);
-    b->setFixedSize(largura, _btn_h);
     b->setCursor(Qt::PointingHandCursor);
     QFont f = b->font();
     f.setPixelSize(_font_botao + delta_fonte);
     f.setBold(negrito);
     b->setFont(f);
+    // The given width is a minimum: a longer translation widens the button
+    // instead of being clipped.
+    b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
                          .arg(css_cor(fg), css_cor(hover))
