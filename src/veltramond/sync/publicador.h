@@ -123,4 +123,20 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
 // Sets the lock flag of a published experiment; true when applied.
 bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, bool travado);
 
+// ---- institution-wide scope authorization --------------------------------------
+
+bool solicitar_autorizacao(const std::string& uuid, const std::string& grupo, const std::string& solicitado_por);
+// Row first (scope "all", approved, locked), then the acknowledgements, so
+// that machines of other campuses download it; false when a step failed.
+bool aprovar_escopo_all(const std::string& uuid, const std::string& grupo);
+bool recusar_autorizacao(const std::string& uuid, const std::string& grupo);
+// Pending requests of the institution, oldest first; lapsed ones are marked
+// "expirada" and left out. [] on failure.
+Json listar_pendentes(const std::string& grupo);
+bool recusar_marcar_expirada(const std::string& uuid, const std::string& grupo);
+// 30 whole days or more since `solicitado_em`; a stamp without offset never lapses.
+bool _autorizacao_expirada(const std::string& solicitado_em);
+// Tests only: the current time in seconds since the epoch (nullptr: the clock).
+void _definir_relogio_para_testes(std::function<long long()> agora);
+
 }  // namespace veltramond::sync::publicador
