@@ -1,6 +1,7 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
 #include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QDialog>
@@ -286,4 +287,34 @@ TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
     EXPECT_TRUE(lista->_cv()->items().isEmpty());
     lista->repopular({}, "nada aqui");
     EXPECT_NE(item_texto("nada aqui"), nullptr);
+}
+
+TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
+{
+    const fs::path arq = veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json";
+    std::error_code ec;
+    fs::remove(arq, ec);
+    // Created here in this run: never news, even on a first visit.
+    semear("aula", "criado_aqui");
+    // One that arrived from elsewhere (a copy is not made by `criar`).
+    const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
+    auto* tela = abrir();
+    EXPECT_EQ(tela->_n_novos_construcao, 1);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, 5));
+    EXPECT_EQ(tela->_lbl_sync->text(),
+              QString::fromStdString(t("experimentos.sync_banner_recebido",
+                                       {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
+    EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), tela->_ids_render);
+    delete tela_.data();
+
+    // Next visit: nothing new; a malformed file counts as no file.
+    EXPECT_EQ(abrir()->_n_novos_construcao, 0);
+    delete tela_.data();
+    {
+        std::ofstream(arq) << "{nao json";
+    }
+    EXPECT_TRUE(te::TelaExperimentos::_carregar_ids_conhecidos("aula").empty());
+    EXPECT_EQ(abrir()->_n_novos_construcao, 1);
+    EXPECT_EQ(vt_app_teste::ler_arquivo(arq).front(), '[');
+    (void)copia;
 }

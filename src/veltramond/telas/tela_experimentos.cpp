@@ -1,6 +1,8 @@
 #include "telas/tela_experimentos.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -15,7 +17,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "_base.h"
 #include "dados/gerenciador.h"
+#include "dados/io_atomico.h"
 #include "log_arquivo.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
@@ -424,6 +428,25 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     _renderizar_lista();
     _log("__init__: depois de render#1");
 
+    // Experiments that arrived since the last visit (sync, import, copies);
+    // those created here in this run are not news.
+    {
+        const std::set<std::string> agora = _ids_render;
+        const std::set<std::string> conhecidos = _carregar_ids_conhecidos(ambiente);
+        const std::set<std::string> criados = ger::obter_ids_criados_aqui();
+        int n = 0;
+        for (const auto& id : agora)
+            if (!conhecidos.count(id) && !criados.count(id)) ++n;
+        _salvar_ids_conhecidos(ambiente, agora);
+        _n_novos_construcao = n;
+        if (n > 0) {
+            QPointer<TelaExperimentos> eu(this);
+            utils::after(this, 500, [eu, n] {
+                if (eu) eu->_exibir_banner_sync(n, 0);
+            });
+        }
+    }
+
     QPointer<TelaExperimentos> eu(this);
     app->bind_escape([eu] {
         if (eu) eu->_voltar();
@@ -653,6 +676,53 @@ void TelaExperimentos::_limpar_lixeira()
         _sync_status_servidor(id, "deletado");
     }
     _renderizar_lista();
+}
+
+std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::string& ambiente) noexcept
+{
+    try {
+        std::ifstream in(base::PASTA_LOCAL() / ("exp_conhecidos_" + ambiente + ".json"), std::ios::binary);
+        if (!in) return {};
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const json arr = json::parse(ss.str(), nullptr, false);
+        std::set<std::string> ids;
+        if (!arr.is_array()) return ids;
+        for (const auto& e : arr)
+            if (e.is_string()) ids.insert(e.get<std::string>());
+        return ids;
+    } catch (...) {
+        return {};
+    }
+}
+
+void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept
+{
+    try {
+        const auto pasta = base::PASTA_LOCAL();
+        std::filesystem::create_directories(pasta);
+        // Compact, ", "-separated, non-ASCII escaped: the form other machines'
+        // copies of this file were written in.
+        std::string txt = "[";
+        bool primeiro = true;
+        for (const auto& id : ids) {
+            if (!primeiro) txt += ", ";
+            primeiro = false;
+            txt += json(id).dump(-1, ' ', true);
+        }
+        txt += "]";
+        dados::io_atomico::escrever_atomico(pasta / ("exp_conhecidos_" + ambiente + ".json"), txt);
+    } catch (...) {
+    }
+}
+
+void TelaExperimentos::_exibir_banner_sync(int n_novos, int /*n_atualizados*/)
+{
+    if (n_novos <= 0) return;
+    const std::string lista =
+        t(n_novos == 1 ? "experimentos.sync_novo_singular" : "experimentos.sync_novo_plural", {{"n", std::to_string(n_novos)}});
+    _lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
+    _banner_sync->show();
 }
 
 void TelaExperimentos::_pre_teste(const json& exp)

@@ -146,6 +146,15 @@ public:
 
     void _pre_teste(const json& exp);
 
+    // Green banner with what arrived; here only the count of new experiments.
+    void _exibir_banner_sync(int n_novos, int n_atualizados);
+
+    // Ids listed at the last visit of an environment, per machine.
+    static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
+    static void _salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept;
+    // Number of new ids found at construction (0 = no notice scheduled).
+    int _n_novos_construcao = 0;
+
     // Reports an experiment's index status to the other lab machines, best
     // effort and never awaited. The lab publication side installs the real
     // report; until then nothing is sent.
