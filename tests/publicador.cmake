@@ -10,4 +10,5 @@ vt_teste(testes_publicador
     ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_sync_leitura.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_ciclo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_autorizacao.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicador/test_status.cpp
   LIBS vt_experimentos vt_sync_api vt_instituicao vt_api_falsa vt_backend_falso libzip::zip)

@@ -136,6 +136,17 @@ Json listar_pendentes(const std::string& grupo);
 bool recusar_marcar_expirada(const std::string& uuid, const std::string& grupo);
 // 30 whole days or more since `solicitado_em`; a stamp without offset never lapses.
 bool _autorizacao_expirada(const std::string& solicitado_em);
+// ---- delivery status -------------------------------------------------------------
+
+// Per published (visible or hidden) experiment: {status "verde"/"amarelo",
+// srv_status, faltando (sorted labels of expected machines without an
+// acknowledgement of the version), publicado_em, autorizacao, scope,
+// oculto_campi}. Machines count by label, so any identifier of one computer
+// is enough. Throws only on replies of an unexpected shape.
+Json status_publicados(const std::string& grupo, const std::string& ambiente);
+// The record of one experiment (null when it has no active row).
+Json status_de_experimento(const std::string& grupo, const std::string& ambiente, const std::string& exp_id);
+
 // Tests only: the current time in seconds since the epoch (nullptr: the clock).
 void _definir_relogio_para_testes(std::function<long long()> agora);
 
