@@ -29,10 +29,12 @@
 #include "telas/tela_placeholder.h"
 #include "telas/tela_splash.h"
 #include "telas/tela_encerramento.h"
+#include "telas/tela_experimentos.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/tela_historico.h"
 #include "telas/tela_login.h"
+#include "telas/tela_tecnico.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
 #include "telas/utils.h"
@@ -261,7 +263,9 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
     if (nome == "login") return new telas::TelaLogin(this, kwargs);
+    if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
     if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
+    if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
 
