@@ -18,6 +18,7 @@
 #include "instituicao/provisionamento.h"
 #include "sync/cripto.h"
 #include "sync/maquina.h"
+#include "sync/sincronizador.h"
 #include "dados/email_institucional.h"
 #include "dados/fila_upload.h"
 #include "dados/pasta_csv.h"
@@ -170,7 +171,7 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
         });
         return;
     }
-    // The lab experiment sync arrives with the sync subsystem.
+    sync::sincronizador::sincronizar_em_background(grupo, ambiente, campus_id);
 }
 
 void precarregar_cripto()
