@@ -1,4 +1,5 @@
 #include "telas/tela_encerramento.h"
+#include "telas/utils.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,16 +34,7 @@ std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor) {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(tam);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
-}
+using utils::rotulo;
 
 }  // namespace
 

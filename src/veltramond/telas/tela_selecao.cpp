@@ -51,16 +51,7 @@ std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
     return it->get<std::string>();
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor) {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(tam);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
-}
+using utils::rotulo;
 
 std::optional<QDateTime> local_de(const std::string& iso) {
     std::string s = iso;

@@ -434,4 +434,16 @@ DimsSwitch dims_switch(int sh)
     return {std::max(54, sh / 22), h, h + std::max(6, sh / 180)};
 }
 
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(tam);
+    f.setBold(negrito);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name()));
+    return l;
+}
+
 }  // namespace veltramond::telas::utils

@@ -12,6 +12,7 @@
 #include <Qt>
 
 class QDialog;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -135,6 +136,10 @@ struct DimsSwitch {
     int height;
 };
 DimsSwitch dims_switch(int sh);
+
+// A plain-text label in the widget's own font at `tam` pixels, coloured by
+// name (a colour of the palette or "#RRGGBB") on a transparent background.
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor);
 
 }  // namespace veltramond::telas::utils
 
