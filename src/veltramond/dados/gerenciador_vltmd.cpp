@@ -10,6 +10,7 @@
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
+#include "dados/zip_memoria.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -87,64 +88,6 @@ json ler_registro(zip_t* z)
     return r;
 }
 
-// ZIP built in memory, then written through the atomic writer.
-class EscritorZip {
-public:
-    EscritorZip()
-    {
-        zip_error_t ze;
-        zip_error_init(&ze);
-        fonte_ = zip_source_buffer_create(nullptr, 0, 0, &ze);
-        if (!fonte_) throw ErroGerenciador("gerenciador.erro_gravar", zip_error_strerror(&ze));
-        zip_ = zip_open_from_source(fonte_, ZIP_TRUNCATE, &ze);
-        if (!zip_) {
-            zip_source_free(fonte_);
-            throw ErroGerenciador("gerenciador.erro_gravar", zip_error_strerror(&ze));
-        }
-        zip_source_keep(fonte_);
-    }
-    ~EscritorZip()
-    {
-        if (zip_) zip_discard(zip_);
-        zip_source_free(fonte_);
-    }
-    EscritorZip(const EscritorZip&) = delete;
-    EscritorZip& operator=(const EscritorZip&) = delete;
-
-    void adicionar(const std::string& nome, std::string dados)
-    {
-        dados_.push_back(std::make_unique<std::string>(std::move(dados)));
-        const std::string& d = *dados_.back();
-        zip_source_t* s = zip_source_buffer(zip_, d.data(), d.size(), 0);
-        if (!s) throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
-        const zip_int64_t i = zip_file_add(zip_, nome.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (i < 0) {
-            zip_source_free(s);
-            throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
-        }
-        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
-    }
-
-    std::string fechar()
-    {
-        if (zip_close(zip_) != 0) throw ErroGerenciador("gerenciador.erro_gravar", zip_strerror(zip_));
-        zip_ = nullptr;
-        if (zip_source_open(fonte_) < 0) throw ErroGerenciador("gerenciador.erro_gravar", "zip");
-        zip_source_seek(fonte_, 0, SEEK_END);
-        const zip_int64_t tamanho = zip_source_tell(fonte_);
-        zip_source_seek(fonte_, 0, SEEK_SET);
-        std::string r(static_cast<std::size_t>(tamanho < 0 ? 0 : tamanho), '\0');
-        const zip_int64_t lidos = zip_source_read(fonte_, r.data(), static_cast<zip_uint64_t>(r.size()));
-        zip_source_close(fonte_);
-        if (lidos != tamanho) throw ErroGerenciador("gerenciador.erro_gravar", "zip");
-        return r;
-    }
-
-private:
-    zip_source_t* fonte_ = nullptr;
-    zip_t* zip_ = nullptr;
-    std::vector<std::unique_ptr<std::string>> dados_;
-};
 
 std::string ler_arquivo(const fs::path& caminho)
 {
@@ -204,10 +147,15 @@ void exportar(const json& experimento, const fs::path& caminho_saida)
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
-    EscritorZip zip;
-    zip.adicionar(ENTRADA_JSON, std::move(texto));
-    for (const auto& f : figuras) zip.adicionar(std::string(PREFIXO_FIGURAS) + f.rel, ler_arquivo(f.local));
-    const std::string bytes = zip.fechar();
+    std::string bytes;
+    try {
+        zip_memoria::ZipMemoria zip;
+        zip.adicionar(ENTRADA_JSON, std::move(texto));
+        for (const auto& f : figuras) zip.adicionar(std::string(PREFIXO_FIGURAS) + f.rel, ler_arquivo(f.local));
+        bytes = zip.fechar();
+    } catch (const zip_memoria::Erro& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
     try {
         io_atomico::escrever_atomico(caminho_saida, bytes);
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "telas/i18n.h"
+#include "dados/zip_memoria.h"
 
 namespace veltramond::sync::publicador {
 
@@ -65,64 +66,6 @@ std::string ler_figura(const fs::path& caminho)
     return d;
 }
 
-// ZIP written in memory; the entries' bytes are kept alive until it is closed.
-class ZipMemoria {
-public:
-    ZipMemoria()
-    {
-        zip_error_t ze;
-        zip_error_init(&ze);
-        fonte_ = zip_source_buffer_create(nullptr, 0, 0, &ze);
-        if (!fonte_) throw ErroPacote(zip_error_strerror(&ze));
-        zip_ = zip_open_from_source(fonte_, ZIP_TRUNCATE, &ze);
-        if (!zip_) {
-            zip_source_free(fonte_);
-            throw ErroPacote(zip_error_strerror(&ze));
-        }
-        zip_source_keep(fonte_);
-    }
-    ~ZipMemoria()
-    {
-        if (zip_) zip_discard(zip_);
-        zip_source_free(fonte_);
-    }
-    ZipMemoria(const ZipMemoria&) = delete;
-    ZipMemoria& operator=(const ZipMemoria&) = delete;
-
-    void adicionar(const std::string& nome, std::string dados)
-    {
-        dados_.push_back(std::make_unique<std::string>(std::move(dados)));
-        const std::string& d = *dados_.back();
-        zip_source_t* s = zip_source_buffer(zip_, d.data(), d.size(), 0);
-        if (!s) throw ErroPacote(zip_strerror(zip_));
-        const zip_int64_t i = zip_file_add(zip_, nome.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (i < 0) {
-            zip_source_free(s);
-            throw ErroPacote(zip_strerror(zip_));
-        }
-        zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
-    }
-
-    std::string fechar()
-    {
-        if (zip_close(zip_) != 0) throw ErroPacote(zip_strerror(zip_));
-        zip_ = nullptr;
-        if (zip_source_open(fonte_) < 0) throw ErroPacote("zip");
-        zip_source_seek(fonte_, 0, SEEK_END);
-        const zip_int64_t tamanho = zip_source_tell(fonte_);
-        zip_source_seek(fonte_, 0, SEEK_SET);
-        std::string r(static_cast<std::size_t>(tamanho < 0 ? 0 : tamanho), '\0');
-        const zip_int64_t lidos = zip_source_read(fonte_, r.data(), static_cast<zip_uint64_t>(r.size()));
-        zip_source_close(fonte_);
-        if (lidos != tamanho) throw ErroPacote("zip");
-        return r;
-    }
-
-private:
-    zip_source_t* fonte_ = nullptr;
-    zip_t* zip_ = nullptr;
-    std::vector<std::unique_ptr<std::string>> dados_;
-};
 
 std::string mib_uma_casa(std::size_t bytes)
 {
@@ -177,11 +120,15 @@ std::string _gerar_vltmd_bytes(const Json& experimento)
         }
     }
 
-    ZipMemoria zip;
-    zip.adicionar("experimento.json", copia.dump(2, ' ', false, Json::error_handler_t::replace));
-    for (const auto& caminho : figuras)
-        zip.adicionar("figuras/" + nome_u8(caminho_u8(caminho)), ler_figura(caminho_u8(caminho)));
-    return zip.fechar();
+    try {
+        dados::zip_memoria::ZipMemoria zip;
+        zip.adicionar("experimento.json", copia.dump(2, ' ', false, Json::error_handler_t::replace));
+        for (const auto& caminho : figuras)
+            zip.adicionar("figuras/" + nome_u8(caminho_u8(caminho)), ler_figura(caminho_u8(caminho)));
+        return zip.fechar();
+    } catch (const dados::zip_memoria::Erro& e) {
+        throw ErroPacote(e.what());
+    }
 }
 
 std::pair<bool, std::string> publicar(const Json& experimento, const std::string& ambiente, const std::string& grupo,
