@@ -13,6 +13,10 @@ add_library(vt_fundacao STATIC
   ${VT_SRC}/telas/normalizar.cpp
 )
 target_include_directories(vt_fundacao PUBLIC ${VT_SRC})
+# The checkout path is known to one file only, so the compiler cache still
+# serves every other file to a clone in another folder.
+set_source_files_properties(${VT_SRC}/_base.cpp PROPERTIES
+  COMPILE_DEFINITIONS VT_DIR_FONTES="${CMAKE_SOURCE_DIR}")
 target_link_libraries(vt_fundacao PUBLIC vt_comum Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json)
 list(APPEND VT_BIBLIOTECAS vt_fundacao)
 
