@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, run and test both programs.
+# Installs the Debian packages needed to build, run and test both programs,
+# and the Portuguese locale the tests run under.
 # Idempotent: does nothing when everything is already present.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick
+  locales
 )
 
 faltando=()
@@ -25,12 +27,17 @@ for p in "${PACOTES[@]}"; do
   fi
 done
 
-if [ ${#faltando[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
+
+if [ ${#faltando[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
+fi
+
+# The tests write session files under a decimal-comma locale (the users'
+# own), so the locale must exist on the machine.
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  $SUDO localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias pt_BR.UTF-8
+fi

@@ -7,10 +7,15 @@
 
 #include <curl/curl.h>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
+    // The toolkit set every category from the user's locale; numbers keep a
+    // full stop whatever the language.
+    std::setlocale(LC_NUMERIC, "C");
     const auto entradas = analisador::janela::ler_entradas_iniciais();
     analisador::App janela(entradas.pasta_csv, entradas.perfil);
     janela.show();

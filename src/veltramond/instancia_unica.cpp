@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <QChar>
@@ -10,6 +9,7 @@
 #include <QString>
 
 #include "_base.h"
+#include "dados/numero_texto.h"
 #include "crash.h"
 #include "telas/i18n.h"
 
@@ -35,11 +35,7 @@ std::string _pid_texto(const std::optional<long long>& pid)
 
 std::string _segundos_texto(double s)
 {
-    std::ostringstream o;
-    o.setf(std::ios::fixed);
-    o.precision(1);
-    o << s;
-    return o.str();
+    return dados::numero_texto::fixo(s, 1);
 }
 
 }  // namespace

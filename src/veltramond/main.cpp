@@ -1,5 +1,6 @@
 // Veltramond's entry: crash recorder, start line, single-instance guard,
 // fonts, the main window and its event loop.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     _log_arquivo("INFO", std::string("app iniciado — versão ") + versao::VERSION);
 
     crash::AplicacaoVeltramond qapp(argc, argv);
+    // The toolkit set every category from the user's locale; numbers in files
+    // and requests keep a full stop whatever the language.
+    std::setlocale(LC_NUMERIC, "C");
 
     bool seguir = true;
     try {

@@ -3,6 +3,7 @@
 #include "core/analises.h"
 #include "core/estilos.h"
 #include "registros.h"
+#include "suporte/locale_virgula.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,14 @@ TEST(TextosDosGraficos, LegendasTitulosEAlerta)
     const auto nan = _serie_com_nan(std::vector<std::optional<double>>{1.0, std::nullopt, 2.5});
     EXPECT_EQ(nan[0], 1.0);
     EXPECT_TRUE(std::isnan(nan[1]));
+}
+
+TEST(Textos, NumeroNoGraficoComPontoSobLocaleDeVirgula)
+{
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    EXPECT_EQ(formatar_1f(12.5), "12.5");
+    EXPECT_EQ(formatar_1f(-0.04), "-0.0");
 }
 
 TEST(Reamostragem, InterpolaSegurandoPrimeiroEUltimoValor)

@@ -1,13 +1,17 @@
 // The session's results file against a hand-written fixture, its names, the
 // remote slug and the save that never replaces another session's file.
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "dados/historico.h"
+#include "sessao/harness.h"
+#include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/csv_sessao.h"
+#include "telas/encerramento/fim_sessao.h"
 
 using namespace veltramond::telas::encerramento;
 using veltramond::dados::reforco::RC;
@@ -77,6 +81,35 @@ TEST(CsvSessao, ComposicaoIgualAoArquivoEscritoAMao) {
     const std::string esperado = ler(vt_teste::pasta_fixtures() / "encerramento" / "sessao_completa.csv");
     ASSERT_FALSE(esperado.empty());
     EXPECT_EQ(compor_csv(s.d, hora(10, 7, 2)), esperado);
+}
+
+// A whole session run and written under the users' decimal-comma locale: the
+// sound rows' seconds and the interval schedules' progress keep a full stop.
+TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    vt_sessao_teste::Sessao s;
+    veltramond::telas::execucao::OpcoesSessao op;
+    op.com_som = true;
+    const Json fases = Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"n_segundos", "60"},
+                                            {"_rc", {{"sons", {1}}}}})});
+    s.iniciar(fases, op);
+    s.avancar(1.5);
+    s.clicar_alvo();
+    s.avancar(2.0);
+    ASSERT_EQ(s.m->_linhas_som.size(), 1u);
+
+    EntradaSessao e;
+    e.exp = Json{{"nome", "t"}, {"fases", fases}};
+    e.inicio = hora(9, 0, 0);
+    const std::string csv = compor_csv(dados_do_motor(*s.m, e), hora(9, 0, 4));
+    EXPECT_NE(csv.find(",1.50,ponto,1,"), std::string::npos) << csv;
+    const std::regex token_fi(R"(FI1:\d+(.)\d/1s)");
+    int tokens = 0;
+    for (auto it = std::sregex_iterator(csv.begin(), csv.end(), token_fi); it != std::sregex_iterator(); ++it, ++tokens)
+        EXPECT_EQ((*it)[1].str(), ".") << (*it)[0].str();
+    EXPECT_GE(tokens, 3);
+    EXPECT_EQ(csv.find("\"1,"), std::string::npos) << csv;
 }
 
 TEST(CsvSessao, SecoesOpcionaisEExperimentoSemFases) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "_base.h"
 #include "auxiliar.h"
+#include "suporte/locale_virgula.h"
 
 namespace fs = std::filesystem;
 using namespace veltramond::dados::config_store;
@@ -78,6 +82,23 @@ TEST_F(ConfigStore, ArquivoDanificadoFicaGuardadoAntesDaEscrita)
             EXPECT_EQ(vt_fund::ler(e.path()), "{\"idioma\": \"en\", \"analytics\": tr");
         }
     }
+    EXPECT_EQ(guardados, 1);
+}
+
+TEST_F(ConfigStore, CopiaDanificadaTemNomeComPontoSobLocaleDeVirgula)
+{
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    vt_fund::escrever(arquivo(), "{");
+    ASSERT_TRUE(atualizar_ok({{"a", 1.5}}));
+    EXPECT_EQ(vt_fund::ler(arquivo()).find("1,5"), std::string::npos);
+    const std::regex nome(R"(config\.json\.corrompido-\d+\.\d{6}-)" + std::to_string(::getpid()));
+    int guardados = 0;
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().rfind("config.json.corrompido-", 0) == 0) {
+            ++guardados;
+            EXPECT_TRUE(std::regex_match(e.path().filename().string(), nome)) << e.path();
+        }
     EXPECT_EQ(guardados, 1);
 }
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <set>
 
 #include "_base.h"
 #include "auxiliar.h"
 #include "dados/config_store.h"
+#include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace fs = std::filesystem;
@@ -99,7 +101,14 @@ struct CasoFormato {
 
 class Formatar : public ::testing::TestWithParam<CasoFormato> {};
 
-TEST_P(Formatar, Caso) { EXPECT_EQ(i18n::formatar(GetParam().modelo, GetParam().campos), GetParam().esperado); }
+TEST_P(Formatar, Caso)
+{
+    EXPECT_EQ(i18n::formatar(GetParam().modelo, GetParam().campos), GetParam().esperado);
+    // The same text under the users' decimal-comma locale.
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    EXPECT_EQ(i18n::formatar(GetParam().modelo, GetParam().campos), GetParam().esperado);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, Formatar,
@@ -109,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFormato{"{v:.2f}|{v:.0f}|{n:.1f}", {{"v", 2.345}, {"n", 7}}, "2.35|2|7.0"},
         CasoFormato{"{n:d}|{n:>4}|{n:<4}|{n:^5}|{n:04d}|{n:+d}", {{"n", 42}}, "42|  42|42  | 42  |0042|+42"},
         CasoFormato{"{g:,}|{p:.1%}|{f}", {{"g", 1234567}, {"p", 0.256}, {"f", 2.0}}, "1,234,567|25.6%|2.0"},
+        CasoFormato{"{v:.2e}|{v:g}|{v:.3G}|{v:,.1f}|{i:F}",
+                    {{"v", 1234.5}, {"i", std::numeric_limits<double>::infinity()}},
+                    "1.23e+03|1234.5|1.23E+03|1,234.5|INF"},
         CasoFormato{"{s:s}|{s:>6}|{s:.2}|{s:*<5}", {{"s", "ção"}}, "ção|   ção|çã|ção**"},
         CasoFormato{"{b} {z}", {{"b", true}, {"z", nullptr}}, "True None"},
         CasoFormato{"{falta}", {{"a", 1}}, std::nullopt},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "suporte/locale_virgula.h"
 #include "telas/execucao/esquemas.h"
 
 using namespace veltramond::telas::execucao;
@@ -134,4 +135,32 @@ TEST(EstadoEsquema, LeituraDeParametrosETokensIniciais) {
     EXPECT_EQ(_progresso_str_csv(st, 0, 0), "\u2014");
     st = criar_estado({{"esquema", "VR"}, {"params", {{"vr_lista", "2,4"}}}}, 0, rng);
     EXPECT_EQ(st.lista.size(), 2u);
+}
+
+// The tokens go into the results file: the users' decimal comma never reaches them.
+TEST(EstadoEsquema, NumerosComPontoSobLocaleDeVirgula) {
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    std::mt19937_64 rng(1);
+    const struct {
+        Json fase;
+        double relogio;
+        const char* csv;
+        const char* monitor;
+    } casos[] = {
+        {{{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}}, 11.5, "FI1:1.5/1s", "1.5 / 1s"},
+        {{{"esquema", "VI"}, {"params", {{"vi_lista", "3"}}}}, 10.5, "VI3:0.5/3s", "0.5 / 3s"},
+        {{{"esquema", "FT"}, {"params", {{"ft_segundos", "5"}}}}, 12.5, "FT5:2.5/5s", "2.5 / 5s"},
+        {{{"esquema", "VT"}, {"params", {{"vt_lista", "4"}}}}, 10.75, "VT4:0.8/4s", "0.8 / 4s"},
+        {{{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}}, 11.5, "IRT4:1.5/4s(aguard)", "1.5 / 4s"},
+    };
+    for (const auto& c : casos) {
+        const auto st = criar_estado(c.fase, 10, rng);
+        EXPECT_EQ(_progresso_str_csv(st, c.relogio, 0), c.csv);
+        EXPECT_EQ(progresso_monitor(st, c.relogio, 0, {}), c.monitor);
+    }
+    // Parameters stored as JSON reals, in the configuration section.
+    EXPECT_EQ(_resumo_params("VR", {{"vr_media", 2.5}}), "m=2.5");
+    EXPECT_EQ(_resumo_params("FI", {{"fi_segundos", 0.1}}), "0.1s");
+    EXPECT_EQ(_resumo_params("FT", {{"ft_segundos", 3.0}}), "3.0s");
 }

@@ -13,6 +13,7 @@
 
 #include "sync/api.h"
 #include "sync/api_interno.h"
+#include "suporte/locale_virgula.h"
 #include "sync_api/api_falsa.h"
 
 namespace api = veltramond::sync::api;
@@ -349,6 +350,15 @@ TEST(SyncApiToken, ValidadeLidaDoPayload)
                                    vt_teste::token_com({{"outro", 1}}), vt_teste::token_com({{"exp", nullptr}}),
                                    vt_teste::token_com({{"exp", "x"}}), vt_teste::token_com(Json::array({1}))})
         EXPECT_EQ(api::_exp_do_token(ruim), 0.0) << ruim;
+}
+
+TEST(SyncApiToken, ValidadeEmTextoSobLocaleDeVirgula)
+{
+    vt_teste::LocaleVirgula virgula;
+    VT_EXIGIR_LOCALE_VIRGULA();
+    EXPECT_EQ(api::_exp_do_token(vt_teste::token_com({{"exp", "1234.5"}})), 1234.5);
+    EXPECT_EQ(api::_exp_do_token(vt_teste::token_com({{"exp", " +1e3 "}})), 1000.0);
+    EXPECT_EQ(api::_exp_do_token(vt_teste::token_com({{"exp", "1234,5"}})), 0.0);
 }
 
 TEST_F(SyncApi, TokenServidoAteCincoMinutosAntesDeExpirar)

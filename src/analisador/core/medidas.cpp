@@ -3,7 +3,7 @@
 #include "core/u.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <unordered_map>
 
 namespace analisador::core {
@@ -427,9 +427,10 @@ std::string texto_media_n(std::size_t n) { return "Média (N=" + std::to_string(
 
 std::string formatar_1f(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
+    // Not printf: under a decimal-comma locale it writes "1,5".
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
 }  // namespace analisador::core

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "_base.h"
+#include "dados/numero_texto.h"
 #include "atualizacao/instalador.h"
 #include "sync/http.h"
 
@@ -53,9 +54,7 @@ bool comeca_https(const std::string& url)
 
 std::string um_decimal(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
+    return dados::numero_texto::fixo(v, 1);
 }
 
 // A relative Location is resolved against the address that sent it.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/numero_texto.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -48,8 +49,7 @@ void isolar_corrompido(const fs::path& arquivo)
     if (!fs::is_regular_file(arquivo, ec) || fs::file_size(arquivo, ec) == 0 || ec) return;
     const double agora =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    char carimbo[64];
-    std::snprintf(carimbo, sizeof carimbo, "%.6f", agora);
+    const std::string carimbo = numero_texto::fixo(agora, 6);
     fs::path destino = arquivo;
     destino += std::string(".corrompido-") + carimbo + "-" + std::to_string(::getpid());
     fs::rename(arquivo, destino, ec);

@@ -5,11 +5,13 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <QByteArray>
@@ -303,10 +305,13 @@ double _exp_do_token(const std::string& token)
         if (it == payload.end()) return 0.0;
         if (it->is_number()) return it->get<double>();
         if (it->is_string()) {
-            const std::string texto = aparar(it->get<std::string>());
-            std::size_t usados = 0;
-            const double v = std::stod(texto, &usados);
-            return usados == texto.size() && std::isfinite(v) ? v : 0.0;
+            // from_chars, not stod: stod reads "1.5" as 1 under a decimal-comma locale.
+            const std::string aparado = aparar(it->get<std::string>());
+            std::string_view texto = aparado;
+            if (texto.size() > 1 && texto[0] == '+' && texto[1] != '-') texto.remove_prefix(1);
+            double v = 0.0;
+            const auto lido = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+            return lido.ec == std::errc() && lido.ptr == texto.data() + texto.size() && std::isfinite(v) ? v : 0.0;
         }
         return 0.0;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include "dados/gerenciador.h"
+#include "dados/numero_texto.h"
 #include "sync/acks.h"
 #include "sync/api.h"
 #include "sync/cripto.h"
@@ -69,9 +70,7 @@ std::string ler_figura(const fs::path& caminho)
 
 std::string mib_uma_casa(std::size_t bytes)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(bytes) / 1048576.0);
-    return buf;
+    return dados::numero_texto::fixo(static_cast<double>(bytes) / 1048576.0, 1);
 }
 
 std::string texto_erro_http(const http::Resposta& r)

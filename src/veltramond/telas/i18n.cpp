@@ -1,6 +1,7 @@
 #include "telas/i18n.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "_base.h"
 #include "dados/config_store.h"
+#include "dados/numero_texto.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -226,7 +228,6 @@ std::optional<std::string> formatar_real(double v, const Formato& sp, bool era_i
     const bool neg = std::signbit(v) && !std::isnan(v);
     const double mag = std::fabs(v);
     std::string corpo;
-    char buf[512];
     char tipo = sp.tipo;
     std::string sufixo;
     if (tipo == 0 && !sp.precision) {
@@ -235,20 +236,23 @@ std::optional<std::string> formatar_real(double v, const Formato& sp, bool era_i
         }
         corpo = json(mag).dump();  // shortest form that reads back the same value
     } else {
-        int prec = sp.precision.value_or(6);
+        // Never printf: it would write the user's decimal comma.
+        namespace nt = dados::numero_texto;
+        const int prec = sp.precision.value_or(6);
         if (tipo == '%') {
-            std::snprintf(buf, sizeof buf, "%.*f", prec, mag * 100.0);
+            corpo = nt::fixo(mag * 100.0, prec);
             sufixo = "%";
         } else if (tipo == 'f' || tipo == 'F') {
-            std::snprintf(buf, sizeof buf, tipo == 'f' ? "%.*f" : "%.*F", prec, mag);
+            corpo = nt::fixo(mag, prec);
         } else if (tipo == 'e' || tipo == 'E') {
-            std::snprintf(buf, sizeof buf, tipo == 'e' ? "%.*e" : "%.*E", prec, mag);
+            corpo = nt::com_precisao(mag, std::chars_format::scientific, prec);
         } else if (tipo == 'g' || tipo == 'G' || tipo == 'n' || tipo == 0) {
-            std::snprintf(buf, sizeof buf, tipo == 'G' ? "%.*G" : "%.*g", prec == 0 ? 1 : prec, mag);
+            corpo = nt::com_precisao(mag, std::chars_format::general, prec);
         } else {
             return std::nullopt;
         }
-        corpo = buf;
+        if (tipo == 'F' || tipo == 'E' || tipo == 'G')
+            for (auto& c : corpo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     if (sp.grouping) {
         const size_t fim_int = corpo.find_first_not_of("0123456789");

@@ -1,7 +1,5 @@
 #include "telas/encerramento/csv_sessao.h"
 
-#include <charconv>
-#include <cmath>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -10,6 +8,7 @@
 
 #include "_base.h"
 #include "dados/io_atomico.h"
+#include "dados/numero_texto.h"
 #include "dados/registro.h"
 
 namespace veltramond::telas::encerramento {
@@ -20,30 +19,6 @@ const std::string TRACO = "\u2014";
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string us(const QString& s) { return s.toStdString(); }
-
-// Shortest decimal form that reads back as the same double, with at least
-// one decimal ("0.5", "1.0"); exponent form only outside [1e-4, 1e16).
-std::string numero_real(double x) {
-    if (std::isnan(x)) return "nan";
-    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-    char buf[64];
-    const double a = std::fabs(x);
-    if (a != 0.0 && (a < 1e-4 || a >= 1e16)) {
-        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-        std::string s(buf, r.ptr);
-        // two-digit exponent at least ("1e-05")
-        const auto e = s.find('e');
-        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
-        std::string sinal = (exp[0] == '-' || exp[0] == '+') ? exp.substr(0, 1) : "+";
-        std::string dig = (exp[0] == '-' || exp[0] == '+') ? exp.substr(1) : exp;
-        if (dig.size() < 2) dig = "0" + dig;
-        return mant + "e" + sinal + dig;
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    if (s.find('.') == std::string::npos) s += ".0";
-    return s;
-}
 
 bool falso(const Json& v) {
     if (v.is_null()) return true;
@@ -142,7 +117,7 @@ std::string texto_celula(const Json& v) {
         case Json::value_t::boolean: return v.get<bool>() ? "True" : "False";
         case Json::value_t::number_integer: return std::to_string(v.get<long long>());
         case Json::value_t::number_unsigned: return std::to_string(v.get<unsigned long long>());
-        case Json::value_t::number_float: return numero_real(v.get<double>());
+        case Json::value_t::number_float: return dados::numero_texto::real(v.get<double>());
         default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "dados/numero_texto.h"
 
 namespace veltramond::telas::execucao {
 
@@ -33,17 +34,7 @@ std::string texto_de(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 1e15) {
-            char b[64];
-            std::snprintf(b, sizeof b, "%.1f", d);
-            return b;
-        }
-        char b[64];
-        std::snprintf(b, sizeof b, "%.17g", d);
-        return b;
-    }
+    if (v.is_number_float()) return dados::numero_texto::real(v.get<double>());
     return v.dump();
 }
 
@@ -191,17 +182,9 @@ std::string _resumo_params(const std::string& esq, const Json& params) {
     return {};
 }
 
-std::string fmt1(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.1f", v);
-    return b;
-}
+std::string fmt1(double v) { return dados::numero_texto::fixo(v, 1); }
 
-std::string fmt0(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.0f", v);
-    return b;
-}
+std::string fmt0(double v) { return dados::numero_texto::fixo(v, 0); }
 
 std::string progresso_monitor(const EstadoEsquema& st, double relogio, int reforcos_fase, const TextosProgresso& tr) {
     (void)reforcos_fase;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "dados/numero_texto.h"
 
 namespace veltramond::telas::execucao {
 
@@ -704,9 +705,8 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
     const int vol = _volume();
     // Only a sound that was really handed to the player leaves a row.
     if (!serv_.tocar(n, vol)) return;
-    char seg[64];
-    std::snprintf(seg, sizeof seg, "%.2f", tempo_.agora() - _inicio_mono);
-    _linhas_som.push_back({static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, std::string(seg),
+    const std::string seg = dados::numero_texto::fixo(tempo_.agora() - _inicio_mono, 2);
+    _linhas_som.push_back({static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, seg,
                            origem, n, vol});
 }
 
