@@ -119,3 +119,44 @@ TEST(Http, CorpoEmPedacosParaUmArquivoEInterrupcao)
     EXPECT_EQ(http::put(b.url() + "/storage/v1/object/pacotes/q", {}, "abc").status, 200);
     EXPECT_EQ(b.objeto("pacotes", "q"), "abc");
 }
+
+TEST(Http, SoHttpsOuEsteComputadorPodemLevarSegredos)
+{
+    const std::pair<const char*, bool> casos[] = {
+        {"https://abc.supabase.co", true},           {"HTTPS://Host.Exemplo.org:8443/x", true},
+        {"http://127.0.0.1:5000", true},             {"http://127.45.6.7/rest", true},
+        {"http://localhost:1", true},                {"http://LocalHost", true},
+        {"http://[::1]:9000/api", true},             {"http://[0:0:0:0:0:0:0:1]", true},
+        {"http://user:senha@127.0.0.1:1", true},
+        {"http://backend.exemplo.org", false},       {"http://10.0.0.1:5000", false},
+        {"http://128.0.0.1", false},                 {"http://127.0.0.1.exemplo.org", false},
+        {"http://127.0.0.1@exemplo.org", false},     {"http://localhost.exemplo.org", false},
+        {"http://[::2]", false},                     {"http://[::ffff:7f00:1]", false},
+        {"ftp://127.0.0.1", false},                  {"127.0.0.1:5000", false},
+        {"backend.exemplo.org", false},              {"", false},
+    };
+    for (const auto& [url, protegido] : casos) EXPECT_EQ(http::endereco_protegido(url), protegido) << url;
+}
+
+namespace {
+class EnderecoDoBackend : public AmbienteInstituicao {};
+}  // namespace
+
+// Plain http to another machine would carry the key and the password hashes
+// in clear: such a backend counts as none, and the log says so without the
+// address or the key.
+TEST_F(EnderecoDoBackend, HttpDeOutraMaquinaEhBackendNaoConfigurado)
+{
+    namespace sc = veltramond::instituicao::supabase_config;
+    BackendFalso b;
+    usar_backend(b.url() + "/", "chave-xyz");
+    EXPECT_EQ(sc::SUPABASE_URL(), b.url());
+    usar_backend("http://backend.exemplo.org/", "chave-xyz");
+    EXPECT_EQ(sc::SUPABASE_URL(), "");
+    usar_backend("https://backend.exemplo.org/", "chave-xyz");
+    EXPECT_EQ(sc::SUPABASE_URL(), "https://backend.exemplo.org");
+    const std::string l = log();
+    EXPECT_NE(l.find("supabase_url recusado"), std::string::npos) << l;
+    EXPECT_EQ(l.find("chave-xyz"), std::string::npos);
+    EXPECT_EQ(l.find("backend.exemplo.org"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "instituicao/supabase_config.h"
 #include "publicador/ambiente_publicador.h"
 #include "sync/api.h"
+#include "sync/api_interno.h"
 #include "sync/cripto.h"
 #include "sync/publicador.h"
 
@@ -48,6 +49,25 @@ protected:
     std::vector<std::string> proxy_consultas;
     RespostaFalsa proxy_resposta = RespostaFalsa::json({{"message", "nao"}}, 404);
 };
+
+// The old proxy receives the installation's key: never in clear to another machine.
+TEST(VpsBase, SoHttpsOuEsteComputador)
+{
+    namespace api = veltramond::sync::api;
+    pub::_definir_vps_base_para_testes("");
+    const std::pair<const char*, const char*> casos[] = {
+        {"http://sync.exemplo.org/api/sync/v1", ""},
+        {"https://sync.exemplo.org/api/sync/v1", "https://sync.exemplo.org"},
+        {"http://127.0.0.1:8080/api/sync/v1", "http://127.0.0.1:8080"},
+    };
+    for (const auto& [base, vps] : casos) {
+        ::setenv(api::_ENV_BASE, base, 1);
+        api::zerar();
+        EXPECT_EQ(pub::_VPS_BASE(), vps) << base;
+    }
+    ::unsetenv(api::_ENV_BASE);
+    api::zerar();
+}
 
 TEST_F(Baixar, ApiPrimeiroDepoisProxyDepoisBucket)
 {

@@ -180,6 +180,26 @@ TEST_F(SyncApi, EnderecoSemBarrasFinaisEPadraoQuandoVazio)
     EXPECT_EQ(api::base_url(), api::_BASE_PADRAO);
 }
 
+// The token and the fingerprint never travel in clear to another machine.
+TEST_F(SyncApi, EnderecoHttpDeOutraMaquinaDeixaOClienteDesligado)
+{
+    for (const char* base : {"http://sync.exemplo.org/api/sync/v1", "HTTP://10.0.0.7:8080/api/sync/v1"}) {
+        ::setenv(api::_ENV_BASE, base, 1);
+        api::zerar();
+        limpar_log();
+        ASSERT_FALSE(api::ativa()) << base;
+        EXPECT_FALSE(api::disponivel());
+        EXPECT_THROW(api::get_json("/index"), api::ErroIndisponivel);
+        const auto l = log();
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_NE(l[0].find("sem https"), std::string::npos) << l[0];
+    }
+    EXPECT_TRUE(srv.pedidos().empty());
+    ::setenv(api::_ENV_BASE, "https://sync.exemplo.org/api/sync/v1", 1);
+    api::zerar();
+    EXPECT_TRUE(api::ativa());
+}
+
 TEST_F(SyncApi, EstadoComoPrimeiraChamadaENuncaComOToken)
 {
     ini["sync_api"] = "";

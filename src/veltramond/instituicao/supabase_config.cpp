@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "_base.h"
+#include "log_arquivo.h"
+#include "sync/http.h"
 
 namespace veltramond::instituicao::supabase_config {
 namespace {
@@ -26,12 +28,22 @@ std::string ini_ou_vazio(const std::string& secao, const std::string& chave)
     }
 }
 
+// The key and the password hashes never travel in clear: an address that is
+// neither HTTPS nor this machine counts as no backend at all.
+std::string so_protegido(std::string url)
+{
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (url.empty() || sync::http::endereco_protegido(url)) return url;
+    _log_arquivo("AVISO", "[BACKEND] supabase_url recusado: sem https (so o proprio computador pode usar http); "
+                          "backend tratado como nao configurado");
+    return {};
+}
+
 Valores& valores()
 {
     if (!g_valores) {
         Valores v;
-        v.url = ini_ou_vazio("backend", "supabase_url");
-        while (!v.url.empty() && v.url.back() == '/') v.url.pop_back();
+        v.url = so_protegido(ini_ou_vazio("backend", "supabase_url"));
         v.chave = ini_ou_vazio("backend", "supabase_key");
         v.senha_padrao = ini_ou_vazio("responsavel", "senha_padrao_responsavel");
         g_valores = std::move(v);
@@ -62,7 +74,7 @@ std::string SENHA_PADRAO_RESPONSAVEL()
 void _definir_para_testes(const std::string& url, const std::string& chave)
 {
     std::lock_guard trava(g_mutex);
-    valores().url = url;
+    valores().url = so_protegido(url);
     valores().chave = chave;
 }
 

@@ -10,7 +10,8 @@
 
 namespace veltramond::instituicao::supabase_config {
 
-// Base address ("https://host", no trailing "/"); empty when not configured.
+// Base address ("https://host", no trailing "/"); empty when not configured,
+// and when it is plain http to another machine (refused, with a log line).
 std::string SUPABASE_URL();
 // The publishable key, sent unchanged in every request; may be empty.
 std::string SUPABASE_KEY();

@@ -20,6 +20,7 @@
 #include "instituicao/verificar.h"
 #include "log_arquivo.h"
 #include "sync/api_interno.h"
+#include "sync/http.h"
 #include "sync/maquina.h"
 #include "versao.h"
 
@@ -150,7 +151,13 @@ bool ativa()
     const std::string ini = ler_ini("sync_api");
     const bool do_ini = !ini.empty();
     const std::string valor = do_ini ? ini : env(_ENV_ATIVA);
-    const bool ligada = _verdadeiro(valor);
+    bool ligada = _verdadeiro(valor);
+    // The token and the fingerprint never travel in clear: plain http to
+    // another machine leaves the client off.
+    if (ligada && !http::endereco_protegido(base_url())) {
+        _log("desligada: endereco sem https (so o proprio computador pode usar http)");
+        ligada = false;
+    }
     {
         std::lock_guard trava(_lock);
         _ativa_cache = ligada;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -203,6 +205,100 @@ std::string corpo_formulario(const std::vector<std::pair<std::string, std::strin
         saida += codificar_url(nome, "_.-~") + "=" + codificar_url(valor, "_.-~");
     }
     return saida;
+}
+
+namespace {
+
+std::string minusculas(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Dotted quad (curl writes every IPv4 host so) in 127.0.0.0/8.
+bool ipv4_loopback(std::string_view h)
+{
+    int partes = 0;
+    unsigned primeiro = 0;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t j = i;
+        unsigned v = 0;
+        while (j < h.size() && j - i < 3 && std::isdigit(static_cast<unsigned char>(h[j])))
+            v = v * 10 + static_cast<unsigned>(h[j++] - '0');
+        if (j == i || v > 255) return false;
+        if (partes++ == 0) primeiro = v;
+        if (j == h.size()) break;
+        if (h[j] != '.' || partes == 4) return false;
+        i = j + 1;
+    }
+    return partes == 4 && primeiro == 127;
+}
+
+// Groups of 1 to 4 hexadecimal digits joined by ":" (none for an empty text).
+bool grupos_hex(std::string_view t, std::vector<unsigned>& grupos)
+{
+    if (t.empty()) return true;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t j = i;
+        unsigned v = 0;
+        while (j < t.size() && j - i < 4 && std::isxdigit(static_cast<unsigned char>(t[j]))) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[j++])));
+            v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        if (j == i) return false;
+        grupos.push_back(v);
+        if (j == t.size()) return true;
+        if (t[j] != ':') return false;
+        i = j + 1;
+    }
+}
+
+// "[::1]" in any of its spellings.
+bool ipv6_loopback(std::string_view h)
+{
+    if (h.size() < 4 || h.front() != '[' || h.back() != ']') return false;
+    h = h.substr(1, h.size() - 2);
+    const auto dupla = h.find("::");
+    if (dupla != std::string_view::npos && h.find("::", dupla + 1) != std::string_view::npos) return false;
+    std::vector<unsigned> antes, depois;
+    if (dupla == std::string_view::npos) {
+        if (!grupos_hex(h, antes) || antes.size() != 8) return false;
+    } else if (!grupos_hex(h.substr(0, dupla), antes) || !grupos_hex(h.substr(dupla + 2), depois) ||
+               antes.size() + depois.size() > 7) {
+        return false;
+    }
+    std::vector<unsigned> todos = antes;
+    todos.insert(todos.end(), 8 - antes.size() - depois.size(), 0u);
+    todos.insert(todos.end(), depois.begin(), depois.end());
+    return std::all_of(todos.begin(), todos.end() - 1, [](unsigned g) { return g == 0; }) && todos.back() == 1;
+}
+
+bool eh_loopback(const std::string& host)
+{
+    return host == "localhost" || ipv4_loopback(host) || ipv6_loopback(host);
+}
+
+}  // namespace
+
+bool endereco_protegido(const std::string& url)
+{
+    CURLU* u = curl_url();
+    if (!u) return false;
+    char* esquema = nullptr;
+    char* host = nullptr;
+    bool protegido = false;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &esquema, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string e = minusculas(esquema);
+        protegido = e == "https" || (e == "http" && eh_loopback(minusculas(host)));
+    }
+    curl_free(esquema);
+    curl_free(host);
+    curl_url_cleanup(u);
+    return protegido;
 }
 
 std::optional<nlohmann::json> decodificar_json(const Resposta& r)

@@ -69,6 +69,12 @@ std::string corpo_formulario(const std::vector<std::pair<std::string, std::strin
 // characters in `seguros` stay; every other byte becomes "%XX" (upper-case hex).
 std::string codificar_url(std::string_view texto, std::string_view seguros = "_.-~/");
 
+// Whether `url` may carry the installation's key, the fingerprint or password
+// hashes: HTTPS, or plain HTTP only to this machine (127.0.0.0/8, localhost,
+// [::1]), which nothing on the network can read. The host is taken as curl
+// itself takes it, so "http://127.0.0.1@elsewhere" is elsewhere.
+bool endereco_protegido(const std::string& url);
+
 // The whole body decoded as JSON; nullopt when it is empty or not JSON.
 std::optional<nlohmann::json> decodificar_json(const Resposta& r);
 

@@ -49,6 +49,11 @@ std::string _VPS_BASE()
             base.erase(base.size() - sufixo.size());
     }
     while (!base.empty() && base.back() == '/') base.pop_back();
+    // The proxy gets the installation's key: never in clear to another machine.
+    if (!base.empty() && !http::endereco_protegido(base)) {
+        _log("vps_base recusado: endereco sem https; proxy antigo nao usado");
+        return {};
+    }
     return base;
 }
 
