@@ -23,6 +23,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <QSysInfo>
 
 #include "_base.h"
@@ -380,17 +381,30 @@ bool eh_cifrado(std::string_view dados)
 
 // ------------------------------------------------ blind index, recovery code
 
+namespace {
+
+// UTF-8 to text and back with every character kept: QString::fromUtf8 and
+// QString::fromUcs4 drop a leading U+FEFF, which would give "\uFEFFAna" the
+// index (or the recovery code) of "Ana". Every white-space character lies in
+// the BMP, so the tests below look at UTF-16 units and never split a pair.
+QString de_utf8(std::string_view bytes)
+{
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return dec(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+bool espaco(QChar c) { return interno::eh_espaco(c.unicode()); }
+
+}  // namespace
+
 std::string _normalizar_indice(std::string_view texto)
 {
-    const QString nfc = QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()))
-                            .normalized(QString::NormalizationForm_C);
-    const QList<uint> pontos = nfc.toUcs4();
+    const QString nfc = de_utf8(texto).normalized(QString::NormalizationForm_C);
     qsizetype ini = 0;
-    qsizetype fim = pontos.size();
-    while (ini < fim && interno::eh_espaco(pontos[ini])) ++ini;
-    while (fim > ini && interno::eh_espaco(pontos[fim - 1])) --fim;
-    const QString recorte = QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()) + ini, fim - ini);
-    return recorte.toStdString();
+    qsizetype fim = nfc.size();
+    while (ini < fim && espaco(nfc[ini])) ++ini;
+    while (fim > ini && espaco(nfc[fim - 1])) --fim;
+    return nfc.mid(ini, fim - ini).toStdString();
 }
 
 std::optional<std::string> indice_cego(std::string_view texto)
@@ -427,13 +441,10 @@ std::string gerar_codigo_recuperacao()
 
 std::string _normalizar_codigo(std::string_view rc)
 {
-    const QString texto = QString::fromUtf8(rc.data(), static_cast<qsizetype>(rc.size()));
-    QList<uint> mantidos;
-    for (const uint cp : texto.toUcs4())
-        if (!interno::eh_espaco(cp) && cp != '-') mantidos.push_back(cp);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(mantidos.constData()), mantidos.size())
-        .toUpper()
-        .toStdString();
+    QString mantidos;
+    for (const QChar c : de_utf8(rc))
+        if (!espaco(c) && c != u'-') mantidos.append(c);
+    return mantidos.toUpper().toStdString();
 }
 
 std::string _derivar_kek(std::string_view rc_norm, std::string_view salt, std::uint64_t n, std::uint64_t r,

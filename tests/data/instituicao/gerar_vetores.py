@@ -52,7 +52,8 @@ v["x25519_rfc7748"] = {
 
 # Blind index: HMAC-SHA256(K1, UTF-8(NFC(text).strip())).
 idx = []
-for t in ["Ana", "ANA", " Ana\t", "Jose\u0301", "Jos\u00e9", "   ", "\u00a0Ana\u001f", "Ana\u200b"]:
+for t in ["Ana", "ANA", " Ana\t", "Jose\u0301", "Jos\u00e9", "   ", "\u00a0Ana\u001f", "Ana\u200b", "\ufeffAna",
+          " \ufeff Ana"]:
     norm = unicodedata.normalize("NFC", t).strip()
     idx.append({"texto": t, "normalizado": norm, "indice": hmac.new(k1, norm.encode(), hashlib.sha256).hexdigest()})
 v["indice_cego"] = {"k1": H(k1), "casos": idx}
@@ -65,7 +66,7 @@ codigo = "ABCD-EFGH-IJKL-MNOP-QRST-UVWX-YZ23-4567"
 v["normalizar_codigo"] = [
     {"digitado": d, "normalizado": norm_codigo(d)}
     for d in [codigo, codigo.lower(), " abcd efgh\tijkl\nmnop qrst-uvwx yz23 4567 ",
-              "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", "stra\u00dfe-x"]
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567", "stra\u00dfe-x", "\ufeff" + codigo]
 ]
 blobs = []
 for (n, r, p) in [(32768, 8, 1), (16384, 8, 1)]:
