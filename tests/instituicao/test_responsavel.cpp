@@ -63,6 +63,26 @@ TEST(ResponsavelHash, VetoresEFormas)
         EXPECT_FALSE(rp::pbkdf2_verify("x", ruim)) << ruim;
 }
 
+// The count is a number, whatever its spelling, and a sane one.
+TEST(ResponsavelHash, ContagemComZerosAEsquerdaELimiteDeCusto)
+{
+    const auto& c = vetores()["pbkdf2"][1];  // count 1000
+    const std::string senha = c["senha"];
+    const std::string hash = c["hash"];
+    const std::string prefixo = "pbkdf2:sha256:1000:";
+    ASSERT_EQ(hash.rfind(prefixo, 0), 0u);
+    const std::string resto = hash.substr(prefixo.size());
+    for (const char* contagem : {"01000", "000000001000", "0000000000000000000001000"})
+        EXPECT_TRUE(rp::pbkdf2_verify(senha, std::string("pbkdf2:sha256:") + contagem + ":" + resto)) << contagem;
+    for (const char* contagem : {"-1000", "+1000", " 1000", "1e3", "000", "99999999999999999999999999"})
+        EXPECT_FALSE(rp::pbkdf2_verify(senha, std::string("pbkdf2:sha256:") + contagem + ":" + resto)) << contagem;
+
+    // Right digest, but a count past the bound: refused without the work.
+    const auto& alta = vetores()["pbkdf2_contagem_alta"];
+    EXPECT_GT(std::stol(alta["hash"].get<std::string>().substr(14)), rp::_PBKDF2_ITERS_MAX);
+    EXPECT_FALSE(rp::pbkdf2_verify(alta["senha"].get<std::string>(), alta["hash"].get<std::string>()));
+}
+
 TEST_F(Responsavel, SemPlanoAceitaSoOPadraoESemPedido)
 {
     std::filesystem::remove(local_ / "vinculo.json");

@@ -39,6 +39,24 @@ std::string pbkdf2_hex(std::string_view senha, std::string_view salt, long iters
     return sync::cripto::hex(saida);
 }
 
+// The count of a stored hash as a whole decimal number, leading zeros and
+// all; nothing below 1 or above _PBKDF2_ITERS_MAX.
+std::optional<long> contagem_pbkdf2(std::string_view texto)
+{
+    if (texto.empty()) return std::nullopt;
+    for (const char c : texto)
+        if (c < '0' || c > '9') return std::nullopt;
+    const auto inicio = texto.find_first_not_of('0');
+    if (inicio == std::string_view::npos) return std::nullopt;
+    texto.remove_prefix(inicio);
+    // More digits than the bound has cannot be under it (and cannot overflow).
+    if (texto.size() > std::to_string(_PBKDF2_ITERS_MAX).size()) return std::nullopt;
+    long n = 0;
+    for (const char c : texto) n = n * 10 + (c - '0');
+    if (n > _PBKDF2_ITERS_MAX) return std::nullopt;
+    return n;
+}
+
 bool so_ascii(std::string_view s)
 {
     for (const char c : s)
@@ -83,13 +101,9 @@ bool pbkdf2_verify(std::string_view senha, std::string_view stored)
             pos = p + 1;
         }
         campos.push_back(stored.substr(pos));
-        const std::string_view contagem = campos[2];
-        if (contagem.empty() || contagem.size() > 9) return false;
-        for (const char c : contagem)
-            if (c < '0' || c > '9') return false;
-        const long iters = std::stol(std::string(contagem));
-        if (iters < 1 || !so_ascii(campos[4])) return false;
-        return sync::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], iters), campos[4]);
+        const auto iters = contagem_pbkdf2(campos[2]);
+        if (!iters || !so_ascii(campos[4])) return false;
+        return sync::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], *iters), campos[4]);
     }
     if (!so_ascii(stored)) return false;
     return sync::cripto::iguais_tempo_constante(sync::cripto::sha256_hex(senha), stored);

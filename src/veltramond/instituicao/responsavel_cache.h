@@ -20,6 +20,10 @@ namespace veltramond::instituicao::responsavel_cache {
 
 inline constexpr int _DIAS_CACHE = 30;
 inline constexpr int _PBKDF2_ITERS = 200000;
+// Highest count that a stored hash may ask for: 25 times the count made here,
+// a few seconds of work. A damaged server row with a huge count then fails
+// to verify instead of holding a login for minutes.
+inline constexpr long _PBKDF2_ITERS_MAX = 5'000'000;
 
 std::filesystem::path caminho_cache();
 

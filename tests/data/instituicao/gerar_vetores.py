@@ -85,6 +85,10 @@ for senha, salt, iters in [("segredo", "00112233445566778899aabbccddeeff", 20000
     dig = hashlib.pbkdf2_hmac("sha256", senha.encode(), salt.encode(), iters, 32).hex()
     pb.append({"senha": senha, "hash": "pbkdf2:sha256:%d:%s:%s" % (iters, salt, dig)})
 v["pbkdf2"] = pb
+# A count above what a stored hash may ask for (5 000 000): right digest, refused.
+senha, salt, iters = "segredo", "0123456789abcdef0123456789abcdef", 5000001
+dig = hashlib.pbkdf2_hmac("sha256", senha.encode(), salt.encode(), iters, 32).hex()
+v["pbkdf2_contagem_alta"] = {"senha": senha, "hash": "pbkdf2:sha256:%d:%s:%s" % (iters, salt, dig)}
 v["legado_sha256"] = {"senha": "antiga", "hash": hashlib.sha256(b"antiga").hexdigest()}
 
 # Fingerprint: SHA-256 of the two hardware parts joined by ":".
