@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace fs = std::filesystem;
 using namespace analisador::core;
 using va_teste::Csv;
@@ -67,7 +69,7 @@ TEST(LeitorCsv, MetadadosTabelaDeFasesEReforcoCondicionado)
 {
     const auto d = ler_texto(Csv()
                                  .linha("Titulo,")
-                                 .fases({",1,CRF", ",2.0,FR", ",3,", ",+4, VR ", ",1,FI"})
+                                 .fases({",1,CRF", ",2.0,FR", ",3,", ",+4, VR ", ",1,FI", ",--5,FR", ",+-6,FT"})
                                  .cabecalho()
                                  .dado("1", "1", "1", "0", "0", "Nao")
                                  .dado("2", "1", "1", "1", "0", "Sim")
@@ -157,7 +159,6 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
         {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc"},
         {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n"},
         {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto},
-        {"clique enorme", Csv().meta().cabecalho().dado("1", "1", "1e300", "0", "0").texto},
         {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n"},
         {"celula longa demais", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto
                                     + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n"},
@@ -167,6 +168,29 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("x") / "nao_existe.csv"));
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("pasta")));
+}
+
+// A finite value past 64 bits keeps its row, at the nearest end of the range;
+// only an infinite one makes the file unreadable.
+TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
+{
+    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+    constexpr auto minimo = std::numeric_limits<std::int64_t>::min();
+    const auto d = ler_texto(Csv()
+                                 .meta("absoluta")
+                                 .fases({",99999999999999999999,FR", ",-99999999999999999999,FT"})
+                                 .cabecalho()
+                                 .dado("1", "1", "1e300", "0", "0")
+                                 .dado("2", "1", "1", "0", "-5e20")
+                                 .dado("1e30", "-1e30", "0", "0", "-1")
+                                 .texto);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 2, maximo}));
+    EXPECT_EQ(d->fases, (std::vector<std::int64_t>{1, 1, minimo}));
+    // Absolute counts summed without overflow.
+    EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{maximo, maximo, maximo}));
+    EXPECT_EQ(d->cliques.at("C"), (std::vector<std::int64_t>{0, minimo, minimo}));
+    EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{minimo, "FT"}, {maximo, "FR"}}));
 }
 
 TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranco)
@@ -206,9 +230,24 @@ TEST(TextoCsv, NumerosDasCelulas)
     EXPECT_EQ(inteiro_da_celula("-0.5"), 0);
     EXPECT_FALSE(inteiro_da_celula("nan"));
     EXPECT_THROW(inteiro_da_celula("-inf"), ErroCsv);
-    EXPECT_EQ(inteiro_decimal("+7"), 7);
-    EXPECT_FALSE(inteiro_decimal("2.0"));
-    EXPECT_FALSE(inteiro_decimal(""));
+    EXPECT_EQ(inteiro_da_celula("1e30"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(inteiro_da_celula("-1e300"), std::numeric_limits<std::int64_t>::min());
+
+    const struct {
+        const char* texto;
+        std::optional<std::int64_t> valor;
+    } decimais[] = {
+        {"+7", 7}, {"-7", -7}, {"007", 7}, {"-0", 0},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"9223372036854775808", std::numeric_limits<std::int64_t>::max()},
+        {"-99999999999999999999999", std::numeric_limits<std::int64_t>::min()},
+        {"2.0", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"+", std::nullopt},
+        {"--5", std::nullopt}, {"+-6", std::nullopt}, {"-+5", std::nullopt}, {"++1", std::nullopt},
+        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const auto& c : decimais)
+        EXPECT_EQ(inteiro_decimal(c.texto), c.valor) << c.texto;
 }
 
 TEST(TextoCsv, CelulasEntreAspasELinhasVazias)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 namespace analisador::core {
@@ -240,9 +241,17 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         std::string nome = _limpar_nome_figura(cab[cols_cliques[idx]]);
         auto& serie = series[idx];
         if (d.eh_absoluta) {
+            // Saturating: cells past 64 bits are read as the ends of the range.
+            constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+            constexpr auto minimo = std::numeric_limits<std::int64_t>::min();
             std::int64_t soma = 0;
             for (auto& v : serie) {
-                soma += v;
+                if (v > 0 && soma > maximo - v)
+                    soma = maximo;
+                else if (v < 0 && soma < minimo - v)
+                    soma = minimo;
+                else
+                    soma += v;
                 v = soma;
             }
         }

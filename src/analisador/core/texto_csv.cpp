@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace analisador::core {
 
@@ -188,29 +189,44 @@ std::optional<std::int64_t> inteiro_da_celula(std::string_view s)
     if (!v || std::isnan(*v))
         return std::nullopt;
     const double t = std::trunc(*v);
-    // 2^63 is exact as a double; anything at or beyond it has no 64-bit value.
-    if (std::isinf(t) || t >= 9223372036854775808.0 || t < -9223372036854775808.0)
+    if (std::isinf(t))
         throw ErroCsv("numero sem valor inteiro");
+    // A finite value past 64 bits stays at the nearest end of the range
+    // (2^63 is exact as a double).
+    if (t >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (t < -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(t);
 }
 
 std::optional<std::int64_t> inteiro_decimal(std::string_view s)
 {
-    if (s.empty())
-        return std::nullopt;
     std::size_t i = 0;
     bool negativo = false;
-    if (s[0] == '+' || s[0] == '-') {
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negativo = s[0] == '-';
         i = 1;
     }
+    // One sign at most, then digits only ("--5" and "+-6" are no numbers).
     if (i >= s.size())
         return std::nullopt;
-    std::int64_t v = 0;
-    const auto [fim, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, 10);
-    if (ec != std::errc() || fim != s.data() + s.size())
-        return std::nullopt;
-    return negativo ? -v : v;
+    for (std::size_t j = i; j < s.size(); ++j)
+        if (s[j] < '0' || s[j] > '9')
+            return std::nullopt;
+    // Past 64 bits the value stays at the nearest end of the range, as a
+    // data cell's does.
+    const std::uint64_t limite = negativo ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+        const auto d = static_cast<std::uint64_t>(s[i] - '0');
+        if (v > (limite - d) / 10) {
+            v = limite;
+            break;
+        }
+        v = v * 10 + d;
+    }
+    return negativo ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
 }
 
 bool utf8_valido(std::string_view s)

@@ -14,7 +14,7 @@
 namespace analisador::core {
 
 // Text that the CSV split refuses (unterminated quote, lone CR, a cell longer
-// than the limit) or a number that has no whole value (infinite, too large).
+// than the limit) or a number that has no whole value (infinite).
 class ErroCsv : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -46,11 +46,13 @@ std::string_view aparar(std::string_view s);
 // nan), or nothing when the text is no number.
 std::optional<double> numero_da_celula(std::string_view s);
 
-// The number truncated toward zero; nothing for no number or NaN.
-// Throws ErroCsv for an infinite value or one beyond 64-bit integers.
+// The number truncated toward zero; nothing for no number or NaN. A finite
+// value beyond 64-bit integers gives the nearest end of their range.
+// Throws ErroCsv for an infinite value.
 std::optional<std::int64_t> inteiro_da_celula(std::string_view s);
 
-// A whole number in decimal digits with an optional sign, nothing else.
+// A whole number in decimal digits after at most one sign, nothing else;
+// beyond 64 bits, the nearest end of the range.
 std::optional<std::int64_t> inteiro_decimal(std::string_view s);
 
 bool utf8_valido(std::string_view s);
