@@ -2,7 +2,7 @@
 add_library(vt_historico_nucleo STATIC
   ${VT_SRC}/telas/tela_historico_nucleo.cpp)
 target_include_directories(vt_historico_nucleo PUBLIC ${VT_SRC})
-target_link_libraries(vt_historico_nucleo PUBLIC vt_comum vt_fundacao vt_resultados Qt6::Core nlohmann_json::nlohmann_json)
+target_link_libraries(vt_historico_nucleo PUBLIC vt_comum vt_fundacao vt_resultados vt_encerramento vt_experimentos Qt6::Core nlohmann_json::nlohmann_json)
 list(APPEND VT_BIBLIOTECAS vt_historico_nucleo)
 
 add_library(vt_historico_ui STATIC

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "_base.h"
+#include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/i18n.h"
 #include "telas/tela_historico_nucleo.h"
@@ -64,7 +65,8 @@ TEST_F(Nucleo, Duracoes) {
 TEST_F(Nucleo, DatasCurtasELocais) {
     EXPECT_EQ(h::_fmt_data("2026-08-15T12:30:00Z"), "15/08 09h30");
     EXPECT_EQ(h::_fmt_data("2026-08-15T12:30:00+00:00"), "15/08 09h30");
-    EXPECT_EQ(h::_fmt_data("2026-08-15"), "15/08 00h00");  // no offset: already local
+    // The backend writes UTC: a stamp without an offset is UTC too.
+    EXPECT_EQ(h::_fmt_data("2026-08-15"), "14/08 21h00");
     EXPECT_EQ(h::_fmt_data("ontem à noite"), "ontem à no");
     EXPECT_EQ(h::_fmt_data(""), "—");
     EXPECT_EQ(h::_fmt_data(J()), "—");
@@ -74,6 +76,17 @@ TEST_F(Nucleo, DatasCurtasELocais) {
     EXPECT_EQ(h::_iso_local(""), "");
     EXPECT_EQ(h::_iso_local(J()), "");
     EXPECT_EQ(h::_iso_local("sem data"), "sem data");
+}
+
+// One stamp without an offset, near midnight UTC: the table, the export and
+// the match of the session's files must all read it as the same moment.
+TEST_F(Nucleo, CarimboSemFusoLidoComoUtcPorTodos) {
+    const std::string s = "2026-03-01T01:30:00";
+    EXPECT_EQ(h::_fmt_data(s), "28/02 22h30");
+    EXPECT_EQ(h::_iso_local(s), "2026-02-28 22:30:00");
+    EXPECT_EQ(h::datas_sessao(s), (std::set<std::string>{"20260227", "20260228", "20260301"}));
+    EXPECT_EQ(h::datas_sessao(s), h::datas_sessao(s + "Z"));
+    EXPECT_EQ(h::_fmt_data(s), h::_fmt_data(s + "+00:00"));
 }
 
 TEST_F(Nucleo, CelulasDaTabela) {
@@ -141,27 +154,84 @@ TEST_F(Nucleo, ArquivosDaSessao) {
         EXPECT_EQ(suj, "Ana");
         return listagem;
     };
-    const J row{{"sujeito", "Ana"}, {"iniciado_em", "2023-03-01T00:30:00+00:00"}};
-    auto nomes = [](const std::vector<J>& v) {
-        std::vector<std::string> r;
-        for (const auto& x : v) r.push_back(x.value("name", "?"));
-        return r;
+    // The experiment "Alfa" is stored under its own slug and, on machines
+    // where it has a display name, under "Alfa_Nova".
+    auto slugs = [](const std::string& nome, const std::string& amb) {
+        EXPECT_EQ(amb, "pesquisa");
+        return nome == "Alfa" ? std::set<std::string>{"Alfa", "Alfa_Nova"} : std::set<std::string>{nome};
     };
-    listagem = {J{{"name", "Alfa_20230301_101010.csv"}}, J{{"name", "Alfa_20230302_101010.csv"}},
-                J{{"name", "Beta_20230227_090000.csv"}}, J::object()};
-    EXPECT_EQ(nomes(h::_encontrar_csvs_sessao(row, "Inst", listar)),
-              (std::vector<std::string>{"Alfa_20230301_101010.csv", "Beta_20230227_090000.csv"}));
-    // No day stamp: only "_<month>." stands; a time of day equal to a month passes.
-    listagem = {J{{"name", "Alfa_20230401_202302.csv"}}, J{{"name", "Velho_12345678_202302.csv"}},
-                J{{"name", "Alfa_20230401_101010.csv"}}, J::object()};
-    EXPECT_EQ(nomes(h::_encontrar_csvs_sessao(row, "Inst", listar)),
-              (std::vector<std::string>{"Alfa_20230401_202302.csv", "Velho_12345678_202302.csv"}));
-    // Unreadable start: everything, the record without a name included.
-    EXPECT_EQ(h::_encontrar_csvs_sessao(J{{"sujeito", "Ana"}, {"iniciado_em", "x"}}, "Inst", listar).size(), 4u);
+    const J row{{"sujeito", "Ana"}, {"experimento_nome", "Alfa"}, {"ambiente", "pesquisa"},
+                {"iniciado_em", "2023-03-01T00:30:00+00:00"}};
+    auto achados = [&](const J& r) {
+        std::vector<std::string> v;
+        for (const auto& x : h::_encontrar_csvs_sessao(r, "Inst", listar, slugs)) v.push_back(x.value("name", "?"));
+        return v;
+    };
+    using V = std::vector<std::string>;
+    listagem = {J{{"name", "Alfa_20230301_101010.csv"}},      J{{"name", "Alfa_Nova_20230227_090000.csv"}},
+                J{{"name", "Alfa_20230302_101010.csv"}},      J{{"name", "Beta_20230301_101010.csv"}},
+                J{{"name", "Alfa_2_20230301_101010.csv"}},    J{{"name", "xAlfa_20230301_101010.csv"}},
+                J{{"name", "Alfa_20230301_101010.csv.bak"}},  J::object()};
+    EXPECT_EQ(achados(row), (V{"Alfa_20230301_101010.csv", "Alfa_Nova_20230227_090000.csv"}))
+        << "only this experiment's files, dated within a day";
+
+    // No day matches: older names of this experiment ending in the month.
+    listagem = {J{{"name", "Alfa_12345678_202302.csv"}}, J{{"name", "Beta_12345678_202302.csv"}},
+                J{{"name", "Alfa_20230401_101010.csv"}}, J{{"name", "Velho_202302.csv"}}};
+    EXPECT_EQ(achados(row), (V{"Alfa_12345678_202302.csv"}));
+
+    // No readable start: no session to tie a file to, so nothing is offered.
+    for (const J& inicio : {J("x"), J(""), J()}) {
+        J r = row;
+        r["iniciado_em"] = inicio;
+        EXPECT_TRUE(achados(r).empty()) << inicio.dump();
+    }
+    J sem_inicio = row;
+    sem_inicio.erase("iniciado_em");
+    EXPECT_TRUE(achados(sem_inicio).empty());
     const int antes = chamadas;
-    EXPECT_TRUE(h::_encontrar_csvs_sessao(J{{"sujeito", ""}}, "Inst", listar).empty());
-    EXPECT_TRUE(h::_encontrar_csvs_sessao(J::object(), "Inst", listar).empty());
+    EXPECT_TRUE(achados(J{{"sujeito", ""}, {"iniciado_em", "2023-03-01T00:30:00Z"}}).empty());
+    EXPECT_TRUE(h::_encontrar_csvs_sessao(J::object(), "Inst", listar, slugs).empty());
     EXPECT_EQ(chamadas, antes);  // no subject: no listing
+}
+
+TEST_F(Nucleo, SlugsDoExperimentoIncluemONomeExibidoDestaMaquina) {
+    namespace g = veltramond::dados::gerenciador;
+    g::salvar("pesquisa", nlohmann::ordered_json{{"id", "h1"}, {"nome", "Esquema FR"}, {"nome_exibido", "Ação — teste"}});
+    g::salvar("aula", nlohmann::ordered_json{{"id", "h2"}, {"nome", "Esquema FR"}, {"nome_exibido", "Aula X"}});
+    EXPECT_EQ(h::slugs_experimento_padrao("Esquema FR", "pesquisa"), (std::set<std::string>{"Esquema_FR", "Acao__teste"}));
+    EXPECT_EQ(h::slugs_experimento_padrao("Esquema FR", ""),
+              (std::set<std::string>{"Esquema_FR", "Acao__teste", "Aula_X"}));
+    EXPECT_EQ(h::slugs_experimento_padrao("Outro", "aula"), (std::set<std::string>{"Outro"}));
+    EXPECT_EQ(h::slugs_experimento_padrao("", "aula"), (std::set<std::string>{"", "exp"}));
+    EXPECT_EQ(h::carimbo_do_nome("Acao__teste_20260903_111129.csv", {"Esquema_FR", "Acao__teste"}), "20260903_111129");
+    EXPECT_EQ(h::carimbo_do_nome("Outro_20260903_111129.csv", {"Esquema_FR"}), std::nullopt);
+}
+
+TEST_F(Nucleo, LoteSoLevaOsExperimentosDasLinhasDoSujeito) {
+    // Ana's folder holds a class session the batch's rows do not show, and
+    // Bia's holds Alfa, which only Ana's rows carry.
+    const auto lote = h::resumo_lote({J{{"sujeito", "Ana"}, {"experimento_nome", "Alfa"}, {"ambiente", "pesquisa"}},
+                                      J{{"sujeito", "Bia"}, {"experimento_nome", "Beta"}, {"ambiente", "pesquisa"}}});
+    const std::map<std::string, std::vector<J>> pastas = {
+        {"Ana", {J{{"name", "Alfa_20260903_111129.csv"}}, J{{"name", "Aula1_20260903_090000.csv"}}}},
+        {"Bia", {J{{"name", "Alfa_20260903_111129.csv"}}, J{{"name", "Beta_20260902_111129.csv"}}}}};
+    auto listar = [&](const std::string&, const std::string& suj) { return pastas.at(suj); };
+    auto slugs = [](const std::string& nome, const std::string&) { return std::set<std::string>{nome}; };
+    std::vector<std::string> r;
+    for (const auto& [suj, it] : h::arquivos_do_lote("Inst", lote, listar, slugs))
+        r.push_back(suj + "/" + it["name"].get<std::string>());
+    EXPECT_EQ(r, (std::vector<std::string>{"Ana/Alfa_20260903_111129.csv", "Bia/Beta_20260902_111129.csv"}));
+}
+
+TEST_F(Nucleo, NomesLocaisDeUmaExecucaoNuncaSeRepetem) {
+    h::NomesUnicos n;
+    const std::vector<std::pair<fs::path, fs::path>> casos = {
+        {"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1.csv"},       {"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1 (2).csv"},
+        {"/d/ana/ANA_1.csv", "/d/ana/ANA_1 (3).csv"},   {"/d/Bia/Ana_1.csv", "/d/Bia/Ana_1.csv"},
+        {"/d/Ana/Ana_1 (2).csv", "/d/Ana/Ana_1 (2) (2).csv"}, {"/d/Ana/sem_ext", "/d/Ana/sem_ext"},
+        {"/d/Ana/sem_ext", "/d/Ana/sem_ext (2)"}};
+    for (const auto& [pedido, esperado] : casos) EXPECT_EQ(n.reservar(pedido), esperado) << pedido;
 }
 
 TEST_F(Nucleo, PastaDoSujeitoNuncaSaiDoDestino) {
@@ -195,6 +265,8 @@ TEST_F(Nucleo, ArquivoExportado) {
           {"sujeito", "Silva, \"Zé\" Ação"}, {"experimento_nome", "=HYPERLINK(\"x\")"}, {"numero_maquina", 2},
           {"concluido", true}, {"extra", "ignorado"}},
         J{{"sujeito", "-5"}, {"ambiente", "@cmd"}, {"concluido", false}},
+        // Unreadable stamps are written as they came, escaped like any text.
+        J{{"iniciado_em", "=HYPERLINK(\"x\")"}, {"finalizado_em", "+cmd"}},
     };
     const std::string txt = h::texto_exportacao(linhas);
     ASSERT_EQ(txt.rfind("\xEF\xBB\xBF", 0), 0u);
@@ -203,12 +275,13 @@ TEST_F(Nucleo, ArquivoExportado) {
     for (std::size_t p; (p = resto.find("\r\n")) != std::string::npos; resto = resto.substr(p + 2))
         recs.push_back(resto.substr(0, p));
     EXPECT_TRUE(resto.empty());
-    ASSERT_EQ(recs.size(), 3u);
+    ASSERT_EQ(recs.size(), 4u);
     EXPECT_EQ(recs[0],
               "iniciado_em,finalizado_em,duracao_segundos,ambiente,experimento_nome,sujeito,numero_maquina,"
               "total_respostas,total_erros,total_reforcos,fase_final,total_fases,concluido");
     EXPECT_EQ(recs[1], "2026-09-03 11:11:29,,75.5,,\"'=HYPERLINK(\"\"x\"\")\",\"Silva, \"\"Zé\"\" Ação\",2,,,,,,True");
     EXPECT_EQ(recs[2], ",,,'@cmd,,-5,,,,,,,False");
+    EXPECT_EQ(recs[3], "\"'=HYPERLINK(\"\"x\"\")\",'+cmd,,,,,,,,,,,");
 
     const fs::path pasta = vt_teste::nova_pasta("export");
     const fs::path alvo = pasta / "historico.csv";

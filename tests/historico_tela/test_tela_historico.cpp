@@ -257,22 +257,22 @@ TEST_F(TelaHist, PesquisadorSemInstituicao) {
 
 TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
-    por("Ana", "Beta_20260904_090000.csv", cripto::criptografar(CSV));
+    por("Ana", "Beta_20260904_090000.csv", cripto::criptografar(CSV));  // another experiment: not this session
     por("Ana", "Alfa_20260910_090000.csv", cripto::criptografar(CSV));  // another week: not this session
-    por("Ana", "Gama_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
+    por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
     tela_->_baixar_individual(linhas_[0]);
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, 10));
-    EXPECT_EQ(dialogo()->_msg->text().toStdString(), "3 arquivos encontrados.");
+    EXPECT_EQ(dialogo()->_msg->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
 
     apertar("selecao.destino_local");
     EXPECT_EQ(dialogos_.size(), 1u);
     ASSERT_FALSE(dialogos_.empty());
-    EXPECT_EQ(dialogos_[0], "2 arquivos salvos em:\n" + destino_.string());
+    EXPECT_EQ(dialogos_[0], "1 arquivo salvo em:\n" + destino_.string());
     EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260903_111129.csv"));
-    EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260904_090000.csv"));
+    EXPECT_FALSE(fs::exists(destino_ / "Ana" / "Ana_20260904_090000.csv"));
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
     tela_->_baixar_individual(linhas_[0]);
@@ -293,7 +293,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_TRUE(msgs[0].valida());
-    ASSERT_EQ(msgs[0].anexos.size(), 2u);
+    ASSERT_EQ(msgs[0].anexos.size(), 1u);
     EXPECT_EQ(msgs[0].anexos[0].conteudo, CSV);
     capturar(dialogo(), "historico_dialogo_resultado.png");
     // Nothing left in the temporary area.
@@ -440,7 +440,8 @@ TEST_F(TelaHist, DesfechosDoEmailIndividual) {
     };
     for (const auto& c : casos) {
         relay_.responder(c.status_relay, c.status_relay == 200 ? R"({"ok": true})" : R"({"erro": "x"})");
-        const auto itens = h::_encontrar_csvs_sessao(J{{"sujeito", c.sujeito}}, INST);
+        const auto itens = h::_encontrar_csvs_sessao(
+            J{{"sujeito", c.sujeito}, {"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29Z"}}, INST);
         const auto r = h::executar_dl_email(INST, c.sujeito, "Alfa", itens, "p@u.br", c.pasta_local, "professor");
         EXPECT_EQ(r.ok, c.ok) << c.sujeito;
         EXPECT_EQ(r.msg, c.texto) << c.sujeito;
@@ -503,4 +504,108 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     busca();  // the answer arrives for a dialog that is gone
     vt_app_teste::esperar_ate([] { return false; }, 0.05);
     EXPECT_TRUE(dialogos_.empty());
+}
+
+// A fetch that fails shows why in the footer, and the previous period's rows
+// do not come back under the new one (redrawn, exported or batched).
+TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
+    abrir();
+    tela_->_mostrar_detalhe(linhas_[0]);
+    ASSERT_EQ(tela_->_dados_filtrados.size(), 3u);
+    te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
+        throw std::runtime_error("sem rede");
+    };
+    tela_->_var_periodo->set("1 ano");
+    tela_->_carregar();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    EXPECT_EQ(tela_->_lbl_rodape->text(), te::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
+    EXPECT_TRUE(tela_->_dados.empty());
+    EXPECT_TRUE(tela_->_dados_filtrados.empty());
+    EXPECT_FALSE(tela_->_painel_detalhe);
+    EXPECT_FALSE(tela_->_tabela->_linhas);
+    tela_->_var_ambiente->set("Aula");
+    tela_->_aplicar_filtros();
+    EXPECT_TRUE(tela_->_dados_filtrados.empty());
+    tela_->_exportar_csv();
+    tela_->_baixar_lote();
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{te::i18n::t("historico.nenhum_dado_exportar"),
+                                                   te::i18n::t("historico.nenhuma_sessao_baixar")}));
+}
+
+// A machine or experiment chosen in a menu that a new answer no longer holds
+// goes back to the catch-all, so the new rows are not hidden by a choice the
+// user can no longer see; a choice that is still there stays.
+TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
+    abrir();
+    const std::string todas = te::i18n::t("historico.filtro_todas"), todos = te::i18n::t("historico.filtro_todos");
+    emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 10"));
+    emit tela_->_opt_exp->textActivated(QStringLiteral("Beta"));
+    ASSERT_EQ(tela_->_dados_filtrados.size(), 1u);
+
+    // The new period has no machine 10 and no Beta.
+    linhas_ = {linhas_exemplo()[0], linhas_exemplo()[2]};
+    tela_->_carregar();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    EXPECT_EQ(tela_->_var_maquina->get(), todas);
+    EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), todas);
+    EXPECT_EQ(tela_->_var_exp->get(), todos);
+    EXPECT_EQ(tela_->_opt_exp->currentText().toStdString(), todos);
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 2u);
+
+    emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 2"));
+    tela_->_carregar();
+    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    EXPECT_EQ(tela_->_var_maquina->get(), "Máquina 2");
+    EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), "Máquina 2");
+    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+}
+
+// The batch takes, per subject, only the files of the experiments of the
+// rows it was made from: a researcher's batch leaves a subject's class
+// sessions in storage.
+TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
+    app->sessao["perfil"] = "pesquisador";
+    linhas_ = {J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Beta"},
+                 {"sujeito", "Ana"}}};
+    por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
+    por("Ana", "Aula1_20260902_080000.csv", cripto::criptografar(CSV));  // a class session
+    abrir();
+    tela_->_baixar_lote();
+    apertar("selecao.destino_local");
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{"1 arquivo salvo em:\n" + destino_.string()}));
+    EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260902_070000.csv"));
+    EXPECT_FALSE(fs::exists(destino_ / "Ana" / "Ana_20260902_080000.csv"));
+}
+
+// Two stored files that map to one local name (two subjects whose names
+// give one folder; one experiment stored under two slugs) are both kept.
+TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
+    const std::string outro = "X" + CSV;
+    linhas_ = {J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+                 {"sujeito", "a/b"}},
+               J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+                 {"sujeito", "a_b"}}};
+    por("a/b", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    por("a_b", "Alfa_20260903_111129.csv", cripto::criptografar(outro));
+    abrir();
+    tela_->_baixar_lote();
+    apertar("selecao.destino_local");
+    ASSERT_EQ(dialogos_, (std::vector<std::string>{"2 arquivos salvos em:\n" + destino_.string()}));
+    EXPECT_EQ(vt_app_teste::ler_arquivo(destino_ / "a_b" / "a_b_20260903_111129.csv"), CSV);
+    EXPECT_EQ(vt_app_teste::ler_arquivo(destino_ / "a_b" / "a_b_20260903_111129 (2).csv"), outro);
+
+    // One subject: the same session stored under the name's slug and the display name's.
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
+    por("Ana", "Alfa_Nova_20260903_111129.csv", cripto::criptografar(outro));
+    const std::vector<J> itens = {J{{"name", "Alfa_20260903_111129.csv"}}, J{{"name", "Alfa_Nova_20260903_111129.csv"}}};
+    const fs::path pasta = vt_teste::nova_pasta("um_sujeito");
+    EXPECT_EQ(h::executar_dl_local(INST, "Ana", itens, pasta.string()).size(), 2u);
+    EXPECT_EQ(vt_app_teste::ler_arquivo(pasta / "Ana" / "Ana_20260903_111129.csv"), CSV);
+    EXPECT_EQ(vt_app_teste::ler_arquivo(pasta / "Ana" / "Ana_20260903_111129 (2).csv"), outro);
+    const auto r = h::executar_dl_email(INST, "Ana", "Alfa", itens, "p@u.br", std::nullopt, "professor");
+    EXPECT_TRUE(r.ok) << r.msg;
+    const auto msgs = relay_.recebidas();
+    ASSERT_EQ(msgs.size(), 1u);
+    ASSERT_EQ(msgs[0].anexos.size(), 2u);
+    EXPECT_NE(msgs[0].anexos[0].conteudo, msgs[0].anexos[1].conteudo);
 }

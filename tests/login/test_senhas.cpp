@@ -141,7 +141,10 @@ TEST_F(Senhas, IdadeDoCache)
         int dias_atras;
         bool vale;
     };
-    for (const Caso c : {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{-5, true}}) {
+    // A record dated after today is stale too: a file set forward would
+    // otherwise keep its hashes valid for ever.
+    for (const Caso c : {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{-1, false}, Caso{-5, false},
+                         Caso{-30000, false}}) {
         cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"hash_pesquisador", ""},
                {"hash_tecnico", ""}, {"cache_data", data(c.dias_atras)}});
         EXPECT_EQ(g::verificar_senha("professor", "do-cache"), c.vale) << c.dias_atras;
@@ -200,13 +203,24 @@ TEST_F(Senhas, PadraoDeFabricaSoSemInstituicaoESemEntradaLegada)
     EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
 }
 
-TEST_F(Senhas, LegadoComSenhaEmClaroEAceito)
+TEST_F(Senhas, LegadoComSenhaEmClaroEAceitoEReescritoComoHash)
 {
     gravar_vinculo({{"instituicao", "UFX"}});
-    legado({{"professor", "minha senha"}, {"pesquisador", 1234}});
+    legado({{"professor", "minha senha"}, {"tecnico", g::_hash("tec")}, {"pesquisador", 1234}});
+    EXPECT_TRUE(g::verificar_senha("professor", "minha senha"));
+    // The first read leaves no password in clear on disk; entries that are
+    // not text are no entry and stay untouched.
+    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("minha senha")}, {"tecnico", g::_hash("tec")},
+                               {"pesquisador", 1234}}));
+    EXPECT_EQ(ler_arquivo(g::caminho_senhas()).find("minha senha"), std::string::npos);
     EXPECT_TRUE(g::verificar_senha("professor", "minha senha"));
     EXPECT_FALSE(g::verificar_senha("professor", g::_hash("minha senha")));
     EXPECT_FALSE(g::verificar_senha("pesquisador", "1234")) << "a non-text entry is no entry";
+
+    // The hash known locally reads the file the same way.
+    legado({{"tecnico", "t-claro"}});
+    EXPECT_EQ(g::obter_senha("tecnico"), g::_hash("t-claro"));
+    EXPECT_EQ(ler_legado(), (J{{"tecnico", g::_hash("t-claro")}}));
 }
 
 TEST_F(Senhas, ConfirmacaoMantemOsOutrosCamposSoDoMesmoCampus)
@@ -269,14 +283,50 @@ TEST_F(Senhas, TrocaNoCampusAceitaOuRecusada)
                               {"cache_data", "2026-12-17"}, {"campus_id", "c1"}}));
     EXPECT_FALSE(backend_.algum_pedido_contem("nova\""));
 
-    // The backend no longer knows what this machine sends as current.
+    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("nova")}})) << "accepted: the legacy file follows";
+
+    // The backend no longer knows what this machine sends as current: the
+    // refused password reaches neither file.
     senhas_->definir("campus:c1", "professor", g::_hash("mudada-noutra-maquina"));
     const J antes = ler_cache();
     EXPECT_FALSE(g::salvar_senha("professor", "terceira"));
     EXPECT_EQ(ler_cache(), antes);
-    EXPECT_EQ(ler_legado()["professor"], g::_hash("terceira"));
+    EXPECT_EQ(ler_legado()["professor"], g::_hash("nova"));
     backend_.falhar("", Falha::erro_http, 503);
     EXPECT_TRUE(g::verificar_senha("professor", "nova")) << "offline, the cache still decides";
+    EXPECT_FALSE(g::verificar_senha("professor", "terceira"));
+}
+
+TEST_F(Senhas, TrocaNaoAceitaNaoAbreAMaquinaOffline)
+{
+    // Without a cache field the legacy file answers offline: a password the
+    // backend refused, or never received, must not get in there.
+    struct Caso {
+        const char* nome;
+        J vinculo;
+        std::function<void()> backend;
+    };
+    const std::vector<Caso> casos = {
+        {"campus refuses", {{"instituicao", "UFX"}, {"campus_id", "c1"}}, [] {}},
+        {"institution refuses", {{"instituicao", "UFX"}}, [] {}},
+        {"campus unreachable", {{"instituicao", "UFX"}, {"campus_id", "c1"}},
+         [this] { backend_.falhar("", Falha::erro_http, 503); }},
+        {"institution unreachable", {{"instituicao", "UFX"}}, [this] { usar_backend(""); }},
+    };
+    for (const auto& c : casos) {
+        backend_.restaurar();
+        online();
+        gravar_vinculo(c.vinculo);
+        legado({{"tecnico", g::_hash("antiga")}});
+        senhas_->definir("campus:c1", "tecnico", g::_hash("outra"));
+        senhas_->definir("inst:UFX", "tecnico", g::_hash("outra"));
+        c.backend();
+        EXPECT_FALSE(g::salvar_senha("tecnico", "recusada")) << c.nome;
+        EXPECT_EQ(ler_legado(), (J{{"tecnico", g::_hash("antiga")}})) << c.nome;
+        backend_.falhar("", Falha::erro_http, 503);
+        EXPECT_FALSE(g::verificar_senha("tecnico", "recusada")) << c.nome;
+        EXPECT_TRUE(g::verificar_senha("tecnico", "antiga")) << c.nome;
+    }
 }
 
 TEST_F(Senhas, TrocaNoCampusSemRespostaNaoTentaAInstituicao)

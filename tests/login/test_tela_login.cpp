@@ -445,6 +445,25 @@ protected:
     {
         return tela->_box_recup->findChild<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo));
     }
+    // Opens the box and lets the options arrive from their worker.
+    void abrir_caixa()
+    {
+        tela->_abrir_recuperacao();
+        QApplication::processEvents();
+    }
+    void ate_o_codigo()
+    {
+        abrir_caixa();
+        enviar();
+        ASSERT_NE(tela->_entry_codigo, nullptr);
+    }
+    int radios_visiveis(const char* alvo)
+    {
+        int n = 0;
+        for (auto* rb : tela->_box_recup->findChildren<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo)))
+            n += rb->isVisibleTo(tela) ? 1 : 0;
+        return n;
+    }
     void enviar()
     {
         tela->_btn_recup_enviar->click();
@@ -468,6 +487,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     criar("professor");
     app->janela_.show();
     tela->_lbl_esqueci->click();
+    QApplication::processEvents();
     ASSERT_TRUE(tela->recup_visivel());
     ASSERT_NE(radio("responsavel"), nullptr);
     EXPECT_TRUE(radio("responsavel")->isChecked()) << "the Responsible Professor's option comes first";
@@ -507,6 +527,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     tela->_lbl_esqueci->click();
     EXPECT_FALSE(tela->recup_visivel());
     tela->_lbl_esqueci->click();
+    QApplication::processEvents();
     ASSERT_NE(tela->_btn_recup_enviar, nullptr) << "a fresh choice step";
     EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
 }
@@ -514,9 +535,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
 {
     criar("professor");
-    tela->_abrir_recuperacao();
-    enviar();
-    ASSERT_NE(tela->_entry_codigo, nullptr);
+    ate_o_codigo();
     // A wrong code first: the step stays as typed.
     preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
     tela->_salvar_nova_senha("responsavel");
@@ -527,8 +546,14 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
 
     preencher(QString::fromStdString(codigo_do_email(relay.recebidas().back())), QStringLiteral("nova-resp"),
               QStringLiteral("nova-resp"));
+    segurar = true;
     tela->_salvar_nova_senha("responsavel");
-    QApplication::processEvents();
+    entregar();
+    // The refresh of the record may wait for the backend: it runs on its own worker.
+    EXPECT_EQ(sincronizacoes, 0);
+    ASSERT_EQ(pendentes.size(), 1u);
+    segurar = false;
+    entregar();
     Json reset;
     {
         std::lock_guard trava(edge->mutex);
@@ -548,7 +573,7 @@ TEST_F(Recuperacao, OpcoesOferecidas)
     for (const auto& info : sem_responsavel) {
         info_resp = info;
         criar("professor");
-        tela->_abrir_recuperacao();
+        abrir_caixa();
         EXPECT_EQ(radio("responsavel"), nullptr);
         ASSERT_NE(radio("campus"), nullptr);
         EXPECT_TRUE(radio("campus")->isChecked());
@@ -596,7 +621,7 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
         casos[i].preparar();
         criar("professor");
-        tela->_abrir_recuperacao();
+        abrir_caixa();
         enviar();
         EXPECT_EQ(status(), casos[i].esperado) << i;
         EXPECT_EQ(backend.contar("/functions/v1/otp-recuperar-senha"), casos[i].pedidos) << i;
@@ -614,9 +639,7 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
 TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
 {
     criar("professor");
-    tela->_abrir_recuperacao();
-    enviar();
-    ASSERT_NE(tela->_entry_codigo, nullptr);
+    ate_o_codigo();
     backend.limpar_pedidos();
     struct Caso {
         QString codigo, a, b;
@@ -642,7 +665,7 @@ TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
 TEST_F(Recuperacao, FecharACaixaDuranteOEnvioDescartaOResultado)
 {
     criar("professor");
-    tela->_abrir_recuperacao();
+    abrir_caixa();
     segurar = true;
     tela->_btn_recup_enviar->click();
     EXPECT_FALSE(tela->_btn_recup_enviar->isEnabled());
@@ -652,8 +675,100 @@ TEST_F(Recuperacao, FecharACaixaDuranteOEnvioDescartaOResultado)
     segurar = false;
     entregar();
     EXPECT_FALSE(tela->recup_visivel());
-    tela->_abrir_recuperacao();
+    abrir_caixa();
     ASSERT_NE(tela->_btn_recup_enviar, nullptr);
     EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
     EXPECT_EQ(tela->_entry_codigo, nullptr);
+}
+
+TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
+{
+    int consultas = 0;
+    servicos.info_responsavel = [this, &consultas] {
+        ++consultas;
+        return info_resp;
+    };
+    criar("professor");
+    segurar = true;
+    tela->_abrir_recuperacao();
+    // The box is up at once; the record is not asked for on this thread.
+    EXPECT_TRUE(tela->recup_visivel());
+    EXPECT_EQ(consultas, 0);
+    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_buscando")), nullptr);
+    EXPECT_EQ(tela->_btn_recup_enviar, nullptr);
+    // Closed and opened again before the first answer: only the second counts.
+    tela->_abrir_recuperacao();
+    tela->_abrir_recuperacao();
+    ASSERT_EQ(pendentes.size(), 2u);
+    segurar = false;
+    entregar();
+    EXPECT_EQ(consultas, 2);
+    EXPECT_EQ(radios_visiveis("responsavel"), 1);
+    EXPECT_EQ(radios_visiveis("campus"), 1);
+    ASSERT_NE(tela->_btn_recup_enviar, nullptr);
+    EXPECT_EQ(tela->_recup_alvo, "responsavel");
+
+    // An answer for a box closed meanwhile builds nothing in it.
+    tela->_abrir_recuperacao();
+    segurar = true;
+    tela->_abrir_recuperacao();
+    tela->_abrir_recuperacao();
+    segurar = false;
+    entregar();
+    EXPECT_FALSE(tela->recup_visivel());
+    EXPECT_EQ(tela->_btn_recup_enviar, nullptr);
+    EXPECT_EQ(tela->_grupo_alvo, nullptr);
+}
+
+TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodigoInvalido)
+{
+    criar("professor");
+    ate_o_codigo();
+    auto* salvar = tela->_btn_recup_salvar;
+    ASSERT_NE(salvar, nullptr);
+    const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        const char* chave;
+    };
+    const std::vector<Caso> casos = {
+        {"server error", [&] { backend.falhar("/rest/v1/rpc/", Falha::erro_http, 503); }, "login.recup_erro_rede_salvar"},
+        {"no server", [&] { usar_backend("http://127.0.0.1:1"); }, "login.recup_erro_rede_salvar"},
+        {"no settings", [&] { usar_backend(""); }, "login.recup_erro_rede_salvar"},
+        {"not JSON", [&] { backend.falhar("/rest/v1/rpc/", Falha::lixo); }, "login.recup_erro_rede_salvar"},
+        {"refused by status", [&] { backend.falhar("/rest/v1/rpc/", Falha::erro_http, 400); },
+         "login.recup_codigo_invalido"},
+        {"wrong code", [&] { preencher(QStringLiteral("000000"), QStringLiteral("n1"), QStringLiteral("n1")); },
+         "login.recup_codigo_invalido"},
+    };
+    for (const auto& c : casos) {
+        backend.restaurar();
+        usar_backend(backend.url());
+        preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
+        c.preparar();
+        salvar->click();
+        QApplication::processEvents();
+        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.nome;
+        EXPECT_TRUE(salvar->isEnabled()) << c.nome;
+        EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("n1")) << c.nome;
+    }
+
+    // While a reset runs the button is off: a second press sends nothing more.
+    backend.restaurar();
+    usar_backend(backend.url());
+    backend.limpar_pedidos();
+    preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
+    segurar = true;
+    salvar->click();
+    EXPECT_FALSE(salvar->isEnabled());
+    EXPECT_EQ(status(), QStringLiteral("..."));
+    salvar->click();
+    EXPECT_EQ(pendentes.size(), 1u);
+    segurar = false;
+    entregar();
+    EXPECT_EQ(backend.contar("/rest/v1/rpc/redefinir_senha_responsavel"), 1u);
+    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
+    EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
 }

@@ -82,6 +82,60 @@ std::optional<std::string> hash_legado(const json& arquivo, const std::string& p
     return eh_hash(valor) ? valor : _hash(valor);
 }
 
+// senhas.json is read, changed and written back whole; one lock keeps two
+// threads of this process from losing each other's change.
+std::mutex g_legado_mutex;
+
+// Replaces every entry that still holds a password in clear by its hash;
+// true when something changed. Entries that are not text stay as they are.
+bool converter_entradas_antigas(json& arquivo)
+{
+    bool mudou = false;
+    for (auto& [chave, valor] : arquivo.items()) {
+        if (valor.is_string() && !eh_hash(valor.get<std::string>())) {
+            valor = _hash(valor.get<std::string>());
+            mudou = true;
+        }
+    }
+    return mudou;
+}
+
+// The legacy file; entries written in clear by older versions are rewritten
+// as hashes the first time the file is read, so the clear passwords do not
+// stay on disk until the next change. A failed rewrite leaves the file as it
+// was; the hashes read are the same either way.
+std::optional<json> ler_legado()
+{
+    std::lock_guard trava(g_legado_mutex);
+    auto arq = ler_json(caminho_senhas());
+    if (!arq || !arq->is_object()) return arq;
+    json convertido = *arq;
+    if (converter_entradas_antigas(convertido)) {
+        try {
+            io_atomico::escrever_json_atomico(caminho_senhas(), convertido);
+        } catch (...) {
+        }
+    }
+    return arq;
+}
+
+void gravar_no_legado(const std::string& perfil, const std::string& hash_novo)
+{
+    std::lock_guard trava(g_legado_mutex);
+    std::optional<json> arq = json::object();
+    std::error_code ec;
+    if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
+    // An unreadable file is left for a person to look at, not replaced.
+    if (!arq || !arq->is_object()) return;
+    (*arq)[perfil] = hash_novo;
+    converter_entradas_antigas(*arq);
+    try {
+        io_atomico::escrever_json_atomico(caminho_senhas(), *arq);
+    } catch (...) {
+        // The old file stays as it was.
+    }
+}
+
 // Python-like truth of a JSON answer.
 bool verdadeiro(const nlohmann::json& v)
 {
@@ -195,7 +249,10 @@ std::optional<json> _ler_cache_senha(const std::string& inst, const std::optiona
     if (!rec || !rec->is_object()) return std::nullopt;
     const QDate data = QDate::fromString(QString::fromStdString(texto_de(*rec, "cache_data")), Qt::ISODate);
     if (!data.isValid()) return std::nullopt;
-    if (data.daysTo(hoje()) > _DIAS_CACHE_SENHA) return std::nullopt;
+    // This machine never writes a date after today: a record dated ahead
+    // (a clock set back since, or a hand-edited file) would never expire.
+    const QDate dia = hoje();
+    if (data > dia || data.daysTo(dia) > _DIAS_CACHE_SENHA) return std::nullopt;
     if (tem(campus_id)) {
         if (texto_de(*rec, "campus_id") != *campus_id) return std::nullopt;
         return rec;
@@ -240,7 +297,7 @@ std::string _hash_salvo(const std::string& perfil, const std::optional<std::stri
         const std::string h = texto_de(*rec, "hash_" + perfil);
         if (!h.empty()) return h;
     }
-    if (const auto arq = ler_json(caminho_senhas())) {
+    if (const auto arq = ler_legado()) {
         if (const auto h = hash_legado(*arq, perfil)) return *h;
     }
     const auto padrao = _SENHAS_PADRAO();
@@ -270,7 +327,7 @@ bool verificar_senha(const std::string& perfil, const std::string& senha_digitad
         const std::string h = texto_de(*rec, "hash_" + perfil);
         if (!h.empty()) return iguais(tentativa, h);
     }
-    if (const auto arq = ler_json(caminho_senhas())) {
+    if (const auto arq = ler_legado()) {
         if (const auto h = hash_legado(*arq, perfil)) return iguais(tentativa, *h);
     }
     if (!tem(inst) && !tem(campus_id)) {
@@ -296,32 +353,23 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
     const std::string hash_atual = _hash_salvo(perfil, inst, campus_id);
     const std::string hash_novo = _hash(nova_senha);
 
-    // The local record is kept whatever the backend answers.
-    {
-        std::optional<json> arq = json::object();
-        std::error_code ec;
-        if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
-        if (arq && arq->is_object()) {
-            (*arq)[perfil] = hash_novo;
-            for (auto& [chave, valor] : arq->items()) {
-                if (valor.is_string() && !eh_hash(valor.get<std::string>())) valor = _hash(valor.get<std::string>());
-            }
-            try {
-                io_atomico::escrever_json_atomico(caminho_senhas(), *arq);
-            } catch (...) {
-                // The backend change goes on; the old file stays as it was.
-            }
-        }
+    // A machine that works alone keeps its passwords only here.
+    if (!tem(inst) && !tem(campus_id)) {
+        gravar_no_legado(perfil, hash_novo);
+        return false;
     }
-
-    if (!tem(inst) && !tem(campus_id)) return false;
+    // Elsewhere the file answers offline checks: it takes the new password
+    // only once the backend has accepted it, so a refused (or unsent) one
+    // never opens this machine.
+    bool ok = false;
     if (tem(campus_id)) {
-        const bool ok = _sincronizar_supabase_senha_campus(*campus_id, perfil, hash_atual, hash_novo);
+        ok = _sincronizar_supabase_senha_campus(*campus_id, perfil, hash_atual, hash_novo);
         if (ok) _atualizar_campo_cache_senha(inst.value_or(std::string()), perfil, hash_novo, campus_id);
-        return ok;
+    } else {
+        ok = _sincronizar_supabase_senha(*inst, perfil, hash_atual, hash_novo);
+        if (ok) _atualizar_campo_cache_senha(*inst, perfil, hash_novo);
     }
-    const bool ok = _sincronizar_supabase_senha(*inst, perfil, hash_atual, hash_novo);
-    if (ok) _atualizar_campo_cache_senha(*inst, perfil, hash_novo);
+    if (ok) gravar_no_legado(perfil, hash_novo);
     return ok;
 }
 

@@ -67,8 +67,10 @@ bool verificar_senha(const std::string& perfil, const std::string& senha_digitad
 std::string obter_senha(const std::string& perfil);
 
 // ---- change ----
-// Records the new hash in senhas.json, then changes it on the backend (campus,
-// else institution); true only when the backend accepted it.
+// Changes the password on the backend (campus, else institution) and, once it
+// is accepted, records the new hash in senhas.json and the cache; true only
+// when the backend accepted it. A machine that works alone records it in
+// senhas.json and answers false.
 bool salvar_senha(const std::string& perfil, const std::string& nova_senha);
 // "campus" when the membership record has a campus, else "instituicao".
 std::string escopo_senha();

@@ -457,10 +457,24 @@ void TelaHistorico::_carregar()
         } catch (const std::exception& e) {
             const std::string erro = e.what();
             a->postar([eu, geracao, erro] {
-                if (eu && eu->_geracao == geracao) eu->_lbl_rodape->setText(tq("historico.erro_ao_carregar", {{"erro", erro}}));
+                if (eu && eu->_geracao == geracao) eu->_falha_ao_carregar(erro);
             });
         }
     });
+}
+
+void TelaHistorico::_falha_ao_carregar(const std::string& erro)
+{
+    // The rows of the previous period must not come back (at the next filter
+    // change, in an export or a batch) as if they were this period's.
+    _dados.clear();
+    _dados_filtrados.clear();
+    if (_painel_detalhe) {
+        _painel_detalhe->hide();
+        _painel_detalhe->deleteLater();
+        _painel_detalhe = nullptr;
+    }
+    _lbl_rodape->setText(tq("historico.erro_ao_carregar", {{"erro", erro}}));
 }
 
 void TelaHistorico::_exibir_dados(const std::vector<h::Linha>& rows)

@@ -86,6 +86,8 @@ public:
     // Loading and filtering.
     void _carregar();
     void _exibir_dados(const std::vector<historico::Linha>& rows);
+    // A fetch that failed: the footer tells why, and no earlier row stays.
+    void _falha_ao_carregar(const std::string& erro);
     void _aplicar_filtros();
     std::vector<int> _calc_col_widths() const;
     void _renderizar_linhas();
@@ -100,10 +102,9 @@ public:
     void _executar_dl_email(std::string inst, std::string sujeito, std::string nome_exp,
                             std::vector<nlohmann::json> itens, std::string dest, std::optional<std::string> pasta_local,
                             std::function<void(bool, std::string)> callback);
-    void _executar_lote_local(std::string inst, std::vector<std::string> sujeitos, std::string pasta);
-    void _executar_lote_email(std::string inst, std::vector<std::string> sujeitos, std::vector<std::string> experimentos,
-                              std::string dest, std::optional<std::string> pasta_local,
-                              std::function<void(bool, std::string)> callback);
+    void _executar_lote_local(std::string inst, historico::ResumoLote lote, std::string pasta);
+    void _executar_lote_email(std::string inst, historico::ResumoLote lote, std::string dest,
+                              std::optional<std::string> pasta_local, std::function<void(bool, std::string)> callback);
 
     // Seams (tests swap them): the history fetch, the native choosers, and
     // how a worker is started (a detached thread by default).

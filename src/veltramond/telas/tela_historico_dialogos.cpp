@@ -165,7 +165,7 @@ void _DialogoDownload::_local()
     if (tipo == Tipo::individual)
         tela->_executar_dl_local(inst, sujeito, itens, pasta);
     else
-        tela->_executar_lote_local(inst, lote.sujeitos, pasta);
+        tela->_executar_lote_local(inst, lote, pasta);
 }
 
 void _DialogoDownload::_mostrar_email_form(bool apenas)
@@ -235,7 +235,7 @@ void _DialogoDownload::_confirmar()
     if (tipo == Tipo::individual)
         tela->_executar_dl_email(inst, sujeito, nome_exp, itens, dest, pasta_local, fim);
     else
-        tela->_executar_lote_email(inst, lote.sujeitos, lote.experimentos, dest, pasta_local, fim);
+        tela->_executar_lote_email(inst, lote, dest, pasta_local, fim);
 }
 
 void _DialogoDownload::_fim(bool ok, const std::string& erro)
@@ -362,23 +362,22 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
     });
 }
 
-void TelaHistorico::_executar_lote_local(std::string inst, std::vector<std::string> sujeitos, std::string pasta)
+void TelaHistorico::_executar_lote_local(std::string inst, h::ResumoLote lote, std::string pasta)
 {
     VeltramondApp* a = app;
-    executar_fn([a, inst, sujeitos, pasta] {
-        relatar_salvos(a, h::executar_lote_local(inst, sujeitos, pasta).size(), pasta);
+    executar_fn([a, inst, lote, pasta] {
+        relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta);
     });
 }
 
-void TelaHistorico::_executar_lote_email(std::string inst, std::vector<std::string> sujeitos,
-                                         std::vector<std::string> experimentos, std::string dest,
+void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, std::string dest,
                                          std::optional<std::string> pasta_local,
                                          std::function<void(bool, std::string)> callback)
 {
     VeltramondApp* a = app;
     const std::string perfil = _perfil;
     executar_fn([=] {
-        const auto r = h::executar_lote_email(inst, sujeitos, experimentos, dest, pasta_local, perfil);
+        const auto r = h::executar_lote_email(inst, lote, dest, pasta_local, perfil);
         relatar(a, r.ok, r.msg, callback);
     });
 }

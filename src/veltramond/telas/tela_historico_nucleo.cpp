@@ -12,10 +12,12 @@
 
 #include "_base.h"
 #include "dados/email_csv.h"
+#include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/io_atomico.h"
 #include "dados/tempo_iso.h"
 #include "log_arquivo.h"
+#include "telas/encerramento/csv_sessao.h"
 #include "telas/i18n.h"
 
 namespace veltramond::telas::historico {
@@ -99,6 +101,13 @@ std::string minusculas(const std::string& s) { return QString::fromStdString(s).
 
 void log_info(const std::string& msg) { veltramond::_log_arquivo("INFO", msg); }
 
+std::string nome_item(const nlohmann::json& it)
+{
+    if (!it.is_object()) return {};
+    const auto f = it.find("name");
+    return f != it.end() && f->is_string() ? f->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, int>> _PERIODOS = {
@@ -113,7 +122,7 @@ int dias_do_periodo(const std::string& chave)
 
 std::string _fmt_data(const nlohmann::json& valor)
 {
-    if (const auto i = ler_iso(valor, true)) return formatar(local(*i), "%d/%m %Hh%M");
+    if (const auto i = ler_iso(valor, false)) return formatar(local(*i), "%d/%m %Hh%M");
     if (valor.is_string() && !valor.get<std::string>().empty()) return primeiros(valor.get<std::string>(), 10);
     return TRACO;
 }
@@ -251,13 +260,18 @@ std::vector<std::string> escolhas_experimento(const std::vector<Linha>& dados)
 ResumoLote resumo_lote(const std::vector<Linha>& filtrados)
 {
     std::set<std::string> sujs, exps;
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> por_sujeito;
     for (const auto& row : filtrados) {
         const auto& s = campo(row, "sujeito");
-        if (s.is_string() && !s.get<std::string>().empty()) sujs.insert(s.get<std::string>());
+        if (s.is_string() && !s.get<std::string>().empty()) {
+            sujs.insert(s.get<std::string>());
+            por_sujeito[s.get<std::string>()].emplace(texto_de(campo(row, "experimento_nome")),
+                                                      texto_de(campo(row, "ambiente")));
+        }
         const auto& e = campo(row, "experimento_nome");
         if (e.is_string() && !e.get<std::string>().empty()) exps.insert(e.get<std::string>());
     }
-    return {{sujs.begin(), sujs.end()}, {exps.begin(), exps.end()}, filtrados.size()};
+    return {{sujs.begin(), sujs.end()}, {exps.begin(), exps.end()}, filtrados.size(), std::move(por_sujeito)};
 }
 
 // ---- stored files --------------------------------------------------------
@@ -270,7 +284,7 @@ std::vector<nlohmann::json> listar_csvs_padrao(const std::string& inst, const st
 std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em)
 {
     std::set<std::string> r;
-    const auto i = ler_iso(iniciado_em, true);
+    const auto i = ler_iso(iniciado_em, false);
     if (!i) return r;
     const std::tm tm = local(*i);
     using namespace std::chrono;
@@ -286,32 +300,58 @@ std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em)
     return r;
 }
 
-std::vector<nlohmann::json> _encontrar_csvs_sessao(const Linha& row, const std::string& inst, const ListarCsvs& listar)
+std::set<std::string> slugs_experimento_padrao(const std::string& nome, const std::string& ambiente)
+{
+    using encerramento::slug_experimento;
+    std::set<std::string> r{slug_experimento(nlohmann::ordered_json{{"nome", nome}})};
+    // The session ending records an experiment without a name as "", while
+    // its files are named after the slug of no name at all.
+    if (nome.empty()) r.insert(slug_experimento(nlohmann::ordered_json::object()));
+    std::vector<std::string> ambientes{ambiente};
+    if (ambiente != "aula" && ambiente != "pesquisa") ambientes = {"aula", "pesquisa"};
+    for (const auto& amb : ambientes) {
+        try {
+            for (const auto& exp : dados::gerenciador::listar(amb)) {
+                const auto it = exp.find("nome");
+                if (it != exp.end() && it->is_string() && it->get<std::string>() == nome) r.insert(slug_experimento(exp));
+            }
+        } catch (...) {
+            // An unreadable store leaves the name's own slug.
+        }
+    }
+    return r;
+}
+
+std::optional<std::string> carimbo_do_nome(const std::string& nome, const std::set<std::string>& slugs)
+{
+    for (const auto& slug : slugs)
+        if (encerramento::nome_pertence(nome, slug)) return nome.substr(slug.size() + 1, 15);
+    return std::nullopt;
+}
+
+std::vector<nlohmann::json> _encontrar_csvs_sessao(const Linha& row, const std::string& inst, const ListarCsvs& listar,
+                                                   const SlugsExperimento& slugs_de)
 {
     const auto& s = campo(row, "sujeito");
     if (!s.is_string() || s.get<std::string>().empty()) return {};
+    // Without a start there is no session to tie a file to: offering every
+    // file of the subject would hand over other sessions' data.
     const auto datas = datas_sessao(campo(row, "iniciado_em"));
+    if (datas.empty()) return {};
+    const auto slugs = slugs_de(texto_de(campo(row, "experimento_nome")), texto_de(campo(row, "ambiente")));
     const auto lista = listar(inst, s.get<std::string>());
-    if (datas.empty()) return lista;
-    auto nome = [](const nlohmann::json& it) {
-        const auto& n = it.is_object() && it.contains("name") ? it["name"] : nlohmann::json();
-        return n.is_string() ? n.get<std::string>() : std::string();
-    };
+    std::vector<std::pair<nlohmann::json, std::string>> do_experimento;
+    for (const auto& it : lista)
+        if (const auto c = carimbo_do_nome(nome_item(it), slugs)) do_experimento.emplace_back(it, *c);
     std::vector<nlohmann::json> r;
-    for (const auto& it : lista) {
-        const std::string n = nome(it);
-        if (std::any_of(datas.begin(), datas.end(), [&](const std::string& d) { return n.find(d) != std::string::npos; }))
-            r.push_back(it);
-    }
+    for (const auto& [it, c] : do_experimento)
+        if (datas.count(c.substr(0, 8))) r.push_back(it);
     if (!r.empty()) return r;
+    // Older versions ended the name in the year and month instead of the time.
     std::set<std::string> meses;
     for (const auto& d : datas) meses.insert(d.substr(0, 6));
-    for (const auto& it : lista) {
-        const std::string n = nome(it);
-        if (std::any_of(meses.begin(), meses.end(),
-                        [&](const std::string& m) { return n.find("_" + m + ".") != std::string::npos; }))
-            r.push_back(it);
-    }
+    for (const auto& [it, c] : do_experimento)
+        if (meses.count(c.substr(9, 6))) r.push_back(it);
     return r;
 }
 
@@ -352,13 +392,6 @@ std::string texto_encontrados(std::size_t n)
 
 namespace {
 
-std::string nome_item(const nlohmann::json& it)
-{
-    if (!it.is_object()) return {};
-    const auto f = it.find("name");
-    return f != it.end() && f->is_string() ? f->get<std::string>() : std::string();
-}
-
 // Copies with the file's times and permissions; false on any failure.
 bool copiar_com_tempos(const fs::path& de, const fs::path& para)
 {
@@ -388,17 +421,30 @@ Desfecho erro_inesperado(const std::string& onde, const std::string& erro)
 
 }  // namespace
 
+fs::path NomesUnicos::reservar(const fs::path& p)
+{
+    const std::string pai = texto(p.parent_path());
+    const std::string tronco = texto(p.stem());
+    const std::string ext = texto(p.extension());
+    for (int n = 1;; ++n) {
+        const std::string nome = n == 1 ? tronco + ext : tronco + " (" + std::to_string(n) + ")" + ext;
+        const fs::path candidato = p.parent_path() / caminho(nome);
+        if (usados_.insert(minusculas(pai + "/" + nome)).second) return candidato;
+    }
+}
+
 std::vector<std::string> executar_dl_local(const std::string& inst, const std::string& sujeito,
                                            const std::vector<nlohmann::json>& itens, const std::string& pasta)
 {
     std::vector<std::string> escritos;
+    NomesUnicos nomes;
     for (const auto& it : itens) {
         const std::string nome = nome_item(it);
         if (nome.empty()) continue;
         const auto destino = destino_arquivo(caminho(pasta), sujeito, nome);
         if (!destino) continue;
-        if (dados::historico::download_csv(inst, sujeito, nome, texto(*destino)))
-            escritos.push_back(texto(*destino));
+        const fs::path alvo = nomes.reservar(*destino);
+        if (dados::historico::download_csv(inst, sujeito, nome, texto(alvo))) escritos.push_back(texto(alvo));
     }
     return escritos;
 }
@@ -413,18 +459,19 @@ Desfecho executar_dl_email(const std::string& inst, const std::string& sujeito, 
         if (!dir) return erro_inesperado("pasta temporaria", "nao criada");
         std::vector<std::string> baixados;
         std::size_t falhas_copia = 0;
+        NomesUnicos nomes;
         for (const auto& it : itens) {
             const std::string nome = nome_item(it);
             if (nome.empty()) continue;
             const auto no_tmp = destino_arquivo(*dir, sujeito, nome);
             if (!no_tmp) continue;
             // Flat in the working folder: the attachments carry the bare names.
-            const fs::path trab = *dir / no_tmp->filename();
+            const fs::path trab = nomes.reservar(*dir / no_tmp->filename());
             if (!dados::historico::download_csv(inst, sujeito, nome, texto(trab))) continue;
             baixados.push_back(texto(trab));
             if (pasta_local && !pasta_local->empty()) {
-                const auto copia = destino_arquivo(caminho(*pasta_local), sujeito, nome);
-                if (!copia || !copiar_com_tempos(trab, *copia)) ++falhas_copia;
+                const fs::path copia = caminho(*pasta_local) / caminho(pasta_do_sujeito(sujeito)) / trab.filename();
+                if (!copiar_com_tempos(trab, copia)) ++falhas_copia;
             }
         }
         Desfecho d;
@@ -453,50 +500,69 @@ std::vector<std::pair<std::string, nlohmann::json>> _listar_csvs_sujeitos(const 
     return r;
 }
 
-std::vector<std::string> executar_lote_local(const std::string& inst, const std::vector<std::string>& sujeitos,
-                                             const std::string& pasta)
+std::vector<std::pair<std::string, nlohmann::json>> arquivos_do_lote(const std::string& inst, const ResumoLote& lote,
+                                                                     const ListarCsvs& listar,
+                                                                     const SlugsExperimento& slugs_de)
+{
+    std::map<std::string, std::set<std::string>> slugs;
+    for (const auto& [sujeito, exps] : lote.experimentos_do_sujeito)
+        for (const auto& [nome, amb] : exps) slugs[sujeito].merge(slugs_de(nome, amb));
+    std::vector<std::pair<std::string, nlohmann::json>> r;
+    for (auto& [sujeito, it] : _listar_csvs_sujeitos(inst, lote.sujeitos, listar)) {
+        // A subject's folder also holds sessions the user may not see (the
+        // other environment, other experiments).
+        const auto s = slugs.find(sujeito);
+        if (s != slugs.end() && carimbo_do_nome(nome_item(it), s->second)) r.emplace_back(sujeito, std::move(it));
+    }
+    return r;
+}
+
+std::vector<std::string> executar_lote_local(const std::string& inst, const ResumoLote& lote, const std::string& pasta)
 {
     std::vector<std::string> escritos;
-    for (const auto& [sujeito, it] : _listar_csvs_sujeitos(inst, sujeitos)) {
+    NomesUnicos nomes;
+    for (const auto& [sujeito, it] : arquivos_do_lote(inst, lote)) {
         const std::string nome = nome_item(it);
         if (nome.empty()) continue;
         const auto destino = destino_arquivo(caminho(pasta), sujeito, nome);
         if (!destino) continue;
-        if (dados::historico::download_csv(inst, sujeito, nome, texto(*destino)))
-            escritos.push_back(texto(*destino));
+        const fs::path alvo = nomes.reservar(*destino);
+        if (dados::historico::download_csv(inst, sujeito, nome, texto(alvo))) escritos.push_back(texto(alvo));
     }
     return escritos;
 }
 
-Desfecho executar_lote_email(const std::string& inst, const std::vector<std::string>& sujeitos,
-                             const std::vector<std::string>& experimentos, const std::string& dest,
+Desfecho executar_lote_email(const std::string& inst, const ResumoLote& lote, const std::string& dest,
                              const std::optional<std::string>& pasta_local, const std::string& perfil)
 {
     try {
-        const auto pares = _listar_csvs_sujeitos(inst, sujeitos);
+        const auto pares = arquivos_do_lote(inst, lote);
         QTemporaryDir tmp;
         const auto dir = pasta_temporaria(tmp);
         if (!dir) return erro_inesperado("pasta temporaria", "nao criada");
         std::vector<std::string> baixados;
         std::size_t falhas_copia = 0;
+        NomesUnicos nomes;
         Desfecho d;
         try {
             for (const auto& [sujeito, it] : pares) {
                 const std::string nome = nome_item(it);
                 if (nome.empty()) continue;
-                const auto trab = destino_arquivo(*dir, sujeito, nome);
-                if (!trab) continue;
-                fs::create_directories(trab->parent_path());
-                if (!dados::historico::download_csv(inst, sujeito, nome, texto(*trab))) continue;
-                baixados.push_back(texto(*trab));
+                const auto no_tmp = destino_arquivo(*dir, sujeito, nome);
+                if (!no_tmp) continue;
+                const fs::path trab = nomes.reservar(*no_tmp);
+                fs::create_directories(trab.parent_path());
+                if (!dados::historico::download_csv(inst, sujeito, nome, texto(trab))) continue;
+                baixados.push_back(texto(trab));
                 if (pasta_local && !pasta_local->empty()) {
-                    const auto copia = destino_arquivo(caminho(*pasta_local), sujeito, nome);
-                    if (!copia || !copiar_com_tempos(*trab, *copia)) ++falhas_copia;
+                    const fs::path copia = caminho(*pasta_local) / trab.lexically_relative(*dir);
+                    if (!copiar_com_tempos(trab, copia)) ++falhas_copia;
                 }
             }
             if (baixados.empty()) {
                 d = {false, t("historico.nenhum_arquivo_baixado_servidor")};
-            } else if (dados::email_csv::enviar_csvs_zip(baixados, "dados_lote", dest, sujeitos, experimentos, perfil)) {
+            } else if (dados::email_csv::enviar_csvs_zip(baixados, "dados_lote", dest, lote.sujeitos, lote.experimentos,
+                                                         perfil)) {
                 d = {true, t("historico.zip_enviado_para", {{"dest", dest}}) + _aviso_copia_local(falhas_copia)};
             } else {
                 d = {false, t("historico.falha_enviar_email")};
@@ -561,7 +627,8 @@ std::string texto_exportacao(const std::vector<Linha>& linhas)
             const std::string& col = COLUNAS_EXPORTACAO[i];
             std::string v;
             if (col == "iniciado_em" || col == "finalizado_em") {
-                v = _iso_local(campo(row, col.c_str()));
+                // An unreadable stamp comes back as it was stored: a text cell like any other.
+                v = celula_planilha(_iso_local(campo(row, col.c_str())));
             } else {
                 const auto& c = campo(row, col.c_str());
                 v = c.is_string() ? celula_planilha(c.get<std::string>()) : texto_de(c);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,10 +25,13 @@ extern const std::vector<std::pair<std::string, int>> _PERIODOS;
 // Days of a period key; 30 for a key outside _PERIODOS.
 int dias_do_periodo(const std::string& chave);
 
-// Short local date "%d/%m %Hh%M"; a stamp without offset is local time.
-// Unreadable: the first ten characters, or "—" for an empty value.
+// Every stamp here comes from the backend, which writes UTC: a stamp without
+// an offset is read as UTC by all the readers below.
+
+// Short local date "%d/%m %Hh%M". Unreadable: the first ten characters, or
+// "—" for an empty value.
 std::string _fmt_data(const nlohmann::json& valor);
-// Local "%Y-%m-%d %H:%M:%S"; a stamp without offset is UTC; unreadable: as it came.
+// Local "%Y-%m-%d %H:%M:%S"; unreadable: as it came.
 std::string _iso_local(const nlohmann::json& valor);
 // "59s", "1m05s", "62m05s"; "—" when the value is not a whole number.
 std::string _fmt_dur(const nlohmann::json& valor);
@@ -69,6 +73,9 @@ struct ResumoLote {
     std::vector<std::string> sujeitos;
     std::vector<std::string> experimentos;
     std::size_t sessoes = 0;
+    // Per subject, the (experiment name, environment) of its rows: a batch
+    // takes only the files of these, not every file stored for the subject.
+    std::map<std::string, std::set<std::pair<std::string, std::string>>> experimentos_do_sujeito;
 };
 ResumoLote resumo_lote(const std::vector<Linha>& filtrados);
 
@@ -78,12 +85,25 @@ using ListarCsvs = std::function<std::vector<nlohmann::json>(const std::string& 
 // The real listing (no experiment prefix).
 std::vector<nlohmann::json> listar_csvs_padrao(const std::string& inst, const std::string& sujeito);
 
+// Slugs that begin the stored names of an experiment's session files, for a
+// history row's experiment name and environment: the name's own slug and
+// those of this machine's experiments of that name (whose display name, when
+// set, makes the slug).
+using SlugsExperimento = std::function<std::set<std::string>(const std::string& nome, const std::string& ambiente)>;
+std::set<std::string> slugs_experimento_padrao(const std::string& nome, const std::string& ambiente);
+// The stamp "YYYYMMDD_HHMMSS" of a stored name "<slug>_YYYYMMDD_HHMMSS.csv" of
+// one of the slugs; nullopt for a name of another experiment.
+std::optional<std::string> carimbo_do_nome(const std::string& nome, const std::set<std::string>& slugs);
+
 // Local day stamps "%Y%m%d" of the day before, the day and the day after a
 // start stamp; empty when it cannot be read.
 std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em);
-// The stored objects that belong to the session of `row` (by subject and date stamp).
+// The stored objects that belong to the session of `row`: its subject's files
+// of its experiment dated within a day of its start (else, for older names
+// ending in "_YYYYMM", of its month). Nothing without a readable start.
 std::vector<nlohmann::json> _encontrar_csvs_sessao(const Linha& row, const std::string& inst,
-                                                   const ListarCsvs& listar = listar_csvs_padrao);
+                                                   const ListarCsvs& listar = listar_csvs_padrao,
+                                                   const SlugsExperimento& slugs = slugs_experimento_padrao);
 
 // Folder name of a subject: the name itself unless it could leave the folder
 // it is put in (separators, drive colons, control characters, only dots).
@@ -114,11 +134,25 @@ Desfecho executar_dl_email(const std::string& inst, const std::string& sujeito, 
 std::vector<std::pair<std::string, nlohmann::json>> _listar_csvs_sujeitos(const std::string& inst,
                                                                           const std::vector<std::string>& sujeitos,
                                                                           const ListarCsvs& listar = listar_csvs_padrao);
-std::vector<std::string> executar_lote_local(const std::string& inst, const std::vector<std::string>& sujeitos,
-                                             const std::string& pasta);
-Desfecho executar_lote_email(const std::string& inst, const std::vector<std::string>& sujeitos,
-                             const std::vector<std::string>& experimentos, const std::string& dest,
+// The batch's files: each subject's stored files of the experiments of its
+// rows in the batch, subjects in the batch's order.
+std::vector<std::pair<std::string, nlohmann::json>> arquivos_do_lote(const std::string& inst, const ResumoLote& lote,
+                                                                     const ListarCsvs& listar = listar_csvs_padrao,
+                                                                     const SlugsExperimento& slugs = slugs_experimento_padrao);
+std::vector<std::string> executar_lote_local(const std::string& inst, const ResumoLote& lote, const std::string& pasta);
+Desfecho executar_lote_email(const std::string& inst, const ResumoLote& lote, const std::string& dest,
                              const std::optional<std::string>& pasta_local, const std::string& perfil);
+
+// One run's destinations: a path already taken in this run (compared without
+// case, as some file systems do) gets " (2)", " (3)"... before its extension,
+// so two stored names that map to one local name do not overwrite each other.
+class NomesUnicos {
+public:
+    std::filesystem::path reservar(const std::filesystem::path& caminho);
+
+private:
+    std::set<std::string> usados_;
+};
 
 // ---- export of the list --------------------------------------------------
 

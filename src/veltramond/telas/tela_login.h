@@ -90,6 +90,10 @@ using ResultadoEnvio = std::tuple<bool, std::vector<std::string>, std::string, s
 // Translation key shown for a send-code reason code.
 std::string chave_motivo_recup(const std::string& motivo);
 
+// The reset call's outcome: accepted, refused by the backend (a wrong or
+// expired code), or no usable answer (network, server error, no settings).
+enum class ResultadoRedefinir { ok, recusado, rede };
+
 class TelaLogin : public QFrame {
     Q_OBJECT
 
@@ -107,16 +111,18 @@ public:
 
     // Recovery (professor only).
     void _abrir_recuperacao();
-    std::map<std::string, std::string> _coletar_emails_recup();
+    // The options offered, from the Responsible Professor's record (fetched
+    // on a worker: it may wait for the backend).
+    std::map<std::string, std::string> _coletar_emails_recup(const std::optional<nlohmann::ordered_json>& info);
     void _enviar_codigo_recup();
     ResultadoEnvio _chamar_edge_recup(const std::string& alvo, const nlohmann::ordered_json& vinculo);
     void _pos_envio_codigo(bool ok, const std::vector<std::string>& emails, const std::string& alvo,
                            const std::string& erro = {}, const std::string& motivo = {});
     void _mostrar_fase_codigo(const std::string& alvo);
     void _salvar_nova_senha(const std::string& alvo);
-    bool _chamar_redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
-                           const nlohmann::ordered_json& vinculo);
-    void _pos_redefinir(bool ok, const std::string& nova_senha, const std::string& alvo);
+    ResultadoRedefinir _chamar_redefinir(const std::string& alvo, const std::string& codigo,
+                                         const std::string& nova_senha, const nlohmann::ordered_json& vinculo);
+    void _pos_redefinir(ResultadoRedefinir r, const std::string& nova_senha, const std::string& alvo);
 
     bool erro_visivel() const;
     bool ajuda_visivel() const;
@@ -152,12 +158,14 @@ public:
     QLineEdit* _entry_codigo = nullptr;
     QLineEdit* _entry_nova1 = nullptr;
     QLineEdit* _entry_nova2 = nullptr;
+    QPushButton* _btn_recup_salvar = nullptr;
 
 private:
     void _pintar_borda(const std::string& cor);
     void _pintar_confirmar();
     void _ao_fim_da_coluna(QWidget* w, int gap);
     void _limpar_box();
+    void _mostrar_opcoes_recup(const std::optional<nlohmann::ordered_json>& info);
     void _status_recup(const QString& texto, const std::string& cor);
     QLineEdit* _entry_recup(int fonte, int largura, const QString& placeholder, bool senha);
 
@@ -166,6 +174,10 @@ private:
     QVBoxLayout* cab_layout_ = nullptr;
     QVBoxLayout* box_layout_ = nullptr;
     std::string cor_borda_;
+    // Changes each time the box opens or closes: a late answer for an
+    // earlier opening leaves the current content alone.
+    unsigned recup_geracao_ = 0;
+    QWidget* recup_buscando_ = nullptr;
     // The password of the check being handed back; cleared as soon as it is used.
     std::string senha_confirmada_;
 };

@@ -1,6 +1,7 @@
 // Password recovery inside the login card: choose whose password, have the
 // backend e-mail a 6-digit code, type it with the new password twice.
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ std::string texto(const Json& v, const char* chave)
     return v[chave].is_string() ? v[chave].get<std::string>() : v[chave].dump();
 }
 
-std::optional<nlohmann::json> post_backend(const std::string& caminho, const Json& corpo)
+std::optional<sync::http::Resposta> post_bruto(const std::string& caminho, const Json& corpo)
 {
     namespace sc = instituicao::supabase_config;
     const std::string url = sc::SUPABASE_URL();
@@ -56,15 +57,34 @@ std::optional<nlohmann::json> post_backend(const std::string& caminho, const Jso
     const std::string chave = sc::SUPABASE_KEY();
     const sync::http::Cabecalhos cab{
         {"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
-    const auto r = sync::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
-    if (!r.ok()) return std::nullopt;
-    const auto v = sync::http::decodificar_json(r);
+    return sync::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
+}
+
+std::optional<nlohmann::json> post_backend(const std::string& caminho, const Json& corpo)
+{
+    const auto r = post_bruto(caminho, corpo);
+    if (!r || !r->ok()) return std::nullopt;
+    const auto v = sync::http::decodificar_json(*r);
     if (!v || !v->is_object()) return std::nullopt;
     return v;
 }
 
+// Runs `f` on the interface thread if the screen still exists then. The
+// application object is the context, so the call is queued safely even when
+// the screen goes away meanwhile.
+void devolver(QPointer<TelaLogin> eu, std::function<void(TelaLogin*)> f)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [eu, f = std::move(f)] {
+            if (eu) f(eu.data());
+        },
+        Qt::QueuedConnection);
+}
+
 ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo);
-bool redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha, const Json& vinculo);
+ResultadoRedefinir redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
+                             const Json& vinculo);
 
 }  // namespace
 
@@ -80,6 +100,8 @@ void TelaLogin::_limpar_box()
     _lbl_recup_status = nullptr;
     _btn_recup_enviar = nullptr;
     _entry_codigo = _entry_nova1 = _entry_nova2 = nullptr;
+    _btn_recup_salvar = nullptr;
+    recup_buscando_ = nullptr;
     if (_grupo_alvo) {
         _grupo_alvo->deleteLater();
         _grupo_alvo = nullptr;
@@ -126,11 +148,10 @@ QLabel* rotulo_box(QWidget* pai, const QString& t, int fonte, const std::string&
 
 }  // namespace
 
-std::map<std::string, std::string> TelaLogin::_coletar_emails_recup()
+std::map<std::string, std::string> TelaLogin::_coletar_emails_recup(const std::optional<Json>& info)
 {
     std::map<std::string, std::string> opcoes;
     try {
-        const auto info = servicos_.info_responsavel();
         if (info && info->is_object()) {
             const std::string email = texto(*info, "email");
             // An address with nothing before its "@" cannot be masked: no option.
@@ -149,6 +170,7 @@ void TelaLogin::_abrir_recuperacao()
 {
     if (!_box_recup) return;
     QWidget* h = _box_recup->parentWidget();
+    ++recup_geracao_;
     if (recup_visivel()) {
         h->hide();
         _limpar_box();
@@ -165,7 +187,41 @@ void TelaLogin::_abrir_recuperacao()
     por(box_layout_, rotulo_box(box, tq("login.recup_enviar_para"), pequena, "gray60", false, 0), 16, 0, 8,
         Qt::AlignHCenter);
 
-    const auto opcoes = _coletar_emails_recup();
+    // The Responsible Professor's record may wait for the backend for
+    // seconds: the options follow when it arrives.
+    auto* buscando = rotulo_box(box, QStringLiteral("..."), pequena, "gray70", false, 0);
+    buscando->setObjectName(QStringLiteral("lbl_recup_buscando"));
+    por(box_layout_, buscando, 16, 4, 12, Qt::AlignHCenter);
+    recup_buscando_ = buscando->parentWidget();
+
+    const unsigned geracao = recup_geracao_;
+    auto info_responsavel = servicos_.info_responsavel;
+    QPointer<TelaLogin> eu(this);
+    servicos_.lancar([eu, geracao, info_responsavel] {
+        std::optional<Json> info;
+        try {
+            info = info_responsavel();
+        } catch (...) {
+            info.reset();
+        }
+        devolver(eu, [geracao, info](TelaLogin* t) {
+            if (t->recup_geracao_ == geracao && t->recup_visivel()) t->_mostrar_opcoes_recup(info);
+        });
+    });
+}
+
+void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
+{
+    if (recup_buscando_) {
+        box_layout_->removeWidget(recup_buscando_);
+        recup_buscando_->hide();
+        recup_buscando_->deleteLater();
+        recup_buscando_ = nullptr;
+    }
+    const int base = _recup_font;
+    const int pequena = std::max(11, base - 2);
+    auto* box = _box_recup;
+    const auto opcoes = _coletar_emails_recup(info);
     _recup_alvo.clear();
     _grupo_alvo = new QButtonGroup(box);
     for (const char* alvo : {"responsavel", "campus"}) {
@@ -221,13 +277,9 @@ void TelaLogin::_enviar_codigo_recup()
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, vinculo] {
         const ResultadoEnvio r = chamar_edge(alvo, vinculo);
-        if (!eu) return;
-        QMetaObject::invokeMethod(
-            eu.data(),
-            [eu, r, alvo] {
-                if (eu) eu->_pos_envio_codigo(std::get<0>(r), std::get<1>(r), alvo, std::get<2>(r), std::get<3>(r));
-            },
-            Qt::QueuedConnection);
+        devolver(eu, [r, alvo](TelaLogin* t) {
+            t->_pos_envio_codigo(std::get<0>(r), std::get<1>(r), alvo, std::get<2>(r), std::get<3>(r));
+        });
     });
 }
 
@@ -326,10 +378,10 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     b.cor = "#2E7D32";
     b.hover = "#1B5E20";
     b.raio = _recup_btn_h / 4;
-    auto* salvar = estilo::botao(box, tq("login.recup_salvar"), b);
-    salvar->setObjectName(QStringLiteral("btn_recup_salvar"));
-    connect(salvar, &QPushButton::clicked, this, [this, alvo] { _salvar_nova_senha(alvo); });
-    por(box_layout_, salvar, 16, 6, 14);
+    _btn_recup_salvar = estilo::botao(box, tq("login.recup_salvar"), b);
+    _btn_recup_salvar->setObjectName(QStringLiteral("btn_recup_salvar"));
+    connect(_btn_recup_salvar, &QPushButton::clicked, this, [this, alvo] { _salvar_nova_senha(alvo); });
+    por(box_layout_, _btn_recup_salvar, 16, 6, 14);
 }
 
 void TelaLogin::_salvar_nova_senha(const std::string& alvo)
@@ -349,23 +401,20 @@ void TelaLogin::_salvar_nova_senha(const std::string& alvo)
         return;
     }
     _status_recup(QStringLiteral("..."), "gray70");
+    // One reset at a time: a second press would spend the code again.
+    if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(false);
     const Json vinculo = app->sessao().value("vinculo", Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, codigo, nova1, vinculo] {
-        const bool ok = redefinir(alvo, codigo, nova1, vinculo);
-        if (!eu) return;
-        QMetaObject::invokeMethod(
-            eu.data(),
-            [eu, ok, nova1, alvo] {
-                if (eu) eu->_pos_redefinir(ok, nova1, alvo);
-            },
-            Qt::QueuedConnection);
+        const ResultadoRedefinir r = redefinir(alvo, codigo, nova1, vinculo);
+        devolver(eu, [r, nova1, alvo](TelaLogin* t) { t->_pos_redefinir(r, nova1, alvo); });
     });
 }
 
 namespace {
 
-bool redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha, const Json& vinculo)
+ResultadoRedefinir redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
+                             const Json& vinculo)
 {
     try {
         Json corpo;
@@ -380,34 +429,48 @@ bool redefinir(const std::string& alvo, const std::string& codigo, const std::st
             corpo["p_hash_novo"] = dados::gerenciador::_hash(nova_senha);
             if (tem_valor(vinculo, "campus_id")) corpo["p_campus_id"] = vinculo["campus_id"];
         }
-        const auto v = post_backend("/rest/v1/rpc/" + procedimento, corpo);
-        return v && v->contains("ok") && verdadeiro((*v)["ok"]);
+        const auto r = post_bruto("/rest/v1/rpc/" + procedimento, corpo);
+        // No answer, a server failure or an unreadable reply says nothing
+        // about the code; only the backend's own refusal does.
+        if (!r || !r->respondeu() || r->status >= 500) return ResultadoRedefinir::rede;
+        if (!r->ok()) return ResultadoRedefinir::recusado;
+        const auto v = sync::http::decodificar_json(*r);
+        if (!v || !v->is_object()) return ResultadoRedefinir::rede;
+        return v->contains("ok") && verdadeiro((*v)["ok"]) ? ResultadoRedefinir::ok : ResultadoRedefinir::recusado;
     } catch (...) {
-        return false;
+        return ResultadoRedefinir::rede;
     }
 }
 
 }  // namespace
 
-bool TelaLogin::_chamar_redefinir(const std::string& alvo, const std::string& codigo, const std::string& nova_senha,
-                                  const Json& vinculo)
+ResultadoRedefinir TelaLogin::_chamar_redefinir(const std::string& alvo, const std::string& codigo,
+                                                const std::string& nova_senha, const Json& vinculo)
 {
     return redefinir(alvo, codigo, nova_senha, vinculo);
 }
 
-void TelaLogin::_pos_redefinir(bool ok, const std::string& nova_senha, const std::string& alvo)
+void TelaLogin::_pos_redefinir(ResultadoRedefinir r, const std::string& nova_senha, const std::string& alvo)
 {
     const bool visivel = recup_visivel() && _entry_codigo;
-    if (!ok) {
-        if (visivel) _status_recup(tq("login.recup_codigo_invalido"), cores::cor("ERRO"));
+    if (r != ResultadoRedefinir::ok) {
+        if (visivel) {
+            _status_recup(tq(r == ResultadoRedefinir::rede ? "login.recup_erro_rede_salvar" : "login.recup_codigo_invalido"),
+                          cores::cor("ERRO"));
+            if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(true);
+        }
         return;
     }
     if (alvo == "responsavel") {
-        try {
-            servicos_.sincronizar_responsavel();
-        } catch (...) {
-            // The next check asks the backend anyway.
-        }
+        // The refresh may wait for the backend; nothing waits for it here.
+        auto sincronizar = servicos_.sincronizar_responsavel;
+        servicos_.lancar([sincronizar] {
+            try {
+                sincronizar();
+            } catch (...) {
+                // The next check asks the backend anyway.
+            }
+        });
     }
     if (visivel) {
         _limpar_box();
