@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "telas/i18n.h"
-#include "telas/tela_historico_nucleo.h"
+#include "telas/historico/tela_historico_nucleo.h"
 
 namespace h = veltramond::telas::historico;
 

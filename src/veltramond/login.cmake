@@ -7,8 +7,8 @@ list(APPEND VT_BIBLIOTECAS vt_login)
 
 # The login screen, its confirmation and password recovery.
 add_library(vt_login_ui STATIC
-  ${VT_SRC}/telas/tela_login.cpp
-  ${VT_SRC}/telas/tela_login_recuperacao.cpp)
+  ${VT_SRC}/telas/login/tela_login.cpp
+  ${VT_SRC}/telas/login/tela_login_recuperacao.cpp)
 target_include_directories(vt_login_ui PUBLIC ${VT_SRC})
 target_link_libraries(vt_login_ui PUBLIC vt_comum vt_login vt_fundacao vt_fundacao_ui vt_instituicao vt_app Qt6::Widgets Threads::Threads)
 set_target_properties(vt_login_ui PROPERTIES AUTOMOC ON)

@@ -13,7 +13,7 @@
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/i18n.h"
-#include "telas/tela_historico_nucleo.h"
+#include "telas/historico/tela_historico_nucleo.h"
 
 namespace fs = std::filesystem;
 namespace h = veltramond::telas::historico;

@@ -32,7 +32,7 @@
 #include "sync/http.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
-#include "telas/tela_historico.h"
+#include "telas/historico/tela_historico.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
 

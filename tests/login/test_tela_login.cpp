@@ -23,7 +23,7 @@
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
-#include "telas/tela_login.h"
+#include "telas/login/tela_login.h"
 #include "telas/utils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "telas/tela_historico.h"
+#include "telas/historico/tela_historico.h"
 
 #include <algorithm>
 #include <thread>

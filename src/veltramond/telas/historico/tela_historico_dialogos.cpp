@@ -12,7 +12,7 @@
 #include "telas/cores.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/i18n.h"
-#include "telas/tela_historico.h"
+#include "telas/historico/tela_historico.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
 

@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
-#include "telas/tela_historico_nucleo.h"
+#include "telas/historico/tela_historico_nucleo.h"
 #include "telas/widgets_canvas_lista.h"
 #include "telas/widgets_dropdown.h"
 

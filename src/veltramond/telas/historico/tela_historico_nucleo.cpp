@@ -1,4 +1,4 @@
-#include "telas/tela_historico_nucleo.h"
+#include "telas/historico/tela_historico_nucleo.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "telas/tela_login.h"
+#include "telas/login/tela_login.h"
 
 #include <algorithm>
 #include <thread>
