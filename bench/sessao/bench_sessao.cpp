@@ -45,7 +45,7 @@ struct AppBanco : AppSessao {
 class TempoMedido final : public Tempo {
 public:
     explicit TempoMedido(QObject* dono) : real_(dono) {}
-    double agora() override { return real_.agora(); }
+    std::int64_t agora_ns() override { return real_.agora_ns(); }
     IdTimer armar(int ms, std::function<void()> f) override {
         const double devido = real_.agora() + ms / 1000.0;
         return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {

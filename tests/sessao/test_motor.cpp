@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "harness.h"
@@ -422,7 +423,7 @@ TEST(Esquemas, EXTInatividadeNoRelogioDaGrade) {
     EXPECT_FALSE(s.m->_fase_encerrada);
     s.avancar(1.6);
     EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_NEAR(s.m->_grade_acum, 180.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(s.m->_grade_acum) / 1e9, 180.0, 1.0);
 }
 
 TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo) {
@@ -625,4 +626,86 @@ TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
     EXPECT_EQ(s.vista.encerramentos, 1);
     s.m->_encerrar_experimento();
     EXPECT_EQ(s.vista.encerramentos, 1);
+}
+
+// Responses and checks that land exactly on a whole-second boundary of the
+// grid clock or of the phase's wall time: the boundary belongs to the later
+// side every time, whatever the clock reading was when the session started
+// or the anchor response came. Each case runs over a sweep of such offsets.
+TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
+    struct Caso {
+        const char* nome;
+        Json fase;
+        // Runs the script after the anchor offset `t0` (seconds) and says whether the boundary held.
+        std::function<bool(Sessao&, double t0)> roteiro;
+    };
+    const std::vector<Caso> casos = {
+        {"FI 5: a response 5 s after the last point earns",
+         {{"esquema", "FI"}, {"params", {{"fi_segundos", "5"}}}},
+         [](Sessao& s, double t0) {
+             s.avancar(5.0 + t0);
+             s.clicar_alvo();  // the first point, t0 after the interval ran out
+             s.avancar(5.0);
+             s.clicar_alvo();
+             return s.m->pontos == 2;
+         }},
+        {"VI 3: same with the list's value",
+         {{"esquema", "VI"}, {"params", {{"vi_lista", "3"}}}},
+         [](Sessao& s, double t0) {
+             s.avancar(3.0 + t0);
+             s.clicar_alvo();
+             s.avancar(3.0);
+             s.clicar_alvo();
+             return s.m->pontos == 2;
+         }},
+        {"DRL 4: a response 4 s after the previous one earns",
+         {{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}},
+         [](Sessao& s, double t0) {
+             s.avancar(t0);
+             s.clicar_alvo();  // restarts the wait (earning only when t0 is past 4 s)
+             const long long antes = s.m->pontos;
+             s.avancar(4.0);
+             s.clicar_alvo();
+             return s.m->pontos == antes + 1;
+         }},
+        {"DRH 4 s / 3: the window includes its boundary",
+         {{"esquema", "DRH"}, {"params", {{"drh_janela", "4"}, {"drh_respostas", "3"}}}},
+         [](Sessao& s, double t0) {
+             s.avancar(t0);
+             s.clicar_alvo();
+             s.avancar(1.7);
+             s.clicar_alvo();
+             s.avancar(2.3);
+             s.clicar_alvo();
+             return s.m->pontos == 1;
+         }},
+        {"FT 1: automatic points on whole seconds of grid time",
+         {{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}},
+         [](Sessao& s, double) {
+             s.avancar(3.05);
+             const auto& t = s.vista.tempos_pontos;
+             return t.size() == 3 && t[0] == 1.0 && t[1] == 2.0 && t[2] == 3.0;
+         }},
+        {"time criterion 1 min: the phase ends at 60 s, not a second later",
+         {{"criterio_tempo_min", "1"}, {"x_segundos", "2"}},
+         [](Sessao& s, double) {
+             s.avancar(59.999);
+             const bool antes = !s.m->_fase_encerrada;
+             s.avancar(0.001);
+             return antes && s.m->_fase_encerrada;
+         }},
+    };
+    for (const auto& c : casos) {
+        std::vector<double> falhas;
+        for (int i = 0; i < 60; ++i) {
+            const double t0 = 0.1 + 0.0731 * i;
+            Sessao s;
+            s.tempo.bloquear(t0 * 3.7);  // the session starts at an arbitrary clock reading
+            Json fase = s.fase({{"n_segundos", "100"}});
+            for (auto it = c.fase.begin(); it != c.fase.end(); ++it) fase[it.key()] = it.value();
+            s.iniciar(Json::array({fase}));
+            if (!c.roteiro(s, t0)) falhas.push_back(t0);
+        }
+        EXPECT_TRUE(falhas.empty()) << c.nome << ": " << falhas.size() << " of 60 offsets went the wrong way";
+    }
 }

@@ -396,7 +396,7 @@ void TelaExecucao::atualizar_monitor() {
         if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
         _mon_set("criterio", crit.empty() ? i18n::t("execucao.painel_sem_criterio") : crit);
         m._atualizar_progresso();
-        const long long s = m._tempo_fase ? static_cast<long long>(tempo_->agora() - *m._tempo_fase) : 0;
+        const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
         _mon_set("tempo_fase", buf);

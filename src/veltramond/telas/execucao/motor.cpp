@@ -10,7 +10,15 @@
 namespace veltramond::telas::execucao {
 
 namespace {
-constexpr double TOL = 0.000001;
+constexpr std::int64_t NS = 1'000'000'000;
+// A reading a hair below a whole second (such as 4.9999999) counts as that second.
+constexpr std::int64_t TOL_NS = 1'000;
+// Longest display, empty screen or time criterion taken literally; longer ones wait as long.
+constexpr long long MAX_SEGUNDOS = 1'000'000'000;
+
+// Schedule state times are grid-clock seconds taken from whole-nanosecond
+// readings: rounding brings back the exact reading, so comparisons are exact.
+std::int64_t em_ns(double segundos) { return std::llround(segundos * 1e9); }
 
 // First `n` code points of a UTF-8 text.
 std::string cortar_utf8(const std::string& s, std::size_t n) {
@@ -59,15 +67,6 @@ MotorSessao::~MotorSessao() {
 IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
     std::weak_ptr<bool> w = vivo_;
     return tempo_.armar(ms, [w, this, f]() {
-        auto p = w.lock();
-        if (!p || !*p) return;
-        (this->*f)();
-    });
-}
-
-IdTimer MotorSessao::armar_s(double segundos, void (MotorSessao::*f)()) {
-    std::weak_ptr<bool> w = vivo_;
-    return tempo_.armar_em(segundos, [w, this, f]() {
         auto p = w.lock();
         if (!p || !*p) return;
         (this->*f)();
@@ -173,7 +172,7 @@ void MotorSessao::_iniciar_fase(int n) {
     reforcos_fase = 0;
     _buf_lag.clear();
     _lag_apresentado = 0;
-    _tempo_fase = tempo_.agora();
+    _tempo_fase = agora_ns();
     _min_fig.clear();
     _min_ticks = 0;
     _min_idx = 0;
@@ -257,7 +256,7 @@ void MotorSessao::_encerrar_fase() {
     _gravar_segundos_vazia();
     _dobrar_pendentes_p2();
     _ocultar_grade();
-    _grade_acum = static_cast<double>(contador1);
+    _grade_acum = contador1 * NS;
     _fechar_bloco_minuto();
     _alvo_anterior = _alvo_caminho;
     if (_alvo_caminho) _ultima_alvo = _alvo_caminho;
@@ -291,18 +290,26 @@ void MotorSessao::continuar_entre_fases(const std::string& texto, const std::str
 
 // ---------------------------------------------------------------- grid clock and cycle
 
-double MotorSessao::_relogio_grade() const {
-    return _grade_desde ? _grade_acum + (tempo_.agora() - *_grade_desde) : _grade_acum;
+std::int64_t MotorSessao::grade_em(std::int64_t instante) const {
+    return _grade_desde ? _grade_acum + (instante - *_grade_desde) : _grade_acum;
 }
 
-double MotorSessao::_relogio_vazia() const { return _vazia_desde ? tempo_.agora() - *_vazia_desde : 0.0; }
+std::int64_t MotorSessao::vazia_em(std::int64_t instante) const { return _vazia_desde ? instante - *_vazia_desde : 0; }
+
+std::int64_t MotorSessao::_relogio_grade_ns() const { return grade_em(agora_ns()); }
+
+std::int64_t MotorSessao::_relogio_vazia_ns() const { return vazia_em(agora_ns()); }
+
+double MotorSessao::_relogio_grade() const { return static_cast<double>(_relogio_grade_ns()) / 1e9; }
+
+double MotorSessao::_relogio_vazia() const { return static_cast<double>(_relogio_vazia_ns()) / 1e9; }
 
 void MotorSessao::_correr_relogio_grade() {
-    if (!_grade_desde) _grade_desde = tempo_.agora();
+    if (!_grade_desde) _grade_desde = agora_ns();
 }
 
 void MotorSessao::_parar_relogio_grade() {
-    if (_grade_desde) _grade_acum += tempo_.agora() - *_grade_desde;
+    if (_grade_desde) _grade_acum += agora_ns() - *_grade_desde;
     _grade_desde.reset();
 }
 
@@ -311,22 +318,24 @@ void MotorSessao::_iniciar_ciclo() {
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
     const auto v = ler_inteiro(campo(_fase_atual(), "n_segundos"));
-    const long long n_seg = (!v || *v == 0) ? 5 : std::max(1LL, *v);
+    const long long n_seg = (!v || *v == 0) ? 5 : std::clamp(*v, 1LL, MAX_SEGUNDOS);
     _exibir_grade();
-    const double alvo = std::floor(_relogio_grade() + TOL) + static_cast<double>(n_seg);
+    const std::int64_t alvo = ((_relogio_grade_ns() + TOL_NS) / NS + n_seg) * NS;
     _agendar_no_relogio(true, alvo, &MotorSessao::_iniciar_intervalo);
 }
 
-void MotorSessao::_agendar_no_relogio(bool grade, double alvo, void (MotorSessao::*depois)()) {
+void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)()) {
     _cancelar_job(_job_ciclo);
-    const double agora = grade ? _relogio_grade() : _relogio_vazia();
+    const std::int64_t real = tempo_.agora_ns();
+    const std::int64_t agora = grade ? grade_em(real) : vazia_em(real);
     std::weak_ptr<bool> w = vivo_;
-    _job_ciclo = tempo_.armar_em(alvo - agora, [w, this, grade, alvo, depois]() {
+    _job_ciclo = tempo_.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
         auto p = w.lock();
         if (!p || !*p) return;
         if (_encerrado) return;
-        const double r = grade ? _relogio_grade() : _relogio_vazia();
-        if (r + TOL < alvo)
+        const std::int64_t real = tempo_.agora_ns();
+        const std::int64_t r = grade ? grade_em(real) : vazia_em(real);
+        if (r + TOL_NS < alvo)
             _agendar_no_relogio(grade, alvo, depois);  // the timer came early: the clock decides
         else
             (this->*depois)();
@@ -346,7 +355,7 @@ void MotorSessao::_iniciar_intervalo() {
     }
     if (x_seg > 0) {
         _ocultar_grade();
-        _agendar_no_relogio(false, static_cast<double>(x_seg), &MotorSessao::_retomar_ciclo);
+        _agendar_no_relogio(false, std::min(x_seg, MAX_SEGUNDOS) * NS, &MotorSessao::_retomar_ciclo);
     } else {
         if (_checar_criterio_tempo()) return;
         _iniciar_ciclo();
@@ -381,7 +390,7 @@ void MotorSessao::_ocultar_grade() {
     _parar_relogio_grade();
     ++ocorrencia_vazia;
     contador2 = 0;
-    _vazia_desde = tempo_.agora();
+    _vazia_desde = agora_ns();
     vista_.ocultar_celulas();
     vista_.estado_grade(false);
 }
@@ -392,8 +401,9 @@ bool MotorSessao::_checar_criterio_tempo() {
     if (s.empty()) return false;
     const auto m = ler_inteiro(Json(s));
     if (!m) return false;
-    const double desde = _tempo_fase ? tempo_.agora() - *_tempo_fase : 0.0;
-    if (desde >= static_cast<double>(*m) * 60.0) {
+    if (*m > MAX_SEGUNDOS / 60) return false;  // beyond any session
+    const std::int64_t desde = _tempo_fase ? agora_ns() - *_tempo_fase : 0;
+    if (desde >= *m * 60 * NS) {
         _encerrar_fase();
         return true;
     }
@@ -514,13 +524,14 @@ void MotorSessao::_init_esquema(const Json& fase) {
 }
 
 void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_alvo) {
-    const double agora = _relogio_grade();
+    const std::int64_t agora_ns = _relogio_grade_ns();
+    const double agora = static_cast<double>(agora_ns) / 1e9;
     const std::string& q = _st.esq;
     if (q == "DRL") {
         if (!is_alvo) return;
         _cancelar_job(_job_drl);
         _job_drl = 0;
-        const bool disponivel = (agora - _st.inicio) * 1000.0 >= _st.min_ms;
+        const bool disponivel = agora_ns - em_ns(_st.inicio) >= std::llround(_st.min_ms * 1e6);
         _st.inicio = agora;
         _st.esperando = true;
         if (disponivel) {
@@ -570,7 +581,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
             reforcar = true;
         }
     } else if (q == "FI" || q == "VI") {
-        if (agora - _st.ultimo_ref >= _st.valor_atual()) {
+        if (agora_ns - em_ns(_st.ultimo_ref) >= _st.valor_atual() * NS) {
             _st.ultimo_ref = agora;
             ++_st.idx;
             reforcar = true;
@@ -579,7 +590,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         _st.alvo_ts.push_back(agora);
         std::vector<double> manter;
         for (double t : _st.alvo_ts)
-            if (agora - t <= _st.janela) manter.push_back(t);
+            if (agora_ns - em_ns(t) <= _st.janela * NS) manter.push_back(t);
         _st.alvo_ts = std::move(manter);
         if (static_cast<int>(_st.alvo_ts.size()) >= _st.n_req) {
             _st.alvo_ts.clear();
@@ -592,7 +603,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
 
 void MotorSessao::_tick_drl() {
     if (_encerrado || !_grade_vis || _st.esq != "DRL") return;
-    if (_st.esperando && (_relogio_grade() - _st.inicio) * 1000.0 >= _st.min_ms) {
+    if (_st.esperando && _relogio_grade_ns() - em_ns(_st.inicio) >= std::llround(_st.min_ms * 1e6)) {
         _st.esperando = false;
         if (monitor_construido) vista_.status_drl(vista_.texto("execucao.drl_disponivel", Json::object()), "lime");
     }
@@ -604,15 +615,15 @@ void MotorSessao::_agendar_ft_vt() {
     if (_encerrado) return;
     const int seg = _st.valor_atual();
     ++_st.idx;
-    const double agora = _relogio_grade();
-    if (agora - _st.inicio >= seg) _st.inicio = agora;
+    const std::int64_t agora = _relogio_grade_ns();
+    if (agora - em_ns(_st.inicio) >= seg * NS) _st.inicio = static_cast<double>(agora) / 1e9;
     _job_extra.push_back(depois_de(tempo_, vivo_, 100, [this, seg]() { _tick_ft_vt(seg); }));
 }
 
 void MotorSessao::_tick_ft_vt(int seg) {
     if (_encerrado) return;
     _atualizar_progresso();
-    if (_grade_vis && _relogio_grade() - _st.inicio >= seg) {
+    if (_grade_vis && _relogio_grade_ns() - em_ns(_st.inicio) >= seg * NS) {
         _ponto_automatico();
         if (_fase_encerrando) return;
         if (_checar_criterio_tempo()) return;
@@ -637,9 +648,9 @@ void MotorSessao::_ponto_automatico() {
 
 void MotorSessao::_tick_ext() {
     if (_encerrado) return;
-    const double decorrido = (_relogio_grade() - _st.ultima) * 1000.0;
+    const std::int64_t decorrido = _relogio_grade_ns() - em_ns(_st.ultima);
     _atualizar_progresso();
-    if ((_st.inativ_ms && decorrido >= *_st.inativ_ms) || _checar_criterio_tempo()) {
+    if ((_st.inativ_ms && decorrido >= std::llround(*_st.inativ_ms * 1e6)) || _checar_criterio_tempo()) {
         _encerrar_fase();
         return;
     }
@@ -728,20 +739,29 @@ void MotorSessao::_tick_contador() {
     double espera = 1.0;  // seconds; the timer itself rounds as its clock allows (see Tempo::armar_em)
     if (_grade_vis) {
         _gravar_segundos_grade();
-        espera = static_cast<double>(contador1 + 1) - _relogio_grade();
+        espera = static_cast<double>((contador1 + 1) * NS - grade_em(tempo_.agora_ns())) / 1e9;
     } else if (_vazia_desde) {
         _gravar_segundos_vazia();
-        espera = static_cast<double>(contador2 + 1) - _relogio_vazia();
+        espera = static_cast<double>((contador2 + 1) * NS - vazia_em(tempo_.agora_ns())) / 1e9;
     } else {
         ++contador2;
         _reg_p2();
     }
     if (_checar_criterio_tempo()) return;
-    _job_tick = armar_s(espera, &MotorSessao::_tick_contador);
+    _job_tick = armar_tick(std::llround(espera * 1e9));
+}
+
+IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
+    std::weak_ptr<bool> w = vivo_;
+    return tempo_.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
+        _tick_contador();
+    });
 }
 
 void MotorSessao::_gravar_segundos_grade() {
-    const auto cheios = static_cast<long long>(std::floor(_relogio_grade() + TOL));
+    const long long cheios = (_relogio_grade_ns() + TOL_NS) / NS;
     while (contador1 < cheios) {
         ++contador1;
         _reg_p1();
@@ -750,7 +770,7 @@ void MotorSessao::_gravar_segundos_grade() {
 }
 
 void MotorSessao::_gravar_segundos_vazia() {
-    const auto cheios = static_cast<long long>(std::floor(_relogio_vazia() + TOL));
+    const long long cheios = (_relogio_vazia_ns() + TOL_NS) / NS;
     while (contador2 < cheios) {
         ++contador2;
         _reg_p2();
@@ -758,12 +778,12 @@ void MotorSessao::_gravar_segundos_vazia() {
 }
 
 int MotorSessao::_ms_ate_proximo_segundo() const {
-    return _ms_ate(static_cast<double>(contador1 + 1) - _relogio_grade());
+    return _ms_ate(static_cast<double>((contador1 + 1) * NS - _relogio_grade_ns()) / 1e9);
 }
 
 void MotorSessao::_alinhar_tick() {
     _cancelar_job(_job_tick);
-    _job_tick = armar_s(static_cast<double>(contador1 + 1) - _relogio_grade(), &MotorSessao::_tick_contador);
+    _job_tick = armar_tick((contador1 + 1) * NS - grade_em(tempo_.agora_ns()));
 }
 
 std::vector<std::string> MotorSessao::nomes_csv9() const {

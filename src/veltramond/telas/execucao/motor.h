@@ -107,6 +107,8 @@ public:
     // Grid cycle and clock.
     double _relogio_grade() const;
     double _relogio_vazia() const;
+    std::int64_t _relogio_grade_ns() const;
+    std::int64_t _relogio_vazia_ns() const;
     void _correr_relogio_grade();
     void _parar_relogio_grade();
     void _iniciar_ciclo();
@@ -177,9 +179,11 @@ public:
     std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
     std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
     EstadoEsquema _st;
-    std::optional<double> _tempo_fase;
-    double _grade_acum = 0.0;
-    std::optional<double> _grade_desde, _vazia_desde;
+    // The clocks in whole nanoseconds, so that a boundary on a whole second is
+    // decided exactly (monotonic readings, and grid time accumulated from them).
+    std::optional<std::int64_t> _tempo_fase;
+    std::int64_t _grade_acum = 0;
+    std::optional<std::int64_t> _grade_desde, _vazia_desde;
     double _inicio_mono = 0.0;
     long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
     std::vector<std::pair<std::string, long long>> cliques_fig;  // order of first appearance
@@ -205,7 +209,11 @@ public:
     bool tem_imagem(const std::string& nome) const;
 
 private:
-    void _agendar_no_relogio(bool grade, double alvo, void (MotorSessao::*depois)());
+    void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
+    std::int64_t agora_ns() const { return tempo_.agora_ns(); }
+    std::int64_t grade_em(std::int64_t instante) const;
+    std::int64_t vazia_em(std::int64_t instante) const;
+    IdTimer armar_tick(std::int64_t espera_ns);
     void _iniciar_intervalo();
     void _retomar_ciclo();
     void _tick_ft_vt(int seg);
@@ -213,7 +221,6 @@ private:
     std::vector<std::string> nomes_csv9() const;
     bool dentro_da_pasta(const std::string& caminho);
     IdTimer armar(int ms, void (MotorSessao::*f)());
-    IdTimer armar_s(double segundos, void (MotorSessao::*f)());
 
     Tempo& tempo_;
     ServicosSessao& serv_;

@@ -19,9 +19,9 @@ TempoQt::~TempoQt() {
     }
 }
 
-double TempoQt::agora() {
+std::int64_t TempoQt::agora_ns() {
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {

@@ -19,8 +19,11 @@ using IdTimer = std::uint64_t;  // 0 stands for "no timer"
 class Tempo {
 public:
     virtual ~Tempo() = default;
-    // Monotonic seconds (the `_monotonic` seam); never the calendar.
-    virtual double agora() = 0;
+    // Monotonic nanoseconds (the `_monotonic` seam); never the calendar. Whole
+    // numbers, so that differences of readings are exact.
+    virtual std::int64_t agora_ns() = 0;
+    // The same reading in seconds.
+    double agora() { return static_cast<double>(agora_ns()) / 1e9; }
     // One-shot timer after `ms` milliseconds; returns its id (never 0).
     virtual IdTimer armar(int ms, std::function<void()> funcao) = 0;
     // Cancels a pending timer; an id that already ran or is unknown is ignored.
@@ -36,7 +39,7 @@ class TempoQt final : public Tempo {
 public:
     explicit TempoQt(QObject* dono);
     ~TempoQt() override;
-    double agora() override;
+    std::int64_t agora_ns() override;
     IdTimer armar(int ms, std::function<void()> funcao) override;
     // To the microsecond rather than to the millisecond above.
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
@@ -55,7 +58,7 @@ private:
 // their due time (plus the configured lateness).
 class TempoSimulado final : public Tempo {
 public:
-    double agora() override { return static_cast<double>(ns_) / 1e9; }
+    std::int64_t agora_ns() override { return ns_; }
     IdTimer armar(int ms, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
 
