@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +15,7 @@
 
 #include "_base.h"
 #include "dados/gerenciador.h"
+#include "dados/io_atomico.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
@@ -123,11 +127,50 @@ void BM_listar_primeira_vez(benchmark::State& st)
 }
 BENCHMARK(BM_listar_primeira_vez)->Unit(benchmark::kMillisecond);
 
+// The floor of a store write: the same bytes written and fsynced through the
+// atomic writer, timed outside the benchmark's own clock, once per iteration.
+struct Piso {
+    std::string bytes;
+    fs::path destino;
+    double segundos = 0.0;
+    void medir()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        veltramond::dados::io_atomico::escrever_atomico(destino, bytes);
+        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    void relatar(benchmark::State& st, double cpu_s) const
+    {
+        const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+        st.counters["piso_ms"] = 1000.0 * segundos / n;
+        st.counters["tempo_por_piso"] = segundos > 0 ? cpu_s / segundos : 0.0;
+    }
+};
+
+Piso piso_da_loja()
+{
+    std::ifstream f(gr::_caminho("aula"), std::ios::binary);
+    return Piso{std::string(std::istreambuf_iterator<char>(f), {}), g_raiz / "piso.json"};
+}
+
+double relogio_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
 void BM_salvar(benchmark::State& st)
 {
     preparar();
     json exp = gr::listar("aula")[500];
-    for (auto _ : st) gr::salvar("aula", exp);
+    gr::salvar("aula", exp);  // the program has written its store before
+    Piso piso = piso_da_loja();
+    double gasto = 0.0;
+    for (auto _ : st) {
+        const double t0 = relogio_s();
+        gr::salvar("aula", exp);
+        gasto += relogio_s() - t0;
+        st.PauseTiming();
+        piso.medir();
+        st.ResumeTiming();
+    }
+    piso.relatar(st, gasto);
 }
 BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
 
@@ -149,10 +192,19 @@ void BM_importar_9_figuras(benchmark::State& st)
     const fs::path arq = g_raiz / "importar.vltmd";
     gr::exportar(gr::listar("aula")[1], arq);
     const std::string id = "00000000-0000-4000-8000-100000000001";
+    (void)gr::importar(arq, "aula", id);
+    Piso piso = piso_da_loja();
+    double gasto = 0.0;
     for (auto _ : st) {
+        const double t0 = relogio_s();
         json r = gr::importar(arq, "aula", id);
         benchmark::DoNotOptimize(r);
+        gasto += relogio_s() - t0;
+        st.PauseTiming();
+        piso.medir();
+        st.ResumeTiming();
     }
+    piso.relatar(st, gasto);
 }
 BENCHMARK(BM_importar_9_figuras)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@ set(VT_SOM_PLATAFORMA ${VT_SRC}/telas/som_linux.cpp)
 add_library(vt_experimentos STATIC
   ${VT_SRC}/dados/gerenciador.cpp
   ${VT_SRC}/dados/gerenciador_vltmd.cpp
+  ${VT_SRC}/dados/texto_lista.cpp
   ${VT_SRC}/dados/zip_memoria.cpp
   ${VT_SRC}/dados/gerenciador_protecao.cpp
   ${VT_SRC}/dados/reforco.cpp

@@ -452,3 +452,43 @@ TEST_F(Loja, EscritoresConcorrentesNaoPerdemRegistros)
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a store file are those of a full serialisation of the list,
+// also when later writes reuse the texts of records that did not change.
+TEST_F(Loja, EscritasSeguidasGravamOsBytesDaSerializacaoCompleta)
+{
+    json lista = json::parse(R"([
+        {"id": "a", "nome": "Ação 🐢", "n": 5, "x": 0.1, "grande": 18446744073709551615, "neg": -7,
+         "fases": [{"esquema": "FR", "params": {}, "estimulos": []}, {"vazio": null, "ok": true}]},
+        {"id": "b", "texto": "aspas \" barra \\ linha\n tab\t ctrl \u0001", "real": 1e300, "zero": -0.0},
+        {"id": "c", "p": 1, "q": 1}
+    ])");
+    const fs::path arq = gr::_caminho("aula");
+    auto conferir = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        gr::_salvar(arq, lista);
+        EXPECT_EQ(ler(arq), lista.dump(2, ' ', false));
+    };
+    conferir("first write");
+    conferir("same list again");
+    lista[0]["n"] = 5.0;  // equal as a number, written differently
+    conferir("integer to real");
+    lista[2] = json::parse(R"({"id": "c", "q": 1, "p": 1})");  // same keys and values, other order
+    conferir("key order");
+    lista[1]["texto"] = "aspas";
+    lista.push_back(lista[0]);
+    conferir("changed text and a duplicate record");
+    lista[0]["fases"][0]["estimulos"].push_back("animais/gato.jpg");
+    conferir("nested change in one of two equal records");
+    lista.erase(1);
+    lista.insert(lista.begin(), json::object());
+    conferir("record removed, empty record first");
+    lista = json::array();
+    conferir("empty list");
+    lista.push_back(json{{"id", "d"}});
+    conferir("one record");
+}
+
+}  // namespace

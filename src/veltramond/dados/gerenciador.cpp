@@ -23,6 +23,7 @@
 #include "_base.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
+#include "dados/texto_lista.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -112,6 +113,7 @@ void _reiniciar_para_testes()
         std::lock_guard<std::recursive_mutex> g(_lock());
         g_guardadas.clear();
     }
+    texto_lista::esquecer();
     std::lock_guard<std::mutex> g(g_ids_mutex);
     g_ids_criados_aqui.clear();
 }
@@ -420,7 +422,7 @@ void _salvar(const fs::path& caminho, const json& dados)
 {
     try {
         fs::create_directories(caminho.parent_path());
-        io_atomico::escrever_json_atomico(caminho, dados);
+        texto_lista::gravar(caminho, dados);
     } catch (const ErroGerenciador&) {
         throw;
     } catch (const std::exception& e) {

@@ -1,11 +1,14 @@
 #include "dados/io_atomico.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
 
+#include <climits>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,11 @@ void uma_linha(const ordered_json& v, bool ascii, std::string& saida)
 
 void escrever_atomico(const fs::path& caminho, std::string_view dados)
 {
+    escrever_atomico(caminho, std::vector<std::string_view>{dados});
+}
+
+void escrever_atomico(const fs::path& caminho, const std::vector<std::string_view>& pedacos)
+{
     const fs::path pasta = caminho.parent_path();
     if (!pasta.empty()) fs::create_directories(pasta);
 
@@ -68,9 +76,13 @@ void escrever_atomico(const fs::path& caminho, std::string_view dados)
 
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) falhar("open", tmp);
-    size_t escrito = 0;
-    while (escrito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + escrito, dados.size() - escrito);
+    std::vector<iovec> partes;
+    partes.reserve(pedacos.size());
+    for (const std::string_view dados : pedacos)
+        if (!dados.empty()) partes.push_back(iovec{const_cast<char*>(dados.data()), dados.size()});
+    size_t i = 0;
+    while (i < partes.size()) {
+        const ssize_t n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
         if (n < 0) {
             if (errno == EINTR) continue;
             const int e = errno;
@@ -78,7 +90,13 @@ void escrever_atomico(const fs::path& caminho, std::string_view dados)
             errno = e;
             falhar("write", tmp);
         }
-        escrito += static_cast<size_t>(n);
+        // A short write leaves the rest of the current piece and the pieces after it.
+        auto resto = static_cast<size_t>(n);
+        while (i < partes.size() && resto >= partes[i].iov_len) resto -= partes[i++].iov_len;
+        if (i < partes.size()) {
+            partes[i].iov_base = static_cast<char*>(partes[i].iov_base) + resto;
+            partes[i].iov_len -= resto;
+        }
     }
     if (::fsync(fd) != 0) {
         const int e = errno;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,8 @@ namespace veltramond::dados::io_atomico {
 // renames over the target. Throws std::runtime_error (or
 // std::filesystem::filesystem_error) on failure; the old target is untouched.
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
+// The same for the concatenation of `pedacos`, written without joining them first.
+void escrever_atomico(const std::filesystem::path& caminho, const std::vector<std::string_view>& pedacos);
 
 // JSON as UTF-8 with non-ASCII kept and an indent of 2 (or the one given).
 // A negative indent writes the whole value on one line with ", " between
