@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -216,16 +217,38 @@ QApplication& aplicacao()
 
 using Construtor = std::function<void(graficos::Figura*)>;
 
+// Each chart kind built and drawn at 1200x800 (the floor: drawing it alone),
+// then built, drawn and written as PNG through the export path; the figure is
+// the export, the counters set both side by side.
 void BM_Grafico(benchmark::State& st, Construtor construir)
 {
     aplicacao();
     graficos::Figura fig;
     fig.resize(1200, 800);
+    const fs::path png = fs::temp_directory_path() / "va_bench" / "grafico.png";
+    fs::create_directories(png.parent_path());
+    double desenho_s = 0.0;
+    double exportar_s = 0.0;
     for (auto _ : st) {
+        st.PauseTiming();
+        auto t0 = std::chrono::steady_clock::now();
         construir(&fig);
         const QImage img = graficos::imagem_da_figura(&fig);
         benchmark::DoNotOptimize(img.constBits());
+        desenho_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        st.ResumeTiming();
+        t0 = std::chrono::steady_clock::now();
+        construir(&fig);
+        if (graficos::exportar_figura(&fig, png, graficos::PIXELS_POR_POLEGADA, true))
+            st.SkipWithError("export failed");
+        exportar_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["desenho_ms"] = 1000.0 * desenho_s / n;
+    st.counters["com_png_ms"] = 1000.0 * exportar_s / n;
+    st.counters["png_ms"] = 1000.0 * (exportar_s - desenho_s) / n;
+    st.counters["com_png_por_desenho"] = desenho_s > 0 ? exportar_s / desenho_s : 0.0;
+    st.counters["png_kb"] = static_cast<double>(fs::file_size(png)) / 1024.0;
 }
 
 const core::DadosParticipante& um() { return sessoes().front(); }

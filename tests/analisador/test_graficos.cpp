@@ -351,7 +351,10 @@ TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
     const auto pasta = vt_teste::nova_pasta("export");
     // Uncropped at 100 dpi: the figure's own size; no extension means PNG.
     ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "inteira", 100, false), std::nullopt);
-    EXPECT_EQ(QImage(QString::fromStdString((pasta / "inteira").string()), "PNG").size(), fig_.size());
+    const QImage lida(QString::fromStdString((pasta / "inteira").string()), "PNG");
+    EXPECT_EQ(lida.size(), fig_.size());
+    // The file holds exactly the pixels drawn on screen.
+    EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) == graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32));
 
     const auto erro = graficos::exportar_figura(&fig_, pasta / "g.bmp");
     ASSERT_TRUE(erro);

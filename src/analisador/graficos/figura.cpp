@@ -1,6 +1,7 @@
 #include "graficos/figura.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,9 @@
 #include <QPointer>
 #include <QSvgGenerator>
 #include <QVariant>
+
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -886,7 +890,9 @@ void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double t
     eixo->setTickLabelFont(fonte(tamanho));
 }
 
-QImage imagem_da_figura(Figura* fig, double dpi)
+namespace {
+
+QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
 {
     const QSize tam = fig->size();
     fig->setViewport(QRect(QPoint(0, 0), tam));
@@ -895,7 +901,7 @@ QImage imagem_da_figura(Figura* fig, double dpi)
     // polyline drawing of printers.
     const double escala = dpi / PIXELS_POR_POLEGADA;
     QImage img(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala)),
-               QImage::Format_ARGB32_Premultiplied);
+               formato);
     const auto* e = estado(fig);
     img.fill(e ? e->fundo : QColor(Qt::white));
     QCPPainter painter(&img);
@@ -905,7 +911,62 @@ QImage imagem_da_figura(Figura* fig, double dpi)
     return img;
 }
 
+}  // namespace
+
+QImage imagem_da_figura(Figura* fig, double dpi)
+{
+    return desenhar_imagem(fig, dpi, QImage::Format_ARGB32_Premultiplied);
+}
+
 namespace {
+
+struct SaidaPng {
+    QFileDevice* arquivo;
+    bool ok;
+};
+
+void escrever_png(png_structp png, png_bytep dados, png_size_t n)
+{
+    auto* s = static_cast<SaidaPng*>(png_get_io_ptr(png));
+    if (s->arquivo->write(reinterpret_cast<const char*>(dados), static_cast<qint64>(n)) != static_cast<qint64>(n))
+        s->ok = false;
+}
+
+void descarregar_png(png_structp) {}
+
+// An opaque RGB32 image as an 8-bit RGB PNG. Charts are large flat areas
+// and straight lines: the "up" filter with run-length deflate encodes them
+// several times faster than the adaptive filters and default level of the
+// toolkit's writer, in files of about the same size. libpng reports errors
+// by longjmp: nothing in this function has a destructor to skip.
+bool codificar_png(SaidaPng* saida, const uchar* bits, int largura, int altura, qsizetype por_linha, int pontos_por_metro)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, saida, escrever_png, descarregar_png);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(largura), static_cast<png_uint_32>(altura), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, static_cast<png_uint_32>(pontos_por_metro), static_cast<png_uint_32>(pontos_por_metro),
+                 PNG_RESOLUTION_METER);
+    png_set_filter(png, 0, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    // RGB32 rows are B, G, R, X in memory.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < altura; ++y)
+        png_write_row(png, const_cast<png_bytep>(bits + y * por_linha));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return saida->ok;
+}
 
 // Bounding box of everything that differs from the background.
 QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
@@ -944,8 +1005,14 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         return QStringLiteral("Formato \"%1\" não suportado (formatos aceitos: png, pdf, svg).").arg(ext).toStdString();
     const auto falha = [&nome] { return QStringLiteral("não foi possível gravar %1").arg(nome).toStdString(); };
 
-    const QImage bruta = imagem_da_figura(fig, dpi).convertToFormat(QImage::Format_ARGB32);
     const auto* e = estado(fig);
+    // On an opaque background every pixel is opaque: drawn without an alpha
+    // channel, the image goes to the encoder as it is and the file has no
+    // alpha either. A see-through background keeps its alpha.
+    const bool opaco = !e || e->fundo.alpha() == 255;
+    QImage bruta = desenhar_imagem(fig, dpi, opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (!opaco)
+        bruta.convertTo(QImage::Format_ARGB32);
     // A figure not drawn by our builders still has a background of its own.
     const QColor fundo = e ? e->fundo : bruta.pixelColor(0, 0);
     const int borda = static_cast<int>(std::lround(0.1 * dpi));
@@ -954,8 +1021,19 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         : bruta.rect();
 
     if (ext == QStringLiteral("png")) {
-        QImage recorte = bruta.copy(corte);
+        // The crop is a view into the drawn image, not a copy of it.
+        const uchar* inicio = bruta.constBits() + corte.y() * bruta.bytesPerLine() + corte.x() * 4;
         const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
+        if (opaco) {
+            QSaveFile arquivo(nome);
+            SaidaPng saida{&arquivo, true};
+            if (!arquivo.open(QIODevice::WriteOnly)
+                || !codificar_png(&saida, inicio, corte.width(), corte.height(), bruta.bytesPerLine(), pontos_por_metro)
+                || !arquivo.commit())
+                return falha();
+            return std::nullopt;
+        }
+        QImage recorte(inicio, corte.width(), corte.height(), bruta.bytesPerLine(), bruta.format());
         recorte.setDotsPerMeterX(pontos_por_metro);
         recorte.setDotsPerMeterY(pontos_por_metro);
         if (!recorte.save(nome, "PNG"))
