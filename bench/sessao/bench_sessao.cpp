@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <thread>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -41,35 +46,98 @@ struct AppBanco : AppSessao {
     void bind_escape(std::function<void()>) override {}
 };
 
-// Real time, with the lateness of every timer recorded.
+std::int64_t monotonico_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The floor: a plain thread that sleeps to each of the engine's deadlines
+// with clock_nanosleep (absolute, monotonic) during the same run, and records
+// how late it woke. New deadlines are picked up within a millisecond.
+class Piso {
+public:
+    Piso() : fio_([this]() { laco(); }) {}
+    ~Piso() {
+        parar_ = true;
+        fio_.join();
+    }
+    void agendar(std::int64_t devido_ns) {
+        std::lock_guard<std::mutex> g(trava_);
+        fila_.insert(devido_ns);
+    }
+    std::vector<double> atrasos() {
+        std::lock_guard<std::mutex> g(trava_);
+        return atrasos_ms_;
+    }
+
+private:
+    void laco() {
+        while (!parar_) {
+            std::int64_t alvo = monotonico_ns() + 1'000'000;
+            bool devido = false;
+            {
+                std::lock_guard<std::mutex> g(trava_);
+                if (!fila_.empty() && *fila_.begin() <= alvo) {
+                    alvo = *fila_.begin();
+                    devido = true;
+                }
+            }
+            const timespec ts{static_cast<time_t>(alvo / 1'000'000'000), static_cast<long>(alvo % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            }
+            if (!devido) continue;
+            const std::int64_t acordou = monotonico_ns();
+            std::lock_guard<std::mutex> g(trava_);
+            while (!fila_.empty() && *fila_.begin() <= acordou) {
+                atrasos_ms_.push_back(static_cast<double>(acordou - *fila_.begin()) / 1e6);
+                fila_.erase(fila_.begin());
+            }
+        }
+    }
+    std::mutex trava_;
+    std::multiset<std::int64_t> fila_;
+    std::vector<double> atrasos_ms_;
+    std::atomic<bool> parar_{false};
+    std::thread fio_;
+};
+
+// Real time, with the lateness of every engine timer recorded, and every
+// deadline handed to the floor as it is armed.
 class TempoMedido final : public Tempo {
 public:
-    explicit TempoMedido(QObject* dono) : real_(dono) {}
+    TempoMedido(QObject* dono, Piso& piso) : real_(dono), piso_(piso) {}
     std::int64_t agora_ns() override { return real_.agora_ns(); }
     IdTimer armar(int ms, std::function<void()> f) override {
-        const double devido = real_.agora() + ms / 1000.0;
+        const std::int64_t devido = real_.agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
+        piso_.agendar(devido);
         return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {
-            atrasos_ms.push_back((real_.agora() - devido) * 1000.0);
-            if (ms >= 900) atrasos_tick_ms.push_back(atrasos_ms.back());
+            registrar(devido, ms >= 900);
             if (std::getenv("VT_BANCO_DETALHE") && atrasos_ms.back() > 5.0) std::fprintf(stderr, "atraso %.1f ms (timer de %d ms)\n", atrasos_ms.back(), ms);
             f();
         });
     }
     IdTimer armar_em(double seg, std::function<void()> f) override {
-        const double devido = real_.agora() + seg;
-        const int ms = static_cast<int>(seg * 1000.0);
-        return real_.armar_em(seg, [this, devido, ms, f = std::move(f)]() {
-            atrasos_ms.push_back((real_.agora() - devido) * 1000.0);
-            if (ms >= 900) atrasos_tick_ms.push_back(atrasos_ms.back());
+        const std::int64_t devido = real_.agora_ns() + static_cast<std::int64_t>(std::ceil(std::max(seg, 0.0) * 1e9));
+        piso_.agendar(devido);
+        return real_.armar_em(seg, [this, devido, seg, f = std::move(f)]() {
+            registrar(devido, seg >= 0.9);
             f();
         });
     }
+    // Animations and blinks are no engine event: not measured.
+    IdTimer armar_cosmetico(int ms, std::function<void()> f) override { return real_.armar_cosmetico(ms, std::move(f)); }
     void cancelar(IdTimer id) override { real_.cancelar(id); }
     std::vector<double> atrasos_ms;
     std::vector<double> atrasos_tick_ms;  // the per-second ticks (delays of about a second)
 
 private:
+    void registrar(std::int64_t devido, bool tick) {
+        atrasos_ms.push_back(static_cast<double>(real_.agora_ns() - devido) / 1e6);
+        if (tick) atrasos_tick_ms.push_back(atrasos_ms.back());
+    }
     TempoQt real_;
+    Piso& piso_;
 };
 
 // The session screen with the moments of its visible events recorded against their due time.
@@ -143,7 +211,8 @@ Json experimento() {
                            fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "5"}}),
                            fase({{"esquema", "VT"}, {"params", {{"vt_lista", "1,2"}}}, {"criterio_reforcos", "4"}, {"x_segundos", "0"}}),
                            fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"criterio_reforcos", "4"}}),
-                           fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "0"}}),
+                           // No clicks here: the phase ends by its minute of inactivity, before its time criterion.
+                           fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "3"}}),
                            fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "1"}}}, {"criterio_reforcos", "3"}})}},
                 {"registro", {{"frequencia", "absoluta"}, {"por_minuto", true}}}};
 }
@@ -152,7 +221,8 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", experimento()}, {"pre_teste", true}};
-        auto t = std::make_unique<TempoMedido>(&app->janela_);
+        Piso piso;
+        auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
@@ -163,7 +233,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         cliques.setTimerType(Qt::PreciseTimer);
         QObject::connect(&cliques, &QTimer::timeout, [&]() {
             auto& m = tela->motor();
-            if (!m._grade_vis || m._encerrado) return;
+            if (!m._grade_vis || m._encerrado || m._st.esq == "EXT") return;
             int alvo = -1;
             for (std::size_t i = 0; i < m._posicoes.size(); ++i)
                 if (m._posicoes[i] && (!m._alvo_nome || *m._posicoes[i] == *m._alvo_nome || g() % 4 == 0)) alvo = static_cast<int>(i);
@@ -177,7 +247,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
             if (app->encerrou || tela->motor()._encerrado) laco.quit();
         });
         vigia.start(50);
-        QTimer::singleShot(120000, &laco, &QEventLoop::quit);
+        QTimer::singleShot(300000, &laco, &QEventLoop::quit);
         QElapsedTimer relogio;
         relogio.start();
         const double cpu0 = cpu_s();
@@ -185,9 +255,18 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         const double parede = relogio.elapsed() / 1000.0, cpu = cpu_s() - cpu0;
         cliques.stop();
         // The same screen waiting with nothing to do: an idle EXT phase.
+        const auto piso_ms = piso.atrasos();
+        const auto acima_de_um_quadro = [](const std::vector<double>& v) {
+            return static_cast<double>(std::count_if(v.begin(), v.end(), [](double a) { return a > 1000.0 / 60.0; }));
+        };
         state.counters["atraso_mediana_ms"] = percentil(tempo->atrasos_ms, 0.5);
         state.counters["atraso_p99_ms"] = percentil(tempo->atrasos_ms, 0.99);
         state.counters["atraso_max_ms"] = percentil(tempo->atrasos_ms, 1.0);
+        state.counters["piso_p99_ms"] = percentil(piso_ms, 0.99);
+        state.counters["piso_max_ms"] = percentil(piso_ms, 1.0);
+        state.counters["p99_por_piso"] = percentil(tempo->atrasos_ms, 0.99) / std::max(percentil(piso_ms, 0.99), 1e-6);
+        state.counters["acima_de_um_quadro"] = acima_de_um_quadro(tempo->atrasos_ms);
+        state.counters["piso_acima_de_um_quadro"] = acima_de_um_quadro(piso_ms);
         state.counters["timers"] = static_cast<double>(tempo->atrasos_ms.size());
         state.counters["tick_seg_mediana_ms"] = percentil(tempo->atrasos_tick_ms, 0.5);
         state.counters["tick_seg_p99_ms"] = percentil(tempo->atrasos_tick_ms, 0.99);
@@ -200,6 +279,9 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
+        // Grid seconds of the EXT phase: its minute of inactivity, not its time criterion.
+        state.counters["ext_segundos"] = static_cast<double>(std::count_if(
+            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 5; }));
         delete tela;
     }
 }
@@ -212,7 +294,8 @@ void BM_EsperaOciosa(benchmark::State& state) {
         exp["fases"][0]["criterio_tempo_min"] = "";
         exp["fases"][0]["params"]["ext_inatividade"] = "";
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}};
-        auto t = std::make_unique<TempoMedido>(&app->janela_);
+        Piso piso;
+        auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaExecucao(app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);

@@ -4,6 +4,7 @@ add_library(vt_sessao STATIC
   ${VT_SRC}/telas/execucao/esquemas.cpp
   ${VT_SRC}/telas/execucao/motor.cpp
   ${VT_SRC}/telas/execucao/figura.cpp
+  ${VT_SRC}/telas/execucao/pre_carga.cpp
   ${VT_SRC}/telas/execucao/servicos_padrao.cpp)
 target_include_directories(vt_sessao PUBLIC ${VT_SRC})
 target_link_libraries(vt_sessao PUBLIC vt_comum vt_fundacao vt_experimentos Qt6::Core nlohmann_json::nlohmann_json

@@ -65,7 +65,11 @@ struct VistaGravadora : Vista {
     std::vector<double> tempos_pontos;  // grid clock at each point
     std::vector<bool> grade_no_ponto;
     void exibir_celulas(const std::vector<std::optional<std::string>>&, const std::set<std::string>&) override { ++exibicoes; }
-    void ocultar_celulas() override { ++ocultacoes; }
+    std::vector<double> relogio_ao_ocultar;  // grid clock at each hiding
+    void ocultar_celulas() override {
+        ++ocultacoes;
+        if (motor) relogio_ao_ocultar.push_back(motor->_relogio_grade());
+    }
     void ponto(long long p, std::optional<int> f, std::optional<int> m, bool) override {
         pontos.push_back(p);
         if (motor) {

@@ -709,3 +709,33 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
         EXPECT_TRUE(falhas.empty()) << c.nome << ": " << falhas.size() << " of 60 offsets went the wrong way";
     }
 }
+
+// However late the timers run, a display ends, an empty screen ends and the
+// time criterion is met at the instants they were due: what is recorded is
+// the same as with punctual timers.
+TEST(CicloDaGrade, AtrasoDosTimersNaoMudaORegistrado) {
+    struct Resultado {
+        std::vector<double> ao_ocultar;
+        std::size_t p1 = 0, p2 = 0;
+        long long contador1 = 0;
+    };
+    auto rodar = [](std::int64_t atraso_ms) {
+        Sessao s;
+        s.tempo.definir_desvio([=](int) { return atraso_ms * 1'000'000; });
+        s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
+        s.avancar(61.0);
+        EXPECT_EQ(s.m->_fase_idx, 1) << atraso_ms;
+        return Resultado{s.vista.relogio_ao_ocultar, s.m->linhas_p1.size(), s.m->linhas_p2.size(), s.m->contador1};
+    };
+    const Resultado pontual = rodar(0);
+    ASSERT_GE(pontual.ao_ocultar.size(), 8u);
+    for (std::size_t i = 0; i + 1 < pontual.ao_ocultar.size(); ++i) EXPECT_EQ(pontual.ao_ocultar[i], 5.0 * (i + 1));
+    for (std::int64_t atraso : {3, 7, 180}) {
+        SCOPED_TRACE(atraso);
+        const Resultado r = rodar(atraso);
+        EXPECT_EQ(r.ao_ocultar, pontual.ao_ocultar);
+        EXPECT_EQ(r.p1, pontual.p1);
+        EXPECT_EQ(r.p2, pontual.p2);
+        EXPECT_EQ(r.contador1, pontual.contador1);
+    }
+}

@@ -83,13 +83,14 @@ TelaExecucao::~TelaExecucao() {
 
 void TelaExecucao::depois(int ms, std::function<void()> f) {
     QPointer<TelaExecucao> eu(this);
-    tempo_->armar(ms, [eu, f = std::move(f)]() {
+    // Only what decorates the screen comes through here: no precision asked.
+    tempo_->armar_cosmetico(ms, [eu, f = std::move(f)]() {
         if (eu) f();
     });
 }
 
 bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) {
-    auto img = execucao::carregar_redimensionada(caminho, w, h);
+    auto img = _pre_carga.tomar(caminho, w, h);
     if (!img) return false;
     QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
     _pixmaps[nome] = QPixmap::fromImage(q.copy());
@@ -108,6 +109,7 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     if (!servicos) {
         auto s = std::make_unique<execucao::ServicosPadrao>();
         s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
+        s->preparador = [this](const std::vector<std::string>& c, int w, int h) { _pre_carga.preparar(c, w, h); };
         servicos = std::move(s);
     }
     servicos_ = std::move(servicos);

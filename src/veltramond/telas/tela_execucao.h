@@ -21,6 +21,7 @@
 #include "telas/execucao/app_sessao.h"
 #include "telas/execucao/esquemas.h"
 #include "telas/execucao/motor.h"
+#include "telas/execucao/pre_carga.h"
 
 class QLabel;
 class QPushButton;
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<execucao::ServicosSessao> servicos_;
     std::unique_ptr<execucao::MotorSessao> motor_;
     execucao::Tamanhos tam_;
+    execucao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;
     std::mt19937_64 _rng_mais1;

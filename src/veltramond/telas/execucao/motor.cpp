@@ -57,6 +57,7 @@ MotorSessao::MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json 
     _rng_som.seed(std::random_device{}());
     rng_programa = &gerador_programa();
     _inicio_mono = tempo_.agora();
+    preparar_fase(0);
 }
 
 MotorSessao::~MotorSessao() {
@@ -161,6 +162,14 @@ bool MotorSessao::tem_imagem(const std::string& nome) const {
     return std::find(_figuras.begin(), _figuras.end(), nome) != _figuras.end();
 }
 
+void MotorSessao::preparar_fase(int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= _fases.size()) return;
+    std::vector<std::string> dentro;
+    for (const auto& c : caminhos_de(_fases[static_cast<std::size_t>(n)]))
+        if (dentro_da_pasta(c)) dentro.push_back(c);
+    if (!dentro.empty()) serv_.preparar_figuras(dentro, op.fig_w, op.fig_h);
+}
+
 void MotorSessao::_iniciar_fase(int n) {
     if (_encerrado) return;
     _fase_encerrando = false;
@@ -197,6 +206,7 @@ void MotorSessao::_iniciar_fase(int n) {
         }
         if (serv_.carregar_figura(nome, caminho, op.fig_w, op.fig_h) && !tem_imagem(nome)) _figuras.push_back(nome);
     }
+    preparar_fase(n + 1);
 
     if (op.com_som && _volume() < 100) {
         for (int s : serv_.rc_da_fase(fase).sons) serv_.copia_atenuada(s, _volume());
@@ -326,6 +336,7 @@ void MotorSessao::_iniciar_ciclo() {
 
 void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)()) {
     _cancelar_job(_job_ciclo);
+    // Timers are armed against the real clock, whatever instant the current step goes by.
     const std::int64_t real = tempo_.agora_ns();
     const std::int64_t agora = grade ? grade_em(real) : vazia_em(real);
     std::weak_ptr<bool> w = vivo_;
@@ -335,10 +346,15 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
         if (_encerrado) return;
         const std::int64_t real = tempo_.agora_ns();
         const std::int64_t r = grade ? grade_em(real) : vazia_em(real);
-        if (r + TOL_NS < alvo)
+        if (r + TOL_NS < alvo) {
             _agendar_no_relogio(grade, alvo, depois);  // the timer came early: the clock decides
-        else
-            (this->*depois)();
+            return;
+        }
+        // The step happens at the instant its clock reached the deadline, however late the timer ran.
+        const auto anterior = _instante;
+        _instante = real - (r - alvo);
+        (this->*depois)();
+        if (*p) _instante = anterior;
     });
 }
 
@@ -542,8 +558,10 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         } else {
             if (monitor_construido) {
                 vista_.status_drl("zerado!", "red");
-                DEPOIS(600, {
-                    if (!_encerrado) vista_.status_drl("aguardando...", "gray");
+                std::weak_ptr<bool> w = vivo_;
+                tempo_.armar_cosmetico(600, [w, this]() {
+                    auto p = w.lock();
+                    if (p && *p && !_encerrado) vista_.status_drl("aguardando...", "gray");
                 });
             }
             _atualizar_progresso();
@@ -756,7 +774,19 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
     return tempo_.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        // A late tick catches up every whole second reached by then, and acts
+        // (time criterion, phase end) at the instant the last of them was
+        // reached: what it records does not depend on how late it ran.
+        const std::int64_t real = tempo_.agora_ns();
+        std::int64_t passado = 0;
+        if (_grade_vis && _grade_desde)
+            passado = (grade_em(real) + TOL_NS) % NS - TOL_NS;
+        else if (_vazia_desde)
+            passado = (vazia_em(real) + TOL_NS) % NS - TOL_NS;
+        const auto anterior = _instante;
+        _instante = real - std::max<std::int64_t>(passado, 0);
         _tick_contador();
+        if (*p) _instante = anterior;
     });
 }
 

@@ -38,6 +38,8 @@ public:
     virtual void definir_volume(int pct) = 0;
     // Loads the picture of a figure for display at the given size; false when unreadable.
     virtual bool carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) = 0;
+    // Pictures that a later phase will load at this size: may be decoded ahead, off the interface thread.
+    virtual void preparar_figuras(const std::vector<std::string>& /*caminhos*/, int /*w*/, int /*h*/) {}
     // Folder outside of which no figure file is opened (records may come from imports or syncs).
     virtual std::string pasta_figuras() = 0;
     virtual void log(const std::string& nivel, const std::string& msg) = 0;
@@ -210,14 +212,18 @@ public:
 
 private:
     void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
-    std::int64_t agora_ns() const { return tempo_.agora_ns(); }
+    // The monotonic reading the engine goes by: the due instant while a timed
+    // step runs (so that a late timer changes nothing recorded), else the clock.
+    std::int64_t agora_ns() const { return _instante ? *_instante : tempo_.agora_ns(); }
     std::int64_t grade_em(std::int64_t instante) const;
     std::int64_t vazia_em(std::int64_t instante) const;
     IdTimer armar_tick(std::int64_t espera_ns);
+    std::optional<std::int64_t> _instante;
     void _iniciar_intervalo();
     void _retomar_ciclo();
     void _tick_ft_vt(int seg);
     void garantir_nome(const std::string& nome);
+    void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;
     bool dentro_da_pasta(const std::string& caminho);
     IdTimer armar(int ms, void (MotorSessao::*f)());

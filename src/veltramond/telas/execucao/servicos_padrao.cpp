@@ -51,6 +51,10 @@ bool ServicosPadrao::carregar_figura(const std::string& nome, const std::string&
     return carregar_redimensionada(caminho, w, h).has_value();
 }
 
+void ServicosPadrao::preparar_figuras(const std::vector<std::string>& caminhos, int w, int h) {
+    if (preparador) preparador(caminhos, w, h);
+}
+
 std::string ServicosPadrao::pasta_figuras() {
     try {
         const auto u8 = dados::gerenciador::PASTA_FIGURAS().u8string();

@@ -16,6 +16,7 @@ public:
     void copia_atenuada(int n, int pct) override;
     void definir_volume(int pct) override;
     bool carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) override;
+    void preparar_figuras(const std::vector<std::string>& caminhos, int w, int h) override;
     std::string pasta_figuras() override;
     void log(const std::string& nivel, const std::string& msg) override;
     void iniciar_som(const std::vector<int>& sons) override;
@@ -23,6 +24,7 @@ public:
 
     // The screen keeps the pictures; without it figures are only checked for readability.
     std::function<bool(const std::string& nome, const std::string& caminho, int w, int h)> carregador;
+    std::function<void(const std::vector<std::string>& caminhos, int w, int h)> preparador;
 };
 
 }  // namespace veltramond::telas::execucao

@@ -31,26 +31,41 @@ public:
     // One-shot timer for a clock deadline `segundos` ahead. By default the
     // delay in whole milliseconds rounded up (at least 1); a real clock may do better.
     virtual IdTimer armar_em(double segundos, std::function<void()> funcao);
+    // One-shot timer for what only decorates the screen (animations, pulses,
+    // blinks): no precision asked. By default an ordinary timer.
+    virtual IdTimer armar_cosmetico(int ms, std::function<void()> funcao) { return armar(ms, std::move(funcao)); }
 };
 
-// Real time: steady clock and precise single-shot QTimers; the owner of this
-// object (the screen) destroys it, and with it every pending timer.
+// Real time: steady clock; the session's timers are woken by a thread of
+// this clock that sleeps to each absolute deadline and hands the call to the
+// owner's thread ahead of its ordinary events, so nothing waits on the
+// event loop's millisecond rounding nor spins. Cosmetic timers are plain
+// coarse toolkit timers. The owner of this object (the screen) destroys it,
+// and with it every pending timer.
 class TempoQt final : public Tempo {
 public:
     explicit TempoQt(QObject* dono);
     ~TempoQt() override;
     std::int64_t agora_ns() override;
     IdTimer armar(int ms, std::function<void()> funcao) override;
-    // To the microsecond rather than to the millisecond above.
+    // To the nanosecond rather than to the millisecond above.
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
+    IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
-    std::size_t pendentes() const { return timers_.size(); }
+    std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
+
+    struct Despertador;
+    class Receptor;
 
 private:
-    IdTimer armar_ate(double devido, int ms_acordar, std::function<void()> funcao);
+    IdTimer armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
+    void disparar(IdTimer id);
     QObject* dono_;
     IdTimer proximo_ = 1;
-    std::unordered_map<IdTimer, QTimer*> timers_;
+    std::unordered_map<IdTimer, std::function<void()>> precisos_;
+    std::unordered_map<IdTimer, QTimer*> cosmeticos_;
+    Receptor* receptor_ = nullptr;
+    std::unique_ptr<Despertador> despertador_;
 };
 
 // Simulated time for tests and scripted runs: nothing happens until the test
