@@ -1,7 +1,7 @@
 #include "graficos/figura.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -1025,12 +1025,16 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         const uchar* inicio = bruta.constBits() + corte.y() * bruta.bytesPerLine() + corte.x() * 4;
         const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
         if (opaco) {
-            QSaveFile arquivo(nome);
+            QFile arquivo(nome);
             SaidaPng saida{&arquivo, true};
-            if (!arquivo.open(QIODevice::WriteOnly)
-                || !codificar_png(&saida, inicio, corte.width(), corte.height(), bruta.bytesPerLine(), pontos_por_metro)
-                || !arquivo.commit())
+            if (!arquivo.open(QIODevice::WriteOnly))
                 return falha();
+            const bool ok = codificar_png(&saida, inicio, corte.width(), corte.height(), bruta.bytesPerLine(), pontos_por_metro);
+            arquivo.close();
+            if (!ok || arquivo.error() != QFileDevice::NoError) {
+                arquivo.remove();  // no half-written picture left behind
+                return falha();
+            }
             return std::nullopt;
         }
         QImage recorte(inicio, corte.width(), corte.height(), bruta.bytesPerLine(), bruta.format());
