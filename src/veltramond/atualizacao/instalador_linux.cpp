@@ -25,8 +25,8 @@ using telas::i18n::t;
 std::mutex g_temp_mutex;
 fs::path g_temp_teste;
 
-// One line "[HH:MM:SS] msg" appended to the swap log. The file sits in a
-// shared folder: a link planted under its name is never followed.
+// One line "[HH:MM:SS] msg" appended to the swap log, which lives in the
+// swap's private folder; a link is never followed all the same.
 void _log(const fs::path& log_path, const std::string& msg)
 {
     const std::time_t agora = std::time(nullptr);
