@@ -9,6 +9,7 @@ add_library(vt_analytics STATIC
   ${VT_SRC}/analytics/enviador.cpp
   ${VT_SRC}/analytics/institucional.cpp
   ${VT_SRC}/analytics/log_update.cpp
+  ${VT_SRC}/analytics/anonimizar.cpp
 )
 target_include_directories(vt_analytics PUBLIC ${VT_SRC})
 target_link_libraries(vt_analytics PUBLIC vt_comum vt_fundacao vt_instituicao vt_resultados Qt6::Core

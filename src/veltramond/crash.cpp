@@ -12,6 +12,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+#include "analytics/anonimizar.h"
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
 #include "log_arquivo.h"
@@ -87,8 +88,11 @@ std::string cortar_caracteres(const std::string& s, size_t max)
 void enviar_evento(const std::string& tipo, const std::string& valor, const Pilha& tb, const std::string* thread)
 {
     try {
-        const std::string mensagem = cortar_caracteres(valor, 300);
-        const std::string compacto = _tb_util(tb, 3);
+        // The event leaves the machine: paths and names go before it is queued
+        // (the local log above keeps them).
+        const auto ctx = analytics::anonimizar::contexto_do_sistema();
+        const std::string mensagem = cortar_caracteres(analytics::anonimizar::limpar(valor, ctx), 300);
+        const std::string compacto = analytics::anonimizar::limpar(_tb_util(tb, 3), ctx);
         FuncaoEvento f;
         {
             std::lock_guard trava(g_envio_mutex);

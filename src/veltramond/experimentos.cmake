@@ -8,6 +8,7 @@ add_library(vt_experimentos STATIC
   ${VT_SRC}/dados/gerenciador_vltmd.cpp
   ${VT_SRC}/dados/texto_lista.cpp
   ${VT_SRC}/dados/zip_memoria.cpp
+  ${VT_SRC}/dados/zip_extracao.cpp
   ${VT_SRC}/dados/gerenciador_protecao.cpp
   ${VT_SRC}/dados/reforco.cpp
   ${VT_SRC}/dados/registro.cpp

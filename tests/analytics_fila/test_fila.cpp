@@ -114,19 +114,32 @@ TEST_F(Fila, LinhasEmBrancoContamNoLimiteMasNaoNaLeitura)
     EXPECT_EQ(fila_bytes(), "{\"n\": 0}\n{\"n\": 1}\n");
 }
 
-TEST_F(Fila, LinhaQueNaoEJsonEscondeTudoMasNaoParaAsGravacoes)
+TEST_F(Fila, LinhaIlegivelEPuladaSemEsconderAsOutras)
 {
-    vt_an::escrever(fila::ARQUIVO_FILA(), "{\"n\": 0}\nisto nao e json\n");
-    EXPECT_TRUE(fila::ler_todos().empty());
-    fila::registrar({{"evento", "a"}});
-    const auto linhas = linhas_do_arquivo();
-    ASSERT_EQ(linhas.size(), 3u);
-    EXPECT_EQ(linhas[1], "isto nao e json");
+    // One bad line among good ones: the queue skips it and keeps working.
+    for (const std::string& ruim : {std::string("isto nao e json"), std::string("{\"n\": \"\xff\xfe\"}"),
+                                   std::string("\xc3"), std::string("{\"evento\": \"cortad")}) {
+        SCOPED_TRACE(ruim);
+        vt_an::escrever(fila::ARQUIVO_FILA(), "{\"n\": 0}\n" + ruim + "\n{\"n\": 1}\n");
+        auto lidos = fila::ler_todos();
+        ASSERT_EQ(lidos.size(), 2u);
+        EXPECT_EQ(lidos[1]["n"], 1);
 
-    // A removal cannot see the events behind the bad line: it keeps them all.
-    const std::string antes = fila_bytes();
-    EXPECT_TRUE(fila::remover_enviados({{{"n", 0}}}));
-    EXPECT_EQ(fila_bytes(), antes);
+        // Recordings go on; the bad line is carried along untouched.
+        fila::registrar({{"evento", "a"}});
+        const auto linhas = linhas_do_arquivo();
+        ASSERT_EQ(linhas.size(), 4u);
+        EXPECT_EQ(linhas[1], ruim);
+        lidos = fila::ler_todos();
+        ASSERT_EQ(lidos.size(), 3u);
+        EXPECT_EQ(lidos[2]["evento"], "a");
+
+        // A confirmed send removes its events and leaves a clean file.
+        EXPECT_TRUE(fila::remover_enviados({lidos[0], lidos[2]}));
+        EXPECT_EQ(fila_bytes(), "{\"n\": 1}\n");
+        fila::registrar({{"evento", "b"}});
+        EXPECT_EQ(fila::ler_todos().size(), 2u);
+    }
 }
 
 TEST_F(Fila, ValoresQueNaoSaoObjetosVoltamComoEstaoENaoDeixamRemover)
@@ -204,15 +217,6 @@ TEST_F(Fila, EscritaQueFalhaDeixaOArquivoComoEstava)
 
     fila::limpar();
     EXPECT_FALSE(vt_an::fila_existe());
-}
-
-TEST_F(Fila, ArquivoQueNaoEUtf8NaoELidoNemPerdeOConteudo)
-{
-    const std::string bytes = "{\"n\": \"\xff\xfe\"}\n";
-    vt_an::escrever(fila::ARQUIVO_FILA(), bytes);
-    EXPECT_TRUE(fila::ler_todos().empty());
-    fila::registrar({{"evento", "a"}});
-    EXPECT_EQ(fila_bytes(), bytes);
 }
 
 }  // namespace

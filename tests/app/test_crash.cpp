@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -91,6 +92,19 @@ TEST_F(Crash, EntradaNoLogEEventoComMensagemCortada)
     EXPECT_EQ(eventos[0].mensagem.size(), 300u);
     EXPECT_FALSE(eventos[0].tem_thread);
     EXPECT_EQ(eventos[0].tipo, "ValueError");
+}
+
+TEST_F(Crash, EventoSaiSemCaminhosNemNomes)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string valor = std::string("nao abriu '") + home + "/Documentos/Maria Silva.csv' nem /srv/lab/x.json";
+    crash::_registrar_crash("runtime_error", valor, {proprio("um"), proprio("dois")});
+    ASSERT_EQ(eventos.size(), 1u);
+    EXPECT_EQ(eventos[0].mensagem, "nao abriu '<caminho>' nem <caminho>");
+    EXPECT_EQ(eventos[0].traceback, "File \"<caminho>\", in um | File \"<caminho>\", in dois");
+    // The machine's own log keeps the whole text for whoever looks into it.
+    EXPECT_NE(ler_log().find(valor), std::string::npos);
 }
 
 TEST_F(Crash, SemRastroTerminaNaQuebraDeLinha)

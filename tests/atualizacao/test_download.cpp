@@ -1,6 +1,7 @@
 // The installer download against a local HTTPS stand-in for the download
 // sites: address order, names, progress texts, cancel and the folder.
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "_base.h"
@@ -83,6 +84,16 @@ protected:
                 res.set_content(corpo, "application/octet-stream");
             } else if (modo == "redir") {
                 res.set_redirect("/ok/destino.exe");
+            } else if (modo == "lento") {
+                // First block at once, the rest once the test lets it go.
+                res.set_chunked_content_provider("application/octet-stream", [this](size_t enviados, httplib::DataSink& s) {
+                    if (enviados == 0) return s.write(corpo.data(), 65536);
+                    std::unique_lock t(m_lento);
+                    cv_lento.wait_for(t, std::chrono::seconds(20), [this] { return liberar; });
+                    s.write(corpo.data() + 65536, corpo.size() - 65536);
+                    s.done();
+                    return true;
+                });
             } else if (modo == "semtamanho") {
                 res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& s) {
                     s.write(corpo.data(), corpo.size());
@@ -95,7 +106,17 @@ protected:
         std::error_code ec;
         fs::remove_all(base::PASTA_DADOS() / "updates", ec);
     }
-    ~Baixar() override { ins::_definir_base_downloads_para_testes(""); }
+    ~Baixar() override
+    {
+        soltar();
+        ins::_definir_base_downloads_para_testes("");
+    }
+    void soltar()
+    {
+        std::lock_guard t(m_lento);
+        liberar = true;
+        cv_lento.notify_all();
+    }
 
     struct Fim {
         std::string tipo, valor;
@@ -129,6 +150,9 @@ protected:
     std::string ua;
     std::string corpo = instalador(300 * 1024);
     fs::path pasta = base::PASTA_DADOS() / "updates";
+    std::mutex m_lento;
+    std::condition_variable cv_lento;
+    bool liberar = false;
 };
 
 TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
@@ -208,6 +232,36 @@ TEST_F(Baixar, CancelarAntesDoPrimeiroEnderecoNaoPedeNada)
     // A cancel function that throws counts as "go on".
     const auto r = rodar(srv.url("/ok/I.exe"), []() -> bool { throw std::runtime_error("x"); });
     EXPECT_EQ(r.tipo, "done");
+}
+
+TEST_F(Baixar, UmDownloadPorDestinoENenhumEsvaziaAPastaDeOutro)
+{
+    Caixa<Fim> primeiro;
+    Caixa<int> bloco;
+    ins::baixar(
+        "2.2.0", srv.url("/lento/Mesmo.exe"), [&](const std::string&, std::optional<double>) { bloco.por(1); },
+        [&](const std::string& c) { primeiro.por({"done", c}); },
+        [&](const std::string& e) { primeiro.por({"erro", e}); });
+    ASSERT_TRUE(bloco.esperar(1));
+
+    // The same destination while the first one writes it: refused.
+    auto r = rodar(srv.url("/ok/Mesmo.exe"));
+    EXPECT_EQ(r.tipo, "erro");
+    EXPECT_NE(r.valor.find("em andamento"), std::string::npos) << r.valor;
+    // Another destination goes ahead without emptying the folder.
+    r = rodar(srv.url("/ok/Outro.exe"));
+    EXPECT_EQ(r.tipo, "done");
+    EXPECT_TRUE(fs::exists(pasta / "Mesmo.exe.part"));
+
+    soltar();
+    ASSERT_TRUE(primeiro.esperar(1));
+    EXPECT_EQ(primeiro.itens()[0].tipo, "done") << primeiro.itens()[0].valor;
+    EXPECT_TRUE(ler(pasta / "Mesmo.exe") == corpo);
+    EXPECT_TRUE(ler(pasta / "Outro.exe") == corpo);
+    // With no download left, the next one empties the folder again.
+    r = rodar(srv.url("/ok/Mesmo.exe"));
+    EXPECT_EQ(r.tipo, "done");
+    EXPECT_FALSE(fs::exists(pasta / "Outro.exe"));
 }
 
 TEST_F(Baixar, PastaIndisponivelUsaATemporaria)

@@ -1,9 +1,14 @@
-// The Linux image swap: what is logged, when the script is written and
-// started, and what the script does (run here with a stand-in `sleep`).
+// The Linux image swap: what is logged, where the script and its log go,
+// and what the script does when run (with real stand-in images).
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "apoio.h"
 #include "suporte/pasta_temporaria.h"
@@ -15,10 +20,31 @@ using namespace vt_atu;
 
 namespace {
 
+// Marked as an application image (ELF, "AI\2" at offset 8) but not runnable.
 std::string imagem(const std::string& marca)
 {
     std::string s = std::string("\x7f" "ELF") + std::string(4, '\1') + "AI" + std::string(1, '\2');
     return s + std::string(5, '\0') + marca;
+}
+
+// A runnable image: a system program ending with `true` or `false`, marked
+// as an application image (the marker bytes are padding to the loader).
+std::string imagem_executavel(bool termina_bem)
+{
+    std::string s = ler(termina_bem ? "/usr/bin/true" : "/usr/bin/false");
+    s[8] = 'A';
+    s[9] = 'I';
+    s[10] = 2;
+    return s;
+}
+
+// A process id that no longer runs.
+long long pid_encerrado()
+{
+    const pid_t p = ::fork();
+    if (p == 0) ::_exit(0);
+    ::waitpid(p, nullptr, 0);
+    return p;
 }
 
 class TrocaLinux : public ::testing::Test {
@@ -27,9 +53,10 @@ protected:
     {
         ins::_definir_pasta_temp_para_testes(temp);
         ins::Plataforma p;
-        p.iniciar_bash = [this](const std::string& script) -> long long {
+        p.iniciar_bash = [this](const std::string& script, const std::vector<std::string>& args) -> long long {
             if (falhar_bash) throw std::runtime_error("sem bash");
             scripts.push_back(script);
+            argumentos = args;
             return 4242;
         };
         ins::_definir_plataforma_para_testes(p);
@@ -56,27 +83,47 @@ protected:
             s.ok = ins::aplicar_linux(novo.string());
         return s;
     }
+    // The folders the swaps made under the temporary folder.
+    std::vector<fs::path> privadas()
+    {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::directory_iterator(temp))
+            if (e.path().filename().string().rfind("veltramond_update.", 0) == 0 && e.is_directory())
+                r.push_back(e.path());
+        return r;
+    }
+    fs::path log_path()
+    {
+        const auto p = privadas();
+        EXPECT_EQ(p.size(), 1u);
+        return p.empty() ? fs::path() : p[0] / "veltramond_update.log";
+    }
     // The swap log without the time stamps.
     std::vector<std::string> log()
     {
         std::vector<std::string> r;
-        std::istringstream in(ler(temp / "veltramond_update.log"));
+        std::istringstream in(ler(log_path()));
         for (std::string l; std::getline(in, l);) r.push_back(l.substr(l.find("] ") + 2));
         return r;
     }
-    // Runs the written script as the system would, with `sleep` as a no-op.
-    void rodar_script()
+    // Runs the written script as the system would, watching process `pid`.
+    int rodar_script(long long pid)
     {
-        const fs::path bin = pasta / "bin";
-        escrever(bin / "sleep", "#!/bin/sh\nexit 0\n");
-        fs::permissions(bin / "sleep", fs::perms::owner_all);
-        const std::string cmd = "PATH='" + bin.string() + "':\"$PATH\" bash '" + scripts.at(0) + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string cmd = "bash '" + scripts.at(0) + "'";
+        auto args = argumentos;
+        args.at(3) = std::to_string(pid);
+        for (const auto& a : args) {
+            std::string q;
+            for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            cmd += " '" + q + "'";
+        }
+        return std::system((cmd + " >/dev/null 2>&1").c_str());
     }
 
     fs::path pasta = vt_teste::nova_pasta("linux");
     fs::path temp = pasta / "tmp";
     std::vector<std::string> scripts;
+    std::vector<std::string> argumentos;
     bool falhar_bash = false;
     bool criado = fs::create_directories(temp);
 };
@@ -86,6 +133,8 @@ TEST_F(TrocaLinux, SemAppImageMostraAInstrucaoManual)
     const fs::path novo = pasta / "novo.AppImage";
     escrever(novo, imagem("novo"));
     for (const char* valor : {static_cast<const char*>(nullptr), "", "/nao/existe.AppImage"}) {
+        fs::remove_all(temp);
+        fs::create_directories(temp);
         if (valor)
             ::setenv("APPIMAGE", valor, 1);
         else
@@ -94,63 +143,134 @@ TEST_F(TrocaLinux, SemAppImageMostraAInstrucaoManual)
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.erros.empty());
         ASSERT_EQ(s.infos.size(), 1u);
-        EXPECT_EQ(s.infos[0], t("atualizacao.linux_manual", {{"caminho", novo.string()},
-                                                             {"log", (temp / "veltramond_update.log").string()}}));
+        EXPECT_EQ(s.infos[0],
+                  t("atualizacao.linux_manual", {{"caminho", novo.string()}, {"log", log_path().string()}}));
     }
     EXPECT_FALSE(aplicar(novo, false).ok);
     EXPECT_TRUE(scripts.empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1) << "only the log";
+    for (const auto& p : privadas())
+        EXPECT_EQ(std::distance(fs::directory_iterator(p), fs::directory_iterator()), 1) << "only the log";
     EXPECT_EQ(fs::status(novo).permissions() & fs::perms::owner_exec, fs::perms::none);
+    fs::remove_all(temp);
+    fs::create_directories(temp);
+    aplicar(novo);
     const auto l = log();
     ASSERT_GE(l.size(), 7u);
     EXPECT_EQ(l[0], "=== Iniciando update Linux ===");
     EXPECT_EQ(l[1], "new_appimage = " + novo.string());
     EXPECT_EQ(l[2], "exists       = True");
     EXPECT_EQ(l[3], "size         = " + std::to_string(imagem("novo").size()) + " bytes");
-    EXPECT_EQ(l[4], "APPIMAGE env = ''");
-    EXPECT_EQ(l[5], "current exists = N/A");
+    EXPECT_EQ(l[4], "APPIMAGE env = '/nao/existe.AppImage'");
+    EXPECT_EQ(l[5], "current exists = False");
     EXPECT_EQ(l[6], "AVISO: APPIMAGE n\u00e3o definido ou n\u00e3o existe \u2014 exibindo instru\u00e7\u00e3o manual");
 }
 
-TEST_F(TrocaLinux, TrocaComCaminhosDificeis)
+TEST_F(TrocaLinux, ScriptELogEmPastaPrivadaCaminhosComoArgumentos)
 {
+    // Names another user could have planted in the shared folder.
+    const fs::path alheio = pasta / "alheio.txt";
+    escrever(alheio, "intocado");
+    fs::create_symlink(alheio, temp / "veltramond_update.sh");
+    fs::create_symlink(alheio, temp / "veltramond_update.log");
+
     const fs::path dificil = pasta / "a b \"c\" $HOME `x` \\d";
     const fs::path atual = dificil / "Veltramond.AppImage";
     const fs::path novo = dificil / "novo $(id).AppImage";
     escrever(atual, "#!/bin/sh\nexit 0\n");
-    escrever(novo, imagem("novo"));
+    escrever(novo, imagem_executavel(true));
     ::setenv("APPIMAGE", atual.c_str(), 1);
 
     const auto s = aplicar(novo);
     EXPECT_TRUE(s.ok);
     EXPECT_TRUE(s.erros.empty());
+    ASSERT_EQ(privadas().size(), 1u);
+    const fs::path priv = privadas()[0];
+    EXPECT_EQ(fs::status(priv).permissions(), fs::perms::owner_all);
+    const fs::path script = priv / "veltramond_update.sh";
     EXPECT_EQ(s.infos, std::vector<std::string>{t("atualizacao.linux_em_andamento",
-                                                  {{"log", (temp / "veltramond_update.log").string()}})});
-    const fs::path script = temp / "veltramond_update.sh";
+                                                  {{"log", (priv / "veltramond_update.log").string()}})});
     ASSERT_EQ(scripts, std::vector<std::string>{script.string()});
-    EXPECT_EQ(fs::status(script).permissions(), static_cast<fs::perms>(0755));
-    EXPECT_NE(fs::status(novo).permissions() & fs::perms::others_exec, fs::perms::none);
+    EXPECT_EQ(argumentos, (std::vector<std::string>{(priv / "veltramond_update.log").string(), novo.string(),
+                                                    atual.string(), std::to_string(::getpid())}));
     const std::string texto = ler(script);
-    EXPECT_EQ(texto.rfind("#!/bin/bash\nLOG=\"", 0), 0u);
-    EXPECT_NE(texto.find("\nsleep 3\n"), std::string::npos);
+    EXPECT_EQ(texto.rfind("#!/bin/bash\n", 0), 0u);
+    EXPECT_EQ(texto.find(dificil.string()), std::string::npos) << "paths travel as arguments only";
     EXPECT_EQ(texto.back(), '\n');
+    EXPECT_EQ(ler(alheio), "intocado");
+    EXPECT_TRUE(fs::is_symlink(temp / "veltramond_update.sh"));
     auto l = log();
     EXPECT_EQ(l[6], "chmod no novo AppImage: OK");
     EXPECT_EQ(l[7], "Script criado: " + script.string());
     EXPECT_EQ(l[8], "bash lan\u00e7ado (PID=4242) \u2014 encerrando app");
 
-    rodar_script();
-    EXPECT_EQ(ler(atual), imagem("novo"));
-    EXPECT_FALSE(fs::exists(novo));
-    EXPECT_NE(fs::status(atual).permissions() & fs::perms::owner_exec, fs::perms::none);
-    l = log();
-    const std::vector<std::string> fim(l.end() - 6, l.end());
-    EXPECT_EQ(fim[0], "Script iniciado");
-    EXPECT_EQ(fim[1], "Aguardou 3s, iniciando substitui\u00e7\u00e3o");
-    EXPECT_EQ(fim[2], "mv OK");
-    EXPECT_EQ(fim[3], "chmod OK");
-    EXPECT_EQ(fim[4], "Relan\u00e7ando app...");
-    EXPECT_EQ(fim[5].rfind("Lan\u00e7amento enviado (PID=", 0), 0u);
+    // A second swap gets a folder of its own.
+    aplicar(novo);
+    EXPECT_EQ(privadas().size(), 2u);
+}
+
+TEST_F(TrocaLinux, AnteriorFicaAteANovaIniciar)
+{
+    struct Caso {
+        bool nova_inicia;
+        std::vector<std::string> fim_do_log;
+    };
+    for (const auto& c : std::vector<Caso>{
+             {true, {"Nova vers\u00e3o iniciada; imagem anterior removida"}},
+             {false,
+              {"ERRO: a nova vers\u00e3o n\u00e3o iniciou (c\u00f3digo 1)", "Imagem anterior restaurada"}}}) {
+        SCOPED_TRACE(c.nova_inicia);
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        scripts.clear();
+        const fs::path atual = pasta / "Veltramond.AppImage";
+        const fs::path novo = pasta / "updates" / "novo.AppImage";
+        escrever(atual, "#!/bin/sh\nexit 0\n");
+        fs::permissions(atual, fs::perms::owner_all);
+        escrever(novo, imagem_executavel(c.nova_inicia));
+        ::setenv("APPIMAGE", atual.c_str(), 1);
+        ASSERT_TRUE(aplicar(novo, false).ok);
+        ASSERT_EQ(rodar_script(pid_encerrado()), 0);
+
+        EXPECT_EQ(ler(atual), c.nova_inicia ? imagem_executavel(true) : "#!/bin/sh\nexit 0\n");
+        EXPECT_NE(fs::status(atual).permissions() & fs::perms::owner_exec, fs::perms::none);
+        EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.anterior"));
+        EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.novo"));
+        EXPECT_EQ(fs::exists(novo), !c.nova_inicia) << "the download stays while it is the only good copy";
+        auto l = log();
+        ASSERT_GE(l.size(), 6 + c.fim_do_log.size());
+        const auto inicio = std::find(l.begin(), l.end(), "Script iniciado");
+        ASSERT_NE(inicio, l.end());
+        EXPECT_NE(std::find(inicio, l.end(), "mv OK"), l.end());
+        EXPECT_NE(std::find(inicio, l.end(), "chmod OK"), l.end());
+        const std::vector<std::string> fim(l.end() - static_cast<long>(c.fim_do_log.size()) - (c.nova_inicia ? 0 : 1),
+                                           l.end() - (c.nova_inicia ? 0 : 1));
+        EXPECT_EQ(fim, c.fim_do_log);
+    }
+}
+
+TEST_F(TrocaLinux, EsperaOProgramaTerminar)
+{
+    const fs::path atual = pasta / "Veltramond.AppImage";
+    escrever(atual, "#!/bin/sh\nexit 0\n");
+    const fs::path novo = pasta / "novo.AppImage";
+    escrever(novo, imagem_executavel(true));
+    ::setenv("APPIMAGE", atual.c_str(), 1);
+    ASSERT_TRUE(aplicar(novo, false).ok);
+
+    // The "program" still running: a child that waits until it is killed.
+    const pid_t programa = ::fork();
+    if (programa == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    auto script = std::async(std::launch::async, [&] { return rodar_script(programa); });
+    EXPECT_EQ(script.wait_for(std::chrono::milliseconds(800)), std::future_status::timeout);
+    EXPECT_EQ(ler(atual), "#!/bin/sh\nexit 0\n") << "nothing is replaced while the program runs";
+    ::kill(programa, SIGKILL);
+    ::waitpid(programa, nullptr, 0);
+    ASSERT_EQ(script.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(script.get(), 0);
+    EXPECT_EQ(ler(atual), imagem_executavel(true));
 }
 
 TEST_F(TrocaLinux, ImagemNovaAusenteMantemOProgramaAtual)
@@ -164,9 +284,10 @@ TEST_F(TrocaLinux, ImagemNovaAusenteMantemOProgramaAtual)
     EXPECT_EQ(l[2], "exists       = False");
     EXPECT_EQ(l[3], "size         = N/A bytes");
     EXPECT_EQ(l[6].rfind("ERRO chmod: ", 0), 0u);
-    rodar_script();
+    ASSERT_EQ(rodar_script(pid_encerrado()), 0);
     EXPECT_EQ(ler(atual), "#!/bin/sh\nexit 0\n");
     EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.novo"));
+    EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.anterior"));
     l = log();
     EXPECT_NE(std::find(l.begin(), l.end(), "ERRO mv"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "chmod OK"), l.end());
@@ -178,22 +299,24 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     escrever(atual, "programa");
     ::setenv("APPIMAGE", atual.c_str(), 1);
     const fs::path novo = pasta / "novo.AppImage";
-    const std::string log_txt = (temp / "veltramond_update.log").string();
 
     // Not an application image: nothing changes.
     escrever(novo, "<html>erro do servidor</html>");
     auto s = aplicar(novo);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_imagem_invalida",
-                                                  {{"caminho", novo.string()}, {"log", log_txt}})});
-    EXPECT_FALSE(fs::exists(temp / "veltramond_update.sh"));
+                                                  {{"caminho", novo.string()}, {"log", log_path().string()}})});
+    EXPECT_FALSE(fs::exists(log_path().parent_path() / "veltramond_update.sh"));
 
     // The shell cannot be started.
+    fs::remove_all(temp);
+    fs::create_directories(temp);
     escrever(novo, imagem("novo"));
     falhar_bash = true;
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);
-    EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_exec", {{"erro", "sem bash"}, {"log", log_txt}})});
+    EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_exec",
+                                                  {{"erro", "sem bash"}, {"log", log_path().string()}})});
     EXPECT_EQ(log().back(), "ERRO ao lan\u00e7ar bash: sem bash");
 
     // The temporary folder cannot be written.
@@ -209,23 +332,28 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     EXPECT_EQ(ler(atual), "programa");
 }
 
-TEST_F(TrocaLinux, UmLinkNoLugarDoScriptEDoLogNaoESeguido)
+TEST_F(TrocaLinux, SemAdminQuandoAPastaDaImagemEGravavel)
 {
-    const fs::path atual = pasta / "Veltramond.AppImage";
-    escrever(atual, "programa");
-    ::setenv("APPIMAGE", atual.c_str(), 1);
-    const fs::path alheio = pasta / "alheio.txt";
-    escrever(alheio, "intocado");
-    fs::create_symlink(alheio, temp / "veltramond_update.sh");
-    escrever(pasta / "novo.AppImage", imagem("n"));
-    EXPECT_TRUE(aplicar(pasta / "novo.AppImage").ok);
-    EXPECT_EQ(ler(alheio), "intocado");
-    EXPECT_FALSE(fs::is_symlink(temp / "veltramond_update.sh"));
-
-    fs::remove(temp / "veltramond_update.log");
-    fs::create_symlink(alheio, temp / "veltramond_update.log");
-    aplicar(pasta / "novo.AppImage");
-    EXPECT_EQ(ler(alheio), "intocado");
+    const fs::path livre = pasta / "livre";
+    const fs::path travada = pasta / "travada";
+    escrever(livre / "V.AppImage", imagem("v"));
+    escrever(travada / "V.AppImage", imagem("v"));
+    fs::permissions(travada, fs::perms::owner_read | fs::perms::owner_exec);
+    struct Caso {
+        const char* appimage;
+        bool esperado;
+    };
+    const std::string l = (livre / "V.AppImage").string(), tr = (travada / "V.AppImage").string(),
+                      sumiu = (livre / "sumiu.AppImage").string();
+    for (const auto& c : std::vector<Caso>{{nullptr, false}, {"", false}, {sumiu.c_str(), false},
+                                           {livre.c_str(), false}, {l.c_str(), true}, {tr.c_str(), ::geteuid() == 0}}) {
+        if (c.appimage)
+            ::setenv("APPIMAGE", c.appimage, 1);
+        else
+            ::unsetenv("APPIMAGE");
+        EXPECT_EQ(ins::pode_instalar_sem_admin(), c.esperado) << (c.appimage ? c.appimage : "(unset)");
+    }
+    fs::permissions(travada, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <random>
+
+#include <QCryptographicHash>
 
 #include "_base.h"
 #include "apoio.h"
@@ -160,10 +163,27 @@ TEST_F(Pacotes, ChaveERegistro)
     escrever(pc::_INSTALADOS_PATH(), R"({"instalados": ["7-v1", "8-v3"]})");
     EXPECT_EQ(pc::_ler_instalados()["8-v3"],
               json({{"tipo", "desconhecido"}, {"nome", "8-v3"}, {"arquivos", json::array()}}));
-    escrever(pc::_INSTALADOS_PATH(), "nao e json");
-    EXPECT_EQ(pc::_ler_instalados(), json::object());
-    pc::_gravar_instalado("1-v1", json::object());
-    EXPECT_EQ(pc::_chaves_instaladas(), std::set<std::string>{"1-v1"});
+}
+
+TEST_F(Pacotes, RegistroDanificadoEPostoDeLadoAntesDeGravar)
+{
+    // Read as empty, but never overwritten: the next write moves it aside.
+    for (const std::string& danificado : {std::string("nao e json"), std::string(R"({"instalados": 5})"),
+                                         std::string("{\"instalados\": {\"7-v1\": \"\xff\"}}")}) {
+        SCOPED_TRACE(danificado);
+        fs::create_directories(pc::_INSTALADOS_PATH().parent_path());
+        for (const auto& e : fs::directory_iterator(pc::_INSTALADOS_PATH().parent_path()))
+            if (e.path().filename().string().find(".corrompido-") != std::string::npos) fs::remove(e.path());
+        escrever(pc::_INSTALADOS_PATH(), danificado);
+        EXPECT_EQ(pc::_ler_instalados(), json::object());
+        pc::_gravar_instalado("1-v1", json::object());
+        EXPECT_EQ(pc::_chaves_instaladas(), std::set<std::string>{"1-v1"});
+        std::vector<std::string> postos_de_lado;
+        for (const auto& e : fs::directory_iterator(pc::_INSTALADOS_PATH().parent_path()))
+            if (e.path().filename().string().rfind("pacotes_instalados.json.corrompido-", 0) == 0)
+                postos_de_lado.push_back(ler(e.path()));
+        EXPECT_EQ(postos_de_lado, std::vector<std::string>{danificado});
+    }
 }
 
 TEST_F(Pacotes, CatalogoFiltraAmbienteEInstalados)
@@ -226,26 +246,121 @@ TEST_F(Pacotes, FigurasAchatadasComLimitesEDesinstalacao)
     EXPECT_TRUE(f.ok) << f.texto;
     EXPECT_EQ(f.texto, "\"Fotos\" instalado com sucesso.");
     EXPECT_EQ(f.progresso, (std::vector<std::string>{"Baixando...", "Instalando..."}));
-    EXPECT_EQ(ler(figuras / "x.png"), "X2");
-    EXPECT_EQ(ler(figuras / "Casa.JPG"), "CASA");
+    EXPECT_EQ(ler(figuras / "x.png"), "X2") << "a later entry replaces what the package itself wrote";
     EXPECT_EQ(ler(figuras / "fora.gif"), "GIF");
     EXPECT_FALSE(fs::exists(figuras / "link.png"));
     EXPECT_FALSE(fs::exists(figuras / "leia.txt"));
-    EXPECT_EQ(ler(alheio), "intocado") << "a link in the figures folder is replaced, not written through";
-    EXPECT_EQ(ler(figuras / "y.png"), "Y");
+    // The user's pictures of the same names stay, and are not recorded.
+    EXPECT_EQ(ler(figuras / "Casa.JPG"), "antiga");
+    EXPECT_TRUE(fs::is_symlink(figuras / "y.png"));
+    EXPECT_EQ(ler(alheio), "intocado");
     const json entrada = pc::_ler_instalados()["3-v1"];
     EXPECT_EQ(entrada["tipo"], "figuras");
     EXPECT_EQ(entrada["nome"], "Fotos");
     const std::string X = (figuras / "x.png").string();
-    EXPECT_EQ(entrada["arquivos"], json({X, X, (figuras / "Casa.JPG").string(), (figuras / "fora.gif").string(),
-                                         (figuras / "y.png").string()}));
+    EXPECT_EQ(entrada["arquivos"], json({X, X, (figuras / "fora.gif").string()}));
     EXPECT_TRUE(temporarios().empty());
+    for (const auto& e : fs::directory_iterator(figuras))
+        EXPECT_EQ(e.path().filename().string().find("veltramond_pacote_"), std::string::npos) << e.path();
 
     fs::remove(figuras / "fora.gif");  // deleted by hand: counted nowhere
-    EXPECT_EQ(pc::desinstalar("3-v1"), std::make_pair(3, 0));
+    EXPECT_EQ(pc::desinstalar("3-v1"), std::make_pair(1, 0));
     EXPECT_FALSE(fs::exists(figuras / "x.png"));
+    EXPECT_EQ(ler(figuras / "Casa.JPG"), "antiga");
     EXPECT_TRUE(pc::_ler_instalados().empty());
     EXPECT_EQ(pc::desinstalar("nada"), std::make_pair(0, 0));
+}
+
+TEST_F(Pacotes, DesinstalacaoSoApagaDentroDaPastaDeFiguras)
+{
+    fs::create_directories(figuras);
+    const fs::path fora = vt_teste::nova_pasta("fora");
+    escrever(fora / "documento.png", "do usuario");
+    fs::create_directory_symlink(fora, figuras / "atalho");
+    escrever(figuras / "propria.png", "p");
+    fs::create_directories(figuras / "sub");
+    pc::_gravar_instalado("9-v1", {{"tipo", "figuras"},
+                                   {"nome", "Editado"},
+                                   {"arquivos",
+                                    {(fora / "documento.png").string(), (figuras / ".." / "fora.png").string(),
+                                     (figuras / "atalho" / "documento.png").string(), "documento.png",
+                                     figuras.string(), (figuras / "sub").string(), 7,
+                                     (figuras / "propria.png").string()}}});
+    escrever(base::PASTA_DADOS() / "fora.png", "tambem do usuario");
+    EXPECT_EQ(pc::desinstalar("9-v1"), std::make_pair(1, 7));
+    EXPECT_EQ(ler(fora / "documento.png"), "do usuario");
+    EXPECT_EQ(ler(base::PASTA_DADOS() / "fora.png"), "tambem do usuario");
+    EXPECT_TRUE(fs::is_directory(figuras / "sub"));
+    EXPECT_FALSE(fs::exists(figuras / "propria.png"));
+    EXPECT_TRUE(pc::_ler_instalados().empty());
+}
+
+TEST_F(Pacotes, Sha256DoCatalogoConfereODownload)
+{
+    const std::string zip = zip_de({{"h.png", "H"}});
+    servir("h.zip", zip);
+    const std::string certo =
+        QCryptographicHash::hash(QByteArray::fromStdString(zip), QCryptographicHash::Sha256).toHex().toStdString();
+    std::string maiusculo = certo;
+    for (auto& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    struct Caso {
+        json sha;
+        bool ok;
+    };
+    for (const auto& c : std::vector<Caso>{{json(std::string(64, '0')), false},
+                                           {json("abc"), false},
+                                           {json(7), false},
+                                           {json(maiusculo), true}}) {
+        SCOPED_TRACE(c.sha.dump());
+        const auto f = instalar({{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"sha256", c.sha},
+                                 {"url", srv.url("/arq/h.zip")}});
+        EXPECT_EQ(f.ok, c.ok) << f.texto;
+        EXPECT_EQ(fs::exists(figuras / "h.png"), c.ok);
+        EXPECT_EQ(pc::_chaves_instaladas().count("4-v1"), c.ok ? 1u : 0u);
+        if (!c.ok) {
+            EXPECT_NE(f.texto.find("sha256"), std::string::npos) << f.texto;
+        }
+    }
+    EXPECT_TRUE(temporarios().empty());
+}
+
+TEST_F(Pacotes, UmOrcamentoParaOPacoteEOsArquivosAninhados)
+{
+    // Two archives of ~40 KiB of pictures each: either fits the budget on
+    // its own, the two together do not.
+    auto exp_com_figura = [this](const std::string& nome) {
+        std::string ruido(40 * 1024, '\0');
+        std::mt19937 g(7);
+        for (auto& c : ruido) c = static_cast<char>(g());
+        const fs::path figura = figuras / (nome + ".png");
+        escrever(figura, ruido);
+        const fs::path p = vt_teste::nova_pasta("exp_" + nome) / "e.vltmd";
+        gr::exportar({{"id", "x"}, {"nome", nome}, {"fases", json::array({{{"estimulos", {figura.string()}}}})}}, p);
+        return ler(p);
+    };
+    const fs::path pacote = vt_teste::nova_pasta("orc") / "p.zip";
+    escrever(pacote, zip_de({{"A.vltmd", exp_com_figura("A")}, {"B.vltmd", exp_com_figura("B")}}));
+
+    struct Caso {
+        std::uint64_t bytes, entradas;
+        std::vector<std::string> importados;
+    };
+    for (const auto& c : std::vector<Caso>{{1u << 20, 100, {"A", "B"}},
+                                           {120 * 1024, 100, {"A"}},
+                                           {1u << 20, 4, {"A"}}}) {
+        SCOPED_TRACE(std::to_string(c.bytes) + "/" + std::to_string(c.entradas));
+        gr::_reiniciar_para_testes();
+        std::error_code ec;
+        fs::remove_all(gr::PASTA_DADOS(), ec);
+        fs::remove_all(figuras, ec);
+        veltramond::dados::zip_extracao::Orcamento orc(c.bytes, c.entradas);
+        if (c.importados.size() == 2)
+            EXPECT_EQ(pc::_instalar_vltmds(pacote, "aula", &orc), c.importados);
+        else
+            EXPECT_ANY_THROW(pc::_instalar_vltmds(pacote, "aula", &orc));
+        EXPECT_EQ(nomes_em("aula"), c.importados);
+        EXPECT_TRUE(temporarios().empty());
+    }
 }
 
 TEST_F(Pacotes, ExperimentosEmAmbosOsAmbientes)

@@ -220,6 +220,24 @@ TEST_F(Arquivo, TamanhoAcimaDoLimiteRecusaAntesDeExtrair)
     EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
 }
 
+TEST_F(Arquivo, OrcamentoCompartilhadoEntreImportacoes)
+{
+    // Each archive fits a budget on its own; one budget for both does not.
+    const fs::path a = pasta / "a.vltmd", b = pasta / "b.vltmd";
+    criar_zip(a, {{"experimento.json", R"({"nome":"A"})"}, {"figuras/a.bmp", std::string(3000, 'a')}});
+    criar_zip(b, {{"experimento.json", R"({"nome":"B"})"}, {"figuras/b.bmp", std::string(3000, 'b')}});
+    veltramond::dados::zip_extracao::Orcamento orc(5000, 100);
+    EXPECT_EQ(gr::importar(a, "aula", std::nullopt, {}, &orc)["nome"], "A");
+    try {
+        gr::importar(b, "aula", std::nullopt, {}, &orc);
+        FAIL();
+    } catch (const gr::ErroGerenciador& e) {
+        EXPECT_EQ(e.chave(), "gerenciador.erro_vltmd_grande");
+    }
+    EXPECT_EQ(arquivos_do_pool(), (std::vector<fs::path>{"a.bmp"}));
+    EXPECT_EQ(gr::listar("aula").size(), 1u);
+}
+
 TEST_F(Arquivo, ArquivosInvalidosFalhamAntesDeTudo)
 {
     const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> casos = {

@@ -31,7 +31,8 @@ std::string novo_id()
     return QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString();
 }
 
-// The file's bytes, or nullopt when it cannot be read or is not UTF-8.
+// The file's bytes, or nullopt when it cannot be read. Bytes that are not
+// UTF-8 are no reason to refuse the file: only the lines holding them are bad.
 std::optional<std::string> ler_bytes(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -39,11 +40,14 @@ std::optional<std::string> ler_bytes(const std::filesystem::path& p)
     std::ostringstream buf;
     buf << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    std::string bytes = std::move(buf).str();
+    return std::move(buf).str();
+}
+
+bool utf8_valido(const std::string& s)
+{
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(dec(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))));
-    if (dec.hasError()) return std::nullopt;
-    return bytes;
+    (void)QString(dec(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))));
+    return !dec.hasError();
 }
 
 // Lines without their ends; LF, CR LF and a lone CR all end a line.
@@ -72,7 +76,9 @@ std::string aparar(const std::string& s)
     return s.substr(ini, fim - ini + 1);
 }
 
-// nullopt: the file exists but could not be read, decoded or parsed.
+// nullopt: the file exists but could not be read. A line that is not UTF-8
+// or not JSON (a torn write, a stray byte) is skipped: it must not hide the
+// events around it.
 std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
 {
     const auto arq = ARQUIVO_FILA();
@@ -83,9 +89,9 @@ std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
     std::vector<nlohmann::ordered_json> eventos;
     for (const auto& linha : partir_linhas(*bytes)) {
         const std::string t = aparar(linha);
-        if (t.empty()) continue;
+        if (t.empty() || !utf8_valido(t)) continue;
         auto v = nlohmann::ordered_json::parse(t, nullptr, false);
-        if (v.is_discarded()) return std::nullopt;
+        if (v.is_discarded()) continue;
         eventos.push_back(std::move(v));
     }
     return eventos;
@@ -181,7 +187,8 @@ bool remover_enviados(const std::vector<nlohmann::ordered_json>& enviados)
         frescos.reset();
     }
     // A file that cannot be read now still holds events the backend never
-    // saw: leave it alone rather than delete them.
+    // saw: leave it alone rather than delete them. Unreadable lines, which
+    // the fresh read skipped, are not written back.
     if (!frescos) return true;
     for (const auto& e : *frescos)
         if (!e.is_object()) return false;

@@ -21,12 +21,14 @@ inline constexpr std::size_t LIMITE = 500;
 std::filesystem::path ARQUIVO_FILA();
 
 // Stores a copy of `evento` with a fresh `_fila_id`, dropping the oldest
-// lines beyond the cap. A failure loses the event and leaves the file as it
-// was; nothing is reported. Never throws.
+// lines beyond the cap; lines it cannot read are carried along as they are
+// until the cap pushes them out. A failure loses the event and leaves the
+// file as it was; nothing is reported. Never throws.
 void registrar(const nlohmann::ordered_json& evento);
 
-// Every pending event in file order; empty when the file is missing, cannot
-// be read, or holds any line that is not JSON. Never throws.
+// Every pending event in file order; empty when the file is missing or
+// cannot be read. Lines that are not UTF-8 or not JSON are skipped. Never
+// throws.
 std::vector<nlohmann::ordered_json> ler_todos();
 
 // Removes the confirmed events (as ler_todos returned them) after a fresh

@@ -129,8 +129,6 @@ void _definir_escritor_log_para_testes(EscritorLog escritor)
 
 // ---- Installer start (Windows) ----
 
-bool pode_instalar_sem_admin() { return false; }
-
 std::optional<std::string> iniciar_windows(const std::string& caminho, bool permitir_elevacao)
 {
     try {

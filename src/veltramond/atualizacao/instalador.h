@@ -42,8 +42,8 @@ void _definir_escritor_log_para_testes(EscritorLog escritor);
 std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
                                                               const std::string& url_download = {});
 
-// `updates` in the data folder, emptied and probed; the system's temporary
-// folder when that cannot be used.
+// `updates` in the data folder, emptied (unless a download is writing into
+// it) and probed; the system's temporary folder when that cannot be used.
 std::filesystem::path pasta_download();
 
 // Tests: the downloads base (empty: the installation's setting).
@@ -59,6 +59,8 @@ using Cancelado = std::function<bool()>;
 
 // Starts the download on its own thread and returns at once. The returned
 // flag stays true while the thread runs. All callbacks run on that thread.
+// A download to a destination that another download is still writing is
+// refused through `cb_erro`.
 std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const std::string& url_download = {},
                                                 CbProgresso cb_progresso = {}, CbDone cb_done = {},
                                                 CbErro cb_erro = {}, Cancelado cancelado = {});
@@ -70,16 +72,23 @@ std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const
 // else the reason. Never throws; never waits for the installer.
 std::optional<std::string> iniciar_windows(const std::string& caminho, bool permitir_elevacao = true);
 
-// Always false: the installer demands administrator rights on every system.
+// Whether an update can be put in place without administrator rights.
+// Windows: never (the installer demands them wherever it installs). Linux:
+// when the program runs as an application image (APPIMAGE) whose folder the
+// user can write, which is what the image swap needs.
 bool pode_instalar_sem_admin();
 
 using CbTexto = std::function<void(const std::string& texto)>;
 // Replaces the running application image by `new_appimage` through a small
 // script started in the background; true when the script was started (the
-// caller then closes the program at once).
+// caller then closes the program at once). The script and its log live in a
+// private folder (mode 0700) made for this swap under the temporary folder;
+// the script waits for this process to end, keeps the old image beside the
+// new one until the new one has started, and puts it back when it does not.
 bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro = {}, CbTexto cb_info = {});
 
-// The system's temporary folder used by the swap (tests may move it).
+// The system's temporary folder under which the swap makes its own (tests
+// may move it).
 std::filesystem::path pasta_temp();
 void _definir_pasta_temp_para_testes(const std::filesystem::path& pasta);
 
@@ -98,8 +107,9 @@ struct Plataforma {
     // shell cannot be reached.
     std::function<long(const std::string& verbo, const std::string& arquivo, const std::string& parametros)>
         shell_execute;
-    // Starts "bash <script>" as a child; its process id. Throws on failure.
-    std::function<long long(const std::string& script)> iniciar_bash;
+    // Starts "bash <script> <argumentos...>" as a child; its process id.
+    // Throws on failure.
+    std::function<long long(const std::string& script, const std::vector<std::string>& argumentos)> iniciar_bash;
 };
 Plataforma plataforma_do_sistema();
 // Tests: replace the platform layer (an empty field keeps the system's).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "_base.h"
@@ -25,6 +26,55 @@ constexpr long long MAX_INSTALADOR_BYTES = 2ll << 30;
 
 std::mutex g_base_mutex;
 std::string g_base_teste;
+
+// Destination file names that a download is writing now. One download per
+// destination, and the folder is emptied only when no other download runs
+// (emptying it would delete the file another one is writing).
+std::mutex g_ativos_mutex;
+std::set<std::string> g_nomes_ativos;
+
+// pasta_download's work; the caller holds g_ativos_mutex.
+fs::path preparar_pasta(bool esvaziar)
+{
+    const fs::path pasta = base::PASTA_DADOS() / "updates";
+    try {
+        fs::create_directories(pasta);
+        if (esvaziar) {
+            for (const auto& entrada : fs::directory_iterator(pasta)) {
+                std::error_code ec;
+                if (!entrada.is_directory(ec)) fs::remove(entrada.path(), ec);
+            }
+        }
+        const fs::path sonda = pasta / ".escrita";
+        {
+            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
+            f << "ok";
+            f.close();
+            if (!f) throw std::runtime_error("nao foi possivel escrever em " + pasta.string());
+        }
+        fs::remove(sonda);
+        return pasta;
+    } catch (const std::exception& e) {
+        log(base::PASTA_DADOS().string() + "\\updates indisponivel (" + e.what() + ") \u2014 usando %TEMP%");
+        return pasta_temp();
+    }
+}
+
+// Holds a destination name for the life of one download.
+class Reserva {
+public:
+    explicit Reserva(std::string nome) : nome_(std::move(nome)) {}
+    ~Reserva()
+    {
+        std::lock_guard trava(g_ativos_mutex);
+        g_nomes_ativos.erase(nome_);
+    }
+    Reserva(const Reserva&) = delete;
+    Reserva& operator=(const Reserva&) = delete;
+
+private:
+    std::string nome_;
+};
 
 std::string base_downloads()
 {
@@ -187,7 +237,19 @@ struct Download {
     void _run()
     {
         try {
-            destino = pasta_download() / destino;
+            const std::string nome = destino.string();
+            std::optional<Reserva> reserva;
+            {
+                std::lock_guard trava(g_ativos_mutex);
+                if (g_nomes_ativos.count(nome)) {
+                    log("download recusado \u2014 outro download de " + nome + " em andamento");
+                    if (cb_erro) cb_erro("download de " + nome + " ja em andamento");
+                    return;
+                }
+                destino = preparar_pasta(g_nomes_ativos.empty()) / destino;
+                g_nomes_ativos.insert(nome);
+                reserva.emplace(nome);
+            }
             log("destino: " + destino.string());
             std::string ultimo_erro;
             for (const auto& url : urls) {
@@ -239,26 +301,8 @@ std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& 
 
 fs::path pasta_download()
 {
-    const fs::path pasta = base::PASTA_DADOS() / "updates";
-    try {
-        fs::create_directories(pasta);
-        for (const auto& entrada : fs::directory_iterator(pasta)) {
-            std::error_code ec;
-            if (!entrada.is_directory(ec)) fs::remove(entrada.path(), ec);
-        }
-        const fs::path sonda = pasta / ".escrita";
-        {
-            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
-            f << "ok";
-            f.close();
-            if (!f) throw std::runtime_error("nao foi possivel escrever em " + pasta.string());
-        }
-        fs::remove(sonda);
-        return pasta;
-    } catch (const std::exception& e) {
-        log(base::PASTA_DADOS().string() + "\\updates indisponivel (" + e.what() + ") \u2014 usando %TEMP%");
-        return pasta_temp();
-    }
+    std::lock_guard trava(g_ativos_mutex);
+    return preparar_pasta(g_nomes_ativos.empty());
 }
 
 std::pair<std::string, std::optional<double>> texto_progresso(long long recebidos, long long anunciado)

@@ -25,8 +25,8 @@ using telas::i18n::t;
 std::mutex g_temp_mutex;
 fs::path g_temp_teste;
 
-// One line "[HH:MM:SS] msg" appended to the swap log. The file sits in a
-// shared folder: a link planted under its name is never followed.
+// One line "[HH:MM:SS] msg" appended to the swap log, which lives in the
+// swap's private folder; a link is never followed all the same.
 void _log(const fs::path& log_path, const std::string& msg)
 {
     const std::time_t agora = std::time(nullptr);
@@ -39,17 +39,6 @@ void _log(const fs::path& log_path, const std::string& msg)
     if (fd < 0) return;
     [[maybe_unused]] const auto n = ::write(fd, linha.data(), linha.size());
     ::close(fd);
-}
-
-// The path between double quotes in a bash line, read back unchanged.
-std::string aspas(const std::string& caminho)
-{
-    std::string r;
-    for (char c : caminho) {
-        if (c == '\\' || c == '"' || c == '$' || c == '`') r += '\\';
-        r += c;
-    }
-    return r;
 }
 
 // Python-style text literal of a value, for the log.
@@ -72,50 +61,80 @@ bool e_appimage(const fs::path& p)
     return std::memcmp(cab, "\x7f" "ELF", 4) == 0 && cab[8] == 'A' && cab[9] == 'I' && cab[10] == 2;
 }
 
-// Written under a unique name and renamed over the script's path, so a file
-// or link that someone else left under that name is replaced, never written
-// through.
+// The swap's own folder under the temporary folder: made fresh with mode
+// 0700, so nothing another user planted (a link, a file) sits under the
+// script's or the log's name.
+fs::path pasta_privada(const fs::path& temp)
+{
+    std::string modelo = (temp / "veltramond_update.XXXXXX").string();
+    if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error(std::strerror(errno));
+    return modelo;
+}
+
 void gravar_script(const fs::path& caminho, const std::string& texto)
 {
-    std::string modelo = (caminho.parent_path() / ".veltramond_update.XXXXXX").string();
-    const int fd = ::mkstemp(modelo.data());
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0) throw std::runtime_error(std::strerror(errno));
     const bool escrito = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-    const int erro_escrita = errno;
-    const bool modo = ::fchmod(fd, 0755) == 0;
+    const int erro = errno;
     ::close(fd);
-    if (!escrito || !modo) {
-        ::unlink(modelo.c_str());
-        throw std::runtime_error(std::strerror(escrito ? EPERM : erro_escrita));
-    }
-    if (::rename(modelo.c_str(), caminho.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(modelo.c_str());
-        throw std::runtime_error(std::strerror(e));
+    if (!escrito) {
+        ::unlink(caminho.c_str());
+        throw std::runtime_error(std::strerror(erro));
     }
 }
 
-std::string compor_script(const std::string& log_path, const std::string& novo, const std::string& atual)
+// The script takes its paths as arguments ($1 log, $2 new image, $3 running
+// image, $4 the program's process id), so no path is ever read as code.
+std::string compor_script()
 {
-    const std::string LOG = aspas(log_path), N = aspas(novo), C = aspas(atual);
-    const std::string hora = "[$(date +%H:%M:%S)]";
-    std::string s;
-    s += "#!/bin/bash\n";
-    s += "LOG=\"" + LOG + "\"\n";
-    s += "echo \"" + hora + " Script iniciado\" >> \"$LOG\"\n";
-    s += "sleep 3\n";
-    s += "echo \"" + hora + " Aguardou 3s, iniciando substitui\u00e7\u00e3o\" >> \"$LOG\"\n";
-    // Copied beside the running image first and renamed over it in one step:
-    // a copy that fails half-way never takes the program's place.
-    s += "cp -f -- \"" + N + "\" \"" + C + ".novo\" && chmod +x -- \"" + C + ".novo\" && mv -f -- \"" + C +
-         ".novo\" \"" + C + "\" && { echo \"" + hora + " mv OK\" >> \"$LOG\"; rm -f -- \"" + N +
-         "\"; } || { rm -f -- \"" + C + ".novo\"; echo \"" + hora + " ERRO mv\" >> \"$LOG\"; }\n";
-    s += "chmod +x -- \"" + C + "\" && echo \"" + hora + " chmod OK\" >> \"$LOG\" || echo \"" + hora +
-         " ERRO chmod\" >> \"$LOG\"\n";
-    s += "echo \"" + hora + " Relan\u00e7ando app...\" >> \"$LOG\"\n";
-    s += "\"" + C + "\" &\n";
-    s += "echo \"" + hora + " Lan\u00e7amento enviado (PID=$!)\" >> \"$LOG\"\n";
-    return s;
+    return R"SH(#!/bin/bash
+LOG="$1"
+NOVO="$2"
+ATUAL="$3"
+PID_APP="$4"
+ANTERIOR="$ATUAL.anterior"
+registrar() { echo "[$(date +%H:%M:%S)] $1" >> "$LOG"; }
+registrar "Script iniciado"
+# The program closes right after starting this script: wait for its process
+# to end (at most 2 minutes), not for a fixed time.
+n=0
+while kill -0 "$PID_APP" 2>/dev/null && [ "$n" -lt 1200 ]; do sleep 0.1; n=$((n+1)); done
+registrar "Programa encerrado (PID=$PID_APP), iniciando substituição"
+# The new image is copied beside the running one and renamed over it in one
+# step; the old one stays as ANTERIOR until the new one has started.
+TROCOU=0
+if cp -f -- "$NOVO" "$ATUAL.novo" && chmod +x -- "$ATUAL.novo"; then
+    if { ln -f -- "$ATUAL" "$ANTERIOR" 2>/dev/null || cp -pf -- "$ATUAL" "$ANTERIOR"; } && mv -f -- "$ATUAL.novo" "$ATUAL"; then
+        TROCOU=1
+    fi
+fi
+if [ "$TROCOU" = 1 ]; then registrar "mv OK"; else rm -f -- "$ATUAL.novo"; registrar "ERRO mv"; fi
+chmod +x -- "$ATUAL" && registrar "chmod OK" || registrar "ERRO chmod"
+registrar "Relançando app..."
+"$ATUAL" &
+NOVO_PID=$!
+registrar "Lançamento enviado (PID=$NOVO_PID)"
+[ "$TROCOU" = 1 ] || exit 0
+# Started: still running after 10 s, or ended on its own without an error.
+n=0
+while kill -0 "$NOVO_PID" 2>/dev/null && [ "$n" -lt 100 ]; do sleep 0.1; n=$((n+1)); done
+STATUS=0
+kill -0 "$NOVO_PID" 2>/dev/null || { wait "$NOVO_PID"; STATUS=$?; }
+if [ "$STATUS" = 0 ]; then
+    rm -f -- "$ANTERIOR" "$NOVO"
+    registrar "Nova versão iniciada; imagem anterior removida"
+else
+    registrar "ERRO: a nova versão não iniciou (código $STATUS)"
+    if mv -f -- "$ANTERIOR" "$ATUAL"; then
+        registrar "Imagem anterior restaurada"
+        "$ATUAL" &
+        registrar "Versão anterior relançada (PID=$!)"
+    else
+        registrar "ERRO ao restaurar a imagem anterior: $ANTERIOR"
+    fi
+fi
+)SH";
 }
 
 }  // namespace
@@ -139,12 +158,19 @@ void _definir_pasta_temp_para_testes(const fs::path& pasta)
 
 bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_info)
 {
-    const fs::path temp = pasta_temp();
-    const fs::path log_path = temp / "veltramond_update.log";
-    const std::string log_txt = log_path.string();
     auto avisar = [](const CbTexto& cb, const std::string& texto) {
         if (cb) cb(texto);
     };
+    const fs::path temp = pasta_temp();
+    fs::path pasta;
+    try {
+        pasta = pasta_privada(temp);
+    } catch (const std::exception& e) {
+        avisar(cb_erro, t("atualizacao.linux_erro_script", {{"erro", e.what()}, {"log", temp.string()}}));
+        return false;
+    }
+    const fs::path log_path = pasta / "veltramond_update.log";
+    const std::string log_txt = log_path.string();
 
     std::error_code ec;
     const fs::path novo = fs::u8path(new_appimage);
@@ -178,9 +204,9 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
                     fs::perm_options::add, ec);
     _log(log_path, ec ? "ERRO chmod: " + ec.message() : std::string("chmod no novo AppImage: OK"));
 
-    const fs::path script = temp / "veltramond_update.sh";
+    const fs::path script = pasta / "veltramond_update.sh";
     try {
-        gravar_script(script, compor_script(log_txt, new_appimage, atual));
+        gravar_script(script, compor_script());
         _log(log_path, "Script criado: " + script.string());
     } catch (const std::exception& e) {
         _log(log_path, std::string("ERRO ao criar script: ") + e.what());
@@ -191,7 +217,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     try {
         const Plataforma p = detalhe::plataforma();
         if (!p.iniciar_bash) throw std::runtime_error("bash indisponivel");
-        const long long pid = p.iniciar_bash(script.string());
+        const long long pid =
+            p.iniciar_bash(script.string(), {log_txt, new_appimage, atual, std::to_string(::getpid())});
         _log(log_path, "bash lan\u00e7ado (PID=" + std::to_string(pid) + ") \u2014 encerrando app");
     } catch (const std::exception& e) {
         _log(log_path, std::string("ERRO ao lan\u00e7ar bash: ") + e.what());
@@ -200,6 +227,19 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     }
     avisar(cb_info, t("atualizacao.linux_em_andamento", {{"log", log_txt}}));
     return true;
+}
+
+// A per-user image in a folder the user can write is replaced by the swap
+// without any rights beyond the user's own.
+bool pode_instalar_sem_admin()
+{
+    const char* env = std::getenv("APPIMAGE");
+    if (env == nullptr || *env == '\0') return false;
+    const fs::path imagem = fs::u8path(env);
+    std::error_code ec;
+    if (!fs::is_regular_file(imagem, ec)) return false;
+    const fs::path pasta = imagem.parent_path().empty() ? fs::path(".") : imagem.parent_path();
+    return ::access(pasta.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace veltramond::atualizacao::instalador

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "atualizacao/instalador.h"
 
@@ -25,16 +26,19 @@ Plataforma plataforma_do_sistema()
     p.shell_execute = [](const std::string&, const std::string&, const std::string&) -> long {
         throw std::runtime_error("ShellExecuteW nao existe neste sistema");
     };
-    p.iniciar_bash = [](const std::string& script) -> long long {
+    p.iniciar_bash = [](const std::string& script, const std::vector<std::string>& argumentos) -> long long {
         posix_spawn_file_actions_t acoes;
         posix_spawn_file_actions_init(&acoes);
         // The child keeps standard input, output and error and nothing else.
         posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
-        std::string arg0 = "bash";
-        std::string arg1 = script;
-        char* argv[] = {arg0.data(), arg1.data(), nullptr};
+        // Paths travel as arguments, never inside the script's text.
+        std::vector<std::string> textos = {"bash", script};
+        textos.insert(textos.end(), argumentos.begin(), argumentos.end());
+        std::vector<char*> argv;
+        for (auto& t : textos) argv.push_back(t.data());
+        argv.push_back(nullptr);
         pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "bash", &acoes, nullptr, argv, environ);
+        const int rc = posix_spawnp(&pid, "bash", &acoes, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&acoes);
         if (rc != 0) throw std::runtime_error(std::strerror(rc));
         return pid;

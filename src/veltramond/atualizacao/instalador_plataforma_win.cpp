@@ -127,11 +127,14 @@ Plataforma plataforma_do_sistema()
                                           largo(parametros).c_str(), nullptr, SW_SHOWNORMAL);
         return static_cast<long>(reinterpret_cast<INT_PTR>(r));
     };
-    p.iniciar_bash = [](const std::string&) -> long long {
+    p.iniciar_bash = [](const std::string&, const std::vector<std::string>&) -> long long {
         throw std::runtime_error("bash n\u00e3o existe neste sistema");
     };
     return p;
 }
+
+// The installer demands administrator rights wherever it installs.
+bool pode_instalar_sem_admin() { return false; }
 
 fs::path pasta_temp()
 {

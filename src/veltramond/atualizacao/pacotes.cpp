@@ -5,14 +5,20 @@
 #include <stdexcept>
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <iterator>
+
 #include "_base.h"
-#include "dados/config_store.h"
 #include "dados/gerenciador.h"
 #include "dados/io_atomico.h"
+#include "dados/zip_extracao.h"
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
 
@@ -22,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sb = instituicao::supabase_config;
 namespace ger = dados::gerenciador;
+namespace zip_extracao = dados::zip_extracao;
 
 constexpr int TIMEOUT_CATALOGO_S = 6;
 // No limit for the whole transfer; a server silent this long is given up.
@@ -58,12 +65,12 @@ struct Zip {
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
-    zip_int64_t n() const
+    // The number of entries, charged to the installation's budget.
+    zip_int64_t n(zip_extracao::Orcamento& orc) const
     {
         const zip_int64_t total = zip_get_num_entries(z, 0);
         if (total < 0) throw std::runtime_error(zip_strerror(z));
-        if (static_cast<std::uint64_t>(total) > ger::LIMITE_ENTRADAS)
-            throw std::runtime_error("pacote com entradas demais");
+        orc.gastar_entradas(static_cast<std::uint64_t>(total), "pacote");
         return total;
     }
     std::string nome(zip_int64_t i) const
@@ -80,35 +87,14 @@ struct Zip {
         if (zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &so, &atributos) != 0) return false;
         return so == ZIP_OPSYS_UNIX && ((atributos >> 16) & 0170000) == 0120000;
     }
-    // The whole entry, refused beyond `limite` bytes (declared or actual).
-    std::string ler(zip_int64_t i, std::uint64_t limite) const
+    // The entry streamed into `arquivo`, within its limit and the budget.
+    void extrair(zip_int64_t i, const fs::path& arquivo, std::uint64_t limite, zip_extracao::Orcamento& orc) const
     {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) throw std::runtime_error(zip_strerror(z));
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > limite) throw std::runtime_error("entrada grande demais: " + nome(i));
-        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        if (!f) throw std::runtime_error(zip_strerror(z));
-        std::string dados;
-        char buf[65536];
-        while (true) {
-            const zip_int64_t lidos = zip_fread(f, buf, sizeof buf);
-            if (lidos < 0) {
-                const std::string msg = zip_file_strerror(f);
-                zip_fclose(f);
-                throw std::runtime_error(msg);
-            }
-            if (lidos == 0) break;
-            dados.append(buf, static_cast<size_t>(lidos));
-            if (dados.size() > limite) {
-                zip_fclose(f);
-                throw std::runtime_error("entrada grande demais: " + nome(i));
-            }
-        }
-        zip_fclose(f);
-        return dados;
+        zip_extracao::extrair_para(z, static_cast<zip_uint64_t>(i), arquivo, limite, orc);
     }
 };
+
+zip_extracao::Orcamento orcamento_novo() { return {ger::LIMITE_TOTAL_BYTES, ger::LIMITE_ENTRADAS}; }
 
 std::string ultimo_componente(const std::string& nome)
 {
@@ -125,10 +111,12 @@ std::string extensao_minuscula(const std::string& componente)
     return ext;
 }
 
-// A new empty file in the system's temporary folder, kept after closing.
-fs::path arquivo_temporario(const std::string& sufixo)
+// A new empty file named after `modelo` (by default in the system's
+// temporary folder), kept after closing.
+fs::path arquivo_temporario(const std::string& sufixo,
+                            const QString& modelo = QDir::tempPath() + QStringLiteral("/veltramond_pacote_XXXXXX"))
 {
-    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/veltramond_pacote_XXXXXX") + QString::fromUtf8(sufixo));
+    QTemporaryFile tmp(modelo + QString::fromUtf8(sufixo));
     tmp.setAutoRemove(false);
     if (!tmp.open()) throw std::runtime_error("n\u00e3o foi poss\u00edvel criar arquivo tempor\u00e1rio: " +
                                               tmp.errorString().toStdString());
@@ -141,6 +129,55 @@ void apagar(const fs::path& p)
 {
     std::error_code ec;
     fs::remove(p, ec);
+}
+
+// Moves `tmp` to `destino` unless something is there already; false then
+// (and `tmp` is gone). A hard link refuses to replace; where the file system
+// has none, test and rename.
+bool publicar_sem_substituir(const fs::path& tmp, const fs::path& destino)
+{
+    if (::link(tmp.c_str(), destino.c_str()) == 0) {
+        apagar(tmp);
+        return true;
+    }
+    const int erro = errno;
+    std::error_code ec;
+    if (erro == EEXIST || fs::exists(fs::symlink_status(destino, ec))) {
+        apagar(tmp);
+        return false;
+    }
+    fs::rename(tmp, destino);
+    return true;
+}
+
+// `p` lies below `pasta` (not the folder itself), with no link on the way.
+bool dentro_de(const fs::path& pasta, const fs::path& p)
+{
+    if (!p.is_absolute()) return false;
+    const fs::path base = pasta.lexically_normal();
+    const fs::path rel = p.lexically_normal().lexically_relative(base);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return false;
+    fs::path atual = base;
+    for (auto it = rel.begin(); it != rel.end(); ++it) {
+        if (std::next(it) == rel.end()) break;  // the file itself may be a link: removing it removes the link
+        atual /= *it;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(atual, ec))) return false;
+    }
+    return true;
+}
+
+// The downloaded file against the SHA-256 that the catalogue row gives.
+void conferir_sha256(const fs::path& arquivo, const json& esperado)
+{
+    if (!esperado.is_string()) throw std::runtime_error("sha256 do cat\u00e1logo inv\u00e1lido");
+    const QByteArray hex = QByteArray::fromStdString(esperado.get<std::string>()).trimmed().toLower();
+    if (hex.size() != 64 || QByteArray::fromHex(hex).toHex() != hex)
+        throw std::runtime_error("sha256 do cat\u00e1logo inv\u00e1lido");
+    QFile f(QString::fromStdString(arquivo.string()));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f)) throw std::runtime_error("n\u00e3o foi poss\u00edvel ler o pacote baixado");
+    if (h.result().toHex() != hex) throw std::runtime_error("o pacote baixado n\u00e3o confere com o sha256 do cat\u00e1logo");
 }
 
 bool comeca_https(const std::string& url)
@@ -185,9 +222,9 @@ void baixar_para(const std::string& url, const fs::path& destino)
     if (!f) throw std::runtime_error("erro de escrita em " + destino.string());
 }
 
-json importar_um(const fs::path& arquivo, const std::string& ambiente)
+json importar_um(const fs::path& arquivo, const std::string& ambiente, zip_extracao::Orcamento& orc)
 {
-    return ger::importar(arquivo, ambiente);
+    return ger::importar(arquivo, ambiente, std::nullopt, {}, &orc);
 }
 
 std::string nome_importado(const json& exp, const std::string& alternativo)
@@ -212,6 +249,8 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         const std::string url = pacote.contains("url") && pacote["url"].is_string() ? pacote["url"].get<std::string>()
                                                                                        : std::string();
         baixar_para(url, *download);
+        const auto sha = pacote.find("sha256");
+        if (sha != pacote.end() && !sha->is_null()) conferir_sha256(*download, *sha);
         progresso("Instalando...");
 
         const std::string tipo =
@@ -222,28 +261,31 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         const fs::path pasta_fig = base::PASTA_DADOS() / "figuras";
         fs::create_directories(pasta_fig);
 
+        // One budget for the whole installation: the package and every
+        // archive nested in it, so nesting cannot multiply the limits.
+        zip_extracao::Orcamento orc = orcamento_novo();
         std::vector<std::string> itens;
         auto como_experimentos = [&] {
             if (amb == "ambos") {
                 for (const char* a : {"aula", "pesquisa"}) {
-                    auto v = _instalar_vltmds(*download, a);
+                    auto v = _instalar_vltmds(*download, a, &orc);
                     itens.insert(itens.end(), v.begin(), v.end());
                 }
             } else {
-                itens = _instalar_vltmds(*download, amb);
+                itens = _instalar_vltmds(*download, amb, &orc);
             }
         };
         if (tipo == "figuras") {
-            itens = _instalar_figuras(*download, pasta_fig);
+            itens = _instalar_figuras(*download, pasta_fig, &orc);
         } else if (tipo == "experimentos") {
             como_experimentos();
         } else if (_e_vltmd(*download)) {
             json primeiro;
             if (amb == "ambos") {
-                primeiro = importar_um(*download, "aula");
-                importar_um(*download, "pesquisa");
+                primeiro = importar_um(*download, "aula", orc);
+                importar_um(*download, "pesquisa", orc);
             } else {
-                primeiro = importar_um(*download, amb);
+                primeiro = importar_um(*download, amb, orc);
             }
             if (nao_vazio(primeiro)) itens.push_back(nome_importado(primeiro, ""));
         } else {
@@ -283,24 +325,75 @@ std::string _chave(const json& p)
     return texto_de(p["id"]) + "-v" + texto_de(p["versao"]);
 }
 
+namespace {
+
+enum class Estado { ausente, ok, danificado };
+
+// The register as key -> entry, and whether the file was there and sound.
+json ler_registro(Estado& estado)
+{
+    estado = Estado::ausente;
+    const fs::path arq = _INSTALADOS_PATH();
+    std::error_code ec;
+    const auto st = fs::symlink_status(arq, ec);
+    if (st.type() == fs::file_type::not_found) return json::object();
+    if (ec) {
+        estado = Estado::danificado;
+        return json::object();
+    }
+    estado = Estado::danificado;
+    std::ifstream in(arq, std::ios::binary);
+    if (!in) return json::object();
+    const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !base::utf8_valido(bruto)) return json::object();
+    const json doc = json::parse(bruto, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return json::object();
+    const json inst = doc.contains("instalados") ? doc["instalados"] : json::object();
+    if (inst.is_object()) {
+        estado = Estado::ok;
+        return inst;
+    }
+    if (inst.is_array()) {
+        // The older form: a list of keys.
+        json r = json::object();
+        for (const auto& k : inst) {
+            const std::string chave = texto_de(k);
+            r[chave] = json{{"tipo", "desconhecido"}, {"nome", chave}, {"arquivos", json::array()}};
+        }
+        estado = Estado::ok;
+        return r;
+    }
+    return json::object();
+}
+
+// Read, change one entry, write. A damaged register is moved aside first, as
+// every other store does: it may still hold what a person can recover, and
+// the write would otherwise replace it for good.
+void mudar_registro(const std::function<void(json&)>& mudanca)
+{
+    std::lock_guard trava(g_registro);
+    Estado estado;
+    json inst = ler_registro(estado);
+    if (estado == Estado::danificado) {
+        ger::_isolar_arquivo_corrompido(_INSTALADOS_PATH());
+        std::error_code ec;
+        if (fs::symlink_status(_INSTALADOS_PATH(), ec).type() != fs::file_type::not_found)
+            throw std::runtime_error("registro de pacotes danificado n\u00e3o p\u00f4de ser posto de lado");
+    }
+    mudanca(inst);
+    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+}
+
+}  // namespace
+
 json _ler_instalados()
 {
     try {
-        const json doc = dados::config_store::ler_objeto_json(_INSTALADOS_PATH());
-        const json inst = doc.contains("instalados") ? doc["instalados"] : json::object();
-        if (inst.is_object()) return inst;
-        if (inst.is_array()) {
-            // The older form: a list of keys.
-            json r = json::object();
-            for (const auto& k : inst) {
-                const std::string chave = texto_de(k);
-                r[chave] = json{{"tipo", "desconhecido"}, {"nome", chave}, {"arquivos", json::array()}};
-            }
-            return r;
-        }
+        Estado estado;
+        return ler_registro(estado);
     } catch (...) {
+        return json::object();
     }
-    return json::object();
 }
 
 std::set<std::string> _chaves_instaladas()
@@ -313,18 +406,12 @@ std::set<std::string> _chaves_instaladas()
 
 void _gravar_instalado(const std::string& chave, const json& info)
 {
-    std::lock_guard trava(g_registro);
-    json inst = _ler_instalados();
-    inst[chave] = info;
-    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+    mudar_registro([&](json& inst) { inst[chave] = info; });
 }
 
 void _remover_instalado(const std::string& chave)
 {
-    std::lock_guard trava(g_registro);
-    json inst = _ler_instalados();
-    inst.erase(chave);
-    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+    mudar_registro([&](json& inst) { inst.erase(chave); });
 }
 
 // ---- Catalogue ----
@@ -384,21 +471,28 @@ std::pair<int, int> desinstalar(const std::string& chave)
     const json inst = _ler_instalados();
     const json entrada = inst.contains(chave) && inst[chave].is_object() ? inst[chave] : json::object();
     int removidos = 0, erros = 0;
+    const fs::path pasta_fig = base::PASTA_DADOS() / "figuras";
     if (entrada.value("tipo", json()).is_string() && entrada["tipo"] == "figuras" && entrada.contains("arquivos") &&
         entrada["arquivos"].is_array()) {
         for (const auto& a : entrada["arquivos"]) {
-            if (!a.is_string()) {
+            // The register is a file anyone can edit: only a picture inside
+            // the figures folder is ever deleted.
+            if (!a.is_string() || !dentro_de(pasta_fig, fs::u8path(a.get<std::string>()))) {
                 ++erros;
                 continue;
             }
             std::error_code ec;
             const fs::path p = fs::u8path(a.get<std::string>());
-            const bool existe = fs::exists(p, ec);
-            if (ec) {
+            const auto st = fs::symlink_status(p, ec);
+            if (ec && ec != std::errc::no_such_file_or_directory) {
                 ++erros;
                 continue;
             }
-            if (!existe) continue;
+            if (!fs::exists(st)) continue;
+            if (fs::is_directory(st)) {
+                ++erros;
+                continue;
+            }
             if (fs::remove(p, ec) && !ec)
                 ++removidos;
             else
@@ -409,12 +503,20 @@ std::pair<int, int> desinstalar(const std::string& chave)
     return {removidos, erros};
 }
 
-std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig)
+std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig,
+                                           zip_extracao::Orcamento* orcamento)
 {
+    zip_extracao::Orcamento proprio = orcamento_novo();
+    zip_extracao::Orcamento& orc = orcamento ? *orcamento : proprio;
     Zip z(zip_path);
     std::vector<std::string> escritos;
-    std::uint64_t total = 0;
-    const zip_int64_t n = z.n();
+    // Files this installation created: a later entry of the same name may
+    // replace them, nothing else in the folder is ever replaced.
+    std::set<fs::path> criados;
+    // Hidden, so a gallery never lists a half-written picture.
+    const QString modelo_tmp =
+        QString::fromStdString(pasta_fig.string()) + QStringLiteral("/.veltramond_pacote_XXXXXX");
+    const zip_int64_t n = z.n(orc);
     for (zip_int64_t i = 0; i < n; ++i) {
         const std::string nome = z.nome(i);
         const std::string componente = ultimo_componente(nome);
@@ -423,38 +525,47 @@ std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::p
         if (z.e_link(i)) continue;
         // Only the file name is kept, so nothing lands outside the folder.
         const fs::path destino = pasta_fig / fs::u8path(componente);
-        const std::string dados = z.ler(i, ger::LIMITE_FIGURA_BYTES);
-        total += dados.size();
-        if (total > ger::LIMITE_TOTAL_BYTES) throw std::runtime_error("pacote grande demais");
-        // A new file renamed into place: a link under that name is replaced, never written through.
-        dados::io_atomico::escrever_atomico(destino, dados);
+        if (!dentro_de(pasta_fig, destino)) continue;
+        const bool nosso = criados.count(destino) > 0;
+        std::error_code ec;
+        // A picture of the user's (or a link, or anything else) under that name stays as it is.
+        if (!nosso && fs::exists(fs::symlink_status(destino, ec))) continue;
+        // Streamed into a new file beside it, then moved into place.
+        const fs::path tmp = arquivo_temporario(".tmp", modelo_tmp);
+        try {
+            z.extrair(i, tmp, ger::LIMITE_FIGURA_BYTES, orc);
+            if (nosso) {
+                fs::rename(tmp, destino);
+            } else if (!publicar_sem_substituir(tmp, destino)) {
+                continue;
+            }
+        } catch (...) {
+            apagar(tmp);
+            throw;
+        }
+        criados.insert(destino);
         escritos.push_back(destino.string());
     }
     return escritos;
 }
 
-std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::string& ambiente)
+std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::string& ambiente,
+                                          zip_extracao::Orcamento* orcamento)
 {
+    zip_extracao::Orcamento proprio = orcamento_novo();
+    zip_extracao::Orcamento& orc = orcamento ? *orcamento : proprio;
     Zip z(zip_path);
     std::vector<std::string> nomes;
-    std::uint64_t total = 0;
-    const zip_int64_t n = z.n();
+    const zip_int64_t n = z.n(orc);
     for (zip_int64_t i = 0; i < n; ++i) {
         const std::string nome = z.nome(i);
         if (nome.size() < 6 || nome.compare(nome.size() - 6, 6, ".vltmd") != 0) continue;
         if (z.e_link(i)) continue;
-        const std::string dados = z.ler(i, ger::LIMITE_TOTAL_BYTES);
-        total += dados.size();
-        if (total > ger::LIMITE_TOTAL_BYTES) throw std::runtime_error("pacote grande demais");
         const fs::path tmp = arquivo_temporario(".vltmd");
         try {
-            {
-                std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-                f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
-                f.close();
-                if (!f) throw std::runtime_error("erro de escrita em " + tmp.string());
-            }
-            const json exp = importar_um(tmp, ambiente);
+            // Written in chunks; the import then draws on the same budget.
+            z.extrair(i, tmp, ger::LIMITE_TOTAL_BYTES, orc);
+            const json exp = importar_um(tmp, ambiente, orc);
             if (nao_vazio(exp)) nomes.push_back(nome_importado(exp, nome));
         } catch (...) {
             apagar(tmp);

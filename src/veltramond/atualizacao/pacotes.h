@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dados/zip_extracao.h"
+
 namespace veltramond::atualizacao::pacotes {
 
 using json = nlohmann::ordered_json;
@@ -48,18 +50,24 @@ using CbProgresso = std::function<void(const std::string& texto)>;
 using CbDone = std::function<void(bool ok, const std::string& texto)>;
 
 // Downloads and installs `pacote` on a worker thread; returns at once.
-// `ambiente` (the caller's) plays no part: the record's own decides.
+// `ambiente` (the caller's) plays no part: the record's own decides. When the
+// record carries `sha256` (64 hex digits), the download must match it.
 void instalar(const json& pacote, const std::string& ambiente, CbProgresso cb_progresso = {}, CbDone cb_done = {});
 
 // Deletes the pictures of a figures package and drops the register entry;
-// (files removed, files that could not be tested or removed).
+// (files removed, files that could not be tested or removed). A recorded
+// path outside the figures folder is never deleted and counts as an error.
 std::pair<int, int> desinstalar(const std::string& chave);
 
 // Every picture of the ZIP, flattened into `pasta_fig`; the paths written.
+// A name already taken in the folder is left alone and not listed, so a
+// removal only ever deletes what the package itself created.
 std::vector<std::string> _instalar_figuras(const std::filesystem::path& zip_path,
-                                           const std::filesystem::path& pasta_fig);
+                                           const std::filesystem::path& pasta_fig,
+                                           dados::zip_extracao::Orcamento* orcamento = nullptr);
 // Imports every ".vltmd" entry of the ZIP into `ambiente`; the names.
-std::vector<std::string> _instalar_vltmds(const std::filesystem::path& zip_path, const std::string& ambiente);
+std::vector<std::string> _instalar_vltmds(const std::filesystem::path& zip_path, const std::string& ambiente,
+                                          dados::zip_extracao::Orcamento* orcamento = nullptr);
 // An experiment archive: a ZIP with `experimento.json` at its top level.
 bool _e_vltmd(const std::filesystem::path& path);
 

@@ -269,23 +269,28 @@ void copiar_por_temporario(const fs::path& origem, const fs::path& destino)
     }
 }
 
-void gravar_novo_por_temporario(const fs::path& destino, std::string_view dados)
+void gravar_novo_por_temporario(const fs::path& destino, const std::function<void(const fs::path&)>& escrever)
 {
     const fs::path tmp = nome_temporario(destino);
     try {
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            if (!f) throw fs::filesystem_error("nao foi possivel criar", tmp, std::make_error_code(std::errc::io_error));
-            f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
-            f.flush();
-            if (!f) throw fs::filesystem_error("falha ao gravar", tmp, std::make_error_code(std::errc::io_error));
-        }
+        escrever(tmp);
         publicar_sem_substituir(tmp, destino);
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
         throw;
     }
+}
+
+void gravar_novo_por_temporario(const fs::path& destino, std::string_view dados)
+{
+    gravar_novo_por_temporario(destino, [&](const fs::path& tmp) {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) throw fs::filesystem_error("nao foi possivel criar", tmp, std::make_error_code(std::errc::io_error));
+        f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+        f.flush();
+        if (!f) throw fs::filesystem_error("falha ao gravar", tmp, std::make_error_code(std::errc::io_error));
+    });
 }
 
 }  // namespace interno

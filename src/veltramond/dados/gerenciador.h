@@ -25,6 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dados/zip_extracao.h"
+
 namespace veltramond::dados::gerenciador {
 
 using json = nlohmann::ordered_json;
@@ -94,14 +96,19 @@ bool nome_existe(const std::string& ambiente, const std::string& nome);
 void exportar(const json& experimento, const std::filesystem::path& caminho_saida);
 // The record inside an archive, schedule aliases resolved; touches nothing.
 json ler_vltmd(const std::filesystem::path& caminho_vltmd);
-// Installs an archive into `ambiente`; returns the stored record.
+// Installs an archive into `ambiente`; returns the stored record. What it
+// unpacks is charged to `orcamento` when one is given (an installation that
+// imports several archives shares one), else to a budget of its own.
 json importar(const std::filesystem::path& caminho_vltmd, const std::string& ambiente,
               const std::optional<std::string>& exp_id = std::nullopt,
-              const std::set<std::string>& ids_protegidos = {});
+              const std::set<std::string>& ids_protegidos = {},
+              zip_extracao::Orcamento* orcamento = nullptr);
 // An experiment archive: a ZIP file with an entry "experimento.json".
 bool e_arquivo_vltmd(const std::filesystem::path& caminho);
 
-// Limits on what an archive may unpack (it is outside input).
+// Limits on what an archive may unpack (it is outside input). The total and
+// the entry count are one budget (zip_extracao::Orcamento) per import, or per
+// installation that nests archives.
 inline constexpr std::uint64_t LIMITE_JSON_BYTES = 16ull << 20;
 inline constexpr std::uint64_t LIMITE_FIGURA_BYTES = 64ull << 20;
 inline constexpr std::uint64_t LIMITE_TOTAL_BYTES = 1ull << 30;

@@ -2,6 +2,7 @@
 // Helpers shared by the files of the experiment store module; not for other modules.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,5 +51,8 @@ void copiar_por_temporario(const fs::path& origem, const fs::path& destino);
 // Writes `dados` to a new file at `destino` through a temporary name and a
 // rename; never replaces something already there. Throws on failure.
 void gravar_novo_por_temporario(const fs::path& destino, std::string_view dados);
+// The same, with the content written by `escrever` into the temporary file
+// (a path), so that large content never sits in memory.
+void gravar_novo_por_temporario(const fs::path& destino, const std::function<void(const fs::path&)>& escrever);
 
 }  // namespace veltramond::dados::gerenciador::interno

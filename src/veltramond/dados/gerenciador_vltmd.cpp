@@ -77,11 +77,18 @@ std::string ler_entrada(zip_t* z, zip_uint64_t indice, std::uint64_t limite)
     return dados;
 }
 
-json ler_registro(zip_t* z)
+json ler_registro(zip_t* z, zip_extracao::Orcamento* orcamento = nullptr)
 {
     const zip_int64_t i = zip_name_locate(z, ENTRADA_JSON, ZIP_FL_ENC_RAW);
     if (i < 0) falha_vltmd("sem experimento.json");
     const std::string texto = ler_entrada(z, static_cast<zip_uint64_t>(i), LIMITE_JSON_BYTES);
+    if (orcamento) {
+        try {
+            orcamento->gastar_bytes(texto.size(), ENTRADA_JSON);
+        } catch (const zip_extracao::ErroLimite& e) {
+            throw ErroGerenciador("gerenciador.erro_vltmd_grande", e.what());
+        }
+    }
     json r = json::parse(texto, nullptr, false);
     if (r.is_discarded() || !r.is_object()) falha_vltmd("experimento.json invalido");
     _normalizar_esquemas(r);
@@ -180,7 +187,7 @@ bool e_arquivo_vltmd(const fs::path& caminho)
 }
 
 json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const std::optional<std::string>& exp_id,
-              const std::set<std::string>& ids_protegidos)
+              const std::set<std::string>& ids_protegidos, zip_extracao::Orcamento* orcamento)
 {
     const fs::path pool = PASTA_FIGURAS();
     try {
@@ -188,13 +195,18 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
+    zip_extracao::Orcamento proprio(LIMITE_TOTAL_BYTES, LIMITE_ENTRADAS);
+    zip_extracao::Orcamento& orc = orcamento ? *orcamento : proprio;
 
     Zip z = abrir_zip(caminho_vltmd);
-    json registro = ler_registro(z.get());
-
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-    if (n < 0 || static_cast<std::uint64_t>(n) > LIMITE_ENTRADAS)
-        throw ErroGerenciador("gerenciador.erro_vltmd_grande", "entradas");
+    if (n < 0) falha_vltmd(zip_strerror(z.get()));
+    try {
+        orc.gastar_entradas(static_cast<std::uint64_t>(n), texto_u8(caminho_vltmd.filename()));
+    } catch (const zip_extracao::ErroLimite& e) {
+        throw ErroGerenciador("gerenciador.erro_vltmd_grande", e.what());
+    }
+    json registro = ler_registro(z.get(), &orc);
 
     // Which members are pictures, and whether the whole stays within bounds,
     // is decided before anything is written.
@@ -213,33 +225,43 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
             continue;
         const std::string rel = nome.substr(PREFIXO_FIGURAS.size());
         if (!relativo_seguro(rel)) continue;
+        // A picture already in the pool is kept and costs nothing.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(pool / caminho_u8(rel), ec))) continue;
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z.get(), i, 0, &st) != 0) falha_vltmd(zip_strerror(z.get()));
         const std::uint64_t tamanho = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         if (tamanho > LIMITE_FIGURA_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", nome);
         total += tamanho;
-        if (total > LIMITE_TOTAL_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
+        if (total > orc.bytes_restantes()) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
         membros.push_back({i, rel});
     }
 
-    std::uint64_t extraidos = 0;
     for (const auto& m : membros) {
         const fs::path destino = pool / caminho_u8(m.rel);
         // Never through a link: the picture lands inside the pool or nowhere.
         if (!sem_links_abaixo(pool, destino)) continue;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(destino, ec))) continue;
-        const std::string dados = ler_entrada(z.get(), m.indice, LIMITE_FIGURA_BYTES);
-        extraidos += dados.size();
-        if (extraidos > LIMITE_TOTAL_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
         try {
             fs::create_directories(destino.parent_path());
             if (!sem_links_abaixo(pool, destino)) continue;
-            gravar_novo_por_temporario(destino, dados);
+            // Streamed into the temporary file: a picture never sits whole in memory.
+            gravar_novo_por_temporario(destino, [&](const fs::path& tmp) {
+                zip_extracao::extrair_para(z.get(), m.indice, tmp, LIMITE_FIGURA_BYTES, orc);
+            });
         } catch (const fs::filesystem_error& e) {
             if (e.code() == std::errc::file_exists) continue;
             throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+        } catch (const zip_extracao::ErroLimite& e) {
+            throw ErroGerenciador("gerenciador.erro_vltmd_grande", e.what());
+        } catch (const zip_extracao::ErroEscrita& e) {
+            throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+        } catch (const ErroGerenciador&) {
+            throw;
+        } catch (const std::runtime_error& e) {
+            falha_vltmd(e.what());
         }
     }
     z.reset();

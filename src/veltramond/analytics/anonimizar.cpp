@@ -1,0 +1,200 @@
+#include "analytics/anonimizar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include <QString>
+#include <QSysInfo>
+
+namespace veltramond::analytics::anonimizar {
+namespace {
+
+constexpr const char* CAMINHO = "<caminho>";
+constexpr const char* NOME = "<nome>";
+
+bool espaco(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Where an unquoted path ends.
+bool fim_de_caminho(char c)
+{
+    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == ']' || c == ')' || c == ',' || c == ';' ||
+           c == '|';
+}
+
+// What may stand right before a path: a path glued to a word ("a/b", the
+// "//" of an address) is not one.
+bool borda_antes(const std::string& s, std::size_t i)
+{
+    if (i == 0) return true;
+    const char c = s[i - 1];
+    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == '(' || c == '[' || c == '=' || c == ',' ||
+           c == ';' || c == '|';
+}
+
+// An absolute path opens at `i`: "/x", "C:\", "C:/", "\\x" or "~/".
+bool comeca_caminho(const std::string& s, std::size_t i)
+{
+    if (!borda_antes(s, i)) return false;
+    auto c = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
+    if (c(i) == '/') return c(i + 1) != '\0' && !fim_de_caminho(c(i + 1));
+    if (c(i) == '~') return c(i + 1) == '/' || c(i + 1) == '\\';
+    if (c(i) == '\\') return c(i + 1) == '\\' && c(i + 2) != '\0' && !fim_de_caminho(c(i + 2));
+    if (std::isalpha(static_cast<unsigned char>(c(i))) != 0 && c(i + 1) == ':')
+        return c(i + 2) == '\\' || c(i + 2) == '/';
+    return false;
+}
+
+char fechamento(char abertura)
+{
+    switch (abertura) {
+    case '"':
+    case '\'':
+    case '`':
+        return abertura;
+    case '[':
+        return ']';
+    case '(':
+        return ')';
+    default:
+        return '\0';
+    }
+}
+
+// End of the path that starts at `i`: up to the closing mark when the path
+// is quoted or bracketed on the same line, else up to the first delimiter
+// from `desde` on (a home folder may hold blanks of its own).
+std::size_t fim_do_caminho(const std::string& s, std::size_t i, std::size_t desde = std::string::npos)
+{
+    if (i > 0) {
+        const char f = fechamento(s[i - 1]);
+        if (f != '\0') {
+            const std::size_t fim = s.find(f, i);
+            const std::size_t linha = s.find('\n', i);
+            if (fim != std::string::npos && (linha == std::string::npos || fim < linha)) return fim;
+        }
+    }
+    std::size_t j = desde == std::string::npos ? i : desde;
+    while (j < s.size() && !fim_de_caminho(s[j])) ++j;
+    return j;
+}
+
+bool igual_sem_caixa(const std::string& s, std::size_t i, const std::string& p)
+{
+    if (i + p.size() > s.size()) return false;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(s[i + k])) != std::tolower(static_cast<unsigned char>(p[k])))
+            return false;
+    return true;
+}
+
+// A word character, counting every byte of a non-ASCII letter as one.
+bool letra(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) != 0 || c == '_';
+}
+
+std::string sem_pastas_pessoais(const std::string& s, std::vector<std::string> pastas)
+{
+    // The longest first, so a folder inside another is taken whole.
+    std::sort(pastas.begin(), pastas.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::string r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        bool achou = false;
+        for (const auto& p : pastas) {
+            if (!s.compare(i, p.size(), p)) {
+                const std::size_t depois = i + p.size();
+                // "/home/ana" must not take "/home/anabela".
+                if (depois < s.size() && letra(s[depois])) continue;
+                r += CAMINHO;
+                i = std::max(fim_do_caminho(s, i, depois), depois);
+                achou = true;
+                break;
+            }
+        }
+        if (!achou) r += s[i++];
+    }
+    return r;
+}
+
+std::string sem_caminhos(const std::string& s)
+{
+    std::string r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (comeca_caminho(s, i)) {
+            r += CAMINHO;
+            i = fim_do_caminho(s, i);
+        } else {
+            r += s[i++];
+        }
+    }
+    return r;
+}
+
+std::string sem_nomes(const std::string& s, const std::vector<std::string>& nomes)
+{
+    std::string r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        bool achou = false;
+        if (i == 0 || !letra(s[i - 1])) {
+            for (const auto& n : nomes) {
+                if (igual_sem_caixa(s, i, n) && (i + n.size() == s.size() || !letra(s[i + n.size()]))) {
+                    r += NOME;
+                    i += n.size();
+                    achou = true;
+                    break;
+                }
+            }
+        }
+        if (!achou) r += s[i++];
+    }
+    return r;
+}
+
+void juntar(std::vector<std::string>& v, const std::string& s)
+{
+    if (!s.empty() && std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
+}
+
+std::string ambiente(const char* nome)
+{
+    const char* v = std::getenv(nome);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+Contexto contexto_do_sistema()
+{
+    Contexto c;
+    for (const char* var : {"HOME", "USERPROFILE"}) {
+        std::string p = ambiente(var);
+        while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+        // The root as home would make every path "personal" and names nobody.
+        if (p.size() < 2) continue;
+        juntar(c.pastas_pessoais, p);
+        const auto barra = p.find_last_of("/\\");
+        if (barra != std::string::npos) juntar(c.nomes, p.substr(barra + 1));
+    }
+    for (const char* var : {"USER", "USERNAME", "LOGNAME"}) juntar(c.nomes, ambiente(var));
+    juntar(c.nomes, QSysInfo::machineHostName().toStdString());
+    // A one-letter name would eat every word that happens to be that letter.
+    c.nomes.erase(std::remove_if(c.nomes.begin(), c.nomes.end(), [](const auto& n) { return n.size() < 2; }),
+                  c.nomes.end());
+    return c;
+}
+
+std::string limpar(const std::string& texto, const Contexto& ctx)
+{
+    std::vector<std::string> nomes = ctx.nomes;
+    std::sort(nomes.begin(), nomes.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return sem_nomes(sem_caminhos(sem_pastas_pessoais(texto, ctx.pastas_pessoais)), nomes);
+}
+
+std::string limpar(const std::string& texto) { return limpar(texto, contexto_do_sistema()); }
+
+}  // namespace veltramond::analytics::anonimizar
