@@ -70,7 +70,9 @@ protected:
         const fs::path bin = pasta / "bin";
         escrever(bin / "sleep", "#!/bin/sh\nexit 0\n");
         fs::permissions(bin / "sleep", fs::perms::owner_all);
-        const std::string cmd = "PATH='" + bin.string() + "':\"$PATH\" bash '" + scripts.at(0) + "' >/dev/null 2>&1";
+        // Bounded: a script that waits for something that never comes fails the test.
+        const std::string cmd = "timeout 60 env PATH='" + bin.string() + "':\"$PATH\" bash '" + scripts.at(0) +
+                                "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 
