@@ -21,6 +21,14 @@ foreach(_ex ${_vt_exemplos})
   list(APPEND _vt_app_saidas ${VT_BIN}/exemplos/${_ex})
 endforeach()
 
+# The commented template of the IT administrator's settings file. Shipped
+# under another name: a file named veltramond.ini beside the program would
+# mark every installation as institutional.
+add_custom_command(OUTPUT ${VT_BIN}/veltramond.ini.exemplo
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/veltramond.ini.exemplo ${VT_BIN}/veltramond.ini.exemplo
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/veltramond.ini.exemplo)
+list(APPEND _vt_app_saidas ${VT_BIN}/veltramond.ini.exemplo)
+
 # Fonts: "Inter" from the Debian package fonts-inter; "Source Serif 4" from
 # the cache that scripts/obter_fontes.sh fills (without it the wordmark
 # falls back to a serif family of the system).

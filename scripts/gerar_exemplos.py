@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Builds the example content shipped with Veltramond.
+"""Draws the example pictures shipped with Veltramond.
 
 Writes, under the folder given (default: resources/exemplos of the checkout):
   figuras.zip                the example pictures (245 x 165 PNG), in sub-folders
-  aula/*.vltmd               class examples
-  pesquisa/*.vltmd           research examples
+
+The example experiments (aula/*.vltmd, pesquisa/*.vltmd) are records of the
+editor's own code: the tool gerar_exemplos builds them from these pictures
+(scripts/gerar_exemplos.sh runs both steps).
 
 Uses the standard library only, so that it runs anywhere the build runs.
 The output is deterministic: the same script gives the same bytes.
 """
-import json
 import math
 import os
 import struct
@@ -19,7 +20,6 @@ import zlib
 
 LARGURA, ALTURA = 245, 165
 DATA_ZIP = (2026, 1, 15, 12, 0, 0)
-CRIADO = "2026-01-15T12:00:00+00:00"
 
 
 def png(pixels):
@@ -89,102 +89,6 @@ FIGURAS = [
 ]
 
 
-def nome(caminho):
-    return caminho.rsplit("/", 1)[-1]
-
-
-def fase(esquema, params, estimulos, reforcos="", tempo_min="", alvo="", entre="", posicao="Sorteada"):
-    f = {
-        "esquema": esquema,
-        "params": params,
-        "estimulos": estimulos,
-        "pasta_figuras": "figuras",
-        "modo_posicao": posicao,
-        "criterio_reforcos": reforcos,
-        "criterio_tempo_min": tempo_min,
-        "tipo_entre_fases": "Texto" if entre else "Sem texto",
-        "texto_entre_fases": entre,
-    }
-    if alvo:
-        f["figura_fixa"] = alvo
-    return f
-
-
-def experimento(ident, nome_exp, exibido, descricao, instrucoes, fases):
-    tempos = [int(f["criterio_tempo_min"]) for f in fases if f["criterio_tempo_min"]]
-    return {
-        "id": ident,
-        "nome": nome_exp,
-        "nome_exibido": exibido,
-        "descricao": descricao,
-        "instrucoes": instrucoes,
-        "registro": {"frequencia": "acumulada"},
-        "fases": fases,
-        "tempo_total_min": sum(tempos),
-        "tempo_total_indefinido": any(not f["criterio_tempo_min"] for f in fases),
-        "criado_em": CRIADO,
-        "modificado_em": CRIADO,
-        "disponivel": True,
-        "travado": False,
-    }
-
-
-A = [nome(f[0]) for f in FIGURAS]
-EXEMPLOS = {
-    "aula": [
-        experimento(
-            "a0000000-0000-4000-8000-000000000001", "exemplo_aula_crf_ext", "Aula 1 - CRF e extinção",
-            "Reforço contínuo seguido de extinção: a curva acumulada achata quando os pontos param.",
-            "Clique nas figuras para ganhar pontos. Tente conseguir o máximo de pontos possível.",
-            [
-                fase("CRF", {}, A[:3], reforcos="30", tempo_min="5", alvo=A[0],
-                     entre="Muito bem! A próxima parte começa agora."),
-                fase("EXT", {"ext_inatividade": "1"}, A[:3], tempo_min="3", alvo=A[0]),
-            ]),
-        experimento(
-            "a0000000-0000-4000-8000-000000000002", "exemplo_aula_fr_vr", "Aula 2 - Razão fixa e variável",
-            "Compara a razão fixa (FR 5) com a razão variável (VR 5) usando a mesma figura alvo.",
-            "Clique nas figuras. Algumas vezes um clique vale um ponto.",
-            [
-                fase("FR", {"fr_valor": "5"}, A[:4], reforcos="20", tempo_min="5", alvo=A[1],
-                     entre="Fim da primeira parte."),
-                fase("VR", {"vr_media": "5", "vr_lista": ""}, A[:4], reforcos="20", tempo_min="5", alvo=A[1]),
-            ]),
-        experimento(
-            "a0000000-0000-4000-8000-000000000003", "demonstracao_intervalo", "Demonstração FI e VI",
-            "Esquemas de intervalo: FI 10 s, depois VI 10 s, com posições fixas das figuras.",
-            "Clique quando quiser. Observe quando os pontos aparecem.",
-            [
-                fase("FI", {"fi_segundos": "10"}, A[2:6], tempo_min="4", alvo=A[4], posicao="Fixa",
-                     entre="Agora as regras mudam."),
-                fase("VI", {"vi_media": "10", "vi_lista": ""}, A[2:6], tempo_min="4", alvo=A[4], posicao="Fixa"),
-            ]),
-    ],
-    "pesquisa": [
-        experimento(
-            "b0000000-0000-4000-8000-000000000001", "exemplo_pesquisa_lag", "Pesquisa - Variabilidade (Lag)",
-            "Linha de base em CRF, variabilidade em Lag 2 e volta à linha de base.",
-            "Use o mouse para clicar nas figuras da tela. Você pode ganhar pontos.",
-            [
-                fase("CRF", {}, A, reforcos="20", tempo_min="3"),
-                fase("LAG", {"lag_n": "2"}, A, reforcos="40", tempo_min="6",
-                     entre="Continue clicando. As regras podem ter mudado."),
-                fase("CRF", {}, A, reforcos="20", tempo_min="3"),
-            ]),
-        experimento(
-            "b0000000-0000-4000-8000-000000000002", "exemplo_pesquisa_drl_drh", "Pesquisa - Taxas (DRL e DRH)",
-            "Reforço diferencial de taxas baixas (DRL 4 s) e altas (DRH 3 respostas em 4 s), com tempo fixo ao final.",
-            "Clique nas figuras. Descubra o que faz você ganhar pontos.",
-            [
-                fase("DRL", {"drl_segundos": "4"}, A[5:9], reforcos="15", tempo_min="5", alvo=A[6]),
-                fase("DRH", {"drh_respostas": "3", "drh_janela": "4"}, A[5:9], reforcos="15", tempo_min="5",
-                     alvo=A[6], entre="Segunda parte."),
-                fase("FT", {"ft_segundos": "15"}, A[5:9], tempo_min="2", alvo=A[6]),
-            ]),
-    ],
-}
-
-
 def escrever_zip(caminho, entradas):
     os.makedirs(os.path.dirname(caminho), exist_ok=True)
     with zipfile.ZipFile(caminho, "w", zipfile.ZIP_DEFLATED) as z:
@@ -197,14 +101,7 @@ def escrever_zip(caminho, entradas):
 
 def main():
     raiz = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "exemplos")
-    imagens = {nome(c): figura(forma, cor, fundo) for c, forma, cor, fundo in FIGURAS}
-    escrever_zip(os.path.join(raiz, "figuras.zip"), [(c, imagens[nome(c)]) for c, *_ in FIGURAS])
-    for ambiente, lista in EXEMPLOS.items():
-        for exp in lista:
-            usadas = sorted({e for f in exp["fases"] for e in f["estimulos"]})
-            corpo = json.dumps(exp, ensure_ascii=False, indent=2).encode("utf-8")
-            entradas = [("experimento.json", corpo)] + [("figuras/" + u, imagens[u]) for u in usadas]
-            escrever_zip(os.path.join(raiz, ambiente, exp["nome"] + ".vltmd"), entradas)
+    escrever_zip(os.path.join(raiz, "figuras.zip"), [(c, figura(forma, cor, fundo)) for c, forma, cor, fundo in FIGURAS])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // an HTTPS server on 127.0.0.1 with a certificate made for the test run (its
 // own trust anchor), and a plain HTTP one for the refusal paths.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,9 +29,10 @@ public:
     {
         porta = servidor.bind_to_any_port("127.0.0.1");
         fio = std::thread([this] { servidor.listen_after_bind(); });
-        // stop() is a no-op until the accept loop runs: wait for it.
-        while (!servidor.is_running())
-            std::this_thread::yield();
+        // stop() is a no-op until the accept loop runs: wait for it (a
+        // server that could not start never runs).
+        for (int i = 0; i < 2000 && !servidor.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Rodando()
     {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -799,15 +801,16 @@ TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
         std::unique_lock l(m);
         pedido = true;
         cv.notify_all();
-        cv.wait(l, [&] { return liberado; });
+        cv.wait_for(l, std::chrono::seconds(30), [&] { return liberado; });
         r.set_content(INSTALADOR_GUI, "application/octet-stream");
     });
     auto a = nova_janela(pasta.string());
     a->config_backend = backend_local(s, "/lento.exe");
     a->_iniciar_download_instalador();
+    bool chegou;
     {
         std::unique_lock l(m);
-        cv.wait(l, [&] { return pedido; });
+        chegou = cv.wait_for(l, std::chrono::seconds(30), [&] { return pedido; });
     }
     a.reset();  // the window goes while the worker waits for data
     {
@@ -815,6 +818,7 @@ TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
         liberado = true;
     }
     cv.notify_all();
+    ASSERT_TRUE(chegou) << "the download never asked for the file";
     // The worker finishes and posts to a window that is gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); }, 20000));
     QTest::qWait(0);

@@ -109,7 +109,8 @@ protected:
     // Runs the written script as the system would, watching process `pid`.
     int rodar_script(long long pid)
     {
-        std::string cmd = "bash '" + scripts.at(0) + "'";
+        // Bounded: a script that waits for something that never comes fails the test.
+        std::string cmd = "timeout 60 bash '" + scripts.at(0) + "'";
         auto args = argumentos;
         args.at(3) = std::to_string(pid);
         for (const auto& a : args) {

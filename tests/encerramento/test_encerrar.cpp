@@ -481,7 +481,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> f) { envios.push_back(std::move(f)); };
     abrir(false);
     enc::continuar_esc_salvar(*tela, *app);
-    up::_aguardar_tentativas_para_testes();
+    ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
     apagar_pendentes();
     std::filesystem::remove(config);
     up::_definir_upload_para_testes({});
@@ -602,7 +602,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
         up::reiniciar();
         abrir(false);
         enc::continuar_esc_salvar(*tela, *app);
-        up::_aguardar_tentativas_para_testes();
+        ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
         apagar_pendentes();
         QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
         ASSERT_NE(dlg, nullptr);

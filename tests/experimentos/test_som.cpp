@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "_base.h"
@@ -333,10 +335,11 @@ protected:
     std::vector<std::string> relatorio()
     {
         std::string texto;
-        for (;;) {
+        // A guard against a hang, not a timing: the report normally arrives at once.
+        const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < prazo) {
             pollfd p{fd, POLLIN, 0};
-            // A guard against a hang, not a timing: the report normally arrives at once.
-            if (::poll(&p, 1, 60000) <= 0) break;
+            if (::poll(&p, 1, 1000) < 0) break;
             char buf[4096];
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n > 0) {
@@ -344,6 +347,7 @@ protected:
                 continue;
             }
             if (!texto.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         std::vector<std::string> linhas;
         std::size_t i = 0;
@@ -390,10 +394,10 @@ TEST_F(SomComPlayer, SomNovoCortaOQueToca)
     EXPECT_EQ(relatorio().at(0), "ARG=" + veltramond::dados::reforco::caminho_som(1).string());
     som::tocar(2, 100);
     EXPECT_EQ(relatorio().at(0), "ARG=" + veltramond::dados::reforco::caminho_som(2).string());
-    som::_aguardar_ociosidade_para_testes();
+    ASSERT_TRUE(som::_aguardar_ociosidade_para_testes());
     EXPECT_EQ(som::_interrompidos_para_testes(), antes + 1);
     som::parar();
-    som::_aguardar_ociosidade_para_testes();
+    ASSERT_TRUE(som::_aguardar_ociosidade_para_testes());
     EXPECT_EQ(som::_interrompidos_para_testes(), antes + 2);
     EXPECT_TRUE(log().empty());
 }
@@ -405,7 +409,7 @@ TEST_F(SomComPlayer, SemPlayerNoSistemaAvisaUmaVez)
     som::_reiniciar_para_testes();
     som::tocar(1, 100);
     som::tocar(2, 100);
-    som::_aguardar_ociosidade_para_testes();
+    ASSERT_TRUE(som::_aguardar_ociosidade_para_testes());
     const auto l = log();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_NE(l[0].find("nenhum player de som"), std::string::npos);
@@ -433,9 +437,12 @@ TEST_F(SomComPlayer, AplayTocaOsSonsEmbarcados)
 
     auto tocado = [&] {
         std::string bytes;
-        for (;;) {
+        // A closed writer keeps the pipe readable with nothing in it: only
+        // the deadline ends the wait for a player that never plays.
+        const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < prazo) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 60000) <= 0) break;
+            if (::poll(&p, 1, 1000) < 0) break;
             char buf[65536];
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n > 0) {
@@ -443,6 +450,7 @@ TEST_F(SomComPlayer, AplayTocaOsSonsEmbarcados)
                 continue;
             }
             if (!bytes.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return bytes;
     };

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        veltramond::sync::cripto::_aguardar_threads_para_testes();
+        EXPECT_TRUE(veltramond::sync::cripto::_aguardar_threads_para_testes());
         veltramond::instituicao::supabase_config::_definir_para_testes("", "");
     }
 

@@ -4,6 +4,7 @@
 
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
+#include "suporte/espera.h"
 #include "sync/cripto.h"
 #include "sync/cripto_zk.h"
 
@@ -110,25 +111,18 @@ TEST_F(Matricula, JanelaFechadaDeixaUmaEsperaEmSegundoPlano)
     ASSERT_TRUE(cr::criar_k1("Inst A"));
     maquina_b();
     // The waiter's pauses block until the test lets them go.
-    std::mutex m;
-    std::condition_variable cv;
-    bool soltar = false;
+    vt_teste::Sinal soltar;
     std::atomic<int> pausas{0};
     cr::_definir_pausa_para_testes([&](int) {
         ++pausas;
-        std::unique_lock trava(m);
-        cv.wait(trava, [&] { return soltar; });
+        soltar.esperar();
     });
     EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
     EXPECT_TRUE(cr::_aguardando_k1());
     cr::_aguardar_k1_em_background("Inst A", maq::obter_machine_id());  // no second waiter
     EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
-    {
-        std::lock_guard trava(m);
-        soltar = true;
-    }
-    cv.notify_all();
-    cr::_aguardar_threads_para_testes();
+    soltar.soltar();
+    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
     EXPECT_FALSE(cr::_aguardando_k1());
     EXPECT_EQ(pausas.load(), 30);
 }
@@ -238,24 +232,17 @@ TEST_F(Matricula, LacoDeAtendimentoParaQuandoAJanelaFechaENaoDuplica)
     ASSERT_TRUE(cr::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     std::atomic<int> ciclos{0};
-    std::mutex m;
-    std::condition_variable cv;
-    bool soltar = false;
+    vt_teste::Sinal soltar;
     cr::_definir_pausa_para_testes([&](int segundos) {
         EXPECT_EQ(segundos, 30);
         if (++ciclos == 3) inst_->definir_janela("Inst A", false);
-        std::unique_lock trava(m);
-        cv.wait(trava, [&] { return soltar; });
+        soltar.esperar();
     });
     cr::atender_em_background("Inst A");
     EXPECT_TRUE(cr::_atendendo());
     cr::atender_em_background("Inst A");
-    {
-        std::lock_guard trava(m);
-        soltar = true;
-    }
-    cv.notify_all();
-    cr::_aguardar_threads_para_testes();
+    soltar.soltar();
+    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
     EXPECT_FALSE(cr::_atendendo());
     EXPECT_EQ(ciclos.load(), 3);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/listar_solicitacoes_k1"), 4u);
@@ -272,7 +259,7 @@ TEST_F(Matricula, LacoTemNoMaximoUmDiaDeCiclos)
     std::atomic<int> pausas{0};
     cr::_definir_pausa_para_testes([&](int) { ++pausas; });
     cr::atender_em_background("Inst A", 30);
-    cr::_aguardar_threads_para_testes();
+    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
     EXPECT_EQ(pausas.load(), 2880);
 }
 

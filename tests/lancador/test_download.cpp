@@ -1,5 +1,6 @@
 // The installer download dialog against local HTTPS stand-ins for the
 // backend's settings row and the download sites.
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -112,7 +113,7 @@ protected:
                                              return true;
                                          }
                                          std::unique_lock<std::mutex> trava(mutex);
-                                         cv.wait(trava, [this] { return liberado; });
+                                         cv.wait_for(trava, std::chrono::seconds(30), [this] { return liberado; });
                                          sink.write(corpo.data() + offset, TAMANHO - offset);
                                          return true;
                                      });

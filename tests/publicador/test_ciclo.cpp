@@ -1,6 +1,7 @@
 // The lab sync cycle against the stand-in backend: what each index row does
 // to this machine's experiment store.
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -177,7 +178,7 @@ TEST_F(Ciclo, DisparoEmSegundoPlanoChamaOCallback)
     sinc::sincronizar_em_background("G1", "outro");     // unknown environment: nothing starts
     sinc::sincronizar_em_background("G1", "aula");
     std::unique_lock t(mm);
-    cv.wait(t, [&] { return recebido.has_value(); });
+    ASSERT_TRUE(cv.wait_for(t, std::chrono::seconds(30), [&] { return recebido.has_value(); }));
     EXPECT_EQ(*recebido, (std::pair<int, int>{1, 0}));
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{1, 0}));
 }

@@ -6,13 +6,13 @@
 #include <QObject>
 
 #include <atomic>
-#include <latch>
 
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/historico.h"
 #include "dados/tempo_iso.h"
 #include "dados/upload_sessao.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace hist = veltramond::dados::historico;
@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        us::_aguardar_tentativas_para_testes();
+        EXPECT_TRUE(us::_aguardar_tentativas_para_testes());
         us::desassinar(cb_);
         Nuvem::TearDown();
     }
@@ -86,7 +86,7 @@ TEST_F(Estado, SemK1OCsvEntraNaFilaESemReenvio)
 {
     const std::string path = csv("Ana_20260903_141129.csv", "Titulo,x\n");
     us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
-    us::_aguardar_tentativas_para_testes();
+    ASSERT_TRUE(us::_aguardar_tentativas_para_testes());
     EXPECT_EQ(us::estado(), "sem_k1");
     EXPECT_TRUE(us::ativo());
     EXPECT_FALSE(us::pode_reenviar());
@@ -111,7 +111,7 @@ TEST_F(Estado, FalhaDeRedeOfereceReenvioEOkProcessaAFila)
 
     backend_.falhar("/storage/", vt_teste::Falha::erro_http, 503);
     us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
-    us::_aguardar_tentativas_para_testes();
+    ASSERT_TRUE(us::_aguardar_tentativas_para_testes());
     EXPECT_EQ(us::estado(), "falha");
     EXPECT_TRUE(us::pode_reenviar());
     EXPECT_EQ(fu::tamanho(), 2);
@@ -119,7 +119,7 @@ TEST_F(Estado, FalhaDeRedeOfereceReenvioEOkProcessaAFila)
     backend_.restaurar();
     us::tentar();
     EXPECT_EQ(us::estado(), "enviando");
-    us::_aguardar_tentativas_para_testes();
+    ASSERT_TRUE(us::_aguardar_tentativas_para_testes());
     EXPECT_EQ(us::estado(), "ok");
     EXPECT_EQ(fu::tamanho(), 0) << "the pass after a success sends what waited";
     EXPECT_EQ(backend_.objetos("dados-sessao").size(), 2u);
@@ -137,18 +137,21 @@ TEST_F(Estado, TentativaQueFalhaDepoisDeUmaPassagemJaTerEnviadoNaoDesfazOOk)
 {
     com_k1();
     const std::string path = csv("Ana_20260903_141129.csv", "Titulo,x\n");
-    std::latch chegou(1), liberar(1);
+    vt_teste::Sinal chegou, liberar;
     us::_definir_upload_para_testes([&](const std::string&, const std::string&, const std::string&, const std::string&) {
-        chegou.count_down();
-        liberar.wait();
+        chegou.soltar();
+        liberar.esperar();
         return false;  // this attempt's network gave up...
     });
     us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
-    chegou.wait();
+    if (!chegou.esperar()) {
+        liberar.soltar();
+        FAIL() << "the attempt never reached the upload";
+    }
     us::confirmar_externos({path});  // ...while a queue pass stored the same file
     EXPECT_EQ(us::estado(), "ok");
-    liberar.count_down();
-    us::_aguardar_tentativas_para_testes();
+    liberar.soltar();
+    ASSERT_TRUE(us::_aguardar_tentativas_para_testes());
     us::_definir_upload_para_testes({});
     EXPECT_EQ(us::estado(), "ok");
     EXPECT_FALSE(us::pode_reenviar());
@@ -255,6 +258,49 @@ TEST_F(Nuvem, FilaIlegivelEPostaDeLadoEElementosEstranhosNaoTravam)
     EXPECT_EQ(vt_res::ler(fu::_path()), "[]");
 }
 
+// A session that ends while a pass is uploading queues its CSV then: the
+// pass's final write must keep it, or that session's result never leaves.
+TEST_F(Nuvem, FilaDeCsvGuardaOQueEntraDuranteAPassagem)
+{
+    com_k1();
+    const std::string enviado = csv("a.csv", "a"), novo = csv("b.csv", "b");
+    fu::enfileirar(enviado, "Inst", "Ana", "a.csv", "");
+    std::atomic<bool> enfileirou{false};
+    backend_.rota("POST", "/storage/v1/object/dados-sessao/inst/" + *cripto::indice_cego("Ana") + "/a.csv",
+                  [&](const vt_teste::PedidoGravado&) {
+                      fu::enfileirar(novo, "Inst", "Bia", "b.csv", "");
+                      enfileirou = true;
+                      return vt_teste::RespostaFalsa::json({{"Key", "a.csv"}});
+                  });
+    EXPECT_EQ(fu::processar(), 1);
+    ASSERT_TRUE(enfileirou);
+    const auto fila = fila_upload_arquivo();
+    ASSERT_EQ(fila.size(), 1u);
+    EXPECT_EQ(fila[0]["path_local"], novo);
+    EXPECT_EQ(fila[0]["tentativas"], 0);
+    EXPECT_TRUE(fs::exists(fila[0]["path_backup"].get<std::string>()));
+}
+
+TEST_F(Nuvem, FilaDeHistoricoGuardaOQueEntraDuranteAPassagem)
+{
+    auto registro = [](const std::string& maquina) {
+        return nlohmann::ordered_json{{"p_instituicao", ""}, {"p_machine_id", maquina}, {"p_ambiente", "aula"},
+                                      {"p_iniciado_em", ti::utc(ti::agora())}, {"p_numero_maquina", 1},
+                                      {"p_sujeito_idx", ""}, {"p_payload", "x"}};
+    };
+    fh::enfileirar(registro("m1"));
+    std::atomic<int> chamadas{0};
+    backend_.rpc("registrar_historico_v2", [&](const nlohmann::ordered_json&) {
+        if (++chamadas == 1) fh::enfileirar(registro("m2"));
+        return nlohmann::ordered_json();
+    });
+    EXPECT_EQ(fh::processar(), 1);
+    EXPECT_EQ(chamadas, 1);
+    const auto fila = nlohmann::json::parse(vt_res::ler(fh::_path()), nullptr, false);
+    ASSERT_EQ(fila.size(), 1u);
+    EXPECT_EQ(fila[0]["p_machine_id"], "m2");
+}
+
 TEST(FilaUploadNomes, NomeRemotoNormalizado)
 {
     struct Caso {
@@ -277,7 +323,7 @@ TEST_F(Nuvem, RegistroSeladoChegaComCamposDeRotaEOPayloadAbre)
     com_k1();
     const auto inicio = time_point_cast<microseconds>(sys_days{year{2026} / 8 / 29} + hours{10});
     hist::registrar(sessao("Ana Maria", inicio));
-    hist::_aguardar_envios_para_testes();
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes());
     const auto regs = registros();
     ASSERT_EQ(regs.size(), 1u);
     const auto& r = regs[0];
@@ -322,14 +368,14 @@ TEST_F(Nuvem, RegistroEmEnvioJaEstaNaFilaSeOProgramaFechar)
     hist::registrar(sessao());
     // The send is still waiting for the backend: closing now must lose nothing.
     EXPECT_EQ(fh::tamanho(), 1);
-    hist::_aguardar_envios_para_testes();
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes());
     EXPECT_EQ(fh::tamanho(), 1);
 }
 
 TEST_F(Nuvem, RegistroSemK1NaoSaiNemEntraNaFila)
 {
     hist::registrar(sessao());
-    hist::_aguardar_envios_para_testes();
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes());
     EXPECT_TRUE(backend_.pedidos().empty());
     EXPECT_EQ(fh::tamanho(), 0);
 }
@@ -341,7 +387,7 @@ TEST_F(Nuvem, RegistroQueFalhaEsperaNaFilaEUmaPassagemPosteriorEnvia)
     const auto s = sessao();
     hist::registrar(s);
     hist::registrar(s);  // the same session again: still one entry
-    hist::_aguardar_envios_para_testes();
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes());
     EXPECT_EQ(fh::tamanho(), 1);
     EXPECT_NE(vt_res::log_atual().find("pendente: sessao de " + ti::utc(s.iniciado_em)), std::string::npos);
     const std::string arquivo = vt_res::ler(fh::_path());
@@ -429,22 +475,22 @@ TEST_F(Nuvem, LinhaCujoPayloadNaoAbreVoltaSoComARota)
 TEST_F(Nuvem, TimerSoComecaUmaPassagemQuandoHaPendenciasENenhumaEmCurso)
 {
     QObject app;
-    std::latch liberar(1);
+    vt_teste::Sinal liberar;
     std::atomic<int> passes{0};
     fu::_definir_passe_para_testes([&] {
         ++passes;
-        liberar.wait();
+        liberar.esperar();
     });
     fu::_ciclo(&app, 60000);
-    fu::_aguardar_trabalho_para_testes();
+    ASSERT_TRUE(fu::_aguardar_trabalho_para_testes());
     EXPECT_EQ(passes, 0) << "nothing pending";
 
     fh::enfileirar(nlohmann::ordered_json{{"p_machine_id", "m"}, {"p_iniciado_em", "x"}});  // only history waits
     fu::_ciclo(&app, 60000);
     EXPECT_TRUE(fu::_em_curso());
     fu::_ciclo(&app, 60000);  // a tick during the pass starts nothing
-    liberar.count_down();
-    fu::_aguardar_trabalho_para_testes();
+    liberar.soltar();
+    ASSERT_TRUE(fu::_aguardar_trabalho_para_testes());
     EXPECT_EQ(passes, 1);
     EXPECT_FALSE(fu::_em_curso());
     fu::_definir_passe_para_testes({});

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -155,6 +156,46 @@ protected:
 veltramond::VeltramondApp* TelaSel::app = nullptr;
 
 }  // namespace
+
+// Back and Escape lead to identification; Start with nothing chosen stays
+// here and writes nothing into the session.
+TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
+    enum class Acao { voltar, escape, iniciar };
+    const struct {
+        Acao acao;
+        const char* destino;
+    } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, "selecao"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.acao));
+        app->sessao["perfil"] = "aluno";
+        app->sessao["experimento"] = nullptr;
+        app->sessao.erase("pre_teste");
+        app->sessao.erase("pre_teste_origem");
+        app->navegar("selecao");
+        auto* tela = qobject_cast<te::TelaSelecao*>(app->_frame_atual.data());
+        ASSERT_NE(tela, nullptr);
+        switch (c.acao) {
+            case Acao::voltar:
+                tela->btn_voltar->click();
+                break;
+            case Acao::escape: {
+                auto* atalho = app->findChild<QShortcut*>();
+                ASSERT_NE(atalho, nullptr);
+                emit atalho->activated();
+                break;
+            }
+            case Acao::iniciar:
+                EXPECT_FALSE(tela->btn_iniciar->isEnabled());
+                tela->_iniciar();  // the command itself, not only the disabled button
+                break;
+        }
+        EXPECT_EQ(app->_tela_atual, c.destino);
+        EXPECT_TRUE(app->sessao["experimento"].is_null());
+        EXPECT_FALSE(app->sessao.contains("pre_teste"));
+        EXPECT_FALSE(app->sessao.contains("pre_teste_origem"));
+    }
+    app->navegar("perfil");
+}
 
 TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     veltramond::telas::i18n::carregar("pt");

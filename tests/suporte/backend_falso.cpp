@@ -213,7 +213,9 @@ BackendFalso::BackendFalso() : srv_(std::make_unique<httplib::Server>())
         const RespostaFalsa r = atender(p, segurar);
         if (segurar) {
             std::unique_lock trava(mutex_);
-            soltar_.wait(trava, [this] { return parando_; });
+            // Held until the server stops, but never longer than a client's
+            // time-out can matter: a client without one fails its test instead.
+            soltar_.wait_for(trava, std::chrono::seconds(30), [this] { return parando_; });
             res.status = 503;
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <sstream>
 
 #include <vmime/contentDispositionField.hpp>
@@ -178,9 +179,10 @@ RelayFalso::RelayFalso() : srv_(std::make_unique<httplib::Server>())
     });
     porta_ = srv_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { srv_->listen_after_bind(); });
-    // stop() before the accept loop runs would leave it running for ever.
-    while (!srv_->is_running())
-        std::this_thread::yield();
+    // stop() before the accept loop runs would leave it running for ever
+    // (a server that could not start never runs).
+    for (int i = 0; i < 2000 && !srv_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 RelayFalso::~RelayFalso()

@@ -372,10 +372,10 @@ void _definir_passe_para_testes(std::function<void()> passe)
     g_passe_teste = std::move(passe);
 }
 
-void _aguardar_trabalho_para_testes()
+bool _aguardar_trabalho_para_testes(std::chrono::milliseconds limite)
 {
     std::unique_lock t(g_trabalho_mutex);
-    g_trabalho_cv.wait(t, [] { return g_trabalhos == 0; });
+    return g_trabalho_cv.wait_for(t, limite, [] { return g_trabalhos == 0; });
 }
 
 }  // namespace veltramond::dados::fila_upload

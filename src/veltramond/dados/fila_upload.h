@@ -55,6 +55,7 @@ bool _em_curso();
 // Tests only: replace the pass a tick starts (empty restores it), and wait
 // for the worker started by a tick to end.
 void _definir_passe_para_testes(std::function<void()> pass);
-void _aguardar_trabalho_para_testes();
+// False when that did not happen within `limite`.
+bool _aguardar_trabalho_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::dados::fila_upload

@@ -404,10 +404,10 @@ void registrar(const Sessao& s)
     }).detach();
 }
 
-void _aguardar_envios_para_testes()
+bool _aguardar_envios_para_testes(std::chrono::milliseconds limite)
 {
     std::unique_lock t(g_envios_mutex);
-    g_envios_cv.wait(t, [] { return g_envios == 0; });
+    return g_envios_cv.wait_for(t, limite, [] { return g_envios == 0; });
 }
 
 nlohmann::json _reidratar(const nlohmann::json& row)

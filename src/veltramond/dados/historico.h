@@ -95,6 +95,7 @@ std::vector<nlohmann::json> _listar_rest_legado(const std::string& instituicao, 
 void _log(const std::string& msg);
 
 // Tests only: wait for the send threads started by registrar.
-void _aguardar_envios_para_testes();
+// False when that did not happen within `limite`.
+bool _aguardar_envios_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::dados::historico

@@ -225,10 +225,10 @@ void _definir_upload_para_testes(
     g_upload_teste = std::move(upload);
 }
 
-void _aguardar_tentativas_para_testes()
+bool _aguardar_tentativas_para_testes(std::chrono::milliseconds limite)
 {
     std::unique_lock t(g_tentativas_mutex);
-    g_tentativas_cv.wait(t, [] { return g_tentativas == 0; });
+    return g_tentativas_cv.wait_for(t, limite, [] { return g_tentativas == 0; });
 }
 
 }  // namespace veltramond::dados::upload_sessao

@@ -4,6 +4,7 @@
 // state lives here and the screens that show it subscribe while they exist.
 // Process state only; the CSV retry queue is what survives a restart.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,7 +38,8 @@ void confirmar_externos(const std::set<std::string>& caminhos);
 
 // Tests only: wait for the attempts started so far; replace the upload call
 // of an attempt (empty restores it).
-void _aguardar_tentativas_para_testes();
+// False when that did not happen within `limite`.
+bool _aguardar_tentativas_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 void _definir_upload_para_testes(
     std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> upload);
 

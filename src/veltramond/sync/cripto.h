@@ -7,6 +7,7 @@
 // Bytes travel in std::string (any byte value, size() is the length).
 // Nothing here shows a message; ordinary failures come back as values.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -188,7 +189,8 @@ bool _aguardando_k1();
 // The pause of the waiting loops (seconds). Tests replace it so no test sleeps.
 void _definir_pausa_para_testes(std::function<void(int segundos)> pausa);
 // Tests only: wait until the background loops started by this module ended.
-void _aguardar_threads_para_testes();
+// False when that did not happen within `limite`.
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 // The machine's host name as the operating system reports it.
 std::string nome_do_host();

@@ -342,10 +342,10 @@ void _definir_pausa_para_testes(std::function<void(int)> pausa)
     lacos().pausa = std::move(pausa);
 }
 
-void _aguardar_threads_para_testes()
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
 {
     std::unique_lock trava(lacos().threads_mutex);
-    lacos().threads_cv.wait(trava, [] { return lacos().threads_vivas == 0; });
+    return lacos().threads_cv.wait_for(trava, limite, [] { return lacos().threads_vivas == 0; });
 }
 
 }  // namespace veltramond::sync::cripto

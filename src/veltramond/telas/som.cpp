@@ -425,12 +425,12 @@ std::optional<std::string> _item_na_fila_para_testes()
     return std::get<fs::path>(*c.fila).string();
 }
 
-void _aguardar_ociosidade_para_testes()
+bool _aguardar_ociosidade_para_testes(std::chrono::milliseconds limite)
 {
     auto& c = comp();
     std::unique_lock<std::mutex> g(c.mutex);
-    if (!g_thread) return;
-    c.cv.wait(g, [&] { return (!c.fila.has_value() || c.pausado) && !c.ocupado; });
+    if (!g_thread) return true;
+    return c.cv.wait_for(g, limite, [&] { return (!c.fila.has_value() || c.pausado) && !c.ocupado; });
 }
 
 int _interrompidos_para_testes() { return plataforma::interrompidos(); }

@@ -7,6 +7,7 @@
 //
 // Public operations are called on the interface thread.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -57,7 +58,8 @@ void _pausar_para_testes(bool pausado);
 // What waits in the queue: a path, "<parar>", or none.
 std::optional<std::string> _item_na_fila_para_testes();
 // Blocks until the queue is empty and the player thread is idle.
-void _aguardar_ociosidade_para_testes();
+// False when that did not happen within `limite`.
+bool _aguardar_ociosidade_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 // How many player processes were killed to cut a sound or stop.
 int _interrompidos_para_testes();
 
