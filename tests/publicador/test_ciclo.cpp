@@ -195,8 +195,9 @@ TEST_F(Ciclo, PacoteRecusadoNaoEntra)
 TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
 {
     // The row names another object (here one of this group that holds
-    // something else); the machine reads and cleans up its own address only.
-    publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}});
+    // something else) and carries no digest to give it away; the machine
+    // reads and cleans up its own address only.
+    publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}, {"sha256", nullptr}});
     back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1, pacote("alheio", V1)));
     back.tabela("maquinas_ativas", {"machine_id"});
     back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
