@@ -35,6 +35,8 @@ void AmbientePublicador::SetUp()
 {
     back.tabela(pub::_IDX_TABLE, {"uuid", "grupo"});
     back.tabela(pub::_ACK_TABLE, {"uuid", "grupo", "machine_id"});
+    // This machine belongs to G1: the backend refuses its writes elsewhere.
+    back.confinar_ao_grupo("G1");
     // The shared stand-in knows eq. and gte. only; the index listings also
     // filter with neq. and order, so GET of the index is answered here.
     std::string rota = "/rest/v1/";
@@ -112,7 +114,7 @@ void AmbientePublicador::TearDown()
 void AmbientePublicador::ligar_api(const std::string& grupo)
 {
     ini.insert_or_assign(std::string("sync_api"), std::string(1, '1'));
-    api.sessao(RespostaApi::json({{"token", token_com({{"exp", 4e9}})}, {"grupo", grupo}, {"campus_id", "C1"}}));
+    api.registrar_maquina(grupo, "fp-1", "mid-1", "C1");
     api::zerar();
 }
 

@@ -16,12 +16,14 @@
 
 namespace vt_teste {
 
+// The backend is confined to group "G1" (BackendFalso::confinar_ao_grupo).
 class AmbientePublicador : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Switches the sync API client on against `api` (session group `grupo`).
+    // Switches the sync API client on against `api`; this machine ("fp-1",
+    // "mid-1") is registered there in group `grupo`, campus "C1".
     void ligar_api(const std::string& grupo = "G1");
     // Log lines so far.
     std::vector<std::string> linhas_log() const;

@@ -117,13 +117,15 @@ TEST_F(Baixar, SemIdOuGrupoDiferentePulaAApi)
     EXPECT_TRUE(log_contem("baixar exp-1234: grupo do token (OUTRO) != grupo local (G1) — usando o caminho antigo"));
 }
 
-TEST_F(Baixar, ConteudoQueNaoAbre)
+TEST_F(Baixar, SoPacoteSeladoQueAbreAqui)
 {
-    // Old unsealed content passes unchanged.
+    // Unsealed content is refused and ends the chain: whoever can write to a
+    // source could hand it over.
     proxy_resposta = RespostaFalsa::texto("PK-antigo", 200, "application/octet-stream");
-    EXPECT_EQ(pub::baixar_vltmd(CAMINHO), "PK-antigo");
+    EXPECT_EQ(pub::baixar_vltmd(CAMINHO), std::nullopt);
+    EXPECT_EQ(back.contar("/storage/v1/object/experimentos-lab/" + CAMINHO), 0u);
+    EXPECT_TRUE(log_contem("baixar : conteudo nao cifrado — recusado"));
     // A container under another key: nothing, and no further source.
-    back.limpar_pedidos();
     proxy_resposta = RespostaFalsa::texto(cripto::criptografar_com(std::string(32, '\x22'), "x"), 200, "x");
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO), std::nullopt);
     EXPECT_EQ(back.contar("/storage/v1/object/experimentos-lab/" + CAMINHO), 0u);
@@ -133,6 +135,39 @@ TEST_F(Baixar, ConteudoQueNaoAbre)
     back.limpar_pedidos();
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO), std::nullopt);
     EXPECT_EQ(back.contar("/storage/v1/object/experimentos-lab/" + CAMINHO), 0u);
+}
+
+TEST_F(Baixar, DigestoDoIndexConfereComOPacoteAberto)
+{
+    const std::string sha = pub::_sha256("pacote-do-bucket");
+    std::string maiusculo = sha;
+    for (auto& c : maiusculo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        std::string sha256;
+        bool aceito;
+    } casos[] = {
+        {"", true}, {sha, true}, {maiusculo, true},
+        {pub::_sha256(selado), false},  // the digest of the sealed bytes is not the package's
+        {pub::_sha256("outro"), false}, {"nao-e-hex", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "", "G1", c.sha256).has_value(), c.aceito) << c.sha256;
+    EXPECT_TRUE(log_contem("sha256 do pacote nao confere com o index — recusado"));
+
+    // The API's package is held to the same digest, and a mismatch ends the chain.
+    ligar_api();
+    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1, "pacote-da-api"), "application/octet-stream"});
+    back.limpar_pedidos();
+    EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1", sha), std::nullopt);
+    EXPECT_TRUE(back.pedidos().empty());
+}
+
+TEST(CaminhoObjeto, UmSegmentoPorIdOuNada)
+{
+    EXPECT_EQ(pub::_caminho_objeto("G1", "aula", "exp-1234-abcd"), "G1/aula/exp-1234-abcd.vltmd");
+    EXPECT_EQ(pub::_caminho_objeto("G1", "pesquisa", "a.b_c~d"), "G1/pesquisa/a.b_c~d.vltmd");
+    for (const std::string id : {"", ".", "..", "../G2/aula/x", "a/b", "a\\b", "a%2Fb", "a?b", "a#b", "a\nb"})
+        EXPECT_EQ(pub::_caminho_objeto("G1", "aula", id), "") << id;
 }
 
 TEST_F(Baixar, RemocaoELimpezaDoCaminho)

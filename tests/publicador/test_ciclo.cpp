@@ -1,16 +1,21 @@
 // The lab sync cycle against the stand-in backend: what each index row does
 // to this machine's experiment store.
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "dados/gerenciador.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/pasta_temporaria.h"
 #include "sync/cripto.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
@@ -43,6 +48,12 @@ protected:
         }
         ASSERT_TRUE(cripto::salvar_k1(K1));
         pub::_definir_vps_base_para_testes("http://127.0.0.1:1");
+        // Packages pass through the temporary folder: one of this test's own,
+        // so that a file left behind shows.
+        const char* antes = std::getenv("TMPDIR");
+        tmpdir_antes = antes ? std::optional<std::string>(antes) : std::nullopt;
+        tmpdir = vt_teste::nova_pasta("tmp");
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
         sinc::_definir_log_para_testes([this](const std::string& l) {
             std::lock_guard t(m);
             sync_log.push_back(l);
@@ -50,6 +61,11 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(fs::is_empty(tmpdir)) << "a package was left in the temporary folder";
+        if (tmpdir_antes)
+            ::setenv("TMPDIR", tmpdir_antes->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         sinc::_definir_log_para_testes(nullptr);
         sinc::remover_callback();
         pub::_definir_vps_base_para_testes("");
@@ -59,14 +75,30 @@ protected:
     // Publishes `id` at version `v` into the stand-in (row and sealed package).
     void publicado(const std::string& id, const std::string& v, Json extra = Json::object())
     {
-        const Json exp{{"id", id}, {"nome", "E " + id}, {"modificado_em", v}, {"fases", Json::array()}};
+        const std::string plano = pacote(id, v);
         const std::string caminho = "G1/aula/" + id + ".vltmd";
-        back.por_objeto(pub::_BUCKET, caminho, cripto::criptografar_com(K1, pub::_gerar_vltmd_bytes(exp)));
+        back.por_objeto(pub::_BUCKET, caminho, cripto::criptografar_com(K1, plano));
         Json linha{{"uuid", id}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"},
-                   {"modificado_em", v}, {"storage_path", caminho}, {"travado", false}};
+                   {"modificado_em", v}, {"storage_path", caminho}, {"travado", false}, {"sha256", pub::_sha256(plano)}};
         linha.update(extra);
         back.inserir(pub::_IDX_TABLE, linha);
     }
+    static std::string pacote(const std::string& id, const std::string& v, const std::string& nome = {})
+    {
+        return pub::_gerar_vltmd_bytes(
+            Json{{"id", id}, {"nome", nome.empty() ? "E " + id : nome}, {"modificado_em", v}, {"fases", Json::array()}});
+    }
+    // Trashed locally at `excluido_em`, written straight to the trash file.
+    void na_lixeira(const std::string& id, const std::string& excluido_em)
+    {
+        lixeira.push_back(Json{{"id", id}, {"nome", "L " + id}, {"modificado_em", V1}, {"fases", Json::array()},
+                               {"_excluido_em", excluido_em}});
+        fs::create_directories(gr::_caminho("aula", true).parent_path());
+        std::ofstream(gr::_caminho("aula", true), std::ios::binary | std::ios::trunc) << lixeira.dump();
+    }
+    Json lixeira = Json::array();
+    fs::path tmpdir;
+    std::optional<std::string> tmpdir_antes;
     // Written straight to the list file: saving through the store would stamp a new version.
     void local(const std::string& id, const std::string& v)
     {
@@ -142,25 +174,195 @@ TEST_F(Ciclo, EdicaoLocalNaoPublicadaNaoEhSobrescrita)
     EXPECT_TRUE(sync_contem("_sincronizar: edit-000 local mais novo que o servidor ("));
 }
 
-TEST_F(Ciclo, PacoteQueNaoAbreNaoEntra)
+TEST_F(Ciclo, PacoteRecusadoNaoEntra)
 {
+    // Each package is refused before the store sees it: not a package, not
+    // sealed (anyone who can write to the bucket could have put it there), or
+    // not the package whose digest the index row records.
     publicado("ruim-0001", V1);
     back.por_objeto(pub::_BUCKET, "G1/aula/ruim-0001.vltmd", cripto::criptografar_com(K1, "nao e zip"));
+    publicado("aberto-01", V1);
+    back.por_objeto(pub::_BUCKET, "G1/aula/aberto-01.vltmd", pacote("aberto-01", V1));
+    publicado("troca-001", V1);
+    back.por_objeto(pub::_BUCKET, "G1/aula/troca-001.vltmd",
+                    cripto::criptografar_com(K1, pacote("troca-001", V1, "trocado")));
     sinc::_sincronizar("G1", "aula", "");
-    EXPECT_FALSE(registro("ruim-0001"));
+    for (const auto* id : {"ruim-0001", "aberto-01", "troca-001"}) EXPECT_FALSE(registro(id)) << id;
     EXPECT_TRUE(acks().empty());
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
 }
 
+TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
+{
+    // The row names another object (here one of this group that holds
+    // something else) and carries no digest to give it away; the machine
+    // reads and cleans up its own address only.
+    publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}, {"sha256", nullptr}});
+    back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1, pacote("alheio", V1)));
+    back.tabela("maquinas_ativas", {"machine_id"});
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+                                     {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+    sinc::_sincronizar("G1", "aula", "");
+    ASSERT_TRUE(registro("alvo-0001"));
+    EXPECT_EQ((*registro("alvo-0001"))["nome"], "E alvo-0001");
+    EXPECT_FALSE(back.objeto(pub::_BUCKET, "G1/aula/alvo-0001.vltmd"));  // every host has it: cleaned up
+    EXPECT_TRUE(back.objeto(pub::_BUCKET, "G1/aula/alheio.vltmd"));
+    for (const auto& p : back.pedidos()) EXPECT_EQ(p.caminho.find("alheio"), std::string::npos) << p.caminho;
+}
+
+TEST_F(Ciclo, AutorizacaoPendenteGuardaOPacote)
+{
+    // Every active host (this machine only) holds both versions after the
+    // cycle; only the row whose institution-wide authorization is pending
+    // keeps its package for the campuses still to receive it.
+    back.tabela("maquinas_ativas", {"machine_id"});
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+                                     {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+    publicado("livre-001", V1, {{"autorizacao", "aprovada"}});
+    publicado("pend-0001", V1, {{"autorizacao", "pendente"}});
+    sinc::_sincronizar("G1", "aula", "");
+    EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{2, 0}));
+    EXPECT_EQ(acks().size(), 2u);
+    EXPECT_FALSE(back.objeto(pub::_BUCKET, "G1/aula/livre-001.vltmd"));
+    EXPECT_TRUE(back.objeto(pub::_BUCKET, "G1/aula/pend-0001.vltmd"));
+    for (const auto& l : back.linhas(pub::_IDX_TABLE))
+        EXPECT_EQ(l["storage_path"].is_null(), l["uuid"] == "livre-001") << l["uuid"];
+}
+
+TEST_F(Ciclo, RestauracaoSoQuandoOServidorDecidiuDepois)
+{
+    // The trash record says when this machine deleted the experiment; the row
+    // says when its status last changed. Same instant in any form, or no
+    // stamp: the local deletion stands.
+    struct Caso {
+        const char* id;
+        const char* excluido_em;
+        std::optional<const char*> status_em;
+        bool restaurado;
+    } casos[] = {
+        {"igual-001", "2026-03-01T12:00:00+00:00", "2026-03-01T12:00:00+00:00", false},
+        {"igualZ-01", "2026-03-01T12:00:00+00:00", "2026-03-01T12:00:00Z", false},
+        {"igualBR-1", "2026-03-01T12:00:00+00:00", "2026-03-01T09:00:00-03:00", false},
+        {"antes-001", "2026-03-01T12:00:00+00:00", "2026-03-01T11:59:59Z", false},
+        {"semdata-1", "2026-03-01T12:00:00+00:00", std::nullopt, false},
+        {"ilegivel1", "2026-03-01T12:00:00+00:00", "amanha", false},
+        // 12:30 UTC written at -03:00 sorts before 11:00 as text, yet is later.
+        {"depoisBR1", "2026-03-01T11:00:00+00:00", "2026-03-01T09:30:00-03:00", true},
+        {"depois-01", "2026-03-01T12:00:00+00:00", "2026-03-01T12:00:01+00:00", true},
+        {"semlocal1", "", "2026-03-01T10:00:00+00:00", true},
+    };
+    for (const auto& c : casos) {
+        Json extra{{"storage_path", nullptr}};
+        if (c.status_em) extra["status_em"] = *c.status_em;
+        publicado(c.id, V1, extra);
+        na_lixeira(c.id, c.excluido_em);
+    }
+    sinc::_sincronizar("G1", "aula", "");
+    for (const auto& c : casos) {
+        EXPECT_EQ(registro(c.id).has_value(), c.restaurado) << c.id;
+        EXPECT_EQ(registro(c.id, true).has_value(), !c.restaurado) << c.id;
+    }
+}
+
+TEST_F(Ciclo, EdicaoDuranteODownloadNaoEhSobrescrita)
+{
+    publicado("edit-0001", V2);
+    local("edit-0001", V1);
+    // The package is on its way when someone saves the experiment here.
+    back.rota("GET", "/storage/v1/object/experimentos-lab/G1/aula/edit-0001.vltmd", [this](const vt_teste::PedidoGravado&) {
+        Json r = *registro("edit-0001");
+        r["nome"] = "editado aqui";
+        gr::salvar("aula", r);
+        return vt_teste::RespostaFalsa::texto(*back.objeto(pub::_BUCKET, "G1/aula/edit-0001.vltmd"), 200,
+                                              "application/octet-stream");
+    });
+    sinc::_sincronizar("G1", "aula", "");
+    ASSERT_TRUE(registro("edit-0001"));
+    EXPECT_EQ((*registro("edit-0001"))["nome"], "editado aqui");
+    EXPECT_TRUE(acks().empty());
+    EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
+}
+
+TEST(PacoteTemporario, ArquivoPrivadoRemovidoComAPasta)
+{
+    fs::path pasta, arquivo;
+    {
+        sinc::_PacoteTemporario a("conteudo"), b("outro");
+        arquivo = a.caminho();
+        pasta = arquivo.parent_path();
+        EXPECT_NE(pasta, b.caminho().parent_path());  // a folder of its own each
+        EXPECT_EQ(pasta.parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(arquivo.extension(), ".vltmd");
+        struct stat st{};
+        ASSERT_EQ(::lstat(arquivo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::lstat(pasta.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::ifstream f(arquivo, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "conteudo");
+    }
+    EXPECT_FALSE(fs::exists(arquivo));
+    EXPECT_FALSE(fs::exists(pasta));
+}
+
 TEST_F(Ciclo, RecusaDoServidorAbortaSemTocarNoStore)
 {
-    ligar_api();
-    api.padrao("/index", RespostaApi::detalhe(403, "nao"));
+    // The index refused, or no session for a machine the service does not know.
     publicado("novo-0001", V1);
-    sinc::_sincronizar("G1", "aula", "");
-    EXPECT_FALSE(registro("novo-0001"));
+    for (const bool registrada : {true, false}) {
+        ligar_api();
+        if (registrada)
+            api.padrao("/index", RespostaApi::detalhe(403, "nao"));
+        else
+            api.esquecer_maquinas();
+        back.limpar_pedidos();
+        sinc::_sincronizar("G1", "aula", "");
+        EXPECT_FALSE(registro("novo-0001"));
+        EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
+        EXPECT_TRUE(sync_contem("_sincronizar ABORTADO pelo servidor: HTTP 403"));
+        EXPECT_TRUE(back.pedidos().empty());  // never around the refusal
+    }
+}
+
+TEST_F(Ciclo, UmCicloPorProcesso)
+{
+    // The first cycle is held in its opening read; starts meanwhile are dropped,
+    // whatever their environment.
+    std::mutex mm;
+    std::condition_variable cv;
+    int leituras = 0;
+    bool solto = false;
+    std::string rota = "/rest/v1/";
+    rota.append(pub::_IDX_TABLE);
+    back.rota("GET", rota, [&](const vt_teste::PedidoGravado& p) {
+        if (p.consulta.find("status=neq.deletado") != std::string::npos) {
+            std::unique_lock t(mm);
+            ++leituras;
+            cv.notify_all();
+            cv.wait_for(t, std::chrono::seconds(10), [&] { return solto; });
+        }
+        return vt_teste::RespostaFalsa::json(Json::array());
+    });
+    sinc::sincronizar_em_background("G1", "aula");
+    {
+        std::unique_lock t(mm);
+        ASSERT_TRUE(cv.wait_for(t, std::chrono::seconds(10), [&] { return leituras == 1; }));
+    }
+    EXPECT_FALSE(sinc::obter_resultado().has_value());
+    sinc::sincronizar_em_background("G1", "pesquisa");
+    sinc::sincronizar_em_background("G1", "aula");
+    {
+        // Time for a wrongly started second cycle to reach the backend.
+        std::unique_lock t(mm);
+        EXPECT_FALSE(cv.wait_for(t, std::chrono::milliseconds(500), [&] { return leituras > 1; }));
+        solto = true;
+        cv.notify_all();
+    }
+    for (int i = 0; i < 1000 && !sinc::obter_resultado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
-    EXPECT_TRUE(sync_contem("_sincronizar ABORTADO pelo servidor: HTTP 403"));
+    std::lock_guard t(mm);
+    EXPECT_EQ(leituras, 1);
 }
 
 TEST_F(Ciclo, DisparoEmSegundoPlanoChamaOCallback)

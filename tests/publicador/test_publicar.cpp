@@ -216,17 +216,55 @@ TEST_F(Publicar, StatusDeRepublicacao)
     }
 }
 
-TEST_F(Publicar, LeituraDoStatusFalhaEConflitoViraPatch)
+TEST_F(Publicar, ConflitoReleALinhaAntesDeAtualizar)
 {
+    // A locked row in the trash, whose status read fails once: the insert meets
+    // the row (409), which is read again and updated as a republication.
     back.inserir(pub::_IDX_TABLE, {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"status", "lixeira"}, {"travado", true}});
     std::string rota = "/rest/v1/";
     rota.append(pub::_IDX_TABLE);
-    back.rota("GET", rota, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json({}, 500); });
-    const auto [ok, msg] = pub::publicar(experimento(true), "aula", "G1");
+    back.falhar(rota, Falha::erro_http, 500, 1);
+    auto [ok, msg] = pub::publicar(experimento(true), "aula", "G1");
     ASSERT_TRUE(ok) << msg;
-    EXPECT_EQ(linha()["status"], "ativo_visivel");
-    EXPECT_EQ(linha()["travado"], false);
-    EXPECT_TRUE(log_contem("ativo_visivel novo"));
+    EXPECT_EQ(linha()["status"], "lixeira");
+    EXPECT_EQ(linha()["travado"], true);
+    EXPECT_EQ(linha()["storage_path"], "G1/aula/exp-1234-abcd.vltmd");
+    EXPECT_TRUE(log_contem("status=lixeira atualizado"));
+
+    // The row cannot be read at all: nothing is reset on a guess, and the
+    // publication is reported as failed.
+    back.rota("GET", rota, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json({}, 500); });
+    back.limpar_pedidos();
+    std::tie(ok, msg) = pub::publicar(experimento(true), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", "HTTP 409"}}));
+    EXPECT_TRUE(log_contem("publicar ERRO no index (409 e status ilegivel)"));
+    for (const auto& p : back.pedidos_em(rota)) EXPECT_NE(p.metodo, "PATCH");
+    EXPECT_EQ(linha()["status"], "lixeira");
+    EXPECT_EQ(linha()["travado"], true);
+}
+
+TEST_F(Publicar, MaquinaDesconhecidaOuGrupoAlheioRecusados)
+{
+    // The service does not know this machine: no session, a decision that is
+    // never gone around.
+    ligar_api();
+    api.esquecer_maquinas();
+    auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_recusado_servidor", {{"erro", "maquina nao registrada"}}));
+    EXPECT_TRUE(back.pedidos().empty());
+    EXPECT_EQ(api.contar("/publicar"), 0u);
+
+    // Straight to the backend for a group that is not this machine's: the
+    // object is refused, and no row is written.
+    ini["sync_api"] = "0";
+    veltramond::sync::api::zerar();
+    std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G2");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", "HTTP 403"}}));
+    EXPECT_TRUE(back.linhas(pub::_IDX_TABLE).empty());
+    EXPECT_TRUE(back.objetos(pub::_BUCKET).empty());
 }
 
 TEST_F(Publicar, FalhasDoCaminhoDireto)

@@ -308,6 +308,63 @@ std::vector<std::string> BackendFalso::objetos(const std::string& bucket) const
     return nomes;
 }
 
+void BackendFalso::confinar_ao_grupo(const std::string& grupo)
+{
+    std::lock_guard trava(mutex_);
+    grupo_confinado_ = grupo;
+}
+
+std::optional<RespostaFalsa> BackendFalso::fora_do_grupo(const PedidoGravado& p) const
+{
+    if (grupo_confinado_.empty()) return std::nullopt;
+    const RespostaFalsa recusa = RespostaFalsa::json({{"message", "fora do grupo desta maquina"}}, 403);
+    const std::string dono = grupo_confinado_ + "/";
+
+    const std::string storage = "/storage/v1/object/";
+    if (p.caminho.rfind(storage, 0) == 0) {
+        const std::string resto = p.caminho.substr(storage.size());
+        const auto barra = resto.find('/');
+        if (barra != std::string::npos) {
+            const std::string objeto = resto.substr(barra + 1);
+            // A dot segment could climb out of the group's folder.
+            if (objeto.rfind(dono, 0) != 0 || objeto.find("..") != std::string::npos) return recusa;
+            return std::nullopt;
+        }
+        // Removal by prefixes on the bucket's own address.
+        const auto corpo = p.json();
+        if (p.metodo == "DELETE") {
+            if (!corpo.is_object() || !corpo.contains("prefixes") || !corpo["prefixes"].is_array()) return recusa;
+            for (const auto& prefixo : corpo["prefixes"])
+                if (!prefixo.is_string() || prefixo.get<std::string>().rfind(dono, 0) != 0 ||
+                    prefixo.get<std::string>().find("..") != std::string::npos)
+                    return recusa;
+        }
+        return std::nullopt;
+    }
+
+    const std::string rest = "/rest/v1/";
+    if (p.caminho.rfind(rest, 0) != 0 || p.caminho.rfind("/rest/v1/rpc/", 0) == 0 || p.metodo == "GET")
+        return std::nullopt;
+    const auto t = tabelas_.find(p.caminho.substr(rest.size()));
+    if (t == tabelas_.end() || std::find(t->second.chave.begin(), t->second.chave.end(), "grupo") == t->second.chave.end())
+        return std::nullopt;
+    auto corpo = p.json();
+    if (p.metodo == "POST" || p.metodo == "PUT") {
+        if (!corpo.is_array()) corpo = nlohmann::ordered_json::array({corpo});
+        for (const auto& linha : corpo)
+            if (!linha.is_object() || !linha.contains("grupo") || linha["grupo"] != grupo_confinado_) return recusa;
+        return std::nullopt;
+    }
+    // PATCH and DELETE: the filter must hold the rows inside the group.
+    const auto filtro = p.parametros.equal_range("grupo");
+    bool preso = false;
+    for (auto it = filtro.first; it != filtro.second; ++it) preso = preso || it->second == "eq." + grupo_confinado_;
+    if (!preso) return recusa;
+    if (p.metodo == "PATCH" && corpo.is_object() && corpo.contains("grupo") && corpo["grupo"] != grupo_confinado_)
+        return recusa;
+    return std::nullopt;
+}
+
 void BackendFalso::falhar(const std::string& prefixo, Falha falha, int status, int vezes)
 {
     std::lock_guard trava(mutex_);
@@ -379,6 +436,7 @@ RespostaFalsa BackendFalso::atender(const PedidoGravado& p, bool& segurar)
                 return {};
             }
         }
+        if (auto recusa = fora_do_grupo(p)) return *recusa;
         auto it = rotas_.find({p.metodo, p.caminho});
         if (it == rotas_.end()) it = rotas_.find({"*", p.caminho});
         if (it != rotas_.end()) manipulador = it->second;
@@ -484,7 +542,17 @@ RespostaFalsa BackendFalso::atender_storage(const PedidoGravado& p)
     // /storage/v1/object/<bucket>/<path>
     const std::string resto = p.caminho.substr(std::string("/storage/v1/object/").size());
     const auto barra = resto.find('/');
-    if (barra == std::string::npos) return RespostaFalsa::json({{"message", "caminho invalido"}}, 400);
+    if (barra == std::string::npos) {
+        // DELETE of the bucket's address with {"prefixes": [names]} removes those objects.
+        const auto corpo = p.json();
+        if (p.metodo != "DELETE" || !corpo.is_object() || !corpo.contains("prefixes") || !corpo["prefixes"].is_array())
+            return RespostaFalsa::json({{"message", "caminho invalido"}}, 400);
+        std::lock_guard trava(mutex_);
+        auto& b = storage_[resto];
+        for (const auto& nome : corpo["prefixes"])
+            if (nome.is_string()) b.erase(nome.get<std::string>());
+        return RespostaFalsa::json(nlohmann::ordered_json::array());
+    }
     const std::string bucket = resto.substr(0, barra);
     const std::string caminho = resto.substr(barra + 1);
     std::lock_guard trava(mutex_);

@@ -124,6 +124,16 @@ public:
     void por_objeto(const std::string& bucket, const std::string& caminho, std::string dados);
     std::vector<std::string> objetos(const std::string& bucket) const;
 
+    // ---- access rules ----
+    // Confines the client to one group, as the real backend is expected to do
+    // for a machine ("" lifts it). On the tables whose key includes "grupo":
+    // a POST of a row of another group, a PATCH or DELETE whose filter does
+    // not pin "grupo=eq.<grupo>", and a PATCH that moves a row to another
+    // group are refused with 403. Every storage request (read, write,
+    // removal) of an object outside "<grupo>/" is refused with 403. A refused
+    // request changes nothing.
+    void confinar_ao_grupo(const std::string& grupo);
+
     // ---- faults ----
     // Every request whose path begins with `prefixo` ("" = all) fails this way,
     // `vezes` times (-1: until restaurar()).
@@ -154,6 +164,8 @@ private:
     RespostaFalsa atender(const PedidoGravado& p, bool& segurar);
     RespostaFalsa atender_tabela(const PedidoGravado& p, const std::string& nome);
     RespostaFalsa atender_storage(const PedidoGravado& p);
+    // Called with the lock held: the refusal of a request outside the confined group.
+    std::optional<RespostaFalsa> fora_do_grupo(const PedidoGravado& p) const;
 
     std::unique_ptr<httplib::Server> srv_;
     std::thread thread_;
@@ -166,6 +178,7 @@ private:
     std::map<std::string, Tabela> tabelas_;
     std::map<std::string, std::map<std::string, std::string>> storage_;
     std::vector<Regra> regras_;
+    std::string grupo_confinado_;
     std::vector<PedidoGravado> pedidos_;
 };
 

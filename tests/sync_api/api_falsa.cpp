@@ -51,8 +51,7 @@ std::string token_com(const nlohmann::ordered_json& payload)
 
 ApiFalsa::ApiFalsa() : srv_(std::make_unique<httplib::Server>())
 {
-    padroes_["/sessao"] =
-        RespostaApi::json({{"token", token_com({{"exp", 4000000000.0}})}, {"grupo", "G1"}, {"campus_id", "C1"}});
+    maquinas_.push_back({"G1", "fp-1", "mid-1", "C1"});
     auto tratar = [this](const httplib::Request& req, httplib::Response& res) {
         PedidoApi p;
         p.metodo = req.method;
@@ -123,18 +122,65 @@ void ApiFalsa::limpar()
     pedidos_.clear();
 }
 
+void ApiFalsa::registrar_maquina(const std::string& grupo, const std::string& fingerprint,
+                                 const std::string& machine_id, const std::string& campus_id)
+{
+    std::lock_guard t(mutex_);
+    std::erase_if(maquinas_, [&](const Maquina& m) { return m.fingerprint == fingerprint && m.machine_id == machine_id; });
+    maquinas_.push_back({grupo, fingerprint, machine_id, campus_id});
+}
+
+void ApiFalsa::esquecer_maquinas()
+{
+    std::lock_guard t(mutex_);
+    maquinas_.clear();
+}
+
+// Called with the lock held.
+RespostaApi ApiFalsa::sessao_pelo_registro(const PedidoApi& p)
+{
+    const auto corpo = nlohmann::json::parse(p.corpo, nullptr, false);
+    auto membro = [&](const char* k) {
+        return corpo.is_object() && corpo.contains(k) && corpo[k].is_string() ? corpo[k].get<std::string>()
+                                                                               : std::string();
+    };
+    const std::string fp = membro("fingerprint"), mid = membro("machine_id");
+    for (const auto& m : maquinas_) {
+        // Both halves of the pair must match: a known machine id with another
+        // fingerprint is another computer posing as it.
+        if (fp.empty() || mid.empty() || m.fingerprint != fp || m.machine_id != mid) continue;
+        const std::string token = token_com({{"exp", 4000000000.0}, {"n", ++emitidos_}});
+        return RespostaApi::json({{"token", token}, {"grupo", m.grupo}, {"campus_id", m.campus_id}});
+    }
+    return RespostaApi::detalhe(403, "maquina nao registrada");
+}
+
 RespostaApi ApiFalsa::atender(const PedidoApi& p)
 {
     std::lock_guard t(mutex_);
     pedidos_.push_back(p);
+    const bool sessao = p.rota == "/sessao";
+    if (!sessao && p.rota != "/saude") {
+        const std::string auth = p.cabecalho("Authorization");
+        const std::string prefixo = "Bearer ";
+        if (auth.rfind(prefixo, 0) != 0 || !tokens_.count(auth.substr(prefixo.size())))
+            return RespostaApi::detalhe(401, "token invalido");
+    }
+    RespostaApi r;
     auto& fila = filas_[p.rota];
     if (!fila.empty()) {
-        RespostaApi r = fila.front();
+        r = fila.front();
         fila.pop_front();
-        return r;
+    } else if (const auto it = padroes_.find(p.rota); it != padroes_.end()) {
+        r = it->second;
+    } else if (sessao) {
+        r = sessao_pelo_registro(p);
     }
-    const auto it = padroes_.find(p.rota);
-    return it != padroes_.end() ? it->second : RespostaApi{};
+    if (sessao && r.status >= 200 && r.status < 300) {
+        const auto j = nlohmann::json::parse(r.corpo, nullptr, false);
+        if (j.is_object() && j.contains("token") && j["token"].is_string()) tokens_.insert(j["token"].get<std::string>());
+    }
+    return r;
 }
 
 }  // namespace vt_teste

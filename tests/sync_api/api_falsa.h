@@ -1,13 +1,17 @@
 #pragma once
 // A local stand-in of the service host's sync API for tests: listens on
-// 127.0.0.1 (port chosen by the system), records every request, answers
-// "/sessao" with a token, and answers every other route from a queue of
-// scripted replies (then the route's default reply, then 200 {}).
+// 127.0.0.1 (port chosen by the system) and records every request. Like the
+// real service it gives a token on "/sessao" only to a registered
+// fingerprint/machine pair (403 otherwise), with that machine's group and
+// campus, and answers 401 to any other route (but "/saude") that does not
+// carry a token it issued. Every route can be scripted: a queue of replies,
+// then the route's default reply, then 200 {}.
 
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +63,13 @@ public:
     // "http://127.0.0.1:<port>/api/sync/v1"
     std::string base() const;
 
-    // Replies to "/sessao" (default: {"token": token_com({"exp": 4e9}), "grupo": "G1", "campus_id": "C1"}).
+    // Machines the service knows. At start: fingerprint "fp-1" and machine
+    // "mid-1" in group "G1", campus "C1". Registering a pair again moves it.
+    void registrar_maquina(const std::string& grupo, const std::string& fingerprint, const std::string& machine_id,
+                           const std::string& campus_id = {});
+    void esquecer_maquinas();
+    // A fixed reply to "/sessao" in place of the registry (for tests of how
+    // the client reads odd replies); a token in it is accepted afterwards.
     void sessao(RespostaApi r);
     void enfileirar(const std::string& rota, RespostaApi r);
     void padrao(const std::string& rota, RespostaApi r);
@@ -70,7 +80,11 @@ public:
     void limpar();
 
 private:
+    struct Maquina {
+        std::string grupo, fingerprint, machine_id, campus_id;
+    };
     RespostaApi atender(const PedidoApi& p);
+    RespostaApi sessao_pelo_registro(const PedidoApi& p);
 
     std::unique_ptr<httplib::Server> srv_;
     std::thread thread_;
@@ -79,6 +93,9 @@ private:
     std::vector<PedidoApi> pedidos_;
     std::map<std::string, std::deque<RespostaApi>> filas_;
     std::map<std::string, RespostaApi> padroes_;
+    std::vector<Maquina> maquinas_;
+    std::set<std::string> tokens_;  // issued so far
+    int emitidos_ = 0;
 };
 
 }  // namespace vt_teste

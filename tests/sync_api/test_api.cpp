@@ -449,6 +449,45 @@ TEST_F(SyncApi, PedidoDeSessaoCorpoEGrupoDoServidor)
     EXPECT_TRUE(log().empty());
 }
 
+TEST_F(SyncApi, SessaoSoParaParRegistradoEComOGrupoDele)
+{
+    // The service issues tokens for its registered fingerprint/machine pairs
+    // only, with the group and campus it holds for them: a known machine id
+    // under another fingerprint is another computer posing as it.
+    srv.registrar_maquina("INST", "fp-lab", "mid-lab", "9");
+    const struct {
+        const char* fp;
+        const char* mid;
+        const char* grupo;  // nullptr: refused
+    } casos[] = {
+        {"fp-lab", "mid-lab", "INST"}, {"fp-1", "mid-1", "G1"}, {"fp-lab", "mid-1", nullptr},
+        {"fp-x", "mid-lab", nullptr},  {"", "", nullptr},
+    };
+    for (const auto& c : casos) {
+        api::_definir_credenciais_para_testes([&c] { return std::pair<std::string, std::string>{c.fp, c.mid}; });
+        api::zerar();
+        srv.limpar();
+        if (c.grupo) {
+            EXPECT_NO_THROW(api::maquinas()) << c.fp << "/" << c.mid;
+            EXPECT_EQ(api::grupo_do_token(), c.grupo);
+            EXPECT_EQ(srv.contar("/maquinas"), 1u);
+            continue;
+        }
+        try {
+            api::maquinas();
+            ADD_FAILURE() << c.fp << "/" << c.mid;
+        } catch (const api::ErroHTTP& e) {
+            // A decision: callers never take their old road after it.
+            EXPECT_EQ(e.codigo, 403);
+            EXPECT_EQ(e.detalhe, "maquina nao registrada");
+        }
+        EXPECT_EQ(api::grupo_do_token(), "");
+        EXPECT_EQ(api::estado()["tem_token"], false);
+        EXPECT_EQ(srv.contar("/maquinas"), 0u);
+        EXPECT_TRUE(api::disponivel());  // a refusal opens no pause
+    }
+}
+
 TEST_F(SyncApi, SessaoSemTokenOuSemCredenciaisEhTransporte)
 {
     for (const Json& r : {Json{{"grupo", "G"}}, Json{{"token", nullptr}}, Json{{"token", ""}}, Json::array()}) {
@@ -754,10 +793,12 @@ TEST_F(SyncApi, FormaDeCadaRota)
          R"({"hostname": "LAB-01", "k1_ok": false, "versao": "2.1.4", "campus_nome": ""})"},
         {[] { api::presenca("LAB-01", true, "9", "Sul"); }, "POST", "/maquinas/presenca", "",
          R"({"hostname": "LAB-01", "k1_ok": true, "versao": "9", "campus_nome": "Sul"})"},
-        {[] { api::experimento_acao("a b/c", "aprovar_escopo_all"); }, "POST", "/experimento/a%20b/c/aprovar_escopo_all",
-         "", "{}"},
-        {[] { api::experimento_acao("../publicar/..", "travado"); }, "POST", "/experimento/%2E%2E/publicar/%2E%2E/travado",
-         "", "{}"},
+        // The id stays one path segment: a "/" in it never reaches another route.
+        {[] { api::experimento_acao("a b/c", "aprovar_escopo_all"); }, "POST",
+         "/experimento/a%20b%2Fc/aprovar_escopo_all", "", "{}"},
+        {[] { api::experimento_acao("../publicar", "travado"); }, "POST", "/experimento/..%2Fpublicar/travado", "",
+         "{}"},
+        {[] { api::experimento_acao("..", "travado"); }, "POST", "/experimento/%2E%2E/travado", "", "{}"},
         {[] { api::experimento_acao("e1", "status", Json{{"novo_status", "lixeira"}}); }, "POST",
          "/experimento/e1/status", "", R"({"novo_status": "lixeira"})"},
     };

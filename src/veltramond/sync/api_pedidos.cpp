@@ -99,21 +99,14 @@ std::string nome_no_cabecalho(const std::string& nome)
     return r;
 }
 
-// An identifier as one path segment. A segment that is only "." or ".." would
-// be resolved away by the HTTP client and send the action to another route.
+// An identifier as exactly one path segment: a "/" inside it is encoded, so
+// an id can never reach another route of the API. An id that is only "." or
+// ".." would be resolved away by the HTTP client, so its dots are encoded too.
 std::string segmento(const std::string& id)
 {
-    std::string r;
-    std::size_t ini = 0;
-    while (ini <= id.size()) {
-        const auto fim = std::min(id.find('/', ini), id.size());
-        const std::string parte = id.substr(ini, fim - ini);
-        if (ini > 0) r += '/';
-        r += (parte == "." || parte == "..") ? std::string(parte.size() == 1 ? "%2E" : "%2E%2E")
-                                             : http::codificar_url(parte);
-        ini = fim + 1;
-    }
-    return r;
+    if (id == ".") return "%2E";
+    if (id == "..") return "%2E%2E";
+    return http::codificar_url(id, "_.-~");
 }
 
 std::string hex_minusculo(const std::string& bytes)

@@ -92,12 +92,21 @@ std::string _VPS_BASE();
 // Tests only: replace the address (empty: back to the settings).
 void _definir_vps_base_para_testes(const std::string& base);
 
-// The package, opened with K1 (unsealed old content unchanged), from the sync
-// API (when `uuid` is given), then the old proxy, then the bucket; nullopt
-// when no source delivered or the container does not open here. A refusal of
-// the API ends the chain.
+// "<grupo>/<ambiente>/<uuid>.vltmd", the package object of an experiment.
+// Built here from what this machine knows rather than taken from an index
+// row, so that a row can never point the machine at another object. Empty
+// when the id cannot stand as one path segment ("/", "\\", "%", "?", "#",
+// control characters, "." or "..").
+std::string _caminho_objeto(const std::string& grupo, const std::string& ambiente, const std::string& uuid);
+
+// The plain package from the sync API (when `uuid` is given), then the old
+// proxy, then the bucket (these two only with a `storage_path`). Only a K1
+// container that opens here is accepted, and when `sha256` is given the
+// plain package must have that digest. nullopt when no source delivered or
+// what came was refused; a refusal of the API, or content that is refused,
+// ends the chain.
 std::optional<std::string> baixar_vltmd(const std::string& storage_path, const std::string& uuid = {},
-                                        const std::string& grupo = {});
+                                        const std::string& grupo = {}, const std::string& sha256 = {});
 // Removes the object from the bucket; failures are silent.
 void deletar_storage(const std::string& storage_path);
 // Sets the row's storage_path to null; failures are silent.

@@ -1,5 +1,6 @@
 // Download of published packages and removal of their temporary storage copy.
 
+#include <cctype>
 #include <mutex>
 
 #include "_base.h"
@@ -28,7 +29,40 @@ std::optional<std::string>& vps_teste()
     return v;
 }
 
+// What a source delivered, opened. Unsealed content is refused: anyone who
+// can write to the bucket or stand in for a source could hand it over. The
+// digest, when the row has one, is that of the plain package (the publisher
+// records it before sealing).
+std::optional<std::string> abrir(const std::string& bytes, const std::string& sha256, const std::string& curto)
+{
+    if (!cripto::eh_cifrado(bytes)) {
+        _log("baixar " + curto + ": conteudo nao cifrado — recusado");
+        return std::nullopt;
+    }
+    auto plano = cripto::descriptografar(bytes);
+    if (!plano) return std::nullopt;
+    if (!sha256.empty()) {
+        std::string esperado = sha256;
+        for (auto& c : esperado) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (_sha256(*plano) != esperado) {
+            _log("baixar " + curto + ": sha256 do pacote nao confere com o index — recusado");
+            return std::nullopt;
+        }
+    }
+    return plano;
+}
+
 }  // namespace
+
+std::string _caminho_objeto(const std::string& grupo, const std::string& ambiente, const std::string& uuid)
+{
+    if (uuid.empty() || uuid == "." || uuid == "..") return {};
+    for (const char c : uuid) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == '%' || c == '?' || c == '#') return {};
+    }
+    return grupo + "/" + ambiente + "/" + uuid + ".vltmd";
+}
 
 std::string _VPS_BASE()
 {
@@ -67,7 +101,7 @@ void _definir_vps_base_para_testes(const std::string& base)
 }
 
 std::optional<std::string> baixar_vltmd(const std::string& storage_path, const std::string& uuid,
-                                        const std::string& grupo)
+                                        const std::string& grupo, const std::string& sha256)
 {
     const std::string curto = uuid.substr(0, 8);
     if (!uuid.empty() && api::disponivel()) {
@@ -78,7 +112,7 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
         } else {
             try {
                 const std::string corpo = api::get_bytes("/baixar", {{"uuid", uuid}}, "baixar");
-                return cripto::descriptografar(corpo);
+                return abrir(corpo, sha256, curto);
             } catch (const api::ErroHTTP& e) {
                 _log("baixar " + curto + ": servidor recusou (" + e.what() + ") — nao baixa");
                 return std::nullopt;
@@ -93,13 +127,13 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
     if (!vps.empty() && !storage_path.empty()) {
         const auto r = http::get(vps + "/sync/download?path=" + http::codificar_url(storage_path, "_.-~"),
                                  {{"Authorization", "Bearer " + SUPABASE_KEY()}}, _TIMEOUT_PROXY);
-        if (r.ok()) return cripto::descriptografar(r.corpo);
+        if (r.ok()) return abrir(r.corpo, sha256, curto);
     }
 
     if (SUPABASE_URL().empty() || SUPABASE_KEY().empty() || storage_path.empty()) return std::nullopt;
     const auto r = http::get(_STORAGE() + "/" + storage_path, _headers(), _TIMEOUT_BUCKET);
     if (!r.ok()) return std::nullopt;
-    return cripto::descriptografar(r.corpo);
+    return abrir(r.corpo, sha256, curto);
 }
 
 void deletar_storage(const std::string& storage_path)

@@ -78,6 +78,27 @@ std::string texto_erro_http(const http::Resposta& r)
     return r.respondeu() ? "HTTP " + std::to_string(r.status) : r.erro;
 }
 
+// The row's status as the backend holds it. `existe` only when the read
+// succeeded and found the row.
+struct LeituraStatus {
+    bool existe = false;
+    std::string atual;
+};
+
+LeituraStatus ler_status(const std::string& filtro)
+{
+    LeituraStatus l;
+    const auto r = http::get(_idx_url(filtro + "&select=status"), _headers(), _TIMEOUT_STATUS);
+    const auto linhas = r.ok() ? http::decodificar_json(r) : std::nullopt;
+    if (linhas && linhas->is_array() && !linhas->empty()) {
+        l.existe = true;
+        const auto& primeira = (*linhas)[0];
+        if (primeira.is_object() && primeira.contains("status") && primeira["status"].is_string())
+            l.atual = primeira["status"].get<std::string>();
+    }
+    return l;
+}
+
 }  // namespace
 
 std::string _gerar_vltmd_bytes(const Json& experimento)
@@ -216,21 +237,15 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
     }
 
     const std::string filtro = _filtro_linha(uuid, grupo);
-    std::string status = disponivel ? "ativo_visivel" : "ativo_oculto";
-    bool existe = false;
-    {
-        const auto r = http::get(_idx_url(filtro + "&select=status"), _headers(), _TIMEOUT_STATUS);
-        const auto linhas = r.ok() ? http::decodificar_json(r) : std::nullopt;
-        if (linhas && linhas->is_array() && !linhas->empty()) {
-            existe = true;
-            const auto& primeira = (*linhas)[0];
-            const std::string atual =
-                primeira.is_object() && primeira.contains("status") && primeira["status"].is_string()
-                    ? primeira["status"].get<std::string>()
-                    : std::string();
-            if (atual == "ativo_visivel" || atual == "ativo_oculto" || atual == "lixeira") status = atual;
-        }
-    }
+    // A republication keeps the row's visibility and its trash; any other
+    // status (none, "deletado") follows the record's availability.
+    const std::string derivado = disponivel ? "ativo_visivel" : "ativo_oculto";
+    auto status_de = [&](const LeituraStatus& l) {
+        return l.atual == "ativo_visivel" || l.atual == "ativo_oculto" || l.atual == "lixeira" ? l.atual : derivado;
+    };
+    LeituraStatus leitura = ler_status(filtro);
+    std::string status = status_de(leitura);
+    bool existe = leitura.existe;
 
     auto corpo_linha = [&](bool primeira_vez, const std::string& estado) {
         Json c = Json::object();
@@ -259,18 +274,18 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
         c.update(corpo_linha(true, status));
         r = http::post(_idx_url(), hdr, c.dump(), _TIMEOUT_INDEX);
         if (r.respondeu() && r.status == 409) {
-            // Another write created the row, or the status read failed: the
-            // first-publication fields go onto the existing row.
-            const std::string derivado = disponivel ? "ativo_visivel" : "ativo_oculto";
-            status = derivado;
-            const auto r2 = http::patch(_idx_url(filtro), hdr, corpo_linha(true, derivado).dump(), _TIMEOUT_INDEX);
-            if (!r2.ok()) {
-                const std::string erro = texto_erro_http(r2);
-                _log("publicar ERRO no index (PATCH apos 409): " +
-                     std::string(r2.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + erro);
-                return {false, t("experimentos.pub_erro_index", {{"erro", erro}})};
+            // The row exists although the first read did not show it (the read
+            // failed, or another publication created it meanwhile). Read it
+            // again and update it as a republication: its lock and a trashed
+            // status are never reset on a guess.
+            leitura = ler_status(filtro);
+            if (!leitura.existe) {
+                _log("publicar ERRO no index (409 e status ilegivel): HTTPError: HTTP 409");
+                return {false, t("experimentos.pub_erro_index", {{"erro", "HTTP 409"}})};
             }
-            r = r2;
+            existe = true;
+            status = status_de(leitura);
+            r = http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
         }
     }
     if (!r.ok()) {

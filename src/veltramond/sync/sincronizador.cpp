@@ -1,16 +1,20 @@
 // The lab sync cycle: one at a time per process, on its own thread, applying
 // the published index to this machine's experiment store.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <typeinfo>
 
 #include "dados/gerenciador.h"
 #include "sync/api.h"
-#include "sync/cripto.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
@@ -47,32 +51,37 @@ bool verdadeiro(const Json& v)
 
 std::string como_texto(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-// The package goes through a file of its own in the temporary folder,
-// removed whatever happens.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const std::string& bytes)
-    {
-        caminho_ = fs::temp_directory_path() / ("vt_sync_" + cripto::hex(cripto::aleatorio(12)) + ".vltmd");
-        std::ofstream f(caminho_, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) throw std::runtime_error("arquivo temporario");
-    }
-    ~ArquivoTemporario()
-    {
-        std::error_code ec;
-        fs::remove(caminho_, ec);
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-    const fs::path& caminho() const { return caminho_; }
-
-private:
-    fs::path caminho_;
-};
-
 }  // namespace
+
+_PacoteTemporario::_PacoteTemporario(const std::string& bytes)
+{
+    std::string modelo = (fs::temp_directory_path() / "vt_sync_XXXXXX").string();
+    if (!::mkdtemp(modelo.data())) throw std::runtime_error("pasta temporaria");
+    pasta_ = modelo;
+    caminho_ = pasta_ / "pacote.vltmd";
+    const int fd = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (std::size_t feito = 0; ok && feito < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) feito += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+        remover();
+        throw std::runtime_error("arquivo temporario");
+    }
+}
+
+_PacoteTemporario::~_PacoteTemporario() { remover(); }
+
+void _PacoteTemporario::remover() noexcept
+{
+    std::error_code ec;
+    fs::remove(caminho_, ec);
+    fs::remove(pasta_, ec);
+}
 
 void sincronizar_em_background(const std::string& grupo, const std::string& ambiente, const std::string& campus_id)
 {
@@ -181,8 +190,11 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
             }
             // R5: restore, unless the local deletion is the later decision.
             if (em_lixeira && !em_lista) {
+                // Compared as instants: the same moment written with another
+                // offset or form must not pass for a later one. Equal stamps,
+                // or a server stamp missing or unreadable, keep the deletion.
                 const std::string excluido_em_loc = texto(lixeira_entries[uuid], "_excluido_em");
-                if (!excluido_em_loc.empty() && (status_em_srv.empty() || status_em_srv <= excluido_em_loc)) continue;
+                if (!excluido_em_loc.empty() && !publicador::_local_mais_novo(status_em_srv, excluido_em_loc)) continue;
                 gr::restaurar(ambiente, uuid);
                 em_lista = true;
                 em_lixeira = false;
@@ -226,12 +238,14 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                      modificado_em + ") — nao baixa, edicao nao publicada");
                 continue;
             }
-            // R13
-            const auto vltmd_bytes = publicador::baixar_vltmd(storage_path, uuid, grupo);
+            // R13: the object is addressed from this machine's own group and
+            // environment, never from the row's path.
+            const std::string caminho_objeto = publicador::_caminho_objeto(grupo, ambiente, uuid);
+            const auto vltmd_bytes = publicador::baixar_vltmd(caminho_objeto, uuid, grupo, texto(entry, "sha256"));
             if (!vltmd_bytes || vltmd_bytes->empty()) continue;
             // R14: any failure ends the row quietly; the next cycle tries again.
             try {
-                ArquivoTemporario tmp(*vltmd_bytes);
+                _PacoteTemporario tmp(*vltmd_bytes);
                 if (em_lista && gr::modificado_em_atual(ambiente, uuid).value_or("") != local_mod) continue;
                 const bool era_novo = !em_lista;
                 gr::importar(tmp.caminho(), ambiente, uuid, ids_servidor);
@@ -239,9 +253,9 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                 locais[uuid] = Json{{"id", uuid}, {"disponivel", novo_disponivel}, {"travado", srv_travado}};
                 (era_novo ? novos : atualizados) += 1;
                 add_ack(uuid, modificado_em);
-                if (texto(entry, "autorizacao") != "pendente")
+                if (texto(entry, "autorizacao") != "pendente" && !caminho_objeto.empty())
                     limpeza_candidatos.push_back(
-                        Json{{"uuid", uuid}, {"modificado_em", modificado_em}, {"storage_path", storage_path}});
+                        Json{{"uuid", uuid}, {"modificado_em", modificado_em}, {"storage_path", caminho_objeto}});
             } catch (...) {
             }
         }

@@ -4,6 +4,7 @@
 // with the outside: the opening read of the index and the confirmation of
 // what the cycle received.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,6 +38,25 @@ std::optional<Resultado> obter_resultado();
 // The one completion callback, called on the sync thread only when a cycle imported something.
 void registrar_callback(std::function<void(int novos, int atualizados)> fn);
 void remover_callback();
+
+// A downloaded package on its way to the importer: a file in a new folder
+// that only this user may enter (0700), created exclusively with mode 0600,
+// so no other account can read the plain experiment or swap the file before
+// it is imported. The file and its folder are removed with this object,
+// whatever happened; a failed write removes them at once and throws.
+class _PacoteTemporario {
+public:
+    explicit _PacoteTemporario(const std::string& bytes);
+    ~_PacoteTemporario();
+    _PacoteTemporario(const _PacoteTemporario&) = delete;
+    _PacoteTemporario& operator=(const _PacoteTemporario&) = delete;
+    // "<temporary folder>/vt_sync_XXXXXX/pacote.vltmd"
+    const std::filesystem::path& caminho() const { return caminho_; }
+
+private:
+    void remover() noexcept;
+    std::filesystem::path pasta_, caminho_;
+};
 
 // The cycle body (the driver's thread runs it; tests call it directly).
 void _sincronizar(const std::string& grupo, const std::string& ambiente, const std::string& campus_id = {});
