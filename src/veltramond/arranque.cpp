@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+
+#include "dados/json_entrada.h"
 
 namespace veltramond::arranque {
 
@@ -69,7 +72,8 @@ nlohmann::ordered_json ler_vinculo(const std::filesystem::path& arquivo)
     try {
         std::ifstream in(arquivo, std::ios::binary);
         if (!in) return nlohmann::ordered_json::object();
-        auto j = nlohmann::ordered_json::parse(in, nullptr, false);
+        auto j = dados::json_entrada::ler<nlohmann::ordered_json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return nlohmann::ordered_json::object();
         return j;
     } catch (...) {

@@ -226,6 +226,12 @@ TEST_F(Arquivo, ArquivosInvalidosFalhamAntesDeTudo)
         {"sem_json", {{"figuras/a.jpg", "A"}}},
         {"json_invalido", {{"experimento.json", "{\"nome\": "}, {"figuras/a.jpg", "A"}}},
         {"json_nao_objeto", {{"experimento.json", "[1,2]"}, {"figuras/a.jpg", "A"}}},
+        // Copying this value once overflowed the stack.
+        {"aninhado_demais", {{"experimento.json", "{\"nome\":" + std::string(70000, '[') + std::string(70000, ']') + "}"},
+                             {"figuras/a.jpg", "A"}}},
+        {"resto_apos_nulo", {{"experimento.json", std::string(R"({"nome":"N"})") + '\0' + R"({"x":1})"}, {"figuras/a.jpg", "A"}}},
+        // Stored back it would become floating point.
+        {"inteiro_de_65_bits", {{"experimento.json", R"({"nome":"N","semente":36893488147419103232})"}, {"figuras/a.jpg", "A"}}},
     };
     for (const auto& [nome, entradas] : casos) {
         SCOPED_TRACE(nome);

@@ -23,6 +23,7 @@
 #include "_base.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -363,8 +364,9 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
-    auto valor = std::make_shared<json>(json::parse(texto, nullptr, /*allow_exceptions=*/false));
-    // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a list.
+    auto valor = std::make_shared<json>(json_entrada::ler<json>(texto));
+    // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
+    // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
         _isolar_arquivo_corrompido(caminho);
         std::error_code ec;

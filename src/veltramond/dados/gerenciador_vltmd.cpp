@@ -10,6 +10,7 @@
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
+#include "dados/json_entrada.h"
 #include "dados/zip_memoria.h"
 
 namespace veltramond::dados::gerenciador {
@@ -82,7 +83,9 @@ json ler_registro(zip_t* z)
     const zip_int64_t i = zip_name_locate(z, ENTRADA_JSON, ZIP_FL_ENC_RAW);
     if (i < 0) falha_vltmd("sem experimento.json");
     const std::string texto = ler_entrada(z, static_cast<zip_uint64_t>(i), LIMITE_JSON_BYTES);
-    json r = json::parse(texto, nullptr, false);
+    // A whole number beyond 64 bits would be stored back as floating point,
+    // changing a key that is not the store's: such a record is refused.
+    json r = json_entrada::ler<json>(texto, {json_entrada::PROFUNDIDADE_MAXIMA, true});
     if (r.is_discarded() || !r.is_object()) falha_vltmd("experimento.json invalido");
     _normalizar_esquemas(r);
     return r;
