@@ -188,7 +188,9 @@ std::string texto_de(const json& obj, const char* chave)
 bool relativo_seguro(const std::string& rel)
 {
     if (rel.empty() || rel.front() == '/' || rel.front() == '\\') return false;
-    if (rel.find(':') != std::string::npos) return false;
+    // A drive ("C:") would make the part absolute on Windows; a ":" further
+    // on is a legal character of a Linux name ("foto 12:30.png").
+    if (rel.size() >= 2 && rel[1] == ':' && std::isalpha(static_cast<unsigned char>(rel[0]))) return false;
     std::string parte;
     auto fim_de_parte = [&]() { return parte == ".."; };
     for (char c : rel) {
