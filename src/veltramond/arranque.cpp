@@ -55,6 +55,7 @@ void executar_tarefas(const Passos& p)
 {
     try { p.marcar_tarefa(1); } catch (...) {}
     try { p.migrar(); } catch (...) {}
+    try { p.limpar_temporarios(); } catch (...) {}
     try {
         p.importar_exemplos();
     } catch (...) {
