@@ -3,6 +3,7 @@ vt_teste(teste_fundacao
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_base.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_io_atomico.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_json_entrada.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_config_store.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_log_arquivo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_i18n.cpp

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+
+#include "dados/json_entrada.h"
 
 namespace veltramond::arranque {
 
@@ -52,6 +55,7 @@ void executar_tarefas(const Passos& p)
 {
     try { p.marcar_tarefa(1); } catch (...) {}
     try { p.migrar(); } catch (...) {}
+    try { p.limpar_temporarios(); } catch (...) {}
     try {
         p.importar_exemplos();
     } catch (...) {
@@ -69,7 +73,8 @@ nlohmann::ordered_json ler_vinculo(const std::filesystem::path& arquivo)
     try {
         std::ifstream in(arquivo, std::ios::binary);
         if (!in) return nlohmann::ordered_json::object();
-        auto j = nlohmann::ordered_json::parse(in, nullptr, false);
+        auto j = dados::json_entrada::ler<nlohmann::ordered_json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return nlohmann::ordered_json::object();
         return j;
     } catch (...) {

@@ -43,6 +43,7 @@ long long ms_entre(double inicio, double fim);
 struct Passos {
     std::function<void(int)> marcar_tarefa;
     std::function<void()> migrar;            // errors ignored
+    std::function<void()> limpar_temporarios; // errors ignored
     std::function<void()> importar_exemplos; // errors go to the crash recorder
     std::function<void()> provisionar;       // errors ignored
     std::function<void(const std::string&)> fim_tarefa;

@@ -68,6 +68,7 @@ void VeltramondApp::_iniciar_arranque_em_fundo()
         arranque::Passos p;
         p.marcar_tarefa = [this](int n) { _marcar_tarefa(n); };
         p.migrar = [] { arranque::servicos::preparar_migracao(); };
+        p.limpar_temporarios = [] { arranque::servicos::limpar_temporarios(); };
         p.importar_exemplos = [this] { _importar_exemplos_se_necessario(); };
         p.provisionar = [] { arranque::servicos::aplicar_silencioso(); };
         p.fim_tarefa = [this](const std::string& d) { _arranque_fim(d); };

@@ -14,7 +14,9 @@
 #include "telas/utils.h"
 #include "veltramond_app.h"
 
+#include "dados/io_atomico.h"
 #include "dados/migracao.h"
+#include "log_arquivo.h"
 #include "instituicao/provisionamento.h"
 #include "sync/cripto.h"
 #include "sync/maquina.h"
@@ -61,6 +63,16 @@ Contagem _contagem()
 void preparar_migracao()
 {
     dados::migracao::preparar();
+}
+
+int limpar_temporarios()
+{
+    // Only the folders the program owns; a results folder is the user's.
+    int n = 0;
+    for (const auto& pasta : {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG()})
+        n += dados::io_atomico::remover_temporarios_abandonados(pasta);
+    if (n > 0) _log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
+    return n;
 }
 
 void aplicar_silencioso()

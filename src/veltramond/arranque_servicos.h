@@ -18,6 +18,9 @@ namespace veltramond::arranque::servicos {
 
 // Data-folder migration (copies what is missing from older layouts).
 void preparar_migracao();
+// Removes the temporary files that writes of crashed runs left in the
+// program's own folders (data, machine files, log); returns how many.
+int limpar_temporarios();
 // Silent provisioning of the institution key; never throws.
 void aplicar_silencioso();
 // Loads what the start-up worker and the first screen's threads use.

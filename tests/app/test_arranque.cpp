@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "_base.h"
 #include "arranque.h"
+#include "arranque_servicos.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;
@@ -51,6 +56,10 @@ TEST(Arranque, FalhasDasTarefasNaoInterrompemOArranque)
         ordem.push_back("migrar");
         throw std::runtime_error("migracao");
     };
+    p.limpar_temporarios = [&] {
+        ordem.push_back("limpar");
+        throw std::runtime_error("pasta");
+    };
     p.importar_exemplos = [&] {
         ordem.push_back("exemplos");
         throw std::runtime_error("zip");
@@ -63,8 +72,8 @@ TEST(Arranque, FalhasDasTarefasNaoInterrompemOArranque)
     p.fim_tarefa = [&](const std::string&) { ordem.push_back("fim"); };
     p.terminou = [&] { ordem.push_back("terminou"); };
     ar::executar_tarefas(p);
-    const std::vector<std::string> esperado = {"tarefa1", "migrar", "exemplos", "crash", "fim",
-                                               "tarefa2", "prov",   "fim",      "terminou"};
+    const std::vector<std::string> esperado = {"tarefa1", "migrar", "limpar", "exemplos", "crash", "fim",
+                                               "tarefa2", "prov",   "fim",    "terminou"};
     EXPECT_EQ(ordem, esperado);
 }
 
@@ -87,4 +96,28 @@ TEST(Arranque, VinculoIlegivelDaRegistroVazio)
     EXPECT_EQ(ar::ler_vinculo(pasta / "quebrado.json"), nlohmann::ordered_json::object());
     std::ofstream(pasta / "ok.json") << R"({"instituicao":"UFX","campus_id":"c1"})";
     EXPECT_EQ(ar::ler_vinculo(pasta / "ok.json").at("campus_id"), "c1");
+}
+
+// The start-up clears what writes of crashed runs left in the program's own
+// folders, and only there.
+TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
+{
+    namespace fs = std::filesystem;
+    namespace base = veltramond::base;
+    const pid_t filho = ::fork();
+    if (filho == 0) ::_exit(0);
+    ::waitpid(filho, nullptr, 0);
+    const std::string sufixo = ".tmp" + std::to_string(filho);
+    const fs::path fora = vt_teste::nova_pasta("resultados") / ("sessao.csv" + sufixo);
+    std::vector<fs::path> orfaos = {base::PASTA_DADOS() / "dados" / ("experimentos_aula.json" + sufixo),
+                                    base::PASTA_LOCAL() / ("fila_upload.json" + sufixo),
+                                    base::PASTA_LOG() / ("veltramond.log" + sufixo)};
+    for (const auto& p : {orfaos[0], orfaos[1], orfaos[2], fora}) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    EXPECT_EQ(veltramond::arranque::servicos::limpar_temporarios(), 3);
+    for (const auto& p : orfaos) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(fora));
 }

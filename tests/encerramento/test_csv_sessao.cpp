@@ -284,3 +284,34 @@ TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(base / "pen"), fs::directory_iterator()), 1);  // no temporary left
     EXPECT_EQ(nome_drive("E:\\"), "E:");
 }
+
+// Between-phases texts and answers: what a spreadsheet would run gets a "'",
+// a signed number and a number-led answer stay as the participant typed them.
+TEST(CsvSessao, TextosEntreFasesSoGanhamApostrofoQuandoPodemSerFormula) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"-5", "-5"},
+        {"+2,5", "+2,5"},
+        {"-0.75", "-0.75"},
+        {"-5 pontos", "-5 pontos"},
+        {"+3 acertos, acho", "+3 acertos, acho"},
+        {"-5 não sei.", "-5 não sei."},
+        {"sim", "sim"},
+        {"5+5", "5+5"},
+        {"=SOMA(A1)", "'=SOMA(A1)"},
+        {"@usuario", "'@usuario"},
+        {"-", "'-"},
+        {"- nada", "'- nada"},
+        {"-5+3", "'-5+3"},
+        {"-5pontos", "'-5pontos"},
+        {"+5 HYPERLINK(\"x\")", "'+5 HYPERLINK(\"x\")"},
+        {"-2 cmd|' /C calc'!A0", "'-2 cmd|' /C calc'!A0"},
+        {"-1.2.3", "'-1.2.3"},
+        {"\tx", "'\tx"},
+    };
+    for (const auto& [resposta, celula] : casos) EXPECT_EQ(sem_formula(resposta), celula) << resposta;
+
+    Sessao s;
+    s.p3 = {{1, "-5 pontos", "-5 pontos"}, {2, "=1+1", "+1 cmd|x"}};
+    const std::string csv = compor_csv(s.d, hora(10, 0, 0));
+    EXPECT_NE(csv.find("Fase,Texto_exibido,Resposta\r\n1,-5 pontos,-5 pontos\r\n2,'=1+1,'+1 cmd|x\r\n"), std::string::npos);
+}

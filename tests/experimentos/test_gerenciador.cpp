@@ -41,6 +41,9 @@ TEST_F(Loja, ArquivoDanificadoVaiParaQuarentena)
         {"utf8_invalido", std::string("[{\"id\": \"a\", \"nome\": \"\xff\xfe\"}]")},
         {"objeto_em_vez_de_lista", "{\"id\": \"a\"}"},
         {"numero", "42"},
+        // A NUL ended the parse and the next write dropped what followed it.
+        {"resto_apos_nulo", std::string("[{\"id\": \"a\"}]") + '\0' + "{\"id\": \"b\"}]"},
+        {"aninhado_demais", "[{\"id\": \"a\", \"x\": " + std::string(70000, '[') + std::string(70000, ']') + "}]"},
     };
     for (const auto& [nome, conteudo] : danos) {
         SCOPED_TRACE(nome);

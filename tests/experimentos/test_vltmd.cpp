@@ -127,16 +127,20 @@ TEST_F(Arquivo, IdaEVoltaEmOutraMaquina)
     EXPECT_FALSE(gr::obter_ids_criados_aqui().count(r["id"].get<std::string>()));
 }
 
-TEST_F(Arquivo, NomeAcentuadoSobreviveAIdaEVolta)
+// Accents, and a ":" inside a name (legal on Linux, not a drive).
+TEST_F(Arquivo, NomesAcentuadosEComDoisPontosSobrevivemAIdaEVolta)
 {
     const fs::path foto = figura("pássaros/garça açaí.jpg", "GARCA");
+    const fs::path hora = figura("foto 12:30.png", "HORA");
     const fs::path saida = pasta / "acentos.vltmd";
-    gr::exportar(json{{"nome", "Ação"}, {"fases", json::array({{{"estimulos", {s(foto)}}}})}}, saida);
-    EXPECT_EQ(nomes_zip(saida), (std::vector<std::string>{"experimento.json", "figuras/pássaros/garça açaí.jpg"}));
+    gr::exportar(json{{"nome", "Ação"}, {"fases", json::array({{{"estimulos", {s(foto), s(hora)}}}})}}, saida);
+    EXPECT_EQ(nomes_zip(saida), (std::vector<std::string>{"experimento.json", "figuras/pássaros/garça açaí.jpg",
+                                                          "figuras/foto 12:30.png"}));
     SetUp();
     const json r = gr::importar(saida, "aula");
     EXPECT_EQ(ler(foto), "GARCA");
-    EXPECT_EQ(r["fases"][0]["estimulos"][0], s(foto));
+    EXPECT_EQ(ler(hora), "HORA");
+    EXPECT_EQ(r["fases"][0]["estimulos"], json({s(foto), s(hora)}));
     EXPECT_EQ(r["nome"], "Ação");
 }
 
@@ -244,6 +248,12 @@ TEST_F(Arquivo, ArquivosInvalidosFalhamAntesDeTudo)
         {"sem_json", {{"figuras/a.jpg", "A"}}},
         {"json_invalido", {{"experimento.json", "{\"nome\": "}, {"figuras/a.jpg", "A"}}},
         {"json_nao_objeto", {{"experimento.json", "[1,2]"}, {"figuras/a.jpg", "A"}}},
+        // Copying this value once overflowed the stack.
+        {"aninhado_demais", {{"experimento.json", "{\"nome\":" + std::string(70000, '[') + std::string(70000, ']') + "}"},
+                             {"figuras/a.jpg", "A"}}},
+        {"resto_apos_nulo", {{"experimento.json", std::string(R"({"nome":"N"})") + '\0' + R"({"x":1})"}, {"figuras/a.jpg", "A"}}},
+        // Stored back it would become floating point.
+        {"inteiro_de_65_bits", {{"experimento.json", R"({"nome":"N","semente":36893488147419103232})"}, {"figuras/a.jpg", "A"}}},
     };
     for (const auto& [nome, entradas] : casos) {
         SCOPED_TRACE(nome);

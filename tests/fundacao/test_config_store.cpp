@@ -70,19 +70,29 @@ TEST_F(ConfigStore, FalhaDeEscritaDevolveMescladoMasNaoMudaODisco)
     EXPECT_FALSE(atualizar_ok({{"modo_janela", "maximizado"}}));
 }
 
+// A NUL byte once ended the parse: the settings after it were dropped by the
+// next write instead of being kept with the damaged file.
 TEST_F(ConfigStore, ArquivoDanificadoFicaGuardadoAntesDaEscrita)
 {
-    vt_fund::escrever(arquivo(), "{\"idioma\": \"en\", \"analytics\": tr");
-    ASSERT_TRUE(atualizar_ok({{"daltonismo", "protanopia"}}));
-    EXPECT_EQ(ler(), ordered_json({{"daltonismo", "protanopia"}}));
-    int guardados = 0;
-    for (const auto& e : fs::directory_iterator(pasta)) {
-        if (e.path().filename().string().rfind("config.json.corrompido-", 0) == 0) {
-            ++guardados;
-            EXPECT_EQ(vt_fund::ler(e.path()), "{\"idioma\": \"en\", \"analytics\": tr");
+    for (const std::string& danificado :
+         {std::string("{\"idioma\": \"en\", \"analytics\": tr"),
+          std::string("{\"idioma\": \"en\"}") + '\0' + "\n{\"pasta_csv\": \"/dados\"}",
+          std::string("{\"idioma\": \"en\"} {\"pasta_csv\": \"/dados\"}"),
+          "{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}"}) {
+        SetUp();
+        vt_fund::escrever(arquivo(), danificado);
+        EXPECT_EQ(ler(), ordered_json::object());
+        ASSERT_TRUE(atualizar_ok({{"daltonismo", "protanopia"}}));
+        EXPECT_EQ(ler(), ordered_json({{"daltonismo", "protanopia"}}));
+        int guardados = 0;
+        for (const auto& e : fs::directory_iterator(pasta)) {
+            if (e.path().filename().string().rfind("config.json.corrompido-", 0) == 0) {
+                ++guardados;
+                EXPECT_EQ(vt_fund::ler(e.path()), danificado);
+            }
         }
+        EXPECT_EQ(guardados, 1) << danificado.substr(0, 40);
     }
-    EXPECT_EQ(guardados, 1);
 }
 
 TEST_F(ConfigStore, CopiaDanificadaTemNomeComPontoSobLocaleDeVirgula)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "auxiliar.h"
@@ -73,4 +74,54 @@ TEST(EscreverJson, ValorNaoRepresentavelNaoTocaNoAlvo)
     EXPECT_ANY_THROW(escrever_json_atomico(alvo, {{"x", std::string("\xff")}}));
     EXPECT_EQ(vt_fund::ler(alvo), "antigo");
     EXPECT_TRUE(sem_temporarios(alvo.parent_path()));
+}
+
+namespace {
+// The id of a process that has ended (and been reaped).
+pid_t pid_encerrado()
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) ::_exit(0);
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    return filho;
+}
+
+fs::path antigo(const fs::path& p, const std::string& conteudo = "x")
+{
+    vt_fund::escrever(p, conteudo);
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    return p;
+}
+}  // namespace
+
+// A crash between the write and the rename leaves "<name>.tmp<pid>"; nothing
+// else (a live process's file, another name, a link, a folder) may go.
+TEST(EscreverAtomico, TemporariosAbandonadosSaoRemovidosOsDemaisFicam)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const std::string morto = std::to_string(pid_encerrado());
+    const fs::path orfao1 = antigo(pasta / ("experimentos_aula.json.tmp" + morto));
+    const fs::path orfao2 = antigo(pasta / ("veltramond.log.tmp" + morto));
+    const std::vector<fs::path> ficam = {
+        antigo(pasta / ("config.json.tmp" + std::to_string(::getppid()))),  // a live process
+        antigo(pasta / ("fila.json.tmp" + std::to_string(::getpid()))),     // this process
+        antigo(pasta / "config.json.tmp"),                                  // no process id
+        antigo(pasta / ("notas.tmp" + morto + "x")),
+        antigo(pasta / ("a.json.tmp0" + morto)),
+        antigo(pasta / (".tmp" + morto)),
+        antigo(pasta / "experimentos_aula.json"),
+    };
+    vt_fund::escrever(pasta / ("recente.json.tmp" + morto), "x");  // may still be on its way
+    fs::create_directories(pasta / ("pasta.tmp" + morto));
+    fs::create_symlink(pasta / "experimentos_aula.json", pasta / ("atalho.tmp" + morto));
+
+    EXPECT_EQ(remover_temporarios_abandonados(pasta), 2);
+    EXPECT_FALSE(fs::exists(orfao1));
+    EXPECT_FALSE(fs::exists(orfao2));
+    for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(pasta / ("recente.json.tmp" + morto)));
+    EXPECT_TRUE(fs::is_directory(pasta / ("pasta.tmp" + morto)));
+    EXPECT_TRUE(fs::is_symlink(pasta / ("atalho.tmp" + morto)));
+    EXPECT_EQ(remover_temporarios_abandonados(pasta / "nao_existe"), 0);
 }

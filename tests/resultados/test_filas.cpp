@@ -238,15 +238,21 @@ TEST_F(Nuvem, FilaDeCsvExpiraPerdeEEsperaPastaInacessivel)
 
 TEST_F(Nuvem, FilaIlegivelEPostaDeLadoEElementosEstranhosNaoTravam)
 {
-    vt_res::escrever(fu::_path(), "{isto nao e json");
+    // After a NUL byte the parser saw nothing, and the next write dropped the tail.
+    const std::string danos[] = {"{isto nao e json", std::string("[]") + '\0' + R"([{"csv": "b.csv"}])"};
     const std::string path = csv("a.csv", "x");
-    fu::enfileirar(path, "", "Ana", "a.csv", "");
-    EXPECT_EQ(fu::tamanho(), 1);
-    bool posta_de_lado = false;
-    for (const auto& e : fs::directory_iterator(local_))
-        if (e.path().filename().string().rfind("fila_upload.json.corrompido-", 0) == 0)
-            posta_de_lado = vt_res::ler(e.path()) == "{isto nao e json";
-    EXPECT_TRUE(posta_de_lado);
+    for (const std::string& dano : danos) {
+        for (const auto& e : fs::directory_iterator(local_))
+            if (e.path().filename().string().rfind("fila_upload.json", 0) == 0) fs::remove(e.path());
+        vt_res::escrever(fu::_path(), dano);
+        fu::enfileirar(path, "", "Ana", "a.csv", "");
+        EXPECT_EQ(fu::tamanho(), 1);
+        bool posta_de_lado = false;
+        for (const auto& e : fs::directory_iterator(local_))
+            if (e.path().filename().string().rfind("fila_upload.json.corrompido-", 0) == 0)
+                posta_de_lado = vt_res::ler(e.path()) == dano;
+        EXPECT_TRUE(posta_de_lado) << dano;
+    }
 
     auto fila = fila_upload_arquivo();
     fila.insert(fila.begin(), 42);

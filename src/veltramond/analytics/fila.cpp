@@ -13,6 +13,7 @@
 
 #include "_base.h"
 #include "dados/json_texto.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::analytics::fila {
 
@@ -90,7 +91,7 @@ std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
     for (const auto& linha : partir_linhas(*bytes)) {
         const std::string t = aparar(linha);
         if (t.empty() || !utf8_valido(t)) continue;
-        auto v = nlohmann::ordered_json::parse(t, nullptr, false);
+        auto v = dados::json_entrada::ler<nlohmann::ordered_json>(t);
         if (v.is_discarded()) continue;
         eventos.push_back(std::move(v));
     }

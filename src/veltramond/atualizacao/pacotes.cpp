@@ -21,6 +21,7 @@
 #include "dados/zip_extracao.h"
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::atualizacao::pacotes {
 namespace {
@@ -430,7 +431,7 @@ void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
             const auto r =
                 sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_CATALOGO_S);
             if (!r.ok()) throw std::runtime_error("falha");
-            const json linhas = json::parse(r.corpo);
+            const json linhas = dados::json_entrada::ler_ou_lancar<json>(r.corpo);
             if (!linhas.is_array()) throw std::runtime_error("nao e lista");
             const auto instaladas = _chaves_instaladas();
             for (const auto& linha : linhas) {

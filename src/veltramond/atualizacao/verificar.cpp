@@ -11,6 +11,7 @@
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
 #include "versao.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::atualizacao::verificar {
 namespace {
@@ -95,7 +96,7 @@ Registro consultar()
     const auto r = sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_S);
     if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
     if (!r.ok()) throw std::runtime_error("HTTP " + std::to_string(r.status));
-    const auto corpo = nlohmann::ordered_json::parse(r.corpo);  // throws parse_error
+    const auto corpo = dados::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(r.corpo);  // throws parse_error
     if (corpo.empty()) return nullptr;
     if (!corpo.is_array()) throw std::runtime_error("resposta nao e uma lista");
     const auto& linha = corpo.front();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/json_entrada.h"
 #include "dados/json_texto.h"
 #include "log_arquivo.h"
 
@@ -46,7 +47,7 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
                 std::string texto = ss.str();
                 if (texto.rfind("\xEF\xBB\xBF", 0) == 0)
                     texto.erase(0, 3);
-                valor = nlohmann::ordered_json::parse(texto, nullptr, false);
+                valor = json_entrada::ler<nlohmann::ordered_json>(texto);
                 legivel = !valor.is_discarded() && valor.is_array();
             }
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/json_entrada.h"
 #include "dados/numero_texto.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ Estado ler_arquivo(const fs::path& arquivo, ordered_json& saida)
     // A byte-order mark is not part of the file's form: the parser would skip
     // it, but other readers of this file would not.
     if (bruto.rfind("\xef\xbb\xbf", 0) == 0 || !base::utf8_valido(bruto)) return Estado::ilegivel;
-    ordered_json v = ordered_json::parse(bruto, nullptr, false);
+    ordered_json v = json_entrada::ler<ordered_json>(bruto);
     if (v.is_discarded() || !v.is_object()) return Estado::ilegivel;
     saida = std::move(v);
     return Estado::ok;

@@ -11,6 +11,7 @@
 #include "instituicao/verificar.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::decisao_institucional {
 
@@ -75,7 +76,7 @@ std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::orde
         throw std::runtime_error("HTTP Error " + std::to_string(r.status));
     if (r.corpo.empty())
         return std::nullopt;
-    auto v = nlohmann::json::parse(r.corpo, nullptr, false);
+    auto v = json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded())
         throw std::runtime_error("resposta nao e JSON");
     return v;

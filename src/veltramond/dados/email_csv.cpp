@@ -21,6 +21,7 @@
 #include "log_arquivo.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::email_csv {
 
@@ -231,7 +232,7 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     }
     if (r.status < 200 || r.status >= 300)
         throw FalhaEnvio("HTTPError", "HTTP Error " + std::to_string(r.status) + ": " + frase_http(r.status));
-    const auto v = nlohmann::json::parse(r.corpo, nullptr, false);
+    const auto v = json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded() || !v.is_object())
         throw FalhaEnvio("JSONDecodeError", "resposta do servidor de e-mail nao e um objeto JSON");
     const auto ok = v.find("ok");

@@ -12,6 +12,7 @@
 #include "_base.h"
 #include "dados/email_csv.h"
 #include "dados/io_atomico.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::email_csv {
 
@@ -233,7 +234,7 @@ std::optional<nlohmann::ordered_json> ler_objeto()
     std::string t = ss.str();
     if (t.rfind("\xEF\xBB\xBF", 0) == 0)
         t.erase(0, 3);
-    auto v = nlohmann::ordered_json::parse(t, nullptr, false);
+    auto v = json_entrada::ler<nlohmann::ordered_json>(t);
     if (v.is_discarded() || !v.is_object())
         return std::nullopt;
     return v;

@@ -24,6 +24,7 @@
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
 #include "dados/texto_lista.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -189,7 +190,9 @@ std::string texto_de(const json& obj, const char* chave)
 bool relativo_seguro(const std::string& rel)
 {
     if (rel.empty() || rel.front() == '/' || rel.front() == '\\') return false;
-    if (rel.find(':') != std::string::npos) return false;
+    // A drive ("C:") would make the part absolute on Windows; a ":" further
+    // on is a legal character of a Linux name ("foto 12:30.png").
+    if (rel.size() >= 2 && rel[1] == ':' && std::isalpha(static_cast<unsigned char>(rel[0]))) return false;
     std::string parte;
     auto fim_de_parte = [&]() { return parte == ".."; };
     for (char c : rel) {
@@ -370,8 +373,9 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
-    auto valor = std::make_shared<json>(json::parse(texto, nullptr, /*allow_exceptions=*/false));
-    // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a list.
+    auto valor = std::make_shared<json>(json_entrada::ler<json>(texto));
+    // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
+    // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
         _isolar_arquivo_corrompido(caminho);
         std::error_code ec;

@@ -37,7 +37,7 @@ bool texto_nao_vazio(const json& obj, const char* chave);
 std::string texto_de(const json& obj, const char* chave);
 
 // True when `rel` (a pool-relative text) stays inside its base folder: not
-// empty, not absolute, no drive or ":", no ".." step after normalising.
+// empty, not absolute, no drive prefix, no ".." step after normalising.
 bool relativo_seguro(const std::string& rel);
 
 // True when no existing component of `alvo` below `base` is a symbolic link.

@@ -13,6 +13,7 @@
 #include "instituicao/supabase_config.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ std::optional<json> ler_json(const fs::path& caminho)
         std::ifstream in(caminho, std::ios::binary);
         if (!in) return std::nullopt;
         std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return json::parse(texto);
+        return json_entrada::ler_ou_lancar<json>(texto);
     } catch (...) {
         return std::nullopt;
     }
@@ -226,7 +227,7 @@ std::optional<nlohmann::json> _rpc(const std::string& nome, const json& payload,
     if (!r.ok()) throw std::runtime_error("HTTP " + std::to_string(r.status));
     if (r.corpo.empty()) return std::nullopt;
     // parse() rejects bytes that are not UTF-8 as well as text that is not JSON.
-    nlohmann::json valor = nlohmann::json::parse(r.corpo);
+    nlohmann::json valor = json_entrada::ler_ou_lancar<nlohmann::json>(r.corpo);
     if (valor.is_null()) return std::nullopt;
     return valor;
 }

@@ -10,6 +10,7 @@
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
+#include "dados/json_entrada.h"
 #include "dados/zip_memoria.h"
 
 namespace veltramond::dados::gerenciador {
@@ -89,7 +90,9 @@ json ler_registro(zip_t* z, zip_extracao::Orcamento* orcamento = nullptr)
             throw ErroGerenciador("gerenciador.erro_vltmd_grande", e.what());
         }
     }
-    json r = json::parse(texto, nullptr, false);
+    // A whole number beyond 64 bits would be stored back as floating point,
+    // changing a key that is not the store's: such a record is refused.
+    json r = json_entrada::ler<json>(texto, {json_entrada::PROFUNDIDADE_MAXIMA, true});
     if (r.is_discarded() || !r.is_object()) falha_vltmd("experimento.json invalido");
     _normalizar_esquemas(r);
     return r;

@@ -20,6 +20,7 @@
 #include "log_arquivo.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::dados::historico {
 
@@ -179,7 +180,7 @@ std::vector<nlohmann::json> listar_csvs(const std::string& instituicao, const st
                                       json_texto::em_linha(corpo), 10);
             if (!r.ok())
                 return {};
-            const auto v = nlohmann::json::parse(r.corpo, nullptr, false);
+            const auto v = json_entrada::ler<nlohmann::json>(r.corpo);
             if (v.is_discarded() || !v.is_array())
                 return {};
             for (const auto& e : v)
@@ -335,7 +336,7 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
         throw ErroReq(true, r.status, "HTTP Error " + std::to_string(r.status));
     if (r.corpo.empty())
         return std::nullopt;
-    auto v = nlohmann::json::parse(r.corpo, nullptr, false);
+    auto v = json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded())
         throw ErroReq(false, r.status, "JSONDecodeError: resposta nao e JSON");
     return v;
@@ -427,7 +428,7 @@ nlohmann::json _reidratar(const nlohmann::json& row)
         const auto aberto = cripto::descriptografar(*bruto);
         if (!aberto || aberto->empty())
             return copia;
-        const auto campos = nlohmann::json::parse(*aberto, nullptr, false);
+        const auto campos = json_entrada::ler<nlohmann::json>(*aberto);
         if (campos.is_discarded() || !campos.is_object())
             return copia;
         for (auto it = campos.begin(); it != campos.end(); ++it)

@@ -7,7 +7,10 @@
 #include <system_error>
 
 #include <climits>
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,6 +25,21 @@ namespace {
 {
     throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::system_category()));
 }
+
+// The process id in a name of the form "<name>.tmp<pid>", or 0.
+pid_t pid_do_temporario(const std::string& nome)
+{
+    const auto p = nome.rfind(".tmp");
+    if (p == std::string::npos || p == 0) return 0;
+    const std::string digitos = nome.substr(p + 4);
+    if (digitos.empty() || digitos.size() > 9 || digitos.front() == '0') return 0;
+    for (char c : digitos)
+        if (c < '0' || c > '9') return 0;
+    return static_cast<pid_t>(std::stol(digitos));
+}
+
+// EPERM means the process exists under another user: it is alive.
+bool processo_vivo(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 void verificar_representavel(const ordered_json& v)
 {
@@ -123,6 +141,30 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
 {
     const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
     escrever_atomico(caminho, texto);
+}
+
+int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)
+{
+    int removidos = 0;
+    std::error_code ec;
+    fs::directory_iterator it(pasta, ec);
+    if (ec) return 0;
+    const auto agora = fs::file_time_type::clock::now();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path& caminho = it->path();
+        const pid_t pid = pid_do_temporario(caminho.filename().string());
+        if (pid <= 0 || pid == ::getpid()) continue;
+        std::error_code ec_item;
+        if (!fs::is_regular_file(fs::symlink_status(caminho, ec_item))) continue;
+        // The age keeps a write in progress safe even where the process id
+        // cannot tell (another machine sharing the folder).
+        const auto escrito = fs::last_write_time(caminho, ec_item);
+        if (ec_item || agora - escrito < idade_minima) continue;
+        if (processo_vivo(pid)) continue;
+        if (fs::remove(caminho, ec_item)) ++removidos;
+    }
+    return removidos;
 }
 
 void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, int indent)

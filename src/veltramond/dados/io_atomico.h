@@ -1,6 +1,7 @@
 #pragma once
 // Atomic file writes: a reader sees the old file or the new one, never a part.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,5 +37,14 @@ void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann:
 // Throws std::invalid_argument for values JSON cannot hold (NaN, infinities)
 // and nlohmann::json::type_error for text that is not valid UTF-8.
 std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& opcoes = {});
+
+// Removes the temporary files that a write of a process now gone left in
+// `pasta` (a crash between the write and the rename): regular files named
+// "<name>.tmp<pid>" whose process no longer exists and that were last
+// written at least `idade_minima` ago. Files of live processes, of this
+// process and every other name stay; sub-folders are not visited. Never
+// throws; returns how many files were removed.
+int remover_temporarios_abandonados(const std::filesystem::path& pasta,
+                                    std::chrono::seconds idade_minima = std::chrono::minutes(10));
 
 }  // namespace veltramond::dados::io_atomico

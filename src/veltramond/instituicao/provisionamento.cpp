@@ -11,6 +11,7 @@
 #include "instituicao/verificar.h"
 #include "log_arquivo.h"
 #include "sync/cripto.h"
+#include "dados/json_entrada.h"
 
 namespace fs = std::filesystem;
 
@@ -154,7 +155,7 @@ void _aposentar(const fs::path& caminho)
         const fs::path novo = fs::path(caminho.string() + ".aplicado");
         std::error_code ec;
         if (fs::exists(novo, ec)) fs::remove(novo);
-        auto obj = nlohmann::ordered_json::parse(ler_tudo(caminho), nullptr, false);
+        auto obj = dados::json_entrada::ler<nlohmann::ordered_json>(ler_tudo(caminho));
         if (obj.is_object() && obj.contains("codigo_recuperacao_k1")) {
             // The trace for IT keeps everything but the secret.
             obj.erase("codigo_recuperacao_k1");
@@ -176,7 +177,7 @@ void _aplicar()
     if (!fs::is_regular_file(arquivo, ec)) return;
     nlohmann::ordered_json obj;
     try {
-        obj = nlohmann::ordered_json::parse(ler_tudo(arquivo));
+        obj = dados::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(ler_tudo(arquivo));
     } catch (...) {
         _log("provisionamento.json ileg\u00edvel \u2014 ignorado");
         return;

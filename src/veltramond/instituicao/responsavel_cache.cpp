@@ -14,6 +14,7 @@
 #include "sync/cripto.h"
 #include "sync/cripto_interno.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace fs = std::filesystem;
 
@@ -180,7 +181,7 @@ std::optional<nlohmann::ordered_json> ler_cache(const std::optional<nlohmann::or
         std::ifstream f(caminho_cache(), std::ios::binary);
         if (!f) return std::nullopt;
         const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto e = nlohmann::ordered_json::parse(t, nullptr, false);
+        auto e = dados::json_entrada::ler<nlohmann::ordered_json>(t);
         if (e.is_discarded() || !e.is_object()) return std::nullopt;
         const QDate data = QDate::fromString(QString::fromStdString(texto(e, "cache_data")), Qt::ISODate);
         if (!data.isValid()) return std::nullopt;

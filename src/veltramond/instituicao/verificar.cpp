@@ -14,6 +14,7 @@
 
 #include "_base.h"
 #include "sync/cripto.h"
+#include "dados/json_entrada.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,7 @@ std::optional<nlohmann::ordered_json> ler_objeto_vinculo()
 {
     const auto texto = ler_texto(VINCULO_PATH());
     if (!texto) return std::nullopt;
-    auto valor = nlohmann::ordered_json::parse(*texto, nullptr, false);
+    auto valor = dados::json_entrada::ler<nlohmann::ordered_json>(*texto);
     if (valor.is_discarded() || !valor.is_object()) return std::nullopt;
     return valor;
 }

@@ -23,6 +23,7 @@
 #include "sync/http.h"
 #include "sync/maquina.h"
 #include "versao.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::api {
 
@@ -306,7 +307,7 @@ double _exp_do_token(const std::string& token)
         const auto r = QByteArray::fromBase64Encoding(
             QByteArray::fromStdString(seg), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!r) return 0.0;
-        const auto payload = nlohmann::json::parse(r.decoded.toStdString());
+        const auto payload = dados::json_entrada::ler_ou_lancar<nlohmann::json>(r.decoded.toStdString());
         if (!payload.is_object()) return 0.0;
         const auto it = payload.find("exp");
         if (it == payload.end()) return 0.0;

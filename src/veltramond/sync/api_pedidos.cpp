@@ -12,6 +12,7 @@
 #include "sync/api_interno.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::api {
 
@@ -150,7 +151,7 @@ std::string _detalhe_do_corpo(const std::string& bruto)
         const std::string texto =
             nlohmann::json::parse(nlohmann::json(bruto).dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore))
                 .get<std::string>();
-        const auto valor = nlohmann::json::parse(texto, nullptr, false);
+        const auto valor = dados::json_entrada::ler<nlohmann::json>(texto);
         if (valor.is_object()) {
             const auto it = valor.find("detail");
             if (it != valor.end() && it->is_string() && !it->get<std::string>().empty())
@@ -165,7 +166,7 @@ std::string _detalhe_do_corpo(const std::string& bruto)
 Json _json(const std::string& bruto)
 {
     try {
-        return Json::parse(bruto);
+        return dados::json_entrada::ler_ou_lancar<Json>(bruto);
     } catch (const std::exception& e) {
         std::throw_with_nested(ErroTransporte(std::string("resposta ilegível: ") + "json.parse_error: " + e.what()));
     }
@@ -376,7 +377,7 @@ std::optional<Json> saude(std::optional<int> timeout)
         pedido.cabecalhos["User-Agent"] = "Veltramond/" + _VERSAO();
         const http::Resposta r = http::executar(pedido);
         if (!r.ok()) return std::nullopt;
-        return Json::parse(r.corpo);
+        return dados::json_entrada::ler_ou_lancar<Json>(r.corpo);
     } catch (...) {
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #include "sync/http.h"
+#include "dados/json_entrada.h"
 
 #include <algorithm>
 #include <atomic>
@@ -304,7 +305,7 @@ bool endereco_protegido(const std::string& url)
 std::optional<nlohmann::json> decodificar_json(const Resposta& r)
 {
     if (r.corpo.empty()) return std::nullopt;
-    auto valor = nlohmann::json::parse(r.corpo, nullptr, false);
+    auto valor = dados::json_entrada::ler<nlohmann::json>(r.corpo);
     if (valor.is_discarded()) return std::nullopt;
     return valor;
 }

@@ -13,6 +13,7 @@
 #include "log_arquivo.h"
 #include "sync/api.h"
 #include "sync/cripto.h"
+#include "dados/json_entrada.h"
 
 namespace fs = std::filesystem;
 
@@ -135,7 +136,7 @@ nlohmann::ordered_json _ler_id(const fs::path& caminho)
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return nlohmann::ordered_json::object();
         const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto v = nlohmann::ordered_json::parse(texto, nullptr, false);
+        auto v = dados::json_entrada::ler<nlohmann::ordered_json>(texto);
         if (v.is_discarded() || !v.is_object()) return nlohmann::ordered_json::object();
         return v;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "sync/acks.h"
 #include "sync/api.h"
 #include "sync/cripto.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 
@@ -212,7 +213,7 @@ Json listar_index(const std::string& grupo, const std::string& ambiente)
                                           "&status=neq.deletado&select=*"),
                                  _headers(), _TIMEOUT_LISTAGEM);
         if (!r.ok()) return Json::array();
-        Json linhas = Json::parse(r.corpo, nullptr, false);
+        Json linhas = dados::json_entrada::ler<Json>(r.corpo);
         // A deleted row is never shown again, whatever the server let through.
         if (!linhas.is_array()) return Json::array();
         Json saida = Json::array();
@@ -252,7 +253,7 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
         const auto r = http::post(SUPABASE_URL() + "/rest/v1/rpc/definir_visibilidade_campus",
                                   _headers({{"Content-Type", "application/json"}}), corpo.dump(), _TIMEOUT_ESCRITA);
         if (!r.ok()) return false;
-        const Json resposta = Json::parse(r.corpo.empty() ? std::string("false") : r.corpo, nullptr, false);
+        const Json resposta = dados::json_entrada::ler<Json>(r.corpo.empty() ? std::string("false") : r.corpo);
         return resposta.is_boolean() && resposta.get<bool>();
     } catch (...) {
         return false;

@@ -8,6 +8,7 @@
 
 #include "sync/acks.h"
 #include "sync/publicador.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 
@@ -147,7 +148,7 @@ Json listar_pendentes(const std::string& grupo)
                                           "&order=solicitado_em.asc"),
                                  _headers(), _TIMEOUT_PENDENTES);
         if (!r.ok()) return Json::array();
-        const Json linhas = Json::parse(r.corpo, nullptr, false);
+        const Json linhas = dados::json_entrada::ler<Json>(r.corpo);
         if (!linhas.is_array()) return Json::array();
         Json saida = Json::array();
         for (const auto& l : linhas) {

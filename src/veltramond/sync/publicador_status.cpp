@@ -7,6 +7,7 @@
 
 #include "sync/maquina.h"
 #include "sync/publicador.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 
@@ -66,7 +67,7 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
     {
         const auto r = http::get(_ack_url("?grupo=eq." + http::codificar_url(grupo) + "&select=uuid,machine_id,modificado_em"),
                                  _headers(), _TIMEOUT_ACKS);
-        const Json lista = r.ok() ? Json::parse(r.corpo, nullptr, false) : Json();
+        const Json lista = r.ok() ? dados::json_entrada::ler<Json>(r.corpo) : Json();
         if (lista.is_array())
             for (const auto& a : lista) {
                 if (!a.is_object()) continue;

@@ -18,6 +18,7 @@
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::sincronizador {
 
@@ -204,7 +205,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
             bool novo_disponivel = status == "ativo_visivel";
             if (novo_disponivel && !campus_id.empty()) {
                 Json lista = ocultos;
-                if (lista.is_string()) lista = Json::parse(lista.get<std::string>(), nullptr, false);
+                if (lista.is_string()) lista = dados::json_entrada::ler<Json>(lista.get<std::string>());
                 if (lista.is_array())
                     for (const auto& c : lista)
                         if (como_texto(c) == campus_id) novo_disponivel = false;

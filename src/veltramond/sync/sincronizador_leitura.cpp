@@ -7,6 +7,7 @@
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::sync::sincronizador {
 
@@ -33,7 +34,7 @@ std::optional<Json> linhas(const std::string& endereco)
 {
     const auto r = http::get(endereco, _headers_base(), _TIMEOUT_REST);
     if (!r.ok()) return std::nullopt;
-    Json j = Json::parse(r.corpo, nullptr, false);
+    Json j = dados::json_entrada::ler<Json>(r.corpo);
     if (!j.is_array()) return std::nullopt;
     return j;
 }

@@ -12,6 +12,7 @@
 
 #include "_base.h"
 #include "dados/config_store.h"
+#include "dados/json_entrada.h"
 #include "dados/numero_texto.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ std::shared_ptr<const Tabela> ler_tabela(const fs::path& arquivo)
         if (!in) return tab;
         const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bruto.rfind("\xef\xbb\xbf", 0) == 0) return tab;
-        const json v = json::parse(bruto, nullptr, false);
+        const json v = dados::json_entrada::ler<json>(bruto);
         if (v.is_discarded() || !v.is_object()) return tab;
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.value().is_string()) tab->emplace(it.key(), it.value().get<std::string>());

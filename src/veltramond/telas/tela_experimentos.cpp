@@ -26,6 +26,7 @@
 #include "telas/utils.h"
 #include "telas/widgets_scroll.h"
 #include "veltramond_app.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::telas {
 
@@ -685,7 +686,7 @@ std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::stri
         if (!in) return {};
         std::stringstream ss;
         ss << in.rdbuf();
-        const json arr = json::parse(ss.str(), nullptr, false);
+        const json arr = dados::json_entrada::ler<json>(ss.str());
         std::set<std::string> ids;
         if (!arr.is_array()) return ids;
         for (const auto& e : arr)

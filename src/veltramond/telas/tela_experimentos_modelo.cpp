@@ -14,6 +14,7 @@
 #include "telas/i18n.h"
 #include "telas/normalizar.h"
 #include "telas/utils_resumos.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::telas::experimentos {
 
@@ -279,7 +280,7 @@ bool _visivel_neste_campus(const json* st, const json& vinculo)
     if (campus.empty()) return true;
     json ocultos = campo(*st, "oculto_campi", json::array());
     if (ocultos.is_string()) {
-        ocultos = json::parse(ocultos.get<std::string>(), nullptr, false);
+        ocultos = dados::json_entrada::ler<json>(ocultos.get<std::string>());
         if (ocultos.is_discarded()) return true;
     }
     if (!ocultos.is_array()) return true;

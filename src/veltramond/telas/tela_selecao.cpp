@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "dados/json_entrada.h"
 #include "_base.h"
 #include "crash.h"
 #include "dados/config_store.h"
@@ -172,7 +174,8 @@ bool analisador_liberado_em(const std::string& caminho) {
     try {
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return false;
-        const auto j = nlohmann::json::parse(f, nullptr, false);
+        const auto j = dados::json_entrada::ler<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return false;
         auto it = j.find("analisador_liberado_alunos");
         return it != j.end() && it->is_boolean() && it->get<bool>();
@@ -198,7 +201,8 @@ bool email_permitido(const std::string& perfil, const std::string& caminho_confi
     try {
         std::ifstream f(caminho_config, std::ios::binary);
         if (!f) return true;
-        const auto j = nlohmann::json::parse(f, nullptr, false);
+        const auto j = dados::json_entrada::ler<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return true;
         auto it = j.find("email_aluno_ativo");
         if (it == j.end()) return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include <QCheckBox>
 #include <QCursor>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "dados/json_entrada.h"
 #include "dados/config_store.h"
 #include "dados/pasta_csv.h"
 #include "telas/cores.h"
@@ -326,7 +328,8 @@ std::string TelaTecnico::_ler_modo() const
     try {
         std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
         if (!in) return "tela_cheia";
-        const auto cfg = nlohmann::json::parse(in);
+        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return "tela_cheia";
         auto it = cfg.find("modo_janela");
         if (it == cfg.end()) return "tela_cheia";
@@ -480,7 +483,8 @@ bool TelaTecnico::_ler_analisador_liberado() const
     try {
         std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
         if (!in) return false;
-        const auto cfg = nlohmann::json::parse(in);
+        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return false;
         auto it = cfg.find("analisador_liberado_alunos");
         return it != cfg.end() && it->is_boolean() && it->get<bool>();

@@ -50,13 +50,36 @@ std::string param(const Json& p, const char* k) {
 
 std::string aparar(const std::string& s) { return us(qs(s).trimmed()); }
 
-// Cells that a spreadsheet would run as a formula. Only the free texts of
-// the between-phases section get this: the analysis program does not read
-// them, and every cell it does read stays exactly as recorded.
+}  // namespace
+
 std::string sem_formula(std::string s) {
-    if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos) s.insert(0, 1, '\'');
+    if (s.empty() || std::string_view("=+-@\t\r").find(s[0]) == std::string_view::npos) return s;
+    // A signed number, alone or followed by words ("-5", "+2,5", "-5 pontos"),
+    // is kept as typed: with no operator, parenthesis, "|" or "!" after it a
+    // spreadsheet has nothing to call.
+    bool numero = false;
+    if (s[0] == '+' || s[0] == '-') {
+        std::size_t i = 1;
+        bool separador = false;
+        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || ((s[i] == '.' || s[i] == ',') && !separador))) {
+            if (s[i] == '.' || s[i] == ',') separador = true;
+            else numero = true;
+            ++i;
+        }
+        if (numero && i < s.size()) {
+            numero = s[i] == ' ';
+            for (; i < s.size() && numero; ++i) {
+                const auto c = static_cast<unsigned char>(s[i]);
+                numero = c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == ' ' ||
+                         c == '.' || c == ',';
+            }
+        }
+    }
+    if (!numero) s.insert(0, 1, '\'');
     return s;
 }
+
+namespace {
 
 void celula(std::string& out, std::string_view c) {
     if (c.find_first_of(",\"\r\n") == std::string_view::npos) {

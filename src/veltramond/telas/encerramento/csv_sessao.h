@@ -69,6 +69,11 @@ std::string nome_remoto(const Json& exp, const std::string& ts);
 // True when `nome` is exactly "<slug>_YYYYMMDD_HHMMSS.csv".
 bool nome_pertence(const std::string& nome, const std::string& slug);
 
+// A between-phases text or answer made safe for a spreadsheet: a leading
+// "'" when it starts with = + - @ or a tab/CR, except a signed number alone
+// or followed by plain words (only the analysis program's cells stay raw).
+std::string sem_formula(std::string s);
+
 // Text of one cell (null: empty; text as it is; numbers as a record holds them).
 std::string texto_celula(const Json& v);
 // Parameter text of a phase's schedule.

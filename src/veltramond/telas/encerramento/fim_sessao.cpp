@@ -7,6 +7,7 @@
 #include "_base.h"
 #include "telas/cores.h"
 #include "versao.h"
+#include "dados/json_entrada.h"
 
 #include <QSysInfo>
 
@@ -117,7 +118,7 @@ bool email_aluno_ativo() {
         if (!f) return true;
         std::stringstream ss;
         ss << f.rdbuf();
-        const Json j = Json::parse(ss.str());
+        const Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
         if (!j.is_object()) return true;
         auto it = j.find("email_aluno_ativo");
         if (it == j.end()) return true;
@@ -136,7 +137,7 @@ bool sync_sessao_ativo() {
         if (!f) return false;
         std::stringstream ss;
         ss << f.rdbuf();
-        const Json j = Json::parse(ss.str());
+        const Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
         if (!j.is_object()) return false;
         auto it = j.find("sync_dados_sessao");
         if (it == j.end()) return false;

@@ -10,6 +10,7 @@
 
 #include "_base.h"
 #include "dados/io_atomico.h"
+#include "dados/json_entrada.h"
 
 namespace veltramond::telas::identificacao {
 
@@ -49,7 +50,7 @@ std::optional<Json> ler_json(const std::filesystem::path& p) {
         if (!f) return std::nullopt;
         std::stringstream ss;
         ss << f.rdbuf();
-        Json j = Json::parse(ss.str());
+        Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
         if (!j.is_object()) return std::nullopt;
         return j;
     } catch (...) {

@@ -1,0 +1,55 @@
+#pragma once
+// JSON that comes from outside the program: files another program or a
+// person may have written, archives, server replies. The whole text must be
+// one value with nothing but blanks after it, nested no deeper than a fixed
+// bound: copying, printing or destroying a value walks it recursively, so an
+// unbounded nesting is a way to exhaust the stack.
+
+#include <cstddef>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace veltramond::dados::json_entrada {
+
+// Far above what any record of the program nests (a handful of levels).
+inline constexpr int PROFUNDIDADE_MAXIMA = 128;
+
+enum class Defeito {
+    nenhum,
+    profundo,        // more nested arrays/objects than the bound
+    byte_nulo,       // the parser would stop at it and ignore the rest
+    inteiro_grande,  // a whole number beyond 64 bits (only when asked)
+};
+
+struct Exame {
+    Defeito defeito = Defeito::nenhum;
+    std::size_t posicao = 0;  // byte offset of the fault
+};
+
+// A scan of the text that builds nothing and never recurses. Says nothing of
+// whether the text is otherwise valid JSON (the parser decides that).
+// `inteiros_grandes` true reports whole numbers that do not fit in 64 bits:
+// the parser would keep them only as floating point.
+Exame examinar(std::string_view texto, int profundidade = PROFUNDIDADE_MAXIMA, bool inteiros_grandes = false);
+
+struct Opcoes {
+    int profundidade = PROFUNDIDADE_MAXIMA;
+    bool recusar_inteiros_grandes = false;
+};
+
+// The value in `texto`, or a discarded value (is_discarded()) when the text
+// is not exactly one valid JSON value or fails the scan above.
+template <class J = nlohmann::json>
+J ler(std::string_view texto, const Opcoes& opcoes = {});
+
+// The same, raising nlohmann::json::parse_error instead of a discarded value.
+template <class J = nlohmann::json>
+J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes = {});
+
+extern template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
+extern template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);
+extern template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);
+extern template nlohmann::ordered_json ler_ou_lancar<nlohmann::ordered_json>(std::string_view, const Opcoes&);
+
+}  // namespace veltramond::dados::json_entrada

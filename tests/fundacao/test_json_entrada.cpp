@@ -1,0 +1,85 @@
+// JSON from outside: one whole value, bounded nesting, no hidden tail.
+#include "dados/json_entrada.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace veltramond::dados::json_entrada;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+std::string aninhado(std::size_t n, char abre, char fecha)
+{
+    return std::string(n, abre) + std::string(n, fecha);
+}
+}  // namespace
+
+// Nesting far beyond the bound is refused before any value is built: copying
+// such a value overflowed the stack. Runs on the test's own (default) stack.
+TEST(JsonEntrada, AninhamentoProfundoERecusadoSemEstourarAPilha)
+{
+    std::string objetos;
+    for (int i = 0; i < 70000; ++i) objetos += "{\"a\":";
+    objetos += "1" + std::string(70000, '}');
+    for (const std::string& texto : {aninhado(70000, '[', ']'), objetos}) {
+        EXPECT_TRUE(ler<json>(texto).is_discarded());
+        EXPECT_TRUE(ler<ordered_json>(texto).is_discarded());
+        EXPECT_THROW(ler_ou_lancar<ordered_json>(texto), json::parse_error);
+        EXPECT_EQ(examinar(texto).defeito, Defeito::profundo);
+    }
+    // The bound itself is accepted, one level more is not; brackets inside
+    // texts (escaped quotes included) do not count.
+    EXPECT_FALSE(ler<json>(aninhado(PROFUNDIDADE_MAXIMA, '[', ']')).is_discarded());
+    EXPECT_TRUE(ler<json>(aninhado(PROFUNDIDADE_MAXIMA + 1, '[', ']')).is_discarded());
+    const std::string em_texto = "[\"\\\"" + std::string(500, '[') + "\"]";
+    EXPECT_EQ(ler<json>(em_texto), json::array({"\"" + std::string(500, '[')}));
+}
+
+TEST(JsonEntrada, OTextoInteiroEUmValor)
+{
+    struct Caso {
+        std::string texto;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {"{\"a\": [1, 2]}", true},
+        {" \t\r\n[1] \n\t ", true},
+        {std::string("[1]\0", 4), false},                // a NUL ended the parse before
+        {std::string("[1]\0[2, 3]", 10), false},
+        {std::string("[\"a\0b\"]", 7), false},
+        {"[1] x", false},
+        {"[1][2]", false},
+        {"", false},
+        {"[1", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(!ler<ordered_json>(c.texto).is_discarded(), c.valido) << c.texto.size();
+        if (!c.valido) {
+            EXPECT_THROW(ler_ou_lancar<json>(c.texto), json::parse_error);
+        }
+    }
+}
+
+TEST(JsonEntrada, InteirosAlemDe64BitsSoSaoRecusadosQuandoPedido)
+{
+    const Opcoes recusar{PROFUNDIDADE_MAXIMA, true};
+    struct Caso {
+        const char* texto;
+        bool recusado;
+    };
+    const Caso casos[] = {
+        {"[18446744073709551615]", false},  // largest unsigned
+        {"[18446744073709551616]", true},
+        {"[-9223372036854775808]", false},  // smallest signed
+        {"[-9223372036854775809]", true},
+        {"{\"n\": 123456789012345678901234567890}", true},
+        {"[1.8446744073709551616e19, 123456789012345678901234567890.5]", false},  // already floating point
+        {"[\"123456789012345678901234567890\"]", false},                          // a text
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(ler<json>(c.texto, recusar).is_discarded(), c.recusado) << c.texto;
+        EXPECT_FALSE(ler<json>(c.texto).is_discarded()) << c.texto;
+    }
+}
