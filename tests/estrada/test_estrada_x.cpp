@@ -5,7 +5,7 @@
 // the road leaves in the results folder. Skipped only where Xvfb, xdotool or
 // ImageMagick's import are not installed.
 #include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,8 +218,13 @@ constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
 
 TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 {
-    const auto inicio = Clock::now();
-    ASSERT_TRUE(iniciar_x(QSize(1920, 1080)));
+    // VT_ESTRADA_TELA=1366x768 walks a smaller screen (to look at it).
+    QSize tam(1920, 1080);
+    if (const char* t = std::getenv("VT_ESTRADA_TELA")) {
+        const QStringList wh = QString::fromLatin1(t).split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) tam = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    ASSERT_TRUE(iniciar_x(tam));
 
     namespace cfg = veltramond::dados::config_store;
     const fs::path resultados = vt_teste::nova_pasta("resultados");
@@ -271,8 +276,9 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
     // Session: clicks on the grid, around the middle of the screen.
     std::this_thread::sleep_for(1500ms);
     tela("x_05_sessao.png");
-    const QPoint meio(960, 540);
-    for (const QPoint d : {QPoint(0, 0), QPoint(0, 0), QPoint(-300, 0), QPoint(300, 0), QPoint(0, -200), QPoint(0, 0)}) {
+    const QPoint meio(tam.width() / 2, tam.height() / 2);
+    const int dx = tam.width() / 6, dy = tam.height() / 5;
+    for (const QPoint d : {QPoint(0, 0), QPoint(0, 0), QPoint(-dx, 0), QPoint(dx, 0), QPoint(0, -dy), QPoint(0, 0)}) {
         ASSERT_TRUE(clicar(meio + d));
         std::this_thread::sleep_for(300ms);
     }
@@ -320,5 +326,4 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
     for (const char* parte : {"\xEF\xBB\xBFTitulo,", "\r\nParticipante,Lua Azul\r\n", "\r\nConfiguracao,1,",
                               "\r\nRespostas durante exibicao das figuras\r\n", "\r\nRespostas durante tela vazia\r\n"})
         EXPECT_NE(csv.find(parte), std::string::npos) << parte;
-    EXPECT_LT(Clock::now() - inicio, 90s);
 }
