@@ -16,7 +16,8 @@ PACOTES=(
   libvmime-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core fonts-liberation2
-  xvfb xauth imagemagick
+  qt6-translations-l10n
+  xvfb xauth xdotool imagemagick
   locales
 )
 

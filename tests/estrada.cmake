@@ -5,3 +5,10 @@ vt_teste(teste_estrada
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/estrada/test_estrada.cpp
   LIBS ${VT_BIBLIOTECAS} Qt6::Test
   GUI)
+
+# The same road through the built program on its own Xvfb, with real X input
+# (xdotool) and screenshots (ImageMagick's import). Skipped where those are absent.
+vt_teste(teste_estrada_x
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/estrada/test_estrada_x.cpp
+  LIBS vt_fundacao Qt6::Gui)
+add_dependencies(teste_estrada_x Veltramond)

@@ -17,6 +17,7 @@ list(APPEND VA_BIBLIOTECAS va_core)
 # Chart drawing needs Widgets (QCustomPlot is a widget).
 add_library(va_graficos STATIC
   ${VA_SRC}/graficos/figura.cpp
+  ${VA_SRC}/graficos/figura_medidas.cpp
   ${VA_SRC}/graficos/graficos.cpp)
 target_include_directories(va_graficos PUBLIC ${VA_SRC})
 # libpng directly for the PNG export: its filter and deflate strategy are not reachable through Qt.

@@ -195,12 +195,7 @@ void VeltramondApp::_ativar_modo_fullscreen()
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
-    Qt::WindowFlags f = windowFlags();
-    f.setFlag(Qt::WindowStaysOnTopHint, no_topo);
-    // Changing the flags through the widget would hide the window; the
-    // native window takes the new state in place.
-    overrideWindowFlags(f);
-    if (QWindow* w = windowHandle()) w->setFlags(f);
+    telas::utils::no_topo(this, no_topo);
 }
 
 void VeltramondApp::_definir_icone()

@@ -331,6 +331,102 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
     EXPECT_NEAR(fig_.axisRect(1)->rect().bottom() + 1, (1 - 0.25) * 800, 1);
 }
 
+namespace {
+
+// The participant's figures under other names, the clicks kept.
+core::DadosParticipante com_nomes(core::DadosParticipante d, const std::vector<std::string>& nomes)
+{
+    std::map<std::string, std::vector<std::int64_t>> cliques;
+    for (std::size_t i = 0; i < d.figuras.size() && i < nomes.size(); ++i) {
+        cliques[nomes[i]] = d.cliques[d.figuras[i]];
+        d.figuras[i] = nomes[i];
+    }
+    d.cliques = cliques;
+    return d;
+}
+
+// True when some pixel of column `x`, rows y0 to y1, is not the background.
+bool coluna_tem_tinta(const QImage& img, int x, int y0, int y1)
+{
+    const QRgb fundo = img.pixel(img.width() / 2, 0);
+    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
+        if (img.pixel(x, y) != fundo)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Figure names keep their underscores in the legend: names made of
+// underscores alone still leave ink where the legend writes them.
+TEST_F(Graficos, LegendaMostraOSublinhadoDosNomes)
+{
+    fig_.resize(1028, 702);
+    const auto d = sessao();
+    std::vector<std::string> nomes;
+    for (std::size_t i = 0; i < d.figuras.size(); ++i)
+        nomes.push_back(std::string(4 + i, '_'));
+    graficos::gerar_grafico_individual(com_nomes(d, nomes), &fig_);
+    const QImage img = graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32);
+    if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
+        img.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/legenda_sublinhados.png"));
+    QCPLegend* leg = nullptr;
+    for (int i = 0; i < fig_.axisRectCount() && !leg; ++i)
+        for (int k = 0; k < fig_.axisRect(i)->insetLayout()->elementCount() && !leg; ++k)
+            leg = qobject_cast<QCPLegend*>(fig_.axisRect(i)->insetLayout()->elementAt(k));
+    ASSERT_NE(leg, nullptr);
+    ASSERT_EQ(leg->itemCount(), static_cast<int>(nomes.size()));
+    for (int k = 0; k < leg->itemCount(); ++k) {
+        const QRect r = leg->item(k)->outerRect().adjusted(leg->iconSize().width() + leg->iconTextPadding(), 0, 0, 0);
+        const int fundo = qGray(img.pixel(r.right(), r.top()));
+        int tinta = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                tinta += std::abs(qGray(img.pixel(x, y)) - fundo) > 40 ? 1 : 0;
+        EXPECT_GT(tinta, 0) << "no underscore drawn for entry " << k;
+    }
+}
+
+// Texts that do not fit are kept inside the figure: a caption of two lines
+// wider than the chart at the small window, and the names and "← De" label of
+// a transition map with long figure names.
+TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
+{
+    fig_.resize(1028, 702);
+    auto d = sessao();
+    d.participante = std::string(120, 'P');
+    graficos::gerar_grafico_individual(d, &fig_);
+    QImage img = graficos::imagem_da_figura(&fig_);
+    const int base = static_cast<int>(img.height() * 0.75);
+    EXPECT_FALSE(coluna_tem_tinta(img, 0, base, img.height() - 1)) << "caption cut at the left";
+    EXPECT_FALSE(coluna_tem_tinta(img, img.width() - 1, base, img.height() - 1)) << "caption cut at the right";
+    int tamanho = -1;
+    for (int i = 0; i < fig_.itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
+        if (t && t->text().startsWith(QStringLiteral("Figura 1: ")))
+            tamanho = t->font().pixelSize();
+    }
+    ASSERT_GT(tamanho, 0);
+    for (int i = 0; i < fig_.itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
+        if (t && t->text().startsWith(QStringLiteral("em "))) {
+            EXPECT_EQ(t->font().pixelSize(), tamanho) << "the caption's lines in one size";
+        }
+    }
+
+    std::vector<std::string> longos;
+    for (std::size_t i = 0; i < d.figuras.size(); ++i)
+        longos.push_back("quadrado_vermelho_escuro_numero_" + std::to_string(i));
+    for (const QSize tamanho_fig : {QSize(1028, 702), QSize(1582, 1014)}) {
+        fig_.resize(tamanho_fig);
+        graficos::gerar_grafico_transicoes_individual(com_nomes(d, longos), &fig_);
+        img = graficos::imagem_da_figura(&fig_);
+        EXPECT_FALSE(coluna_tem_tinta(img, 0, 0, img.height() - 1)) << "cut at the left edge at " << tamanho_fig.width();
+        if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
+            img.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/transicoes_nomes_longos_%1.png").arg(tamanho_fig.width()));
+    }
+}
+
 TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
 {
     graficos::gerar_grafico_individual(sessao(), &fig_);

@@ -1,9 +1,12 @@
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "analytics/coletor.h"
 #include "apoio_app.h"
@@ -63,6 +66,46 @@ TEST(Splash, NomeDaTarefaComLarguraFixa)
     EXPECT_GE(w, s._larg_nome);
 }
 
+// What the splash shows while the first screen is being built, and once it
+// is: the last task's name with the bar at two thirds, then the ready text
+// with a full bar and the enter button on.
+TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
+{
+    veltramond::arranque::servicos::_modo_teste(true);
+    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+    struct Visto {
+        QString tarefa, contagem;
+        int barra;
+        bool entrar;
+    };
+    const auto ver = [](te::TelaSplash* s) {
+        return Visto{s->_lbl_tarefa->text(), s->_lbl_contagem->text(), s->_barra_arranque->value(), s->_btn_entrar->isEnabled()};
+    };
+    std::optional<Visto> durante;
+    VeltramondApp* app = nullptr;
+    VeltramondApp::_antes_de_construir_para_testes = [&](const std::string& nome) {
+        if (nome == "perfil" && !durante && app && app->_splash_viva()) durante = ver(app->_splash_viva());
+    };
+    app = new VeltramondApp();
+    const bool pronto = esperar_ate([&] { return app->_arranque.pronto.load(); });
+    VeltramondApp::_antes_de_construir_para_testes = nullptr;
+    ASSERT_TRUE(pronto);
+    ASSERT_TRUE(durante.has_value()) << "the first screen was built without a splash";
+    EXPECT_EQ(durante->tarefa, te::i18n::tq("splash.arranque.tela"));
+    EXPECT_EQ(durante->contagem, QStringLiteral("3 de 3"));
+    EXPECT_EQ(durante->barra, 667);
+    EXPECT_FALSE(durante->entrar);
+    te::TelaSplash* s = app->_splash_viva();
+    ASSERT_NE(s, nullptr) << "the splash stays for its minimum time";
+    const Visto depois = ver(s);
+    EXPECT_EQ(depois.tarefa, te::i18n::tq("splash.arranque.pronto"));
+    EXPECT_EQ(depois.contagem, QStringLiteral("3 de 3"));
+    EXPECT_EQ(depois.barra, 1000);
+    EXPECT_TRUE(depois.entrar);
+    EXPECT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));
+    veltramond::arranque::servicos::_modo_teste(false);
+}
+
 namespace {
 
 class Perfil : public ::testing::Test {
@@ -85,6 +128,35 @@ protected:
 VeltramondApp* Perfil::app = nullptr;
 
 }  // namespace
+
+// The panels' borders follow the pointer: glow inside, rest outside, and an
+// unchanged state touches nothing.
+TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
+{
+    te::TelaPerfil* p = perfil();
+    app->show();
+    ASSERT_EQ(p->_paineis_hover.size(), 2u);
+    QFrame* aula = std::get<0>(p->_paineis_hover[0]).data();
+    QFrame* pesquisa = std::get<0>(p->_paineis_hover[1]).data();
+    ASSERT_TRUE(aula && pesquisa);
+    const auto borda = [](QFrame* f, const char* cor) {
+        return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::estilo::css(cor));
+    };
+    QCursor::setPos(aula->mapToGlobal(aula->rect().center()));
+    p->_poll_paineis();
+    EXPECT_TRUE(borda(aula, "#3B6CB7"));
+    EXPECT_TRUE(borda(pesquisa, "#6B451D"));
+    aula->setStyleSheet(QStringLiteral("QFrame{}"));
+    p->_poll_paineis();
+    EXPECT_EQ(aula->styleSheet().toStdString(), "QFrame{}") << "repainted without a change";
+    QCursor::setPos(pesquisa->mapToGlobal(QPoint(2, 2)));
+    p->_poll_paineis();
+    EXPECT_TRUE(borda(aula, "#233E65"));
+    EXPECT_TRUE(borda(pesquisa, "#B5894A"));
+    QCursor::setPos(QPoint(0, 0));
+    p->_poll_paineis();
+    EXPECT_TRUE(borda(pesquisa, "#6B451D"));
+}
 
 TEST_F(Perfil, SobreMostraInstituicaoECampus)
 {

@@ -123,6 +123,38 @@ TEST_F(Modelo, HorasDoServidorEmHoraLocal)
     EXPECT_FALSE(ex::_parse_utc(5).has_value());
 }
 
+// "Criado em" on a card reads day/month/year and time, whichever of the two
+// stored forms the record carries.
+TEST_F(Modelo, CriadoEmNoCartaoEmFormaLocal)
+{
+    const char* antes = std::getenv("TZ");
+    const std::string guardado = antes ? antes : "";
+    ::setenv("TZ", "<-03>3", 1);
+    ::tzset();
+    const std::pair<J, std::string> casos[] = {
+        {"2026-01-15T12:00:00+00:00", "15/01/2026 09:00"},  // the example experiments' stamp
+        {"2026-01-15T12:00:00Z", "15/01/2026 09:00"},
+        {"2026-01-15T12:00:00.250-03:00", "15/01/2026 12:00"},
+        {"2026-01-15 08:05:00", "15/01/2026 08:05"},  // no zone: already local
+        {"2026-01-15", "15/01/2026"},
+        {"16/12/2026 10:24", "16/12/2026 10:24"},  // the editor's own form, as stored
+        {"16/12/2026", "16/12/2026"},              // a copy's date
+        {"2026-13-45T00:00:00", "2026-13-45T00:00:00"},
+        {"", "\u2014"},
+        {nullptr, "\u2014"},
+    };
+    ex::ContextoCard ctx;
+    const ex::AcoesCard acoes;
+    for (const auto& [valor, esperado] : casos) {
+        EXPECT_EQ(ex::_fmt_criado_em(valor), esperado) << valor.dump();
+        const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"criado_em", valor}}, 1, ctx, acoes);
+        EXPECT_NE(card.resumo.find(esperado), std::string::npos) << card.resumo;
+    }
+    if (antes) ::setenv("TZ", guardado.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST_F(Modelo, OrdemPorNomeExibidoEstavel)
 {
     std::vector<J> itens = {{{"id", "1"}, {"nome", "x"}, {"nome_exibido", "beta"}},

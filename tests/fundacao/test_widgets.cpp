@@ -1,7 +1,11 @@
 // Option menu, brand header, scrolling frame, canvas list, language selector.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -10,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "_base.h"
 #include "auxiliar.h"
@@ -42,6 +47,65 @@ protected:
     std::unique_ptr<vt_fund::Env> appdir;
 };
 }  // namespace
+
+// Qt's own buttons and dialogs follow the chosen language, and follow it
+// again when it changes.
+TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
+{
+    vt_fund::escrever(recursos / "dados" / "idiomas" / "es.json", R"({"x.a": "Igual"})");
+    const auto texto_sim = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        return caixa.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&'));
+    };
+    const std::pair<const char*, QString> casos[] = {
+        {"pt", QStringLiteral("Sim")}, {"es", QStringLiteral("S\u00ed")}, {"en", QStringLiteral("Yes")}, {"pt", QStringLiteral("Sim")}};
+    for (const auto& [codigo, esperado] : casos) {
+        i18n::carregar(codigo);
+        EXPECT_EQ(texto_sim(), esperado) << codigo;
+    }
+    i18n::carregar("en");
+}
+
+namespace {
+// Runs the event loop until `ok` holds, for two seconds at most.
+bool ate(const std::function<bool()>& ok)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ok() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ok();
+}
+}  // namespace
+
+// Always-on-top goes on and off on the same native window, which stays
+// shown; coming back, the window gets the keyboard from the dialog it was under.
+TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
+{
+    QWidget janela;
+    janela.resize(400, 300);
+    janela.show();
+    QWindow* nativa = janela.windowHandle();
+    ASSERT_NE(nativa, nullptr);
+    const WId id = janela.winId();
+    for (const bool ligado : {true, false, true}) {
+        no_topo(&janela, ligado);
+        EXPECT_EQ(janela.windowHandle(), nativa);
+        EXPECT_EQ(janela.winId(), id);
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_EQ(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint), ligado);
+        EXPECT_EQ(nativa->flags().testFlag(Qt::WindowStaysOnTopHint), ligado);
+    }
+
+    QWidget dialogo;
+    dialogo.resize(200, 100);
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(ate([&] { return QApplication::activeWindow() == &dialogo; }));
+    dialogo.hide();
+    no_topo(&janela, true);
+    devolver_foco(&janela);
+    EXPECT_TRUE(ate([&] { return QApplication::activeWindow() == &janela; }));
+}
 
 TEST(NormalizarChave, Casos)
 {

@@ -29,13 +29,14 @@ public:
     AppFalso() { janela_.resize(1920, 1080); }
     QWidget* janela() override { return &janela_; }
     Json& sessao() override { return sessao_; }
-    int sw() override { return 1920; }
-    int sh() override { return 1080; }
+    int sw() override { return sw_; }
+    int sh() override { return sh_; }
     void navegar(const std::string& nome, const Json&) override { navegacoes.push_back(nome); }
     void bind_escape(std::function<void()> f) override { escape = std::move(f); }
     void definir_no_topo(bool sim) override { no_topo = sim; }
 
     QWidget janela_;
+    int sw_ = 1920, sh_ = 1080;
     Json sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
     std::vector<std::string> navegacoes;
     std::function<void()> escape;
@@ -107,6 +108,43 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     digitar(QStringLiteral("Ana"));
     EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
     EXPECT_TRUE(app->navegacoes.empty());
+}
+
+// The info and hint lines keep all their words: on a small screen, and when a
+// long error message widens the card.
+TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
+    for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(tam.width());
+        app->sw_ = tam.width();
+        app->sh_ = tam.height();
+        app->janela_.resize(tam);
+        criar();
+        tela->resize(tam);
+        app->janela_.show();
+        tela->show();
+        const auto conferir = [&](const char* quando) {
+            QApplication::processEvents();
+            for (const QLabel* l : {tela->lbl_info, tela->lbl_dica}) {
+                const QRect preciso = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 100000),
+                                                                    Qt::TextWordWrap | Qt::AlignHCenter, l->text());
+                EXPECT_GE(l->height(), preciso.height()) << quando << ": " << l->text().toStdString();
+            }
+        };
+        conferir("at rest");
+        digitar(QStringLiteral("nome<invalido>"));
+        tela->_continuar();
+        ASSERT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+        conferir("with the character error");
+        if (tam.width() == 1366) {
+            tela->toggle_ajuda();
+            QApplication::processEvents();
+            const QLabel* a = tela->lbl_ajuda;
+            EXPECT_GE(a->height(), a->fontMetrics()
+                                       .boundingRect(QRect(0, 0, a->width(), 100000), Qt::TextWordWrap, a->text())
+                                       .height());
+        }
+        delete tela.data();
+    }
 }
 
 TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,8 +36,9 @@ struct AppFalso : AppSessao {
     }
     QWidget* janela() override { return &janela_; }
     Json& sessao() override { return sessao_; }
-    int sw() override { return 1920; }
-    int sh() override { return 1080; }
+    int sw_ = 1920, sh_ = 1080;
+    int sw() override { return sw_; }
+    int sh() override { return sh_; }
     std::string modo_atual() override { return "tela_cheia"; }
     void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
     void bind_escape(std::function<void()> f) override { escape = std::move(f); }
@@ -270,6 +272,42 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     EXPECT_EQ(app->navegacoes[0].first, "execucao");
     EXPECT_FALSE(app->sessao_.contains("pre_teste_origem"));
     delete direto;
+}
+
+// The instruction text is laid out at its wrap width with room for every
+// wrapped line, above the bottom bar, on both common screens.
+TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
+    veltramond::telas::i18n::carregar("pt");
+    const std::string texto =
+        "Nesta tarefa aparecerão figuras numa grade. Clique nas figuras que quiser, quantas vezes quiser, "
+        "e observe o contador de pontos no alto da tela enquanto as figuras mudam de lugar.\n"
+        "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.";
+    for (const QSize tam : {QSize(1920, 1080), QSize(1366, 768)}) {
+        SCOPED_TRACE(tam.width());
+        auto app = std::make_shared<AppFalso>();
+        app->sw_ = tam.width();
+        app->sh_ = tam.height();
+        app->janela_.resize(tam);
+        app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", texto}}}};
+        auto* tela = new TelaInstrucoes(app);
+        tela->setGeometry(QRect(QPoint(0, 0), tam));
+        app->janela_.show();
+        tela->show();
+        QApplication::processEvents();
+        const QLabel* l = tela->lbl_texto;
+        const int quebra = std::min(800, tam.width() - 100) - 40;
+        EXPECT_EQ(l->width(), quebra);
+        const QRect necessario = QFontMetrics(l->font()).boundingRect(QRect(0, 0, quebra, 100000), Qt::TextWordWrap,
+                                                                        l->text());
+        EXPECT_GE(necessario.height(), 5 * QFontMetrics(l->font()).lineSpacing());  // the text really wraps
+        EXPECT_GE(l->height(), necessario.height());
+        EXPECT_GE(l->height(), QFontMetrics(l->font())
+                                   .boundingRect(QRect(0, 0, l->width(), 100000), Qt::TextWordWrap, l->text())
+                                   .height());
+        EXPECT_LE(l->mapTo(tela, QPoint(0, l->height())).y(), tela->btn_continuar->mapTo(tela, QPoint(0, 0)).y());
+        if (tam.width() == 1366) capturar(&app->janela_, "08_instrucoes_1366.png");
+        delete tela;
+    }
 }
 
 TEST(TruncarFim, CortaComReticencias) {

@@ -1,4 +1,5 @@
 #include "graficos/figura.h"
+#include "graficos/figura_medidas.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -51,39 +52,6 @@ EstadoFigura* estado(const Figura* fig)
 // the root rect that the inset layout takes (from its upper left corner).
 QRectF para_inset(double x, double y, double w, double h) { return QRectF(x, 1.0 - y - h, w, h); }
 
-// Height below the axes box taken by the bottom axis: ticks, tick labels
-// and the axis label.
-double altura_abaixo_dos_eixos(QCPAxisRect* ax)
-{
-    const QCPAxis* eixo = ax->axis(QCPAxis::atBottom);
-    if (!eixo || !eixo->visible())
-        return 0.0;
-    double h = eixo->offset();
-    if (eixo->ticks())
-        h += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
-    if (eixo->tickLabels()) {
-        const QFontMetricsF fm(eixo->tickLabelFont());
-        double altura_rotulos = fm.height();
-        if (eixo->tickLabelRotation() != 0.0) {
-            // Slanted names (transition maps) reach as far down as their longest one.
-            QVector<QString> rotulos = eixo->tickVectorLabels();
-            if (rotulos.isEmpty())
-                if (auto* texto = dynamic_cast<QCPAxisTickerText*>(eixo->ticker().data()))
-                    rotulos = texto->ticks().values().toVector();
-            const double a = qDegreesToRadians(eixo->tickLabelRotation());
-            for (const QString& r : rotulos)
-                altura_rotulos = std::max(altura_rotulos,
-                                          std::abs(fm.horizontalAdvance(r) * std::sin(a)) + std::abs(fm.height() * std::cos(a)));
-        }
-        h += eixo->tickLabelPadding() + altura_rotulos;
-    }
-    if (!eixo->label().isEmpty()) {
-        const auto linhas = eixo->label().count(QLatin1Char('\n')) + 1;
-        h += eixo->labelPadding() + QFontMetricsF(eixo->labelFont()).height() * static_cast<double>(linhas);
-    }
-    return h;
-}
-
 // Figure fraction (from the bottom) of the top of a text written in figure
 // coordinates below `abaixo_de`, or nothing for any other item.
 std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, double altura)
@@ -110,35 +78,20 @@ std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, 
     return 1.0 - topo / altura;
 }
 
-// A caption line longer than the figure is wide (the window at 1366x768)
-// would lose both ends: its font shrinks to fit, and grows back to its own
-// size when the figure widens. Only texts in figure coordinates.
-void encaixar_na_largura(Figura* fig, QSize tamanho)
+// Long names on a left axis of names (the transition maps) push the axis
+// label past the figure's left edge: the grid's left side moves right just
+// enough to show it whole, never past the middle of the figure.
+double esquerda_sem_cortar(const EstadoFigura& e, QSize tamanho)
 {
-    const double largura = tamanho.width() - 2.0 * px(2.0);
+    const double largura = tamanho.width();
     if (largura <= 0.0)
-        return;
-    static const char* const TAMANHO_ORIGINAL = "va_pixels_da_fonte";
-    for (int i = 0; i < fig->itemCount(); ++i) {
-        auto* t = qobject_cast<QCPItemText*>(fig->item(i));
-        if (!t || t->position->type() != QCPItemPosition::ptViewportRatio)
-            continue;
-        QFont f = t->font();
-        QVariant original = t->property(TAMANHO_ORIGINAL);
-        if (!original.isValid()) {
-            original = f.pixelSize();
-            t->setProperty(TAMANHO_ORIGINAL, original);
-        }
-        const int px_original = original.toInt();
-        if (px_original <= 0)
-            continue;
-        f.setPixelSize(px_original);
-        const double w = QFontMetricsF(f).horizontalAdvance(t->text());
-        if (w > largura)
-            f.setPixelSize(std::max(1, static_cast<int>(std::floor(px_original * largura / w))));
-        if (f != t->font())
-            t->setFont(f);
-    }
+        return e.p.left;
+    double necessaria = 0.0;
+    for (const auto& c : e.celulas)
+        if (c.ax && c.indice % e.colunas == 0 &&
+            dynamic_cast<QCPAxisTickerText*>(c.ax->axis(QCPAxis::atLeft)->ticker().data()))
+            necessaria = std::max(necessaria, largura_a_esquerda_dos_eixos(c.ax) + px(4.0));
+    return std::clamp(necessaria / largura, e.p.left, std::max(e.p.left, std::min(0.5, e.p.right - 0.1)));
 }
 
 // The fractions put the titles and captions below the axes at fixed heights
@@ -201,6 +154,7 @@ void reposicionar(Figura* fig, QSize tamanho)
     if (fig->viewport().size() == tamanho)
         encaixar_na_largura(fig, tamanho);
     ParametrosSubplot p = e->p;
+    p.left = esquerda_sem_cortar(*e, tamanho);
     p.bottom = base_sem_sobrepor(fig, *e, tamanho);
     p.top = topo_sem_cortar(fig, *e, tamanho, p.bottom);
     const double largura = p.right - p.left;
@@ -823,6 +777,10 @@ QCPLegend* legenda(QCPAxisRect* ax, const std::vector<QCPAbstractPlottable*>& it
         auto* item = new QCPPlottableLegendItem(leg, pl);
         item->setTextColor(cor(_FG));
         item->setFont(fonte(tamanho));
+        // The library clips each item one pixel above its bottom edge, which
+        // takes away the underscores of names such as circulo_azul: a small
+        // bottom margin keeps the text's last rows inside.
+        item->setMargins(QMargins(0, 0, 0, std::max(2, static_cast<int>(std::lround(px(tamanho) * 0.15)))));
         leg->addItem(item);
     }
     return leg;

@@ -10,6 +10,11 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QThread>
+#include <QTranslator>
+
 #include "_base.h"
 #include "dados/config_store.h"
 #include "dados/json_entrada.h"
@@ -364,9 +369,45 @@ void carregar(const std::string& idioma)
         codigo = "pt";
     }
     auto tabela = ler_tabela(arquivo);
-    std::lock_guard<std::mutex> trava(g_mutex);
-    g_idioma = codigo;
-    g_strings = std::move(tabela);
+    {
+        std::lock_guard<std::mutex> trava(g_mutex);
+        g_idioma = codigo;
+        g_strings = std::move(tabela);
+    }
+    _instalar_traducao_qt(codigo);
+}
+
+namespace {
+
+// Qt's own texts (file choosers, standard buttons) in the program's language.
+// Lives as long as the application; replaced on every language change.
+QTranslator* g_tradutor_qt = nullptr;
+
+}  // namespace
+
+bool _instalar_traducao_qt(const std::string& codigo)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    // Installing sends events to every widget: interface thread only.
+    if (app == nullptr || QThread::currentThread() != app->thread()) return false;
+    if (g_tradutor_qt != nullptr) {
+        QCoreApplication::removeTranslator(g_tradutor_qt);
+        delete g_tradutor_qt;
+        g_tradutor_qt = nullptr;
+    }
+    const QString nome = codigo == "pt" ? QStringLiteral("qtbase_pt_BR") : codigo == "es" ? QStringLiteral("qtbase_es") : QString();
+    if (nome.isEmpty()) return false;  // Qt's own texts are English already
+    auto tradutor = std::make_unique<QTranslator>(app);
+    const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QString::fromStdString(base::texto_caminho(base::PASTA_APP() / "translations"))};
+    for (const QString& pasta : pastas) {
+        if (tradutor->load(nome, pasta)) {
+            QCoreApplication::installTranslator(tradutor.get());
+            g_tradutor_qt = tradutor.release();
+            return true;
+        }
+    }
+    return false;
 }
 
 void definir_idioma(const std::string& idioma)

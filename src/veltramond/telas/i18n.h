@@ -40,6 +40,11 @@ std::filesystem::path PASTA_IDIOMAS();
 // A code outside IDIOMAS loads Portuguese.
 void carregar(const std::string& idioma = {});
 
+// Puts Qt's own translation of `codigo` in place of the previous one (none
+// for English). True when one was installed; only on the interface thread.
+// `carregar` calls it.
+bool _instalar_traducao_qt(const std::string& codigo);
+
 // Stores the language in the settings file (codes of IDIOMAS only) and loads it.
 void definir_idioma(const std::string& idioma);
 

@@ -13,6 +13,7 @@
 #include "_base.h"
 #include "dados/config_store.h"
 #include "dados/pasta_csv.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 namespace veltramond::telas::tela_analisador {
@@ -160,7 +161,10 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         QMetaObject::invokeMethod(
             qapp,
             [janela] {
-                if (janela) janela->definir_no_topo(true);
+                if (!janela) return;
+                janela->definir_no_topo(true);
+                // The analyzer had the keyboard: Escape must reach us again.
+                utils::devolver_foco(janela);
             },
             Qt::QueuedConnection);
     }).detach();

@@ -248,6 +248,27 @@ std::string _fmt_data_curta(const json& iso)
     return local.toString(QStringLiteral("dd/MM HH:mm")).toStdString();
 }
 
+std::string _fmt_criado_em(const json& valor)
+{
+    const std::string texto = valor.is_null() ? std::string() : aparar(texto_de(valor));
+    if (texto.empty()) return "\u2014";
+    // The editor's own "%d/%m/%Y %H:%M" (and a copy's "%d/%m/%Y") stay as
+    // stored; only stamps written by other programs are turned into that form.
+    if (texto.size() < 10 || texto[4] != '-' || texto[7] != '-') return texto;
+    const QString q = QString::fromStdString(texto);
+    if (q.size() == 10) {
+        const QDate d = QDate::fromString(q, Qt::ISODate);
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")).toStdString() : texto;
+    }
+    QString iso = q;
+    if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!dt.isValid()) return texto;
+    // A stamp with a zone is an instant; one without is already local time.
+    if (dt.timeSpec() != Qt::LocalTime) dt = dt.toLocalTime();
+    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString();
+}
+
 std::string _data_local_curta(const json& iso)
 {
     if (iso.is_null()) return "";
@@ -367,9 +388,7 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
 
     const json fases = campo(exp, "fases", json::array());
     const size_t n_fases = fases.is_array() ? fases.size() : 0;
-    const std::string criado = campo(exp, "criado_em", "").is_null() || texto_de(campo(exp, "criado_em", "")).empty()
-                                   ? std::string("\u2014")
-                                   : texto_de(exp["criado_em"]);
+    const std::string criado = _fmt_criado_em(campo(exp, "criado_em", ""));
     const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
                                             inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
                                             "experimentos.duracao_variavel", "experimentos.tempo_min");

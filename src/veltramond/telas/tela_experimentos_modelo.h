@@ -37,6 +37,9 @@ using Instante = std::chrono::sys_time<std::chrono::milliseconds>;
 std::optional<Instante> _parse_utc(const json& iso);
 // "%d/%m %H:%M" in local time, or "".
 std::string _fmt_data_curta(const json& iso);
+// A record's creation time for its card: "%d/%m/%Y %H:%M" in local time,
+// whether stored in that form or as an ISO-8601 stamp; "—" when missing.
+std::string _fmt_criado_em(const json& valor);
 // "%Y-%m-%d" in local time; the first ten characters when unreadable.
 std::string _data_local_curta(const json& iso);
 

@@ -166,16 +166,26 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 
+    // Centred between stretches rather than with an alignment flag: the
+    // layout then asks the label's height for its own width, not for the
+    // card's, which is wider (the buttons, a long error) and gave too few
+    // lines, so the last words fell off.
     auto centrado = [&](const QString& texto, int tam, const std::string& cor, int gap) {
         auto* l = rotulo(container, texto, tam, false, cor);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignHCenter);
         l->setFixedWidth(entry_width);
-        lay->addWidget(l, 0, Qt::AlignHCenter);
+        auto* linha = new QHBoxLayout();
+        linha->setContentsMargins(0, 0, 0, 0);
+        linha->addStretch(1);
+        linha->addWidget(l);
+        linha->addStretch(1);
+        lay->addLayout(linha);
         lay->addSpacing(gap);
+        return l;
     };
-    centrado(i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
-    centrado(i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
+    lbl_info = centrado(i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
+    lbl_dica = centrado(i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
 
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);

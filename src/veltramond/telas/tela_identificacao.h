@@ -84,6 +84,8 @@ public:
     QWidget* container = nullptr;
     QFrame* _entry_frame = nullptr;
     QLineEdit* entry_nome = nullptr;
+    QLabel* lbl_info = nullptr;
+    QLabel* lbl_dica = nullptr;
     QLabel* lbl_ajuda = nullptr;
     QLabel* _lbl_regras = nullptr;
     QLabel* lbl_erro = nullptr;

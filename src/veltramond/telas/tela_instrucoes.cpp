@@ -78,7 +78,14 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     lbl_texto->setMaximumWidth(larg - 40);
     lbl_texto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_texto->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
-    va->addWidget(lbl_texto, 0, Qt::AlignLeft | Qt::AlignTop);
+    // No alignment flag on the item: a wrapped label placed with one is laid
+    // out at its narrow size hint and shows a single line. The stretch beside
+    // it keeps the text at the left when the area is wider than the wrap width.
+    auto* linha = new QHBoxLayout();
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addWidget(lbl_texto, 1);
+    linha->addStretch(0);
+    va->addLayout(linha);
     auto* ha = new QHBoxLayout();
     const int margem = std::max(20, (sw - larg) / 2);
     ha->setContentsMargins(margem, 0, margem, 0);

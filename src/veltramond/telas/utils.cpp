@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "log_arquivo.h"
 #include "telas/cores.h"
@@ -397,6 +398,25 @@ void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 void dialogo_ok(QWidget* app, const QString& msg)
 {
     _dialogo_base(app, msg, QStringLiteral("\u2713"), QStringLiteral("#43A047"));
+}
+
+void no_topo(QWidget* janela, bool ligado)
+{
+    if (janela == nullptr) return;
+    Qt::WindowFlags f = janela->windowFlags();
+    if (f.testFlag(Qt::WindowStaysOnTopHint) == ligado) return;
+    f.setFlag(Qt::WindowStaysOnTopHint, ligado);
+    // The widget keeps its record of the flags; the native window takes the
+    // new state without being re-created.
+    janela->overrideWindowFlags(f);
+    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
+}
+
+void devolver_foco(QWidget* janela)
+{
+    if (janela == nullptr || !janela->isVisible()) return;
+    janela->raise();
+    janela->activateWindow();
 }
 
 void dialogo_erro(QWidget* app, const QString& msg)

@@ -76,6 +76,16 @@ private:
     std::map<std::pair<long long, unsigned long long>, IdAfter> fila_;
 };
 
+// ---- Top-level windows -----------------------------------------------------
+
+// Turns the always-on-top state of a top-level window on or off in place.
+// Going through QWidget::setWindowFlags would re-create the native window,
+// and with it lose the keyboard focus and the input it had.
+void no_topo(QWidget* janela, bool ligado);
+// Brings a top-level window forward with the keyboard, after a dialog or
+// another program had it; its own focus widget gets the keys again.
+void devolver_foco(QWidget* janela);
+
 // ---- Modal dialogs ---------------------------------------------------------
 
 // Label, return value, fill colour, hover colour ("#RRGGBB" or a Tk colour name).

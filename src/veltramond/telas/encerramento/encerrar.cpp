@@ -32,13 +32,12 @@ namespace {
 
 QString css(const char* nome) { return cores::qcor(nome).name(); }
 
-// The main window's always-on-top state around the dialogs of the ending.
+// The main window's always-on-top state around the dialogs of the ending;
+// coming back on top, it also takes the keyboard back from the dialog.
 void no_topo(QWidget* j, bool sim) {
     if (!j || j->testAttribute(Qt::WA_DontShowOnScreen)) return;
-    if (j->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == sim) return;
-    const bool visivel = j->isVisible();
-    j->setWindowFlag(Qt::WindowStaysOnTopHint, sim);
-    if (visivel) j->show();
+    utils::no_topo(j, sim);
+    if (sim) utils::devolver_foco(j);
 }
 
 QDateTime agora_local() { return costuras().agora ? costuras().agora() : QDateTime::currentDateTime(); }

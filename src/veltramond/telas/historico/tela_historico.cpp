@@ -395,10 +395,7 @@ void no_topo(VeltramondApp* app, QWidget* alvo, bool ligado)
         app->definir_no_topo(ligado);
         return;
     }
-    Qt::WindowFlags f = alvo->windowFlags();
-    f.setFlag(Qt::WindowStaysOnTopHint, ligado);
-    alvo->overrideWindowFlags(f);
-    if (QWindow* w = alvo->windowHandle()) w->setFlags(f);
+    utils::no_topo(alvo, ligado);
 }
 
 }  // namespace
