@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -438,9 +439,10 @@ void TelaLogin::_confirmar()
                 // An unavailable record of the Responsible Professor is no match.
             }
         }
-        if (!eu) return;
+        // The application object carries the hand-back: the screen may be
+        // destroyed between any check made here and the call being queued.
         QMetaObject::invokeMethod(
-            eu.data(),
+            QCoreApplication::instance(),
             [eu, ok, eh_resp, senha] {
                 if (!eu) return;
                 eu->senha_confirmada_ = senha;
