@@ -433,12 +433,15 @@ fs::path NomesUnicos::reservar(const fs::path& p)
     }
 }
 
-std::vector<std::string> executar_dl_local(const std::string& inst, const std::string& sujeito,
-                                           const std::vector<nlohmann::json>& itens, const std::string& pasta)
+// Downloads each (subject, file) into the subject's folder under `pasta`;
+// two stored names that map to one local name both survive.
+static std::vector<std::string> _baixar_para_pasta(const std::string& inst,
+                                                   const std::vector<std::pair<std::string, nlohmann::json>>& pares,
+                                                   const std::string& pasta)
 {
     std::vector<std::string> escritos;
     NomesUnicos nomes;
-    for (const auto& it : itens) {
+    for (const auto& [sujeito, it] : pares) {
         const std::string nome = nome_item(it);
         if (nome.empty()) continue;
         const auto destino = destino_arquivo(caminho(pasta), sujeito, nome);
@@ -447,6 +450,14 @@ std::vector<std::string> executar_dl_local(const std::string& inst, const std::s
         if (dados::historico::download_csv(inst, sujeito, nome, texto(alvo))) escritos.push_back(texto(alvo));
     }
     return escritos;
+}
+
+std::vector<std::string> executar_dl_local(const std::string& inst, const std::string& sujeito,
+                                           const std::vector<nlohmann::json>& itens, const std::string& pasta)
+{
+    std::vector<std::pair<std::string, nlohmann::json>> pares;
+    for (const auto& it : itens) pares.emplace_back(sujeito, it);
+    return _baixar_para_pasta(inst, pares, pasta);
 }
 
 Desfecho executar_dl_email(const std::string& inst, const std::string& sujeito, const std::string& nome_exp,
@@ -519,17 +530,7 @@ std::vector<std::pair<std::string, nlohmann::json>> arquivos_do_lote(const std::
 
 std::vector<std::string> executar_lote_local(const std::string& inst, const ResumoLote& lote, const std::string& pasta)
 {
-    std::vector<std::string> escritos;
-    NomesUnicos nomes;
-    for (const auto& [sujeito, it] : arquivos_do_lote(inst, lote)) {
-        const std::string nome = nome_item(it);
-        if (nome.empty()) continue;
-        const auto destino = destino_arquivo(caminho(pasta), sujeito, nome);
-        if (!destino) continue;
-        const fs::path alvo = nomes.reservar(*destino);
-        if (dados::historico::download_csv(inst, sujeito, nome, texto(alvo))) escritos.push_back(texto(alvo));
-    }
-    return escritos;
+    return _baixar_para_pasta(inst, arquivos_do_lote(inst, lote), pasta);
 }
 
 Desfecho executar_lote_email(const std::string& inst, const ResumoLote& lote, const std::string& dest,
