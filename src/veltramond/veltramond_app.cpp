@@ -29,7 +29,7 @@
 #include "telas/tela_placeholder.h"
 #include "telas/tela_splash.h"
 #include "telas/tela_encerramento.h"
-#include "telas/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/historico/tela_historico.h"

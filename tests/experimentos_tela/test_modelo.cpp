@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "telas/i18n.h"
-#include "telas/tela_experimentos_modelo.h"
+#include "telas/experimentos/tela_experimentos_modelo.h"
 
 namespace ex = veltramond::telas::experimentos;
 using veltramond::telas::i18n::t;

@@ -22,7 +22,7 @@
 #include "dados/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/i18n.h"
-#include "telas/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos.h"
 #include "veltramond_app.h"
 
 namespace fs = std::filesystem;

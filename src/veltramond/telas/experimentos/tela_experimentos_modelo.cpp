@@ -1,4 +1,4 @@
-#include "telas/tela_experimentos_modelo.h"
+#include "telas/experimentos/tela_experimentos_modelo.h"
 
 #include <algorithm>
 #include <cmath>

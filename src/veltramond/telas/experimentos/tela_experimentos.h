@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
-#include "telas/tela_experimentos_modelo.h"
+#include "telas/experimentos/tela_experimentos_modelo.h"
 #include "telas/widgets_canvas_lista.h"
 
 class QHBoxLayout;

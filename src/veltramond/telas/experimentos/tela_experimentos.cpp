@@ -1,4 +1,4 @@
-#include "telas/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
 #include <fstream>
