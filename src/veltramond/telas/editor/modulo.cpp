@@ -1,0 +1,119 @@
+#include "telas/editor/modulo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QImageReader>
+
+#include "_base.h"
+#include "dados/gerenciador.h"
+
+namespace veltramond::telas::editor {
+
+namespace fs = std::filesystem;
+
+fs::path PASTA_FIGURAS() { return dados::gerenciador::PASTA_FIGURAS(); }
+fs::path PASTA_INSTRUCOES() { return base::PASTA_DADOS() / "instrucoes"; }
+fs::path PASTA_TEXTOS_ENTRE_FASES() { return base::PASTA_DADOS() / "textos_entre_fases"; }
+
+namespace {
+
+template <std::size_t N>
+bool extensao_em(const fs::path& arquivo, const std::array<std::string_view, N>& exts) {
+    std::string ext = arquivo.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(exts.begin(), exts.end(), ext) != exts.end();
+}
+
+}  // namespace
+
+bool eh_imagem(const fs::path& arquivo) { return extensao_em(arquivo, EXTS_IMG); }
+bool eh_texto(const fs::path& arquivo) { return extensao_em(arquivo, EXTS_TXT); }
+
+std::optional<CacheThumbs::Chave> CacheThumbs::chave_de(const fs::path& arquivo, QSize tamanho) {
+    std::error_code ec;
+    const auto quando = fs::last_write_time(arquivo, ec);
+    if (ec) return std::nullopt;
+    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(quando.time_since_epoch()).count();
+    return Chave{arquivo.string(), tamanho.width(), tamanho.height(), static_cast<std::int64_t>(segundos)};
+}
+
+std::optional<QImage> CacheThumbs::buscar(const Chave& chave) const {
+    std::lock_guard trava(_mutex);
+    const auto it = _mapa.find(chave);
+    if (it == _mapa.end()) return std::nullopt;
+    return it->second;
+}
+
+void CacheThumbs::guardar(const Chave& chave, QImage imagem) {
+    std::lock_guard trava(_mutex);
+    _mapa.insert_or_assign(chave, std::move(imagem));
+}
+
+void CacheThumbs::limpar() {
+    std::lock_guard trava(_mutex);
+    _mapa.clear();
+}
+
+std::size_t CacheThumbs::tamanho() const {
+    std::lock_guard trava(_mutex);
+    return _mapa.size();
+}
+
+CacheThumbs& _CACHE_THUMBS() {
+    static CacheThumbs cache;
+    return cache;
+}
+
+const QPixmap& _get_placeholder(QSize tamanho) {
+    static std::map<std::pair<int, int>, QPixmap> cache;
+    const auto chave = std::make_pair(tamanho.width(), tamanho.height());
+    auto it = cache.find(chave);
+    if (it == cache.end()) {
+        QPixmap p(QSize(std::max(1, tamanho.width()), std::max(1, tamanho.height())));
+        p.fill(QColor(38, 38, 38));
+        it = cache.emplace(chave, std::move(p)).first;
+    }
+    return it->second;
+}
+
+QThreadPool& _THUMB_EXECUTOR() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;  // lives until the process ends
+        p->setMaxThreadCount(2);
+        p->setObjectName(QStringLiteral("thumb"));
+        return p;
+    }();
+    return *pool;
+}
+
+QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {
+    QImageReader leitor(QString::fromStdString(arquivo.string()));
+    leitor.setAutoTransform(true);
+    const QSize original = leitor.size();
+    if (original.isValid() && tamanho.isValid()) {
+        // Decode straight at the reduced size where the format allows it.
+        leitor.setScaledSize(original.scaled(tamanho, Qt::KeepAspectRatio));
+    }
+    QImage img = leitor.read();
+    if (img.isNull()) return {};
+    if (tamanho.isValid() && (img.width() > tamanho.width() || img.height() > tamanho.height()))
+        img = img.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return img;
+}
+
+QString texto_contagem(int n) {
+    return QString::number(n) + QStringLiteral(" selecionado") + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+int largura_contagem(const QFont& fonte) {
+    const QFontMetrics fm(fonte);
+    int maior = 0;
+    for (int n = 0; n <= MAX_ESTIM; ++n) maior = std::max(maior, fm.horizontalAdvance(texto_contagem(n)));
+    return maior + 4;
+}
+
+}  // namespace veltramond::telas::editor
