@@ -13,3 +13,7 @@ vt_teste(testes_mini_cliente
 vt_teste(testes_mini_nucleo
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_nucleo.cpp
   LIBS vt_mini)
+
+vt_teste(testes_mini_acoes
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_acoes.cpp
+  LIBS vt_mini vt_mini_falso libzip::zip)

@@ -223,6 +223,7 @@ TEST_F(Cliente, SegmentosDoCaminhoSaoCodificadosENuncaMudamDeNivel)
     EXPECT_EQ(mini::caminho_painel("a b?c#d", "csvs"), "p/a%20b%3Fc%23d/painel/csvs");
     EXPECT_EQ(mini::caminho_api("1/../x", "verificar-senha"), "api/pesquisas/1%2F..%2Fx/verificar-senha");
     EXPECT_EQ(mini::caminho_arquivo("pasta/Sessão 1.csv"), "pasta/Sess%C3%A3o%201.csv");
+    EXPECT_EQ(mini::caminho_arquivo("../x/./y.csv"), "%2E%2E/x/%2E/y.csv");
     // The stand-in sees the slug as one segment, decoded back to the typed text.
     const std::string id = falso.criar("c1", "über ñandu?", "U");
     const std::string chave = falso.pesquisa(id).chave_painel;

@@ -286,6 +286,7 @@ std::optional<std::string> reescrever_arquivo(
     } apagar{priv};
 
     dados::zip_memoria::ZipMemoria novo;
+    bool algum = false;
     for (auto& [nome, bytes] : entradas) {
         if (nome == "chave-zk.json") continue;
         std::string destino = nome;
@@ -299,7 +300,11 @@ std::optional<std::string> reescrever_arquivo(
             destino = sem_vtrm(destino);
         }
         novo.adicionar(destino, std::move(bytes));
+        algum = true;
     }
+    // The ZIP library writes nothing for an archive without entries: an
+    // empty archive is its end-of-directory record alone.
+    if (!algum) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
     return novo.fechar();
 }
 

@@ -237,7 +237,19 @@ std::string segmento(std::string_view texto)
 
 std::string caminho_arquivo(std::string_view nome)
 {
-    return codificar(nome, false, true);
+    // "." and ".." segments are encoded too: the HTTPS client would otherwise
+    // resolve them and ask for a file outside the study's results.
+    std::string saida;
+    std::size_t i = 0;
+    while (i <= nome.size()) {
+        std::size_t fim = nome.find('/', i);
+        if (fim == std::string_view::npos) fim = nome.size();
+        const std::string_view seg = nome.substr(i, fim - i);
+        if (i > 0) saida.push_back('/');
+        saida += seg == "." ? "%2E" : seg == ".." ? "%2E%2E" : codificar(seg, false, false);
+        i = fim + 1;
+    }
+    return saida;
 }
 
 bool slug_valido(std::string_view slug)

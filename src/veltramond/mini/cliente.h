@@ -77,7 +77,8 @@ std::string url_painel(std::string_view pid);
 // (the slash included) as "%XX".
 std::string segmento(std::string_view texto);
 // Percent-encoding of a file name for the result route: as `segmento`, but
-// "/" stays (a name may sit in a folder of the study's results).
+// "/" stays (a name may sit in a folder of the study's results) and a "." or
+// ".." segment is encoded.
 std::string caminho_arquivo(std::string_view nome);
 // A slug the desktop will address: not empty, at most 200 bytes, valid
 // UTF-8, not "." or "..", no control character, no "/" or "\".
