@@ -93,6 +93,7 @@ protected:
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, 10));
+        pausa(0.1);  // widgets added to a shown layout appear one event later
         return tela_;
     }
     std::vector<QFrame*> cartoes(QWidget* em = nullptr) const
@@ -111,8 +112,9 @@ protected:
     template <class W>
     W* achar(const char* nome, QWidget* em = nullptr) const
     {
+        // Visible only: a closed editor keeps its widgets until the next opening.
         for (W* w : (em ? em : tela_.data())->findChildren<W*>(QString::fromLatin1(nome)))
-            if (!w->isHidden()) return w;
+            if (w->isVisible()) return w;
         return nullptr;
     }
     void pausa(double s = 0.05) { esperar_ate([] { return false; }, s); }
@@ -207,7 +209,7 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     confirmar->click();
     EXPECT_FALSE(confirmar->isEnabled());  // one check at a time
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("lbl_err")->text() == te::i18n::tq("login.erro"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == te::i18n::tq("login.erro"); }, 5));
     EXPECT_TRUE(e->text().isEmpty());
     // The right password, then a declined confirmation: nothing is deleted.
     resposta_ = "nao";
@@ -250,7 +252,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, 5));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("id_msg")->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
     capturar("mini_editor_1920.png");
@@ -310,22 +312,25 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral(" nova1 "));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
+    const auto cargas = backend_.contar("/rest/v1/rpc/get_mini_campus_overview");
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, 5));
     ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, 5));
 
     // A change of slug: the link follows the entry, and a second save in the
     // same editor reaches the study under its new slug.
-    ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, 5));
+    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
+    pausa(0.3);
+    ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1 && achar<QPushButton>("editar", cartoes()[0]); }, 5));
     achar<QPushButton>("editar", cartoes()[0])->click();
-    pausa();
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("nova1"));
     achar<QPushButton>("confirmar")->click();
     ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("id_salvar"); return b && b->isEnabled(); }, 5));
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("id_msg")->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
     achar<QPushButton>("id_salvar")->click();
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
 }
@@ -364,6 +369,48 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
             capturar((std::string("mini_") + lingua + "_" + std::to_string(w) + ".png").c_str());
         }
     te::i18n::carregar("pt");
+}
+
+}  // namespace
+
+namespace {
+
+// For looking at the screen on a real display and driving it by hand or with
+// xdotool: VT_MINI_DEMO=<seconds> runs the screen against the stand-ins
+// until it is left or the time runs out. Skipped otherwise.
+TEST_F(TelaMiniTeste, Demonstracao)
+{
+    const char* segundos = std::getenv("VT_MINI_DEMO");
+    if (segundos == nullptr) GTEST_SKIP() << "VT_MINI_DEMO not set";
+    te::utils::_responder_dialogos(nullptr);
+    if (const char* l = std::getenv("VT_MINI_LINGUA")) te::i18n::carregar(l);
+    if (const char* a = std::getenv("VT_MINI_ALTURA")) {
+        app->_sh = std::atoi(a);
+        app->_sw = app->_sh == 768 ? 1366 : 1920;
+    }
+    ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
+    falso_.campus("8", "Campus Norte");
+    falso_.criar("8", "norte", "Estudo do norte");
+    const std::string id = falso_.criar("7", "atencao", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 930}, {"autores", "Ana"}});
+    falso_.criar("7", "protegido", "Estudo protegido", "s3nh4");
+    auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
+    falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+        s.priv_zk_enc = cr::base64(cr::criptografar(priv));
+        s.resultados = {{"ana.csv.vtrm", veltramond::sync::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
+                        {"bia.csv", "sujeito;acertos\nBia;2\n"}};
+        s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
+        s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
+    });
+    tela_ = new te::TelaMini(app);
+    tela_->setParent(nullptr);
+    tela_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    tela_->setGeometry(0, 0, app->_sw, app->_sh);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != tela_) w->hide();
+    tela_->show();
+    tela_->raise();
+    tela_->activateWindow();
+    esperar_ate([this] { return tela_.isNull() || !tela_->isVisible(); }, std::atof(segundos));
 }
 
 }  // namespace

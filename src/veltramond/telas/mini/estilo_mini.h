@@ -44,7 +44,12 @@ inline QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negr
     b->setFont(fonte(tam, negrito));
     b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, texto_cor));
     b->setCursor(Qt::PointingHandCursor);
-    if (w > 0) b->setFixedWidth(w);
+    // The width is a floor: a translation longer than the space still shows whole.
+    if (w > 0) {
+        b->setMinimumWidth(w);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{padding:0 12px;}"));
     if (h > 0) b->setFixedHeight(h);
     return b;
 }
