@@ -335,6 +335,45 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
 }
 
+TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});
+    abrir();
+    backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500, 3);
+    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, 5));
+    EXPECT_EQ(achar<QLabel>("id_msg")->text(), te::i18n::tq("mini.texto_nao_carregado"));
+    EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
+    tela_->_tabs_edicao->setCurrentIndex(2);
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, 5));
+    EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
+    achar<QPushButton>("salvar_instrucoes")->click();
+    pausa(0.2);
+    EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["instrucoes"], "Guardadas");
+    EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Guardada");
+    (void)id;
+}
+
+TEST_F(TelaMiniTeste, IndicadorDeSaude)
+{
+    falso_.falhar("/health", vt_teste::Falha::erro_http, 204);
+    abrir();
+    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == te::i18n::tq("mini.status_indisponivel"); }, 5));
+    EXPECT_FALSE(tela_->_pulse_ativo);
+    EXPECT_NE(tela_->_ping_job, 0u);
+    // Up: the pulse runs on one pending timer; leaving cancels both timers.
+    tela_->_atualizar_dot(true);
+    EXPECT_TRUE(tela_->_pulse_ativo);
+    EXPECT_EQ(tela_->_pulse_step, 1);
+    tela_->_atualizar_dot(true);
+    EXPECT_EQ(tela_->_pulse_step, 1);
+    const auto ping = tela_->_ping_job;
+    const auto pulso = tela_->_pulse_job;
+    tela_->destroy();
+    EXPECT_FALSE(te::utils::after_cancel(ping));
+    EXPECT_FALSE(te::utils::after_cancel(pulso));
+}
+
 TEST_F(TelaMiniTeste, FalhaDaVisaoGeralMostraAMensagemAmigavel)
 {
     backend_.falhar("/rest/v1/rpc/get_mini_campus_overview", vt_teste::Falha::erro_http, 503);
