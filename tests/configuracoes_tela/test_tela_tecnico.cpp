@@ -25,7 +25,7 @@
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
-#include "telas/tela_tecnico.h"
+#include "telas/configuracoes/tela_tecnico.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
 

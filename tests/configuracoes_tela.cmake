@@ -1,0 +1,4 @@
+vt_teste(testes_tela_tecnico
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/configuracoes_tela/test_tela_tecnico.cpp
+  LIBS vt_tecnico_ui vt_app
+  GUI)
