@@ -61,7 +61,8 @@ void TelaTecnico::_montar_card_senhas()
     nota->setWordWrap(true);
     nota->setMaximumWidth(_m.btn_w + 80);
     nota->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    h->addWidget(nota, 1, Qt::AlignTop);
+    h->addWidget(nota, 0, Qt::AlignTop);
+    h->addStretch(1);
     _empacotar(frame_senhas, linha, 4, true);
     qobject_cast<QVBoxLayout*>(frame_senhas->layout())->addSpacing(8);
 }
