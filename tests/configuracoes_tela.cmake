@@ -15,3 +15,13 @@ vt_teste(testes_configuracoes_cartoes
   GUI)
 target_compile_definitions(testes_configuracoes_cartoes PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
 target_include_directories(testes_configuracoes_cartoes PRIVATE ${HTTPLIB_INCLUDE_DIR})
+
+if(NOT WIN32)
+  vt_teste(testes_splash_atualizacao
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/configuracoes_tela/test_splash_atualizacao.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/analisador_janela/servidor_tls.cpp
+    LIBS vt_app vt_tecnico_ui cpp-httplib OpenSSL::SSL OpenSSL::Crypto
+    GUI)
+  target_compile_definitions(testes_splash_atualizacao PRIVATE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
+  target_include_directories(testes_splash_atualizacao PRIVATE ${HTTPLIB_INCLUDE_DIR})
+endif()

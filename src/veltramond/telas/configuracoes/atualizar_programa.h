@@ -11,5 +11,7 @@ namespace veltramond::telas::configuracoes {
 
 // nullopt when the update was started (the program must close now); else why not.
 std::optional<std::string> instalar_baixado(const std::string& caminho);
+// The same for the automatic update at start-up: never asks for rights.
+std::optional<std::string> instalar_automatico(const std::string& caminho);
 
 }  // namespace veltramond::telas::configuracoes

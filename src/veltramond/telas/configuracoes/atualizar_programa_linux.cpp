@@ -18,4 +18,9 @@ std::optional<std::string> instalar_baixado(const std::string& caminho)
     return motivo.empty() ? std::string("falha ao aplicar a atualizacao") : motivo;
 }
 
+std::optional<std::string> instalar_automatico(const std::string& caminho)
+{
+    return instalar_baixado(caminho);
+}
+
 }  // namespace veltramond::telas::configuracoes
