@@ -171,7 +171,10 @@ void FormSenha::_fim(ResultadoSenha r)
     lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     lbl_msg->setText(tq(chave_resultado(r)));
     switch (r) {
-    case ResultadoSenha::erro_atual: entry_atual->clear(); break;
+    case ResultadoSenha::erro_atual:
+        entry_atual->clear();
+        entry_atual->setFocus();
+        break;
     case ResultadoSenha::erro_confirmar: entry_confirmar->clear(); break;
     case ResultadoSenha::erro_em_uso:
         entry_nova->clear();

@@ -53,7 +53,7 @@ ResultadoVerificacao consultar_versao()
     ResultadoVerificacao r;
     try {
         if (sb::SUPABASE_URL().empty()) {
-            r.erro = "servidor de atualizacoes nao configurado";
+            r.erro = ERRO_SEM_SERVIDOR;
             return r;
         }
         const std::string url = sb::SUPABASE_URL() +

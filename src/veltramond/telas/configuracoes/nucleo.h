@@ -21,6 +21,9 @@ struct ResultadoVerificacao {
     std::optional<nlohmann::ordered_json> info;
     std::optional<std::string> erro;
 };
+// The failure text of a machine that has no backend to ask (the card shows
+// its own translated sentence for it).
+inline constexpr const char* ERRO_SEM_SERVIDOR = "sem servidor configurado";
 // Blocking GET of the version row; never throws.
 ResultadoVerificacao consultar_versao();
 

@@ -190,7 +190,9 @@ void TelaTecnico::_atualizar_status_upd(const ResultadoVerificacaoTela& r)
     case cfg::EstadoUpdate::erro:
         // Not being able to ask is not the same as being up to date.
         pintar_status(frame_status_upd, lbl_status_upd, "#3E1A1A", "#EF9A9A",
-                      tq("configuracoes.update_erro_conexao") + QStringLiteral(": ") + QString::fromStdString(*r.erro));
+                      tq("configuracoes.update_erro_conexao") + QStringLiteral(": ") +
+                          (*r.erro == cfg::ERRO_SEM_SERVIDOR ? tq("configuracoes.update_sem_servidor")
+                                                             : QString::fromStdString(*r.erro)));
         _estado_upd = "erro";
         return;
     case cfg::EstadoUpdate::disponivel:
