@@ -155,7 +155,8 @@ void TelaTecnico::_montar_card_update()
     lbl_novidades = estilo::rotulo(frame_novidades, QString(), _m.font_small, "gray70");
     lbl_novidades->setWordWrap(true);
     lbl_novidades->setMaximumWidth(std::max(180, _wrap - 28));
-    hn->addWidget(lbl_novidades, 1);
+    lbl_novidades->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hn->addWidget(lbl_novidades, 1, Qt::AlignLeft);
     frame_novidades->hide();
     // Packed at the card's foot once the automatic-update section is in.
 
