@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,25 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
 
     fs::remove(ini);
     veltramond::sync::http::_definir_ca_para_testes("");
+}
+
+TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
+{
+    auto* t = abrir();
+    t->_confirmar_update();  // nothing known to download yet
+    EXPECT_EQ(t->findChild<QDialog*>(QStringLiteral("confirmar_update")), nullptr);
+    t->_versao_update = "2.2.0";
+    t->_url_download = "https://x/s.exe";
+    t->_confirmar_update();
+    auto* d = t->findChild<QDialog*>(QStringLiteral("confirmar_update"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size(), QSize(440, 250));
+    EXPECT_EQ(d->pos(), QPoint(740, 415));
+    QPointer<QDialog> ref(d);
+    for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == te::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_FALSE(t->_download_em_andamento);
 }
 
 // ---- institution-wide switches -----------------------------------------------------

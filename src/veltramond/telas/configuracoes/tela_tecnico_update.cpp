@@ -238,23 +238,77 @@ void TelaTecnico::_toggle_novidades()
 
 void TelaTecnico::_confirmar_update()
 {
-    if (_url_download.empty() && cfg::url_plataforma(_versao_update, {}).empty()) return;
-    if (_download_em_andamento) return;
-    bool confirmou = false;
+    // Nothing newer known, or nowhere to fetch it from on this platform.
+    if (_versao_update.empty() || cfg::url_plataforma(_versao_update, _url_download).empty()) return;
     if (confirmar_update_fn) {
-        confirmou = confirmar_update_fn(_versao_update);
-    } else {
-        const QString msg = tq("atualizacao.confirmar_titulo") + QStringLiteral("\n\n") +
-                            tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}) +
-                            QStringLiteral("\n\n") + tq("atualizacao.confirmar_descricao");
-        confirmou = utils::dialogo_sim_nao(app, msg, QStringLiteral("#2E7D32"));
+        if (confirmar_update_fn(_versao_update)) _iniciar_download();
+        return;
     }
-    if (confirmou) _iniciar_download();
+    auto* d = new estilo::Dialogo(this);
+    d->setObjectName(QStringLiteral("confirmar_update"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(tq("atualizacao.confirmar_titulo"));
+    d->setStyleSheet(QStringLiteral("QDialog#confirmar_update{background:%1;}").arg(estilo::css("gray14")));
+    d->setFixedSize(440, 250);
+    d->move((_sw - 440) / 2, (_sh - 250) / 2);
+    d->setWindowModality(Qt::ApplicationModal);
+    auto* v = new QVBoxLayout(d);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->setSpacing(6);
+    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, "gray85", true));
+    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, "#A5D6A7"));
+    auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, "gray65");
+    desc->setWordWrap(true);
+    desc->setFixedWidth(392);
+    v->addWidget(desc);
+    v->addSpacing(20);
+    v->addStretch(1);
+    auto* linha = new QHBoxLayout;
+    linha->addStretch(1);
+    estilo::Botao bo;
+    bo.largura = 150;
+    bo.altura = 34;
+    bo.fonte_px = 13;
+    bo.negrito = true;
+    bo.raio = 8;
+    bo.cor = "#2E7D32";
+    bo.hover = "#1B5E20";
+    auto* ok = estilo::botao(d, tq("atualizacao.confirmar_ok"), bo);
+    estilo::Botao bc = bo;
+    bc.largura = 100;
+    bc.negrito = false;
+    bc.cor = "gray30";
+    bc.hover = "gray20";
+    auto* cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
+    linha->addWidget(ok);
+    linha->addSpacing(10);
+    linha->addWidget(cancelar);
+    linha->addStretch(1);
+    v->addLayout(linha);
+    QPointer<estilo::Dialogo> ref(d);
+    auto fechar = [ref] {
+        if (!ref) return;
+        ref->hide();
+        ref->deleteLater();
+    };
+    d->ao_fechar = fechar;
+    connect(cancelar, &QPushButton::clicked, d, fechar);
+    connect(ok, &QPushButton::clicked, d, [this, fechar] {
+        fechar();
+        _iniciar_download();
+    });
+    d->show();
+    utils::no_topo(d, true);
+    utils::after(d, 50, [ref] {
+        if (!ref) return;
+        ref->activateWindow();
+        ref->raise();
+    });
 }
 
 void TelaTecnico::_iniciar_download()
 {
-    const std::string url = cfg::url_plataforma(_versao_update, _url_download);
+    const std::string url = _versao_update.empty() ? std::string() : cfg::url_plataforma(_versao_update, _url_download);
     if (url.empty() || _download_em_andamento) return;
     _download_em_andamento = true;
     if (_btn_baixar_upd) {
