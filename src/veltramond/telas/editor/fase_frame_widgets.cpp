@@ -40,7 +40,7 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
     definir_fonte(this, tam_fonte);
     view()->setFont(font());
     setStyleSheet(QStringLiteral(
-        "QComboBox{background:#1F6AA5;color:#DCE4EE;border:none;border-radius:6px;padding:2px 30px 2px 10px;}"
+        "QComboBox{background:#1F6AA5;color:#DCE4EE;border:none;border-radius:6px;padding:2px 4px 2px 8px;}"
         "QComboBox:hover{background:#144870;}"
         "QComboBox:disabled{background:#2B4F6E;color:%1;}"
         "QComboBox::drop-down{border:none;width:28px;border-top-right-radius:6px;"
