@@ -48,9 +48,17 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
         "QComboBox::down-arrow{image:none;width:0px;}"
         "QComboBox QAbstractItemView{background:#2B2B2B;color:#DCE4EE;selection-background-color:#1F6AA5;}")
                       .arg(css("gray55")));
+    estilizar_lista(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });
     connect(var_, &VarTexto::escrito, this, [this] { mostrar(); });
+}
+
+void estilizar_lista(QComboBox* menu) {
+    // The popup list is a window of its own: the menu's style sheet does not reach it everywhere.
+    menu->view()->setStyleSheet(QStringLiteral(
+        "QAbstractItemView{background:#2B2B2B;color:#DCE4EE;border:1px solid #565B5E;outline:0;"
+        "selection-background-color:#1F6AA5;selection-color:#FFFFFF;}"));
 }
 
 void MenuOpcoes::configurar_valores(std::vector<std::string> valores) {

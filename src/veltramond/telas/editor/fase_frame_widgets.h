@@ -51,6 +51,9 @@ private:
     std::function<void(const std::string&)> command_;
 };
 
+// Dark look of an option menu's popup list.
+void estilizar_lista(QComboBox* menu);
+
 // Check box with a text in the editor's look.
 QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura = 22);
 
