@@ -78,6 +78,7 @@ void FaseFrame::_construir_figura_alvo(QWidget* col_esq) {
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
     definir_fonte(opt_figura_alvo, _font_label);
     estilizar_lista(opt_figura_alvo);
+    sem_roda(opt_figura_alvo);
     {
         QFont f = opt_figura_alvo->font();
         f.setPixelSize(std::max(14, _font_label + 4));

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "telas/cores.h"
 #include "telas/execucao/estilo.h"
@@ -10,6 +12,28 @@
 namespace veltramond::telas::editor {
 
 using execucao::css;
+
+namespace {
+
+// Hands a wheel turn over an option menu to the widgets around it, so that
+// scrolling the form never changes a choice by itself.
+class RodaParaFora : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::Wheel) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (w && w->parentWidget()) QCoreApplication::sendEvent(w->parentWidget(), ev);
+        return true;
+    }
+};
+
+}  // namespace
+
+void sem_roda(QWidget* menu) {
+    static RodaParaFora* filtro = new RodaParaFora(QCoreApplication::instance());
+    menu->installEventFilter(filtro);
+}
 
 void definir_fonte(QWidget* w, int tam, bool negrito) {
     QFont f = w->font();
@@ -49,6 +73,7 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
         "QComboBox QAbstractItemView{background:#2B2B2B;color:#DCE4EE;selection-background-color:#1F6AA5;}")
                       .arg(css("gray55")));
     estilizar_lista(this);
+    sem_roda(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });
     connect(var_, &VarTexto::escrito, this, [this] { mostrar(); });
