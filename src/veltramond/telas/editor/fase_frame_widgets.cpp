@@ -147,10 +147,7 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
 }
 
 QWidget* criar_transparente(QWidget* pai) {
-    auto* w = new QWidget(pai);
-    w->setAttribute(Qt::WA_TranslucentBackground, false);
-    w->setStyleSheet(QString());
-    return w;
+    return new QWidget(pai);
 }
 
 }  // namespace veltramond::telas::editor

@@ -164,12 +164,10 @@ void MiniGrade3x3::_construir() {
                 "QRadioButton::indicator:checked{background:#1B365D;border:3px solid #DCE4EE;}")
                                  .arg(css("gray50")));
             r->setChecked(_modo->get() == valor);
-            r->setProperty("valor", QString::fromUtf8(valor));
-            connect(r, &QRadioButton::toggled, this, [this, r, valor](bool ligado) {
+            connect(r, &QRadioButton::toggled, this, [this, valor](bool ligado) {
                 if (!ligado || _modo->get() == valor) return;
                 _modo->set(valor);
                 emit modo_mudou();
-                (void)r;
             });
             v0->addSpacing(1);
             v0->addWidget(r, 0, Qt::AlignLeft);
