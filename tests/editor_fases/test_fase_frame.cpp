@@ -163,6 +163,9 @@ TEST(FaseFrame, CriterioDeReforcos) {
 TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
     Forma t(registro("FR", {{"fr_valor", "7"}}));
     t.param("fr_valor")->setText(QStringLiteral("10"));
+    t.escolher_esquema("FR");  // the schedule already shown: nothing typed is lost
+    EXPECT_EQ(t.param("fr_valor")->text(), QStringLiteral("10"));
+    EXPECT_TRUE(t.editor.esquemas_rc.empty());
     t.escolher_esquema("EXT");
     EXPECT_TRUE(t.f->_col_ref->isHidden());
     EXPECT_TRUE(t.f->_sec_figura_alvo->isHidden());

@@ -148,6 +148,8 @@ void FaseFrame::_construir() {
     var_esquema = new VarTexto(campos.esquema, this);
     std::vector<std::string> codigos(fases::ESQUEMAS.begin(), fases::ESQUEMAS.end());
     opt_esquema = new MenuOpcoes(row_esquema, codigos, var_esquema, 96, _font_label, [this](const std::string& e) {
+        // Picking the schedule already shown changes nothing (and keeps what was typed in its fields).
+        if (e == _esquema_mostrado) return;
         _ao_mudar_esquema(e);
         emit alterado();
     });
