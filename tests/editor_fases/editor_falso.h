@@ -35,7 +35,7 @@ public:
         if (idx < 0 || idx >= _num_fases()) return nullptr;
         return &fases[static_cast<std::size_t>(idx)];
     }
-    veltramond::telas::editor::FaseFrame* fase_aberta() const override { return forma.data(); }
+    veltramond::telas::editor::FaseFrame* _frame_fase_atual() const override { return forma.data(); }
     void _rc_ao_mudar_esquema(const std::string& esquema) override { esquemas_rc.push_back(esquema); }
     void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
                                 std::function<void(const std::vector<std::string>&)> ao_confirmar) override {

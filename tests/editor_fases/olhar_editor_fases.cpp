@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
             editor.abrir(novo);
         },
         [&editor](int i) { editor.lista->marcar(i); }, [] {});
-    editor.lista->largura_barra(std::max(12, h / 60));
+    editor.lista->_definir_largura_barra(std::max(12, h / 60));
     ve->addWidget(editor.lista, 1);
     hl->addWidget(esq);
     auto* scroll = new veltramond::telas::utils::CTkScrollRapido(&janela);

@@ -37,7 +37,7 @@ public:
     std::optional<std::pair<int, int>> faixa_na_tela(int idx) const;
 
     // Width of the scroll bar, in pixels.
-    void largura_barra(int px);
+    void _definir_largura_barra(int px);
 
     // What a wheel turn over the canvas does; true when the list could
     // scroll (the event is then taken).

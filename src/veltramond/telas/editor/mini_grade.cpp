@@ -416,7 +416,7 @@ void MiniGrade3x3::_notificar_fase() {
     emit selecao_mudou();
     if (!_editor) return;
     try {
-        if (FaseFrame* f = _editor->fase_aberta()) f->_atualizar_opcoes_figura_alvo();
+        if (FaseFrame* f = _editor->_frame_fase_atual()) f->_atualizar_opcoes_figura_alvo();
     } catch (...) {
         // The form follows on its next refresh; the grid's change stands.
     }
