@@ -48,7 +48,7 @@ QFrame* linha(QWidget* pai, std::string_view cor) {
     return f;
 }
 
-QScrollArea* rolagem(QWidget* pai, int _definir_largura_barra) {
+QScrollArea* rolagem(QWidget* pai, int largura_barra) {
     auto* s = new QScrollArea(pai);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
@@ -58,7 +58,7 @@ QScrollArea* rolagem(QWidget* pai, int _definir_largura_barra) {
                                     "QScrollBar::handle:vertical{background:%2;border-radius:3px;}"
                                     "QScrollBar::handle:vertical:hover{background:%3;}"
                                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}")
-                         .arg(_definir_largura_barra)
+                         .arg(largura_barra)
                          .arg(css("gray28"), css("gray40")));
     auto* conteudo = new QWidget(s);
     conteudo->setStyleSheet(QStringLiteral("background:transparent;"));
