@@ -7,3 +7,9 @@ vt_teste(testes_galerias
     ${CMAKE_CURRENT_SOURCE_DIR}/galerias/vips_leitura.cpp
   LIBS vt_galerias libzip::zip Qt6::Widgets PkgConfig::VIPS
   GUI)
+
+# The two galleries in a window of their own, for the X walk and screenshots.
+add_executable(vitrine_galerias ${CMAKE_CURRENT_SOURCE_DIR}/galerias/vitrine.cpp)
+target_link_libraries(vitrine_galerias PRIVATE vt_comum vt_galerias Qt6::Widgets)
+set_target_properties(vitrine_galerias PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(vitrine_galerias vt_idiomas)

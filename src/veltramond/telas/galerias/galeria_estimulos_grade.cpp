@@ -183,6 +183,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     c.btn_del = botao(c.cell, tq("editor.excluir_fig_btn"), "gray20", "#B71C1C", "gray50", TAM_THUMB.width() + 10, h, h / 4, fs_);
     l->addWidget(c.btn_mov, 0, Qt::AlignHCenter);
     l->addWidget(c.btn_del, 0, Qt::AlignHCenter);
+    l->addStretch();  // a hidden Delete leaves the rest in place
     c.btn->setIcon(QIcon(editor::_get_placeholder(TAM_THUMB)));
     // One connection per button; the path it acts on is read when clicked.
     connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
