@@ -128,6 +128,7 @@ protected:
 
 private:
     void _construir();
+    QString _css_grade() const;
     void _recalcular_colunas();
     void _recalcular_colunas_impl();
     void _atualizar_sidebar();
