@@ -75,7 +75,10 @@ protected:
         fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
     }
-    void TearDown() override { gl::definir_fonte_uso({}); }
+    void TearDown() override {
+        gl::definir_fonte_uso({});
+        ed::_THUMB_EXECUTOR().waitForDone(10000);
+    }
     fs::path raiz() const { return ed::PASTA_FIGURAS(); }
 };
 

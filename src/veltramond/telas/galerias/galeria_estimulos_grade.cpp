@@ -98,9 +98,10 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
-        if (pronta.isNull()) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (pronta.isNull() || !app) return;
         QMetaObject::invokeMethod(
-            qApp,
+            app,
             [eu, alvo, c, pronta] {
                 if (!eu) return;
                 QToolButton* b = alvo;
