@@ -1,6 +1,8 @@
 // The picture gallery's grid: cells reused by position and built in small
 // batches, thumbnails decoded on the two workers, protection badges, and the
 // trash view.
+#include <set>
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -178,11 +180,11 @@ void GaleriaEstimulos::_atualizar_galeria() {
         _lbl_vazio = nullptr;
     }
     // Anything in the grid that is not a cached cell (the trash view's cells).
+    std::set<QWidget*> em_cache;
+    for (const auto& [k, c] : _cell_cache) em_cache.insert(c.cell);
     for (int i = _layout_grade->count() - 1; i >= 0; --i) {
         QWidget* w = _layout_grade->itemAt(i)->widget();
-        bool em_cache = false;
-        for (const auto& [k, c] : _cell_cache) em_cache = em_cache || c.cell == w;
-        if (!em_cache && w) {
+        if (w && !em_cache.count(w)) {
             _layout_grade->removeWidget(w);
             w->deleteLater();
         }
@@ -257,7 +259,13 @@ void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::st
         _estilizar_botao(cel.btn, _numero_estimulo(c));
         cel.lbl->setText(cortar_nome(nome, 16));
         _aplicar_estado_protecao(cel);
-        _layout_grade->addWidget(cel.cell, i / COLS_GRID, i % COLS_GRID);
+        // A cell already in the layout moves only when the columns changed.
+        if (cel.linha != i / COLS_GRID || cel.coluna != i % COLS_GRID) {
+            _layout_grade->removeWidget(cel.cell);
+            cel.linha = i / COLS_GRID;
+            cel.coluna = i % COLS_GRID;
+            _layout_grade->addWidget(cel.cell, cel.linha, cel.coluna);
+        }
         cel.cell->show();
         _botoes_thumb[c] = cel.btn;
     }
