@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -294,11 +295,29 @@ TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
     };
     for (int i = 0; i < 30; ++i) enter();
     EXPECT_EQ(caixa->blockCount(), 25);
+    // Pasted lines beyond the limit are cut from the end.
+    caixa->moveCursor(QTextCursor::Start);
+    caixa->insertPlainText(QStringLiteral("a\nb\nc\n"));
+    ASSERT_TRUE(ate([&] { return caixa->blockCount() == 25; }));
+    EXPECT_TRUE(caixa->toPlainText().startsWith(QStringLiteral("a\nb\nc\n")));
     confirmar->click();
     ASSERT_TRUE(ate([&] {
         for (auto* w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("editor_texto_uso") && w->isVisible()) return false;
         return true;
     }));
-    EXPECT_EQ(g.get_texto(), "");
+    EXPECT_EQ(g.get_texto(), "a\nb\nc");
+}
+
+TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
+    const auto a = s8(figura(raiz() / "a.png"));
+    const auto b = s8(figura(raiz() / "b.png"));
+    std::optional<std::vector<std::string>> recebido;
+    auto* janela = new gl::TelaGaleriaEstimulos(nullptr, {b, s8(raiz() / "sumiu.png")}, 768, 1366, 13, 11, 36,
+                                                [&](std::vector<std::string> v) { recebido = std::move(v); });
+    EXPECT_EQ(janela->geometry(), QRect(171, 96, 1024, 576));
+    janela->_galeria->_toggle(a);
+    janela->_confirmar();
+    ASSERT_TRUE(recebido);
+    EXPECT_EQ(*recebido, (std::vector<std::string>{b, a}));
 }
