@@ -1,0 +1,7 @@
+# The experiment editor screen: its widget-free model, the save that never
+# duplicates or orphans a record, and the screen itself offscreen.
+vt_teste(testes_editor_tela_modelo
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_modelo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_gravacao_repetida.cpp
+  LIBS vt_editor_tela_modelo vt_fases)
