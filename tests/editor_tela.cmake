@@ -5,3 +5,8 @@ vt_teste(testes_editor_tela_modelo
     ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_modelo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_gravacao_repetida.cpp
   LIBS vt_editor_tela_modelo vt_fases)
+
+vt_teste(testes_editor_tela
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+  LIBS vt_editor_tela vt_app
+  GUI)

@@ -17,6 +17,6 @@ add_library(vt_editor_tela STATIC
   ${VT_SRC}/telas/editor/tela_editor_ui.cpp)
 target_include_directories(vt_editor_tela PUBLIC ${VT_SRC})
 target_link_libraries(vt_editor_tela PUBLIC vt_comum vt_editor_tela_modelo vt_editor_base vt_fases vt_fundacao_ui
-  vt_fundacao_resumos vt_experimentos vt_app Qt6::Widgets)
+  vt_fundacao_resumos vt_experimentos vt_editor_fases vt_galerias vt_app Qt6::Widgets)
 set_target_properties(vt_editor_tela PROPERTIES AUTOMOC ON)
 list(APPEND VT_BIBLIOTECAS vt_editor_tela)

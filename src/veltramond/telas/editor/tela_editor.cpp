@@ -68,7 +68,7 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
 
     _sh = app->_sh > 0 ? app->_sh : 768;
     _sw = app->_sw > 0 ? app->_sw : 1366;
-    const Medidas m = medidas(_sw, _sh);
+    const Medidas m = editor::medidas(_sw, _sh);
     _escala = m.escala;
     _font_label = m.font_label;
     _font_ajuda = m.font_ajuda;
@@ -185,7 +185,7 @@ void TelaEditor::_construir_ui()
     gc->setRowStretch(0, 1);
 
     _pnl_esq = ui::quadro(corpo, "gray14", 8);
-    _pnl_esq->setFixedWidth(medidas(W, H).painel_fases);
+    _pnl_esq->setFixedWidth(editor::medidas(W, H).painel_fases);
     auto* ge = new QGridLayout(_pnl_esq);
     ge->setContentsMargins(0, 0, 0, 0);
     ge->setSpacing(0);
@@ -205,7 +205,7 @@ void TelaEditor::_construir_ui()
         _pnl_esq, _font_ajuda, [eu](int i) { if (eu) eu->_mudar_para_fase(i); },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
-    _lista_fases->largura_barra(std::max(12, H / 60));
+    _lista_fases->_definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
     auto* hl = new QHBoxLayout(caixa_lista);
     hl->setContentsMargins(4, 0, 4, 2);
@@ -267,7 +267,8 @@ void TelaEditor::_construir_ui()
     hr->setSpacing(0);
     const int raio = _btn_h / 4;
     _btn_cancelar = ui::botao(rodape, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", raio);
-    _btn_cancelar->setFixedSize(std::max(120, H / 8), _btn_h);
+    _btn_cancelar->setFixedHeight(_btn_h);
+    _btn_cancelar->setMinimumWidth(std::max(120, H / 8));
     connect(_btn_cancelar, &QPushButton::clicked, this, [this] { _confirmar_cancelar(); });
     hr->addWidget(_btn_cancelar);
     hr->addStretch(1);
@@ -276,18 +277,21 @@ void TelaEditor::_construir_ui()
         hr->addWidget(_lbl_salvo);
         hr->addSpacing(14);
         _btn_salvar_ficar = ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, "#2a4d7a", "#1B365D", raio);
-        _btn_salvar_ficar->setFixedSize(std::max(140, H / 7), _btn_h);
+        _btn_salvar_ficar->setFixedHeight(_btn_h);
+        _btn_salvar_ficar->setMinimumWidth(std::max(140, H / 7));
         connect(_btn_salvar_ficar, &QPushButton::clicked, this, [this] { _salvar_e_ficar(); });
         hr->addWidget(_btn_salvar_ficar);
         hr->addSpacing(10);
         _btn_salvar = ui::botao(rodape, tq("editor.salvar"), _font_botao, true, "#1B365D", "#2a4d7a", raio);
-        _btn_salvar->setFixedSize(std::max(200, H / 5), _btn_h);
+        _btn_salvar->setFixedHeight(_btn_h);
+        _btn_salvar->setMinimumWidth(std::max(200, H / 5));
         connect(_btn_salvar, &QPushButton::clicked, this, [this] { _salvar(); });
         hr->addWidget(_btn_salvar);
         hr->addSpacing(std::max(16, H / 50));
     }
     _btn_pre_teste = ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, "#B5894A", "#8a6636", raio, "gray10");
-    _btn_pre_teste->setFixedSize(std::max(140, H / 7), _btn_h);
+    _btn_pre_teste->setFixedHeight(_btn_h);
+    _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
     hr->addWidget(_btn_pre_teste);
     raiz->addWidget(rodape);
@@ -474,6 +478,9 @@ void TelaEditor::_confirmar_cancelar()
     VeltramondApp* janela = app;
     // The close box answers No, as does the No button.
     connect(dlg, &QDialog::rejected, dlg, [janela] { utils::no_topo(janela, true); });
+    connect(dlg, &QDialog::finished, this, [eu] {
+        if (eu) eu->_dlg_sair = nullptr;
+    });
     connect(nao, &QPushButton::clicked, dlg, [pd] {
         if (pd) pd->reject();
     });
@@ -482,6 +489,7 @@ void TelaEditor::_confirmar_cancelar()
             pd->disconnect();
             pd->close();
         }
+        if (eu) eu->_dlg_sair = nullptr;
         utils::no_topo(janela, true);
         if (!eu) return;
         VeltramondApp* a = eu->app;

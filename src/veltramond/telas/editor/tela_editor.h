@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/editor/fase_frame_editor.h"
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -41,17 +43,22 @@ class VarTexto;
 class CTkScrollRapido;
 }  // namespace veltramond::telas::utils
 
+namespace veltramond::telas::galerias {
+class GaleriaInstrucoes;
+class GaleriaEstimulos;
+}  // namespace veltramond::telas::galerias
+
 namespace veltramond::telas::editor {
 
 using json = nlohmann::ordered_json;
+using galerias::GaleriaEstimulos;
+using galerias::GaleriaInstrucoes;
 
 class FaseFrame;
 class _ListaFases;
-class GaleriaInstrucoes;
-class GaleriaEstimulos;
 class MiniGrade3x3;
 
-class TelaEditor : public QFrame {
+class TelaEditor : public QFrame, public EditorFases {
     Q_OBJECT
 
 public:
@@ -79,7 +86,7 @@ public:
 
     json _dados_fases = json::array();
     int _fase_selecionada = 0;
-    QPointer<FaseFrame> _frame_fase_atual;
+    QPointer<FaseFrame> _form_fase;  // the open phase's form (read through _frame_fase_atual())
 
     QPointer<GaleriaInstrucoes> _galeria_instrucoes;
     QPointer<GaleriaInstrucoes> _galeria_entre;
@@ -125,6 +132,12 @@ public:
     QPointer<QFrame> _overlay_galeria;
     bool _bind_balao = false;
 
+    // ---- what the phase widgets ask of the screen ----------------------------
+    MedidasEditor medidas() const override;
+    int _num_fases() const override;
+    const json* _fase_em(int idx) const override;
+    FaseFrame* _frame_fase_atual() const override;
+
     // ---- the screen ---------------------------------------------------------
     void _construir_ui();
     void _ao_mudar_aba();
@@ -151,7 +164,7 @@ public:
     // ---- conditioned-reinforcement tab --------------------------------------
     void _construir_aba_rc(const json& dados_fase);
     std::optional<json> _rc_atual() const;
-    void _rc_ao_mudar_esquema(const std::string& novo);
+    void _rc_ao_mudar_esquema(const std::string& novo) override;
     void _rc_linha(QWidget* parent, const std::string& chave, const QString& rotulo, const QString& desc, bool estado);
     void _rc_mostrar_area_sons();
     void _rc_alternar_som(int n);
@@ -174,7 +187,7 @@ public:
 
     // ---- stimulus-selection overlay -----------------------------------------
     void _abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                std::function<void(const std::vector<std::string>&)> on_confirmar);
+                                std::function<void(const std::vector<std::string>&)> on_confirmar) override;
 
     // ---- leaving ------------------------------------------------------------
     void _confirmar_cancelar();
@@ -210,7 +223,6 @@ private:
     std::string _texto_entry(QLineEdit* e) const;
     QPoint _canto_tela() const;
     void _cobrir(QWidget* cobertura);
-    json _texto_galeria(GaleriaInstrucoes* g) const;
 };
 
 }  // namespace veltramond::telas::editor

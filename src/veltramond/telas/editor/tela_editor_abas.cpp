@@ -30,6 +30,12 @@ using i18n::tq;
 
 namespace {
 
+std::string caminho_texto(const std::filesystem::path& p)
+{
+    const auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
 // The scrolling frame that fills a tab's one cell.
 QVBoxLayout* moldura_aba(QWidget* pagina, utils::CTkScrollRapido** scroll_saida = nullptr)
 {
@@ -50,12 +56,9 @@ void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abai
 
 QString estilo_radio(int tam)
 {
-    return QStringLiteral("QRadioButton,QCheckBox{color:%1;font-size:%2px;background:transparent;}"
-                          "QRadioButton:disabled,QCheckBox:disabled{color:%3;}"
-                          "QRadioButton::indicator,QCheckBox::indicator{width:16px;height:16px;}")
-        .arg(ui::css("gray85"))
-        .arg(tam)
-        .arg(ui::css("gray45"));
+    return QStringLiteral("QRadioButton,QCheckBox{color:%1;font-size:%2px;background:transparent;spacing:8px;}"
+                          "QRadioButton:disabled,QCheckBox:disabled{color:%3;}") .arg(ui::css("gray85")).arg(tam).arg(ui::css("gray45")) +
+           ui::estilo_marcas();
 }
 
 }  // namespace
@@ -87,7 +90,7 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
         exp.contains("instrucoes") && exp["instrucoes"].is_string() ? exp["instrucoes"].get<std::string>() : "";
-    auto* gal = new GaleriaInstrucoes(col->parentWidget(), salvo, std::nullopt, _font_label, _font_ajuda, _btn_h, _sh);
+    auto* gal = new GaleriaInstrucoes(col->parentWidget(), salvo, std::string(), _font_label, _font_ajuda, _btn_h, _sh);
     _galeria_instrucoes = gal;
     ui::empacotar(col, gal, 8, 8, 0, 8, 1);
 }
@@ -238,7 +241,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase)
     const std::string salvo = dados_fase.is_object() && dados_fase.contains("texto_entre_fases")
                                   ? fases::texto_de(dados_fase["texto_entre_fases"])
                                   : t("editor.fase_concluida_padrao");
-    auto* gal = new GaleriaInstrucoes(pai, salvo, PASTA_TEXTOS_ENTRE_FASES(), _font_label, _font_ajuda, _btn_h, _sh);
+    auto* gal = new GaleriaInstrucoes(pai, salvo, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label, _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;
     ui::empacotar(col, gal, 8, 8, 0, 8, 1);

@@ -2,6 +2,7 @@
 // confirmation balloon and the stimulus-selection overlay.
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "dados/reforco.h"
-#include "log_arquivo.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
@@ -30,6 +30,29 @@ namespace veltramond::telas::editor {
 using i18n::t;
 using i18n::tq;
 
+// ---- what the phase widgets ask of the screen --------------------------------
+
+MedidasEditor TelaEditor::medidas() const
+{
+    MedidasEditor m;
+    m.sh = _sh;
+    m.sw = _sw;
+    m.font_label = _font_label;
+    m.font_ajuda = _font_ajuda;
+    m.entry_w = _entry_w;
+    return m;
+}
+
+int TelaEditor::_num_fases() const { return static_cast<int>(_dados_fases.size()); }
+
+const json* TelaEditor::_fase_em(int idx) const
+{
+    if (idx < 0 || idx >= _num_fases()) return nullptr;
+    return &_dados_fases[static_cast<std::size_t>(idx)];
+}
+
+FaseFrame* TelaEditor::_frame_fase_atual() const { return _form_fase.data(); }
+
 // ---- phases ---------------------------------------------------------------
 
 void TelaEditor::_atualizar_lista_lateral() { _lista_fases->repopular(_dados_fases, _fase_selecionada); }
@@ -38,9 +61,9 @@ void TelaEditor::_salvar_fase_atual()
 {
     const int idx = _fase_selecionada;
     if (idx < 0 || idx >= static_cast<int>(_dados_fases.size())) return;
-    if (!_frame_fase_atual) return;
+    if (!_form_fase) return;
     const json& anterior = _dados_fases[static_cast<std::size_t>(idx)];
-    json novo = _frame_fase_atual->coletar();
+    json novo = _form_fase->coletar();
     const std::string tipo = _var_tipo_entre->get();
     std::optional<std::string> texto;
     if (_galeria_entre) {
@@ -60,8 +83,8 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _salvar_fase_atual();
     _fase_selecionada = novo_idx;
 
-    if (_frame_fase_atual) ui::descartar(_frame_fase_atual);
-    _frame_fase_atual = nullptr;
+    if (_form_fase) ui::descartar(_form_fase);
+    _form_fase = nullptr;
     QWidget* pagina = _aba("editor.aba_fase");
     ui::limpar(pagina);
 
@@ -78,7 +101,7 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     regua->setFixedHeight(std::max(2, _sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, 6);
     auto* form = new FaseFrame(pai, novo_idx + 1, registro, this);
-    _frame_fase_atual = form;
+    _form_fase = form;
     col->addWidget(form, 1);
 
     _construir_aba_entre_fases(registro);
@@ -297,7 +320,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     textos->addStretch(1);
     hc->addLayout(textos);
     const int cell_px = std::max(26, std::min(sh / 16, sw / 30));
-    auto* prev = new MiniGrade3x3(caixa, this, estimulos_atuais, sh, sw, true, cell_px);
+    auto* prev = new MiniGrade3x3(caixa, this, estimulos_atuais, std::nullopt, "Sorteada", sh, sw, true, cell_px);
     auto* hp = new QHBoxLayout;
     hp->setContentsMargins(0, 4, 10, 4);
     hp->addWidget(prev);
@@ -369,7 +392,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
         hg->addWidget(gal);
         g->addWidget(caixa_gal, 1, 0);
     } catch (const std::exception& e) {
-        _log_arquivo("GALERIA", std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
+        galerias::_log_gal(std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
         auto* erro = utils::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label, false,
                                    "#EF9A9A");
         erro->setWordWrap(true);

@@ -78,7 +78,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase)
         auto* l = utils::rotulo(pai, tq(chave), _font_ajuda, false, "gray60");
         l->setWordWrap(true);
         l->setMaximumWidth(quebra_nota);
-        ui::empacotar(col, l, 16, 16, 0, 4, 0, Qt::AlignLeft);
+        ui::empacotar(col, l, 16, 16, 0, 4);
     };
     nota(ext ? "editor.rc_nota_ext" : "editor.rc_pontos_fixos");
     if (alvo) nota("editor.rc_nota_ftvt");
@@ -163,9 +163,9 @@ void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QStr
     h->setSpacing(0);
     auto* cb = new QCheckBox(rotulo, linha);
     cb->setFont(ui::fonte(_font_label, true));
-    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;}QCheckBox:disabled{color:%2;}"
-                                     "QCheckBox::indicator{width:18px;height:18px;}")
-                          .arg(ui::css("gray85"), ui::css("gray45")));
+    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}QCheckBox:disabled{color:%2;}")
+                          .arg(ui::css("gray85"), ui::css("gray45")) +
+                      ui::estilo_marcas());
     cb->setMinimumWidth(std::max(150, arredondar_par(170 * _escala)));
     cb->setChecked(_rc_vars && (*_rc_vars)[chave]);
     cb->setEnabled(estado);

@@ -13,7 +13,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, st
     auto* b = new QPushButton(texto, pai);
     b->setFont(fonte(tam, negrito));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto));
+    // Room at the sides, so that a button sized by its text never clips it.
+    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto) + QStringLiteral("QPushButton{padding:0 12px;}"));
     return b;
 }
 
@@ -40,6 +41,16 @@ void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baix
     if (alin) h->addWidget(w, 0, alin);
     else h->addWidget(w);
     lay->addWidget(caixa, stretch);
+}
+
+QString estilo_marcas()
+{
+    return QStringLiteral("QCheckBox::indicator,QRadioButton::indicator{width:16px;height:16px;border:2px solid %1;background:transparent;}"
+                          "QCheckBox::indicator{border-radius:4px;}QRadioButton::indicator{border-radius:10px;}"
+                          "QCheckBox::indicator:checked,QRadioButton::indicator:checked{background:#1B365D;border-color:#B5894A;}"
+                          "QCheckBox::indicator:hover,QRadioButton::indicator:hover{border-color:#2a4d7a;}"
+                          "QCheckBox::indicator:disabled,QRadioButton::indicator:disabled{border-color:%2;}")
+        .arg(css("gray50"), css("gray30"));
 }
 
 QPushButton* botao_ajuda(QWidget* pai, int tam)

@@ -31,6 +31,10 @@ QFrame* quadro(QWidget* pai, std::string_view cor, int raio = 0, std::string_vie
 void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baixo, int stretch = 0,
                Qt::Alignment alin = {});
 
+// Style of the marks of check boxes and radio buttons: a bordered square or
+// circle, filled navy when on.
+QString estilo_marcas();
+
 // The " ? " help button of a field label.
 QPushButton* botao_ajuda(QWidget* pai, int tam);
 
