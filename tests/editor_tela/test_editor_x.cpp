@@ -274,7 +274,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliques)
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 20s)) << "no editor";
     std::this_thread::sleep_for(600ms);
     tela("e_04_editor.png");
-    const auto nome = caixa(tela(), ENTRADA, QRectF(0.55, 0.03, 0.45, 0.08));
+    const auto nome = caixa(tela(), ENTRADA, QRectF(0.62, 0.07, 0.33, 0.04));
     ASSERT_TRUE(nome) << "no name entry";
     ASSERT_TRUE(clicar(nome->center()));
     std::this_thread::sleep_for(300ms);
