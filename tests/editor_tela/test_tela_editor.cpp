@@ -389,6 +389,42 @@ TEST_F(TelaEd, VisaoGeralGuardaAFaseAbertaAntes)
     EXPECT_TRUE(achou);
 }
 
+TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    const fs::path fora = fs::path(veltramond::base::PASTA_APP()) / ".." / "fora.png";
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(fora.string())));
+
+    int chamadas = 0;
+    std::vector<std::string> recebido;
+    const auto pegar = [&](const std::vector<std::string>& l) {
+        ++chamadas;
+        recebido = l;
+    };
+    tela->_abrir_galeria_overlay({fig("a.png")}, pegar);
+    ASSERT_TRUE(tela->_overlay_galeria);
+    // Cancel: the first footer button; nothing is handed back.
+    QPushButton* cancelar = nullptr;
+    QPushButton* confirmar = nullptr;
+    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>()) {
+        if (b->text() == QString::fromStdString(t("comum.cancelar"))) cancelar = b;
+        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
+    }
+    ASSERT_TRUE(cancelar && confirmar);
+    cancelar->click();
+    EXPECT_EQ(chamadas, 0);
+
+    tela->_abrir_galeria_overlay({fora.string(), fig("b.png")}, pegar);
+    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>())
+        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
+    confirmar->click();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(recebido, std::vector<std::string>{fig("b.png")});
+}
+
 // Every tab at both reference screens, for looking at (build/capturas).
 TEST_F(TelaEd, CapturasDasAbas)
 {
@@ -396,7 +432,7 @@ TEST_F(TelaEd, CapturasDasAbas)
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
     app->sessao["ambiente"] = "pesquisa";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
-        for (const char* idioma : {"pt", "en"}) {
+        for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::telas::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela);

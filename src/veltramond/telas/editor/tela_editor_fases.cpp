@@ -2,6 +2,7 @@
 // confirmation balloon and the stimulus-selection overlay.
 
 #include <algorithm>
+#include <filesystem>
 #include <typeinfo>
 
 #include <QFontMetrics>
@@ -29,6 +30,28 @@ namespace veltramond::telas::editor {
 
 using i18n::t;
 using i18n::tq;
+
+namespace {
+
+// Only pictures of the managed pool reach a phase: a path that leads
+// elsewhere (a link, "..") would not travel with the experiment.
+std::vector<std::string> dentro_do_acervo(const std::vector<std::string>& caminhos)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path raiz = fs::weakly_canonical(PASTA_FIGURAS(), ec);
+    std::vector<std::string> r;
+    for (const auto& c : caminhos) {
+        const fs::path p = fs::weakly_canonical(fs::u8path(c), ec);
+        if (ec) continue;
+        const auto rel = p.lexically_relative(raiz);
+        if (rel.empty() || *rel.begin() == "..") continue;
+        r.push_back(c);
+    }
+    return r;
+}
+
+}  // namespace
 
 // ---- what the phase widgets ask of the screen --------------------------------
 
@@ -79,6 +102,8 @@ void TelaEditor::_salvar_fase_atual()
 
 void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
 {
+    // A phase past the end would show a form whose edits are never stored.
+    if (!_dados_fases.empty()) novo_idx = std::clamp(novo_idx, 0, static_cast<int>(_dados_fases.size()) - 1);
     if (novo_idx == _fase_selecionada && !forcar) return;
     _salvar_fase_atual();
     _fase_selecionada = novo_idx;
@@ -369,7 +394,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
             cancelar_fn();
             return;
         }
-        const std::vector<std::string> lista = (*galeria)->get_estimulos();
+        const std::vector<std::string> lista = dentro_do_acervo((*galeria)->get_estimulos());
         desbind_esc();
         if (po) ui::descartar(po);
         if (on_confirmar) on_confirmar(lista);
