@@ -2,9 +2,14 @@
 // sample phases and pictures in a temporary data folder; for looking at the
 // widgets at a given window size and language.
 //   olhar_editor_fases [--lang pt|en|es] [--w 1920] [--h 1080] [--fase N] [--captura arquivo.png]
+//                      [--saida pasta]
+// With --saida, the window writes into that folder the phases as they stand
+// (fases.json, after every change) and where its rows and cells are on the
+// screen (geometria.json, after every phase switch), for a walk with real input.
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <QApplication>
@@ -51,6 +56,40 @@ public:
     ed::_ListaFases* lista = nullptr;
     int sel = -1;
     std::vector<std::string> acervo;
+    std::string saida;
+
+    void gravar(const std::string& nome, const json& j) const {
+        if (saida.empty()) return;
+        const std::string tmp = saida + "/" + nome + ".tmp";
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            f << j.dump(2);
+        }
+        std::filesystem::rename(tmp, saida + "/" + nome);
+    }
+    void gravar_fases() {
+        salvar_atual();
+        gravar("fases.json", fases);
+    }
+    void gravar_geometria() {
+        if (!forma || !lista) return;
+        json g{{"sel", sel}, {"linhas", json::array()}, {"celulas", json::array()}};
+        const QPoint vp = lista->_vista()->viewport()->mapToGlobal(QPoint(0, 0));
+        const int w = lista->_vista()->viewport()->width();
+        for (int i = 0; i < _num_fases(); ++i) {
+            const auto f = lista->faixa_na_tela(i);
+            if (!f) continue;
+            const int y = (f->first + f->second) / 2;
+            // Row label, then the three button places from the right: remove, second, third.
+            g["linhas"].push_back({{"rotulo", {vp.x() + 30, y}}, {"x", {vp.x() + w - 22, y}},
+                                   {"b2", {vp.x() + w - 48, y}}, {"b3", {vp.x() + w - 74, y}}});
+        }
+        for (auto* b : forma->mini_grade->_btns_celula_atuais()) {
+            const QPoint c = b->mapToGlobal(b->rect().center());
+            g["celulas"].push_back({c.x(), c.y()});
+        }
+        gravar("geometria.json", g);
+    }
 
     void salvar_atual() {
         if (sel >= 0 && sel < _num_fases() && forma) fases[static_cast<std::size_t>(sel)] = forma->coletar();
@@ -69,6 +108,13 @@ public:
         forma = new ed::FaseFrame(area, idx + 1, fases[static_cast<std::size_t>(idx)], this);
         lay->addWidget(forma.data(), 1);
         if (lista) lista->repopular(fases, sel);
+        if (!saida.empty()) {
+            QObject::connect(forma.data(), &ed::FaseFrame::alterado, forma.data(), [this] { gravar_fases(); });
+            QTimer::singleShot(400, forma.data(), [this] {
+                gravar_fases();
+                gravar_geometria();
+            });
+        }
     }
     void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
                                 std::function<void(const std::vector<std::string>&)> cb) override {
@@ -87,6 +133,7 @@ public:
 
 int main(int argc, char** argv) {
     vt_teste::preparar_ambiente_de_teste();
+    Editor editor;
     std::string idioma = "pt", captura;
     int w = 1920, h = 1080, fase = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -96,11 +143,11 @@ int main(int argc, char** argv) {
         else if (a == "--h") h = std::atoi(v.c_str());
         else if (a == "--fase") fase = std::atoi(v.c_str());
         else if (a == "--captura") captura = v;
+        else if (a == "--saida") editor.saida = v;
     }
     QApplication app(argc, argv);
     veltramond::telas::i18n::carregar(idioma);
 
-    Editor editor;
     const double escala = std::min(w / 1366.0, h / 768.0);
     editor.m = {h, w, std::max(10, arredondar(14 * escala)), std::max(9, arredondar(11 * escala)),
                 std::max(200, arredondar(400 * escala))};

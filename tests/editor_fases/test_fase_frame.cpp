@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
+#include <QWheelEvent>
 
 #include "editor_falso.h"
 #include "telas/editor/fase_frame.h"
@@ -161,6 +163,9 @@ TEST(FaseFrame, CriterioDeReforcos) {
 TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
     Forma t(registro("FR", {{"fr_valor", "7"}}));
     t.param("fr_valor")->setText(QStringLiteral("10"));
+    t.escolher_esquema("FR");  // the schedule already shown: nothing typed is lost
+    EXPECT_EQ(t.param("fr_valor")->text(), QStringLiteral("10"));
+    EXPECT_TRUE(t.editor.esquemas_rc.empty());
     t.escolher_esquema("EXT");
     EXPECT_TRUE(t.f->_col_ref->isHidden());
     EXPECT_TRUE(t.f->_sec_figura_alvo->isHidden());
@@ -298,4 +303,20 @@ TEST(FaseFrame, AjudaAbreEFecha) {
     EXPECT_EQ(visiveis(), 1);
     ajuda->click();
     EXPECT_EQ(visiveis(), 0);
+}
+
+// Scrolling the form with the pointer over a menu must not change the phase.
+TEST(FaseFrame, RodaSobreMenuNaoMudaEscolha) {
+    Forma t(registro("FR", {{"fr_valor", "7"}}, {{"figura_alvo", "Fixa"}}), 2, json::array({json::object(), json::object()}));
+    t.f->show();
+    const json antes = t.f->coletar();
+    for (QWidget* menu : std::vector<QWidget*>{t.f->opt_esquema, t.f->opt_figura_alvo}) {
+        for (int delta : {-120, 120, -240}) {
+            QWheelEvent ev(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(menu, &ev);
+        }
+    }
+    EXPECT_EQ(t.f->coletar(), antes);
+    EXPECT_TRUE(t.editor.esquemas_rc.empty());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRadioButton>
+
 
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
@@ -174,6 +176,29 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
     g._atualizar_preview({B, A});
     EXPECT_EQ(g._posicoes_atuais(), celulas({{0, B}, {1, A}}));
     EXPECT_EQ(mudou.count(), 0);
+}
+
+TEST(MiniGrade, BotoesDeModo) {
+    const auto A = figura("a.png");
+    Grade t({A}, std::nullopt, "Sorteada");
+    auto radios = t.g->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    QRadioButton* fixa = radios[0]->property("valor").toString() == QStringLiteral("Fixa") ? radios[0] : radios[1];
+    QRadioButton* sorteada = fixa == radios[0] ? radios[1] : radios[0];
+    EXPECT_TRUE(sorteada->isChecked());
+    fixa->click();
+    EXPECT_EQ(t.g->get_modo_posicao(), "Fixa");
+    EXPECT_FALSE(sorteada->isChecked());
+    fixa->click();  // the chosen one stays chosen
+    EXPECT_TRUE(fixa->isChecked());
+    EXPECT_EQ(t.g->get_modo_posicao(), "Fixa");
+    t.g->_modo_var()->set("Sorteada");
+    EXPECT_TRUE(sorteada->isChecked());
+    EXPECT_FALSE(fixa->isChecked());
+    // A mode the record spells otherwise: neither button, kept as it is.
+    Grade u({A}, std::nullopt, "aleatoria");
+    for (auto* r : u.g->findChildren<QRadioButton*>()) EXPECT_FALSE(r->isChecked());
+    EXPECT_EQ(u.g->get_modo_posicao(), "aleatoria");
 }
 
 TEST(MiniGrade, TamanhoDaCelulaPelaTela) {

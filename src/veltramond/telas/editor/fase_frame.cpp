@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +90,10 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     auto* lbl_ajuda = utils::rotulo(container, texto_ajuda, _font_ajuda, false, "#64B5F6");
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lbl_ajuda->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
+    // As wide as its text up to the wrap width, wrapping beyond it.
+    const int quebra = static_cast<int>(_entry_w * 1.1);
+    lbl_ajuda->setMaximumWidth(quebra);
+    lbl_ajuda->setMinimumWidth(std::min(quebra, QFontMetrics(lbl_ajuda->font()).horizontalAdvance(texto_ajuda) + 2));
     lbl_ajuda->setContentsMargins(0, 2, 0, 4);
     lbl_ajuda->setVisible(false);
     vc->addWidget(lbl_ajuda);
@@ -144,6 +148,8 @@ void FaseFrame::_construir() {
     var_esquema = new VarTexto(campos.esquema, this);
     std::vector<std::string> codigos(fases::ESQUEMAS.begin(), fases::ESQUEMAS.end());
     opt_esquema = new MenuOpcoes(row_esquema, codigos, var_esquema, 96, _font_label, [this](const std::string& e) {
+        // Picking the schedule already shown changes nothing (and keeps what was typed in its fields).
+        if (e == _esquema_mostrado) return;
         _ao_mudar_esquema(e);
         emit alterado();
     });

@@ -118,6 +118,7 @@ private:
     int _sh;
     int _sw;
     QHBoxLayout* _lay_crit = nullptr;
+    std::string _esquema_mostrado;  // the schedule whose fields are drawn
 };
 
 }  // namespace veltramond::telas::editor

@@ -2,12 +2,14 @@
 // picture (by file name) with its thumbnail, or kept from an earlier phase.
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QLabel>
 
 #include "telas/editor/fase_frame.h"
+#include "telas/editor/modulo.h"
 #include "telas/fases/registro.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
@@ -77,6 +79,8 @@ void FaseFrame::_construir_figura_alvo(QWidget* col_esq) {
     opt_figura_alvo->setFixedWidth(_indice > 1 ? 220 : 140);
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
     definir_fonte(opt_figura_alvo, _font_label);
+    estilizar_lista(opt_figura_alvo);
+    sem_roda(opt_figura_alvo);
     {
         QFont f = opt_figura_alvo->font();
         f.setPixelSize(std::max(14, _font_label + 4));
@@ -147,7 +151,17 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
     if (caminho) {
         // Only a picture of the managed folder is read for the thumbnail.
         if (const auto no_acervo = caminho_no_acervo(*caminho)) {
-            const QImage img = quadro_ajustado(*no_acervo, _ts);
+            // Through the module's cache, so reopening a phase does not decode the picture again.
+            const QSize tam(_ts, _ts);
+            const auto chave = CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
+            QImage img;
+            if (chave) {
+                if (const auto achado = _CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
+            }
+            if (img.isNull() && chave) {
+                img = quadro_ajustado(*no_acervo, _ts);
+                if (!img.isNull()) _CACHE_THUMBS().guardar(*chave, img);
+            }
             if (!img.isNull()) {
                 _thumb_fixa_ref = QPixmap::fromImage(img);
                 _lbl_thumb_fixa->setPixmap(*_thumb_fixa_ref);

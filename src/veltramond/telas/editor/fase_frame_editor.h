@@ -33,7 +33,8 @@ public:
     // Element idx (0-based), or nullptr outside the list.
     virtual const nlohmann::ordered_json* _fase_em(int idx) const = 0;
 
-    // The phase form on show now, or nullptr.
+    // The phase form on show now, or nullptr when there is none or it is
+    // being destroyed.
     virtual FaseFrame* _frame_fase_atual() const = 0;
 
     // The schedule menu of the open form changed: the conditioned

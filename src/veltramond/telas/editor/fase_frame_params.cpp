@@ -47,6 +47,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
     const json armazenados =
         _dados.contains("params") && _dados["params"].is_object() ? _dados["params"] : json::object();
     auto* area = qobject_cast<QBoxLayout*>(_frame_params->layout());
+    _esquema_mostrado = esquema;
 
     auto texto_inicial = [&](const std::string& chave, const std::string& proposto) {
         const json v = armazenados.contains(chave) ? armazenados[chave] : json(proposto);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "telas/cores.h"
 #include "telas/execucao/estilo.h"
@@ -10,6 +12,28 @@
 namespace veltramond::telas::editor {
 
 using execucao::css;
+
+namespace {
+
+// Hands a wheel turn over an option menu to the widgets around it, so that
+// scrolling the form never changes a choice by itself.
+class RodaParaFora : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() != QEvent::Wheel) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (w && w->parentWidget()) QCoreApplication::sendEvent(w->parentWidget(), ev);
+        return true;
+    }
+};
+
+}  // namespace
+
+void sem_roda(QWidget* menu) {
+    static RodaParaFora* filtro = new RodaParaFora(QCoreApplication::instance());
+    menu->installEventFilter(filtro);
+}
 
 void definir_fonte(QWidget* w, int tam, bool negrito) {
     QFont f = w->font();
@@ -48,9 +72,18 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
         "QComboBox::down-arrow{image:none;width:0px;}"
         "QComboBox QAbstractItemView{background:#2B2B2B;color:#DCE4EE;selection-background-color:#1F6AA5;}")
                       .arg(css("gray55")));
+    estilizar_lista(this);
+    sem_roda(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });
     connect(var_, &VarTexto::escrito, this, [this] { mostrar(); });
+}
+
+void estilizar_lista(QComboBox* menu) {
+    // The popup list is a window of its own: the menu's style sheet does not reach it everywhere.
+    menu->view()->setStyleSheet(QStringLiteral(
+        "QAbstractItemView{background:#2B2B2B;color:#DCE4EE;border:1px solid #565B5E;outline:0;"
+        "selection-background-color:#1F6AA5;selection-color:#FFFFFF;}"));
 }
 
 void MenuOpcoes::configurar_valores(std::vector<std::string> valores) {
@@ -114,10 +147,7 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
 }
 
 QWidget* criar_transparente(QWidget* pai) {
-    auto* w = new QWidget(pai);
-    w->setAttribute(Qt::WA_TranslucentBackground, false);
-    w->setStyleSheet(QString());
-    return w;
+    return new QWidget(pai);
 }
 
 }  // namespace veltramond::telas::editor

@@ -51,6 +51,12 @@ private:
     std::function<void(const std::string&)> command_;
 };
 
+// Dark look of an option menu's popup list.
+void estilizar_lista(QComboBox* menu);
+
+// A wheel turn over the menu scrolls what is around it instead of changing the choice.
+void sem_roda(QWidget* menu);
+
 // Check box with a text in the editor's look.
 QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura = 22);
 

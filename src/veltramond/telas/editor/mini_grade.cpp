@@ -165,17 +165,32 @@ void MiniGrade3x3::_construir() {
                                  .arg(css("gray50")));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
+            r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
             connect(r, &QRadioButton::toggled, this, [this, r, valor](bool ligado) {
-                if (!ligado || _modo->get() == valor) return;
+                if (!ligado) {
+                    // A click on the chosen mode keeps it chosen.
+                    if (_modo->get() == valor) {
+                        const QSignalBlocker b(r);
+                        r->setChecked(true);
+                    }
+                    return;
+                }
+                if (_modo->get() == valor) return;
                 _modo->set(valor);
                 emit modo_mudou();
-                (void)r;
             });
             v0->addSpacing(1);
             v0->addWidget(r, 0, Qt::AlignLeft);
             v0->addSpacing(1);
             _radios.push_back(r);
         }
+        // A mode set from outside shows on the buttons too.
+        connect(_modo, &utils::VarTexto::escrito, this, [this](const std::string& v) {
+            for (auto* r : _radios) {
+                const QSignalBlocker b(r);
+                r->setChecked(r->property("valor").toString().toStdString() == v);
+            }
+        });
         g->addWidget(col0, 0, 0, Qt::AlignTop | Qt::AlignLeft);
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
