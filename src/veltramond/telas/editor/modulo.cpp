@@ -64,8 +64,10 @@ std::size_t CacheThumbs::tamanho() const {
 }
 
 CacheThumbs& _CACHE_THUMBS() {
-    static CacheThumbs cache;
-    return cache;
+    // Never destroyed: a thumbnail worker may still store into it while the
+    // process exits.
+    static CacheThumbs* cache = new CacheThumbs;
+    return *cache;
 }
 
 const QPixmap& _get_placeholder(QSize tamanho) {

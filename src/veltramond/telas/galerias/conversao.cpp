@@ -90,7 +90,17 @@ ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& past
             img = img.embed(0, 0, nw, nh, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const double ppmm = 72.0 / 25.4;
         img = img.copy(vips::VImage::option()->set("xres", ppmm)->set("yres", ppmm));
-        VipsBlob* blob = img.jpegsave_buffer(vips::VImage::option()->set("Q", 95)->set("strip", true));
+        // The source's metadata stays behind; "strip" would drop the
+        // resolution too, so the fields go one by one.
+        if (gchar** campos = vips_image_get_fields(img.get_image())) {
+            for (gchar** c = campos; *c; ++c) {
+                const std::string nome(*c);
+                if (nome.rfind("exif-", 0) == 0 || nome == "xmp-data" || nome == "iptc-data" || nome == "icc-profile-data")
+                    vips_image_remove(img.get_image(), *c);
+            }
+            g_strfreev(campos);
+        }
+        VipsBlob* blob = img.jpegsave_buffer(vips::VImage::option()->set("Q", 95));
         std::size_t n = 0;
         const void* dados = vips_blob_get(blob, &n);
         buffer = g_malloc(n);

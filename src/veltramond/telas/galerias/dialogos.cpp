@@ -50,7 +50,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
                    int largura, int altura, int raio, int fonte, bool negrito) {
     auto* b = new QPushButton(texto, pai);
     b->setStyleSheet(css_botao(fundo, hover, cor_texto, raio, fonte, negrito));
-    if (largura > 0) b->setFixedWidth(largura);
+    // The width is a floor: a longer translation widens the button instead of being cut.
+    if (largura > 0) b->setMinimumWidth(largura);
     if (altura > 0) b->setFixedHeight(altura);
     b->setCursor(Qt::PointingHandCursor);
     return b;

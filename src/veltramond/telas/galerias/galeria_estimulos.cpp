@@ -135,6 +135,7 @@ void GaleriaEstimulos::_construir() {
     _area_grid->setMinimumHeight(_alt_grid);
     _area_grid->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
     _grade = new QWidget(_area_grid->conteudo());
+    _grade->setStyleSheet(_css_grade());
     _layout_grade = new QGridLayout(_grade);
     _layout_grade->setContentsMargins(4, 4, 4, 4);
     _layout_grade->setSpacing(0);

@@ -80,6 +80,8 @@ public:
         QPushButton* btn_del = nullptr;
         QLabel* badge = nullptr;
         std::string caminho;
+        int linha = -1;
+        int coluna = -1;
     };
     std::map<int, Celula> _cell_cache;
     std::map<std::string, QPointer<QToolButton>> _botoes_thumb;
@@ -128,6 +130,7 @@ protected:
 
 private:
     void _construir();
+    QString _css_grade() const;
     void _recalcular_colunas();
     void _recalcular_colunas_impl();
     void _atualizar_sidebar();

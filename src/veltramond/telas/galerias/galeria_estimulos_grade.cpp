@@ -1,11 +1,14 @@
 // The picture gallery's grid: cells reused by position and built in small
 // batches, thumbnails decoded on the two workers, protection badges, and the
 // trash view.
+#include <set>
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,7 +39,42 @@ QString cortar_nome(const std::string& nome, int n) {
     if (cps.size() <= n) return q;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), n) + QStringLiteral("\u2026");
 }
+void repolir(QWidget* w) {
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+QString cor(const char* nome) { return cores::qcor(nome).name(); }
 }  // namespace
+
+// One sheet for every cell: a style sheet per widget would be parsed again
+// for each of a thousand cells and stall the interface thread.
+QString GaleriaEstimulos::_css_grade() const {
+    const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
+    return QStringLiteral(
+               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; font-weight:bold; }"
+               "QToolButton#thumb:hover { background:%2; }"
+               "QToolButton#thumb[sel=\"true\"] { background:#1565C0; }"
+               "QToolButton#thumb[sel=\"true\"]:hover { background:#1E88E5; }"
+               "QToolButton#lixo { background:%3; border:none; border-radius:8px; }"
+               "QLabel#nome { color:%4; font-size:%5px; background:transparent; }"
+               "QLabel#nome_lixo { color:%4; font-size:%6px; background:transparent; }"
+               "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
+               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#restaurar { background:%10; color:white; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:#1565C0; }"
+               "QPushButton#del:hover, QPushButton#perm:hover { background:#B71C1C; }"
+               "QPushButton#mov[protegida=\"true\"] { background:%3; color:#B5894A; }"
+               "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
+               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
+               "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
+        .arg(cor("gray25"), cor("gray35"), cor("gray22"), cor("gray50"))
+        .arg(_font_ajuda)
+        .arg(fp)
+        .arg(cor("gray45"), cor("gray20"))
+        .arg(h / 4)
+        .arg(cor("gray30"))
+        .arg(fb);
+}
 
 QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
     QImage rgb = img.convertToFormat(QImage::Format_RGB888);
@@ -62,9 +100,10 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
-        if (pronta.isNull()) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (pronta.isNull() || !app) return;
         QMetaObject::invokeMethod(
-            qApp,
+            app,
             [eu, alvo, c, pronta] {
                 if (!eu) return;
                 QToolButton* b = alvo;
@@ -101,8 +140,10 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c) {
 
 void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num) {
     b->setText(num ? QString::number(*num) : QString());
-    b->setStyleSheet(num ? css_botao("#1565C0", "#1E88E5", "white", 8, _font_ajuda, true)
-                         : css_botao("gray25", "gray35", "white", 8, _font_ajuda, true));
+    if (b->property("sel").toBool() != num.has_value() || !b->property("sel").isValid()) {
+        b->setProperty("sel", num.has_value());
+        repolir(b);
+    }
 }
 
 void GaleriaEstimulos::_limpar_area() {
@@ -128,7 +169,7 @@ void GaleriaEstimulos::_atualizar_galeria() {
     if (arquivos->empty()) {
         _limpar_area();
         _lbl_vazio = new QLabel(tq("editor.sem_figuras"), _grade);
-        _lbl_vazio->setStyleSheet(css_rotulo("gray45", _font_ajuda) + QStringLiteral("QLabel{padding:20px;}"));
+        _lbl_vazio->setObjectName(QStringLiteral("vazio"));
         _lbl_vazio->setAlignment(Qt::AlignCenter);
         _layout_grade->addWidget(_lbl_vazio, 0, 0);
         _atualizar_faixa();
@@ -139,11 +180,11 @@ void GaleriaEstimulos::_atualizar_galeria() {
         _lbl_vazio = nullptr;
     }
     // Anything in the grid that is not a cached cell (the trash view's cells).
+    std::set<QWidget*> em_cache;
+    for (const auto& [k, c] : _cell_cache) em_cache.insert(c.cell);
     for (int i = _layout_grade->count() - 1; i >= 0; --i) {
         QWidget* w = _layout_grade->itemAt(i)->widget();
-        bool em_cache = false;
-        for (const auto& [k, c] : _cell_cache) em_cache = em_cache || c.cell == w;
-        if (!em_cache && w) {
+        if (w && !em_cache.count(w)) {
             _layout_grade->removeWidget(w);
             w->deleteLater();
         }
@@ -168,6 +209,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
     c.btn = new QToolButton(c.cell);
+    c.btn->setObjectName(QStringLiteral("thumb"));
     c.btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     c.btn->setIconSize(TAM_THUMB);
     c.btn->setFixedSize(TAM_THUMB.width() + 10, TAM_THUMB.height() + 22);
@@ -175,14 +217,21 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     l->addWidget(c.btn, 0, Qt::AlignHCenter);
     c.lbl = new QLabel(c.cell);
     c.lbl->setTextFormat(Qt::PlainText);
-    c.lbl->setStyleSheet(css_rotulo("gray50", _font_ajuda));
+    c.lbl->setObjectName(QStringLiteral("nome"));
     c.lbl->setAlignment(Qt::AlignCenter);
     l->addWidget(c.lbl);
-    const int h = std::max(18, _sh / 54), fs_ = std::max(8, _font_ajuda - 2);
-    c.btn_mov = botao(c.cell, tq("editor.mover_fig_btn"), "gray20", "#1565C0", "gray50", TAM_THUMB.width() + 10, h, h / 4, fs_);
-    c.btn_del = botao(c.cell, tq("editor.excluir_fig_btn"), "gray20", "#B71C1C", "gray50", TAM_THUMB.width() + 10, h, h / 4, fs_);
+    const int h = std::max(18, _sh / 54);
+    c.btn_mov = new QPushButton(tq("editor.mover_fig_btn"), c.cell);
+    c.btn_del = new QPushButton(tq("editor.excluir_fig_btn"), c.cell);
+    c.btn_mov->setObjectName(QStringLiteral("mov"));
+    c.btn_del->setObjectName(QStringLiteral("del"));
+    for (auto* b : {c.btn_mov, c.btn_del}) {
+        b->setFixedSize(TAM_THUMB.width() + 10, h);
+        b->setCursor(Qt::PointingHandCursor);
+    }
     l->addWidget(c.btn_mov, 0, Qt::AlignHCenter);
     l->addWidget(c.btn_del, 0, Qt::AlignHCenter);
+    l->addStretch();  // a hidden Delete leaves the rest in place
     c.btn->setIcon(QIcon(editor::_get_placeholder(TAM_THUMB)));
     // One connection per button; the path it acts on is read when clicked.
     connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
@@ -210,7 +259,13 @@ void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::st
         _estilizar_botao(cel.btn, _numero_estimulo(c));
         cel.lbl->setText(cortar_nome(nome, 16));
         _aplicar_estado_protecao(cel);
-        _layout_grade->addWidget(cel.cell, i / COLS_GRID, i % COLS_GRID);
+        // A cell already in the layout moves only when the columns changed.
+        if (cel.linha != i / COLS_GRID || cel.coluna != i % COLS_GRID) {
+            _layout_grade->removeWidget(cel.cell);
+            cel.linha = i / COLS_GRID;
+            cel.coluna = i % COLS_GRID;
+            _layout_grade->addWidget(cel.cell, cel.linha, cel.coluna);
+        }
         cel.cell->show();
         _botoes_thumb[c] = cel.btn;
     }
@@ -243,34 +298,32 @@ void GaleriaEstimulos::_aplicar_estado_protecao(Celula& c) {
     }
     disconnect(c.btn_mov, &QPushButton::clicked, nullptr, nullptr);
     disconnect(c.btn_del, &QPushButton::clicked, nullptr, nullptr);
-    const int h = c.btn_mov->height(), fs_ = std::max(8, _font_ajuda - 2);
     const std::string caminho = c.caminho;
-    auto criar_badge = [&](const char* cor, const QString& texto) {
+    auto criar_badge = [&](const char* nome, const QString& texto) {
         // Floats over the thumbnail's top-right corner, outside the cell's stack.
         auto* b = new QLabel(texto, c.btn);
+        b->setObjectName(QString::fromLatin1(nome));
         b->setAlignment(Qt::AlignCenter);
         b->setFixedSize(18, 18);
-        b->setStyleSheet(css_rotulo("white", std::max(9, _font_ajuda - 1), true, cor, 6));
         b->move(c.btn->width() - 18 - 4, 4);
-        b->raise();
         b->show();
         c.badge = b;
     };
+    if (c.btn_mov->property("protegida").toBool() != protegida) {
+        c.btn_mov->setProperty("protegida", protegida);
+        repolir(c.btn_mov);
+    }
     if (protegida) {
         c.btn_mov->setText(QStringLiteral("\U0001F512 ") + tq("editor.fig_protegida"));
-        c.btn_mov->setStyleSheet(css_botao("gray22", "gray25", "#B5894A", h / 4, fs_));
         connect(c.btn_mov, &QPushButton::clicked, this, [this, caminho] { _dialogo_protegida(caminho); });
         c.btn_del->hide();
-        criar_badge("#B5894A", QStringLiteral("\U0001F512"));
+        criar_badge("badge_trava", QStringLiteral("\U0001F512"));
     } else {
         c.btn_mov->setText(tq("editor.mover_fig_btn"));
-        c.btn_mov->setStyleSheet(css_botao("gray20", "#1565C0", "gray50", h / 4, fs_));
         connect(c.btn_mov, &QPushButton::clicked, this, [this, caminho] { _mover_figura(caminho); });
         c.btn_del->show();
-        c.btn_del->setText(tq("editor.excluir_fig_btn"));
-        c.btn_del->setStyleSheet(css_botao("gray20", "#B71C1C", "gray50", h / 4, fs_));
         connect(c.btn_del, &QPushButton::clicked, this, [this, caminho] { _excluir_figura(caminho); });
-        if (uso) criar_badge("#C9962E", QStringLiteral("\u25CF"));
+        if (uso) criar_badge("badge_uso", QStringLiteral("\u25CF"));
     }
 }
 
@@ -286,12 +339,12 @@ void GaleriaEstimulos::_dialogo_protegida(const std::string& c) {
 void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arquivos) {
     if (arquivos.empty()) {
         auto* l = new QLabel(tq("editor.lixeira_vazia"), _grade);
-        l->setStyleSheet(css_rotulo("gray45", _font_ajuda) + QStringLiteral("QLabel{padding:20px;}"));
+        l->setObjectName(QStringLiteral("vazio"));
         l->setAlignment(Qt::AlignCenter);
         _layout_grade->addWidget(l, 0, 0);
         return;
     }
-    const int h = std::max(18, _sh / 54), fs_ = std::max(8, _font_ajuda - 2);
+    const int h = std::max(18, _sh / 54);
     for (std::size_t i = 0; i < arquivos.size(); ++i) {
         const std::string c = u8(_caminho_completo(arquivos[i]));
         auto* cell = new QFrame(_grade);
@@ -301,7 +354,7 @@ void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arqui
         auto* b = new QToolButton(cell);
         b->setIconSize(TAM_THUMB);
         b->setFixedSize(TAM_THUMB.width() + 10, TAM_THUMB.height() + 10);
-        b->setStyleSheet(css_botao("gray22", "gray22", "white", 8, _font_ajuda));
+        b->setObjectName(QStringLiteral("lixo"));
         b->setProperty(PROP_CAMINHO, QString::fromStdString(c));
         const QPixmap px = _thumb(c, b);
         if (!px.isNull()) b->setIcon(QIcon(px));
@@ -309,10 +362,13 @@ void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arqui
         auto* nome = new QLabel(cortar_nome(arquivos[i], 12), cell);
         nome->setTextFormat(Qt::PlainText);
         nome->setAlignment(Qt::AlignCenter);
-        nome->setStyleSheet(css_rotulo("gray50", std::max(9, _font_ajuda - 2)));
+        nome->setObjectName(QStringLiteral("nome_lixo"));
         l->addWidget(nome);
-        auto* rest = botao(cell, tq("editor.restaurar_fig"), "gray30", "#1565C0", "white", TAM_THUMB.width() + 10, h, h / 4, fs_);
-        auto* perm = botao(cell, tq("editor.excluir_perm_fig"), "gray20", "#B71C1C", "gray50", TAM_THUMB.width() + 10, h, h / 4, fs_);
+        auto* rest = new QPushButton(tq("editor.restaurar_fig"), cell);
+        auto* perm = new QPushButton(tq("editor.excluir_perm_fig"), cell);
+        rest->setObjectName(QStringLiteral("restaurar"));
+        perm->setObjectName(QStringLiteral("perm"));
+        for (auto* x : {rest, perm}) x->setFixedSize(TAM_THUMB.width() + 10, h);
         l->addWidget(rest, 0, Qt::AlignHCenter);
         l->addWidget(perm, 0, Qt::AlignHCenter);
         connect(rest, &QPushButton::clicked, this, [this, c] { _restaurar_figura(c); });

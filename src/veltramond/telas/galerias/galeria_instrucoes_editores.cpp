@@ -35,11 +35,20 @@ std::string u8(const fs::path& p) {
     return std::string(u.begin(), u.end());
 }
 
-// Refuses Return at the limit and cuts pasted text to its first lines.
+// Refuses Return at the limit; text that arrives otherwise (pasted by keys
+// or menu, dropped) is cut to its first lines 10 ms later.
 class LimiteLinhas : public QObject {
 public:
     LimiteLinhas(QPlainTextEdit* caixa, int limite) : QObject(caixa), _caixa(caixa), _limite(limite) {
         caixa->installEventFilter(this);
+        QObject::connect(caixa, &QPlainTextEdit::textChanged, this, [this] {
+            if (_caixa->blockCount() <= _limite) return;
+            QTimer::singleShot(10, _caixa, [c = _caixa, lim = _limite] {
+                const std::string t = c->toPlainText().toStdString();
+                const std::string cortado = cortar_linhas(t, lim);
+                if (cortado.size() != t.size()) c->setPlainText(QString::fromStdString(cortado));
+            });
+        });
     }
 
 protected:
@@ -47,13 +56,6 @@ protected:
         if (obj == _caixa && ev->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(ev);
             if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && _caixa->blockCount() >= _limite) return true;
-            if (k->matches(QKeySequence::Paste)) {
-                QTimer::singleShot(10, _caixa, [c = _caixa, lim = _limite] {
-                    const std::string t = c->toPlainText().toStdString();
-                    const std::string cortado = cortar_linhas(t, lim);
-                    if (cortado.size() != t.size()) c->setPlainText(QString::fromStdString(cortado));
-                });
-            }
         }
         return QObject::eventFilter(obj, ev);
     }
