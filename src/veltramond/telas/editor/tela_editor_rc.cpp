@@ -75,10 +75,15 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase)
 
     const int quebra_nota = static_cast<int>(_entry_w * 1.6);
     auto nota = [&](const char* chave) {
-        auto* l = utils::rotulo(pai, tq(chave), _font_ajuda, false, "gray60");
+        auto* linha = new QWidget(pai);
+        auto* h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* l = utils::rotulo(linha, tq(chave), _font_ajuda, false, "gray60");
         l->setWordWrap(true);
         l->setMaximumWidth(quebra_nota);
-        ui::empacotar(col, l, 16, 16, 0, 4);
+        h->addWidget(l, 1);
+        h->addStretch(0);
+        ui::empacotar(col, linha, 16, 16, 0, 4);
     };
     nota(ext ? "editor.rc_nota_ext" : "editor.rc_pontos_fixos");
     if (alvo) nota("editor.rc_nota_ftvt");
