@@ -21,6 +21,7 @@
 #include "dados/pasta_csv.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
+#include "telas/seguranca/card_seguranca.h"
 #include "telas/splash_estilo.h"
 #include "telas/widgets_scroll.h"
 #include "veltramond_app.h"
@@ -96,6 +97,7 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_card_modo();
     _montar_card_pasta_csv();
     _montar_card_analisador();
+    seguranca::montar_card_seguranca(this, app, _card(col_dados, tq("configuracoes.seguranca_titulo")), &_job_cripto);
     for (QWidget* col : {col_sistema, col_acesso, col_dados})
         qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
 
