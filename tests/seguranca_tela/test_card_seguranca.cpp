@@ -162,6 +162,23 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro"));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
+    // From the third miss on: the alphabet hint and the way back to the code,
+    // which shows the same code with the box unticked again.
+    for (int i = 0; i < 2; ++i) {
+        achar<QLineEdit>(dlg, "entry")->setText(QStringLiteral("0189"));
+        achar<QPushButton>(dlg, "btn_confirmar")->click();
+    }
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro_alfabeto"));
+    auto* ver = achar<QPushButton>(dlg, "btn_ver_de_novo");
+    ASSERT_TRUE(ver && !ver->isHidden());
+    ver->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>(dlg, "lbl_codigo") != nullptr; }));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_codigo")->text().toStdString(), rc);
+    EXPECT_FALSE(achar<QCheckBox>(dlg, "cb_guardei")->isChecked());
+    achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
+    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
+    entry = achar<QLineEdit>(dlg, "entry");
 
     std::string digitado;
     for (char ch : rc)

@@ -147,8 +147,9 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
         titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
     EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
-    ASSERT_EQ(t->_cards_hover.size(), 3u);
+    ASSERT_EQ(t->_cards_hover.size(), 4u);
     EXPECT_EQ(t->_cards_hover[2].data(), t->frame_analisador);
+    EXPECT_EQ(t->_cards_hover[3]->parentWidget(), t->col_dados);
     EXPECT_EQ(t->_cards_hover[0].data(), t->frame_modo);
     EXPECT_EQ(t->_cards_hover[1].data(), t->frame_csv);
     EXPECT_EQ(t->frame_modo->parentWidget(), t->col_sistema);

@@ -159,13 +159,7 @@ void _validar(const std::shared_ptr<Fluxo>& f, QLineEdit* entry, QLabel* lbl_msg
     _log("conferencia falhou (tentativa " + std::to_string(f->erros) + ")");
     const bool alfabeto = f->erros >= 3;
     lbl_msg->setText(tq(alfabeto ? "cripto.conferir_erro_alfabeto" : "cripto.conferir_erro"));
-    if (alfabeto && ver_de_novo->isHidden()) {
-        f->top->lay->addSpacing(2);
-        f->top->lay->addWidget(ver_de_novo, 0, Qt::AlignHCenter);
-        f->top->lay->addSpacing(8);
-        f->top->lay->addStretch(1);
-        ver_de_novo->show();
-    }
+    if (alfabeto) ver_de_novo->show();
     entry->clear();
     entry->setFocus();
 }
@@ -203,6 +197,11 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     auto* ver_de_novo = estilo::botao(top->content, tq("cripto.ver_codigo_de_novo"), b);
     ver_de_novo->setObjectName(QStringLiteral("btn_ver_de_novo"));
     ver_de_novo->hide();
+    // Below the button row, taking no room until it is shown.
+    top->espaco(2);
+    top->lay->addWidget(ver_de_novo, 0, Qt::AlignHCenter);
+    top->espaco(8);
+    top->lay->addStretch(1);
     QObject::connect(cancelar, &QPushButton::clicked, top, [f] { _pedir_fechar(f); });
     auto validar = [f, entry, lbl_msg, ver_de_novo] { _validar(f, entry, lbl_msg, ver_de_novo); };
     QObject::connect(confirmar, &QPushButton::clicked, top, validar);
@@ -211,8 +210,6 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
         _log("usuario clicou 'ver codigo de novo' apos " + std::to_string(f->erros) + " erro(s)");
         _fase_1(f);
     });
-    // Without the button the layout keeps its stretch at the end.
-    if (f->erros < 3) top->lay->addStretch(1);
     entry->setFocus();
 }
 
