@@ -131,7 +131,10 @@ void CardSeguranca::_empacotar(QWidget* w, int abaixo)
     auto* v = qobject_cast<QVBoxLayout*>(frame_seg->layout());
     auto* linha = new QHBoxLayout;
     linha->setContentsMargins(14, 0, 14, 0);
+    // A label with a maximum width keeps to the left: the spacer takes only
+    // what the label cannot.
     linha->addWidget(w, 1);
+    linha->addStretch(0);
     v->addLayout(linha);
     v->addSpacing(abaixo);
 }

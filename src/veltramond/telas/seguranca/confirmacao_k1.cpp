@@ -110,10 +110,8 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     codigo->setTextInteractionFlags(Qt::NoTextInteraction);
     QLabel* lbl_copiado = top->texto(QString(), d.font_label - 2, "#43A047", false, 0, 0, 0);
     top->espaco(8);
-    auto* caixa = new QCheckBox(tq("cripto.confirmo_guardei"), top->content);
+    auto* caixa = JanelaChave::caixa(top->content, tq("cripto.confirmo_guardei"), d.font_label - 1);
     caixa->setObjectName(QStringLiteral("cb_guardei"));
-    caixa->setFont(estilo::fonte(d.font_label - 1));
-    caixa->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;}").arg(estilo::css("gray85")));
     top->lay->addWidget(caixa, 0, Qt::AlignHCenter);
     top->espaco(4);
     QHBoxLayout* linha = top->linha_botoes(8, 16);

@@ -279,13 +279,12 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         } else {
             for (const auto& p : *lista) {
                 const QString host = p.hostname.empty() ? QStringLiteral("?") : QString::fromStdString(p.hostname);
-                auto* cb = new QCheckBox(interno);
-                cb->setText(tq("cripto.janela_maquina",
-                               {{"host", host.toStdString()},
-                                {"fp", p.fingerprint.empty() ? std::string("?") : p.fingerprint},
-                                {"impressao", p.impressao}}));
-                cb->setFont(estilo::fonte(fonte));
-                cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;}").arg(estilo::css("gray85")));
+                auto* cb = JanelaChave::caixa(interno,
+                                              tq("cripto.janela_maquina",
+                                                 {{"host", host.toStdString()},
+                                                  {"fp", p.fingerprint.empty() ? std::string("?") : p.fingerprint},
+                                                  {"impressao", p.impressao}}),
+                                              fonte);
                 v->addWidget(cb);
                 caixas->emplace_back(cb, p.pub);
             }

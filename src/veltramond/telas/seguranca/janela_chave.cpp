@@ -1,5 +1,6 @@
 #include "telas/seguranca/janela_chave.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,6 +138,21 @@ QLineEdit* JanelaChave::entrada(int px, int w, int h, bool senha, int abaixo)
 }
 
 void JanelaChave::espaco(int px) { lay->addSpacing(px); }
+
+QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
+{
+    auto* cb = new QCheckBox(t, pai);
+    cb->setFont(estilo::fonte(px));
+    const int lado = std::max(16, px);
+    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:10px;}"
+                                     "QCheckBox::indicator{width:%2px;height:%2px;border:2px solid %3;"
+                                     "border-radius:4px;background:%4;}"
+                                     "QCheckBox::indicator:checked{background:%5;border-color:%5;}")
+                          .arg(estilo::css("gray85"))
+                          .arg(lado)
+                          .arg(estilo::css("gray60"), estilo::css("gray20"), estilo::css("#2B5EA7")));
+    return cb;
+}
 
 void JanelaChave::closeEvent(QCloseEvent* ev)
 {

@@ -44,6 +44,8 @@ public:
                        int w, int h);
     QLineEdit* entrada(int px, int w, int h, bool senha, int abaixo);
     void espaco(int px);
+    // A check box whose box shows on the dark background.
+    static QCheckBox* caixa(QWidget* pai, const QString& texto, int px);
 
     QWidget* content = nullptr;
     QVBoxLayout* lay = nullptr;
