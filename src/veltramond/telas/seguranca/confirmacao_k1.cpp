@@ -157,6 +157,7 @@ void _validar(const std::shared_ptr<Fluxo>& f, QLineEdit* entry, QLabel* lbl_msg
     _log("conferencia falhou (tentativa " + std::to_string(f->erros) + ")");
     const bool alfabeto = f->erros >= 3;
     lbl_msg->setText(tq(alfabeto ? "cripto.conferir_erro_alfabeto" : "cripto.conferir_erro"));
+    JanelaChave::ajustar_altura(lbl_msg);
     if (alfabeto) ver_de_novo->show();
     entry->clear();
     entry->setFocus();

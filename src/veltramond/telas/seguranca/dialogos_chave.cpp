@@ -28,6 +28,7 @@ void pintar(QLabel* lbl, const QString& texto, const std::string& cor)
 {
     lbl->setText(texto);
     lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
+    JanelaChave::ajustar_altura(lbl);
 }
 
 QString segundos(long long ms) { return QString::number((ms + 999) / 1000); }

@@ -91,6 +91,7 @@ QLabel* JanelaChave::texto(const QString& t, int px, const std::string& cor, boo
         // A fixed width: a wrapped label in a centred slot would shrink to one line.
         lbl->setWordWrap(true);
         lbl->setFixedWidth(quebra);
+        ajustar_altura(lbl);
     }
     lay->addWidget(lbl, 0, Qt::AlignHCenter);
     if (abaixo) lay->addSpacing(abaixo);
@@ -138,6 +139,12 @@ QLineEdit* JanelaChave::entrada(int px, int w, int h, bool senha, int abaixo)
 }
 
 void JanelaChave::espaco(int px) { lay->addSpacing(px); }
+
+void JanelaChave::ajustar_altura(QLabel* lbl)
+{
+    if (!lbl->wordWrap() || lbl->maximumWidth() <= 0) return;
+    lbl->setMinimumHeight(lbl->text().isEmpty() ? 0 : lbl->heightForWidth(lbl->maximumWidth()));
+}
 
 QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
 {

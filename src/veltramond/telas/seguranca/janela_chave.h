@@ -44,6 +44,10 @@ public:
                        int w, int h);
     QLineEdit* entrada(int px, int w, int h, bool senha, int abaixo);
     void espaco(int px);
+    // A wrapped label of fixed width is given the height of all its lines
+    // (a layout squeezed by the window's fixed size would cut the last one);
+    // called again after each change of text.
+    static void ajustar_altura(QLabel* lbl);
     // A check box whose box shows on the dark background.
     static QCheckBox* caixa(QWidget* pai, const QString& texto, int px);
 
