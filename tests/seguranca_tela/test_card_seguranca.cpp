@@ -203,6 +203,48 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     EXPECT_EQ(job_, 0u);
 }
 
+TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
+{
+    // The institution's key and its current code already exist.
+    const auto rc_antigo = cr::criar_k1("inst-r");
+    ASSERT_TRUE(rc_antigo);
+    const auto k1 = cr::carregar_k1();
+    auto* c = abrir({{"instituicao", "inst-r"}});
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    c->_btn_cripto_gerar->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    auto* dlg = c->_dlg_confirmacao.data();
+    const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
+    achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
+    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
+
+    backend_.falhar("/rest/v1/rpc/upsert_blob_k1", vt_teste::Falha::erro_http, 503);
+    achar<QLineEdit>(dlg, "entry")->setText(rc);
+    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    auto resultado = [&] {
+        auto* l = achar<QLabel>(dlg, "lbl_resultado");
+        return l ? l->property("chave").toString().toStdString() : std::string();
+    };
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_erro_rede"; }));
+    // The key stays; the backend's copy still opens with the old code only.
+    EXPECT_EQ(cr::carregar_k1(), k1);
+    EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)), k1);
+
+    // Cancel, then cancel the closing question: the same screen, rebuilt.
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_erro_rede"; }));
+
+    backend_.restaurar();
+    achar<QPushButton>(dlg, "btn_tentar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_ok"; }));
+    EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(rc.toStdString())), k1);
+    EXPECT_FALSE(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)));
+    achar<QPushButton>(dlg, "btn_ok")->click();
+}
+
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
 {
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
