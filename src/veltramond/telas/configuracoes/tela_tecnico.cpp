@@ -1,4 +1,4 @@
-#include "telas/tela_tecnico.h"
+#include "telas/configuracoes/tela_tecnico.h"
 
 #include <algorithm>
 #include <fstream>
@@ -19,9 +19,9 @@
 #include "dados/json_entrada.h"
 #include "dados/config_store.h"
 #include "dados/pasta_csv.h"
+#include "telas/configuracoes/nucleo.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
-#include "telas/seguranca/card_seguranca.h"
 #include "telas/splash_estilo.h"
 #include "telas/widgets_scroll.h"
 #include "veltramond_app.h"
@@ -93,11 +93,25 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_cabecalho(raiz);
     _montar_colunas(raiz);
 
-    // Cards of the "Sistema" column; the update card's place stays first.
+    const auto& sessao = app->sessao;
+    auto flag = [&](const char* k) {
+        return sessao.is_object() && sessao.contains(k) && sessao[k].is_boolean() && sessao[k].get<bool>();
+    };
+    _eh_resp = flag("eh_responsavel");
+    _eh_tec = sessao.is_object() && sessao.contains("perfil") && sessao["perfil"] == "tecnico";
+
+    _montar_card_update();
     _montar_card_modo();
     _montar_card_pasta_csv();
     _montar_card_analisador();
-    seguranca::montar_card_seguranca(this, app, _card(col_dados, tq("configuracoes.seguranca_titulo")), &_job_cripto);
+    _montar_card_senhas();
+    _montar_card_instituicao();
+    _montar_card_analytics();
+    _montar_card_sessao();
+    // Built here, packed at the foot of the update card.
+    _montar_update_auto();
+    _montar_card_email();
+    _montar_card_seguranca();
     for (QWidget* col : {col_sistema, col_acesso, col_dados})
         qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
 
@@ -105,6 +119,12 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
 
     app->bind_escape([this] { _voltar(); });
     _parar_hover = utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    if (_origem == "perfil") {
+        QPointer<TelaTecnico> eu(this);
+        app->after(500, [eu] {
+            if (eu) eu->_aviso_sync();
+        });
+    }
     // Scrolling moves cards under a still pointer: the next tick must test
     // every card again. Watched beside the area's own wheel handling.
     scroll->viewport()->installEventFilter(this);
@@ -482,17 +502,7 @@ void TelaTecnico::_alterar_pasta_csv()
 
 bool TelaTecnico::_ler_analisador_liberado() const
 {
-    try {
-        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
-        if (!in) return false;
-        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-        if (!cfg.is_object()) return false;
-        auto it = cfg.find("analisador_liberado_alunos");
-        return it != cfg.end() && it->is_boolean() && it->get<bool>();
-    } catch (...) {
-        return false;
-    }
+    return configuracoes::ler_chave_config("analisador_liberado_alunos", false, false);
 }
 
 void TelaTecnico::_salvar_analisador_liberado(bool v)
