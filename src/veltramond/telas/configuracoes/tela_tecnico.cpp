@@ -19,7 +19,6 @@
 #include "dados/json_entrada.h"
 #include "dados/config_store.h"
 #include "dados/pasta_csv.h"
-#include "telas/configuracoes/nucleo.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
@@ -502,7 +501,19 @@ void TelaTecnico::_alterar_pasta_csv()
 
 bool TelaTecnico::_ler_analisador_liberado() const
 {
-    return configuracoes::ler_chave_config("analisador_liberado_alunos", false, false);
+    // Only a stored true releases the program to students: anything else
+    // (a text, a number, a damaged file) keeps it closed.
+    try {
+        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        if (!in) return false;
+        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (!cfg.is_object()) return false;
+        auto it = cfg.find("analisador_liberado_alunos");
+        return it != cfg.end() && it->is_boolean() && it->get<bool>();
+    } catch (...) {
+        return false;
+    }
 }
 
 void TelaTecnico::_salvar_analisador_liberado(bool v)
