@@ -245,6 +245,22 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
     achar<QPushButton>(dlg, "btn_ok")->click();
 }
 
+TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
+{
+    te::utils::RelogioManual relogio;
+    auto* c = abrir({{"instituicao", "inst-v"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    ASSERT_NE(job_, 0u);
+    relogio.avancar(5000);
+    EXPECT_NE(job_, 0u) << "no key yet: the watcher re-arms itself";
+    EXPECT_EQ(c->_ciclos_vigia, 1);
+    // The key reaches the file from another thread of the program.
+    ASSERT_TRUE(cr::salvar_k1(std::string(32, 'V')));
+    relogio.avancar(5000);
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    EXPECT_EQ(job_, 0u) << "with the key, the watcher stops";
+}
+
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
 {
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
