@@ -261,6 +261,24 @@ TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
     EXPECT_EQ(job_, 0u) << "with the key, the watcher stops";
 }
 
+TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
+{
+    backend_.rpc("status_zk_instituicao", [](const nlohmann::ordered_json&) {
+        return nlohmann::ordered_json{{"maquinas_total", 8},
+                                      {"maquinas_com_k1", 7},
+                                      {"maquinas_faltando", {{{"hostname", "LAB-03"}, {"ultimo_acesso", "x"}}}},
+                                      {"pesquisas_total", 3},
+                                      {"pesquisas_protegidas", 3}};
+    });
+    auto* c = abrir({{"instituicao", "inst-z"}});
+    ASSERT_TRUE(esperar_ate([&] { return !c->_lbl_zk_institucional->text().isEmpty(); }));
+    const QStringList linhas = c->_lbl_zk_institucional->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
+    EXPECT_EQ(linhas[2], te::i18n::tq("zk.tecnico_acao"));
+    EXPECT_TRUE(c->_lbl_zk_institucional->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
+}
+
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
 {
     backend_.falhar("", vt_teste::Falha::erro_http, 503);

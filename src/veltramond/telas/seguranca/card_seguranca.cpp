@@ -158,8 +158,10 @@ void CardSeguranca::_cripto_atualizar_status()
     QPointer<CardSeguranca> eu(this);
     em_daemon([eu, grupo] {
         const std::string estado = cr::estado_k1_confirmado(grupo);
-        // The print is read only where the machine waits for the key.
-        const std::string impressao = estado == "ok" || estado == "indisponivel" ? "" : impressao_desta_maquina();
+        // The print is read only where the machine may be waiting for the
+        // institution's key from another machine.
+        const bool espera = estado == "precisa_codigo" || estado == "sem_resposta";
+        const std::string impressao = espera ? impressao_desta_maquina() : std::string();
         na_interface([eu, estado, impressao] {
             if (!eu) return;
             eu->_aplicar(estado);
