@@ -205,31 +205,24 @@ void CardSeguranca::_cripto_vigiar_chave()
     }
     ++_ciclos_vigia;
     if (_ciclos_vigia % 6 == 0) {
-        QPointer<CardSeguranca> eu(this);
         const std::string grupo = _grupo_cripto;
         std::string fp;
         if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
             const auto& v = app->sessao["vinculo"];
             if (v.contains("fingerprint") && v["fingerprint"].is_string()) fp = v["fingerprint"].get<std::string>();
         }
-        em_daemon([grupo, fp] {
-            try {
-                if (!grupo.empty()) cr::setup_k1_silencioso(grupo, fp);
-            } catch (...) {
-            }
-        });
+        em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });
     }
     *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
 }
 
-void CardSeguranca::_cripto_tentar_buscar()
+void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint)
 {
-    // Kept for callers that start one attempt by hand; the watcher runs the
-    // same body on its own thread.
-    const std::string grupo = _grupo_cripto;
+    // Touches nothing of the screen: a key it installs is found through the
+    // key file by the watcher's next tick.
     if (grupo.empty()) return;
     try {
-        cr::setup_k1_silencioso(grupo, {});
+        cr::setup_k1_silencioso(grupo, fingerprint);
     } catch (...) {
     }
 }

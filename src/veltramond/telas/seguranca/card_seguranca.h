@@ -56,7 +56,8 @@ public:
     // ---- status and watcher ----
     void _cripto_atualizar_status();
     void _cripto_vigiar_chave();
-    void _cripto_tentar_buscar();
+    // One fetch attempt of the key sealed for this machine (worker thread).
+    static void _cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint);
     void _cripto_parar_vigia();
     void _zk_atualizar_status_institucional();
 

@@ -81,9 +81,8 @@ void JanelaChave::fechar()
 }
 
 QLabel* JanelaChave::texto(const QString& t, int px, const std::string& cor, bool negrito, int quebra, int acima,
-                           int abaixo, int lados)
+                           int abaixo)
 {
-    Q_UNUSED(lados);
     if (acima) lay->addSpacing(acima);
     auto* lbl = estilo::rotulo(content, t, px, cor, negrito);
     lbl->setAlignment(Qt::AlignHCenter);

@@ -38,7 +38,7 @@ public:
 
     // Widgets stacked in the content frame, centred.
     QLabel* texto(const QString& texto, int px, const std::string& cor, bool negrito, int quebra, int acima,
-                  int abaixo, int lados = 0);
+                  int abaixo);
     QHBoxLayout* linha_botoes(int acima, int abaixo);
     QPushButton* botao(const QString& texto, int px, bool negrito, const std::string& cor, const std::string& hover,
                        int w, int h);
