@@ -30,6 +30,8 @@ inline QPushButton* botao(QWidget* pai, const QString& texto, int w, int h, cons
     f.setBold(negrito);
     b->setFont(f);
     b->setCursor(Qt::PointingHandCursor);
+    // No default button: Return belongs to the fields' own bindings.
+    b->setAutoDefault(false);
     const QString bg = fg == QStringLiteral("transparent") ? fg : css_cor(fg);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;padding:0 8px;}"
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
