@@ -19,6 +19,8 @@
 #include "../app/apoio_app.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/utils.h"
+#include "telas/experimentos/tooltip.h"
+#include <QMouseEvent>
 #include "_base.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
@@ -490,4 +492,35 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
 
     tela->_configuracoes();
     EXPECT_EQ(app->_tela_atual, "tecnico");
+}
+
+TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
+{
+    const QRect r(10, 20, 100, 50);
+    struct Caso {
+        QPoint p;
+        bool dentro;
+    };
+    for (const auto& c : std::vector<Caso>{{{10, 20}, true}, {{109, 69}, true}, {{110, 40}, false}, {{50, 70}, false},
+                                           {{9, 40}, false}}) {
+        EXPECT_EQ(te::_dentro_do_retangulo(r, c.p), c.dentro) << c.p.x() << "," << c.p.y();
+    }
+
+    te::utils::RelogioManual relogio;
+    QWidget w;
+    auto* filho = new QPushButton(QStringLiteral("x"), &w);
+    te::_attach_tooltip(&w, QStringLiteral("linha 1\nlinha 2"));
+    auto dica = [&w] { return w.findChild<QLabel*>(); };
+    QEvent entrar(QEvent::Enter);
+    QApplication::sendEvent(filho, &entrar);
+    relogio.avancar(699);
+    EXPECT_EQ(dica(), nullptr);
+    QApplication::sendEvent(&w, &entrar);  // moving onto the parent restarts nothing
+    relogio.avancar(1);
+    ASSERT_NE(dica(), nullptr);
+    EXPECT_EQ(dica()->text(), QStringLiteral("linha 1\nlinha 2"));
+    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(filho, &clique);
+    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, 2);
+    EXPECT_EQ(dica(), nullptr);
 }

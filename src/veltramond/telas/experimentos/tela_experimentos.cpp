@@ -195,6 +195,9 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
                                        QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
                                        cor_txt, 7);
             ver->setObjectName(QStringLiteral("ver_pacotes"));
+            // 120 at least; wider where the translated text needs it.
+            ver->setMinimumWidth(120);
+            ver->setMaximumWidth(QWIDGETSIZE_MAX);
             connect(ver, &QPushButton::clicked, this, [this] { _abrir_dialog_pacotes(); });
             l->addWidget(ver);
         }
