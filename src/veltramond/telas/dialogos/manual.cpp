@@ -148,6 +148,8 @@ void TelaExperimentos::_abrir_manual()
                     mostrar(ppronto);
                 } else {
                     lst->setText(tq("experimentos.erro_download"));
+                    // The bar may have followed an error page's body: it shows no progress.
+                    if (pb) pb->setValue(0);
                     lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
                     lpct->setText(q(erro).left(80));
                 }
