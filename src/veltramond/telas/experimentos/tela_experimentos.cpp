@@ -322,18 +322,25 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     }
 
     QPointer<TelaExperimentos> eu(this);
-    utils::after(this, 2000, [eu] {
+    // The checks answer on their worker threads: the answer is only handed
+    // to this thread, where the screen's existence is tested.
+    VeltramondApp* janela = app;
+    utils::after(this, 2000, [eu, janela] {
         if (!eu) return;
-        atualizacao::verificar::verificar_async([eu](const atualizacao::verificar::Registro& info) {
-            // Worker thread: only a hand-over; the screen may be gone by now.
-            if (eu) eu->_on_resultado_update(info != nullptr && !info->empty());
+        atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
+            const bool nova = info != nullptr && !info->empty();
+            janela->postar([eu, nova] {
+                if (eu) eu->_on_resultado_update(nova);
+            });
         });
     });
-    utils::after(this, 3500, [eu] {
+    utils::after(this, 3500, [eu, janela] {
         if (!eu) return;
         atualizacao::pacotes::verificar_async(
-            [eu](const std::vector<json>& pacotes) {
-                if (eu) eu->_on_resultado_pacotes(pacotes);
+            [eu, janela](const std::vector<json>& pacotes) {
+                janela->postar([eu, pacotes] {
+                    if (eu) eu->_on_resultado_pacotes(pacotes);
+                });
             },
             eu->ambiente);
     });

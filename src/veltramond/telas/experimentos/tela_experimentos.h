@@ -181,7 +181,7 @@ public:
 
     // ---- dialogs: update notice, Settings, passwords, packages, pictures, manuals ----
     void _configuracoes();
-    void _on_resultado_update(bool tem_versao_nova);  // any thread
+    void _on_resultado_update(bool tem_versao_nova);
     void _marcar_btn_update();
     void _iniciar_piscar();
     void _parar_piscar();
@@ -189,7 +189,7 @@ public:
     void _escolher_perfil_senha();
     void _form_senha(const std::string& perfil_alvo, bool requer_senha_atual = true);
     void _form_senha_responsavel();
-    void _on_resultado_pacotes(const std::vector<json>& pacotes);  // any thread
+    void _on_resultado_pacotes(const std::vector<json>& pacotes);
     void _mostrar_banner_pacotes(const std::vector<json>& pacotes);
     void _abrir_dialog_pacotes();
     QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
