@@ -1,6 +1,7 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <QApplication>
@@ -488,7 +489,36 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));
     ASSERT_EQ(tags.size(), 2);
     EXPECT_EQ(tags[1]->text(), QStringLiteral(" [sons]"));
-    tela->_dlg_pacotes->close();
+
+    // Installing: one run per package at a time; a success drops the package
+    // from the list, and the last one hides the banner and closes the dialog.
+    int chamadas = 0;
+    std::function<void(bool, const std::string&)> pendente;
+    auto salvo = te::TelaExperimentos::instalar_pacote_fn;
+    te::TelaExperimentos::instalar_pacote_fn = [&](const J&, const std::string&, auto, auto done) {
+        ++chamadas;
+        pendente = done;
+    };
+    te::utils::RelogioManual relogio;
+    auto instalar = tela->_dlg_pacotes->findChildren<QPushButton*>(QStringLiteral("instalar"));
+    ASSERT_EQ(instalar.size(), 2);
+    instalar[0]->click();
+    instalar[0]->click();
+    EXPECT_EQ(chamadas, 1);
+    std::thread([pendente] { pendente(true, "\"Figuras A\" instalado com sucesso."); }).join();
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, 5);
+    ASSERT_EQ(tela->_pacotes_disponiveis.size(), 1u);
+    EXPECT_EQ(tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
+              QStringLiteral("\"Figuras A\" instalado com sucesso."));
+    instalar[1]->click();
+    std::thread([pendente] { pendente(true, "ok"); }).join();
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, 5);
+    EXPECT_TRUE(tela->_banner_pacotes->isVisible());
+    relogio.avancar(1500);
+    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, 5);
+    EXPECT_FALSE(tela->_banner_pacotes->isVisible());
+    EXPECT_FALSE(tela->_dlg_pacotes);
+    te::TelaExperimentos::instalar_pacote_fn = salvo;
 
     tela->_configuracoes();
     EXPECT_EQ(app->_tela_atual, "tecnico");

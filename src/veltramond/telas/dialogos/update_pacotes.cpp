@@ -95,6 +95,12 @@ void TelaExperimentos::_configuracoes()
 
 // ---- content packages ------------------------------------------------------
 
+TelaExperimentos::FnInstalar TelaExperimentos::instalar_pacote_fn =
+    [](const json& pacote, const std::string& ambiente, std::function<void(const std::string&)> progresso,
+       std::function<void(bool, const std::string&)> done) {
+        atualizacao::pacotes::instalar(pacote, ambiente, std::move(progresso), std::move(done));
+    };
+
 void TelaExperimentos::_on_resultado_pacotes(const std::vector<json>& pacotes)
 {
     if (pacotes.empty()) return;
@@ -257,7 +263,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                 eu->_renderizar_lista();
             });
         };
-        atualizacao::pacotes::instalar(pac, eu->ambiente, progresso, done);
+        instalar_pacote_fn(pac, eu->ambiente, progresso, done);
     });
     return card;
 }

@@ -223,6 +223,11 @@ public:
     static std::function<void(VeltramondApp*)> abrir_analisador_fn;
     static std::function<void(VeltramondApp*, const std::string& perfil)> aviso_sync_fn;
     static std::function<void(TelaExperimentos*)> importar_imagens_fn;
+    // The package installation (tests replace it); the callbacks run on its thread.
+    using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,
+                                          std::function<void(const std::string&)> progresso,
+                                          std::function<void(bool, const std::string&)> done)>;
+    static FnInstalar instalar_pacote_fn;
 
     // Native file dialogs (tests answer them): a path, or "" when cancelled.
     struct SeletorArquivos {
