@@ -22,6 +22,7 @@
 #include "telas/utils.h"
 #include "telas/experimentos/tooltip.h"
 #include <QMouseEvent>
+#include <QShortcut>
 #include "_base.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
@@ -553,4 +554,20 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
     QApplication::sendEvent(filho, &clique);
     vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, 2);
     EXPECT_EQ(dica(), nullptr);
+}
+
+// Escape acts as Back only while this screen is the one in view: once the
+// window shows another screen, the binding left behind does nothing.
+TEST_F(TelaExp, EscapeSoNaTelaEmVista)
+{
+    auto* atalho = app->findChild<QShortcut*>();
+    ASSERT_NE(atalho, nullptr);
+    app->navegar("experimentos");
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_EQ(app->_tela_atual, "perfil");
+    app->navegar("mini");
+    auto* tela = abrir();  // binds Escape, but "mini" stays in view
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_EQ(app->_tela_atual, "mini");
+    EXPECT_FALSE(tela->_modo_lixeira);
 }
