@@ -571,3 +571,37 @@ TEST_F(TelaExp, EscapeSoNaTelaEmVista)
     EXPECT_EQ(app->_tela_atual, "mini");
     EXPECT_FALSE(tela->_modo_lixeira);
 }
+
+// Menu and popover close on a press outside them (once armed), not on one
+// inside; each removes only its own watcher.
+TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
+{
+    const J orig = semear("aula", "x");
+    auto* tela = abrir();
+    auto pressionar = [](QWidget* w, QPoint local) {
+        const QPoint global = w->mapToGlobal(local);
+        QMouseEvent ev(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(w, &ev);
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    };
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
+    EXPECT_TRUE(tela->_overlay_opcoes);
+    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(tela->_overlay_opcoes);
+    EXPECT_FALSE(tela->_bind_fora_opcoes);
+
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    tela->_duplicar(orig);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, 2));
+    tela->_fechar_opcoes();
+    EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
+    pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
+    EXPECT_TRUE(tela->_pop_dup);
+    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(tela->_pop_dup);
+    EXPECT_FALSE(tela->_pop_dup_bind);
+}

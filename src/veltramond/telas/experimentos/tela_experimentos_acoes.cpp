@@ -50,11 +50,10 @@ QString padrao_abrir(const QString& titulo)
 }
 QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(nullptr, titulo); }
 
-bool dentro_de(QWidget* alvo, QWidget* quadro)
+// Whether a point of the display lies on a visible widget.
+bool sob(QWidget* w, const QPoint& global)
 {
-    for (QWidget* w = alvo; w != nullptr; w = w->parentWidget())
-        if (w == quadro) return true;
-    return false;
+    return w != nullptr && w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global);
 }
 
 }  // namespace
@@ -369,9 +368,11 @@ void TelaExperimentos::_abrir_opcoes()
     QPointer<QFrame> este = menu;
     app->after(1, [eu, este] {
         if (!eu || !este || eu->_overlay_opcoes != este) return;
-        eu->_bind_fora_opcoes = new FiltroCliqueFora(eu, [eu, este](QWidget* alvo, const QPoint&) {
-            // The Options button toggles the menu itself.
-            if (!eu || !este || dentro_de(alvo, este) || dentro_de(alvo, eu->_btn_opcoes)) return;
+        eu->_bind_fora_opcoes = new FiltroCliqueFora(eu, [eu, este](QWidget*, const QPoint& global) {
+            // By position: a press the menu's padding ignores travels on to
+            // the screen behind it and must still count as inside. The
+            // Options button toggles the menu itself.
+            if (!eu || !este || sob(este, global) || sob(eu->_btn_opcoes, global)) return;
             QMetaObject::invokeMethod(
                 eu.data(), [eu] { if (eu) eu->_fechar_opcoes(); }, Qt::QueuedConnection);
         });
