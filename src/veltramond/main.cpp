@@ -11,6 +11,7 @@
 #include "crash_qt.h"
 #include "instancia_unica.h"
 #include "log_arquivo.h"
+#include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/tela_analisador.h"
 #include "telas/tela_selecao.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
         // down, since daemon threads may still be using what it owns.
         telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
+        telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
+            telas::configuracoes::aviso_sync::mostrar(janela, perfil);
+        };
         auto* app = new VeltramondApp();
         (void)app;
         QApplication::exec();
