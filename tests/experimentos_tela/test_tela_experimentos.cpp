@@ -338,6 +338,8 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
         return std::string();
     });
     auto* tela = abrir();
+    tela->_toggle_travado(preso);  // unlocking is the Responsible Professor's
+    EXPECT_EQ(ger::listar("aula")[1]["travado"], true);
     tela->_excluir(preso["id"]);
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     ASSERT_EQ(avisos.size(), 1u);

@@ -421,6 +421,12 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
     };
     acoes.pre_teste = guarda_exp(&TelaExperimentos::_pre_teste);
     acoes.duplicar = guarda_exp(&TelaExperimentos::_duplicar);
+    acoes.toggle_disponivel = guarda_exp(&TelaExperimentos::_toggle_disponivel);
+    acoes.toggle_travado = guarda_exp(&TelaExperimentos::_toggle_travado);
+    acoes.publicar = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.popup_publicacao = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.popup_estado_publicado = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.confirmar_mini = guarda_exp(&TelaExperimentos::_acao_publicacao);
     acoes.exportar = guarda_exp(&TelaExperimentos::_exportar);
     acoes.excluir = guarda_id(&TelaExperimentos::_excluir);
     acoes.restaurar = guarda_id(&TelaExperimentos::_restaurar);

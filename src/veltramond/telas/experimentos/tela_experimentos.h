@@ -204,6 +204,10 @@ public:
     void _sync_manual();
     void _on_sync_concluido(int novos, int atualizados);  // sync thread
     void _verificar_resultado_sync();
+    void _toggle_disponivel(const json& exp);
+    void _toggle_travado(const json& exp);
+    // Publication actions that the publication side provides.
+    void _acao_publicacao(const json& exp);
 
     // Green banner with what arrived; here only the count of new experiments.
     void _exibir_banner_sync(int n_novos, int n_atualizados);

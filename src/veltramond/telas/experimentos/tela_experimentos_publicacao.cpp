@@ -7,6 +7,7 @@
 
 #include "arranque.h"
 #include "arranque_servicos.h"
+#include "dados/gerenciador.h"
 #include "sync/sincronizador.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
@@ -75,6 +76,37 @@ void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
 void TelaExperimentos::_verificar_resultado_sync()
 {
     // The registered completion callback brings what a cycle imported.
+}
+
+void TelaExperimentos::_toggle_disponivel(const json& exp)
+{
+    const std::string id = exp.contains("id") && exp["id"].is_string() ? exp["id"].get<std::string>() : "";
+    if (id.empty()) return;
+    bool disponivel = true;
+    for (const auto& e : dados::gerenciador::listar(ambiente))
+        if (e.is_object() && e.contains("id") && e["id"] == id && e.contains("disponivel") && e["disponivel"].is_boolean())
+            disponivel = e["disponivel"].get<bool>();
+    dados::gerenciador::set_disponivel(ambiente, id, !disponivel);
+    _renderizar_lista();
+}
+
+void TelaExperimentos::_toggle_travado(const json& exp)
+{
+    // Only the Responsible Professor locks and unlocks.
+    if (!_eh_responsavel) return;
+    const std::string id = exp.contains("id") && exp["id"].is_string() ? exp["id"].get<std::string>() : "";
+    if (id.empty()) return;
+    bool travado = false;
+    for (const auto& e : dados::gerenciador::listar(ambiente))
+        if (e.is_object() && e.contains("id") && e["id"] == id && e.contains("travado") && e["travado"].is_boolean())
+            travado = e["travado"].get<bool>();
+    dados::gerenciador::set_travado(ambiente, id, !travado);
+    _renderizar_lista();
+}
+
+void TelaExperimentos::_acao_publicacao(const json& /*exp*/)
+{
+    utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
 void TelaExperimentos::_importar_imagens()
