@@ -13,6 +13,7 @@
 #include "log_arquivo.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "telas/galerias/importar_imagens.h"
 #include "telas/tela_analisador.h"
 #include "telas/tela_selecao.h"
 #include "veltramond_app.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
         // down, since daemon threads may still be using what it owns.
         telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
+        telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
+            telas::galerias::_importar_imagens(tela, tela->_sh);
+        };
         telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
             telas::configuracoes::aviso_sync::mostrar(janela, perfil);
         };
