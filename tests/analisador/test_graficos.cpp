@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 
 #include <cstdlib>
@@ -458,6 +459,31 @@ TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
     EXPECT_FALSE(std::filesystem::exists(pasta / "g.bmp"));
     EXPECT_TRUE(graficos::exportar_figura(&fig_, pasta / "sem-pasta" / "g.png"));
     EXPECT_TRUE(graficos::exportar_figura(nullptr, pasta / "g.png"));
+}
+
+// Drawings and encodes reuse their memory: a picture already handed out
+// never changes under its holder, and a chart exported again is the same file.
+TEST_F(Graficos, ImagemEntregueNaoMudaComODesenhoSeguinte)
+{
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    const QImage primeira = graficos::imagem_da_figura(&fig_);
+    const QImage copia = primeira.copy();
+    const auto pasta = vt_teste::nova_pasta("reuso");
+    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "a.png"), std::nullopt);
+    graficos::gerar_grafico_transicoes_individual(sessao(), &fig_);
+    const QImage segunda = graficos::imagem_da_figura(&fig_);
+    EXPECT_TRUE(primeira == copia);
+    EXPECT_FALSE(segunda == primeira);
+    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "b.png"), std::nullopt);
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "c.png"), std::nullopt);
+    const auto bytes = [](const std::filesystem::path& p) {
+        QFile f(QString::fromStdString(p.string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(bytes(pasta / "a.png").isEmpty());
+    EXPECT_EQ(bytes(pasta / "a.png"), bytes(pasta / "c.png"));
+    EXPECT_NE(bytes(pasta / "a.png"), bytes(pasta / "b.png"));
 }
 
 }  // namespace

@@ -495,3 +495,81 @@ TEST_F(Loja, EscritasSeguidasGravamOsBytesDaSerializacaoCompleta)
 }
 
 }  // namespace
+
+namespace {
+
+// Store writes keep the texts of the records they did not touch. After every
+// kind of change, and after the file was rewritten behind the store's back,
+// each list file holds the bytes of a full serialisation of what it should
+// hold: the changed record changed, every other one as it was.
+TEST_F(Loja, CadaOperacaoGravaOsBytesDaSerializacaoCompleta)
+{
+    const fs::path ativa = gr::_caminho("aula");
+    const fs::path lixeira = gr::_caminho("aula", true);
+    json esperado = json::array();
+    json esperado_lixeira = json::array();
+    auto conferir = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_EQ(ler(ativa), esperado.dump(2, ' ', false));
+        if (fs::exists(lixeira)) {
+            EXPECT_EQ(ler(lixeira), esperado_lixeira.dump(2, ' ', false));
+        }
+    };
+    for (const char* nome : {"Ação 🐢", "aspas \" barra \\ linha\n", "C"}) esperado.push_back(gr::criar("aula", nome));
+    const std::string id0 = esperado[0]["id"], id1 = esperado[1]["id"], id2 = esperado[2]["id"];
+    conferir("created");
+
+    json b = esperado[1];
+    b["nome"] = "B2";
+    b["fases"] = json::array({{{"esquema", "FR"}, {"estimulos", {s(figura("animais/gato.jpg"))}}, {"x", 0.1}}});
+    gr::salvar("aula", b);
+    esperado[1]["nome"] = "B2";
+    esperado[1]["fases"] = json::array({{{"esquema", "FR"}, {"estimulos", {"animais/gato.jpg"}}, {"x", 0.1}}});
+    esperado[1]["modificado_em"] = ler_json(ativa)[1]["modificado_em"];
+    conferir("saved");
+
+    gr::set_disponivel("aula", id0, false);
+    esperado[0]["disponivel"] = false;
+    conferir("hidden");
+    gr::set_travado("aula", id2, true);
+    esperado[2]["travado"] = true;
+    conferir("locked");
+
+    gr::excluir("aula", id1);
+    esperado_lixeira.push_back(esperado[1]);
+    esperado_lixeira[0]["_excluido_em"] = ler_json(lixeira)[0]["_excluido_em"];
+    esperado.erase(1);
+    conferir("moved to the trash");
+
+    // Rewritten by another hand, on one line: nothing kept may come back.
+    esperado[0]["nome"] = "Editado fora";
+    escrever(ativa, esperado.dump());
+    gr::set_disponivel("aula", id2, false);
+    esperado[1]["disponivel"] = false;
+    conferir("written after an outside change");
+
+    const fs::path arq = fs::path(gr::PASTA_DADOS()).parent_path() / "entrada.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"nome": "Importado", "fases": [{"esquema": "Ext", "estimulos": ["g.jpg"]}]})"},
+                    {"figuras/g.jpg", "JPEG"}});
+    esperado[0] = gr::importar(arq, "aula", id0);
+    conferir("imported over a record");
+    esperado.push_back(gr::importar(arq, "aula"));
+    conferir("imported as a new record");
+
+    gr::restaurar("aula", id1);
+    esperado.push_back(esperado_lixeira[0]);
+    esperado_lixeira.erase(0);
+    conferir("restored");
+
+    const json copia = gr::duplicar(gr::listar("aula")[1], "aula");
+    esperado.push_back(gr::_exp_para_relativo(copia));
+    conferir("duplicated");
+
+    gr::excluir("aula", copia["id"]);
+    gr::excluir_permanente("aula", copia["id"]);
+    esperado.erase(esperado.size() - 1);
+    conferir("deleted for good");
+    EXPECT_EQ(ler(lixeira), "[]");
+}
+
+}  // namespace

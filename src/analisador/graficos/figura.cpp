@@ -15,6 +15,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <cmath>
 #include <optional>
 
@@ -850,6 +852,23 @@ void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double t
 
 namespace {
 
+// The image that the next drawing of this size and format paints on. The
+// last one is kept and painted over once nobody else holds it: a fresh image
+// of a chart's size costs more in first-touch page faults than drawing the
+// chart itself. One per format, as previews and exports alternate.
+QImage& superficie(QSize tam, QImage::Format formato)
+{
+    thread_local std::vector<QImage> guardadas;
+    for (QImage& img : guardadas)
+        if (img.format() == formato) {
+            if (img.size() != tam || !img.isDetached())
+                img = QImage(tam, formato);
+            return img;
+        }
+    guardadas.emplace_back(tam, formato);
+    return guardadas.back();
+}
+
 QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
 {
     const QSize tam = fig->size();
@@ -858,8 +877,9 @@ QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
     // Our own painter rather than toPixmap(), which asks for the slow
     // polyline drawing of printers.
     const double escala = dpi / PIXELS_POR_POLEGADA;
-    QImage img(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala)),
-               formato);
+    QImage& img = superficie(
+        QSize(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala))),
+        formato);
     const auto* e = estado(fig);
     img.fill(e ? e->fundo : QColor(Qt::white));
     QCPPainter painter(&img);
@@ -897,9 +917,51 @@ void descarregar_png(png_structp) {}
 // several times faster than the adaptive filters and default level of the
 // toolkit's writer, in files of about the same size. libpng reports errors
 // by longjmp: nothing in this function has a destructor to skip.
+// The encoder's working memory (the compressor's window and tables, a few
+// hundred kilobytes) kept for the next picture of this thread: fresh memory
+// costs a page fault per page on first use, more than the encoding of a chart.
+struct BlocoPng {
+    std::unique_ptr<char[]> dados;
+    png_alloc_size_t tamanho;
+    bool em_uso;
+};
+
+std::vector<BlocoPng>& blocos_png()
+{
+    thread_local std::vector<BlocoPng> blocos;
+    return blocos;
+}
+
+png_voidp alocar_png(png_structp, png_alloc_size_t n)
+{
+    auto& blocos = blocos_png();
+    BlocoPng* melhor = nullptr;
+    for (auto& b : blocos)
+        if (!b.em_uso && b.tamanho >= n && (!melhor || b.tamanho < melhor->tamanho))
+            melhor = &b;
+    if (!melhor) {
+        blocos.push_back(BlocoPng{std::unique_ptr<char[]>(new (std::nothrow) char[n]), n, false});
+        melhor = &blocos.back();
+        if (!melhor->dados) {
+            blocos.pop_back();
+            return nullptr;
+        }
+    }
+    melhor->em_uso = true;
+    return melhor->dados.get();
+}
+
+void liberar_png(png_structp, png_voidp p)
+{
+    for (auto& b : blocos_png())
+        if (b.dados.get() == p)
+            b.em_uso = false;
+}
+
 bool codificar_png(SaidaPng* saida, const uchar* bits, int largura, int altura, qsizetype por_linha, int pontos_por_metro)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, alocar_png,
+                                                liberar_png);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -926,23 +988,30 @@ bool codificar_png(SaidaPng* saida, const uchar* bits, int largura, int altura, 
     return saida->ok;
 }
 
-// Bounding box of everything that differs from the background.
+// Bounding box of everything that differs from the background. Each row is
+// searched from both ends only as far as the box found so far leaves open.
 QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
 {
-    int x0 = img.width();
-    int y0 = img.height();
+    const int largura = img.width();
+    const int altura = img.height();
+    int x0 = largura;
+    int y0 = altura;
     int x1 = -1;
     int y1 = -1;
-    for (int y = 0; y < img.height(); ++y) {
+    for (int y = 0; y < altura; ++y) {
         const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            if (linha[x] != fundo) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
+        int x = 0;
+        while (x < largura && linha[x] == fundo)
+            ++x;
+        if (x == largura)
+            continue;
+        x0 = std::min(x0, x);
+        int ultimo = largura - 1;
+        while (ultimo > x1 && linha[ultimo] == fundo)
+            --ultimo;
+        x1 = std::max(x1, ultimo);
+        y0 = std::min(y0, y);
+        y1 = y;
     }
     if (x1 < 0)
         return img.rect();

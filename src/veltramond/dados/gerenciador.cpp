@@ -85,6 +85,8 @@ struct Guardada {
     // pictures that its conversion relied on (it is reused while they hold).
     std::shared_ptr<const json> entregue;
     std::unordered_map<std::string, bool> existencias;
+    // The text of each record in the file, when the store wrote it (else none).
+    std::vector<std::string> textos;
 };
 std::map<std::string, Guardada> g_guardadas;
 
@@ -114,7 +116,6 @@ void _reiniciar_para_testes()
         std::lock_guard<std::recursive_mutex> g(_lock());
         g_guardadas.clear();
     }
-    texto_lista::esquecer();
     std::lock_guard<std::mutex> g(g_ids_mutex);
     g_ids_criados_aqui.clear();
 }
@@ -388,31 +389,78 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
     return valor;
 }
 
-json carregar_para_escrita(const fs::path& caminho)
+ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
+    : dados_(std::move(dados)), textos_(std::move(textos))
+{
+    if (textos_.size() != dados_.size()) textos_.assign(dados_.size(), std::string());
+}
+
+std::size_t ListaParaGravar::posicao_do_id(std::string_view id) const
+{
+    for (std::size_t i = 0; i < dados_.size(); ++i) {
+        const json& r = dados_[i];
+        if (!r.is_object()) continue;
+        auto it = r.find("id");
+        if (it != r.end() && it->is_string() && it->get_ref<const std::string&>() == id) return i;
+    }
+    return dados_.size();
+}
+
+json& ListaParaGravar::alterar(std::size_t i)
+{
+    textos_.at(i).clear();
+    return dados_[i];
+}
+
+void ListaParaGravar::substituir(std::size_t i, json registro) { alterar(i) = std::move(registro); }
+
+void ListaParaGravar::acrescentar(json registro)
+{
+    dados_.push_back(std::move(registro));
+    textos_.emplace_back();
+}
+
+void ListaParaGravar::remover(std::size_t i)
+{
+    dados_.erase(i);
+    textos_.erase(textos_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+ListaParaGravar carregar_para_escrita(const fs::path& caminho)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     EstadoCarga estado;
     std::shared_ptr<const json> lista = ler_lista(caminho, estado);
     if (estado == EstadoCarga::ilegivel) throw ErroGerenciador("gerenciador.erro_lista_ilegivel", texto_u8(caminho));
     auto it = g_guardadas.find(caminho.string());
-    if (it == g_guardadas.end()) return *lista;
+    if (it == g_guardadas.end()) return ListaParaGravar(*lista, {});
     // The list is about to be replaced: take the kept copy instead of copying
-    // it, unless a reader still holds it.
+    // it, unless a reader still holds it. Its texts go with it.
     std::shared_ptr<json> proprio = std::move(it->second.lista);
+    std::vector<std::string> textos = std::move(it->second.textos);
     g_guardadas.erase(it);
     lista.reset();
-    if (proprio.use_count() == 1) return std::move(*proprio);
-    return *proprio;
+    if (proprio.use_count() == 1) return ListaParaGravar(std::move(*proprio), std::move(textos));
+    return ListaParaGravar(*proprio, std::move(textos));
 }
 
-void gravar_lista(const fs::path& caminho, json&& dados)
+void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     g_guardadas.erase(caminho.string());
-    _salvar(caminho, dados);
+    try {
+        // Serialised before the file is touched: a value JSON cannot hold fails here.
+        for (std::size_t i = 0; i < lista.textos_.size(); ++i)
+            if (lista.textos_[i].empty()) lista.textos_[i] = texto_lista::texto_do_registro(lista.dados_[i]);
+        fs::create_directories(caminho.parent_path());
+        io_atomico::escrever_atomico(caminho, texto_lista::pedacos(lista.textos_));
+    } catch (const std::exception& e) {
+        throw ErroGerenciador("gerenciador.erro_gravar", e.what());
+    }
     struct stat st{};
     if (::stat(caminho.c_str(), &st) == 0)
-        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(dados))};
+        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(lista.dados_)), {}, {},
+                                                 std::move(lista.textos_)};
 }
 
 }  // namespace interno
@@ -431,7 +479,7 @@ void _salvar(const fs::path& caminho, const json& dados)
 {
     try {
         fs::create_directories(caminho.parent_path());
-        texto_lista::gravar(caminho, dados);
+        io_atomico::escrever_json_atomico(caminho, dados);
     } catch (const ErroGerenciador&) {
         throw;
     } catch (const std::exception& e) {
@@ -712,8 +760,8 @@ json criar(const std::string& ambiente, const std::string& nome)
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
         const fs::path caminho = _caminho(ambiente);
-        json dados = carregar_para_escrita(caminho);
-        dados.push_back(registro);
+        ListaParaGravar dados = carregar_para_escrita(caminho);
+        dados.acrescentar(registro);
         gravar_lista(caminho, std::move(dados));
     }
     std::lock_guard<std::mutex> g(g_ids_mutex);
@@ -730,17 +778,14 @@ void salvar(const std::string& ambiente, const json& experimento)
 
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
-    json dados = carregar_para_escrita(caminho);
-    bool achou = false;
-    for (auto& registro : dados) {
-        if (!tem_id(registro, id)) continue;
-        json unido = registro;
-        for (auto it = conv.begin(); it != conv.end(); ++it) unido[it.key()] = it.value();
-        registro = std::move(unido);
-        achou = true;
-        break;
+    ListaParaGravar dados = carregar_para_escrita(caminho);
+    const std::size_t i = dados.posicao_do_id(id);
+    if (i < dados.size()) {
+        json& registro = dados.alterar(i);
+        for (auto it = conv.begin(); it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
+    } else {
+        dados.acrescentar(std::move(conv));
     }
-    if (!achou) dados.push_back(std::move(conv));
     gravar_lista(caminho, std::move(dados));
 }
 
@@ -750,12 +795,8 @@ void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
-    json dados = carregar_para_escrita(caminho);
-    for (auto& registro : dados)
-        if (tem_id(registro, exp_id)) {
-            registro["disponivel"] = valor;
-            break;
-        }
+    ListaParaGravar dados = carregar_para_escrita(caminho);
+    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) dados.alterar(i)["disponivel"] = valor;
     gravar_lista(caminho, std::move(dados));
 }
 
@@ -769,25 +810,20 @@ void mover(const std::string& ambiente, const std::string& exp_id, bool para_lix
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path origem = _caminho(ambiente, !para_lixeira);
     const fs::path destino = _caminho(ambiente, para_lixeira);
-    json lista_origem = carregar_para_escrita(origem);
-    const json* achado = nullptr;
-    for (const auto& registro : lista_origem)
-        if (tem_id(registro, exp_id)) {
-            achado = &registro;
-            break;
-        }
-    if (!achado) return;
-    json registro = _exp_para_relativo(*achado);
+    ListaParaGravar lista_origem = carregar_para_escrita(origem);
+    const std::size_t i = lista_origem.posicao_do_id(exp_id);
+    if (i == lista_origem.size()) return;
+    json registro = _exp_para_relativo(lista_origem[i]);
     if (para_lixeira) registro["_excluido_em"] = agora_utc();
 
-    json lista_destino = carregar_para_escrita(destino);
-    json restantes = json::array();
-    for (auto& r : lista_origem)
-        if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
-    lista_destino.push_back(std::move(registro));
+    ListaParaGravar lista_destino = carregar_para_escrita(destino);
+    // Every record with the id leaves the list, not only the first.
+    for (std::size_t j = lista_origem.size(); j-- > i;)
+        if (tem_id(lista_origem[j], exp_id)) lista_origem.remover(j);
+    lista_destino.acrescentar(std::move(registro));
 
     gravar_lista(destino, std::move(lista_destino));
-    gravar_lista(origem, std::move(restantes));
+    gravar_lista(origem, std::move(lista_origem));
 }
 
 }  // namespace
@@ -800,11 +836,10 @@ void excluir_permanente(const std::string& ambiente, const std::string& exp_id)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente, true);
-    json dados = carregar_para_escrita(caminho);
-    json restantes = json::array();
-    for (auto& r : dados)
-        if (!tem_id(r, exp_id)) restantes.push_back(std::move(r));
-    gravar_lista(caminho, std::move(restantes));
+    ListaParaGravar dados = carregar_para_escrita(caminho);
+    for (std::size_t j = dados.size(); j-- > 0;)
+        if (tem_id(dados[j], exp_id)) dados.remover(j);
+    gravar_lista(caminho, std::move(dados));
 }
 
 json duplicar(const json& exp, const std::string& ambiente_destino)
@@ -819,8 +854,8 @@ json duplicar(const json& exp, const std::string& ambiente_destino)
 
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente_destino);
-    json dados = carregar_para_escrita(caminho);
-    dados.push_back(_exp_para_relativo(copia));
+    ListaParaGravar dados = carregar_para_escrita(caminho);
+    dados.acrescentar(_exp_para_relativo(copia));
     gravar_lista(caminho, std::move(dados));
     return copia;
 }

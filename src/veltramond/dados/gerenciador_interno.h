@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dados/gerenciador.h"
 
@@ -26,12 +27,40 @@ std::string minusculas(std::string_view texto);  // Unicode-aware lower case
 // while the file keeps its identity (device, inode, size, times). Takes _lock().
 std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado);
 
+// A list loaded to be written back. Beside each record it holds the record's
+// text in the file as the store last wrote it, so that a write serialises
+// only the records added or changed since; every change goes through the
+// members below, and a record reached through `alterar` loses its text.
+class ListaParaGravar {
+public:
+    ListaParaGravar() = default;
+    // `textos` has one entry per record (empty: not known), or none at all.
+    ListaParaGravar(json dados, std::vector<std::string> textos);
+
+    const json& dados() const { return dados_; }
+    std::size_t size() const { return dados_.size(); }
+    const json& operator[](std::size_t i) const { return dados_[i]; }
+    // The first record whose "id" is the text `id`, or size().
+    std::size_t posicao_do_id(std::string_view id) const;
+
+    json& alterar(std::size_t i);
+    void substituir(std::size_t i, json registro);
+    void acrescentar(json registro);
+    void remover(std::size_t i);
+
+private:
+    friend void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista);
+    json dados_ = json::array();
+    std::vector<std::string> textos_;
+};
+
 // A load meant to be written back: refuses a file that exists but could not
 // be read (or set aside), so that a write never replaces records it did not see.
-json carregar_para_escrita(const fs::path& caminho);
+ListaParaGravar carregar_para_escrita(const fs::path& caminho);
 
-// _salvar, then keeps what was written as the parsed list of the new file.
-void gravar_lista(const fs::path& caminho, json&& dados);
+// Writes the list (the bytes of _salvar), then keeps it and its record texts
+// as the parsed list of the new file.
+void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista);
 
 bool texto_nao_vazio(const json& obj, const char* chave);
 std::string texto_de(const json& obj, const char* chave);

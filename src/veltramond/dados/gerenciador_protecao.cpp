@@ -118,13 +118,12 @@ void set_travado(const std::string& ambiente, const std::string& exp_id, bool va
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
         const fs::path caminho = _caminho(ambiente);
-        json dados = carregar_para_escrita(caminho);
-        for (auto& registro : dados)
-            if (registro.is_object() && texto_de(registro, "id") == exp_id && registro.contains("id")) {
-                registro["travado"] = valor;
-                gravado = registro;
-                break;
-            }
+        ListaParaGravar dados = carregar_para_escrita(caminho);
+        if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) {
+            json& registro = dados.alterar(i);
+            registro["travado"] = valor;
+            gravado = registro;
+        }
         gravar_lista(caminho, std::move(dados));
     }
     try {

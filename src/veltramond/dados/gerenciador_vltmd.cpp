@@ -285,34 +285,30 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
 
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
-    json lista = carregar_para_escrita(caminho);
+    ListaParaGravar lista = carregar_para_escrita(caminho);
     const bool com_id = exp_id.has_value() && !exp_id->empty();
     if (com_id) {
         registro["id"] = *exp_id;
-        json* alvo = nullptr;
-        for (auto& r : lista)
-            if (r.is_object() && r.contains("id") && r["id"].is_string() && r["id"].get_ref<const std::string&>() == *exp_id) {
-                alvo = &r;
-                break;
-            }
-        if (!alvo) {
-            for (auto& r : lista) {
+        std::size_t alvo = lista.posicao_do_id(*exp_id);
+        if (alvo == lista.size()) {
+            for (std::size_t i = 0; i < lista.size(); ++i) {
+                const json& r = lista[i];
                 if (!r.is_object() || !r.contains("nome") || !r["nome"].is_string() || !registro.contains("nome") ||
                     r["nome"] != registro["nome"])
                     continue;
                 const std::string id = texto_de(r, "id");
                 if (ids_protegidos.count(id)) continue;
-                alvo = &r;
+                alvo = i;
                 break;
             }
         }
-        if (alvo)
-            *alvo = registro;
+        if (alvo < lista.size())
+            lista.substituir(alvo, registro);
         else
-            lista.push_back(registro);
+            lista.acrescentar(registro);
     } else {
         registro["id"] = novo_uuid();
-        lista.push_back(registro);
+        lista.acrescentar(registro);
     }
     gravar_lista(caminho, std::move(lista));
     return registro;

@@ -1,22 +1,24 @@
 #pragma once
-// Store files (a JSON list written with an indent of 2) written from the
-// texts of their records kept between writes: a write serialises only the
-// records that changed since the file's last write. The bytes are those of a
+// The text of a store file (a JSON list written with an indent of 2) put
+// together from the texts of its records, so that a writer that keeps those
+// texts serialises only the records that changed. The bytes are those of a
 // full dump(2, ' ', false) of the list.
 
-#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace veltramond::dados::texto_lista {
 
-// Writes `lista` to `caminho` through io_atomico::escrever_atomico, keeping
-// the texts of its records for the file's next write. Throws what
-// io_atomico::json_texto and escrever_atomico throw; a value JSON cannot hold
-// fails before the file is touched.
-void gravar(const std::filesystem::path& caminho, const nlohmann::ordered_json& lista);
+// A record's text as it stands inside the list: one level of indent more
+// than its own dump. Throws what io_atomico::json_texto throws (a value JSON
+// cannot hold, text that is not UTF-8).
+std::string texto_do_registro(const nlohmann::ordered_json& registro);
 
-// Forgets every kept text.
-void esquecer();
+// The file's bytes as pieces, in order: the record texts with the list's
+// brackets and separators between them. The pieces point into `textos`.
+std::vector<std::string_view> pedacos(const std::vector<std::string>& textos);
 
 }  // namespace veltramond::dados::texto_lista
