@@ -11,6 +11,8 @@
 #include "crash_qt.h"
 #include "instancia_unica.h"
 #include "log_arquivo.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/galerias/importar_imagens.h"
 #include "telas/tela_analisador.h"
 #include "telas/tela_selecao.h"
 #include "veltramond_app.h"
@@ -44,6 +46,10 @@ int main(int argc, char** argv)
         // Lives for the whole process; the process ends without tearing it
         // down, since daemon threads may still be using what it owns.
         telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
+        telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
+        telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
+            telas::galerias::_importar_imagens(tela, tela->_sh);
+        };
         auto* app = new VeltramondApp();
         (void)app;
         QApplication::exec();

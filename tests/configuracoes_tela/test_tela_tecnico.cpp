@@ -147,12 +147,12 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
         titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
     EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
-    // Build order, column by column; the security card's place is left to
-    // the institution-key work.
+    // Build order, column by column; the security card comes last, in "Dados".
     const std::vector<QFrame*> ordem = {t->frame_update, t->frame_modo,  t->frame_csv,
                                         t->frame_analisador, t->frame_senhas, t->frame_inst,
                                         t->frame_sec,        t->frame_up,     t->frame_email};
-    ASSERT_EQ(t->_cards_hover.size(), ordem.size());
+    ASSERT_EQ(t->_cards_hover.size(), ordem.size() + 1);
+    EXPECT_EQ(t->_cards_hover.back()->parentWidget(), t->col_dados);
     for (std::size_t i = 0; i < ordem.size(); ++i) EXPECT_EQ(t->_cards_hover[i].data(), ordem[i]) << i;
     for (QFrame* f : {t->frame_update, t->frame_modo, t->frame_csv, t->frame_analisador})
         EXPECT_EQ(f->parentWidget(), t->col_sistema);

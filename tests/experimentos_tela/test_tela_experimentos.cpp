@@ -1,6 +1,7 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include <QApplication>
@@ -17,6 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/utils.h"
+#include "telas/experimentos/tooltip.h"
+#include <QMouseEvent>
+#include <QShortcut>
 #include "_base.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
@@ -317,4 +323,287 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     EXPECT_EQ(abrir()->_n_novos_construcao, 1);
     EXPECT_EQ(vt_app_teste::ler_arquivo(arq).front(), '[');
     (void)copia;
+}
+
+// Locked experiments: the rule holds inside the actions, not only on the
+// cards. Emptying the trash keeps them and reports only what was deleted.
+TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
+{
+    J livre = semear("aula", "livre");
+    J preso = semear("aula", "preso");
+    ger::set_travado("aula", preso["id"], true);
+    std::vector<QString> avisos;
+    te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+        avisos.push_back(p.msg);
+        return std::string();
+    });
+    auto* tela = abrir();
+    tela->_toggle_travado(preso);  // unlocking is the Responsible Professor's
+    EXPECT_EQ(ger::listar("aula")[1]["travado"], true);
+    tela->_excluir(preso["id"]);
+    EXPECT_EQ(ger::listar("aula").size(), 2u);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_TRUE(relatos_.empty());
+
+    // Locked items that reached the trash (by the Responsible Professor).
+    ger::excluir("aula", preso["id"]);
+    ger::excluir("aula", livre["id"]);
+    tela->_toggle_lixeira();
+    tela->_excluir_permanente(preso["id"]);
+    EXPECT_EQ(ger::listar_lixeira("aula").size(), 2u);
+    tela->_limpar_lixeira();
+    ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+    EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
+    ASSERT_EQ(relatos_.size(), 1u);
+    EXPECT_EQ(relatos_[0], std::make_pair(livre["id"].get<std::string>(), std::string("deletado")));
+
+    delete tela_.data();
+    app->sessao["eh_responsavel"] = true;
+    tela = abrir();
+    tela->_toggle_lixeira();
+    tela->_excluir_permanente(preso["id"]);
+    EXPECT_TRUE(ger::listar_lixeira("aula").empty());
+    te::utils::_responder_dialogos(nullptr);
+}
+
+TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
+{
+    J orig = semear("aula", "orig");
+    ger::set_travado("aula", orig["id"], true);
+    orig = ger::listar("aula")[0];
+    auto* tela = abrir();
+    tela->_duplicar(orig);
+    ASSERT_TRUE(tela->_pop_dup);
+    const QPointer<QFrame> primeiro = tela->_pop_dup;
+    tela->_duplicar(orig);  // one popover at a time
+    vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, 2);
+    EXPECT_TRUE(primeiro.isNull());
+    tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
+    EXPECT_FALSE(tela->_pop_dup);
+    ASSERT_EQ(ger::listar("pesquisa").size(), 1u);
+    EXPECT_EQ(ger::listar("pesquisa")[0]["nome"], "orig (c\u00f3pia)");
+    EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
+    EXPECT_EQ(tela->_lista->specs().size(), 1u);
+    auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
+
+    tela->_duplicar(orig);
+    tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
+    EXPECT_EQ(ger::listar("aula").size(), 2u);
+    EXPECT_EQ(tela->_lista->specs().size(), 2u);
+}
+
+// Archives through the screen: an import whose name exists asks first; the
+// export of all never writes over what the folder holds.
+TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
+{
+    const J a = semear("aula", "Mesmo");
+    semear("aula", "Mesmo");
+    const fs::path pasta = vt_teste::nova_pasta("exp_tela");
+    const fs::path arq = pasta / "um.vltmd";
+    ger::exportar(a, arq);
+    { std::ofstream(pasta / "Mesmo.vltmd") << "antigo"; }
+
+    std::vector<std::string> respostas{"nao", "sim"};
+    std::vector<QString> mensagens;
+    te::utils::_responder_dialogos([&](const te::utils::PedidoDialogo& p) {
+        mensagens.push_back(p.msg);
+        if (p.valores.size() == 2 && !respostas.empty()) {
+            auto r = respostas.front();
+            respostas.erase(respostas.begin());
+            return p.valores[r == "sim" ? 1 : 0];
+        }
+        return p.valores.empty() ? std::string() : p.valores.front();
+    });
+    auto salvo = te::TelaExperimentos::seletor;
+    te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString(arq.string()); };
+    te::TelaExperimentos::seletor.pasta = [&](const QString&) { return QString::fromStdString(pasta.string()); };
+    auto* tela = abrir();
+    tela->_importar();
+    EXPECT_EQ(ger::listar("aula").size(), 2u);
+    tela->_importar();
+    EXPECT_EQ(ger::listar("aula").size(), 3u);
+    EXPECT_EQ(tela->_lista->specs().size(), 3u);
+
+    tela->_exportar_todos();
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta)) ++n;
+    EXPECT_EQ(n, 2 + 3);
+    std::ifstream f(pasta / "Mesmo.vltmd");
+    std::string antigo;
+    f >> antigo;
+    EXPECT_EQ(antigo, "antigo");
+    ASSERT_TRUE(tela->_dlg_aviso_atual);
+    EXPECT_TRUE(tela->_dlg_aviso_atual->findChild<QLabel*>(QStringLiteral("mensagem"))->text().startsWith(QStringLiteral("3")));
+
+    // Not an archive: the error, nothing added.
+    { std::ofstream(pasta / "lixo.vltmd") << "nada"; }
+    te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString((pasta / "lixo.vltmd").string()); };
+    tela->_importar();
+    EXPECT_EQ(ger::listar("aula").size(), 3u);
+    EXPECT_EQ(mensagens.back(), QString::fromStdString(t("experimentos.importar_erro")));
+    te::TelaExperimentos::seletor = salvo;
+    te::utils::_responder_dialogos(nullptr);
+}
+
+TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
+{
+    app->sessao["perfil"] = "tecnico";
+    auto* tela = abrir();
+    EXPECT_EQ(tela->_itens_opcoes().size(), 3u);
+    delete tela_.data();
+    app->sessao["perfil"] = "pesquisador";
+    tela = abrir();
+    const auto itens = tela->_itens_opcoes();
+    ASSERT_EQ(itens.size(), 6u);
+    EXPECT_EQ(itens[3].first, QString::fromStdString(t("experimentos.historico_menu")));
+    EXPECT_EQ(itens[4].first, QStringLiteral("Analisador Veltramond"));
+
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(tela->_overlay_opcoes);
+    EXPECT_EQ(tela->_overlay_opcoes->height(), 12 + 6 * (45 + 6));
+    tela->_abrir_opcoes();  // the button toggles
+    EXPECT_FALSE(tela->_overlay_opcoes);
+    tela->_abrir_opcoes();
+    auto botoes = tela->_overlay_opcoes->findChildren<QPushButton*>();
+    ASSERT_EQ(botoes.size(), 6);
+    botoes[3]->click();
+    EXPECT_FALSE(tela->_overlay_opcoes);
+    vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, 5);
+    EXPECT_EQ(app->_tela_atual, "historico");
+}
+
+TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
+{
+    auto* tela = abrir();
+    tela->_on_resultado_update(true);
+    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, 5);
+    EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
+    EXPECT_TRUE(tela->_piscar_estado);
+
+    std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
+                           {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
+    tela->_on_resultado_pacotes(pacotes);
+    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, 5);
+    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}, {"s", "s"}})));
+    tela->_abrir_dialog_pacotes();
+    ASSERT_TRUE(tela->_dlg_pacotes);
+    const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(tags[1]->text(), QStringLiteral(" [sons]"));
+
+    // Installing: one run per package at a time; a success drops the package
+    // from the list, and the last one hides the banner and closes the dialog.
+    int chamadas = 0;
+    std::function<void(bool, const std::string&)> pendente;
+    auto salvo = te::TelaExperimentos::instalar_pacote_fn;
+    te::TelaExperimentos::instalar_pacote_fn = [&](const J&, const std::string&, auto, auto done) {
+        ++chamadas;
+        pendente = done;
+    };
+    te::utils::RelogioManual relogio;
+    auto instalar = tela->_dlg_pacotes->findChildren<QPushButton*>(QStringLiteral("instalar"));
+    ASSERT_EQ(instalar.size(), 2);
+    instalar[0]->click();
+    instalar[0]->click();
+    EXPECT_EQ(chamadas, 1);
+    std::thread([pendente] { pendente(true, "\"Figuras A\" instalado com sucesso."); }).join();
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, 5);
+    ASSERT_EQ(tela->_pacotes_disponiveis.size(), 1u);
+    EXPECT_EQ(tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
+              QStringLiteral("\"Figuras A\" instalado com sucesso."));
+    instalar[1]->click();
+    std::thread([pendente] { pendente(true, "ok"); }).join();
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, 5);
+    EXPECT_TRUE(tela->_banner_pacotes->isVisible());
+    relogio.avancar(1500);
+    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, 5);
+    EXPECT_FALSE(tela->_banner_pacotes->isVisible());
+    EXPECT_FALSE(tela->_dlg_pacotes);
+    te::TelaExperimentos::instalar_pacote_fn = salvo;
+
+    tela->_configuracoes();
+    EXPECT_EQ(app->_tela_atual, "tecnico");
+}
+
+TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
+{
+    const QRect r(10, 20, 100, 50);
+    struct Caso {
+        QPoint p;
+        bool dentro;
+    };
+    for (const auto& c : std::vector<Caso>{{{10, 20}, true}, {{109, 69}, true}, {{110, 40}, false}, {{50, 70}, false},
+                                           {{9, 40}, false}}) {
+        EXPECT_EQ(te::_dentro_do_retangulo(r, c.p), c.dentro) << c.p.x() << "," << c.p.y();
+    }
+
+    te::utils::RelogioManual relogio;
+    QWidget w;
+    auto* filho = new QPushButton(QStringLiteral("x"), &w);
+    te::_attach_tooltip(&w, QStringLiteral("linha 1\nlinha 2"));
+    auto dica = [&w] { return w.findChild<QLabel*>(); };
+    QEvent entrar(QEvent::Enter);
+    QApplication::sendEvent(filho, &entrar);
+    relogio.avancar(699);
+    EXPECT_EQ(dica(), nullptr);
+    QApplication::sendEvent(&w, &entrar);  // moving onto the parent restarts nothing
+    relogio.avancar(1);
+    ASSERT_NE(dica(), nullptr);
+    EXPECT_EQ(dica()->text(), QStringLiteral("linha 1\nlinha 2"));
+    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(filho, &clique);
+    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, 2);
+    EXPECT_EQ(dica(), nullptr);
+}
+
+// Escape acts as Back only while this screen is the one in view: once the
+// window shows another screen, the binding left behind does nothing.
+TEST_F(TelaExp, EscapeSoNaTelaEmVista)
+{
+    auto* atalho = app->findChild<QShortcut*>();
+    ASSERT_NE(atalho, nullptr);
+    app->navegar("experimentos");
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_EQ(app->_tela_atual, "perfil");
+    app->navegar("mini");
+    auto* tela = abrir();  // binds Escape, but "mini" stays in view
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_EQ(app->_tela_atual, "mini");
+    EXPECT_FALSE(tela->_modo_lixeira);
+}
+
+// Menu and popover close on a press outside them (once armed), not on one
+// inside; each removes only its own watcher.
+TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
+{
+    const J orig = semear("aula", "x");
+    auto* tela = abrir();
+    auto pressionar = [](QWidget* w, QPoint local) {
+        const QPoint global = w->mapToGlobal(local);
+        QMouseEvent ev(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(w, &ev);
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    };
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
+    EXPECT_TRUE(tela->_overlay_opcoes);
+    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(tela->_overlay_opcoes);
+    EXPECT_FALSE(tela->_bind_fora_opcoes);
+
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    tela->_duplicar(orig);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, 2));
+    tela->_fechar_opcoes();
+    EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
+    pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
+    EXPECT_TRUE(tela->_pop_dup);
+    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(tela->_pop_dup);
+    EXPECT_FALSE(tela->_pop_dup_bind);
 }

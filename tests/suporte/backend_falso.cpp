@@ -156,7 +156,9 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
         if (!hash_confere(c)) return J{{"ok", false}};
         J pendentes = J::array();
         for (const auto& x : e->solicitacoes)
-            if (x.grupo == s(c, "p_grupo") && !x.selado) pendentes.push_back({{"machine_id", x.machine_id}, {"pub", x.pub}});
+            if (x.grupo == s(c, "p_grupo") && !x.selado)
+                pendentes.push_back({{"machine_id", x.machine_id}, {"pub", x.pub}, {"hostname", x.hostname},
+                                     {"fingerprint", x.fingerprint}});
         return J{{"ok", true}, {"janela_aberta", e->janela[s(c, "p_grupo")]}, {"pendentes", pendentes}};
     });
     rpc("responder_k1", [e, s, hash_confere](const J& c) {
@@ -273,6 +275,13 @@ void BackendFalso::inserir(const std::string& tabela, nlohmann::ordered_json lin
 {
     std::lock_guard trava(mutex_);
     tabelas_[tabela].linhas.push_back(std::move(linha));
+}
+
+void BackendFalso::alterar_linhas(const std::string& tabela,
+                                 const std::function<void(nlohmann::ordered_json& linhas)>& f)
+{
+    std::lock_guard trava(mutex_);
+    f(tabelas_[tabela].linhas);
 }
 
 nlohmann::ordered_json BackendFalso::linhas(const std::string& tabela) const

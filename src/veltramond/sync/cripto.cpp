@@ -22,6 +22,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QDateTime>
 #include <QString>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -262,6 +263,30 @@ bool salvar_k1(std::string_view k1)
     // Two writers in one process would share the temporary name.
     std::lock_guard trava(g_escrita_k1);
     try {
+        if (!interno::escrever_segredo(_caminho_k1(), k1)) return false;
+        const auto lido = carregar_k1();
+        return lido && *lido == k1;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool salvar_k1_guardando_anterior(std::string_view k1, fs::path* anterior)
+{
+    std::lock_guard trava(g_escrita_k1);
+    try {
+        const auto antiga = carregar_k1();
+        if (antiga && *antiga != k1) {
+            // A key that opens data no other copy may hold: never dropped.
+            const std::string carimbo =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
+            fs::path destino = fs::path(_caminho_k1().string() + ".anterior-" + carimbo);
+            for (int i = 2; fs::exists(destino); ++i)
+                destino = fs::path(_caminho_k1().string() + ".anterior-" + carimbo + "-" + std::to_string(i));
+            if (!interno::escrever_segredo(destino, *antiga)) return false;
+            if (anterior) *anterior = destino;
+            interno::log("AVISO", "K1 anterior diferente guardada em " + destino.string());
+        }
         if (!interno::escrever_segredo(_caminho_k1(), k1)) return false;
         const auto lido = carregar_k1();
         return lido && *lido == k1;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,12 @@ std::optional<std::string> carregar_k1();
 // Atomic write (temporary file, fsync, rename), user-only permissions, read
 // back. Writers within the process are serialised.
 bool salvar_k1(std::string_view k1);
+// As salvar_k1; when the key file already holds a different valid key, that
+// key is first written aside as "inst_key.bin.anterior-<UTC stamp>" (same
+// protections) and its path put in *anterior. Under the writers' lock, so no
+// other writer slips in between. False (nothing replaced) when the old key
+// cannot be kept.
+bool salvar_k1_guardando_anterior(std::string_view k1, std::filesystem::path* anterior);
 bool k1_disponivel();
 
 // ---- K1 container ----
@@ -118,6 +125,14 @@ bool _upsert_blob_supabase(const std::string& grupo, const std::string& blob, co
 
 // "ok", "precisa_codigo", "precisa_criar" or "indisponivel".
 std::string estado_k1(const std::string& grupo);
+// Whether a new K1 may be drawn: only when this machine has none and the
+// backend confirmed that the group has no backup (or no backend is
+// configured). Silence is not absence: a second K1 that the other machines
+// never get would split the institution's data.
+bool _criacao_permitida(bool tem_k1_local, const ConsultaBlob& consulta);
+// As estado_k1, but "sem_resposta" where estado_k1 would say "precisa_criar"
+// without the backend's confirmation. Screens that offer creation use this.
+std::string estado_k1_confirmado(const std::string& grupo);
 
 class RotacaoK1 {
 public:
@@ -133,6 +148,8 @@ public:
 
     // The typed text is the same code as rc (separators, blanks, case ignored).
     bool conferir(std::string_view digitado) const;
+    // Whether `k1` is this rotation's key (compared by hash, in constant time).
+    bool chave_igual(std::string_view k1) const;
     // "<RotacaoK1 grupo='...' k1_nova=True>": never the code, K1, blob or hash.
     std::string texto() const;
 
@@ -152,7 +169,9 @@ std::optional<RotacaoK1> preparar_k1(const std::string& grupo);
 // "ok", "erro_local" or "erro_rede".
 std::string comitar_k1(const RotacaoK1& rot);
 std::optional<std::string> criar_k1(const std::string& grupo);
-bool aplicar_codigo(const std::string& grupo, std::string_view rc);
+// A different key already on this machine is kept aside (see
+// salvar_k1_guardando_anterior); its new path goes to *anterior when given.
+bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior = nullptr);
 void _notificar_codigo_gerado(std::optional<bool> houve_anterior);
 
 // ---- machine enrolment (hand-over of K1) ----
@@ -172,7 +191,10 @@ std::optional<nlohmann::json> solicitar_matricula(const std::string& grupo, cons
 bool buscar_k1_selada(const std::string& grupo, const std::string& machine_id, bool ja_esperava = false);
 void _reportar_k1_ok(const std::string& grupo);
 std::optional<nlohmann::json> listar_solicitacoes(const std::string& grupo);
-int atender_matriculas(const std::string& grupo, bool so_com_janela = true);
+// With `so_pubs`, only the requests whose "pub" (as listed) is in it are served:
+// the machines someone looked at and confirmed.
+int atender_matriculas(const std::string& grupo, bool so_com_janela = true,
+                       const std::vector<std::string>* so_pubs = nullptr);
 void atender_em_background(const std::string& grupo, int intervalo = 30);
 bool _atendendo();
 std::optional<nlohmann::json> abrir_janela_matricula(const std::string& grupo, double horas,

@@ -16,6 +16,22 @@ std::string estado_k1(const std::string& grupo)
     return "precisa_criar";
 }
 
+bool _criacao_permitida(bool tem_k1_local, const ConsultaBlob& consulta)
+{
+    if (tem_k1_local || consulta.blob) return false;
+    return consulta.respondeu || instituicao::supabase_config::SUPABASE_URL().empty();
+}
+
+std::string estado_k1_confirmado(const std::string& grupo)
+{
+    if (!_CRIPTO_OK()) return "indisponivel";
+    if (carregar_k1()) return "ok";
+    if (grupo.empty()) return "precisa_criar";
+    const auto consulta = _consultar_blob_supabase(grupo);
+    if (consulta.blob) return "precisa_codigo";
+    return _criacao_permitida(false, consulta) ? "precisa_criar" : "sem_resposta";
+}
+
 RotacaoK1::RotacaoK1(std::string grupo, std::string rc_, std::string k1, std::string blob, std::string k1_hash,
                      bool k1_nova_, std::optional<bool> ja_havia_blob_)
     : rc(std::move(rc_)),
@@ -43,6 +59,8 @@ bool RotacaoK1::conferir(std::string_view digitado) const
     return iguais_tempo_constante(a, b);
 }
 
+bool RotacaoK1::chave_igual(std::string_view k1) const { return iguais_tempo_constante(sha256_hex(k1), _k1_hash); }
+
 std::string RotacaoK1::texto() const
 {
     std::string citado = "'";
@@ -59,8 +77,7 @@ std::optional<RotacaoK1> preparar_k1(const std::string& grupo)
     if (!_CRIPTO_OK() || grupo.empty()) return std::nullopt;
     const auto local = carregar_k1();
     const auto consulta = _consultar_blob_supabase(grupo);
-    if (!local && (consulta.blob || (!consulta.respondeu && !instituicao::supabase_config::SUPABASE_URL().empty())))
-        return std::nullopt;
+    if (!local && !_criacao_permitida(false, consulta)) return std::nullopt;
     const std::string k1 = local ? *local : aleatorio(32);
     const std::string rc = gerar_codigo_recuperacao();
     const std::string blob = _montar_blob_v4(k1, _normalizar_codigo(rc));
@@ -88,14 +105,14 @@ std::optional<std::string> criar_k1(const std::string& grupo)
     return rot->rc;
 }
 
-bool aplicar_codigo(const std::string& grupo, std::string_view rc)
+bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior)
 {
     if (!_CRIPTO_OK() || grupo.empty()) return false;
     const auto blob = _buscar_blob_supabase(grupo);
     if (!blob) return false;
     auto k1 = _abrir_blob_v4(*blob, _normalizar_codigo(rc));
     if (!k1) return false;
-    const bool salvo = salvar_k1(*k1);
+    const bool salvo = salvar_k1_guardando_anterior(*k1, anterior);
     std::fill(k1->begin(), k1->end(), '\0');
     if (!salvo) return false;
     _reportar_k1_ok(grupo);

@@ -1,5 +1,6 @@
 // Hand-over of K1 between machines of one institution (enrolment) and the
 // silent set-up that drives both sides.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -191,7 +192,7 @@ bool eh_verdadeiro_json(const nlohmann::json& obj, const char* chave)
 
 }  // namespace
 
-int atender_matriculas(const std::string& grupo, bool so_com_janela)
+int atender_matriculas(const std::string& grupo, bool so_com_janela, const std::vector<std::string>* so_pubs)
 {
     const auto k1 = carregar_k1();
     const auto hash = k1_hash_local();
@@ -204,6 +205,7 @@ int atender_matriculas(const std::string& grupo, bool so_com_janela)
     for (const auto& entrada : (*lista)["pendentes"]) {
         try {
             const std::string pub_b64 = entrada.at("pub").get<std::string>();
+            if (so_pubs && std::find(so_pubs->begin(), so_pubs->end(), pub_b64) == so_pubs->end()) continue;
             const auto mid = entrada.at("machine_id");
             const auto pub = de_base64(pub_b64);
             if (!pub || pub->size() != 32) continue;

@@ -1,9 +1,15 @@
 // The security card's place: the last card of the "Dados" column. The
-// institution-key work builds its content here.
+// card itself, its dialogs and its decisions live in telas/seguranca/.
 #include "telas/configuracoes/tela_tecnico.h"
+
+#include "telas/i18n.h"
+#include "telas/seguranca/card_seguranca.h"
 
 namespace veltramond::telas {
 
-void TelaTecnico::_montar_card_seguranca() {}
+void TelaTecnico::_montar_card_seguranca()
+{
+    seguranca::montar_card_seguranca(this, app, _card(col_dados, i18n::tq("configuracoes.seguranca_titulo")), &_job_cripto);
+}
 
 }  // namespace veltramond::telas

@@ -27,6 +27,12 @@
 #include "telas/widgets_scroll.h"
 #include "veltramond_app.h"
 #include "dados/json_entrada.h"
+#include "atualizacao/pacotes.h"
+#include "atualizacao/verificar.h"
+#include "instituicao/responsavel_cache.h"
+#include "sync/sincronizador.h"
+#include "telas/experimentos/arquivos_exp.h"
+#include "telas/experimentos/tela_experimentos_interno.h"
 
 namespace veltramond::telas {
 
@@ -36,207 +42,20 @@ using i18n::t;
 using i18n::tq;
 using json = nlohmann::ordered_json;
 
+using interno::css_cor;
+using interno::q;
+
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QColor cor_de(const std::string& s) { return cores::qcor(s); }
-QString css_cor(const QString& nome) { return cores::qcor(nome.toStdString()).name(); }
+// The screen that receives the lab sync's completion; a screen being torn
+// down clears the slot only while it is still its own.
+QPointer<TelaExperimentos> g_tela_sync;
 
 }  // namespace
 
-// ---- card list -------------------------------------------------------------
-
-_ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h)
-    : CanvasListaBase(master, font_item, true, QStringLiteral("gray15")), _sh(sh), _font_item(font_item), _btn_h(btn_h)
-{
-    _f_tit = _fonte(font_item, true);
-    _f_item = _fonte(font_item);
-    _f_sub = _fonte(std::max(10, font_item - 3));
-    _f_btn = _fonte(font_botao);
-    _f_badge = _fonte(std::max(10, sh / 82), true);
-    _f_fase = _fonte(std::max(10, font_item - 4));
-    _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    _f_fase.setStyleHint(QFont::Monospace);
-}
-
-void _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
-{
-    _specs = std::move(specs);
-    _texto_vazio = texto_vazio;
-    _tem_dados = true;
-    _redesenhar();
-}
-
-int _ListaExperimentos::_altura_botoes(const ex::SpecCard& spec) const
-{
-    int n = 1;
-    for (const auto& b : spec.botoes) n = std::max(n, static_cast<int>(std::count(b.texto.begin(), b.texto.end(), '\n')) + 1);
-    if (n == 1) return _btn_h;
-    return std::max(_btn_h, QFontMetrics(_f_btn).lineSpacing() * n + 12);
-}
-
-int _ListaExperimentos::_alt_card(const ex::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const
-{
-    int h = 10 + lh_tit + 2 + lh_sub + 2 + 6 + btn_h + 10;
-    if (spec.aviso && !spec.aviso->empty()) h += lh_sub + 2;
-    if (spec.fases && !spec.fases->empty()) h += 8 + static_cast<int>(spec.fases->size()) * lh_fase + 8;
-    return h;
-}
-
-void _ListaExperimentos::_registrar(const std::shared_ptr<RegistroBotao>& reg)
-{
-    std::weak_ptr<RegistroBotao> fraco = reg;
-    auto acao = [fraco] {
-        if (auto r = fraco.lock()) {
-            auto cb = r->cb;  // the callback may redraw the list and drop the record
-            if (cb) cb();
-        }
-    };
-    const Acao a{acao, reg->fg, reg->hover, reg->rect};
-    _acoes[reg->rect] = a;
-    _acoes[reg->txt] = a;
-    for (QGraphicsItem* filho : reg->txt->childItems()) _acoes[filho] = a;
-}
-
-int _ListaExperimentos::_desenhar_conteudo(int w)
-{
-    _botoes.clear();
-    _registros.clear();
-    _faixas.clear();
-    _hover_card = nullptr;
-    if (_specs.empty()) {
-        if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
-        return 120;
-    }
-    const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
-    const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
-    const int lh_fase = QFontMetrics(_f_fase).lineSpacing();
-    const QFontMetrics fm_btn(_f_btn);
-    const int bw_min = largura_botao_min();
-    auto natural = [&](const std::string& texto) {
-        int larg = 0;
-        for (const QString& l : q(texto).split(QLatin1Char('\n'))) larg = std::max(larg, fm_btn.horizontalAdvance(l));
-        return std::max(bw_min, larg + 16);
-    };
-    std::vector<int> larg_col;
-    for (const auto& s : _specs)
-        for (size_t i = 0; i < s.botoes.size(); ++i) {
-            if (larg_col.size() <= i) larg_col.push_back(0);
-            larg_col[i] = std::max(larg_col[i], natural(s.botoes[i].texto));
-        }
-    if (!larg_col.empty()) {
-        int soma = 6 * (static_cast<int>(larg_col.size()) - 1);
-        for (int l : larg_col) soma += l;
-        if (soma > w - 8 - 20 - 12) larg_col.clear();
-    }
-
-    int y = 5;
-    for (const auto& spec : _specs) {
-        const int x0 = 8, x1 = w - 8;
-        const int row_h = _altura_botoes(spec);
-        const int altura = _alt_card(spec, lh_tit, lh_sub, lh_fase, row_h);
-        auto* card = _rrect(x0, y, x1, y + altura, 8, cor_de("gray20"), cor_de("gray22"), 1);
-        _faixas.push_back({y, y + altura, card});
-        const int cx = x0 + 12;
-        int cy = y + 10;
-        int tx = cx;
-        if (spec.numero) {
-            _texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de("gray50"));
-            tx = cx + std::max(28, _font_item * 2) + 4;
-        }
-        const int w_datas = spec.datas.empty() ? 0 : QFontMetrics(_f_sub).horizontalAdvance(q(spec.datas));
-        _texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de("gray90"));
-        if (!spec.datas.empty()) _texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de("gray50"), Qt::AlignRight | Qt::AlignTop);
-        cy += lh_tit + 2;
-        _texto(cx, cy, q(spec.resumo), _f_sub, cor_de("gray50"));
-        cy += lh_sub + 2;
-        if (spec.aviso && !spec.aviso->empty()) {
-            _texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00));
-            cy += lh_sub + 2;
-        }
-        cy += 6;
-        int bx = cx;
-        for (size_t i = 0; i < spec.botoes.size(); ++i) {
-            const auto& b = spec.botoes[i];
-            const int bw = i < larg_col.size() ? larg_col[i] : natural(b.texto);
-            auto reg = std::make_shared<RegistroBotao>();
-            reg->cb = b.cb;
-            reg->fg = cor_de(b.fg);
-            reg->hover = cor_de(b.hover);
-            const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(b.texto), reg->fg, reg->hover, nullptr, _f_btn,
-                                                b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
-            reg->rect = rect;
-            reg->txt = txt;
-            _registrar(reg);
-            _registros.push_back(reg);
-            if (!b.chave.empty()) _botoes[{spec.exp_id, b.chave}] = reg;
-            bx += bw + 6;
-        }
-        if (spec.badge)
-            _texto(bx + 2, cy + row_h / 2, q(spec.badge->first), _f_badge, cor_de(spec.badge->second),
-                   Qt::AlignLeft | Qt::AlignVCenter);
-        cy += row_h;
-        if (spec.fases && !spec.fases->empty()) {
-            cy += 8;
-            const int bloco = static_cast<int>(spec.fases->size()) * lh_fase + 8;
-            _rrect(cx, cy, x1 - 12, cy + bloco, 4, cor_de("gray16"));
-            int fy = cy + 4;
-            for (const auto& linha : *spec.fases) {
-                _texto(cx + 6, fy, q(linha), _f_fase, cor_de("gray60"));
-                fy += lh_fase;
-            }
-            cy += bloco;
-        }
-        y += altura + 10;
-    }
-    return y;
-}
-
-bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::string& chave,
-                                         const std::optional<std::string>& texto, const std::optional<std::string>& fg,
-                                         const std::optional<std::string>& hover, std::function<void()> cb)
-{
-    const auto it = _botoes.find({exp_id, chave});
-    if (it == _botoes.end()) return false;
-    auto& reg = it->second;
-    if (texto) reg->txt->setText(q(*texto));
-    if (fg) {
-        reg->fg = cor_de(*fg);
-        reg->rect->setBrush(reg->fg);
-    }
-    if (hover) reg->hover = cor_de(*hover);
-    if (cb) reg->cb = std::move(cb);
-    _registrar(reg);
-    return true;
-}
-
-QGraphicsItem* _ListaExperimentos::_card_sob(const QPoint& pos_vista) const
-{
-    const double y = _vista()->mapToScene(pos_vista).y();
-    for (const auto& f : _faixas)
-        if (f.topo <= y && y <= f.base) return f.card;
-    return nullptr;
-}
-
-void _ListaExperimentos::_ao_mover(const QPoint& pos_vista)
-{
-    CanvasListaBase::_ao_mover(pos_vista);
-    QGraphicsItem* card = _card_sob(pos_vista);
-    if (card == _hover_card) return;
-    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de("gray22"), 1));
-    _hover_card = card;
-    if (auto* novo = dynamic_cast<QGraphicsPathItem*>(card)) novo->setPen(QPen(cor_de("gray40"), 1));
-}
-
-void _ListaExperimentos::_ao_sair()
-{
-    CanvasListaBase::_ao_sair();
-    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de("gray22"), 1));
-    _hover_card = nullptr;
-}
-
-// ---- the screen ------------------------------------------------------------
-
+std::function<void(VeltramondApp*)> TelaExperimentos::abrir_analisador_fn;
+std::function<void(VeltramondApp*, const std::string&)> TelaExperimentos::aviso_sync_fn;
+std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 std::function<void(const std::string&, const std::string&)> TelaExperimentos::sync_status_fn;
 
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
@@ -292,15 +111,35 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
                           ? sessao["eh_responsavel"].get<bool>()
                           : (sessao.contains("eh_responsavel") && !sessao["eh_responsavel"].is_null() &&
                              sessao["eh_responsavel"] != 0 && sessao["eh_responsavel"] != "");
+    const std::string perfil = sessao.value("perfil", json("")).is_string() ? sessao.value("perfil", std::string()) : "";
+    if (perfil == "professor" || perfil == "pesquisador") {
+        QPointer<TelaExperimentos> eu(this);
+        utils::after(this, 700, [eu, perfil] {
+            if (!eu) return;
+            try {
+                if (aviso_sync_fn) aviso_sync_fn(eu->app, perfil);
+            } catch (...) {
+            }
+        });
+    }
     if (_eh_responsavel) {
-        // The name comes from the local cache only once the institution side
-        // offers it; until then the banner carries the title alone.
+        // Local cache only: building the screen never waits on the network.
+        std::string nome_resp;
+        try {
+            const auto info = instituicao::responsavel_cache::info_responsavel(true);
+            if (info && info->is_object() && info->contains("nome") && (*info)["nome"].is_string())
+                nome_resp = (*info)["nome"].get<std::string>();
+        } catch (...) {
+        }
+        std::string texto_resp = t("experimentos.resp_banner");
+        if (!nome_resp.empty()) texto_resp += " \u00B7 " + nome_resp;
         auto* banner = new QFrame(this);
         banner->setObjectName(QStringLiteral("banner_resp"));
         banner->setStyleSheet(QStringLiteral("#banner_resp{background:#B5894A;border-radius:8px;}"));
         auto* lb = new QHBoxLayout(banner);
         lb->setContentsMargins(0, 0, 0, 0);
-        auto* l1 = new QLabel(QStringLiteral("\U0001F513 ") + tq("experimentos.resp_banner"), banner);
+        auto* l1 = new QLabel(QStringLiteral("\U0001F513 ") + q(texto_resp), banner);
+        _lbl_resp = l1;
         l1->setTextFormat(Qt::PlainText);
         QFont f1 = l1->font();
         f1.setPixelSize(std::max(13, sh / 60));
@@ -331,10 +170,13 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
         wrap->setContentsMargins(40, 10, 40, 0);
         wrap->addWidget(banner);
         raiz->addLayout(wrap);
+        connect(_btn_pendencias, &QPushButton::clicked, this, [this] { _toggle_pendencias(); });
+        _carregar_pendencias_contagem();
     }
 
     // Hidden banners, shown above the list by the package and sync sides.
-    auto banner_oculto = [this, sh](const QString& fundo, const QString& cor_txt, QLabel*& lbl) {
+    auto banner_oculto = [this, sh](const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
+                                    bool com_pacotes) {
         auto* b = new QFrame(this);
         b->setFixedHeight(46);
         b->setStyleSheet(QStringLiteral("background:%1;").arg(fundo));
@@ -346,17 +188,34 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
         f.setPixelSize(std::max(12, sh / 65));
         lbl->setFont(f);
         lbl->setStyleSheet(QStringLiteral("color:%1;").arg(cor_txt));
-        l->addWidget(lbl, 1);
+        l->addWidget(lbl);
+        l->addSpacing(8);
+        if (com_pacotes) {
+            auto* ver = interno::botao(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
+                                       QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
+                                       cor_txt, 7);
+            ver->setObjectName(QStringLiteral("ver_pacotes"));
+            // 120 at least; wider where the translated text needs it.
+            ver->setMinimumWidth(120);
+            ver->setMaximumWidth(QWIDGETSIZE_MAX);
+            connect(ver, &QPushButton::clicked, this, [this] { _abrir_dialog_pacotes(); });
+            l->addWidget(ver);
+        }
+        l->addStretch(1);
         auto* fechar = new QPushButton(QStringLiteral("\u00D7"), b);
+        fechar->setObjectName(QStringLiteral("fechar_banner"));
         fechar->setFixedSize(28, 28);
-        fechar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-size:14px;}").arg(cor_txt));
+        fechar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-size:14px;}"
+                                             "QPushButton:hover{background:%2;}").arg(cor_txt, hover_x));
         connect(fechar, &QPushButton::clicked, b, &QWidget::hide);
         l->addWidget(fechar);
         b->hide();
         return b;
     };
-    _banner_pacotes = banner_oculto(QStringLiteral("#1A2B4A"), QStringLiteral("#90CAF9"), _lbl_pacotes);
-    _banner_sync = banner_oculto(QStringLiteral("#1A3320"), QStringLiteral("#A5D6A7"), _lbl_sync);
+    _banner_pacotes = banner_oculto(QStringLiteral("#1A2B4A"), QStringLiteral("#90CAF9"), QStringLiteral("#1E3A6E"),
+                                    _lbl_pacotes, true);
+    _banner_sync = banner_oculto(QStringLiteral("#1A3320"), QStringLiteral("#A5D6A7"), QStringLiteral("#1B5E20"), _lbl_sync,
+                                 false);
     raiz->addWidget(_banner_pacotes);
     raiz->addWidget(_banner_sync);
 
@@ -386,8 +245,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),
                                        QStringLiteral("#B71C1C"), QStringLiteral("#7F0000"));
     _btn_sync = _botao_barra(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"), std::max(110, sh / 9), g30, g20);
-    auto* btn_senha = _botao_barra(tq("experimentos.alterar_senha"), std::max(125, sh / 8), g30, g20);
-    const std::string perfil = sessao.value("perfil", json("")).is_string() ? sessao.value("perfil", std::string()) : "";
+    _btn_senha = _botao_barra(tq("experimentos.alterar_senha"), std::max(125, sh / 8), g30, g20);
     if (perfil == "pesquisador") {
         _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), QStringLiteral("#1B365D"),
                                  QStringLiteral("#142748"), true, 2);
@@ -410,7 +268,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     lbtn->addSpacing(12);
     lbtn->addWidget(_btn_cfg != nullptr ? _btn_cfg : _btn_mini);
     lbtn->addSpacing(8);
-    lbtn->addWidget(btn_senha);
+    lbtn->addWidget(_btn_senha);
     _btn_limpar_lixeira->hide();
     raiz->addWidget(_frame_btns);
 
@@ -418,15 +276,30 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     connect(btn_lixeira, &QPushButton::clicked, this, [this] { _toggle_lixeira(); });
     connect(_btn_limpar_lixeira, &QPushButton::clicked, this, [this] { _confirmar_limpar_lixeira(); });
     connect(_btn_novo, &QPushButton::clicked, this, [this] { app->navegar("editor", {{"experimento", nullptr}}); });
-    if (_btn_cfg != nullptr)
-        connect(_btn_cfg, &QPushButton::clicked, this, [this] { app->navegar("tecnico", {{"origem", "experimentos"}}); });
+    if (_btn_cfg != nullptr) connect(_btn_cfg, &QPushButton::clicked, this, [this] { _configuracoes(); });
     if (_btn_mini != nullptr) connect(_btn_mini, &QPushButton::clicked, this, [this] { app->navegar("mini"); });
+    connect(_btn_sync, &QPushButton::clicked, this, [this] { _sync_manual(); });
+    connect(_btn_opcoes, &QPushButton::clicked, this, [this] { _abrir_opcoes(); });
+    connect(_btn_senha, &QPushButton::clicked, this, [this] { _alterar_senha(); });
 
-    // Without the publication side nothing is fetched, so the statuses count
-    // as loaded at once (no card waits on "checking").
-    _status_pub_carregado = true;
-    _log("__init__: antes de render#1");
+    // The lab sync keeps one completion callback: this screen's, until the
+    // next screen registers its own. The callback only posts to this thread.
+    g_tela_sync = this;
+    {
+        QPointer<TelaExperimentos> eu(this);
+        VeltramondApp* janela = app;
+        sync::sincronizador::registrar_callback([eu, janela](int novos, int atualizados) {
+            janela->postar([eu, novos, atualizados] {
+                if (eu) eu->_on_sync_concluido(novos, atualizados);
+            });
+        });
+    }
+
+    _log("__init__: antes de _iniciar_sync_e_badges");
+    _iniciar_sync_e_badges();
+    _log("__init__: depois de _iniciar_sync_e_badges, antes de render#1");
     _renderizar_lista();
+    _carregar_mini_status();
     _log("__init__: depois de render#1");
 
     // Experiments that arrived since the last visit (sync, import, copies);
@@ -449,13 +322,46 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     }
 
     QPointer<TelaExperimentos> eu(this);
+    // The checks answer on their worker threads: the answer is only handed
+    // to this thread, where the screen's existence is tested.
+    VeltramondApp* janela = app;
+    utils::after(this, 2000, [eu, janela] {
+        if (!eu) return;
+        atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
+            const bool nova = info != nullptr && !info->empty();
+            janela->postar([eu, nova] {
+                if (eu) eu->_on_resultado_update(nova);
+            });
+        });
+    });
+    utils::after(this, 3500, [eu, janela] {
+        if (!eu) return;
+        atualizacao::pacotes::verificar_async(
+            [eu, janela](const std::vector<json>& pacotes) {
+                janela->postar([eu, pacotes] {
+                    if (eu) eu->_on_resultado_pacotes(pacotes);
+                });
+            },
+            eu->ambiente);
+    });
+    utils::after(this, 3000, [eu] {
+        if (eu) eu->_verificar_resultado_sync();
+    });
+
+    // Escape acts only while this screen is the one in view: a later screen
+    // that binds nothing must not reach a screen that is gone or hidden.
     app->bind_escape([eu] {
-        if (eu) eu->_voltar();
+        if (eu && eu->app->_frame_atual == eu.data() && eu->isVisible()) eu->_voltar();
     });
     _log("__init__: FIM (thread principal liberada ao mainloop)");
 }
 
-TelaExperimentos::~TelaExperimentos() = default;
+TelaExperimentos::~TelaExperimentos()
+{
+    if (g_tela_sync.data() == this) sync::sincronizador::remover_callback();
+    _fechar_popover_duplicar();
+    if (_bind_fora_opcoes) delete _bind_fora_opcoes.data();
+}
 
 void TelaExperimentos::_log(const std::string& msg) noexcept
 {
@@ -468,9 +374,7 @@ void TelaExperimentos::_log(const std::string& msg) noexcept
 void TelaExperimentos::_voltar()
 {
     if (_modo_pendencias) {
-        _modo_pendencias = false;
-        _renderizar_lista();
-        _rolar_topo();
+        _toggle_pendencias();
         return;
     }
     if (_modo_lixeira) {
@@ -516,6 +420,14 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
         if (eu) eu->app->navegar("editor", {{"experimento", e}});
     };
     acoes.pre_teste = guarda_exp(&TelaExperimentos::_pre_teste);
+    acoes.duplicar = guarda_exp(&TelaExperimentos::_duplicar);
+    acoes.toggle_disponivel = guarda_exp(&TelaExperimentos::_toggle_disponivel);
+    acoes.toggle_travado = guarda_exp(&TelaExperimentos::_toggle_travado);
+    acoes.publicar = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.popup_publicacao = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.popup_estado_publicado = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.confirmar_mini = guarda_exp(&TelaExperimentos::_acao_publicacao);
+    acoes.exportar = guarda_exp(&TelaExperimentos::_exportar);
     acoes.excluir = guarda_id(&TelaExperimentos::_excluir);
     acoes.restaurar = guarda_id(&TelaExperimentos::_restaurar);
     acoes.excluir_permanente = guarda_id(&TelaExperimentos::_excluir_permanente);
@@ -587,8 +499,22 @@ void TelaExperimentos::_sync_status_servidor(const std::string& exp_id, const st
 void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { _renderizar_lista(); }
 void TelaExperimentos::_atualizar_card(const std::string& /*exp_id*/) { _renderizar_lista(); }
 
+bool TelaExperimentos::_pode_alterar_id(const std::string& exp_id, bool na_lixeira)
+{
+    const auto lista = na_lixeira ? ger::listar_lixeira(ambiente) : ger::listar(ambiente);
+    for (const auto& e : lista)
+        if (e.is_object() && e.contains("id") && e["id"] == exp_id) return ex::pode_alterar(e, _eh_responsavel);
+    return false;  // not (or no longer) there: nothing to do
+}
+
 void TelaExperimentos::_excluir(const std::string& exp_id)
 {
+    // The card hides Delete on a locked experiment; the rule holds here too.
+    if (!_pode_alterar_id(exp_id, false)) {
+        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        _renderizar_lista();
+        return;
+    }
     ger::excluir(ambiente, exp_id);
     _remover_row(exp_id);
     _sync_status_servidor(exp_id, "lixeira");
@@ -603,6 +529,11 @@ void TelaExperimentos::_restaurar(const std::string& exp_id)
 
 void TelaExperimentos::_excluir_permanente(const std::string& exp_id)
 {
+    if (!_pode_alterar_id(exp_id, true)) {
+        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        _renderizar_lista();
+        return;
+    }
     ger::excluir_permanente(ambiente, exp_id);
     _renderizar_lista();
     _sync_status_servidor(exp_id, "deletado");
@@ -671,12 +602,20 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
 
 void TelaExperimentos::_limpar_lixeira()
 {
+    int mantidos = 0;
     for (const auto& e : ger::listar_lixeira(ambiente)) {
         const std::string id = e.contains("id") && e["id"].is_string() ? e["id"].get<std::string>() : "";
+        // Locked experiments stay unless the Responsible Professor empties
+        // the trash; only what was really deleted is reported.
+        if (!ex::pode_alterar(e, _eh_responsavel)) {
+            ++mantidos;
+            continue;
+        }
         ger::excluir_permanente(ambiente, id);
         _sync_status_servidor(id, "deletado");
     }
     _renderizar_lista();
+    if (mantidos > 0) utils::dialogo_info(app, tq("experimentos.travados_mantidos", {{"n", std::to_string(mantidos)}}));
 }
 
 std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::string& ambiente) noexcept
@@ -726,12 +665,5 @@ void TelaExperimentos::_exibir_banner_sync(int n_novos, int /*n_atualizados*/)
     _banner_sync->show();
 }
 
-void TelaExperimentos::_pre_teste(const json& exp)
-{
-    app->sessao["experimento"] = exp;
-    app->sessao["pre_teste"] = true;
-    app->sessao["pre_teste_origem"] = "experimentos";
-    app->navegar("instrucoes");
-}
 
 }  // namespace veltramond::telas

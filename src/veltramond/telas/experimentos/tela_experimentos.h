@@ -15,8 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/experimentos/tela_experimentos_modelo.h"
+#include "telas/utils.h"
 #include "telas/widgets_canvas_lista.h"
 
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -95,6 +97,8 @@ private:
     QGraphicsItem* _hover_card = nullptr;
 };
 
+class FiltroCliqueFora;
+
 class TelaExperimentos : public QFrame {
     Q_OBJECT
 public:
@@ -107,8 +111,11 @@ public:
     std::string ambiente;
     bool _modo_lixeira = false;
     bool _modo_pendencias = false;
+    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
+    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
     int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     QLabel* lbl_titulo = nullptr;
+    QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
     bool _eh_responsavel = false;
     QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
     QFrame* _area = nullptr;
@@ -116,16 +123,29 @@ public:
     CTkScrollRapido* scroll = nullptr;
     QFrame* _frame_btns = nullptr;
     QPushButton *_btn_voltar = nullptr, *btn_lixeira = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr,
-                *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr;
+                *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr,
+                *_btn_senha = nullptr;
+    utils::IdAfter _piscar_job = 0;
+    bool _piscar_estado = false;
     QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
     QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
+    std::vector<json> _pacotes_disponiveis;
     std::map<std::string, bool> _resumo_expandido;
     std::map<std::string, json> _status_pub;
     bool _status_pub_carregado = false;
     bool _render_feito = false;
     std::set<std::string> _ids_render;
+    json _mini_config = json::array();
     std::set<std::string> _mini_disponiveis;
+    utils::IdAfter _mini_confirm_job = 0;
     QPointer<QWidget> _dlg_limpar;
+    // Duplicate popover (a frame over the main window) and its watcher.
+    QPointer<QFrame> _pop_dup;
+    QPointer<FiltroCliqueFora> _pop_dup_bind;
+    // Dialogs of this screen that are open (tests and the walk look at them).
+    QPointer<QDialog> _dlg_senha, _dlg_pacotes, _dlg_manual, _dlg_aviso_atual;
+    // Package ids whose installation runs (one at a time per package).
+    std::set<std::string> _instalando;
 
     void _voltar();
     void _rolar_topo();
@@ -144,7 +164,50 @@ public:
     void _remover_row(const std::string& exp_id);
     void _atualizar_card(const std::string& exp_id);
 
+    // ---- duplicate, archives, options ----
+    void _duplicar(const json& exp);
+    void _fechar_popover_duplicar();
+    void _mostrar_toast(const QString& mensagem);
+    void _exportar(const json& exp);
+    void _exportar_todos();
+    void _importar();
+    void _dlg_aviso(const QString& mensagem);
+    void _abrir_opcoes();
+    void _fechar_opcoes();
+    // The menu's entries for the session's profile (label, action).
+    std::vector<std::pair<QString, std::function<void()>>> _itens_opcoes();
     void _pre_teste(const json& exp);
+    void _abrir_analisador();
+
+    // ---- dialogs: update notice, Settings, passwords, packages, pictures, manuals ----
+    void _configuracoes();
+    void _on_resultado_update(bool tem_versao_nova);
+    void _marcar_btn_update();
+    void _iniciar_piscar();
+    void _parar_piscar();
+    void _alterar_senha();
+    void _escolher_perfil_senha();
+    void _form_senha(const std::string& perfil_alvo, bool requer_senha_atual = true);
+    void _form_senha_responsavel();
+    void _on_resultado_pacotes(const std::vector<json>& pacotes);
+    void _mostrar_banner_pacotes(const std::vector<json>& pacotes);
+    void _abrir_dialog_pacotes();
+    QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
+    void _importar_imagens();
+    void _abrir_manual();
+
+    // ---- lab sync and publication (the publication side fills these in) ----
+    void _iniciar_sync_e_badges();
+    void _carregar_pendencias_contagem();
+    void _carregar_mini_status();
+    void _toggle_pendencias();
+    void _sync_manual();
+    void _on_sync_concluido(int novos, int atualizados);  // sync thread
+    void _verificar_resultado_sync();
+    void _toggle_disponivel(const json& exp);
+    void _toggle_travado(const json& exp);
+    // Publication actions that the publication side provides.
+    void _acao_publicacao(const json& exp);
 
     // Green banner with what arrived; here only the count of new experiments.
     void _exibir_banner_sync(int n_novos, int n_atualizados);
@@ -159,11 +222,46 @@ public:
     // effort and never awaited. The lab publication side installs the real
     // report; until then nothing is sent.
     static std::function<void(const std::string& exp_id, const std::string& status)> sync_status_fn;
+    // Installed by the program (and by the areas that own them): the analysis
+    // launcher, the one-time cloud-data notice, the picture import dialog.
+    static std::function<void(VeltramondApp*)> abrir_analisador_fn;
+    static std::function<void(VeltramondApp*, const std::string& perfil)> aviso_sync_fn;
+    static std::function<void(TelaExperimentos*)> importar_imagens_fn;
+    // The package installation (tests replace it); the callbacks run on its thread.
+    using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,
+                                          std::function<void(const std::string&)> progresso,
+                                          std::function<void(bool, const std::string&)> done)>;
+    static FnInstalar instalar_pacote_fn;
+
+    // Native file dialogs (tests answer them): a path, or "" when cancelled.
+    struct SeletorArquivos {
+        std::function<QString(const QString& titulo, const QString& sugestao)> salvar;
+        std::function<QString(const QString& titulo)> abrir;
+        std::function<QString(const QString& titulo)> pasta;
+    };
+    static SeletorArquivos seletor;
 
 private:
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
                               int delta_fonte = 0);
+    bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);
+};
+
+// Watches left-button presses of the whole application without taking them
+// (a popover or menu closes on a press outside it). Removing it removes only
+// this watcher.
+class FiltroCliqueFora : public QObject {
+    Q_OBJECT
+public:
+    FiltroCliqueFora(QObject* dono, std::function<void(QWidget* alvo, const QPoint& global)> ao_clicar);
+    ~FiltroCliqueFora() override;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    std::function<void(QWidget*, const QPoint&)> ao_clicar_;
 };
 
 }  // namespace veltramond::telas

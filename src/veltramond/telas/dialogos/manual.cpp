@@ -1,0 +1,217 @@
+// The manuals dialog of the Experiments screen: choice of manual, download
+// progress and result in one window.
+#include <thread>
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "dados/pasta_csv.h"
+#include "telas/dialogos/nucleo_dialogos.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::t;
+using i18n::tq;
+using interno::css_cor;
+using interno::q;
+namespace fs = std::filesystem;
+
+void TelaExperimentos::_abrir_manual()
+{
+    const std::string pasta = dados::pasta_csv::resolver();
+    const std::vector<std::pair<std::string, std::string>> manuais{
+        {t("perfil.aluno"), "Manual_Aluno_Veltramond.pdf"},
+        {t("perfil.professor"), "Manual_Professor_Veltramond.pdf"},
+        {t("perfil.pesquisador"), "Manual_Pesquisador_Veltramond.pdf"},
+        {t("experimentos.manual_tecnico"), "Manual_Tecnico_Veltramond.pdf"},
+        {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
+    };
+    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int W = std::max(460, SW / 4), cw = W - 60;
+    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
+
+    app->definir_no_topo(false);
+    auto* d = new QDialog(app, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QStringLiteral("dlg_manual"));
+    d->setWindowTitle(tq("experimentos.baixar_manual_titulo"));
+    d->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    auto* pilha = new QStackedLayout(d);
+    pilha->setContentsMargins(30, 20, 30, 20);
+    auto passo = [d](const char* nome) {
+        auto* w = new QWidget(d);
+        w->setObjectName(QString::fromUtf8(nome));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        return std::make_pair(w, l);
+    };
+    auto [escolha, le] = passo("escolha");
+    auto [progresso, lp] = passo("progresso");
+    auto [pronto, lo] = passo("ok");
+
+    auto* h1 = interno::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+    h1->setAlignment(Qt::AlignCenter);
+    le->addWidget(h1);
+    le->addSpacing(4);
+    auto* lpasta = interno::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55");
+    lpasta->setWordWrap(true);
+    lpasta->setAlignment(Qt::AlignCenter);
+    lpasta->setFixedWidth(cw);
+    le->addWidget(lpasta);
+    le->addSpacing(14);
+
+    auto* status = interno::rotulo(progresso, QString(), F, "gray75");
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignCenter);
+    lp->addWidget(status);
+    lp->addSpacing(14);
+    auto* barra = new QProgressBar(progresso);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setRange(0, 1000);
+    barra->setValue(0);
+    barra->setTextVisible(false);
+    barra->setFixedSize(cw, 16);
+    lp->addWidget(barra, 0, Qt::AlignHCenter);
+    lp->addSpacing(6);
+    auto* pct = interno::rotulo(progresso, QStringLiteral("0%"), fp, "gray55");
+    pct->setObjectName(QStringLiteral("pct"));
+    pct->setAlignment(Qt::AlignCenter);
+    pct->setWordWrap(true);
+    lp->addWidget(pct);
+
+    auto* h3 = interno::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
+    h3->setAlignment(Qt::AlignCenter);
+    lo->addWidget(h3);
+    lo->addSpacing(6);
+    auto* caminho = interno::rotulo(pronto, QString(), fp, "gray55");
+    caminho->setObjectName(QStringLiteral("caminho"));
+    caminho->setWordWrap(true);
+    caminho->setAlignment(Qt::AlignCenter);
+    caminho->setFixedWidth(cw);
+    lo->addWidget(caminho);
+    lo->addSpacing(16);
+
+    QPointer<QDialog> pd = d;
+    VeltramondApp* janela = app;
+    auto destino_atual = std::make_shared<fs::path>();
+    auto mostrar = [pd, pilha, W, SW, SH](QWidget* w) {
+        if (!pd) return;
+        pilha->setCurrentWidget(w);
+        w->adjustSize();
+        const int H = w->sizeHint().height() + 40;
+        pd->setFixedSize(W, H);
+        pd->move((SW - W) / 2, (SH - H) / 2);
+    };
+    auto iniciar = [pd, janela, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta](
+                       const std::string& label, const std::string& arquivo) {
+        const QByteArray b = QByteArray::fromStdString(pasta);
+        const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
+        *destino_atual = destino;
+        status->setText(tq("experimentos.baixando_manual_do", {{"label", label}}));
+        barra->setValue(0);
+        pct->setText(QStringLiteral("0%"));
+        mostrar(progresso);
+        const std::string url = dialogos::base_manuais() + arquivo;
+        QPointer<QLabel> lst = status, lpct = pct, lcam = caminho;
+        QPointer<QProgressBar> pb = barra;
+        QPointer<QWidget> ppronto = pronto;
+        std::thread([=] {
+            auto hook = [=](long long blocos, long long tam, long long total) {
+                if (total <= 0) return;
+                const double p = std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
+                janela->postar([=] {
+                    if (!pd || !pb || !lpct) return;
+                    pb->setValue(static_cast<int>(p * 1000));
+                    lpct->setText(QString::number(static_cast<int>(p * 100)) + QStringLiteral("%"));
+                });
+            };
+            const std::string erro = dialogos::baixar_manual(url, destino, hook);
+            janela->postar([=] {
+                if (!pd || !lst) return;
+                if (erro.empty()) {
+                    const std::u8string u = destino.u8string();
+                    lcam->setText(tq("experimentos.manual_disponivel_em",
+                                     {{"label", label}, {"destino", std::string(u.begin(), u.end())}}));
+                    mostrar(ppronto);
+                } else {
+                    lst->setText(tq("experimentos.erro_download"));
+                    // The bar may have followed an error page's body: it shows no progress.
+                    if (pb) pb->setValue(0);
+                    lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+                    lpct->setText(q(erro).left(80));
+                }
+            });
+        }).detach();
+    };
+    for (const auto& [label, arquivo] : manuais) {
+        auto* b = interno::botao(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
+                                 QStringLiteral("#1B365D"), QStringLiteral("#142748"), F);
+        b->setObjectName(q(arquivo));
+        le->addSpacing(3);
+        le->addWidget(b, 0, Qt::AlignHCenter);
+        le->addSpacing(3);
+        connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
+    }
+    le->addSpacing(10);
+    auto* cancelar = interno::botao(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    cancelar->setObjectName(QStringLiteral("cancelar"));
+    le->addWidget(cancelar, 0, Qt::AlignHCenter);
+    connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
+
+    auto* voltar = interno::botao(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
+                                  QStringLiteral("gray20"), F);
+    voltar->setObjectName(QStringLiteral("voltar"));
+    auto* abrir = interno::botao(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
+                                 QStringLiteral("#142748"), F, true);
+    abrir->setObjectName(QStringLiteral("fechar_abrir"));
+    lo->addSpacing(3);
+    lo->addWidget(voltar, 0, Qt::AlignHCenter);
+    lo->addSpacing(6);
+    lo->addWidget(abrir, 0, Qt::AlignHCenter);
+    connect(voltar, &QPushButton::clicked, d, &QDialog::close);
+    connect(abrir, &QPushButton::clicked, d, [pd, janela, destino_atual] {
+        const fs::path destino = *destino_atual;
+        if (pd) pd->close();
+        std::error_code ec;
+        if (destino.empty() || !fs::is_regular_file(destino, ec)) {
+            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            return;
+        }
+        const std::u8string u = destino.u8string();
+        const QString local = QString::fromUtf8(reinterpret_cast<const char*>(u.data()), static_cast<int>(u.size()));
+        // The program ends only once the system took the file to show it.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(local))) {
+            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            return;
+        }
+        janela->after(400, [janela] { janela->destroy(); });
+    });
+
+    pilha->addWidget(escolha);
+    pilha->addWidget(progresso);
+    pilha->addWidget(pronto);
+    connect(d, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
+    _dlg_manual = d;
+    mostrar(escolha);
+    d->show();
+    utils::after(d, 50, [pd] {
+        if (!pd) return;
+        pd->activateWindow();
+        pd->setWindowModality(Qt::ApplicationModal);
+    });
+}
+
+}  // namespace veltramond::telas

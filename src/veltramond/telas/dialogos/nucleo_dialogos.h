@@ -1,0 +1,83 @@
+#pragma once
+// The decisions behind the Experiments screen's dialogs, without widgets:
+// a staff or Responsible Professor password change (blocking: run it on a
+// worker thread) and the download of a manual.
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace veltramond::telas::dialogos {
+
+// ---- password changes ------------------------------------------------------
+
+// What one attempt ends in: the message key, whether it is a success (the
+// form closes) and which entries are emptied.
+struct ResultadoSenha {
+    bool ok = false;
+    std::string chave;
+    bool limpar_atual = false;
+    bool limpar_nova = false;
+    bool limpar_confirmar = false;
+    bool operator==(const ResultadoSenha&) const = default;
+};
+
+// The password services a change talks to (defaults: the store's).
+struct ServicosSenha {
+    std::function<bool(const std::string& perfil, const std::string& senha)> verificar;
+    std::function<bool(const std::string& senha)> colide_com_responsavel;
+    std::function<bool(const std::string& perfil, const std::string& senha)> salvar;
+    std::function<std::string()> escopo;
+    // True on a machine without membership: its passwords live only here.
+    std::function<bool()> maquina_isolada;
+};
+ServicosSenha servicos_senha_padrao();
+
+// Checks in order (current password when asked, length >= 4 code points,
+// confirmation, collision with the Responsible Professor's), then stores.
+// A backend that did not take the change on a machine that belongs to an
+// institution is a failure ("senha.erro_servidor"): nothing was stored.
+ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_senha_atual, const std::string& atual,
+                                   const std::string& nova, const std::string& confirmar, const ServicosSenha& s);
+
+// The Responsible Professor's change through the backend's edge function:
+// (ok, code); every transport failure is (false, "rede"). Never throws.
+std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string& plano_id,
+                                                               const std::string& senha_atual,
+                                                               const std::string& senha_nova);
+
+using FnChamarResp = std::function<std::pair<bool, std::string>(const std::string&, const std::string&, const std::string&)>;
+// Local checks, the request, and after an acceptance the cache refresh
+// (`sincronizar`, failures ignored).
+ResultadoSenha trocar_senha_responsavel(const std::string& plano_id, const std::string& atual, const std::string& nova,
+                                        const std::string& confirmar, const FnChamarResp& chamar,
+                                        const std::function<void()>& sincronizar);
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t n_caracteres(const std::string& s);
+
+// ---- manuals ---------------------------------------------------------------
+
+// Base address of the manuals ("…/downloads/", HTTPS); tests may replace it.
+std::string base_manuais();
+void _definir_base_manuais_para_testes(const std::string& base);
+
+// Largest manual accepted.
+inline constexpr long long MAX_MANUAL_BYTES = 512ll << 20;
+// Longest stretch without data (and connection time) before a download fails.
+inline constexpr int TIMEOUT_MANUAL_S = 30;
+
+// Downloads `url` into `destino`: only over HTTPS (loopback excepted), the
+// body written under a temporary name beside the destination and renamed
+// only once complete and of the announced size, so a failed transfer leaves
+// an earlier copy whole. `progresso` gets (blocks of 8192 bytes, 8192,
+// announced size or -1) after the headers and after each block. Returns ""
+// on success, else the failure's text. Two downloads to one destination never
+// run at once: the later one fails at once.
+std::string baixar_manual(const std::string& url, const std::filesystem::path& destino,
+                          const std::function<void(long long, long long, long long)>& progresso);
+
+}  // namespace veltramond::telas::dialogos

@@ -1,0 +1,299 @@
+// Password changes from the Experiments screen: the choice of profile, the
+// staff profile form and the Responsible Professor's form. The checks and
+// the backend calls run on a worker thread; the form only shows the outcome.
+#include <thread>
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "instituicao/responsavel_cache.h"
+#include "telas/dialogos/nucleo_dialogos.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::t;
+using i18n::tq;
+using interno::css_cor;
+using interno::q;
+using json = nlohmann::ordered_json;
+namespace dlg = dialogos;
+
+namespace {
+
+std::string perfil_logado(const json& sessao)
+{
+    if (sessao.contains("perfil") && sessao["perfil"].is_string()) return sessao["perfil"].get<std::string>();
+    return "professor";
+}
+
+QDialog* janela_dialogo(QWidget* pai, const QString& titulo, int w, int h, int sw, int sh, const char* nome)
+{
+    auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setObjectName(QString::fromUtf8(nome));
+    d->setWindowTitle(titulo);
+    d->setFixedSize(w, h);
+    d->move((sw - w) / 2, (sh - h) / 2);
+    d->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    return d;
+}
+
+void modal_em(QDialog* d, int ms)
+{
+    QPointer<QDialog> p = d;
+    utils::after(d, ms, [p] {
+        if (!p) return;
+        p->show();
+        p->raise();
+        p->activateWindow();
+        p->setWindowModality(Qt::ApplicationModal);
+    });
+}
+
+// The fields and buttons both forms share.
+struct Formulario {
+    QDialog* top = nullptr;
+    QLineEdit* atual = nullptr;
+    QLineEdit* nova = nullptr;
+    QLineEdit* confirmar = nullptr;
+    QLabel* msg = nullptr;
+    QPushButton* salvar = nullptr;
+    QPushButton* cancelar = nullptr;
+};
+
+Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, int sw, int sh)
+{
+    const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
+    const int btn_w = std::max(130, sh / 8), entry_w = std::max(280, sh / 4);
+    const int W = std::max(420, sh / 3), H = std::max(380, sh / 2 + 40);
+    Formulario f;
+    f.top = janela_dialogo(pai, tq("senha.titulo"), W, H, sw, sh, "dlg_senha");
+    auto* lay = new QVBoxLayout(f.top);
+    lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
+    lay->setSpacing(0);
+    auto* cab = interno::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
+    cab->setAlignment(Qt::AlignCenter);
+    lay->addWidget(cab);
+    lay->addSpacing(std::max(16, sh / 50));
+    auto campo = [&](const char* chave, const char* nome) {
+        auto* l = interno::rotulo(f.top, tq(chave), font_label, "gray60");
+        l->setAlignment(Qt::AlignCenter);
+        lay->addWidget(l);
+        lay->addSpacing(4);
+        auto* e = new QLineEdit(f.top);
+        e->setObjectName(QString::fromUtf8(nome));
+        e->setEchoMode(QLineEdit::Password);
+        e->setFixedSize(entry_w, btn_h);
+        QFont fe = e->font();
+        fe.setPixelSize(font_label);
+        e->setFont(fe);
+        e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
+                             .arg(css_cor("gray20"), css_cor("gray90"), css_cor("gray35")));
+        lay->addWidget(e, 0, Qt::AlignHCenter);
+        lay->addSpacing(std::max(10, sh / 70));
+        return e;
+    };
+    if (com_atual) f.atual = campo("senha.atual", "entry_atual");
+    f.nova = campo("senha.nova", "entry_nova");
+    f.confirmar = campo("senha.confirmar", "entry_confirmar");
+    f.msg = interno::rotulo(f.top, QString(), font_label, "#E53935");
+    f.msg->setObjectName(QStringLiteral("lbl_msg"));
+    f.msg->setWordWrap(true);
+    f.msg->setAlignment(Qt::AlignCenter);
+    f.msg->setFixedWidth(W - 40);
+    lay->addWidget(f.msg, 0, Qt::AlignHCenter);
+    lay->addSpacing(std::max(8, sh / 80));
+    lay->addStretch(1);
+    auto* linha = new QHBoxLayout();
+    linha->addStretch(1);
+    f.cancelar = interno::botao(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
+                                font_botao);
+    f.cancelar->setObjectName(QStringLiteral("cancelar"));
+    f.salvar = interno::botao(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
+                              font_botao, true);
+    f.salvar->setObjectName(QStringLiteral("salvar"));
+    linha->addWidget(f.cancelar);
+    linha->addSpacing(12);
+    linha->addWidget(f.salvar);
+    linha->addStretch(1);
+    lay->addLayout(linha);
+    // Enter walks the fields, and saves from the confirmation.
+    if (f.atual) QObject::connect(f.atual, &QLineEdit::returnPressed, f.nova, [n = f.nova] { n->setFocus(); });
+    QObject::connect(f.nova, &QLineEdit::returnPressed, f.confirmar, [c = f.confirmar] { c->setFocus(); });
+    QObject::connect(f.confirmar, &QLineEdit::returnPressed, f.salvar, &QPushButton::click);
+    QObject::connect(f.cancelar, &QPushButton::clicked, f.top, &QDialog::close);
+    return f;
+}
+
+void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
+{
+    l->setText(texto);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor(cor)));
+}
+
+// Wires Save: `trabalho` runs on a worker thread with the typed values and
+// returns the outcome; while it runs (and after a success, until the form
+// closes) Save stays disabled, so one press sends one request.
+void ligar_salvar(VeltramondApp* app, const Formulario& f,
+                  std::function<dlg::ResultadoSenha(const std::string&, const std::string&, const std::string&)> trabalho)
+{
+    QPointer<QDialog> top = f.top;
+    QPointer<QLineEdit> atual = f.atual, nova = f.nova, confirmar = f.confirmar;
+    QPointer<QLabel> msg = f.msg;
+    QPointer<QPushButton> salvar = f.salvar;
+    QObject::connect(f.salvar, &QPushButton::clicked, f.top, [=] {
+        if (!top || !salvar || !salvar->isEnabled()) return;
+        const std::string a = atual ? atual->text().toStdString() : std::string();
+        const std::string n = nova->text().toStdString(), c = confirmar->text().toStdString();
+        salvar->setEnabled(false);
+        mostrar_msg(msg, tq("senha.aguarde"), "gray70");
+        std::thread([=] {
+            dlg::ResultadoSenha r;
+            try {
+                r = trabalho(a, n, c);
+            } catch (...) {
+                r.chave = "senha.erro_servidor";
+            }
+            app->postar([=] {
+                if (!top) return;
+                if (r.limpar_atual && atual) atual->clear();
+                if (r.limpar_nova && nova) nova->clear();
+                if (r.limpar_confirmar && confirmar) confirmar->clear();
+                if (!r.ok) {
+                    mostrar_msg(msg, tq(r.chave), "#E53935");
+                    if (salvar) salvar->setEnabled(true);
+                    return;
+                }
+                mostrar_msg(msg, tq(r.chave), "#43A047");
+                utils::after(top, 1800, [top] {
+                    if (top) top->close();
+                });
+            });
+        }).detach();
+    });
+}
+
+}  // namespace
+
+void TelaExperimentos::_alterar_senha()
+{
+    const std::string perfil = perfil_logado(app->sessao);
+    if (perfil == "professor" || perfil == "tecnico") _escolher_perfil_senha();
+    else _form_senha("pesquisador", true);
+}
+
+void TelaExperimentos::_escolher_perfil_senha()
+{
+    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
+    const int btn_w = std::max(200, sh / 5), dlg_w = std::max(360, sw / 4);
+    const int n_botoes = _eh_responsavel ? 5 : 4;
+    // Tall enough for every button on small screens too.
+    const int dlg_h = std::max(std::max(220, sh / 4), std::max(24, sh / 40) + font_label * 2 + std::max(16, sh / 55) +
+                                                          n_botoes * (btn_h + 8) + 16);
+    app->definir_no_topo(false);
+    QDialog* d = janela_dialogo(this, tq("senha.titulo"), dlg_w, dlg_h, sw, sh, "dlg_escolha_senha");
+    auto* lay = new QVBoxLayout(d);
+    lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
+    lay->setSpacing(0);
+    auto* tit = interno::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
+    tit->setAlignment(Qt::AlignCenter);
+    lay->addWidget(tit);
+    lay->addSpacing(std::max(16, sh / 55));
+    QPointer<TelaExperimentos> eu(this);
+    QPointer<QDialog> pd = d;
+    // Set when a choice hands over to a form, so closing does not restore the state.
+    auto seguindo = std::make_shared<bool>(false);
+    auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome, std::function<void()> acao) {
+        auto* b = interno::botao(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
+        b->setObjectName(QString::fromUtf8(nome));
+        lay->addWidget(b, 0, Qt::AlignHCenter);
+        lay->addSpacing(8);
+        connect(b, &QPushButton::clicked, d, std::move(acao));
+    };
+    auto abrir = [eu, pd, seguindo](const std::string& alvo) {
+        return [eu, pd, seguindo, alvo] {
+            if (!eu) return;
+            *seguindo = true;
+            if (pd) pd->close();
+            eu->_form_senha(alvo, alvo == perfil_logado(eu->app->sessao));
+        };
+    };
+    add(tq("perfil.professor"), "#2B5EA7", "#1E4580", "professor", abrir("professor"));
+    add(tq("perfil.pesquisador"), "#2B5EA7", "#1E4580", "pesquisador", abrir("pesquisador"));
+    add(tq("perfil.tecnico"), "#2B5EA7", "#1E4580", "tecnico", abrir("tecnico"));
+    if (_eh_responsavel)
+        add(tq("senha.perfil_responsavel"), "#7C2D2F", "#5E2123", "responsavel", [eu, pd, seguindo] {
+            if (!eu) return;
+            *seguindo = true;
+            if (pd) pd->close();
+            eu->_form_senha_responsavel();
+        });
+    add(tq("comum.cancelar"), "gray30", "gray20", "cancelar", [pd] {
+        if (pd) pd->close();
+    });
+    VeltramondApp* janela = app;
+    connect(d, &QDialog::finished, janela, [janela, seguindo] {
+        if (!*seguindo) janela->definir_no_topo(true);
+    });
+    _dlg_senha = d;
+    modal_em(d, 250);
+}
+
+void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_senha_atual)
+{
+    // Another profile's password is set without its current one only by the
+    // Responsible Professor; anyone else must know it.
+    const bool pede_atual = requer_senha_atual || !_eh_responsavel;
+    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const char* chave_nome = perfil_alvo == "professor" ? "perfil.professor"
+                             : perfil_alvo == "tecnico" ? "perfil.tecnico"
+                                                        : "perfil.pesquisador";
+    app->definir_no_topo(false);
+    Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
+    ligar_salvar(app, f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
+        return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
+    });
+    VeltramondApp* janela = app;
+    connect(f.top, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
+    _dlg_senha = f.top;
+    f.top->show();
+    (f.atual ? f.atual : f.nova)->setFocus();
+    modal_em(f.top, 50);
+}
+
+void TelaExperimentos::_form_senha_responsavel()
+{
+    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    std::string plano_id;
+    if (app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
+        const json& v = app->sessao["vinculo"];
+        if (v.contains("plano_id")) {
+            if (v["plano_id"].is_string()) plano_id = v["plano_id"].get<std::string>();
+            else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());
+        }
+    }
+    app->definir_no_topo(false);
+    Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"), true, sw, sh);
+    ligar_salvar(app, f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
+        return dlg::trocar_senha_responsavel(plano_id, a, n, c, dlg::_chamar_alterar_senha_responsavel,
+                                             [] { instituicao::responsavel_cache::sincronizar(); });
+    });
+    VeltramondApp* janela = app;
+    connect(f.top, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
+    _dlg_senha = f.top;
+    f.top->show();
+    f.atual->setFocus();
+    modal_em(f.top, 50);
+}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,271 @@
+// The Experiments screen's update notice on its Settings button, and the
+// content-packages banner, dialog and installation.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "atualizacao/pacotes.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::t;
+using i18n::tq;
+using interno::css_cor;
+using interno::q;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+void estilo_cfg(QPushButton* b, const char* fundo, const char* hover, const char* texto, int raio)
+{
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;padding:0 8px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(css_cor(fundo), css_cor(hover), css_cor(texto))
+                         .arg(raio));
+}
+
+std::string texto(const json& r, const char* chave)
+{
+    if (!r.is_object() || !r.contains(chave)) return {};
+    const json& v = r[chave];
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    if (v.is_number()) return v.dump();
+    return {};
+}
+
+}  // namespace
+
+// ---- update notice and Settings --------------------------------------------
+
+void TelaExperimentos::_on_resultado_update(bool tem_versao_nova)
+{
+    if (!tem_versao_nova) return;
+    QPointer<TelaExperimentos> eu(this);
+    app->postar([eu] {
+        if (eu) eu->_marcar_btn_update();
+    });
+}
+
+void TelaExperimentos::_marcar_btn_update()
+{
+    if (_btn_cfg == nullptr) return;
+    _btn_cfg->setText(tq("experimentos.configuracoes_update"));
+    _btn_cfg->setProperty("hover_cor", QStringLiteral("#1B5E20"));
+    estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
+    _iniciar_piscar();
+}
+
+void TelaExperimentos::_iniciar_piscar()
+{
+    if (_btn_cfg == nullptr) return;
+    _piscar_estado = !_piscar_estado;
+    if (_piscar_estado) estilo_cfg(_btn_cfg, "#66BB6A", "#1B5E20", "#0a2a0a", _btn_h / 4);
+    else estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
+    _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? "#66BB6A" : "#2E7D32"));
+    QPointer<TelaExperimentos> eu(this);
+    _piscar_job = utils::after(this, 600, [eu] {
+        if (eu) eu->_iniciar_piscar();
+    });
+}
+
+void TelaExperimentos::_parar_piscar()
+{
+    if (_piscar_job != 0) utils::after_cancel(_piscar_job);
+    _piscar_job = 0;
+    if (_btn_cfg == nullptr) return;
+    const QString fundo = _btn_cfg->property("fundo").toString();
+    if (fundo.isEmpty()) return;  // never marked: the plain look stays
+    estilo_cfg(_btn_cfg, fundo.toUtf8().constData(), "#1B5E20", "white", _btn_h / 4);
+}
+
+void TelaExperimentos::_configuracoes()
+{
+    _parar_piscar();
+    app->navegar("tecnico", {{"origem", "experimentos"}});
+}
+
+// ---- content packages ------------------------------------------------------
+
+TelaExperimentos::FnInstalar TelaExperimentos::instalar_pacote_fn =
+    [](const json& pacote, const std::string& ambiente, std::function<void(const std::string&)> progresso,
+       std::function<void(bool, const std::string&)> done) {
+        atualizacao::pacotes::instalar(pacote, ambiente, std::move(progresso), std::move(done));
+    };
+
+void TelaExperimentos::_on_resultado_pacotes(const std::vector<json>& pacotes)
+{
+    if (pacotes.empty()) return;
+    QPointer<TelaExperimentos> eu(this);
+    app->postar([eu, pacotes] {
+        if (eu) eu->_mostrar_banner_pacotes(pacotes);
+    });
+}
+
+void TelaExperimentos::_mostrar_banner_pacotes(const std::vector<json>& pacotes)
+{
+    _pacotes_disponiveis = pacotes;
+    const size_t n = pacotes.size();
+    _lbl_pacotes->setText(tq("pacotes.disponiveis", {{"n", std::to_string(n)}, {"s", n > 1 ? "s" : ""}}));
+    _banner_pacotes->show();
+}
+
+void TelaExperimentos::_abrir_dialog_pacotes()
+{
+    if (_pacotes_disponiveis.empty()) return;
+    if (_dlg_pacotes) {
+        _dlg_pacotes->raise();
+        return;
+    }
+    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int w = 560, h = std::min(600, SH - 120);
+    app->definir_no_topo(false);
+    auto* dlg = new QDialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setObjectName(QStringLiteral("dlg_pacotes"));
+    dlg->setWindowTitle(tq("pacotes.titulo_dialog"));
+    dlg->setFixedSize(w, h);
+    dlg->move((SW - w) / 2, (SH - h) / 2);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    auto* lay = new QVBoxLayout(dlg);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    auto* titulo = interno::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
+    titulo->setContentsMargins(24, 20, 24, 4);
+    lay->addWidget(titulo);
+    auto* sub = interno::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55");
+    sub->setWordWrap(true);
+    sub->setContentsMargins(24, 0, 24, 12);
+    lay->addWidget(sub);
+    auto* area = new QScrollArea(dlg);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto* corpo = new QWidget();
+    corpo->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* lc = new QVBoxLayout(corpo);
+    lc->setContentsMargins(4, 0, 4, 0);
+    lc->setSpacing(10);
+    for (const auto& pac : _pacotes_disponiveis) lc->addWidget(_card_pacote(corpo, pac, dlg));
+    lc->addStretch(1);
+    area->setWidget(corpo);
+    auto* wrap = new QHBoxLayout();
+    wrap->setContentsMargins(16, 0, 16, 8);
+    wrap->addWidget(area);
+    lay->addLayout(wrap, 1);
+    auto* fechar = interno::botao(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
+                                  false, QStringLiteral("white"), 8);
+    fechar->setObjectName(QStringLiteral("fechar"));
+    lay->addSpacing(4);
+    lay->addWidget(fechar, 0, Qt::AlignHCenter);
+    lay->addSpacing(16);
+    VeltramondApp* janela = app;
+    connect(fechar, &QPushButton::clicked, dlg, &QDialog::close);
+    connect(dlg, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
+    _dlg_pacotes = dlg;
+    dlg->show();
+    QPointer<QDialog> d = dlg;
+    utils::after(dlg, 50, [d] {
+        if (!d) return;
+        d->activateWindow();
+        d->setWindowModality(Qt::ApplicationModal);
+    });
+}
+
+QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog* dialog)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("card_pacote"));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(css_cor("gray17")));
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(14, 12, 14, 12);
+    lay->setSpacing(4);
+    auto* topo = new QHBoxLayout();
+    topo->setSpacing(4);
+    topo->addWidget(interno::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
+    std::string tipo = texto(pac, "tipo");
+    if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
+    QString tag;
+    const char* cor = "#90CAF9";
+    if (tipo == "figuras") tag = tq("pacotes.tipo_figuras"), cor = "#F9A825";
+    else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor = "#42A5F5";
+    else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor = "#66BB6A";
+    else tag = q(tipo);
+    auto* lbl_tag = interno::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor);
+    lbl_tag->setObjectName(QStringLiteral("tag"));
+    topo->addWidget(lbl_tag);
+    topo->addStretch(1);
+    topo->addWidget(interno::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50"));
+    lay->addLayout(topo);
+    const std::string descricao = texto(pac, "descricao");
+    if (!descricao.empty()) {
+        auto* d = interno::rotulo(card, q(descricao), 12, "gray60");
+        d->setWordWrap(true);
+        d->setMaximumWidth(480);
+        lay->addWidget(d);
+        lay->addSpacing(4);
+    }
+    auto* instalar = interno::botao(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
+                                    12, false, QStringLiteral("#90CAF9"), 7);
+    instalar->setObjectName(QStringLiteral("instalar"));
+    lay->addWidget(instalar, 0, Qt::AlignRight);
+    auto* status = interno::rotulo(card, QString(), 11, "#90CAF9");
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    status->hide();
+    lay->addWidget(status);
+
+    QPointer<TelaExperimentos> eu(this);
+    QPointer<QLabel> lbl = status;
+    QPointer<QDialog> dlg = dialog;
+    QPointer<QPushButton> btn = instalar;
+    const std::string id = texto(pac, "id");
+    connect(instalar, &QPushButton::clicked, card, [eu, lbl, dlg, btn, pac, id] {
+        if (!eu || !lbl) return;
+        // One installation of a package at a time.
+        if (eu->_instalando.count(id)) return;
+        eu->_instalando.insert(id);
+        if (btn) btn->setEnabled(false);
+        lbl->setText(tq("pacotes.baixando"));
+        lbl->show();
+        VeltramondApp* janela = eu->app;
+        auto progresso = [janela, lbl](const std::string& msg) {
+            janela->postar([lbl, msg] {
+                if (lbl) lbl->setText(q(msg));
+            });
+        };
+        auto done = [janela, eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
+            janela->postar([eu, lbl, dlg, btn, id, ok, msg] {
+                if (eu) eu->_instalando.erase(id);
+                if (btn) btn->setEnabled(true);
+                if (!lbl || !eu) return;
+                lbl->setText(q(msg));
+                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? "#66BB6A" : "#EF9A9A")));
+                if (!ok) return;
+                auto& lista = eu->_pacotes_disponiveis;
+                lista.erase(std::remove_if(lista.begin(), lista.end(),
+                                           [&id](const json& p) { return texto(p, "id") == id; }),
+                            lista.end());
+                if (lista.empty()) {
+                    utils::after(eu, 1500, [eu, dlg] {
+                        if (eu && eu->_banner_pacotes) eu->_banner_pacotes->hide();
+                        if (dlg) dlg->close();
+                    });
+                }
+                eu->_renderizar_lista();
+            });
+        };
+        instalar_pacote_fn(pac, eu->ambiente, progresso, done);
+    });
+    return card;
+}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,386 @@
+#include "telas/seguranca/card_seguranca.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "sync/maquina.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/seguranca/janela_chave.h"
+#include "telas/splash_estilo.h"
+#include "telas/utils_resumos.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::seguranca {
+
+using i18n::tq;
+namespace cr = sync::cripto;
+
+void na_interface(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+void em_daemon(std::function<void()> f) { std::thread(std::move(f)).detach(); }
+
+MedidasCard medidas_card(int sw, int sh)
+{
+    return {std::max(12, sh / 68), std::max(13, sh / 65), std::max(40, sh / 24), std::max(180, sh / 7),
+            std::max(200, sw / 5)};
+}
+
+MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min)
+{
+    return {std::max(14, sh / 60), std::max(13, sh / 65), std::max(300, sh / 4), std::max(40, sh / 24),
+            std::max(130, sh / 8),  std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
+}
+
+std::function<bool(const std::string&)> CardSeguranca::verificar_responsavel_fn;
+std::function<bool(const std::string&)> CardSeguranca::verificar_tecnico_fn;
+
+CardSeguranca::CardSeguranca(QWidget* tela_, VeltramondApp* app_, QFrame* frame_seg_, utils::IdAfter* job)
+    : QObject(tela_), tela(tela_), app(app_), frame_seg(frame_seg_), _job_cripto(job)
+{
+    setObjectName(QStringLiteral("card_seguranca"));
+    _sh = app->_sh;
+    _sw = app->_sw;
+    _m = medidas_card(_sw, _sh);
+
+    auto* desc = estilo::rotulo(frame_seg, tq("configuracoes.seguranca_descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_m.wrap);
+    _empacotar(desc, 8);
+
+    nlohmann::ordered_json vinculo;
+    if (app->sessao.is_object() && app->sessao.contains("vinculo")) vinculo = app->sessao["vinculo"];
+    _grupo_cripto = grupo_do_vinculo(vinculo);
+
+    _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, "gray70", true);
+    _lbl_cripto_status->setObjectName(QStringLiteral("lbl_cripto_status"));
+    _lbl_cripto_status->setWordWrap(true);
+    _lbl_cripto_status->setMaximumWidth(_m.wrap);
+    _empacotar(_lbl_cripto_status, 6);
+    // On a machine that waits for the key, the print of the key it asked
+    // with: the person enrolling it compares it with the list on the
+    // machine that hands the key over.
+    _lbl_impressao = estilo::rotulo(frame_seg, QString(), _m.font_small, "gray55");
+    _lbl_impressao->setObjectName(QStringLiteral("lbl_impressao"));
+    _lbl_impressao->setWordWrap(true);
+    _lbl_impressao->setMaximumWidth(_m.wrap);
+    _lbl_impressao->hide();
+    _empacotar(_lbl_impressao, 6);
+
+    auto* frame_btns = new QWidget(frame_seg);
+    frame_btns->setAttribute(Qt::WA_TranslucentBackground);
+    auto* v = new QVBoxLayout(frame_btns);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    _empacotar(frame_btns, 12);
+
+    _txt_cripto_gerar = tq("cripto.btn_gerar");
+    _txt_cripto_gerar_ok = tq("cripto.btn_gerar_ok");
+    _txt_cripto_gerar_criar = tq("cripto.btn_gerar_criar");
+    _txt_cripto_gerar_bloq = tq("cripto.btn_gerar_bloqueado");
+    _txt_cripto_inserir = tq("cripto.btn_inserir");
+    _txt_cripto_janela = tq("cripto.btn_janela");
+    const QFontMetrics fm(estilo::fonte(_m.font_botao));
+    _btn_w_cripto = _m.btn_w + 20;
+    for (const QString* t : {&_txt_cripto_gerar, &_txt_cripto_gerar_ok, &_txt_cripto_gerar_criar,
+                             &_txt_cripto_gerar_bloq, &_txt_cripto_inserir, &_txt_cripto_janela})
+        _btn_w_cripto = std::max(_btn_w_cripto, fm.horizontalAdvance(*t) + 30);
+
+    estilo::Botao b;
+    b.largura = _btn_w_cripto;
+    b.altura = _m.btn_h;
+    b.fonte_px = _m.font_botao;
+    b.cor = "#37474F";
+    b.hover = "#263238";
+    b.raio = _m.btn_h / 4;
+    _btn_cripto_gerar = estilo::botao(frame_btns, _txt_cripto_gerar, b);
+    _btn_cripto_gerar->setObjectName(QStringLiteral("btn_cripto_gerar"));
+    _btn_cripto_inserir = estilo::botao(frame_btns, _txt_cripto_inserir, b);
+    _btn_cripto_inserir->setObjectName(QStringLiteral("btn_cripto_inserir"));
+    _btn_cripto_janela = estilo::botao(frame_btns, _txt_cripto_janela, b);
+    _btn_cripto_janela->setObjectName(QStringLiteral("btn_cripto_janela"));
+    _btn_cripto_janela->setEnabled(false);
+    for (auto* btn : {_btn_cripto_gerar, _btn_cripto_inserir, _btn_cripto_janela}) v->addWidget(btn, 0, Qt::AlignLeft);
+    connect(_btn_cripto_gerar, &QPushButton::clicked, this, [this] { _cripto_gerar_codigo(); });
+    connect(_btn_cripto_inserir, &QPushButton::clicked, this, [this] { _cripto_inserir_codigo(); });
+    connect(_btn_cripto_janela, &QPushButton::clicked, this, [this] { _cripto_abrir_janela(); });
+
+    _cripto_atualizar_status();
+
+    _lbl_zk_institucional = estilo::rotulo(frame_seg, QString(), _m.font_small, "gray60");
+    _lbl_zk_institucional->setObjectName(QStringLiteral("lbl_zk_institucional"));
+    _lbl_zk_institucional->setWordWrap(true);
+    _lbl_zk_institucional->setMaximumWidth(_m.wrap);
+    _empacotar(_lbl_zk_institucional, 12);
+    _zk_atualizar_status_institucional();
+}
+
+void CardSeguranca::_empacotar(QWidget* w, int abaixo)
+{
+    auto* v = qobject_cast<QVBoxLayout*>(frame_seg->layout());
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(14, 0, 14, 0);
+    // A label with a maximum width keeps to the left: the spacer takes only
+    // what the label cannot.
+    linha->addWidget(w, 1);
+    linha->addStretch(0);
+    v->addLayout(linha);
+    v->addSpacing(abaixo);
+}
+
+QString CardSeguranca::_msg_card(const char* chave) const
+{
+    return tq("configuracoes.seguranca_titulo") + QStringLiteral("\n\n") + tq(chave);
+}
+
+void CardSeguranca::_status_aguarde()
+{
+    _lbl_cripto_status->setText(tq("cripto.aguarde"));
+    _lbl_cripto_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css("gray70")));
+}
+
+// ---- status ------------------------------------------------------------------
+
+void CardSeguranca::_cripto_atualizar_status()
+{
+    const std::string grupo = _grupo_cripto;
+    QPointer<CardSeguranca> eu(this);
+    em_daemon([eu, grupo] {
+        const std::string estado = cr::estado_k1_confirmado(grupo);
+        // The print is read only where the machine may be waiting for the
+        // institution's key from another machine.
+        const bool espera = estado == "precisa_codigo" || estado == "sem_resposta";
+        const std::string impressao = espera ? impressao_desta_maquina() : std::string();
+        na_interface([eu, estado, impressao] {
+            if (!eu) return;
+            eu->_aplicar(estado);
+            if (impressao.empty()) {
+                eu->_lbl_impressao->hide();
+            } else {
+                eu->_lbl_impressao->setText(tq("cripto.impressao_maquina", {{"impressao", impressao}}));
+                eu->_lbl_impressao->show();
+            }
+        });
+    });
+}
+
+void CardSeguranca::_aplicar(const std::string& estado)
+{
+    const PinturaK1 p = pintura_k1(estado);
+    _estado_pintado = estado;
+    try {
+        _lbl_cripto_status->setText(tq(p.texto));
+        _lbl_cripto_status->setStyleSheet(
+            QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(cores::cor(p.papel))));
+    } catch (...) {
+    }
+    _btn_cripto_janela->setEnabled(p.janela_ativa);
+    _btn_cripto_gerar->setText(tq(p.botao_gerar));
+    _btn_cripto_gerar->setEnabled(p.gerar_ativo);
+    _cripto_parar_vigia();
+    if (p.vigiar) *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+}
+
+void CardSeguranca::_cripto_vigiar_chave()
+{
+    *_job_cripto = 0;
+    try {
+        if (cr::k1_disponivel()) {
+            _cripto_atualizar_status();
+            return;
+        }
+    } catch (...) {
+        return;
+    }
+    ++_ciclos_vigia;
+    if (_ciclos_vigia % 6 == 0) {
+        const std::string grupo = _grupo_cripto;
+        std::string fp;
+        if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
+            const auto& v = app->sessao["vinculo"];
+            if (v.contains("fingerprint") && v["fingerprint"].is_string()) fp = v["fingerprint"].get<std::string>();
+        }
+        em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });
+    }
+    *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+}
+
+void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint)
+{
+    // Touches nothing of the screen: a key it installs is found through the
+    // key file by the watcher's next tick.
+    if (grupo.empty()) return;
+    try {
+        cr::setup_k1_silencioso(grupo, fingerprint);
+    } catch (...) {
+    }
+}
+
+void CardSeguranca::_cripto_parar_vigia()
+{
+    if (*_job_cripto) utils::after_cancel(*_job_cripto);
+    *_job_cripto = 0;
+}
+
+void CardSeguranca::_zk_atualizar_status_institucional()
+{
+    const std::string grupo = _grupo_cripto;
+    QPointer<CardSeguranca> eu(this);
+    em_daemon([eu, grupo] {
+        std::optional<nlohmann::json> st;
+        try {
+            st = sync::maquina::status_zk_instituicao(grupo);
+        } catch (...) {
+        }
+        na_interface([eu, st] {
+            if (!eu) return;
+            if (!st) {
+                eu->_lbl_zk_institucional->setText(QString());
+                return;
+            }
+            try {
+                const auto reg = nlohmann::ordered_json::parse(st->dump());
+                std::vector<std::string> linhas = utils::linhas_status_zk(reg);
+                const bool problema = utils::zk_tem_problema(reg);
+                if (problema) linhas.push_back(tq("zk.tecnico_acao").toStdString());
+                std::string texto;
+                for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
+                eu->_lbl_zk_institucional->setText(QString::fromStdString(texto));
+                eu->_lbl_zk_institucional->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
+                                                             .arg(estilo::css(problema ? "#E0A030" : "gray60")));
+            } catch (...) {
+            }
+        });
+    });
+}
+
+// ---- generating ------------------------------------------------------------------
+
+void CardSeguranca::_cripto_gerar_codigo()
+{
+    if (_grupo_cripto.empty()) {
+        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        return;
+    }
+    _status_aguarde();
+    QPointer<CardSeguranca> eu(this);
+    em_daemon([eu] {
+        const Responsavel r = consultar_responsavel();
+        na_interface([eu, r] {
+            if (!eu) return;
+            if (r == Responsavel::ausente)
+                eu->_cripto_gerar_prosseguir();
+            else
+                eu->_cripto_prompt_responsavel();
+        });
+    });
+}
+
+void CardSeguranca::_cripto_gerar_prosseguir()
+{
+    _status_aguarde();
+    const std::string grupo = _grupo_cripto;
+    QPointer<CardSeguranca> eu(this);
+    VeltramondApp* a = app;
+    const QString titulo = tq("configuracoes.seguranca_titulo") + QStringLiteral("\n\n");
+    em_daemon([eu, grupo, a, titulo] {
+        const std::string estado = cr::estado_k1_confirmado(grupo);
+        if (estado == "precisa_codigo" || estado == "indisponivel" || estado == "sem_resposta") {
+            na_interface([eu, a, titulo, estado] {
+                if (eu) eu->_cripto_atualizar_status();
+                if (estado == "precisa_codigo")
+                    utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
+                else if (estado == "sem_resposta")
+                    utils::dialogo_erro(a, titulo + tq("cripto.gerar_sem_resposta"));
+                else
+                    utils::dialogo_erro(a, titulo + tq("cripto.status_indisponivel"));
+            });
+            return;
+        }
+        auto rot = cr::preparar_k1(grupo);
+        na_interface([eu, rot]() mutable {
+            if (eu) eu->_cripto_pos_preparar(std::move(rot));
+        });
+    });
+}
+
+void CardSeguranca::_cripto_pos_preparar(std::optional<cr::RotacaoK1> rot)
+{
+    _cripto_atualizar_status();
+    if (!rot) {
+        utils::dialogo_erro(app, _msg_card("cripto.gerar_erro"));
+        return;
+    }
+    _abrir_fluxo_confirmacao_k1(*rot);
+}
+
+// ---- enrolment -------------------------------------------------------------------
+
+void CardSeguranca::_cripto_abrir_janela()
+{
+    if (_grupo_cripto.empty()) {
+        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        return;
+    }
+    QPointer<CardSeguranca> eu(this);
+    em_daemon([eu] {
+        const Responsavel r = consultar_responsavel();
+        na_interface([eu, r] {
+            if (!eu) return;
+            if (r == Responsavel::ausente) {
+                eu->_cripto_janela_prosseguir();
+                return;
+            }
+            CardSeguranca* c = eu;
+            eu->_cripto_prompt_responsavel([c] { c->_cripto_janela_prosseguir(); }, "cripto.janela_resp_label", true);
+        });
+    });
+}
+
+void CardSeguranca::_cripto_janela_prosseguir(int horas)
+{
+    _status_aguarde();
+    const std::string grupo = _grupo_cripto;
+    QPointer<CardSeguranca> eu(this);
+    VeltramondApp* a = app;
+    const QString erro = _msg_card("cripto.janela_erro");
+    em_daemon([eu, grupo, horas, a, erro] {
+        const auto resposta = cr::abrir_janela_matricula(grupo, horas, cr::nome_do_host());
+        const bool ok = resposta && resposta->is_object() && resposta->contains("ok") && (*resposta)["ok"] == true;
+        if (!ok) {
+            na_interface([eu, a, erro] {
+                if (eu) eu->_cripto_atualizar_status();
+                utils::dialogo_erro(a, erro);
+            });
+            return;
+        }
+        std::optional<std::string> ate;
+        if (resposta->contains("aberta_ate") && (*resposta)["aberta_ate"].is_string())
+            ate = (*resposta)["aberta_ate"].get<std::string>();
+        const std::string hora = _hora_local_janela(ate);
+        auto pendentes = listar_pendentes(grupo);
+        na_interface([eu, hora, pendentes] {
+            if (!eu) return;
+            eu->_cripto_atualizar_status();
+            eu->_cripto_janela_confirmar(hora, pendentes);
+        });
+    });
+}
+
+CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto)
+{
+    return new CardSeguranca(tela, app, frame_seg, job_cripto);
+}
+
+}  // namespace veltramond::telas::seguranca

@@ -1,0 +1,137 @@
+#pragma once
+// The security card of the Settings screen: whether this machine holds the
+// institution key K1, the three key actions (create K1 or a new recovery
+// code, type a key code, let the institution's machines receive K1) and the
+// institution's coverage summary. The screen makes the card frame and hands
+// it over; everything inside it, and every dialog it opens, lives here.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "sync/cripto.h"
+#include "telas/seguranca/cerimonia.h"
+#include "telas/utils.h"
+
+class QFont;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas::seguranca {
+
+class JanelaChave;
+
+// Sizes of the card, from the screen height sh and width sw.
+struct MedidasCard {
+    int font_small, font_botao, btn_h, btn_w, wrap;
+};
+MedidasCard medidas_card(int sw, int sh);
+
+// Sizes of the key dialogs.
+struct MedidasDialogo {
+    int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h, topo;
+};
+MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min);
+
+class CardSeguranca : public QObject {
+    Q_OBJECT
+public:
+    // `tela` is the Settings screen (owner of the dialogs and timers),
+    // `frame_seg` the card frame it made (a vertical layout with the title),
+    // `job_cripto` the screen's slot for the key watcher's pending tick, so
+    // the screen's own stop of its timers also stops the watcher.
+    CardSeguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto);
+
+    // ---- status and watcher ----
+    void _cripto_atualizar_status();
+    void _cripto_vigiar_chave();
+    // One fetch attempt of the key sealed for this machine (worker thread).
+    static void _cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint);
+    void _cripto_parar_vigia();
+    void _zk_atualizar_status_institucional();
+
+    // ---- generating ----
+    void _cripto_gerar_codigo();
+    void _cripto_gerar_prosseguir();
+    void _cripto_pos_preparar(std::optional<sync::cripto::RotacaoK1> rot);
+
+    // ---- the gate ----
+    void _cripto_prompt_responsavel(std::function<void()> ao_autorizar = nullptr,
+                                    const std::string& chave_label = "cripto.gerar_resp_label",
+                                    bool aceita_tecnico = false);
+
+    // ---- enrolment ----
+    void _cripto_abrir_janela();
+    void _cripto_janela_prosseguir(int horas = 4);
+    void _cripto_janela_confirmar(const std::string& ate, std::optional<std::vector<Pendente>> pendentes);
+
+    // ---- code dialogs ----
+    void _abrir_fluxo_confirmacao_k1(const sync::cripto::RotacaoK1& rot);
+    void _cripto_inserir_codigo();
+
+    // Tests: the password checks of the gate (nullptr: the real ones).
+    static std::function<bool(const std::string&)> verificar_responsavel_fn;
+    static std::function<bool(const std::string&)> verificar_tecnico_fn;
+
+    QWidget* tela;
+    VeltramondApp* app;
+    QFrame* frame_seg;
+    int _sh = 0;
+    int _sw = 0;
+    MedidasCard _m{};
+
+    std::string _grupo_cripto;
+    QLabel* _lbl_cripto_status = nullptr;
+    QLabel* _lbl_impressao = nullptr;
+    QPushButton* _btn_cripto_gerar = nullptr;
+    QPushButton* _btn_cripto_inserir = nullptr;
+    QPushButton* _btn_cripto_janela = nullptr;
+    QLabel* _lbl_zk_institucional = nullptr;
+    utils::IdAfter* _job_cripto;
+    int _ciclos_vigia = 0;
+    std::string _estado_pintado;
+
+    std::function<void()> _cripto_ao_autorizar;
+    std::string _cripto_label_resp;
+    bool _cripto_aceita_tecnico = false;
+
+    // The dialog of each kind now open, if any (tests and captures).
+    QPointer<JanelaChave> _dlg_gate;
+    QPointer<JanelaChave> _dlg_codigo;
+    QPointer<JanelaChave> _dlg_confirmacao;
+    QPointer<JanelaChave> _dlg_janela;
+
+private:
+    void _aplicar(const std::string& estado);
+    void _empacotar(QWidget* w, int abaixo);
+    // Title of the card, two line breaks, and the text of `chave`.
+    QString _msg_card(const char* chave) const;
+    void _status_aguarde();
+
+    QString _txt_cripto_gerar, _txt_cripto_gerar_ok, _txt_cripto_gerar_criar, _txt_cripto_gerar_bloq,
+        _txt_cripto_inserir, _txt_cripto_janela;
+    int _btn_w_cripto = 0;
+};
+
+// The card in the Settings screen: makes it in `frame_seg` and starts its
+// first refreshes. The card is a child of `tela` and dies with it.
+CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg,
+                                     utils::IdAfter* job_cripto);
+
+// Runs `f` on the interface thread, after the current event.
+void na_interface(std::function<void()> f);
+// Runs `f` on a thread of its own that nothing waits for.
+void em_daemon(std::function<void()> f);
+
+}  // namespace veltramond::telas::seguranca

@@ -1,0 +1,354 @@
+// The password gate, the key-code entry and the enrolment list of the
+// security card.
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "dados/gerenciador_senhas.h"
+#include "instituicao/responsavel_cache.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/seguranca/card_seguranca.h"
+#include "telas/seguranca/janela_chave.h"
+#include "telas/splash_estilo.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::seguranca {
+
+using i18n::tq;
+namespace cr = sync::cripto;
+
+namespace {
+
+void pintar(QLabel* lbl, const QString& texto, const std::string& cor)
+{
+    lbl->setText(texto);
+    lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
+    JanelaChave::ajustar_altura(lbl);
+}
+
+QString segundos(long long ms) { return QString::number((ms + 999) / 1000); }
+
+}  // namespace
+
+// ---- the Responsible Professor's gate -----------------------------------------
+
+void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autorizar, const std::string& chave_label,
+                                               bool aceita_tecnico)
+{
+    _cripto_ao_autorizar = ao_autorizar ? std::move(ao_autorizar) : std::function<void()>([this] {
+        _cripto_gerar_prosseguir();
+    });
+    _cripto_label_resp = chave_label;
+    _cripto_aceita_tecnico = aceita_tecnico;
+    _cripto_atualizar_status();
+    // One gate at a time: a second one would share the three settings above.
+    if (_dlg_gate) _dlg_gate->fechar();
+
+    const auto d = medidas_dialogo(_sw, _sh, 460, 280);
+    const char* titulo = _cripto_aceita_tecnico ? "cripto.janela_autoriza_titulo" : "cripto.gerar_resp_titulo";
+    auto* top = new JanelaChave(tela, app, tq(titulo), d.dlg_w, d.dlg_h, _sw, _sh);
+    top->setObjectName(QStringLiteral("janela_chave"));
+    _dlg_gate = top;
+    const int quebra = d.dlg_w - 50;
+    top->texto(tq(titulo), d.font_label + 2, "gray85", true, 0, d.topo, 6);
+    top->texto(tq(_cripto_label_resp), d.font_label - 1, "gray60", false, quebra, 0, 10);
+    QLineEdit* entry = top->entrada(d.font_label, d.entry_w, d.btn_h, true, 8);
+    entry->setObjectName(QStringLiteral("entry"));
+    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 6);
+    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
+    QHBoxLayout* linha = top->linha_botoes(6, 16);
+    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    QPushButton* confirmar =
+        top->botao(tq("comum.confirmar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    confirmar->setObjectName(QStringLiteral("btn_confirmar"));
+    linha->addWidget(cancelar);
+    linha->addWidget(confirmar);
+    linha->addStretch(1);
+    top->lay->addStretch(1);
+
+    QPointer<JanelaChave> ptop(top);
+    auto _fechar = [ptop] {
+        if (ptop) ptop->fechar();
+    };
+    top->ao_pedido_fechar = _fechar;
+    connect(cancelar, &QPushButton::clicked, top, _fechar);
+
+    // While one check runs, further confirmations wait for it: the pause
+    // after failures would mean nothing if checks could run side by side.
+    auto verificando = std::make_shared<bool>(false);
+    QPointer<CardSeguranca> eu(this);
+    auto _confirmar = [eu, ptop, entry, lbl_msg, verificando] {
+        if (!eu || !ptop || *verificando) return;
+        const std::string senha = entry->text().toStdString();
+        if (senha.empty()) return;
+        if (const long long espera = tentativas_senha().espera_ms(); espera > 0) {
+            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+            return;
+        }
+        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        lbl_msg->repaint();
+        *verificando = true;
+        const bool aceita_tecnico = eu->_cripto_aceita_tecnico;
+        em_daemon([eu, ptop, entry, lbl_msg, verificando, senha, aceita_tecnico] {
+            bool ok = false;
+            try {
+                ok = verificar_responsavel_fn ? verificar_responsavel_fn(senha)
+                                              : instituicao::responsavel_cache::verificar_senha_responsavel(senha);
+            } catch (...) {
+                ok = false;
+            }
+            if (!ok && aceita_tecnico) {
+                try {
+                    ok = verificar_tecnico_fn ? verificar_tecnico_fn(senha)
+                                              : dados::gerenciador::verificar_senha("tecnico", senha);
+                } catch (...) {
+                    ok = false;
+                }
+            }
+            na_interface([eu, ptop, entry, lbl_msg, verificando, ok] {
+                *verificando = false;
+                if (!eu || !ptop) return;
+                if (ok) {
+                    tentativas_senha().acertou();
+                    ptop->fechar();
+                    if (eu->_cripto_ao_autorizar) eu->_cripto_ao_autorizar();
+                    return;
+                }
+                tentativas_senha().falhou();
+                pintar(lbl_msg, tq(eu->_cripto_aceita_tecnico ? "cripto.janela_senha_erro" : "cripto.gerar_resp_erro"),
+                       "#E53935");
+                entry->clear();
+                entry->setFocus();
+            });
+        });
+    };
+    connect(confirmar, &QPushButton::clicked, top, _confirmar);
+    connect(entry, &QLineEdit::returnPressed, top, _confirmar);
+    top->show();
+    entry->setFocus();
+}
+
+// ---- entering a key code ---------------------------------------------------------
+
+void CardSeguranca::_cripto_inserir_codigo()
+{
+    if (_dlg_codigo) {
+        _dlg_codigo->activateWindow();
+        return;
+    }
+    const auto d = medidas_dialogo(_sw, _sh, 460, 280);
+    auto* top = new JanelaChave(tela, app, tq("cripto.inserir_titulo"), d.dlg_w, d.dlg_h, _sw, _sh);
+    _dlg_codigo = top;
+    const int quebra = d.dlg_w - 50;
+    top->texto(tq("cripto.inserir_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
+    top->texto(tq("cripto.inserir_label"), d.font_label - 1, "gray60", false, quebra, 0, 10);
+    QLineEdit* entry = top->entrada(d.font_label, d.entry_w, d.btn_h, false, 8);
+    entry->setObjectName(QStringLiteral("entry"));
+    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 6);
+    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
+    QHBoxLayout* linha = top->linha_botoes(6, 16);
+    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+    QPushButton* salvar = top->botao(tq("comum.salvar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    salvar->setObjectName(QStringLiteral("btn_salvar"));
+    linha->addWidget(cancelar);
+    linha->addWidget(salvar);
+    linha->addStretch(1);
+    top->lay->addStretch(1);
+
+    QPointer<JanelaChave> ptop(top);
+    auto _fechar = [ptop] {
+        if (ptop) ptop->fechar();
+    };
+    top->ao_pedido_fechar = _fechar;
+    connect(cancelar, &QPushButton::clicked, top, _fechar);
+
+    // One attempt at a time: two would race to write the key file, and the
+    // pause after wrong codes would mean nothing.
+    auto tentando = std::make_shared<bool>(false);
+    QPointer<CardSeguranca> eu(this);
+    auto _salvar = [eu, ptop, entry, lbl_msg, salvar, cancelar, tentando, _fechar] {
+        if (!eu || !ptop || *tentando) return;
+        const std::string texto = entry->text().trimmed().toStdString();
+        if (texto.empty()) return;
+        if (const long long espera = tentativas_codigo().espera_ms(); espera > 0) {
+            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+            return;
+        }
+        const std::string grupo = eu->_grupo_cripto;
+        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        lbl_msg->repaint();
+        *tentando = true;
+        em_daemon([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, grupo, texto] {
+            std::filesystem::path anterior;
+            const bool ok = aplicar_codigo(grupo, texto, &anterior);
+            na_interface([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, ok, anterior] {
+                *tentando = false;
+                if (ok)
+                    tentativas_codigo().acertou();
+                else
+                    tentativas_codigo().falhou();
+                if (!ptop) return;
+                if (!ok) {
+                    pintar(lbl_msg, tq("cripto.inserir_erro"), cores::cor("ERRO"));
+                    return;
+                }
+                if (eu) eu->_cripto_atualizar_status();
+                if (anterior.empty()) {
+                    pintar(lbl_msg, tq("cripto.inserir_ok"), cores::cor("OK"));
+                    utils::after(ptop, 1500, _fechar);
+                    return;
+                }
+                // The key that was here differs from the institution's: it
+                // was kept aside, and this must be read, so the dialog stays.
+                const auto u8 = anterior.u8string();
+                pintar(lbl_msg, tq("cripto.inserir_ok_chave_antiga", {{"caminho", std::string(u8.begin(), u8.end())}}),
+                       cores::cor("ATENCAO"));
+                salvar->hide();
+                cancelar->setText(tq("comum.fechar"));
+            });
+        });
+    };
+    connect(salvar, &QPushButton::clicked, top, _salvar);
+    connect(entry, &QLineEdit::returnPressed, top, _salvar);
+    top->show();
+}
+
+// ---- the enrolment list ----------------------------------------------------------
+
+void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::optional<std::vector<Pendente>> pendentes)
+{
+    if (_dlg_janela) _dlg_janela->fechar();
+    const auto d = medidas_dialogo(_sw, _sh, 620, 460);
+    const int alto = std::max(460, _sh / 2);
+    auto* top = new JanelaChave(tela, app, tq("cripto.janela_titulo"), d.dlg_w, alto, _sw, _sh);
+    _dlg_janela = top;
+    const int quebra = d.dlg_w - 50;
+    top->texto(tq("cripto.janela_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
+    top->texto(tq("cripto.janela_explicacao"), d.font_label - 1, "gray60", false, quebra, 0, 6);
+    top->texto(tq("cripto.janela_aberta", {{"ate", ate}}), d.font_label - 1, "gray70", false, quebra, 0, 8);
+
+    auto* area = new QScrollArea(top->content);
+    area->setWidgetResizable(true);
+    area->setFixedWidth(quebra);
+    area->setStyleSheet(QStringLiteral("QScrollArea{background:%1;border:1px solid %2;}")
+                            .arg(estilo::css("gray12"), estilo::css("gray25")));
+    top->lay->addWidget(area, 1, Qt::AlignHCenter);
+    top->espaco(6);
+    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "gray70", false, quebra, 0, 6);
+    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
+    QHBoxLayout* linha = top->linha_botoes(4, 14);
+    QPushButton* fechar = top->botao(tq("comum.fechar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    fechar->setObjectName(QStringLiteral("btn_fechar"));
+    const QString t_atualizar = tq("cripto.janela_atualizar");
+    const QString t_enviar = tq("cripto.janela_enviar");
+    const QFontMetrics fm(estilo::fonte(d.font_botao, true));
+    QPushButton* atualizar = top->botao(t_atualizar, d.font_botao, false, "#37474F", "#263238",
+                                        std::max(d.btn_w, fm.horizontalAdvance(t_atualizar) + 30), d.btn_h);
+    atualizar->setObjectName(QStringLiteral("btn_atualizar"));
+    QPushButton* enviar = top->botao(t_enviar, d.font_botao, true, "#2B5EA7", "#1E4580",
+                                     std::max(d.btn_w, fm.horizontalAdvance(t_enviar) + 30), d.btn_h);
+    enviar->setObjectName(QStringLiteral("btn_enviar"));
+    linha->addWidget(fechar);
+    linha->addWidget(atualizar);
+    linha->addWidget(enviar);
+    linha->addStretch(1);
+
+    // The list: one box per waiting machine, none ticked. Ticking is the
+    // confirmation that this host, with this key print, may have the key.
+    auto caixas = std::make_shared<std::vector<std::pair<QPointer<QCheckBox>, std::string>>>();
+    const int fonte = d.font_label - 1;
+    auto preencher = [area, caixas, fonte, quebra, enviar](const std::optional<std::vector<Pendente>>& lista) {
+        caixas->clear();
+        auto* interno = new QWidget;
+        interno->setObjectName(QStringLiteral("lista_pendentes"));
+        interno->setStyleSheet(QStringLiteral("background:%1;").arg(estilo::css("gray12")));
+        auto* v = new QVBoxLayout(interno);
+        v->setContentsMargins(10, 8, 10, 8);
+        v->setSpacing(8);
+        if (!lista || lista->empty()) {
+            auto* l = estilo::rotulo(interno, tq(lista ? "cripto.janela_nenhuma" : "cripto.janela_lista_erro"), fonte,
+                                     "gray60");
+            l->setWordWrap(true);
+            l->setFixedWidth(quebra - 40);
+            v->addWidget(l);
+        } else {
+            for (const auto& p : *lista) {
+                const QString host = p.hostname.empty() ? QStringLiteral("?") : QString::fromStdString(p.hostname);
+                auto* cb = JanelaChave::caixa(interno,
+                                              tq("cripto.janela_maquina",
+                                                 {{"host", host.toStdString()},
+                                                  {"fp", p.fingerprint.empty() ? std::string("?") : p.fingerprint},
+                                                  {"impressao", p.impressao}}),
+                                              fonte);
+                v->addWidget(cb);
+                caixas->emplace_back(cb, p.pub);
+            }
+        }
+        v->addStretch(1);
+        area->setWidget(interno);
+        enviar->setEnabled(lista && !lista->empty());
+    };
+    preencher(pendentes);
+
+    const std::string grupo = _grupo_cripto;
+    QPointer<JanelaChave> ptop(top);
+    QPointer<CardSeguranca> eu(this);
+    auto ocupado = std::make_shared<bool>(false);
+    auto recarregar = [ptop, grupo, preencher, ocupado] {
+        if (!ptop || *ocupado) return;
+        *ocupado = true;
+        em_daemon([ptop, grupo, preencher, ocupado] {
+            auto lista = listar_pendentes(grupo);
+            na_interface([ptop, preencher, ocupado, lista] {
+                *ocupado = false;
+                if (ptop) preencher(lista);
+            });
+        });
+    };
+    connect(atualizar, &QPushButton::clicked, top, recarregar);
+    connect(enviar, &QPushButton::clicked, top, [ptop, eu, grupo, caixas, lbl_msg, ocupado, recarregar] {
+        if (!ptop || *ocupado) return;
+        std::vector<std::string> pubs;
+        for (const auto& [cb, pub] : *caixas)
+            if (cb && cb->isChecked()) pubs.push_back(pub);
+        if (pubs.empty()) {
+            pintar(lbl_msg, tq("cripto.janela_marque"), "#E0A030");
+            return;
+        }
+        *ocupado = true;
+        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        em_daemon([ptop, eu, grupo, pubs, lbl_msg, ocupado, recarregar] {
+            const int n = cr::atender_matriculas(grupo, true, &pubs);
+            na_interface([ptop, eu, lbl_msg, ocupado, recarregar, n] {
+                *ocupado = false;
+                if (!ptop) return;
+                pintar(lbl_msg, tq("cripto.janela_atendidas", {{"n", std::to_string(n)}}),
+                       n > 0 ? cores::cor("OK") : std::string("#E0A030"));
+                recarregar();
+            });
+        });
+    });
+    // The window closes with the list: no key goes to a machine nobody
+    // looked at, whichever machine of the institution would answer it.
+    auto _fechar = [ptop, eu, grupo] {
+        if (!ptop) return;
+        ptop->fechar();
+        em_daemon([eu, grupo] {
+            cr::fechar_janela_matricula(grupo);
+            na_interface([eu] {
+                if (eu) eu->_cripto_atualizar_status();
+            });
+        });
+    };
+    top->ao_pedido_fechar = _fechar;
+    connect(fechar, &QPushButton::clicked, top, _fechar);
+    top->show();
+}
+
+}  // namespace veltramond::telas::seguranca

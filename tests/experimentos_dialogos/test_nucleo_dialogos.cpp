@@ -1,0 +1,197 @@
+// Decisions behind the Experiments screen's dialogs: a staff password change
+// (checks in order, nothing reported as done that the backend refused), the
+// Responsible Professor's change and its request, and the manual download.
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "instituicao/supabase_config.h"
+#include "suporte/backend_falso.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/dialogos/nucleo_dialogos.h"
+
+namespace fs = std::filesystem;
+namespace dlg = veltramond::telas::dialogos;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+struct SenhasFalsas {
+    std::string atual = "1234";
+    std::string responsavel = "resp";
+    bool backend_aceita = true;
+    bool isolada = false;
+    std::string escopo = "instituicao";
+    std::vector<std::pair<std::string, std::string>> salvos;
+
+    dlg::ServicosSenha servicos()
+    {
+        dlg::ServicosSenha s;
+        s.verificar = [this](const std::string&, const std::string& x) { return x == atual; };
+        s.colide_com_responsavel = [this](const std::string& x) { return x == responsavel; };
+        s.salvar = [this](const std::string& p, const std::string& x) {
+            salvos.emplace_back(p, x);
+            return backend_aceita && !isolada;
+        };
+        s.escopo = [this] { return escopo; };
+        s.maquina_isolada = [this] { return isolada; };
+        return s;
+    }
+};
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST(SenhaPerfil, ChecagensNaOrdemEResultado)
+{
+    struct Caso {
+        const char* nome;
+        bool requer;
+        std::string atual, nova, confirmar;
+        dlg::ResultadoSenha esperado;
+        bool salva;
+    };
+    const std::vector<Caso> casos{
+        {"atual errada vem antes da curta", true, "x", "ab", "ab", {false, "senha.erro_atual", true, false, false}, false},
+        {"3 caracteres", true, "1234", "abc", "abc", {false, "senha.erro_curta"}, false},
+        {"4 caracteres com acento contam como 4", true, "1234", "\u00e1\u00e9\u00ed\u00f3", "\u00e1\u00e9\u00ed\u00f3",
+         {true, "senha.sucesso_inst"}, true},
+        {"confirmacao com espaco a mais", true, "1234", "abcd", "abcd ", {false, "senha.erro_confirmar", false, false, true}, false},
+        {"igual a do responsavel", true, "1234", "resp", "resp", {false, "senha.erro_em_uso", false, true, true}, false},
+        {"sem senha atual quando nao pedida", false, "", "wxyz", "wxyz", {true, "senha.sucesso_inst"}, true},
+    };
+    for (const auto& c : casos) {
+        SenhasFalsas f;
+        const auto r = dlg::trocar_senha_perfil("tecnico", c.requer, c.atual, c.nova, c.confirmar, f.servicos());
+        EXPECT_EQ(r, c.esperado) << c.nome;
+        EXPECT_EQ(!f.salvos.empty(), c.salva) << c.nome;
+    }
+}
+
+// A machine of an institution whose backend refuses keeps the old password;
+// the form must not say it changed. A machine on its own stores it here.
+TEST(SenhaPerfil, RecusaDoServidorNaoViraSucesso)
+{
+    SenhasFalsas f;
+    f.backend_aceita = false;
+    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (dlg::ResultadoSenha{false, "senha.erro_servidor"}));
+    f.isolada = true;
+    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (dlg::ResultadoSenha{true, "senha.sucesso"}));
+    f.isolada = false;
+    f.backend_aceita = true;
+    f.escopo = "campus";
+    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (dlg::ResultadoSenha{true, "senha.sucesso_campus"}));
+}
+
+TEST(SenhaResponsavel, PedidoERespostasDoServidor)
+{
+    vt_teste::BackendFalso backend;
+    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-pub");
+    J ultimo;
+    std::string cab_auth;
+    int status = 200;
+    J resposta;
+    backend.funcao("alterar-senha-responsavel", [&](const vt_teste::PedidoGravado& p) {
+        ultimo = J::parse(p.corpo);
+        cab_auth = p.cabecalho("authorization");
+        return vt_teste::RespostaFalsa::json(resposta, status);
+    });
+    struct Caso {
+        J corpo;
+        int status;
+        std::pair<bool, std::string> esperado;
+        std::string chave;
+    };
+    const std::vector<Caso> casos{
+        {{{"ok", true}}, 200, {true, ""}, "senha.sucesso_inst"},
+        {{{"ok", false}, {"erro", "senha_atual"}}, 200, {false, "senha_atual"}, "senha.erro_atual"},
+        {{{"ok", false}, {"erro", "senha_atual"}}, 400, {false, "rede"}, "senha.erro_resp_falha"},
+        {{{"ok", false}, {"erro", "sem_responsavel"}}, 200, {false, "sem_responsavel"}, "senha.erro_resp_inexistente"},
+        {{{"ok", false}}, 200, {false, ""}, "senha.erro_resp_falha"},
+        {J::array(), 200, {false, "rede"}, "senha.erro_resp_falha"},
+    };
+    for (const auto& c : casos) {
+        resposta = c.corpo;
+        status = c.status;
+        EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "velha", "nova!"), c.esperado) << c.corpo.dump();
+        EXPECT_EQ(ultimo.dump(), R"({"plano_id":"42","senha_atual":"velha","senha_nova":"nova!"})");
+        EXPECT_EQ(cab_auth, "Bearer chave-pub");
+        int refrescos = 0;
+        const auto r = dlg::trocar_senha_responsavel("42", "velha", "nova!", "nova!", dlg::_chamar_alterar_senha_responsavel,
+                                                     [&] { ++refrescos; });
+        EXPECT_EQ(r.chave, c.chave) << c.corpo.dump();
+        EXPECT_EQ(refrescos, r.ok ? 1 : 0);
+        EXPECT_EQ(r.limpar_atual, c.chave == "senha.erro_atual");
+    }
+    // Local checks send nothing.
+    ultimo = J();
+    auto nunca = [](const std::string&, const std::string&, const std::string&) -> std::pair<bool, std::string> {
+        ADD_FAILURE() << "sent";
+        return {false, ""};
+    };
+    EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
+    EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
+    EXPECT_EQ(dlg::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
+    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
+}
+
+// The manual download: a complete body replaces the earlier copy; a 404, a
+// body cut short or a refused address leave it whole and no partial file.
+TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
+{
+    httplib::Server srv;
+    const std::string corpo(1000000, 'x');
+    srv.Get("/downloads/ok.pdf", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(corpo, "application/pdf");
+    });
+    srv.Get("/downloads/curto.pdf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/pdf", [](size_t, size_t, httplib::DataSink& sink) {
+            sink.write("metade", 6);
+            return false;  // connection ends before the announced size
+        });
+    });
+    const int porta = srv.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { srv.listen_after_bind(); });
+    for (int i = 0; i < 200 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string base = "http://127.0.0.1:" + std::to_string(porta) + "/downloads/";
+
+    const fs::path pasta = vt_teste::nova_pasta("manual") / "sub" / "dir";
+    const fs::path destino = pasta / "Manual.pdf";
+    std::vector<std::tuple<long long, long long, long long>> chamadas;
+    auto hook = [&](long long b, long long t_, long long total) { chamadas.emplace_back(b, t_, total); };
+
+    EXPECT_EQ(dlg::baixar_manual(base + "ok.pdf", destino, hook), "");
+    EXPECT_EQ(fs::file_size(destino), corpo.size());
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(std::get<0>(chamadas.front()), 0);
+    EXPECT_EQ(std::get<2>(chamadas.back()), 1000000);
+    EXPECT_GE(std::get<0>(chamadas.back()) * 8192, 1000000);
+
+    {
+        std::ofstream(destino, std::ios::binary | std::ios::trunc) << "copia anterior";
+    }
+    for (const char* ruim : {"nada.pdf", "curto.pdf"}) {
+        EXPECT_NE(dlg::baixar_manual(base + ruim, destino, {}), "") << ruim;
+        EXPECT_EQ(ler(destino), "copia anterior") << ruim;
+    }
+    EXPECT_NE(dlg::baixar_manual("http://exemplo.invalid/downloads/ok.pdf", destino, {}), "");
+    EXPECT_EQ(ler(destino), "copia anterior");
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta)) ++arquivos;
+    EXPECT_EQ(arquivos, 1) << "a partial file was left behind";
+
+    srv.stop();
+    t.join();
+}

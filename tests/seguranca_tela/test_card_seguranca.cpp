@@ -1,0 +1,412 @@
+// The key ceremony through the security card's own widgets, offscreen,
+// against the stand-in backend: creating the key with its recovery code,
+// the silent backend that must never lead to a second key, restoring the key
+// on a fresh data folder from the code (with the pause after wrong codes),
+// and handing the key only to the machine that was confirmed.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "instituicao/responsavel_cache.h"
+#include "instituicao/supabase_config.h"
+#include "instituicao/verificar.h"
+#include "suporte/backend_falso.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+#include "sync/maquina.h"
+#include "telas/i18n.h"
+#include "telas/seguranca/card_seguranca.h"
+#include "telas/seguranca/janela_chave.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace cr = veltramond::sync::cripto;
+namespace sg = veltramond::telas::seguranca;
+namespace te = veltramond::telas;
+using vt_app_teste::esperar_ate;
+
+namespace {
+
+class Cerimonia : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        te::i18n::carregar("pt");
+        app->_sw = 1920;
+        app->_sh = 1080;
+        estado_ = backend_.procedimentos_k1();
+        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-teste");
+        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        cr::_definir_pausa_para_testes([](int) {});
+        sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
+        sg::tentativas_codigo().acertou();
+        sg::tentativas_senha().acertou();
+        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+            dialogos_.push_back(p.msg.toStdString());
+            return std::string("ok");
+        });
+        // Each test starts on a machine of its own, without a key.
+        eu_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        usar_maquina(eu_);
+    }
+    void TearDown() override
+    {
+        delete host_.data();
+        te::utils::_responder_dialogos(nullptr);
+        sg::Tentativas::_definir_relogio_para_testes(nullptr);
+        sg::CardSeguranca::verificar_tecnico_fn = nullptr;
+        app->sessao.erase("vinculo");
+        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    }
+
+    // This process acts as one machine: its own data folder and hardware.
+    void usar_maquina(const std::string& nome)
+    {
+        static std::map<std::string, fs::path> pastas;
+        if (!pastas.count(nome)) pastas[nome] = vt_teste::nova_pasta("maquina_" + nome);
+        ::setenv("LOCALAPPDATA", pastas[nome].c_str(), 1);
+        veltramond::base::_reiniciar_para_testes();
+        veltramond::instituicao::verificar::_definir_coletor_para_testes(
+            [nome] { return std::vector<std::string>{"UUID-" + nome, "CPU-" + nome}; });
+        veltramond::sync::maquina::_reiniciar_para_testes();
+    }
+
+    sg::CardSeguranca* abrir(const nlohmann::ordered_json& vinculo)
+    {
+        app->sessao["vinculo"] = vinculo;
+        host_ = new QWidget;
+        auto* v = new QVBoxLayout(host_);
+        auto* frame = new QFrame(host_);
+        frame->setLayout(new QVBoxLayout);
+        v->addWidget(frame);
+        job_ = 0;
+        card_ = new sg::CardSeguranca(host_, app, frame, &job_);
+        host_->show();
+        return card_;
+    }
+
+    bool status_e(const char* chave, double limite = 20)
+    {
+        return esperar_ate([&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); }, limite);
+    }
+
+    template <class W>
+    static W* achar(QWidget* dlg, const char* nome)
+    {
+        return dlg ? dlg->findChild<W*>(QString::fromLatin1(nome)) : nullptr;
+    }
+
+    static inline veltramond::VeltramondApp* app = nullptr;
+    vt_teste::BackendFalso backend_;
+    std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
+    QPointer<QWidget> host_;
+    sg::CardSeguranca* card_ = nullptr;
+    te::utils::IdAfter job_ = 0;
+    long long agora_ = 1'000'000;
+    std::string eu_;
+    std::vector<std::string> dialogos_;
+};
+
+TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
+{
+    auto* c = abrir({{"instituicao", "inst-a"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    EXPECT_NE(job_, 0u) << "the watcher runs while the key is missing";
+    EXPECT_FALSE(c->_btn_cripto_janela->isEnabled());
+
+    c->_btn_cripto_gerar->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    QWidget* dlg = c->_dlg_confirmacao;
+    const std::string rc = achar<QLabel>(dlg, "lbl_codigo")->text().toStdString();
+    ASSERT_EQ(rc.size(), 39u);
+    auto* guardei = achar<QPushButton>(dlg, "btn_guardei");
+    EXPECT_FALSE(guardei->isEnabled());
+    achar<QPushButton>(dlg, "btn_copiar")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), rc);
+    achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
+    ASSERT_TRUE(guardei->isEnabled());
+    guardei->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
+
+    // Until the code comes back right nothing is written anywhere.
+    auto* entry = achar<QLineEdit>(dlg, "entry");
+    entry->setText(QStringLiteral("AAAA-BBBB"));
+    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro"));
+    EXPECT_FALSE(cr::carregar_k1());
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
+    // From the third miss on: the alphabet hint and the way back to the code,
+    // which shows the same code with the box unticked again.
+    for (int i = 0; i < 2; ++i) {
+        achar<QLineEdit>(dlg, "entry")->setText(QStringLiteral("0189"));
+        achar<QPushButton>(dlg, "btn_confirmar")->click();
+    }
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro_alfabeto"));
+    auto* ver = achar<QPushButton>(dlg, "btn_ver_de_novo");
+    ASSERT_TRUE(ver && !ver->isHidden());
+    ver->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>(dlg, "lbl_codigo") != nullptr; }));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_codigo")->text().toStdString(), rc);
+    EXPECT_FALSE(achar<QCheckBox>(dlg, "cb_guardei")->isChecked());
+    achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
+    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
+    entry = achar<QLineEdit>(dlg, "entry");
+
+    std::string digitado;
+    for (char ch : rc)
+        if (ch != '-') digitado.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    entry->setText(QString::fromStdString(digitado));
+    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    ASSERT_TRUE(esperar_ate([&] {
+        auto* l = achar<QLabel>(dlg, "lbl_resultado");
+        return l && l->property("chave").toString() == QStringLiteral("cripto.ativado_ok");
+    }));
+    const auto k1 = cr::carregar_k1();
+    ASSERT_TRUE(k1);
+    ASSERT_TRUE(estado_->blob("inst-a"));
+    EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-a"), cr::_normalizar_codigo(rc)), k1);
+    EXPECT_FALSE(backend_.algum_pedido_contem(cr::_normalizar_codigo(rc)));
+
+    achar<QPushButton>(dlg, "btn_ok")->click();
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_confirmacao.isNull(); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the code does not stay on the clipboard";
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    EXPECT_TRUE(c->_btn_cripto_janela->isEnabled());
+    EXPECT_EQ(job_, 0u);
+}
+
+TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
+{
+    // The institution's key and its current code already exist.
+    const auto rc_antigo = cr::criar_k1("inst-r");
+    ASSERT_TRUE(rc_antigo);
+    const auto k1 = cr::carregar_k1();
+    auto* c = abrir({{"instituicao", "inst-r"}});
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    c->_btn_cripto_gerar->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    auto* dlg = c->_dlg_confirmacao.data();
+    const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
+    achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
+    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
+
+    backend_.falhar("/rest/v1/rpc/upsert_blob_k1", vt_teste::Falha::erro_http, 503);
+    achar<QLineEdit>(dlg, "entry")->setText(rc);
+    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    auto resultado = [&] {
+        auto* l = achar<QLabel>(dlg, "lbl_resultado");
+        return l ? l->property("chave").toString().toStdString() : std::string();
+    };
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_erro_rede"; }));
+    // The key stays; the backend's copy still opens with the old code only.
+    EXPECT_EQ(cr::carregar_k1(), k1);
+    EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)), k1);
+
+    // Cancel, then cancel the closing question: the same screen, rebuilt.
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_erro_rede"; }));
+
+    backend_.restaurar();
+    achar<QPushButton>(dlg, "btn_tentar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_ok"; }));
+    EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(rc.toStdString())), k1);
+    EXPECT_FALSE(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)));
+    achar<QPushButton>(dlg, "btn_ok")->click();
+}
+
+TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
+{
+    te::utils::RelogioManual relogio;
+    auto* c = abrir({{"instituicao", "inst-v"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    ASSERT_NE(job_, 0u);
+    relogio.avancar(5000);
+    EXPECT_NE(job_, 0u) << "no key yet: the watcher re-arms itself";
+    EXPECT_EQ(c->_ciclos_vigia, 1);
+    // The key reaches the file from another thread of the program.
+    ASSERT_TRUE(cr::salvar_k1(std::string(32, 'V')));
+    relogio.avancar(5000);
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    EXPECT_EQ(job_, 0u) << "with the key, the watcher stops";
+}
+
+TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
+{
+    backend_.rpc("status_zk_instituicao", [](const nlohmann::ordered_json&) {
+        return nlohmann::ordered_json{{"maquinas_total", 8},
+                                      {"maquinas_com_k1", 7},
+                                      {"maquinas_faltando", {{{"hostname", "LAB-03"}, {"ultimo_acesso", "x"}}}},
+                                      {"pesquisas_total", 3},
+                                      {"pesquisas_protegidas", 3}};
+    });
+    auto* c = abrir({{"instituicao", "inst-z"}});
+    ASSERT_TRUE(esperar_ate([&] { return !c->_lbl_zk_institucional->text().isEmpty(); }));
+    const QStringList linhas = c->_lbl_zk_institucional->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
+    EXPECT_EQ(linhas[2], te::i18n::tq("zk.tecnico_acao"));
+    EXPECT_TRUE(c->_lbl_zk_institucional->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
+}
+
+TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
+{
+    backend_.falhar("", vt_teste::Falha::erro_http, 503);
+    auto* c = abrir({{"instituicao", "inst-b"}});
+    ASSERT_TRUE(status_e("cripto.status_sem_resposta"));
+    EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
+    // A click that got through before the repaint: the state is read again.
+    c->_cripto_gerar_prosseguir();
+    ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
+    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
+    EXPECT_TRUE(c->_dlg_confirmacao.isNull());
+    EXPECT_FALSE(cr::carregar_k1());
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
+}
+
+TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
+{
+    const auto rc = cr::criar_k1("inst-c");
+    ASSERT_TRUE(rc);
+    const auto k1 = cr::carregar_k1();
+    usar_maquina("c-nova");
+    ASSERT_FALSE(cr::carregar_k1());
+
+    auto* c = abrir({{"instituicao", "inst-c"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
+    c->_btn_cripto_inserir->click();
+    QWidget* dlg = c->_dlg_codigo;
+    ASSERT_TRUE(dlg);
+    auto* entry = achar<QLineEdit>(dlg, "entry");
+    auto* msg = achar<QLabel>(dlg, "lbl_msg");
+    for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
+        entry->setText(QStringLiteral("ERRA-DOAA-AAAA"));
+        achar<QPushButton>(dlg, "btn_salvar")->click();
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_erro"); })) << i;
+        msg->clear();
+    }
+    // The next try waits: nothing is asked of the backend meanwhile.
+    const auto pedidos = backend_.contar("/rest/v1/rpc/obter_blob_k1");
+    entry->setText(QString::fromStdString(*rc));
+    achar<QPushButton>(dlg, "btn_salvar")->click();
+    EXPECT_TRUE(msg->text().startsWith(te::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_blob_k1"), pedidos);
+    EXPECT_FALSE(cr::carregar_k1());
+
+    agora_ += sg::Tentativas::BASE_MS;
+    achar<QPushButton>(dlg, "btn_salvar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_ok"); }));
+    EXPECT_EQ(cr::carregar_k1(), k1);
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+}
+
+TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
+{
+    // Machine A holds the key; the institution has a Responsible Professor.
+    ASSERT_TRUE(cr::criar_k1("inst-d"));
+    const auto k1 = cr::carregar_k1();
+    {
+        std::lock_guard t(estado_->mutex);
+        estado_->responsaveis["77"] = nlohmann::ordered_json::array(
+            {{{"nome", "Prof"}, {"email", "p@x"}, {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
+    }
+    veltramond::instituicao::responsavel_cache::limpar_cache();
+    // Machine B, a second data folder, asks for the key; so does a stranger.
+    usar_maquina("b");
+    ASSERT_TRUE(cr::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
+    const std::string impressao_b = sg::impressao_desta_maquina();
+    ASSERT_TRUE(cr::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
+                                                               {"p_machine_id", "m-x"}, {"p_hostname", "??"},
+                                                               {"p_pub", cr::base64(std::string(32, 'X'))}}));
+    usar_maquina(eu_);
+    sg::CardSeguranca::verificar_tecnico_fn = [](const std::string&) { return false; };
+
+    auto* c = abrir({{"instituicao", "inst-d"}, {"plano_id", 77}});
+    ASSERT_TRUE(status_e("cripto.status_ok"));
+    // The gate reads the plan from the membership file of this machine.
+    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-d","plano_id":77})";
+    c->_btn_cripto_janela->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
+    QWidget* gate = c->_dlg_gate;
+    auto* senha = achar<QLineEdit>(gate, "entry");
+    auto* msg = achar<QLabel>(gate, "lbl_msg");
+    for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
+        senha->setText(QStringLiteral("errada"));
+        achar<QPushButton>(gate, "btn_confirmar")->click();
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.janela_senha_erro"); })) << i;
+        msg->clear();
+    }
+    senha->setText(QStringLiteral("certa"));
+    achar<QPushButton>(gate, "btn_confirmar")->click();
+    EXPECT_FALSE(c->_dlg_gate.isNull()) << "the pause holds even the right password";
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/abrir_janela_k1"), 0u);
+    agora_ += sg::Tentativas::BASE_MS;
+    senha->setText(QStringLiteral("certa"));
+    achar<QPushButton>(gate, "btn_confirmar")->click();
+
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_janela.isNull(); }));
+    QWidget* lista = c->_dlg_janela;
+    QList<QCheckBox*> caixas;
+    ASSERT_TRUE(esperar_ate([&] {
+        caixas = lista->findChildren<QCheckBox*>();
+        return caixas.size() == 2;
+    }));
+    QCheckBox* da_b = nullptr;
+    for (auto* cb : caixas) {
+        EXPECT_FALSE(cb->isChecked()) << "nothing is ticked for the professor";
+        if (cb->text().contains(QStringLiteral("LAB-B"))) da_b = cb;
+    }
+    ASSERT_TRUE(da_b);
+    EXPECT_TRUE(da_b->text().contains(QString::fromStdString(impressao_b)));
+    EXPECT_TRUE(da_b->text().contains(QStringLiteral("fp-b")));
+    da_b->setChecked(true);
+    achar<QPushButton>(lista, "btn_enviar")->click();
+    ASSERT_TRUE(esperar_ate([&] {
+        return achar<QLabel>(lista, "lbl_msg")->text() == te::i18n::tq("cripto.janela_atendidas", {{"n", "1"}});
+    }));
+    for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
+
+    achar<QPushButton>(lista, "btn_fechar")->click();
+    ASSERT_TRUE(esperar_ate([&] {
+        std::lock_guard t(estado_->mutex);
+        return !estado_->janela["inst-d"];
+    }));
+    // Machine B opens its envelope and holds the institution's key.
+    usar_maquina("b");
+    ASSERT_TRUE(cr::buscar_k1_selada("inst-d", "m-b"));
+    EXPECT_EQ(cr::carregar_k1(), k1);
+    usar_maquina(eu_);
+}
+
+}  // namespace
