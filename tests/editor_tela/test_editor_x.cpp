@@ -360,8 +360,8 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesEJogadoPorUmAluno)
 
     namespace cfg = veltramond::dados::config_store;
     const fs::path resultados = vt_teste::nova_pasta("resultados");
-    // A first start otherwise asks about the results folder, the screen size,
-    // usage data and (once per staff profile) the cloud copy of sessions.
+    // A first start otherwise asks about the results folder, the screen size, usage
+    // data and (for staff) the cloud session data.
     cfg::atualizar({{"idioma", "pt"},
                     {"pasta_csv", resultados.string()},
                     {"aviso_resolucao_visto", true},
