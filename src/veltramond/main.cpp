@@ -11,6 +11,7 @@
 #include "crash_qt.h"
 #include "instancia_unica.h"
 #include "log_arquivo.h"
+#include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/galerias/importar_imagens.h"
 #include "telas/tela_analisador.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
         telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
             telas::galerias::_importar_imagens(tela, tela->_sh);
+        };
+        telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
+            telas::configuracoes::aviso_sync::mostrar(janela, perfil);
         };
         auto* app = new VeltramondApp();
         (void)app;

@@ -1,16 +1,19 @@
 // The 3×3 stimulus grid: which picture sits in which cell, and what each
 // gesture and confirmation does to that (it is what the phase stores).
 
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRadioButton>
 
 
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
+#include "telas/editor/modulo.h"
 
 namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
@@ -209,4 +212,28 @@ TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
         ed::MiniGrade3x3 g(nullptr, nullptr, {}, std::nullopt, "Sorteada", c.sh, c.sw);
         EXPECT_EQ(g._cell_size(), c.esperado) << c.sh << "x" << c.sw;
     }
+}
+
+// A large picture is decoded by the thumbnail workers: the grid comes up with
+// the placeholder and shows the picture once the worker hands it back, and
+// what the grid holds does not change meanwhile.
+TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
+    ed::_CACHE_THUMBS().limpar();
+    const auto A = figura("grande.png", QColor(0xFF, 0x00, 0xFF), QSize(1600, 1200));
+    std::vector<std::optional<std::string>> pos(9);
+    pos[4] = A;
+    Grade t({A}, pos, "Fixa");
+    const auto centro_magenta = [&] {
+        for (auto* c : t.g->findChildren<ed::_CelulaGrade*>()) {
+            const QImage img = c->icon().pixmap(c->iconSize()).toImage();
+            if (!img.isNull() && (img.pixel(img.width() / 2, img.height() / 2) & 0xFFFFFF) == 0xFF00FF) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(centro_magenta()) << "decoded on the interface thread";
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!centro_magenta() && std::chrono::steady_clock::now() < fim) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(centro_magenta()) << "the thumbnail never reached its cell";
+    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{4, A}}));
+    EXPECT_EQ(t.g->get_estimulos(), (std::vector<std::string>{A}));
 }

@@ -233,11 +233,13 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliques)
     ASSERT_TRUE(iniciar_x(tam));
 
     namespace cfg = veltramond::dados::config_store;
-    // A first start otherwise asks about the results folder, the screen size and usage data.
+    // A first start otherwise asks about the results folder, the screen size, usage
+    // data and (for staff) the cloud session data.
     cfg::atualizar({{"idioma", "pt"},
                     {"pasta_csv", vt_teste::nova_pasta("resultados").string()},
                     {"aviso_resolucao_visto", true},
                     {"analytics_consent_shown", true},
+                    {"sync_aviso_shown_professor", true},
                     {"modo_janela", "tela_cheia"}});
     // A machine of no institution checks a staff password against its own file.
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";

@@ -178,6 +178,7 @@ TEST_F(TelaEd, EditarESalvarSemMudarDevolveOMesmoRegistro)
     J f3 = fase("EXT", {{"ext_inatividade", "2"}}, {fig("c.png")});
     f3["tipo_entre_fases"] = "Só texto";
     f3["texto_entre_fases"] = "Fim da fase";
+    f3["params"]["ext_reforco_condicionado"] = true;  // as stored: the spiral mirrored for older readers
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}),
                              fase("VI", {{"vi_media", "5"}, {"vi_lista", "3,5,7"}, {"vi_amplitude", "2"}}, {fig("b.png")}),
                              f3});
@@ -187,6 +188,8 @@ TEST_F(TelaEd, EditarESalvarSemMudarDevolveOMesmoRegistro)
     auto* tela = abrir(antes);
     ASSERT_TRUE(tela);
     EXPECT_EQ(tela->entry_nome_exibido->text(), QStringLiteral("Exibido"));
+    // Every phase goes through its form once, so what the form writes back is what is compared.
+    for (int i : {1, 2, 0}) tela->_mudar_para_fase(i);
     ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString() << (dialogos_.empty() ? "" : dialogos_[0]);
     const J depois = ger::listar("aula")[0];
     for (const char* chave : {"id", "criado_em", "nome", "nome_exibido", "descricao", "instrucoes", "registro"})

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
+#include <QApplication>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -234,17 +236,37 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
     if (const auto it = _thumb_refs.find(ref); it != _thumb_refs.end()) return it->second;
     const auto chave = CacheThumbs::chave_de(de_utf8(caminho), QSize(lado, lado));
     if (!chave) return _get_placeholder(QSize(lado, lado));
-    if (const auto achado = _CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) {
+    if (const auto achado = _CACHE_THUMBS().buscar(*chave)) {
+        if (achado->isNull()) return _get_placeholder(QSize(lado, lado));  // known unreadable
         QPixmap px = QPixmap::fromImage(*achado);
         _thumb_refs[ref] = px;
         return px;
     }
-    const QImage img = quadro_ajustado(caminho, lado);
-    if (img.isNull()) return _get_placeholder(QSize(lado, lado));
-    _CACHE_THUMBS().guardar(*chave, img);
-    QPixmap px = QPixmap::fromImage(img);
-    _thumb_refs[ref] = px;
-    return px;
+    // Nine full-size pictures decoded here would hold the interface for
+    // several frames: the workers decode, the placeholder shows meanwhile.
+    if (_thumbs_pendentes.insert({caminho, lado}).second) {
+        QPointer<MiniGrade3x3> eu(this);
+        const CacheThumbs::Chave k = *chave;
+        _THUMB_EXECUTOR().start([eu, caminho, lado, k] {
+            QImage img = quadro_ajustado(caminho, lado);
+            _CACHE_THUMBS().guardar(k, img);
+            QMetaObject::invokeMethod(
+                qApp,
+                [eu, caminho, lado] {
+                    if (eu) eu->_thumb_pronta(caminho, lado);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    return _get_placeholder(QSize(lado, lado));
+}
+
+void MiniGrade3x3::_thumb_pronta(const std::string& caminho, int lado) {
+    _thumbs_pendentes.erase({caminho, lado});
+    std::vector<int> celulas;
+    for (int n = 0; n < 9; ++n)
+        if (_posicoes[static_cast<std::size_t>(n)] == caminho) celulas.push_back(n);
+    if (!celulas.empty()) _atualizar_celulas(celulas);
 }
 
 void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& somente) {

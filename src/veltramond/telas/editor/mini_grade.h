@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,7 @@ signals:
 private:
     void _construir();
     QPixmap _get_thumb(const std::string& caminho, int sz);
+    void _thumb_pronta(const std::string& caminho, int lado);
     void _notificar_fase();
     void _recompor_estimulos();
 
@@ -102,6 +104,8 @@ private:
     std::vector<_CelulaGrade*> _btns_celula;
     std::vector<QRadioButton*> _radios;
     std::map<std::pair<std::string, std::pair<int, int>>, QPixmap> _thumb_refs;
+    // Thumbnails being decoded by the workers (file, side); each is asked once.
+    std::set<std::pair<std::string, int>> _thumbs_pendentes;
     std::optional<int> _sel_fixa;
 };
 
