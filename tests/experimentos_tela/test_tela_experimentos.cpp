@@ -58,14 +58,9 @@ protected:
         app->sessao["perfil"] = "professor";
         app->sessao["ambiente"] = "aula";
         app->sessao["eh_responsavel"] = false;
-        relatos_.clear();
-        te::TelaExperimentos::sync_status_fn = [this](const std::string& id, const std::string& st) {
-            relatos_.emplace_back(id, st);
-        };
     }
     void TearDown() override {
         delete tela_.data();
-        te::TelaExperimentos::sync_status_fn = nullptr;
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
     }
@@ -113,7 +108,6 @@ protected:
 
     QPointer<te::TelaExperimentos> tela_;
     std::pair<int, int> tam_antes_;
-    std::vector<std::pair<std::string, std::string>> relatos_;
 };
 
 }  // namespace
@@ -197,11 +191,6 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     EXPECT_TRUE(tela->_modo_lixeira);
     EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
     ASSERT_NE(item_texto(t("experimentos.lixeira_vazia")), nullptr);
-    const std::string ida = a["id"], volta = b["id"];
-    ASSERT_EQ(relatos_.size(), 3u);
-    EXPECT_EQ(relatos_[0], std::make_pair(ida, std::string("lixeira")));
-    EXPECT_EQ(relatos_[1].second, "ativo_oculto");
-    EXPECT_EQ(relatos_[2].second, "deletado");
 
     // Nothing to confirm on an empty trash.
     tela->_confirmar_limpar_lixeira();

@@ -22,6 +22,7 @@
 #include "dados/io_atomico.h"
 #include "log_arquivo.h"
 #include "telas/cores.h"
+#include "telas/experimentos/publicacao_tela.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
 #include "telas/widgets_scroll.h"
@@ -237,8 +238,6 @@ void _ListaExperimentos::_ao_sair()
 
 // ---- the screen ------------------------------------------------------------
 
-std::function<void(const std::string&, const std::string&)> TelaExperimentos::sync_status_fn;
-
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
                                             bool negrito, int delta_fonte)
 {
@@ -422,9 +421,8 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
         connect(_btn_cfg, &QPushButton::clicked, this, [this] { app->navegar("tecnico", {{"origem", "experimentos"}}); });
     if (_btn_mini != nullptr) connect(_btn_mini, &QPushButton::clicked, this, [this] { app->navegar("mini"); });
 
-    // Without the publication side nothing is fetched, so the statuses count
-    // as loaded at once (no card waits on "checking").
-    _status_pub_carregado = true;
+    _pub = new PublicacaoTela(this);
+    _pub->construir();
     _log("__init__: antes de render#1");
     _renderizar_lista();
     _log("__init__: depois de render#1");
@@ -447,6 +445,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
             });
         }
     }
+    _pub->depois_do_primeiro_desenho();
 
     QPointer<TelaExperimentos> eu(this);
     app->bind_escape([eu] {
@@ -520,6 +519,7 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
     acoes.restaurar = guarda_id(&TelaExperimentos::_restaurar);
     acoes.excluir_permanente = guarda_id(&TelaExperimentos::_excluir_permanente);
     acoes.toggle_resumo = guarda_id(&TelaExperimentos::_toggle_resumo);
+    if (_pub) _pub->ligar_acoes(acoes);
     return ex::_spec_card(exp, numero, ctx, acoes);
 }
 
@@ -535,6 +535,7 @@ void TelaExperimentos::_renderizar_lista()
         lbl_titulo->setText(tq("experimentos.pendencias_titulo"));
         btn_lixeira->hide();
         _btn_limpar_lixeira->hide();
+        if (_pub) _pub->desenhar_pendencias();
         return;
     }
     scroll->hide();
@@ -581,7 +582,7 @@ void TelaExperimentos::_toggle_lixeira()
 
 void TelaExperimentos::_sync_status_servidor(const std::string& exp_id, const std::string& status)
 {
-    if (sync_status_fn) sync_status_fn(exp_id, status);
+    if (_pub) _pub->_sync_status_servidor(exp_id, status);
 }
 
 void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { _renderizar_lista(); }
@@ -717,13 +718,9 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
     }
 }
 
-void TelaExperimentos::_exibir_banner_sync(int n_novos, int /*n_atualizados*/)
+void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
 {
-    if (n_novos <= 0) return;
-    const std::string lista =
-        t(n_novos == 1 ? "experimentos.sync_novo_singular" : "experimentos.sync_novo_plural", {{"n", std::to_string(n_novos)}});
-    _lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
-    _banner_sync->show();
+    if (_pub) _pub->_exibir_banner_sync(n_novos, n_atualizados);
 }
 
 void TelaExperimentos::_pre_teste(const json& exp)

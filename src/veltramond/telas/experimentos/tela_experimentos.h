@@ -95,6 +95,8 @@ private:
     QGraphicsItem* _hover_card = nullptr;
 };
 
+class PublicacaoTela;
+
 class TelaExperimentos : public QFrame {
     Q_OBJECT
 public:
@@ -146,7 +148,7 @@ public:
 
     void _pre_teste(const json& exp);
 
-    // Green banner with what arrived; here only the count of new experiments.
+    // Green banner with what the lab sync (or the last visit's difference) brought.
     void _exibir_banner_sync(int n_novos, int n_atualizados);
 
     // Ids listed at the last visit of an environment, per machine.
@@ -155,10 +157,8 @@ public:
     // Number of new ids found at construction (0 = no notice scheduled).
     int _n_novos_construcao = 0;
 
-    // Reports an experiment's index status to the other lab machines, best
-    // effort and never awaited. The lab publication side installs the real
-    // report; until then nothing is sent.
-    static std::function<void(const std::string& exp_id, const std::string& status)> sync_status_fn;
+    // The publication side (sync, badges, publishing, Mini); a child of the screen.
+    PublicacaoTela* _pub = nullptr;
 
 private:
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);
