@@ -1,0 +1,13 @@
+# The publication side of the Experiments screen: its core against the
+# stand-in backend, and the screen itself offscreen against the stand-in
+# backend and stand-in services.
+vt_teste(testes_publicacao_nucleo
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/publicacao_tela/test_nucleo.cpp
+  LIBS vt_publicacao_nucleo vt_backend_falso)
+
+vt_teste(testes_publicacao_tela
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicacao_tela/test_tela_publicacao.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/publicador/ambiente_publicador.cpp
+  LIBS vt_experimentos_tela_ui vt_app vt_api_falsa vt_backend_falso
+  GUI)
