@@ -291,6 +291,13 @@ void BackendFalso::inserir(const std::string& tabela, nlohmann::ordered_json lin
     tabelas_[tabela].linhas.push_back(std::move(linha));
 }
 
+void BackendFalso::alterar_linhas(const std::string& tabela,
+                                 const std::function<void(nlohmann::ordered_json& linhas)>& f)
+{
+    std::lock_guard trava(mutex_);
+    f(tabelas_[tabela].linhas);
+}
+
 nlohmann::ordered_json BackendFalso::linhas(const std::string& tabela) const
 {
     std::lock_guard trava(mutex_);

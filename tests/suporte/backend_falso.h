@@ -124,6 +124,8 @@ public:
     void tabela(const std::string& nome, std::vector<std::string> chave = {});
     void inserir(const std::string& tabela, nlohmann::ordered_json linha);
     nlohmann::ordered_json linhas(const std::string& tabela) const;  // a copy (array)
+    // Changes the rows of a table in place (a stand-in service that shares them).
+    void alterar_linhas(const std::string& tabela, const std::function<void(nlohmann::ordered_json& linhas)>& f);
 
     // ---- storage ----
     std::optional<std::string> objeto(const std::string& bucket, const std::string& caminho) const;

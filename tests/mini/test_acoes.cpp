@@ -1,0 +1,386 @@
+// The Mini screen's remote work against the stand-in Mini and backend, with
+// the real K1 container and sealed envelopes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <zip.h>
+
+#include "dados/zip_memoria.h"
+#include "instituicao/supabase_config.h"
+#include "mini/acoes.h"
+#include "mini/nucleo.h"
+#include "suporte/backend_falso.h"
+#include "suporte/mini_falso.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/cripto.h"
+#include "sync/cripto_zk.h"
+#include "sync/http.h"
+#include "telas/i18n.h"
+
+namespace {
+
+using namespace veltramond;
+namespace fs = std::filesystem;
+namespace cr = sync::cripto;
+namespace zk = sync::cripto_zk;
+using mini::Json;
+using telas::i18n::t;
+using vt_teste::Falha;
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::pair<std::string, std::string>> entradas(const std::string& zip)
+{
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* s = zip_source_buffer_create(zip.data(), zip.size(), 0, &e);
+    zip_t* z = zip_open_from_source(s, ZIP_RDONLY, &e);
+    std::vector<std::pair<std::string, std::string>> r;
+    if (z == nullptr) return r;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        std::string dados(st.size, '\0');
+        zip_fread(f, dados.data(), st.size);
+        zip_fclose(f);
+        r.emplace_back(st.name, dados);
+    }
+    zip_discard(z);
+    return r;
+}
+
+// An archive with the names exactly as given (no checks of the writer's).
+std::string zip_cru(const std::vector<std::pair<std::string, std::string>>& itens)
+{
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t* fonte = zip_source_buffer_create(nullptr, 0, 0, &erro);
+    zip_t* z = zip_open_from_source(fonte, ZIP_TRUNCATE, &erro);
+    zip_source_keep(fonte);
+    for (const auto& [nome, dados] : itens)
+        zip_file_add(z, nome.c_str(), zip_source_buffer(z, dados.data(), dados.size(), 0), ZIP_FL_ENC_RAW);
+    zip_close(z);
+    zip_source_open(fonte);
+    zip_source_seek(fonte, 0, SEEK_END);
+    const auto tam = zip_source_tell(fonte);
+    zip_source_seek(fonte, 0, SEEK_SET);
+    std::string r(static_cast<std::size_t>(tam), '\0');
+    zip_source_read(fonte, r.data(), static_cast<zip_uint64_t>(tam));
+    zip_source_close(fonte);
+    zip_source_free(fonte);
+    return r;
+}
+
+class Acoes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        instituicao::supabase_config::_definir_para_testes(backend.url(), "pk");
+        mini::_definir_mini_url_para_testes(falso.url());
+        fs::remove(cr::_caminho_k1());
+        k1 = cr::aleatorio(32);
+    }
+    void TearDown() override
+    {
+        mini::_definir_mini_url_para_testes(std::nullopt);
+        sync::http::_limitar_timeout_para_testes(0);
+        fs::remove(cr::_caminho_k1());
+    }
+    // A study with a key pair as creation leaves it; returns its private key.
+    std::string com_chave(const std::string& id)
+    {
+        auto [priv, pub] = zk::gerar_par();
+        const std::string env = cr::criptografar_com(k1, priv);
+        falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+            s.pub_zk = cr::base64(pub);
+            s.priv_zk_enc = cr::base64(env);
+        });
+        return pub;
+    }
+    vt_teste::BackendFalso backend;
+    vt_teste::MiniFalso falso{backend};
+    struct Pasta {
+        fs::path p = vt_teste::nova_pasta("mini");
+        const fs::path& caminho() const { return p; }
+    } pasta;
+    std::string k1;
+};
+
+TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
+{
+    falso.campus("7", "Centro");
+    falso.maquina("fp-1", "7");
+    falso.criar("7", "a", "A");
+    // A campus id: one overview call, no lookup.
+    mini::Carga c = mini::buscar_visao(Json{{"campus_id", "7"}}, "7", [] { return std::string("fp-1"); });
+    EXPECT_EQ(c.blocos.size(), 1u);
+    EXPECT_EQ(c.chaves.size(), 1u);
+    EXPECT_EQ(backend.contar("/rest/v1/rpc/get_campus_info"), 0u);
+    // No campus but a plano_id: the machine's campus is looked up first.
+    c = mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); });
+    EXPECT_EQ(c.campus_id, "7");
+    EXPECT_EQ(backend.pedidos_em("/rest/v1/rpc/get_mini_campus_overview").back().json()["p_campus_id"], "7");
+    // An unknown machine, or a failing lookup: no overview call and no error.
+    backend.limpar_pedidos();
+    EXPECT_TRUE(mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("outra"); }).blocos.empty());
+    backend.falhar("/rest/v1/rpc/get_campus_info", Falha::erro_http, 500);
+    EXPECT_TRUE(mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); }).blocos.empty());
+    EXPECT_EQ(backend.contar("/rest/v1/rpc/get_mini_campus_overview"), 0u);
+    // No record at all: no call.
+    EXPECT_TRUE(mini::buscar_visao(Json::object(), nullptr, [] { return std::string(); }).blocos.empty());
+    // The overview failing reaches the caller.
+    backend.restaurar();
+    backend.falhar("/rest/v1/rpc/get_mini_campus_overview", Falha::lixo);
+    EXPECT_THROW(mini::buscar_visao(Json::object(), "7", [] { return std::string(); }), mini::ErroMini);
+}
+
+TEST_F(Acoes, CriacaoComK1GuardaSoAChaveEnvelopada)
+{
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    const auto r = mini::criar_pesquisa({"7", "Estudo", "Estudo-A", "", "  s3nh4"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::criada) << r.mensagem;
+    EXPECT_FALSE(r.aviso_sem_zk);
+    const auto rpc = backend.pedidos_em("/rest/v1/rpc/criar_mini_pesquisa").at(0).json();
+    EXPECT_EQ(rpc.dump(), R"({"p_campus_id":"7","p_slug":"Estudo-A","p_nome":"Estudo","p_autores":null})");
+    const std::string id = backend.linhas("mini_pesquisas").at(0)["id"];
+    const vt_teste::PesquisaFalsa s = falso.pesquisa(id);
+    EXPECT_EQ(s.senha, "  s3nh4");
+    EXPECT_TRUE(s.inicializada);
+    ASSERT_EQ(s.pub_zk.size(), 44u);
+    ASSERT_EQ(s.priv_zk_enc.size(), 88u);
+    const auto env = cr::de_base64(s.priv_zk_enc);
+    ASSERT_TRUE(env && cr::eh_cifrado(*env));
+    const auto priv = cr::descriptografar_com(k1, *env);
+    ASSERT_TRUE(priv && priv->size() == 32);
+    EXPECT_EQ(cr::base64(*zk::publica_de(*priv)), s.pub_zk);
+    // The private key never went over the wire in clear.
+    for (const auto& p : falso.pedidos()) EXPECT_EQ(p.corpo.find(cr::base64(*priv)), std::string::npos);
+}
+
+TEST_F(Acoes, CriacaoSemK1AvisaENaoEnviaChave)
+{
+    const auto r = mini::criar_pesquisa({"7", "Estudo", "estudo", "Ana", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::criada);
+    EXPECT_TRUE(r.aviso_sem_zk);
+    EXPECT_EQ(falso.contar("POST", "/api/pesquisas/"), 2u);
+    EXPECT_EQ(falso.contar("POST", "/p/"), 0u);
+    EXPECT_EQ(backend.linhas("mini_pesquisas").at(0)["autores"], "Ana");
+}
+
+TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
+{
+    falso.criar("7", "ja-existe", "X");
+    auto r = mini::criar_pesquisa({"7", "N", "ja-existe", "", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
+    EXPECT_EQ(r.mensagem, t("mini.slug_ja_existe"));
+
+    backend.rpc("criar_mini_pesquisa", [](const Json&) { return Json{{"erro", "codigo_novo"}}; });
+    r = mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
+    EXPECT_EQ(r.mensagem, "codigo_novo");
+
+    // Created, but the reply lacks the id: said, not passed off as a success.
+    backend.rpc("criar_mini_pesquisa", [](const Json&) { return Json::object(); });
+    r = mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::incompleta);
+    EXPECT_EQ(r.mensagem, t("mini.criada_sem_id"));
+
+    // The password step fails: nothing more is sent and the result says so.
+    backend.rpc("criar_mini_pesquisa", [this](const Json&) {
+        const std::string id = falso.criar("7", "nova", "N");
+        return Json{{"id", id}, {"chave_painel", falso.pesquisa(id).chave_painel}};
+    });
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    falso.falhar("/api/pesquisas/", Falha::erro_http, 500, 1);
+    falso.limpar_pedidos();
+    r = mini::criar_pesquisa({"7", "N", "nova", "", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::incompleta);
+    EXPECT_NE(r.mensagem.find(t("mini.etapa_senha")), std::string::npos) << r.mensagem;
+    EXPECT_EQ(falso.pedidos().size(), 1u);
+
+    // The backend call failing shows its own text; nothing was created.
+    backend.falhar("/rest/v1/rpc/criar_mini_pesquisa", Falha::erro_http, 503);
+    r = mini::criar_pesquisa({"7", "N", "x", "", "abcd"});
+    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
+    EXPECT_NE(r.mensagem.find("503"), std::string::npos) << r.mensagem;
+}
+
+TEST_F(Acoes, PortaoDeSenha)
+{
+    const std::string id = falso.criar("7", "s", "S", " com espacos ");
+    using E = mini::Verificacao::Estado;
+    EXPECT_EQ(mini::verificar_senha(id, " com espacos ").estado, E::ok);
+    EXPECT_EQ(mini::verificar_senha(id, "com espacos").estado, E::recusada);
+    EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
+
+    const std::vector<std::pair<std::string, E>> respostas = {
+        {R"({"ok":1})", E::ok}, {"{}", E::recusada}, {R"({"ok":""})", E::recusada}, {"[true]", E::falha},
+        {R"("ok")", E::falha},  {"", E::falha}};
+    for (const auto& [corpo, estado] : respostas) {
+        backend.rota("POST", "/api/pesquisas/x/verificar-senha",
+                     [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });
+        mini::_definir_mini_url_para_testes(backend.url());
+        EXPECT_EQ(mini::verificar_senha("x", "a").estado, estado) << corpo;
+    }
+    mini::_definir_mini_url_para_testes(falso.url());
+    falso.falhar("/api/", Falha::erro_http, 401, 1);
+    const auto v = mini::verificar_senha(id, "x");
+    EXPECT_EQ(v.estado, E::falha);
+    EXPECT_NE(v.mensagem.find("401"), std::string::npos);
+}
+
+TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
+{
+    const std::string a = falso.criar("7", "a", "A");
+    EXPECT_EQ(mini::excluir_pesquisa(a, "a", falso.pesquisa(a).chave_painel), std::nullopt);
+    EXPECT_FALSE(falso.existe(a));
+    EXPECT_EQ(backend.contar("/rest/v1/mini_pesquisas"), 0u);  // no backend call of its own
+
+    // The panel does not know the study: the backend row goes.
+    const std::string b = falso.criar("7", "b", "B");
+    falso.falhar("/p/b/", Falha::erro_http, 404, 1);
+    EXPECT_EQ(mini::excluir_pesquisa(b, "b", "qualquer"), std::nullopt);
+    EXPECT_TRUE(backend.linhas("mini_pesquisas").empty());
+
+    // Any other panel failure keeps the backend row.
+    const std::string c = falso.criar("7", "c", "C");
+    for (const int status : {403, 500}) {
+        falso.falhar("/p/c/", Falha::erro_http, status, 1);
+        const auto msg = mini::excluir_pesquisa(c, "c", falso.pesquisa(c).chave_painel);
+        ASSERT_TRUE(msg);
+        EXPECT_EQ(backend.linhas("mini_pesquisas").size(), 1u) << status;
+    }
+    // Without a panel key: only the backend row, no panel call.
+    falso.limpar_pedidos();
+    EXPECT_EQ(mini::excluir_pesquisa(c, "c", ""), std::nullopt);
+    EXPECT_TRUE(falso.pedidos().empty());
+    EXPECT_TRUE(backend.linhas("mini_pesquisas").empty());
+    // The backend deletion failing is reported.
+    backend.falhar("/rest/v1/mini_pesquisas", Falha::erro_http, 500);
+    EXPECT_TRUE(mini::excluir_pesquisa("z", "", ""));
+}
+
+TEST_F(Acoes, ChavePrivadaSoDeUmEnvelopeK1)
+{
+    const std::string id = falso.criar("7", "s", "S");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    auto r = mini::_obter_priv_zk("s", chave);
+    EXPECT_FALSE(r.first);
+    EXPECT_FALSE(r.second);
+
+    com_chave(id);
+    // A machine without K1: the ready message.
+    r = mini::_obter_priv_zk("s", chave);
+    EXPECT_FALSE(r.first);
+    EXPECT_EQ(r.second, t("mini.dados_cifrados_sem_k1"));
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    r = mini::_obter_priv_zk("s", chave);
+    ASSERT_TRUE(r.first);
+    EXPECT_EQ(r.first->size(), 32u);
+
+    // A bare key without the container is not used.
+    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = cr::base64(zk::gerar_par().first); });
+    r = mini::_obter_priv_zk("s", chave);
+    EXPECT_FALSE(r.first);
+    EXPECT_FALSE(r.second);
+    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = "A"; });
+    EXPECT_THROW(mini::_obter_priv_zk("s", chave), mini::ErroMini);
+}
+
+TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
+{
+    const std::string id = falso.criar("7", "s", "S");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    const std::string pub = com_chave(id);
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    const std::string csv = "sujeito;fase\nAna;1\n";
+    falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+        s.resultados = {{"Sessão 1.csv.vtrm", zk::selar(csv, pub)}, {"bruto.vtrm", "texto puro"},
+                        {"../../fora.csv", "x"}};
+    });
+    // An older copy is replaced without asking.
+    std::ofstream(pasta.caminho() / "Sessão 1.csv") << "antigo";
+    auto r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    ASSERT_TRUE(r.ok) << r.mensagem;
+    EXPECT_EQ(ler(pasta.caminho() / "Sessão 1.csv"), csv);
+    EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv.vtrm"));
+    EXPECT_EQ(falso.contar("GET", "/p/s/painel/csv/Sess%C3%A3o%201.csv.vtrm"), 1u);
+
+    r = mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ler(pasta.caminho() / "bruto.vtrm"), "texto puro");
+
+    // A name that climbs out of the folder lands inside it.
+    r = mini::baixar_arquivo("s", chave, "../../fora.csv", pasta.caminho());
+    ASSERT_TRUE(r.ok) << r.mensagem;
+    EXPECT_TRUE(fs::exists(pasta.caminho() / "fora.csv"));
+
+    // Without K1 the sealed file is never written.
+    fs::remove(cr::_caminho_k1());
+    fs::remove(pasta.caminho() / "Sessão 1.csv");
+    r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.mensagem, t("mini.dados_cifrados_sem_k1"));
+    EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv"));
+    EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv.vtrm"));
+    // A study without a key: the file cannot be opened.
+    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc.clear(); });
+    r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    EXPECT_EQ(r.mensagem, t("mini.erro_decifrar_arquivo"));
+    // A failing download shows the friendly message.
+    falso.falhar("/p/", Falha::erro_http, 503);
+    r = mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
+    EXPECT_EQ(r.mensagem, t("mini.erro_502_503_504"));
+}
+
+TEST_F(Acoes, ArquivoDeTodosOsResultados)
+{
+    const std::string id = falso.criar("7", "estudo 1?", "S");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    const std::string pub = com_chave(id);
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+        s.resultados = {{"b.csv.vtrm", zk::selar("B", pub)}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"},
+                        {"puro.vtrm", "P"}};
+    });
+    const auto r = mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
+    ASSERT_TRUE(r.ok) << r.mensagem;
+    EXPECT_EQ(r.caminho, pasta.caminho() / "resultados_estudo_1_.zip");
+    const auto e = entradas(ler(r.caminho));
+    EXPECT_EQ(e, (std::vector<std::pair<std::string, std::string>>{
+                     {"b.csv", "B"}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"}, {"puro.vtrm", "P"}}));
+
+    // No key registered: nothing is saved.
+    fs::remove(r.caminho);
+    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc.clear(); });
+    const auto sem = mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
+    EXPECT_FALSE(sem.ok);
+    EXPECT_EQ(sem.mensagem, t("mini.erro_decifrar_arquivos"));
+    EXPECT_FALSE(fs::exists(pasta.caminho() / "resultados_estudo_1_.zip"));
+}
+
+TEST_F(Acoes, ArquivoRecebidoComEntradasPerigosasERecusado)
+{
+    const auto chave = [] { return std::pair<std::optional<std::string>, std::optional<std::string>>{}; };
+    for (const char* nome : {"../fora.csv", "/abs.csv", "a\\..\\b.csv", "C:/x.csv"}) {
+        const std::string bytes = zip_cru({{nome, "x"}, {"ok.csv", "y"}});
+        std::string msg;
+        EXPECT_THROW(mini::reescrever_arquivo(bytes, chave, msg), mini::ErroMini) << nome;
+    }
+    std::string msg;
+    EXPECT_THROW(mini::reescrever_arquivo("isto nao e zip", chave, msg), mini::ErroMini);
+    // Only the key file: an empty archive.
+    const auto vazio = mini::reescrever_arquivo(zip_cru({{"chave-zk.json", "{}"}}), chave, msg);
+    ASSERT_TRUE(vazio);
+    EXPECT_TRUE(entradas(*vazio).empty());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// A local stand-in for the Mini site, for tests only, with the backend side
+// of the Mini (the procedures get_campus_info, get_mini_campus_overview and
+// criar_mini_pesquisa, the table mini_pesquisas) registered on a BackendFalso.
+// Listens on 127.0.0.1 (port chosen by the system) and speaks:
+//   GET  /health                                   200 (or an injected failure)
+//   POST /api/pesquisas/<id>/definir-senha         form senha, chave_painel (must be the study's key)
+//   POST /api/pesquisas/<id>/inicializar           form senha (must be the study's password)
+//   POST /api/pesquisas/<id>/verificar-senha       form senha -> {"ok": bool}
+//   /p/<slug>/painel/...                           header X-Chave-Painel must be the study's key (else 401);
+//                                                  an unknown slug answers 404
+// Paths are matched segment by segment on the raw request target, each
+// segment percent-decoded, so a test sees whether a client encoded them.
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "suporte/backend_falso.h"
+
+namespace vt_teste {
+
+struct PesquisaFalsa {
+    std::string id, slug, campus_id, chave_painel;
+    std::string senha;               // empty: not set
+    bool inicializada = false;
+    std::string pub_zk, priv_zk_enc;  // the key texts stored by "chave-zk"
+    nlohmann::ordered_json pesquisadores = nlohmann::ordered_json::array();
+    nlohmann::ordered_json sequencias = nlohmann::ordered_json::array();
+    nlohmann::ordered_json experimentos = nlohmann::ordered_json::array();
+    nlohmann::ordered_json participantes = nlohmann::ordered_json::array();
+    std::vector<std::pair<std::string, std::string>> resultados;  // file name -> stored bytes
+};
+
+class MiniFalso {
+public:
+    // Registers the Mini procedures and the table mini_pesquisas on `backend`.
+    explicit MiniFalso(BackendFalso& backend);
+    ~MiniFalso();
+    MiniFalso(const MiniFalso&) = delete;
+    MiniFalso& operator=(const MiniFalso&) = delete;
+
+    std::string url() const;
+
+    // ---- state ----
+    // A campus of the overview (in the order of adding); `extra` holds
+    // further block fields (mini_pacotes_extra, mini_limite_sessoes).
+    void campus(const std::string& campus_id, const std::string& nome,
+                nlohmann::ordered_json extra = nlohmann::ordered_json::object());
+    // The machine fingerprint get_campus_info answers for (its campus).
+    void maquina(const std::string& fingerprint, const std::string& campus_id);
+    // A study created directly (backend row + Mini state). Returns its id.
+    std::string criar(const std::string& campus_id, const std::string& slug, const std::string& nome,
+                      const std::string& senha = "", nlohmann::ordered_json extra = nlohmann::ordered_json::object());
+    PesquisaFalsa pesquisa(const std::string& id) const;  // a copy
+    bool existe(const std::string& id) const;
+    void alterar(const std::string& id, const std::function<void(PesquisaFalsa&)>& f);
+
+    // ---- faults, recorded requests ----
+    // Every Mini request whose path begins with `prefixo` fails this way.
+    void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
+    void restaurar();
+    std::vector<PedidoGravado> pedidos() const;
+    std::size_t contar(const std::string& metodo, const std::string& prefixo) const;
+    void limpar_pedidos();
+
+private:
+    RespostaFalsa atender(const PedidoGravado& p, const std::vector<std::string>& seg, bool& segurar);
+    RespostaFalsa painel(const PedidoGravado& p, PesquisaFalsa& s, const std::vector<std::string>& resto);
+    nlohmann::ordered_json visao_geral(const std::string& campus_id);
+
+    BackendFalso& backend_;
+    std::unique_ptr<httplib::Server> srv_;
+    std::thread thread_;
+    int porta_ = 0;
+
+    mutable std::recursive_mutex mutex_;
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> campi_;  // id -> block (without pesquisas)
+    std::map<std::string, std::string> maquinas_;                        // fingerprint -> campus
+    std::map<std::string, PesquisaFalsa> pesquisas_;
+    int proximo_ = 1;
+    struct Regra {
+        std::string prefixo;
+        Falha falha;
+        int status;
+        int vezes;
+    };
+    std::vector<Regra> regras_;
+    std::vector<PedidoGravado> pedidos_;
+    bool parando_ = false;
+    std::condition_variable_any soltar_;
+};
+
+}  // namespace vt_teste
