@@ -9,5 +9,5 @@ vt_teste(testes_publicacao_tela
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/publicacao_tela/test_tela_publicacao.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/publicador/ambiente_publicador.cpp
-  LIBS vt_experimentos_tela_ui vt_app vt_api_falsa vt_backend_falso
+  LIBS vt_experimentos_tela_ui vt_app vt_api_falsa vt_backend_falso vt_mini_falso
   GUI)

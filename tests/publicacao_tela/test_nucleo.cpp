@@ -11,7 +11,9 @@
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
 #include "suporte/backend_falso.h"
+#include "telas/experimentos/publicacao_mini_nucleo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
+#include "telas/experimentos/tela_experimentos_modelo.h"
 #include "telas/i18n.h"
 
 namespace pc = veltramond::telas::publicacao;
@@ -150,4 +152,27 @@ TEST_F(Nucleo, CampiOcultosEBotaoDePendencias)
     EXPECT_EQ(pc::_texto_btn_pendencias(0, false), base);
     EXPECT_EQ(pc::_texto_btn_pendencias(3, true), base + " (3) \u26A0");
     EXPECT_EQ(pc::_texto_btn_pendencias(0, true), base + " \u26A0");
+}
+
+TEST_F(Nucleo, NomeNoMiniECorpoDoEnvio)
+{
+    namespace ex = veltramond::telas::experimentos;
+    const std::vector<std::pair<J, std::string>> casos = {
+        {{{"nome", "Teste A"}, {"nome_exibido", " Vers\u00e3o 2 "}}, "Teste_A_\u2014_Vers\u00e3o_2"},
+        {{{"nome", "Teste A"}, {"nome_exibido", ""}}, "Teste_A"},
+        {{{"nome", "Teste A"}, {"nome_exibido", " Teste A "}}, "Teste_A"},
+        {{{"nome", "a\tb"}}, "a\tb"},
+    };
+    for (const auto& [exp, id] : casos) EXPECT_EQ(ex::_mini_exp_id(exp), id) << exp.dump();
+
+    // Byte for byte, as the Mini's upload route reads it.
+    static const char esperado[] = "------vltmdboundary\r\n"
+                                   "Content-Disposition: form-data; name=\"arquivo\"; filename=\"X_\u00e9.vltmd\"\r\n"
+                                   "Content-Type: application/octet-stream\r\n"
+                                   "\r\n"
+                                   "P\0K\r\n"
+                                   "------vltmdboundary--\r\n";
+    EXPECT_EQ(pc::corpo_upload_mini("X_\u00e9", std::string("P\0K", 3)), std::string(esperado, sizeof esperado - 1));
+    for (const char* ruim : {"a\"b", "a\rb", "a\nb"}) EXPECT_FALSE(pc::mini_id_aceito(ruim)) << ruim;
+    EXPECT_TRUE(pc::mini_id_aceito("Teste_A_\u2014_x/y"));
 }

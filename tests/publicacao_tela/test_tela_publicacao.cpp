@@ -1,7 +1,8 @@
 // The publication side through the real Experiments screen, offscreen:
 // index statuses sent by the trash actions, badges from the stand-in
 // backend, the publish command's refusals and routes, the scope dialog, the
-// run's progress card, the pending view and the sync timer chain.
+// run's progress card, the pending view, the sync timer chain and the Mini
+// button.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -18,7 +19,9 @@
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
 #include "dados/gerenciador.h"
+#include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/mini_falso.h"
 #include "sync/publicador.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -470,4 +473,60 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
         std::lock_guard trava(mc);
         return chamadas == std::vector<std::string>{"trava:0"};
     }));
+}
+
+// The Mini button against the stand-in Mini: the state loaded from every
+// study, a removal that one study answers 404, a sending that one study
+// refuses, the Mini id encoded as one path segment, and a name that would
+// break the multipart header refused before anything is sent.
+TEST_F(TelaPub, EnviarERetirarDoMini)
+{
+    vt_teste::MiniFalso mini(back);
+    veltramond::mini::_definir_mini_url_para_testes(mini.url());
+    mini.campus("C1", "Norte");
+    const std::string s1 = mini.criar("C1", "um", "Estudo Um"), s2 = mini.criar("C1", "dois", "Estudo Dois");
+    mini.criar("C1", "", "Sem slug");
+    const std::string mid = "Teste_A_\u2014_Vers\u00e3o/2";
+    mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); });
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    J a = semear("Teste A", "pesquisa");
+    a["nome_exibido"] = " Vers\u00e3o/2 ";
+    ger::salvar("pesquisa", a);
+    const std::string id = a["id"];
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_remocao_mini"));
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), "aguarde\u2026");
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
+    EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
+    EXPECT_TRUE(dialogos.empty());
+    EXPECT_EQ(tela->_pub->_mini_config.size(), 3u);
+
+    mini.falhar("/p/dois/painel/upload", vt_teste::Falha::erro_http, 503);
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_upload_mini"));
+    clicar_botao(id, "mini");
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    ASSERT_EQ(mini.pesquisa(s1).experimentos.size(), 1u);
+    EXPECT_EQ(mini.pesquisa(s1).experimentos[0]["id"], mid);
+    EXPECT_TRUE(mini.pesquisa(s2).experimentos.empty());
+    ASSERT_TRUE(esperar([&] { return dialogos.size() == 1; }));
+    EXPECT_EQ(dialogos[0].rfind("Estudo Dois: ", 0), 0u) << dialogos[0];
+
+    // A quote in the name never reaches the Mini.
+    mini.restaurar();
+    mini.limpar_pedidos();
+    J b = semear("Diz \"oi\"", "pesquisa");
+    tela->_renderizar_lista();
+    clicar_botao(b["id"], "mini");
+    clicar_botao(b["id"], "mini");
+    ASSERT_TRUE(esperar([&] { return dialogos.size() == 2; }));
+    EXPECT_EQ(dialogos[1], t("experimentos.mini_nome_invalido"));
+    EXPECT_EQ(mini.contar("POST", "/p/"), 0u);
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
 }
