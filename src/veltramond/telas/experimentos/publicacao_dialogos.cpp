@@ -324,6 +324,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         if (!plbl) return;
         plbl->setText(QStringLiteral("Erro: ") + q(msg));
         plbl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+        pi::ajustar_altura(plbl);
         auto* b = botao(lay->parentWidget(), QStringLiteral("Fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
                         false, 90, 7);
         b->setObjectName(QStringLiteral("btn_fechar_pub"));

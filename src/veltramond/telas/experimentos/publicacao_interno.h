@@ -22,6 +22,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
                    bool negrito = false, int largura = -1, int raio = -1);
 // A plain-text label; `quebra` > 0 wraps at that width.
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte, const char* cor, bool negrito = false, int quebra = 0);
+// Gives a wrapped label of fixed width the height its text needs.
+void ajustar_altura(QLabel* l);
 // A backdrop still up (not closed, not destroyed).
 inline bool viva(const QPointer<QFrame>& f) { return f && !f->property("vt_fechado").toBool(); }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -69,8 +70,16 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int fonte, const char* cor, b
     if (quebra > 0) {
         l->setWordWrap(true);
         l->setFixedWidth(quebra);
+        ajustar_altura(l);
     }
     return l;
+}
+
+void ajustar_altura(QLabel* l)
+{
+    // A centred card takes its content's size hint, which for a wrapped
+    // label is not the height the text needs at its width.
+    if (l->wordWrap() && l->width() > 0) l->setMinimumHeight(l->heightForWidth(l->width()));
 }
 
 // The dark backdrop: covers its parent, follows its size, and may close on a
@@ -121,14 +130,6 @@ PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao;
 PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao); }
 std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
 
-void PublicacaoTela::postar(std::function<void(PublicacaoTela*)> f)
-{
-    QPointer<PublicacaoTela> eu(this);
-    tela_->app->postar([eu, f = std::move(f)] {
-        if (eu) f(eu.data());
-    });
-}
-
 PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
 {
     const std::string id = texto_de(exp, "id");
@@ -178,6 +179,8 @@ void PublicacaoTela::construir()
     }
     connect(tela_->_btn_sync, &QPushButton::clicked, this, [this] { _sync_manual(); });
     VeltramondApp* app = tela_->app;
+    // The cycle's completion callback (it runs on the cycle's thread): it only
+    // posts the banner; the posted call finds out whether the screen is still there.
     sync::sincronizador::registrar_callback([app, eu](int novos, int atualizados) {
         app->postar([eu, novos, atualizados] {
             if (eu) eu->_exibir_banner_sync(novos, atualizados);
@@ -316,11 +319,6 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
     tela_->_renderizar_lista();
 }
 
-void PublicacaoTela::_on_sync_concluido(int novos, int atualizados)
-{
-    postar([novos, atualizados](PublicacaoTela* p) { p->_exibir_banner_sync(novos, atualizados); });
-}
-
 void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
 {
     std::vector<std::string> partes;
@@ -370,6 +368,8 @@ void PublicacaoTela::_sync_manual()
 {
     QPushButton* b = tela_->_btn_sync;
     b->setText(QStringLiteral("\u23F3 ") + tq("experimentos.sincronizando"));
+    // The bar's buttons have a fixed size; the running label must fit too.
+    b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
     b->setEnabled(false);
     _disparar_sync_periodico();
     QPointer<PublicacaoTela> eu(this);

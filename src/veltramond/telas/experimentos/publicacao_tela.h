@@ -52,7 +52,6 @@ public:
     bool _marcar_status_carregado();
     void _liberar_botoes_sem_status(unsigned long long seq);
     void _aplicar_badges(const json& mapa, unsigned long long seq);
-    void _on_sync_concluido(int novos, int atualizados);  // any thread
     void _exibir_banner_sync(int novos, int atualizados);
     void _verificar_resultado_sync();
     void _disparar_sync_periodico();
@@ -118,7 +117,6 @@ private:
     QVBoxLayout* nova_sobreposicao(int card_w, bool fecha_ao_clicar);
     void fechar_sobreposicao();
     void atualizar_botao_disp(const std::string& id, bool visivel, bool publicado);
-    void postar(std::function<void(PublicacaoTela*)> f);  // any thread
 
     TelaExperimentos* tela_;
     QPointer<QFrame> sobreposicao_;
