@@ -34,7 +34,7 @@
 #include "telas/tela_identificacao.h"
 #include "telas/historico/tela_historico.h"
 #include "telas/login/tela_login.h"
-#include "telas/tela_tecnico.h"
+#include "telas/configuracoes/tela_tecnico.h"
 #include "telas/tela_instrucoes.h"
 #include "telas/tela_selecao.h"
 #include "telas/utils.h"

@@ -281,12 +281,6 @@ void TelaSplash::completar_depois_de_visivel()
     }
 }
 
-void TelaSplash::_on_resultado_update(const nlohmann::ordered_json&)
-{
-    // The manual notice and the automatic download are the program-update
-    // work's; this is where they plug in.
-}
-
 void TelaSplash::_on_falha_fullscreen()
 {
     _avancou = false;

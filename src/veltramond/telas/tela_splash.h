@@ -7,6 +7,9 @@
 // frame and, later, the automatic update.
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <QFrame>
@@ -68,10 +71,17 @@ public:
     bool _avancou = false;
     bool _mostrar_erro_init = false;
     std::atomic<bool> _auto_em_andamento{false};
-    bool _auto_cancelado = false;
+    // Read by the download thread between blocks.
+    std::shared_ptr<std::atomic<bool>> _auto_cancelado = std::make_shared<std::atomic<bool>>(false);
     std::string _auto_versao;
-    std::atomic<int> _auto_blocos{0};
+    std::shared_ptr<std::atomic<int>> _auto_blocos = std::make_shared<std::atomic<int>>(0);
     int _auto_blocos_visto = 0;
+    utils::IdAfter _auto_wd = 0;
+    utils::IdAfter _auto_prazo = 0;
+    QFrame* _frame_auto = nullptr;
+    QProgressBar* _barra_auto = nullptr;
+    QLabel* _lbl_auto = nullptr;
+    QPushButton* _btn_auto_cancelar = nullptr;
     bool _arranque_pronto = false;
     double _t_criada = 0.0;
     double _escala_texto = 1.0;
@@ -96,8 +106,21 @@ public:
     void _usar_modo_janela();
     void _tentar_novamente();
 
-    // Update check result (the automatic update comes with the program-update work).
+    // Update check result and the automatic update (telas/splash_atualizacao.cpp).
     void _on_resultado_update(const nlohmann::ordered_json& info);
+    bool _auto_update_permitido(const std::string& versao);
+    void _mostrar_aviso_update(const std::string& versao);
+    void _iniciar_auto_update(const nlohmann::ordered_json& info);
+    void _pintar_progresso(const std::string& texto, std::optional<double> fracao);
+    void _watchdog_auto_update();
+    void _cancelar_auto_update(const std::string& motivo = {});
+    void _cancelar_temporizadores();
+    void _encerrar_ui_auto();
+    void _auto_falhou(const std::string& erro);
+    void _auto_instalar(const std::string& caminho);
+    // Tests: how the program ends once the update has started (default: the
+    // main window's destroy).
+    static std::function<void()> encerrar_fn;
 
     QProgressBar* _criar_barra(QWidget* pai, int largura, int altura);
 

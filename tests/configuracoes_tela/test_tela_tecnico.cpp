@@ -25,7 +25,7 @@
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
-#include "telas/tela_tecnico.h"
+#include "telas/configuracoes/tela_tecnico.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
 
@@ -147,11 +147,17 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
         titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
     EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
-    ASSERT_EQ(t->_cards_hover.size(), 3u);
-    EXPECT_EQ(t->_cards_hover[2].data(), t->frame_analisador);
-    EXPECT_EQ(t->_cards_hover[0].data(), t->frame_modo);
-    EXPECT_EQ(t->_cards_hover[1].data(), t->frame_csv);
-    EXPECT_EQ(t->frame_modo->parentWidget(), t->col_sistema);
+    // Build order, column by column; the security card's place is left to
+    // the institution-key work.
+    const std::vector<QFrame*> ordem = {t->frame_update, t->frame_modo,  t->frame_csv,
+                                        t->frame_analisador, t->frame_senhas, t->frame_inst,
+                                        t->frame_sec,        t->frame_up,     t->frame_email};
+    ASSERT_EQ(t->_cards_hover.size(), ordem.size());
+    for (std::size_t i = 0; i < ordem.size(); ++i) EXPECT_EQ(t->_cards_hover[i].data(), ordem[i]) << i;
+    for (QFrame* f : {t->frame_update, t->frame_modo, t->frame_csv, t->frame_analisador})
+        EXPECT_EQ(f->parentWidget(), t->col_sistema);
+    for (QFrame* f : {t->frame_senhas, t->frame_inst}) EXPECT_EQ(f->parentWidget(), t->col_acesso);
+    for (QFrame* f : {t->frame_sec, t->frame_up, t->frame_email}) EXPECT_EQ(f->parentWidget(), t->col_dados);
     EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
               te::i18n::tq("configuracoes.modo_janela_titulo"));
     EXPECT_EQ(te::TelaTecnico::cor_borda(t->frame_modo), "gray18");

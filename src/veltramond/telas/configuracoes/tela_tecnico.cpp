@@ -1,4 +1,4 @@
-#include "telas/tela_tecnico.h"
+#include "telas/configuracoes/tela_tecnico.h"
 
 #include <algorithm>
 #include <fstream>
@@ -92,10 +92,25 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_cabecalho(raiz);
     _montar_colunas(raiz);
 
-    // Cards of the "Sistema" column; the update card's place stays first.
+    const auto& sessao = app->sessao;
+    auto flag = [&](const char* k) {
+        return sessao.is_object() && sessao.contains(k) && sessao[k].is_boolean() && sessao[k].get<bool>();
+    };
+    _eh_resp = flag("eh_responsavel");
+    _eh_tec = sessao.is_object() && sessao.contains("perfil") && sessao["perfil"] == "tecnico";
+
+    _montar_card_update();
     _montar_card_modo();
     _montar_card_pasta_csv();
     _montar_card_analisador();
+    _montar_card_senhas();
+    _montar_card_instituicao();
+    _montar_card_analytics();
+    _montar_card_sessao();
+    // Built here, packed at the foot of the update card.
+    _montar_update_auto();
+    _montar_card_email();
+    _montar_card_seguranca();
     for (QWidget* col : {col_sistema, col_acesso, col_dados})
         qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
 
@@ -103,6 +118,12 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
 
     app->bind_escape([this] { _voltar(); });
     _parar_hover = utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    if (_origem == "perfil") {
+        QPointer<TelaTecnico> eu(this);
+        app->after(500, [eu] {
+            if (eu) eu->_aviso_sync();
+        });
+    }
     // Scrolling moves cards under a still pointer: the next tick must test
     // every card again. Watched beside the area's own wheel handling.
     scroll->viewport()->installEventFilter(this);
@@ -480,6 +501,8 @@ void TelaTecnico::_alterar_pasta_csv()
 
 bool TelaTecnico::_ler_analisador_liberado() const
 {
+    // Only a stored true releases the program to students: anything else
+    // (a text, a number, a damaged file) keeps it closed.
     try {
         std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
         if (!in) return false;

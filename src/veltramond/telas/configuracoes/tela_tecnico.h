@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 
 class QCheckBox;
 class QFont;
+class QFrame;
 class QLabel;
 class QPoint;
 class QPushButton;
@@ -30,6 +32,12 @@ class VeltramondApp;
 }
 
 namespace veltramond::telas {
+
+// One version check's outcome as the card receives it.
+struct ResultadoVerificacaoTela {
+    std::optional<nlohmann::ordered_json> info;
+    std::optional<std::string> erro;
+};
 
 namespace utils {
 class CTkScrollRapido;
@@ -70,6 +78,35 @@ public:
     // ---- results-folder card ----------------------------------------------
     void _ajuda_pasta_csv();
     void _alterar_pasta_csv();
+
+    // ---- update card and download ------------------------------------------
+    void _verificar_update_inline();
+    void _atualizar_status_upd(const ResultadoVerificacaoTela& r);
+    void _mostrar_novidades_se_disponiveis(const std::string& notas);
+    void _toggle_novidades();
+    void _confirmar_update();
+    void _iniciar_download();
+    void _download_concluido(const std::string& temp_path);
+    void _executar_instalador(const std::string& temp_path);
+    void _avisar_instalador_bloqueado(const std::string& caminho, const std::string& erro);
+    void _download_erro(const std::string& erro);
+
+    // ---- institution-wide switches ------------------------------------------
+    using LerOnline = std::function<std::optional<bool>()>;
+    using DefinirOnline = std::function<bool(bool)>;
+    using ObterLog = std::function<std::vector<nlohmann::json>(int)>;
+    QLabel* _card_institucional(QFrame* frame, bool eh_resp, LerOnline ler_online, DefinirOnline definir_online,
+                                ObterLog obter_log, const QString& texto_resp, const QString& texto_definido,
+                                QCheckBox* sw);
+    bool _ler_upload_ativo() const;
+    bool _ler_email_aluno_ativo() const;
+    void _salvar_email_aluno_ativo(bool v);
+
+    // ---- automatic update -----------------------------------------------------
+    void _montar_update_auto_campi(QFrame* frame, bool eh_resp, int font_small, int wrap, bool eh_tec);
+
+    // ---- profile passwords ------------------------------------------------------
+    void _form_senha(const std::string& perfil_alvo, bool requer_senha_atual = true);
 
     // ---- analysis-program release card ------------------------------------
     bool _ler_analisador_liberado() const;
@@ -130,6 +167,46 @@ public:
     QFrame* frame_analisador = nullptr;
     QCheckBox* _sw_anal = nullptr;
 
+    // Update card.
+    bool _eh_resp = false;
+    bool _eh_tec = false;
+    QFrame* frame_update = nullptr;
+    QLabel* lbl_badge_upd = nullptr;
+    QFrame* frame_status_upd = nullptr;
+    QLabel* lbl_status_upd = nullptr;
+    QWidget* row_upd = nullptr;
+    QPushButton* btn_verificar_upd = nullptr;
+    QPushButton* btn_novidades = nullptr;
+    QFrame* frame_novidades = nullptr;
+    QLabel* lbl_novidades = nullptr;
+    std::string _VER_ATUAL;
+    std::string _estado_upd;  // "aguardando", "verificando", "erro", "disponivel", "atual"
+
+    // Automatic-update section.
+    QCheckBox* _sw_ua = nullptr;
+    QLabel* _lbl_ua_nota = nullptr;
+    QLabel* _lbl_ua_alvo = nullptr;
+    QWidget* _area_campi = nullptr;
+    QLabel* _lbl_estado_campi = nullptr;
+    std::shared_ptr<std::function<void()>> _buscar_campi;
+
+    // Data-governance cards.
+    QFrame* frame_inst = nullptr;
+    QLabel* lbl_inst_nome = nullptr;
+    QFrame* frame_sec = nullptr;
+    QCheckBox* _sw_anon = nullptr;
+    QFrame* frame_up = nullptr;
+    QCheckBox* _sw_up = nullptr;
+    QFrame* frame_email = nullptr;
+    QCheckBox* _sw_em = nullptr;
+    QFrame* frame_senhas = nullptr;
+    std::vector<QPushButton*> _btns_senha;
+
+    // Tests: the confirmation dialog's answer (true = confirm) instead of the
+    // dialog, and the start of a downloaded update (nullopt = started).
+    static std::function<bool(const std::string& versao)> confirmar_update_fn;
+    static std::function<std::optional<std::string>(const std::string& caminho)> instalar_fn;
+
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
@@ -139,6 +216,16 @@ private:
     void _montar_card_modo();
     void _montar_card_pasta_csv();
     void _montar_card_analisador();
+    void _montar_card_update();
+    void _montar_update_auto();
+    void _montar_card_instituicao();
+    void _montar_card_senhas();
+    void _montar_card_analytics();
+    void _montar_card_sessao();
+    void _montar_card_email();
+    // The security card's place, last in "Dados"; the institution-key work fills it.
+    void _montar_card_seguranca();
+    void _aviso_sync();
     void _montar_rodape(QVBoxLayout* raiz);
     // An on/off switch sized by the screen height.
     QCheckBox* _switch(QWidget* pai, const QString& rotulo);

@@ -1,0 +1,118 @@
+#include "telas/configuracoes/aviso_sync.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dados/config_store.h"
+#include "dados/decisao_institucional.h"
+#include "dados/sync_sessao.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::configuracoes::aviso_sync {
+
+using i18n::tq;
+
+std::string _flag(const std::string& perfil)
+{
+    return "sync_aviso_shown_" + perfil;
+}
+
+bool ja_mostrado(const std::string& perfil)
+{
+    return dados::decisao_institucional::verdade(nlohmann::json(dados::config_store::obter(_flag(perfil), false)));
+}
+
+void _marcar(const std::string& perfil)
+{
+    dados::config_store::atualizar({{_flag(perfil), true}});
+}
+
+QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
+{
+    if (perfil != "tecnico" && perfil != "professor" && perfil != "pesquisador") return nullptr;
+    if (ja_mostrado(perfil)) return nullptr;
+    // Marked first: a notice that fails to build does not come back.
+    _marcar(perfil);
+    bool ativo = false;
+    try {
+        ativo = dados::sync_sessao::ativo_local();
+    } catch (...) {
+        ativo = false;
+    }
+    const int sh = app->_sh;
+    const int sw = app->_sw;
+    const int fl = std::max(14, sh / 60);
+    const int fb = std::max(13, sh / 65);
+    const int bh = std::max(40, sh / 24);
+    const int bw = std::max(180, sh / 7);
+    const int ww = std::max(540, sw / 3);
+    const int wh = std::max(430, sh / 2);
+
+    app->definir_no_topo(false);
+    auto* d = new estilo::Dialogo(app);
+    d->setObjectName(QStringLiteral("aviso_sync"));
+    d->setWindowTitle(tq("sync_sessao.aviso_titulo"));
+    d->setStyleSheet(QStringLiteral("QDialog#aviso_sync{background:%1;}").arg(estilo::css("gray14")));
+    d->setFixedSize(ww, wh);
+    d->move((sw - ww) / 2, (sh - wh) / 2);
+    d->setWindowModality(Qt::ApplicationModal);
+    QPointer<VeltramondApp> pa(app);
+    auto fechar = [pa, d] {
+        if (pa) pa->definir_no_topo(true);
+        d->hide();
+        d->deleteLater();
+    };
+    d->ao_fechar = fechar;
+
+    auto* v = new QVBoxLayout(d);
+    v->setContentsMargins(30, std::max(24, sh / 40), 30, 0);
+    v->setSpacing(0);
+    v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, "gray85", true), 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(6, sh / 90));
+    auto* estado = estilo::rotulo(d, tq(ativo ? "sync_sessao.estado_ativo" : "sync_sessao.estado_inativo"), fl,
+                                  cores::cor(ativo ? "OK" : "INATIVO"), true);
+    estado->setObjectName(QStringLiteral("estado_aviso"));
+    v->addWidget(estado, 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(6, sh / 90));
+    auto* texto = new QPlainTextEdit(d);
+    texto->setPlainText(tq("sync_sessao.aviso_texto"));
+    texto->setReadOnly(true);
+    texto->setFixedSize(ww - 60, std::max(200, sh / 5));
+    texto->setFont(estilo::fonte(fl));
+    texto->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:0;}")
+                             .arg(estilo::css("gray14"), estilo::css("gray80")));
+    v->addWidget(texto, 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(20, sh / 40));
+    estilo::Botao b;
+    b.largura = bw;
+    b.altura = bh;
+    b.fonte_px = fb;
+    b.negrito = true;
+    b.cor = "#2B5EA7";
+    b.hover = "#1E4580";
+    b.raio = bh / 4;
+    auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
+    QObject::connect(btn, &QPushButton::clicked, d, fechar);
+    v->addWidget(btn, 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(20, sh / 40));
+    v->addStretch(1);
+    d->show();
+    utils::no_topo(d, true);
+    QPointer<estilo::Dialogo> ref(d);
+    utils::after(d, 50, [ref] {
+        if (!ref) return;
+        ref->activateWindow();
+        ref->raise();
+    });
+    return d;
+}
+
+}  // namespace veltramond::telas::configuracoes::aviso_sync

@@ -1,0 +1,61 @@
+#pragma once
+// The form that changes one staff profile's password: the current password
+// (when asked for), the new one twice, the checks in order, and the store.
+// The checks may wait on the backend, so they run off the interface thread
+// while the form shows it is busy. Shared by every screen that changes a
+// staff password.
+
+#include <functional>
+#include <string>
+
+#include <QPointer>
+
+#include "telas/configuracoes/nucleo.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas::estilo {
+class Dialogo;
+}
+
+namespace veltramond::telas::configuracoes {
+
+class FormSenha {
+public:
+    // Opens the form over `app` and returns it; it deletes itself on closing.
+    static FormSenha* abrir(VeltramondApp* app, const std::string& perfil_alvo, bool requer_senha_atual,
+                            ServicosSenha servicos = servicos_senha_do_sistema());
+
+    // Tests: the most recent open form (nullptr once closed).
+    static FormSenha* atual();
+
+    void _salvar();
+    void _fechar();
+
+    estilo::Dialogo* janela = nullptr;
+    QLineEdit* entry_atual = nullptr;
+    QLineEdit* entry_nova = nullptr;
+    QLineEdit* entry_confirmar = nullptr;
+    QLabel* lbl_msg = nullptr;
+    QPushButton* btn_salvar = nullptr;
+    QPushButton* btn_cancelar = nullptr;
+    bool salvando = false;
+
+private:
+    FormSenha() = default;
+    void _fim(ResultadoSenha r);
+
+    VeltramondApp* app_ = nullptr;
+    std::string perfil_;
+    bool requer_ = true;
+    ServicosSenha servicos_;
+};
+
+}  // namespace veltramond::telas::configuracoes

@@ -1,0 +1,284 @@
+#include "telas/configuracoes/nucleo.h"
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "atualizacao/verificar.h"
+#include "dados/config_store.h"
+#include "dados/decisao_institucional.h"
+#include "dados/gerenciador_senhas.h"
+#include "dados/json_entrada.h"
+#include "dados/tempo_iso.h"
+#include "instituicao/supabase_config.h"
+#include "sync/http.h"
+
+namespace veltramond::telas::configuracoes {
+
+namespace sb = instituicao::supabase_config;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string aparar(const std::string& s)
+{
+    const auto i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return {};
+    const auto f = s.find_last_not_of(" \t\r\n");
+    return s.substr(i, f - i + 1);
+}
+
+std::string texto_de(const ordered_json& o, const char* chave)
+{
+    if (!o.is_object()) return {};
+    auto it = o.find(chave);
+    if (it == o.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// UTF-8 characters, as the user counts them.
+std::size_t caracteres(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+ResultadoVerificacao consultar_versao()
+{
+    ResultadoVerificacao r;
+    try {
+        if (sb::SUPABASE_URL().empty()) {
+            r.erro = ERRO_SEM_SERVIDOR;
+            return r;
+        }
+        const std::string url = sb::SUPABASE_URL() +
+                                "/rest/v1/config_sistema?id=eq.1&select=versao_atual,url_download,"
+                                "descricao_atualizacao,notas_versao,obrigatorio";
+        const std::string chave = sb::SUPABASE_KEY();
+        const auto resp = sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, 8);
+        if (!resp.respondeu()) {
+            r.erro = resp.erro.empty() ? std::string("sem resposta") : resp.erro;
+            return r;
+        }
+        if (!resp.ok()) {
+            r.erro = "HTTP " + std::to_string(resp.status);
+            return r;
+        }
+        const auto corpo = dados::json_entrada::ler_ou_lancar<ordered_json>(resp.corpo);
+        if (!corpo.is_array()) {
+            r.erro = "resposta inesperada do servidor";
+            return r;
+        }
+        if (corpo.empty()) return r;
+        if (!corpo.front().is_object()) {
+            r.erro = "resposta inesperada do servidor";
+            return r;
+        }
+        r.info = corpo.front();
+    } catch (const std::exception& e) {
+        r.info.reset();
+        r.erro = e.what();
+    } catch (...) {
+        r.info.reset();
+        r.erro = "erro desconhecido";
+    }
+    return r;
+}
+
+StatusUpdate avaliar(const ResultadoVerificacao& r, const std::string& versao_atual)
+{
+    StatusUpdate s;
+    if (r.erro) {
+        s.estado = EstadoUpdate::erro;
+        return s;
+    }
+    if (r.info) {
+        const auto& info = *r.info;
+        auto it = info.find("versao_atual");
+        const json nova = it == info.end() ? json("") : json(*it);
+        if (atualizacao::verificar::_versao_maior(nova, json(versao_atual))) {
+            s.estado = EstadoUpdate::disponivel;
+            s.versao = texto_de(info, "versao_atual");
+            s.url = texto_de(info, "url_download");
+            s.notas = texto_de(info, "notas_versao");
+            return s;
+        }
+        s.estado = EstadoUpdate::atual;
+        s.versao = it == info.end() || it->is_null() ? versao_atual : texto_de(info, "versao_atual");
+        s.notas = texto_de(info, "notas_versao");
+        return s;
+    }
+    s.estado = EstadoUpdate::atual;
+    s.versao = versao_atual;
+    return s;
+}
+
+std::string notas_no_idioma(const std::string& notas, const std::string& idioma)
+{
+    std::string texto = aparar(notas);
+    if (texto.empty()) return {};
+    const auto j = dados::json_entrada::ler<json>(texto);
+    if (j.is_discarded() || !j.is_object()) return texto;
+    for (const std::string& chave : {idioma, std::string("pt")}) {
+        auto it = j.find(chave);
+        if (it != j.end() && it->is_string() && !aparar(it->get<std::string>()).empty())
+            return aparar(it->get<std::string>());
+    }
+    return {};
+}
+
+std::string url_plataforma(const std::string& versao, const std::string& url_download)
+{
+#ifdef _WIN32
+    (void)versao;
+    return url_download;
+#else
+    const std::string linux = atualizacao::verificar::url_linux(versao);
+    return linux.empty() ? url_download : linux;
+#endif
+}
+
+std::string quando_local(const std::string& criado_em)
+{
+    std::string s = criado_em;
+    for (auto p = s.find('Z'); p != std::string::npos; p = s.find('Z', p)) s.replace(p, 1, "+00:00");
+    const auto t = dados::tempo_iso::ler(s, /*sem_fuso_local=*/true);
+    if (!t) return criado_em;
+    const std::time_t tt = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(*t));
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &tt) != 0) return criado_em;
+#else
+    if (!localtime_r(&tt, &local)) return criado_em;
+#endif
+    char buf[32];
+    if (std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local) == 0) return criado_em;
+    return buf;
+}
+
+std::optional<LinhaAuditoria> linha_auditoria(const std::vector<json>& log)
+{
+    if (log.empty() || !log.front().is_object()) return std::nullopt;
+    const auto& row = log.front();
+    auto texto = [&](const char* k) -> std::string {
+        auto it = row.find(k);
+        return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return LinhaAuditoria{aparar(texto("responsavel")), quando_local(texto("criado_em"))};
+}
+
+bool ler_chave_config(const std::string& chave, bool padrao, bool se_ilegivel)
+{
+    try {
+        const auto caminho = dados::config_store::caminho_config();
+        std::error_code ec;
+        if (!std::filesystem::exists(caminho, ec)) return ec ? se_ilegivel : padrao;
+        std::ifstream in(caminho, std::ios::binary);
+        if (!in) return se_ilegivel;
+        const auto cfg = dados::json_entrada::ler<json>(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (cfg.is_discarded() || !cfg.is_object()) return se_ilegivel;
+        auto it = cfg.find(chave);
+        if (it == cfg.end()) return padrao;
+        return dados::decisao_institucional::verdade(*it);
+    } catch (...) {
+        return se_ilegivel;
+    }
+}
+
+Opcao opcao_de(const json& valor)
+{
+    if (valor.is_null()) return Opcao::herda;
+    return dados::decisao_institucional::verdade(valor) ? Opcao::sim : Opcao::nao;
+}
+
+Opcao opcao_instituicao(const json& valor)
+{
+    return !valor.is_null() && dados::decisao_institucional::verdade(valor) ? Opcao::sim : Opcao::nao;
+}
+
+std::string texto_campus(const json& id)
+{
+    if (id.is_null()) return {};
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+bool portao_aberto(const std::vector<json>& linhas)
+{
+    for (const auto& l : linhas) {
+        if (!l.is_object()) continue;
+        auto it = l.find("campus_id");
+        if (it != l.end() && !texto_campus(*it).empty()) continue;
+        auto v = l.find("valor");
+        return v != l.end() && opcao_instituicao(*v) == Opcao::sim;
+    }
+    return true;
+}
+
+bool pode_alterar_campus(bool eh_resp, bool eh_tec, const std::string& campus_id, const std::string& meu_campus)
+{
+    if (eh_resp) return true;
+    return eh_tec && !campus_id.empty() && campus_id == meu_campus;
+}
+
+ServicosSenha servicos_senha_do_sistema()
+{
+    namespace g = dados::gerenciador;
+    ServicosSenha s;
+    s.verificar_senha = [](const std::string& p, const std::string& x) { return g::verificar_senha(p, x); };
+    s.colide_com_responsavel = [](const std::string& x) { return g::senha_colide_com_responsavel(x); };
+    s.salvar_senha = [](const std::string& p, const std::string& x) { return g::salvar_senha(p, x); };
+    s.escopo_senha = [] { return g::escopo_senha(); };
+    s.vinculada = [] { return dados::decisao_institucional::disponivel(); };
+    return s;
+}
+
+ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, const std::string& atual,
+                               const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
+{
+    if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) return ResultadoSenha::erro_atual;
+    if (caracteres(nova) < 4) return ResultadoSenha::erro_curta;
+    if (nova != confirmar) return ResultadoSenha::erro_confirmar;
+    if (s.colide_com_responsavel && s.colide_com_responsavel(nova)) return ResultadoSenha::erro_em_uso;
+    const bool aceito = s.salvar_senha && s.salvar_senha(perfil, nova);
+    if (!aceito) return s.vinculada && s.vinculada() ? ResultadoSenha::nao_confirmada : ResultadoSenha::so_local;
+    const std::string escopo = s.escopo_senha ? s.escopo_senha() : std::string();
+    return escopo == "campus" ? ResultadoSenha::sucesso_campus : ResultadoSenha::sucesso_inst;
+}
+
+const char* chave_resultado(ResultadoSenha r)
+{
+    switch (r) {
+    case ResultadoSenha::erro_atual: return "senha.erro_atual";
+    case ResultadoSenha::erro_curta: return "senha.erro_curta";
+    case ResultadoSenha::erro_confirmar: return "senha.erro_confirmar";
+    case ResultadoSenha::erro_em_uso: return "senha.erro_em_uso";
+    case ResultadoSenha::so_local: return "senha.sucesso";
+    case ResultadoSenha::nao_confirmada: return "senha.nao_confirmada";
+    case ResultadoSenha::sucesso_campus: return "senha.sucesso_campus";
+    case ResultadoSenha::sucesso_inst: return "senha.sucesso_inst";
+    }
+    return "senha.erro_atual";
+}
+
+bool resultado_ok(ResultadoSenha r)
+{
+    return r == ResultadoSenha::so_local || r == ResultadoSenha::sucesso_campus || r == ResultadoSenha::sucesso_inst;
+}
+
+bool requer_senha_atual(const std::string& perfil_alvo, const ordered_json& sessao)
+{
+    if (perfil_alvo == "tecnico") return true;
+    const bool resp = sessao.is_object() && sessao.contains("eh_responsavel") &&
+                      dados::decisao_institucional::verdade(json(sessao["eh_responsavel"]));
+    const std::string perfil = texto_de(sessao, "perfil");
+    return !(resp || perfil == "tecnico");
+}
+
+}  // namespace veltramond::telas::configuracoes

@@ -1,0 +1,237 @@
+// The institution card and the institution-wide decisions: usage analytics,
+// session data in the cloud and student e-mail, each one switch under the
+// common pattern (who decides, who changed it last, read-only for all but
+// the Responsible Professor).
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "analytics/coletor.h"
+#include "analytics/institucional.h"
+#include "dados/config_store.h"
+#include "dados/email_institucional.h"
+#include "dados/sync_sessao.h"
+#include "telas/configuracoes/aviso_sync.h"
+#include "telas/configuracoes/nucleo.h"
+#include "telas/configuracoes/tela_tecnico.h"
+#include "telas/configuracoes/trabalho.h"
+#include "telas/i18n.h"
+#include "telas/splash_estilo.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::tq;
+namespace cfg = configuracoes;
+
+namespace {
+
+void cor_rotulo(QLabel* l, const char* cor)
+{
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
+}
+
+QString texto_ligado(bool v)
+{
+    return tq(v ? "comum.ativado" : "comum.desativado");
+}
+
+}  // namespace
+
+QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline ler_online,
+                                         DefinirOnline definir_online, ObterLog obter_log, const QString& texto_resp,
+                                         const QString& texto_definido, QCheckBox* sw)
+{
+    const int fs = std::max(10, _m.font_small - 2);
+    auto* nota = estilo::rotulo(frame, eh_resp ? texto_resp : texto_definido, fs, "#B5894A");
+    nota->setObjectName(QStringLiteral("nota_institucional"));
+    nota->setWordWrap(true);
+    nota->setMaximumWidth(_wrap);
+    _empacotar(frame, nota, 4, true);
+    auto* auditoria = estilo::rotulo(frame, QString(), fs, "gray50");
+    auditoria->setObjectName(QStringLiteral("auditoria_institucional"));
+    auditoria->setWordWrap(true);
+    auditoria->setMaximumWidth(_wrap);
+    _empacotar(frame, auditoria, 12, true);
+
+    auto carregar_log = [auditoria, obter_log] {
+        cfg::em_thread<std::optional<cfg::LinhaAuditoria>>(
+            auditoria, [obter_log] { return cfg::linha_auditoria(obter_log ? obter_log(1) : std::vector<nlohmann::json>{}); },
+            [auditoria](std::optional<cfg::LinhaAuditoria> l) {
+                if (!l) return;
+                const std::string quem = l->quem.empty() ? i18n::t("sync_sessao.log_desconhecido") : l->quem;
+                auditoria->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
+            });
+    };
+    carregar_log();
+
+    if (eh_resp) {
+        connect(sw, &QCheckBox::clicked, this, [sw, nota, definir_online, carregar_log](bool v) {
+            sw->setEnabled(false);
+            cfg::em_thread<bool>(
+                sw, [definir_online, v] { return definir_online ? definir_online(v) : false; },
+                [sw, nota, v, carregar_log](bool ok) {
+                    sw->setEnabled(true);
+                    if (ok) {
+                        sw->setText(texto_ligado(v));
+                        nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
+                        cor_rotulo(nota, "#4CAF50");
+                        carregar_log();
+                    } else {
+                        // Put back without a new click: nothing is saved again.
+                        sw->setChecked(!v);
+                        nota->setText(tq("sync_sessao.erro_salvar"));
+                        cor_rotulo(nota, "#E53935");
+                    }
+                });
+        });
+    } else {
+        sw->setEnabled(false);
+        cfg::em_thread<std::optional<bool>>(
+            sw, [ler_online] { return ler_online ? ler_online() : std::optional<bool>{}; },
+            [sw](std::optional<bool> v) {
+                if (!v) return;
+                sw->setChecked(*v);
+                sw->setText(texto_ligado(*v));
+                sw->setEnabled(false);
+            });
+    }
+    return nota;
+}
+
+// ---- institution card ------------------------------------------------------
+
+void TelaTecnico::_montar_card_instituicao()
+{
+    frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
+    auto* desc = estilo::rotulo(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_wrap);
+    _empacotar(frame_inst, desc, 4, true);
+    std::string nome;
+    const auto& s = app->sessao;
+    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) {
+        const auto& v = s["vinculo"];
+        auto it = v.find("instituicao");
+        if (it != v.end() && it->is_string()) nome = it->get<std::string>();
+    }
+    lbl_inst_nome = estilo::rotulo(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
+                                   _m.font_label, "#5b9cf6", true);
+    lbl_inst_nome->setWordWrap(true);
+    lbl_inst_nome->setMaximumWidth(_wrap);
+    _empacotar(frame_inst, lbl_inst_nome, 4, true);
+    _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, "gray45"),
+               12);
+}
+
+// ---- usage analytics -----------------------------------------------------------
+
+void TelaTecnico::_montar_card_analytics()
+{
+    frame_sec = _card(col_dados, tq("analytics.secao_dados"));
+    auto* desc = estilo::rotulo(frame_sec, tq("analytics.descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_wrap);
+    _empacotar(frame_sec, desc, 8, true);
+    const bool ativo = analytics::coletor::analytics_ativo();
+    _sw_anon = _switch(frame_sec, tq(ativo ? "comum.ativada" : "comum.desativada"));
+    _sw_anon->setChecked(ativo);
+    bool disponivel = false;
+    try {
+        disponivel = analytics::institucional::disponivel();
+    } catch (...) {
+        disponivel = false;
+    }
+    _empacotar(frame_sec, _sw_anon, disponivel ? 4 : 12);
+    if (disponivel) {
+        _card_institucional(frame_sec, _eh_resp, [] { return analytics::institucional::obter_online(); },
+                            [](bool v) { return analytics::institucional::definir(v); },
+                            [](int n) { return analytics::institucional::log(n); }, tq("analytics.resp_texto"),
+                            tq("analytics.definido_responsavel"), _sw_anon);
+        return;
+    }
+    connect(_sw_anon, &QCheckBox::toggled, this, [this](bool v) {
+        analytics::coletor::definir_ativo(v);
+        _sw_anon->setText(tq(v ? "comum.ativada" : "comum.desativada"));
+    });
+}
+
+// ---- session data in the cloud -------------------------------------------------
+
+bool TelaTecnico::_ler_upload_ativo() const
+{
+    return cfg::ler_chave_config("sync_dados_sessao", false, false);
+}
+
+void TelaTecnico::_montar_card_sessao()
+{
+    frame_up = _card(col_dados, tq("configuracoes.upload_csv_titulo"));
+    auto* desc = estilo::rotulo(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_wrap);
+    _empacotar(frame_up, desc, 8, true);
+    const bool ativo = _ler_upload_ativo();
+    _sw_up = _switch(frame_up, texto_ligado(ativo));
+    _sw_up->setChecked(ativo);
+    _empacotar(frame_up, _sw_up, 4);
+    _card_institucional(frame_up, _eh_resp, [] { return dados::sync_sessao::obter_online(); },
+                        [](bool v) { return dados::sync_sessao::definir(v); },
+                        [](int n) { return dados::sync_sessao::log(n); }, tq("sync_sessao.resp_texto"),
+                        tq("configuracoes.upload_csv_definido_responsavel"), _sw_up);
+}
+
+void TelaTecnico::_aviso_sync()
+{
+    try {
+        configuracoes::aviso_sync::mostrar(app, "tecnico");
+    } catch (...) {
+        // The notice is informative; the screen stays usable without it.
+    }
+}
+
+// ---- student e-mail ---------------------------------------------------------------
+
+bool TelaTecnico::_ler_email_aluno_ativo() const
+{
+    // A file that exists but cannot be read says nothing about consent: the
+    // card then shows e-mail off rather than offering it to students.
+    return cfg::ler_chave_config("email_aluno_ativo", true, false);
+}
+
+void TelaTecnico::_salvar_email_aluno_ativo(bool v)
+{
+    dados::config_store::atualizar({{"email_aluno_ativo", v}});
+}
+
+void TelaTecnico::_montar_card_email()
+{
+    frame_email = _card(col_dados, tq("configuracoes.email_aluno_titulo"));
+    auto* desc = estilo::rotulo(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, "gray55");
+    desc->setWordWrap(true);
+    desc->setMaximumWidth(_wrap);
+    _empacotar(frame_email, desc, 8, true);
+    const bool ativo = _ler_email_aluno_ativo();
+    _sw_em = _switch(frame_email, texto_ligado(ativo));
+    _sw_em->setChecked(ativo);
+    bool disponivel = false;
+    try {
+        disponivel = dados::email_institucional::disponivel();
+    } catch (...) {
+        disponivel = false;
+    }
+    _empacotar(frame_email, _sw_em, disponivel ? 4 : 12);
+    if (disponivel) {
+        _card_institucional(frame_email, _eh_resp, [] { return dados::email_institucional::obter_online(); },
+                            [](bool v) { return dados::email_institucional::definir(v); },
+                            [](int n) { return dados::email_institucional::log(n); },
+                            tq("configuracoes.email_aluno_resp_texto"),
+                            tq("configuracoes.email_aluno_definido_responsavel"), _sw_em);
+        return;
+    }
+    connect(_sw_em, &QCheckBox::toggled, this, [this](bool v) {
+        _salvar_email_aluno_ativo(v);
+        _sw_em->setText(texto_ligado(v));
+    });
+}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,357 @@
+#include "telas/editor/fase_frame.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "telas/editor/modulo.h"
+#include "telas/execucao/estilo.h"
+#include "telas/fases/catalogo.h"
+#include "telas/fases/registro.h"
+#include "telas/fases/valores.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+
+namespace veltramond::telas::editor {
+
+using execucao::css;
+
+namespace {
+
+QVBoxLayout* coluna(QWidget* w, int direita = 0) {
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, direita, 0);
+    v->setSpacing(0);
+    return v;
+}
+
+QHBoxLayout* linha(QWidget* w) {
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    return h;
+}
+
+QBoxLayout* caixa_de(QWidget* w) { return qobject_cast<QBoxLayout*>(w->layout()); }
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+std::string _ExtInativGetter::get() const {
+    if (_var && _var->isChecked()) return std::string();
+    return _opt ? _opt->get() : std::string();
+}
+
+FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor)
+    : QFrame(parent), _editor(editor), _dados(dados.is_object() ? std::move(dados) : json::object()), _indice(indice) {
+    const MedidasEditor m = editor ? editor->medidas() : MedidasEditor{};
+    _font_label = m.font_label;
+    _font_ajuda = m.font_ajuda;
+    _entry_w = m.entry_w;
+    _sh = m.sh;
+    _sw = m.sw;
+    setFrameShape(QFrame::NoFrame);
+    setObjectName(QStringLiteral("FaseFrame"));
+    setStyleSheet(QStringLiteral("#FaseFrame{background:transparent;}"));
+    _construir();
+}
+
+QLineEdit* FaseFrame::_registrar_entrada(const std::string& chave, QLineEdit* e) {
+    _params_entradas.emplace_back(chave, e);
+    QPointer<QLineEdit> p(e);
+    _params_widgets.emplace_back(chave, [p] { return p ? utf8(p->text()) : std::string(); });
+    connect(e, &QLineEdit::textEdited, this, &FaseFrame::alterado);
+    return e;
+}
+
+void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda) {
+    auto* container = criar_transparente(parent);
+    auto* vc = coluna(container);
+    auto* row = criar_transparente(container);
+    auto* hr = linha(row);
+    hr->addWidget(utils::rotulo(row, label, _font_label, true, "gray70"));
+    vc->addWidget(row);
+    if (QBoxLayout* l = caixa_de(parent)) l->addWidget(container);
+
+    const QString texto_ajuda = i18n::tq("ajuda." + chave_ajuda);
+    if (texto_ajuda.isEmpty()) {
+        hr->addStretch(1);
+        return;
+    }
+    auto* lbl_ajuda = utils::rotulo(container, texto_ajuda, _font_ajuda, false, "#64B5F6");
+    lbl_ajuda->setWordWrap(true);
+    lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // As wide as its text up to the wrap width, wrapping beyond it.
+    const int quebra = static_cast<int>(_entry_w * 1.1);
+    lbl_ajuda->setMaximumWidth(quebra);
+    lbl_ajuda->setMinimumWidth(std::min(quebra, QFontMetrics(lbl_ajuda->font()).horizontalAdvance(texto_ajuda) + 2));
+    lbl_ajuda->setContentsMargins(0, 2, 0, 4);
+    lbl_ajuda->setVisible(false);
+    vc->addWidget(lbl_ajuda);
+
+    auto* btn = new QPushButton(QStringLiteral(" ? "), row);
+    definir_fonte(btn, _font_ajuda, true);
+    btn->setCursor(Qt::PointingHandCursor);
+    btn->setFocusPolicy(Qt::NoFocus);
+    btn->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+                           .arg(css("gray25")));
+    btn->setProperty("chave_ajuda", QString::fromStdString(chave_ajuda));
+    hr->addSpacing(8);
+    hr->addWidget(btn);
+    hr->addStretch(1);
+    connect(btn, &QPushButton::clicked, lbl_ajuda, [lbl_ajuda] { lbl_ajuda->setVisible(!lbl_ajuda->isVisible()); });
+}
+
+void FaseFrame::_construir() {
+    const fases::CamposFase campos = fases::campos_do_registro(_dados);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+
+    auto* split = criar_transparente(this);
+    auto* gs = new QGridLayout(split);
+    gs->setContentsMargins(16, 8, 16, 12);
+    gs->setHorizontalSpacing(0);
+    gs->setColumnStretch(0, 1);
+    gs->setColumnStretch(1, 0);
+    gs->setRowStretch(0, 1);
+    raiz->addWidget(split);
+
+    auto* col_esq = criar_transparente(split);
+    auto* ve = coluna(col_esq, 12);
+    gs->addWidget(col_esq, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    auto* col_dir = new QFrame(split);
+    col_dir->setObjectName(QStringLiteral("col_dir"));
+    col_dir->setStyleSheet(QStringLiteral("#col_dir{background:%1;border-radius:8px;}").arg(css("gray17")));
+    auto* vd = new QVBoxLayout(col_dir);
+    vd->setContentsMargins(0, 0, 0, 0);
+    auto* dir_wrap = criar_transparente(split);
+    auto* vdw = coluna(dir_wrap);
+    vdw->setContentsMargins(0, 0, 0, 4);
+    vdw->addWidget(col_dir, 1);
+    gs->addWidget(dir_wrap, 0, 1);
+
+    // Schedule and its parameters in one row.
+    _label_com_ajuda(col_esq, i18n::tq("editor.esquema"), "esquema");
+    auto* row_esquema = criar_transparente(col_esq);
+    auto* hre = linha(row_esquema);
+    row_esquema->setContentsMargins(0, 3, 0, 8);
+    var_esquema = new VarTexto(campos.esquema, this);
+    std::vector<std::string> codigos(fases::ESQUEMAS.begin(), fases::ESQUEMAS.end());
+    opt_esquema = new MenuOpcoes(row_esquema, codigos, var_esquema, 96, _font_label, [this](const std::string& e) {
+        // Picking the schedule already shown changes nothing (and keeps what was typed in its fields).
+        if (e == _esquema_mostrado) return;
+        _ao_mudar_esquema(e);
+        emit alterado();
+    });
+    opt_esquema->view()->setFont([this] {
+        QFont f = opt_esquema->font();
+        f.setPixelSize(std::max(14, _font_label + 4));
+        return f;
+    }());
+    hre->addWidget(opt_esquema, 0, Qt::AlignTop);
+    hre->addSpacing(16);
+    _frame_params = criar_transparente(row_esquema);
+    auto* hp = linha(_frame_params);
+    hp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hre->addWidget(_frame_params, 0, Qt::AlignTop);
+    hre->addStretch(1);
+    ve->addWidget(row_esquema);
+    _renderizar_params(var_esquema->get());
+
+    ve->addSpacing(4);
+    ve->addWidget(criar_separador(col_esq, _sh));
+    ve->addSpacing(8);
+
+    // Criteria.
+    auto* row_crit = criar_transparente(col_esq);
+    _lay_crit = linha(row_crit);
+    row_crit->setContentsMargins(0, 0, 0, 8);
+    _col_ref = criar_transparente(row_crit);
+    auto* vref = coluna(_col_ref, 30);
+    _label_com_ajuda(_col_ref, i18n::tq("editor.criterio_reforcos"), "criterio_reforcos");
+    vref->addSpacing(3);
+    entry_criterio_ref = criar_entrada(_col_ref, 100, _font_label, i18n::tq("editor.placeholder_ex_10"));
+    vref->addWidget(entry_criterio_ref, 0, Qt::AlignLeft);
+    {
+        const json& cr = _dados.contains("criterio_reforcos") ? _dados["criterio_reforcos"] : json();
+        bool sem = false;
+        std::string texto = "25";
+        if (!cr.is_null()) {
+            texto = fases::aparar(fases::texto_de(cr));
+            sem = texto.empty();
+        }
+        if (!texto.empty()) entry_criterio_ref->setText(QString::fromStdString(texto));
+        vref->addSpacing(6);
+        var_sem_crit_ref = criar_caixa(_col_ref, i18n::tq("editor.sem_criterio_reforcos"), _font_ajuda);
+        var_sem_crit_ref->setChecked(sem);
+        vref->addWidget(var_sem_crit_ref, 0, Qt::AlignLeft);
+    }
+    connect(var_sem_crit_ref, &QCheckBox::toggled, this, [this] {
+        _toggle_crit_ref();
+        emit alterado();
+    });
+    connect(entry_criterio_ref, &QLineEdit::textEdited, this, &FaseFrame::alterado);
+    _toggle_crit_ref();
+    _lay_crit->addWidget(_col_ref, 0, Qt::AlignTop);
+    if (campos.esquema == "EXT") _col_ref->setVisible(false);
+
+    _col_tmp = criar_transparente(row_crit);
+    auto* vtmp = coluna(_col_tmp);
+    _label_com_ajuda(_col_tmp, i18n::tq("editor.criterio_tempo"), "criterio_tempo");
+    vtmp->addSpacing(3);
+    auto* row_tmp = criar_transparente(_col_tmp);
+    auto* ht = linha(row_tmp);
+    entry_criterio_tmp = criar_entrada(row_tmp, 100, _font_label, i18n::tq("editor.placeholder_ex_10"));
+    ht->addWidget(entry_criterio_tmp);
+    ht->addSpacing(6);
+    ht->addWidget(utils::rotulo(row_tmp, i18n::tq("comum.min"), _font_label, false, "gray55"));
+    ht->addStretch(1);
+    vtmp->addWidget(row_tmp);
+    {
+        const json ct = _dados.contains("criterio_tempo_min") ? _dados["criterio_tempo_min"] : json("5");
+        const bool vazio = ct.is_null() || (ct.is_string() && ct.get<std::string>().empty()) ||
+                           (ct.is_number() && ct.get<double>() == 0.0) || (ct.is_boolean() && !ct.get<bool>());
+        if (!vazio) entry_criterio_tmp->setText(QString::fromStdString(fases::texto_de(ct)));
+    }
+    connect(entry_criterio_tmp, &QLineEdit::textEdited, this, &FaseFrame::alterado);
+    _lay_crit->addWidget(_col_tmp, 0, Qt::AlignTop);
+    _lay_crit->addStretch(1);
+    ve->addWidget(row_crit);
+
+    auto* nota = utils::rotulo(col_esq, i18n::tq("editor.encerra_primeiro"), _font_ajuda, false, "gray50");
+    nota->setContentsMargins(0, 2, 0, 4);
+    ve->addWidget(nota);
+    ve->addSpacing(4);
+    ve->addWidget(criar_separador(col_esq, _sh));
+    ve->addSpacing(8);
+
+    // Display and blank times, minutes and seconds.
+    auto* row_nx = criar_transparente(col_esq);
+    auto* hnx = linha(row_nx);
+    auto tempo = [&](const char* chave_label, const char* chave_ajuda, QLineEdit*& e_min, QLineEdit*& e_seg,
+                     const std::string& min, const std::string& seg, int direita) {
+        auto* col = criar_transparente(row_nx);
+        auto* v = coluna(col, direita);
+        _label_com_ajuda(col, i18n::tq(chave_label), chave_ajuda);
+        v->addSpacing(3);
+        auto* r = criar_transparente(col);
+        auto* h = linha(r);
+        e_min = criar_entrada(r, 60, _font_label, QStringLiteral("0"));
+        e_seg = criar_entrada(r, 60, _font_label, QStringLiteral("0"));
+        e_min->setText(QString::fromStdString(min));
+        e_seg->setText(QString::fromStdString(seg));
+        h->addWidget(e_min);
+        h->addSpacing(4);
+        h->addWidget(utils::rotulo(r, i18n::tq("comum.min"), _font_label, false, "gray60"));
+        h->addSpacing(10);
+        h->addWidget(e_seg);
+        h->addSpacing(4);
+        h->addWidget(utils::rotulo(r, i18n::tq("comum.seg"), _font_label, false, "gray60"));
+        h->addStretch(1);
+        v->addWidget(r);
+        hnx->addWidget(col, 0, Qt::AlignTop);
+        connect(e_min, &QLineEdit::textEdited, this, &FaseFrame::alterado);
+        connect(e_seg, &QLineEdit::textEdited, this, &FaseFrame::alterado);
+    };
+    tempo("editor.tempo_exibicao", "n_segundos", entry_n_min, entry_n_seg, campos.n_minutos, campos.n_segundos, 30);
+    tempo("editor.tela_vazia", "x_segundos", entry_x_min, entry_x_seg, campos.x_minutos, campos.x_segundos, 0);
+    hnx->addStretch(1);
+    ve->addWidget(row_nx);
+
+    // Stimuli, in the right column.
+    auto* pad = criar_transparente(col_dir);
+    auto* vpad = coluna(pad);
+    pad->setContentsMargins(10, 4, 10, 4);
+    vd->addWidget(pad);
+    vd->addStretch(1);
+    auto* row_hdr = criar_transparente(pad);
+    auto* hh = linha(row_hdr);
+    row_hdr->setContentsMargins(0, 0, 0, 4);
+    auto* titulo = criar_transparente(row_hdr);
+    coluna(titulo);
+    _label_com_ajuda(titulo, i18n::tq("editor.grade_estimulos"), "pasta_figuras");
+    hh->addWidget(titulo, 1, Qt::AlignTop);
+    if (_indice > 1) {
+        btn_copiar_anterior = criar_botao(row_hdr, i18n::tq("editor.usar_estimulos_anterior"), std::max(9, _font_ajuda - 1),
+                                          "#1B365D", "#2a4d7a", 4);
+        btn_copiar_anterior->setMinimumWidth(std::max(80, _sh / 14));
+        btn_copiar_anterior->setFixedHeight(std::max(26, _font_ajuda + 14));
+        connect(btn_copiar_anterior, &QPushButton::clicked, this, [this] { _copiar_estimulos_fase_anterior(); });
+        hh->addWidget(btn_copiar_anterior, 0, Qt::AlignTop | Qt::AlignRight);
+    }
+    vpad->addWidget(row_hdr);
+
+    std::vector<std::string> estimulos;
+    if (_dados.contains("estimulos") && _dados["estimulos"].is_array())
+        for (const auto& v : _dados["estimulos"])
+            if (v.is_string()) estimulos.push_back(v.get<std::string>());
+    std::optional<std::vector<std::optional<std::string>>> posicoes;
+    if (_dados.contains("posicoes_estimulos") && _dados["posicoes_estimulos"].is_array()) {
+        posicoes.emplace();
+        for (const auto& v : _dados["posicoes_estimulos"])
+            posicoes->push_back(v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt);
+    }
+    const std::string modo = _dados.contains("modo_posicao") ? fases::texto_de(_dados["modo_posicao"]) : "Sorteada";
+    vpad->addSpacing(4);
+    mini_grade = new MiniGrade3x3(pad, _editor, estimulos, posicoes, modo, _sh, _sw);
+    vpad->addWidget(mini_grade);
+    connect(mini_grade, &MiniGrade3x3::selecao_mudou, this, &FaseFrame::alterado);
+    connect(mini_grade, &MiniGrade3x3::modo_mudou, this, &FaseFrame::alterado);
+
+    _construir_figura_alvo(col_esq);
+    ve->addStretch(1);
+}
+
+void FaseFrame::_toggle_crit_ref() {
+    entry_criterio_ref->setEnabled(!var_sem_crit_ref->isChecked());
+}
+
+void FaseFrame::_copiar_estimulos_fase_anterior() {
+    if (!_editor || !mini_grade) return;
+    const int idx_ant = _indice - 2;
+    if (idx_ant < 0 || idx_ant >= _editor->_num_fases()) return;
+    const json* ant = _editor->_fase_em(idx_ant);
+    std::vector<std::string> copia;
+    if (ant && ant->is_object() && ant->contains("estimulos") && (*ant)["estimulos"].is_array())
+        for (const auto& v : (*ant)["estimulos"])
+            if (v.is_string()) copia.push_back(v.get<std::string>());
+    mini_grade->_ao_confirmar(copia);
+}
+
+json FaseFrame::coletar() const {
+    fases::CamposFase c;
+    c.esquema = var_esquema->get();
+    c.params = json::object();
+    for (const auto& [chave, get] : _params_widgets) c.params[chave] = get();
+    c.n_minutos = utf8(entry_n_min->text());
+    c.n_segundos = utf8(entry_n_seg->text());
+    c.x_minutos = utf8(entry_x_min->text());
+    c.x_segundos = utf8(entry_x_seg->text());
+    c.sem_criterio_reforcos = var_sem_crit_ref->isChecked();
+    c.criterio_reforcos = utf8(entry_criterio_ref->text());
+    c.criterio_tempo_min = utf8(entry_criterio_tmp->text());
+    c.figura_alvo = var_figura_alvo->get();
+    c.figura_fixa = var_figura_fixa->get();
+    {
+        const std::u8string u = PASTA_FIGURAS().u8string();
+        c.pasta_figuras.assign(u.begin(), u.end());
+    }
+    const auto pos = mini_grade->get_posicoes();
+    for (std::size_t k = 0; k < 9 && k < pos.size(); ++k) c.posicoes[k] = pos[k];
+    c.modo_posicao = mini_grade->get_modo_posicao();
+    c.tipo_entre_fases = _dados.contains("tipo_entre_fases") ? fases::texto_de(_dados["tipo_entre_fases"]) : "Sem texto";
+    c.texto_entre_fases = _dados.contains("texto_entre_fases") ? fases::texto_de(_dados["texto_entre_fases"]) : "";
+    return fases::montar_registro(c);
+}
+
+}  // namespace veltramond::telas::editor

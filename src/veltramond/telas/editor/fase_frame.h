@@ -1,0 +1,124 @@
+#pragma once
+// The form of one phase in the editor's phase tab: schedule and its
+// parameter fields, the two criteria, display and blank times, the target
+// figure, and the 3×3 stimulus grid. Built from a phase record, read back
+// into a new one by `coletar`; the record it was given is never changed.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFrame>
+#include <QPixmap>
+#include <nlohmann/json.hpp>
+
+#include "telas/editor/fase_frame_editor.h"
+#include "telas/editor/fase_frame_widgets.h"
+#include "telas/editor/mini_grade.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace veltramond::telas::editor {
+
+using json = nlohmann::ordered_json;
+
+// Reader of the "EXT" inactivity field: empty while "no end by inactivity" is ticked.
+struct _ExtInativGetter {
+    MenuOpcoes* _opt;
+    QCheckBox* _var;
+    std::string get() const;
+};
+
+class FaseFrame : public QFrame {
+    Q_OBJECT
+public:
+    // `indice` is the 1-based phase number; `dados` the record to show (an
+    // empty object for a phase that has none).
+    FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor);
+
+    // A new phase record from what the form shows (the end-of-phase values
+    // come from the record it was opened with; the editor completes them).
+    json coletar() const;
+
+    // Bold label with a " ? " button that shows and hides its help text.
+    void _label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda);
+    void _copiar_estimulos_fase_anterior();
+    void _toggle_crit_ref();
+
+    // Schedule parameter fields.
+    void _renderizar_params(const std::string& esquema);
+    void _ao_mudar_esquema(const std::string& esquema);
+    void _gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude, int default_media,
+                            QLineEdit* entry_lista);
+
+    // Target figure.
+    void _atualizar_opcoes_figura_alvo();
+    void _ao_mudar_figura_alvo(const std::string& valor);
+    void _atualizar_thumb_fixa(const std::string& nome,
+                               const std::optional<std::vector<std::string>>& estimulos_ref = std::nullopt);
+
+    int _indice_fase() const { return _indice; }
+    const json& _dados_fase() const { return _dados; }
+
+    // Widgets other parts of the editor and tests use.
+    VarTexto* var_esquema = nullptr;
+    MenuOpcoes* opt_esquema = nullptr;
+    QWidget* _frame_params = nullptr;
+    QWidget* _col_ref = nullptr;
+    QLineEdit* entry_criterio_ref = nullptr;
+    QCheckBox* var_sem_crit_ref = nullptr;
+    QWidget* _col_tmp = nullptr;
+    QLineEdit* entry_criterio_tmp = nullptr;
+    QLineEdit* entry_n_min = nullptr;
+    QLineEdit* entry_n_seg = nullptr;
+    QLineEdit* entry_x_min = nullptr;
+    QLineEdit* entry_x_seg = nullptr;
+    QPushButton* btn_copiar_anterior = nullptr;  // phases 2 and later
+    MiniGrade3x3* mini_grade = nullptr;
+
+    QWidget* _sec_figura_alvo = nullptr;
+    VarTexto* var_figura_alvo = nullptr;
+    utils::DropdownI18n* opt_figura_alvo = nullptr;
+    VarTexto* var_figura_fixa = nullptr;
+    MenuOpcoes* _opt_figura_fixa = nullptr;
+    QLabel* _lbl_thumb_fixa = nullptr;
+    std::optional<QPixmap> _thumb_fixa_ref;
+    int _ts = 78;
+
+    // Parameter key -> reader of the field, in the order drawn.
+    std::vector<std::pair<std::string, std::function<std::string()>>> _params_widgets;
+    // The fields registered in _params_widgets, by key (entries only).
+    std::vector<std::pair<std::string, QLineEdit*>> _params_entradas;
+    MenuOpcoes* _opt_param_menu = nullptr;   // "LAG" / "EXT" menu, when shown
+    QCheckBox* _chk_sem_inatividade = nullptr;
+
+signals:
+    // Anything the user changed in the form (typing, a menu, a box, the grid).
+    void alterado();
+
+private:
+    void _construir();
+    void _construir_figura_alvo(QWidget* col_esq);
+    std::vector<std::string> _opcoes_figura_fixa() const;
+    QLineEdit* _registrar_entrada(const std::string& chave, QLineEdit* e);
+
+    EditorFases* _editor;
+    json _dados;
+    int _indice;
+    int _font_label;
+    int _font_ajuda;
+    int _entry_w;
+    int _sh;
+    int _sw;
+    QHBoxLayout* _lay_crit = nullptr;
+    std::string _esquema_mostrado;  // the schedule whose fields are drawn
+};
+
+}  // namespace veltramond::telas::editor

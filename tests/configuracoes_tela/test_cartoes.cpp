@@ -1,0 +1,476 @@
+// The Settings screen's cards against the stand-in backend and download site:
+// the update card (found / none / unreachable, download and a refused or
+// vanished installer), the institution-wide switches (saved, refused, read
+// only), the automatic-update switch and campus table, the password form and
+// the one-time cloud-data notice.
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../analisador_janela/servidor_tls.h"
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "atualizacao/verificar.h"
+#include "dados/config_store.h"
+#include "dados/identidade_maquina.h"
+#include "dados/update_auto.h"
+#include "instituicao/supabase_config.h"
+#include "suporte/backend_falso.h"
+#include "sync/http.h"
+#include "telas/configuracoes/aviso_sync.h"
+#include "telas/configuracoes/form_senha.h"
+#include "telas/configuracoes/seletor_opcoes.h"
+#include "telas/configuracoes/tela_tecnico.h"
+#include "telas/splash_estilo.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas;
+namespace cf = veltramond::telas::configuracoes;
+namespace cs = veltramond::dados::config_store;
+namespace sb = veltramond::instituicao::supabase_config;
+using ojson = nlohmann::ordered_json;
+using vt_app_teste::esperar_ate;
+
+namespace {
+
+void escrever(const fs::path& p, const std::string& texto)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << texto;
+}
+
+class Cartoes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        te::i18n::carregar("pt");
+        app->_sw = 1920;
+        app->_sh = 1080;
+        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        sb::_definir_para_testes(backend_.url(), "chave-publica");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>(std::string(64, 'a')));
+        veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
+        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+            dialogos_.push_back(p.msg.toStdString());
+            return std::string("ok");
+        });
+        std::error_code ec;
+        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
+        cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
+                       {"sync_aviso_shown_tecnico", true}});
+        // No version check of its own unless a test asks for it.
+        backend_.rota("GET", "/rest/v1/config_sistema",
+                      [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json(ojson::array()); });
+        app->sessao["perfil"] = "tecnico";
+        app->sessao["eh_responsavel"] = false;
+        app->sessao["vinculo"] = ojson::object();
+    }
+    void TearDown() override
+    {
+        delete tela_.data();
+        // Let answers still on their way land on nothing.
+        esperar_ate([] { return false; }, 0.3);
+        te::utils::_responder_dialogos(nullptr);
+        te::TelaTecnico::confirmar_update_fn = nullptr;
+        te::TelaTecnico::instalar_fn = nullptr;
+        sb::_definir_para_testes("", "");
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        veltramond::atualizacao::verificar::_definir_versao_para_testes("");
+        std::error_code ec;
+        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
+    }
+
+    void vinculo(const ojson& v) { escrever(veltramond::base::PASTA_LOCAL() / "vinculo.json", v.dump()); }
+    void rpc(const std::string& nome, ojson resposta)
+    {
+        backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
+    }
+    te::TelaTecnico* abrir()
+    {
+        tela_ = new te::TelaTecnico(app, ojson{{"origem", "experimentos"}});
+        return tela_.data();
+    }
+
+    static inline veltramond::VeltramondApp* app = nullptr;
+    vt_teste::BackendFalso backend_;
+    QPointer<te::TelaTecnico> tela_;
+    std::vector<std::string> dialogos_;
+};
+
+// ---- update card -----------------------------------------------------------------
+
+TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
+{
+    te::i18n::carregar("en");
+    std::string corpo = R"([{"versao_atual":"2.2.0","url_download":"https://x/s.exe","notas_versao":"{\"pt\":\"novo\",\"en\":\"new things\"}"}])";
+    backend_.rota("GET", "/rest/v1/config_sistema",
+                  [&corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
+    auto* t = abrir();
+    EXPECT_EQ(t->_estado_upd, "aguardando");
+    // The first check starts by itself.
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, 10));
+    EXPECT_FALSE(t->_btn_baixar_upd->isHidden());
+    EXPECT_FALSE(t->lbl_badge_upd->isHidden());
+    EXPECT_EQ(t->_versao_update, "2.2.0");
+    EXPECT_EQ(t->lbl_novidades->text(), QStringLiteral("new things"));
+    EXPECT_FALSE(t->btn_novidades->isHidden());
+
+    // Unreachable: an error, not "up to date"; the download button goes.
+    backend_.falhar("/rest/v1/config_sistema", vt_teste::Falha::erro_http, 503);
+    t->_verificar_update_inline();
+    EXPECT_FALSE(t->btn_verificar_upd->isEnabled());
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, 10));
+    EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
+    EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
+    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(te::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
+    EXPECT_FALSE(t->lbl_badge_upd->isHidden());
+
+    backend_.restaurar();
+    corpo = R"([{"versao_atual":"2.1.4"}])";
+    t->_verificar_update_inline();
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, 10));
+    EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
+    EXPECT_EQ(t->lbl_status_upd->text(), te::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
+}
+
+TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
+{
+    // The release's application image on a local HTTPS site.
+    va_teste::ServidorTls site;
+    veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+    const std::string imagem(200000, 'I');
+    site.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(imagem, "application/octet-stream"); });
+    const fs::path ini = veltramond::base::PASTA_BASE() / "veltramond.ini";
+    escrever(ini, "[atualizacao]\nsite_releases = " + site.url("") + "\n");
+
+    auto* t = abrir();
+    t->_versao_update = "2.2.0";
+    t->_url_download = "https://x/s.exe";
+    t->_btn_baixar_upd->show();
+    std::vector<std::string> instalados;
+    te::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
+        instalados.push_back(caminho);
+        return std::string("recusado pelo sistema");
+    };
+    int confirmacoes = 0;
+    te::TelaTecnico::confirmar_update_fn = [&](const std::string& v) {
+        ++confirmacoes;
+        EXPECT_EQ(v, "2.2.0");
+        return true;
+    };
+    QTest::mouseClick(t->_btn_baixar_upd, Qt::LeftButton);
+    EXPECT_EQ(confirmacoes, 1);
+    EXPECT_TRUE(t->_download_em_andamento);
+    EXPECT_FALSE(t->_btn_baixar_upd->isEnabled());
+    // A second start on the same screen is ignored.
+    t->_iniciar_download();
+    ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, 20));
+    EXPECT_EQ(instalados.size(), 1u);
+    std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
+    EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
+    EXPECT_EQ(t->_btn_baixar_upd->text(), te::i18n::tq("atualizacao.baixar_instalar"));
+    ASSERT_FALSE(dialogos_.empty());
+    EXPECT_NE(dialogos_.back().find(instalados[0]), std::string::npos);
+    EXPECT_NE(dialogos_.back().find("recusado pelo sistema"), std::string::npos);
+
+    // The file gone before the start: an error, and the button is usable again.
+    t->_btn_baixar_upd->setEnabled(false);
+    t->_executar_instalador((veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
+    EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+    EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
+    EXPECT_EQ(instalados.size(), 1u);
+
+    fs::remove(ini);
+    veltramond::sync::http::_definir_ca_para_testes("");
+}
+
+TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
+{
+    auto* t = abrir();
+    t->_confirmar_update();  // nothing known to download yet
+    EXPECT_EQ(t->findChild<QDialog*>(QStringLiteral("confirmar_update")), nullptr);
+    t->_versao_update = "2.2.0";
+    t->_url_download = "https://x/s.exe";
+    t->_confirmar_update();
+    auto* d = t->findChild<QDialog*>(QStringLiteral("confirmar_update"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size(), QSize(440, 250));
+    EXPECT_EQ(d->pos(), QPoint(740, 415));
+    QPointer<QDialog> ref(d);
+    for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == te::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_FALSE(t->_download_em_andamento);
+}
+
+// ---- institution-wide switches -----------------------------------------------------
+
+TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
+{
+    vinculo({{"plano_id", "p1"}, {"instituicao", "Universidade X"}});
+    app->sessao["eh_responsavel"] = true;
+    bool aceitar = false;
+    backend_.rpc("definir_sync_sessao", [&](const ojson&) { return ojson(aceitar); });
+    ojson log = ojson::array();
+    backend_.rpc("obter_sync_sessao_log", [&](const ojson&) { return log; });
+    auto* t = abrir();
+    auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
+    auto* auditoria = t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional"));
+    ASSERT_TRUE(nota && auditoria);
+    EXPECT_FALSE(t->_sw_up->isChecked());
+    EXPECT_TRUE(t->_sw_up->isEnabled());
+
+    QTest::mouseClick(t->_sw_up, Qt::LeftButton);
+    EXPECT_FALSE(t->_sw_up->isEnabled());
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, 10));
+    EXPECT_FALSE(t->_sw_up->isChecked());
+    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
+
+    aceitar = true;
+    log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
+    QTest::mouseClick(t->_sw_up, Qt::LeftButton);
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, 10));
+    EXPECT_TRUE(t->_sw_up->isChecked());
+    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
+    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.salvo_ativo"));
+    EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
+    EXPECT_EQ(auditoria->text(), te::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
+    EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("\u2014"));  // the session holds no record here
+}
+
+TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
+{
+    vinculo({{"plano_id", "p1"}});
+    app->sessao["vinculo"] = {{"instituicao", "Universidade X"}};
+    rpc("obter_sync_sessao", true);
+    rpc("obter_analytics_institucional", true);
+    rpc("obter_email_institucional", false);
+    auto* t = abrir();
+    EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, 10));
+    for (QCheckBox* sw : {t->_sw_up, t->_sw_anon, t->_sw_em}) EXPECT_FALSE(sw->isEnabled());
+    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
+    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, 10));
+    EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
+}
+
+TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
+{
+    auto* t = abrir();
+    EXPECT_TRUE(t->_sw_em->isChecked());
+    EXPECT_TRUE(t->_sw_em->isEnabled());
+    t->_sw_em->click();
+    EXPECT_EQ(cs::obter("email_aluno_ativo"), false);
+    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    ASSERT_TRUE(t->_sw_ua);
+    EXPECT_TRUE(t->_sw_ua->isEnabled());
+    t->_sw_ua->click();
+    EXPECT_EQ(cs::obter("update_automatico"), true);
+    EXPECT_EQ(t->_sw_ua->text(), te::i18n::tq("comum.ativado"));
+    EXPECT_EQ(t->_lbl_ua_nota, nullptr);
+    EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty());
+    delete t;
+
+    // A damaged settings file does not offer e-mail to students.
+    escrever(cs::caminho_config(), "{\"email_aluno_ativo\": tr");
+    t = abrir();
+    EXPECT_FALSE(t->_sw_em->isChecked());
+    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+}
+
+// ---- automatic update by campus -------------------------------------------------------
+
+TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
+{
+    vinculo({{"plano_id", "p1"}, {"campus_id", "c1"}, {"n_campus", 1}});
+    bool padrao = false;
+    backend_.rpc("listar_update_automatico", [&](const ojson&) {
+        return ojson::array({{{"campus_id", nullptr}, {"valor", padrao}}, {{"campus_id", "c1"}, {"valor", nullptr}}});
+    });
+    auto* t = abrir();
+    ASSERT_TRUE(t->_sw_ua && t->_lbl_ua_nota && t->_lbl_ua_alvo);
+    EXPECT_EQ(t->_lbl_ua_alvo->text(), te::i18n::tq("configuracoes.update_auto_altera_campus"));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, 10));
+    EXPECT_FALSE(t->_sw_ua->isEnabled());
+    delete t;
+
+    padrao = true;
+    rpc("definir_update_automatico", true);
+    t = abrir();
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, 10));
+    t->_sw_ua->click();
+    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, 10));
+    const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
+    EXPECT_EQ(corpo["p_campus_id"], "c1");
+    EXPECT_EQ(corpo["p_valor"], true);
+    EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
+}
+
+TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
+{
+    vinculo({{"plano_id", "p1"}, {"campus_id", "c2"}, {"n_campus", 3}});
+    ojson linhas = ojson::array({{{"campus_id", nullptr}, {"valor", true}},
+                                 {{"campus_id", "c1"}, {"campus_nome", "Norte"}, {"valor", false}},
+                                 {{"campus_id", "c2"}, {"campus_nome", "Sul"}, {"valor", nullptr}},
+                                 {{"campus_id", "c3"}, {"campus_nome", "Leste"}, {"valor", true}}});
+    backend_.rpc("listar_update_automatico", [&](const ojson&) { return linhas; });
+    bool aceitar = false;
+    backend_.rpc("definir_update_automatico", [&](const ojson&) { return ojson(aceitar); });
+    auto* t = abrir();
+    EXPECT_EQ(t->_sw_ua, nullptr);
+    cf::_SeletorOpcoes* c2 = nullptr;
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
+    auto* c1 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c1"));
+    ASSERT_TRUE(inst && c1);
+    EXPECT_FALSE(inst->habilitado());
+    EXPECT_FALSE(c1->habilitado());
+    EXPECT_TRUE(c2->habilitado());
+    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(c1->get(), te::i18n::tq("comum.nao"));
+
+    // Refused: the row shows what is stored again.
+    QTest::mouseClick(c2->botao(te::i18n::tq("comum.sim")), Qt::LeftButton);
+    EXPECT_FALSE(c2->habilitado());
+    ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, 10));
+    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(t->_lbl_estado_campi->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
+    EXPECT_EQ(corpo["p_campus_id"], "c2");
+    EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
+    delete t;
+
+    // A closed gate locks the row but keeps showing the campus's own value.
+    linhas[0]["valor"] = false;
+    linhas[2]["valor"] = true;
+    t = abrir();
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    EXPECT_FALSE(c2->habilitado());
+    EXPECT_EQ(c2->get(), te::i18n::tq("comum.sim"));
+}
+
+TEST(Seletor, CliqueChamaUmaVezESetNaoChama)
+{
+    QWidget pai;
+    cf::_SeletorOpcoes s(&pai, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 100, 44, QFont(), 5);
+    EXPECT_EQ(s.width(), 310);
+    std::vector<QString> chamadas;
+    s.configurar_comando([&](const QString& v) {
+        EXPECT_EQ(s.get(), v);
+        chamadas.push_back(v);
+    });
+    s.set(QStringLiteral("A"));
+    EXPECT_TRUE(chamadas.empty());
+    QTest::mouseClick(s.botao(QStringLiteral("A")), Qt::LeftButton);
+    EXPECT_TRUE(chamadas.empty());
+    QTest::mouseClick(s.botao(QStringLiteral("B")), Qt::LeftButton);
+    EXPECT_EQ(chamadas, std::vector<QString>{QStringLiteral("B")});
+    EXPECT_EQ(s.cor_de(QStringLiteral("B")), QString::fromUtf8(cf::_SeletorOpcoes::COR_ON));
+    s.configurar_estado(false);
+    EXPECT_EQ(s.cor_de(QStringLiteral("B")), QString::fromUtf8(cf::_SeletorOpcoes::COR_ON_HOVER));
+    QTest::mouseClick(s.botao(QStringLiteral("C")), Qt::LeftButton);
+    EXPECT_EQ(s.get(), QStringLiteral("B"));
+    s.set(QStringLiteral("zz"));
+    EXPECT_EQ(s.get(), QStringLiteral("zz"));
+    EXPECT_EQ(s.cor_de(QStringLiteral("B")), QString::fromUtf8(cf::_SeletorOpcoes::COR_OFF));
+    EXPECT_EQ(chamadas.size(), 1u);
+}
+
+// ---- passwords and the notice ------------------------------------------------------------
+
+TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
+{
+    std::vector<std::pair<std::string, std::string>> gravadas;
+    cf::ServicosSenha s;
+    s.verificar_senha = [](const std::string&, const std::string& x) { return x == "tec1"; };
+    s.colide_com_responsavel = [](const std::string&) { return false; };
+    s.salvar_senha = [&](const std::string& p, const std::string& x) {
+        gravadas.emplace_back(p, x);
+        return true;
+    };
+    s.escopo_senha = [] { return std::string("campus"); };
+    s.vinculada = [] { return true; };
+    auto* f = cf::FormSenha::abrir(app, "tecnico", true, s);
+    ASSERT_TRUE(f->entry_atual);
+    QPointer<QDialog> janela(f->janela);
+    f->entry_atual->setText(QStringLiteral("errada"));
+    f->entry_nova->setText(QStringLiteral("nova1"));
+    QTest::keyClick(f->entry_confirmar, Qt::Key_Return);  // empty confirmation, but the current password comes first
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
+    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.erro_atual"));
+    EXPECT_TRUE(f->entry_atual->text().isEmpty());
+    EXPECT_EQ(f->entry_nova->text(), QStringLiteral("nova1"));
+    EXPECT_TRUE(gravadas.empty());
+
+    f->entry_atual->setText(QStringLiteral("tec1"));
+    f->entry_confirmar->setText(QStringLiteral("nova1"));
+    QTest::mouseClick(f->btn_salvar, Qt::LeftButton);
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
+    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.sucesso_campus"));
+    EXPECT_EQ(gravadas, (std::vector<std::pair<std::string, std::string>>{{"tecnico", "nova1"}}));
+    // Closes by itself.
+    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, 5));
+
+    // From the card: a professor who came from the Experiments screen must
+    // prove the researcher's current password.
+    app->sessao["perfil"] = "professor";
+    auto* t = abrir();
+    QTest::mouseClick(t->_btns_senha[2], Qt::LeftButton);
+    auto* f2 = cf::FormSenha::atual();
+    ASSERT_TRUE(f2);
+    EXPECT_TRUE(f2->entry_atual);
+    f2->_fechar();
+    app->sessao["perfil"] = "tecnico";
+    QTest::mouseClick(t->_btns_senha[1], Qt::LeftButton);
+    f2 = cf::FormSenha::atual();
+    ASSERT_TRUE(f2);
+    EXPECT_FALSE(f2->entry_atual);
+    f2->_fechar();
+}
+
+TEST_F(Cartoes, AvisoDaNuvemUmaVezPorPerfil)
+{
+    cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_pesquisador", nullptr}});
+    for (const char* p : {"aluno", "participante", ""}) {
+        EXPECT_EQ(cf::aviso_sync::mostrar(app, p), nullptr);
+        EXPECT_TRUE(cs::obter(cf::aviso_sync::_flag(p)).is_null());
+    }
+    QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(cs::obter("sync_aviso_shown_professor"), true);
+    EXPECT_EQ(cf::aviso_sync::mostrar(app, "professor"), nullptr);
+    QPointer<QWidget> w2(cf::aviso_sync::mostrar(app, "pesquisador"));
+    EXPECT_TRUE(w2);
+    delete w.data();
+    delete w2.data();
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The automatic update on the splash, on Linux: a newer version with the
+// machine's decision on downloads the release's application image and hands
+// it to the image swap, which the program then leaves to; a file that is not
+// an application image is never put in place, and start-up goes on.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "../analisador_janela/servidor_tls.h"
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "atualizacao/instalador.h"
+#include "dados/config_store.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/http.h"
+#include "telas/i18n.h"
+#include "telas/tela_splash.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas;
+namespace ins = veltramond::atualizacao::instalador;
+namespace cs = veltramond::dados::config_store;
+using ojson = nlohmann::ordered_json;
+using vt_app_teste::esperar_ate;
+
+namespace {
+
+std::string imagem_valida(std::size_t tamanho)
+{
+    std::string s = std::string("\x7f" "ELF") + std::string(4, '\1') + "AI" + std::string(1, '\2');
+    s.resize(tamanho, 'x');
+    return s;
+}
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SplashAuto : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        te::i18n::carregar("pt");
+        pasta_ = vt_teste::nova_pasta("splash_auto");
+        atual_ = pasta_ / "Veltramond.AppImage";
+        std::ofstream(atual_, std::ios::binary) << imagem_valida(1000);
+        setenv("APPIMAGE", atual_.c_str(), 1);
+        setenv("VELTRAMOND_UPDATE_AUTO_DEV", "1", 1);
+        ins::_definir_pasta_temp_para_testes(pasta_ / "tmp");
+        fs::create_directories(pasta_ / "tmp");
+        ins::Plataforma p;
+        p.iniciar_bash = [this](const std::string& script, const std::vector<std::string>& args) -> long long {
+            scripts_.push_back(script);
+            args_ = args;
+            return 4242;
+        };
+        ins::_definir_plataforma_para_testes(p);
+        ins::_definir_escritor_log_para_testes([this](const std::string& m) { log_.push_back(m); });
+        veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+        site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
+                           [this](const httplib::Request&, httplib::Response& res) {
+                               ++baixados_;
+                               res.set_content(servido_, "application/octet-stream");
+                           });
+        ini_ = veltramond::base::PASTA_BASE() / "veltramond.ini";
+        fs::create_directories(ini_.parent_path());
+        std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n";
+        cs::atualizar({{"update_automatico", true}, {"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}});
+        te::TelaSplash::encerrar_fn = [this] { ++encerrado_; };
+        splash_ = new te::TelaSplash(nullptr, app);
+    }
+    void TearDown() override
+    {
+        delete splash_.data();
+        te::TelaSplash::encerrar_fn = nullptr;
+        ins::_definir_plataforma_para_testes({});
+        ins::_definir_escritor_log_para_testes({});
+        ins::_definir_pasta_temp_para_testes({});
+        veltramond::sync::http::_definir_ca_para_testes("");
+        unsetenv("APPIMAGE");
+        unsetenv("VELTRAMOND_UPDATE_AUTO_DEV");
+        std::error_code ec;
+        fs::remove(ini_, ec);
+    }
+    bool no_log(const std::string& trecho) const
+    {
+        for (const auto& l : log_)
+            if (l.find(trecho) != std::string::npos) return true;
+        return false;
+    }
+
+    static inline veltramond::VeltramondApp* app = nullptr;
+    va_teste::ServidorTls site_;
+    fs::path pasta_, atual_, ini_;
+    std::string servido_ = imagem_valida(300000);
+    int baixados_ = 0;
+    int encerrado_ = 0;
+    std::vector<std::string> scripts_;
+    std::vector<std::string> args_;
+    std::vector<std::string> log_;
+    QPointer<te::TelaSplash> splash_;
+    const ojson info_ = {{"versao_atual", "2.2.0"}, {"url_download", "https://x/Setup.exe"}};
+};
+
+TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
+{
+    splash_->_on_resultado_update(info_);
+    EXPECT_TRUE(splash_->_auto_em_andamento);
+    EXPECT_TRUE(splash_->_frame_acao->isHidden());
+    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30));
+    ASSERT_EQ(args_.size(), 4u);
+    EXPECT_EQ(ler(fs::u8path(args_[1])), servido_);
+    EXPECT_EQ(args_[2], atual_.string());
+    EXPECT_EQ(args_[3], std::to_string(::getpid()));
+    // The attempt counts before the swap: a version that never comes back is not retried forever.
+    EXPECT_EQ(cs::obter("update_auto_tentativas"), 1);
+    EXPECT_TRUE(no_log("auto-update: instalador iniciado"));
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
+}
+
+TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
+{
+    servido_ = std::string(300000, 'M');  // an installer for another system, say
+    splash_->_on_resultado_update(info_);
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    EXPECT_TRUE(scripts_.empty());
+    EXPECT_EQ(encerrado_, 0);
+    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
+    // Start-up goes on: the progress block and the enter button are back.
+    EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador"));
+}
+
+TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
+{
+    cs::atualizar({{"update_automatico", false}});
+    splash_->_on_resultado_update(info_);
+    EXPECT_FALSE(splash_->_auto_em_andamento);
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_TRUE(no_log("desligado nesta maquina"));
+
+    cs::atualizar({{"update_automatico", true}});
+    unsetenv("APPIMAGE");
+    splash_->_on_resultado_update(info_);
+    EXPECT_FALSE(splash_->_auto_em_andamento);
+    EXPECT_TRUE(no_log("troca da imagem indisponivel"));
+    esperar_ate([] { return false; }, 0.3);
+    EXPECT_EQ(baixados_, 0);
+}
+
+TEST_F(SplashAuto, PararDevolveOArranque)
+{
+    // A site that never sends a byte: the stop button ends the wait.
+    site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(), "text/plain"); res.status = 503; });
+    splash_->_on_resultado_update(info_);
+    ASSERT_TRUE(splash_->_btn_auto_cancelar);
+    splash_->_btn_auto_cancelar->click();
+    EXPECT_FALSE(splash_->_auto_em_andamento);
+    EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    esperar_ate([] { return false; }, 0.5);
+    EXPECT_EQ(encerrado_, 0);
+}
+
+}  // namespace

@@ -1,4 +1,0 @@
-vt_teste(testes_tela_tecnico
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tecnico/test_tela_tecnico.cpp
-  LIBS vt_tecnico_ui vt_app
-  GUI)
