@@ -17,3 +17,8 @@ vt_teste(testes_mini_nucleo
 vt_teste(testes_mini_acoes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_acoes.cpp
   LIBS vt_mini vt_mini_falso libzip::zip)
+
+vt_teste(testes_mini_tela
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_tela_mini.cpp
+  LIBS vt_mini_ui vt_app vt_mini_falso
+  GUI)

@@ -33,6 +33,7 @@
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/historico/tela_historico.h"
+#include "telas/mini/tela_mini.h"
 #include "telas/login/tela_login.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/tela_instrucoes.h"
@@ -261,6 +262,7 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
     if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
     if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
+    if (nome == "mini") return new telas::TelaMini(this, kwargs);
     return new telas::TelaPlaceholder(this, nome, kwargs);
 }
 

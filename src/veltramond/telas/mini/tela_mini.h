@@ -1,0 +1,161 @@
+#pragma once
+// The Mini screen: the desktop console of the Mini. Header with the service
+// health, the own-campus tab (quota and study cards, the new-study form, the
+// study editor) and, for institutions with several campuses, the institution
+// tab. Decisions live in mini/nucleo and mini/acoes; this class holds the
+// layout and the wiring. Every remote call runs on a worker thread and comes
+// back through the main window, guarded by a QPointer to its target.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "mini/cliente.h"
+#include "telas/utils.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+namespace utils {
+class CTkScrollRapido;
+}
+
+class TelaMini : public QFrame {
+    Q_OBJECT
+public:
+    using Json = mini::Json;
+
+    TelaMini(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    ~TelaMini() override;
+
+    // Seams: the system browser and the native folder chooser (tests answer them).
+    static std::function<void(const std::string& url)> abrir_url_fn;
+    static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
+
+    VeltramondApp* app;
+    Json _dados = Json::array();
+    std::map<std::string, std::string> _chaves;
+    utils::IdAfter _ping_job = 0;
+    utils::IdAfter _pulse_job = 0;
+    bool _pulse_ativo = false;
+    int _pulse_step = 0;
+    Json _campus_id;
+    bool _tab_inst_existe = true;
+
+    // ---- frame ----
+    void destroy();
+    void _toggle_info();
+    void _voltar();
+    bool _ajuda_aberta() const { return _aberto; }
+
+    // ---- health ----
+    void _pingar_status();
+    void _atualizar_dot(bool ok);
+    void _iniciar_pulse();
+    void _parar_pulse();
+    void _pulse_tick();
+
+    // ---- overview ----
+    void _carregar();
+    void _exibir(const Json& dados, const std::map<std::string, std::string>& chaves);
+    void _exibir_erro(const std::string& msg);
+    void _campus_row(QWidget* parent, const Json& campus, bool proprio, int sh, int fs);
+    void _on_inner_tab();
+
+    // ---- study card, gate, deletion ----
+    void _card_pesquisa(QWidget* parent, const Json& p, int sh, int fs);
+    void _toggle_ativa(const Json& p);
+    void _com_senha(QFrame* card, const Json& p, std::function<void()> callback);
+    void _excluir_pesquisa(const Json& p);
+
+    // ---- new-study form and creation ----
+    void _toggle_form_nova();
+    void _abrir_form_nova();
+    void _fechar_form_nova();
+    void _submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e_autores, QLineEdit* e_senha_nova,
+                        QLineEdit* e_senha_conf);
+
+    // ---- editor ----
+    void _abrir_edicao(const Json& p);
+    void _fechar_edicao();
+    void _build_ed_identificacao(QWidget* parent, const Json& p, const std::string& pid, const std::string& slug,
+                                 const std::string& chave, int sh, int fs, int bh);
+    void _salvar_identificacao(const std::string& nome, const std::string& slug_novo, const std::string& descricao,
+                               const std::string& slug_atual, const std::string& chave, QLabel* lbl_err,
+                               std::function<void()> ao_salvar = {});
+    void _build_ed_pesquisadores(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
+                                 int bh);
+    void _build_ed_instrucoes(QWidget* parent, const std::string& pid, int sh, int fs, int bh);
+    void _build_ed_tcle(QWidget* parent, const std::string& pid, int sh, int fs, int bh);
+    void _build_ed_experimentos(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
+                                int bh);
+    void _seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh, int fs,
+                  int bh, const std::map<std::string, std::string>& exp_nomes, std::function<void()> _reload);
+    void _build_ed_participantes(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs);
+    void _build_ed_resultados(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
+                              int bh);
+    void _baixar_zip(const std::string& slug, const std::string& chave);
+    void _build_ed_seguranca(QWidget* parent, const std::string& slug, const std::string& chave, const Json& p, int sh,
+                             int fs, int bh);
+
+    // Widgets (held for the other parts and for tests).
+    QLabel* _dot = nullptr;
+    QLabel* _lbl_status = nullptr;
+    QTabWidget* _inner_tabs = nullptr;
+    QWidget* _tab_local = nullptr;
+    QWidget* _tab_inst = nullptr;
+    QFrame* _form_nova = nullptr;
+    utils::CTkScrollRapido* _scroll_p = nullptr;
+    QFrame* _frame_edicao = nullptr;
+    QWidget* _scroll_p_cards = nullptr;
+    utils::CTkScrollRapido* _scroll_inst = nullptr;
+    QPushButton* _btn_nova_pesq = nullptr;
+    QPushButton* _btn_info = nullptr;
+    QWidget* _fi_det = nullptr;
+    QLabel* _lbl_form_err = nullptr;
+    QPushButton* _btn_nova_seq_ed = nullptr;
+    QTabWidget* _tabs_edicao = nullptr;
+    QLabel* _lbl_nao_configurado = nullptr;
+
+    // Runs `trabalho` on a worker thread and `fim` with its result on the
+    // interface thread, only while this screen exists. `trabalho` must not throw.
+    template <class F, class G>
+    void _em_fundo(F trabalho, G fim)
+    {
+        QPointer<TelaMini> eu(this);
+        VeltramondApp* a = app;
+        std::thread([eu, a, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
+            auto r = trabalho();
+            _postar(a, [eu, r = std::move(r), fim = std::move(fim)]() mutable {
+                if (eu) fim(std::move(r));
+            });
+        }).detach();
+    }
+    static void _postar(VeltramondApp* a, std::function<void()> f);
+
+private:
+    bool _aberto = false;
+    bool _criando = false;  // a creation is under way (Create is disabled)
+    int _sh = 0;
+    QVBoxLayout* _lay_local = nullptr;
+    QVBoxLayout* _lay_cards = nullptr;
+};
+
+}  // namespace veltramond::telas

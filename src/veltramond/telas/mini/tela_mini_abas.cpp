@@ -1,0 +1,735 @@
+// The study editor's panel tabs: researchers, task sequences, participants,
+// results and the panel password.
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "mini/acoes.h"
+#include "mini/nucleo.h"
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/mini/estilo_mini.h"
+#include "telas/mini/tela_mini.h"
+#include "telas/widgets_scroll.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+using i18n::t;
+using i18n::tq;
+using namespace mini_ui;
+using mini::Json;
+
+namespace {
+
+QVBoxLayout* corpo(QWidget* parent)
+{
+    auto* lp = new QVBoxLayout(parent);
+    lp->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new utils::CTkScrollRapido(parent);
+    lp->addWidget(scroll);
+    auto* l = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
+    l->setContentsMargins(14, 6, 14, 6);
+    return l;
+}
+
+void esvaziar(QWidget* w)
+{
+    QLayout* l = w->layout();
+    while (QLayoutItem* item = l->takeAt(0)) {
+        if (QWidget* x = item->widget()) {
+            x->hide();
+            x->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A failing request's own text (the Mini's failure kinds), else a fallback.
+template <class F>
+std::optional<std::string> tentar(F f)
+{
+    try {
+        f();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
+
+}  // namespace
+
+// ---- researchers ----
+
+void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug, const std::string& chave, int sh,
+                                       int fs, int bh)
+{
+    QVBoxLayout* l = corpo(parent);
+    QPointer<QWidget> area(l->parentWidget());
+    area->setObjectName(QStringLiteral("pesquisadores"));
+    auto recarregar = std::make_shared<std::function<void()>>();
+    auto exibir = [this, area, slug, chave, sh, fs, bh, recarregar](const Json& data) {
+        if (!area) return;
+        esvaziar(area);
+        auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
+        const int fp = std::max(11, sh / 78);
+        const mini::VistaPesquisadores v = mini::vista_pesquisadores(data);
+        auto titulo = [&](const char* chave_txt, int acima) {
+            lay->addSpacing(acima);
+            lay->addWidget(rotulo(area, tq(chave_txt), fs, true, "gray75"));
+        };
+        auto cartao = [&](const Json& r, const char* cor) {
+            auto* c = quadro(area, "gray18", 6);
+            auto* lc = new QHBoxLayout(c);
+            lc->setContentsMargins(12, 8, 12, 8);
+            lc->addWidget(rotulo(c, qs(mini::campo_texto(r, "nome") + "  \u00B7  " + mini::campo_texto(r, "email")), fs,
+                                 false, cor));
+            lc->addStretch(1);
+            auto* rem = botao(c, tq("comum.remover"), fp, false, "#4A1515", "#3A0000", 80, std::max(26, sh / 40), bh / 4);
+            const std::string id = mini::campo_texto(r, "id");
+            QPointer<QPushButton> g_rem(rem);
+            connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
+                if (!utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), QStringLiteral("#7C2D2F")))
+                    return;
+                if (g_rem) g_rem->setEnabled(false);
+                _em_fundo(
+                    [id, slug, chave] {
+                        return tentar([&] {
+                            mini::_mini_delete(mini::caminho_painel(slug, "pesquisadores/" + mini::segmento(id)), chave);
+                        });
+                    },
+                    [this, g_rem, recarregar](std::optional<std::string> erro) {
+                        if (g_rem) g_rem->setEnabled(true);
+                        if (erro)
+                            utils::dialogo_erro(app, qs(*erro));
+                        else
+                            (*recarregar)();
+                    });
+            });
+            lc->addWidget(rem);
+            return c;
+        };
+        auto form = [&](bool orientador) {
+            lay->addSpacing(8);
+            lay->addWidget(rotulo(area, tq(orientador ? "mini.adicionar_orientador" : "mini.adicionar_pesquisador"),
+                                  std::max(11, sh / 76), true, "gray60"));
+            lay->addSpacing(2);
+            auto* linha = new QWidget(area);
+            auto* ll = new QHBoxLayout(linha);
+            ll->setContentsMargins(0, 0, 0, 0);
+            ll->setSpacing(6);
+            QLineEdit* e_nm = entrada(linha, fs);
+            e_nm->setPlaceholderText(QStringLiteral("Nome"));
+            QLineEdit* e_em = entrada(linha, fs);
+            e_em->setPlaceholderText(QStringLiteral("E-mail"));
+            auto* add = botao(linha, tq("comum.adicionar"), fs, false, "#1B365D", "#142748", 100, std::max(32, sh / 30),
+                              bh / 4);
+            add->setObjectName(orientador ? QStringLiteral("add_orientador") : QStringLiteral("add_pesquisador"));
+            e_nm->setObjectName(add->objectName() + QStringLiteral("_nome"));
+            e_em->setObjectName(add->objectName() + QStringLiteral("_email"));
+            ll->addWidget(e_nm, 1);
+            ll->addWidget(e_em, 1);
+            ll->addWidget(add);
+            lay->addWidget(linha);
+            auto* lbl_e = rotulo(area, QString(), fp, false, "#ef4444", true);
+            lay->addWidget(lbl_e);
+            QPointer<QLabel> g_e(lbl_e);
+            QPointer<QPushButton> g_add(add);
+            connect(add, &QPushButton::clicked, this, [=, this] {
+                const std::string nome = mini::aparar(e_nm->text().toStdString());
+                const std::string email = mini::aparar(e_em->text().toStdString());
+                if (nome.empty() || email.empty()) {
+                    lbl_e->setText(tq("mini.erro_nome_email"));
+                    return;
+                }
+                mini::Campos campos{{"nome", nome}, {"email", email}};
+                if (orientador) campos.emplace_back("orientador", "true");
+                // One request per press: the button waits for the answer.
+                add->setEnabled(false);
+                _em_fundo(
+                    [slug, chave, campos] {
+                        return tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "pesquisadores"), chave, campos); });
+                    },
+                    [g_e, g_add, recarregar, area](std::optional<std::string> erro) {
+                        if (g_add) g_add->setEnabled(true);
+                        if (erro) {
+                            if (g_e) g_e->setText(qs(*erro));
+                        } else if (area) {
+                            (*recarregar)();
+                        }
+                    });
+            });
+        };
+        titulo("mini.orientador_titulo", 10);
+        lay->addWidget(rotulo(area, tq("mini.orientador_desc"), fp, false, "gray50", true));
+        if (v.orientador) {
+            lay->addSpacing(6);
+            lay->addWidget(cartao(*v.orientador, "gray85"));
+        } else {
+            lay->addSpacing(4);
+            lay->addWidget(rotulo(area, tq("mini.nenhum_orientador"), fp, false, "#ef4444"));
+            form(true);
+        }
+        titulo("mini.pesquisadores_adicionais_titulo", 16);
+        for (const Json& r : v.adicionais) {
+            lay->addWidget(cartao(r, "gray80"));
+            lay->addSpacing(4);
+        }
+        form(false);
+        lay->addStretch(1);
+    };
+    *recarregar = [this, area, slug, chave, fs, exibir] {
+        if (!area) return;
+        esvaziar(area);
+        auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
+        carregando->setContentsMargins(0, 20, 0, 20);
+        area->layout()->addWidget(carregando);
+        QPointer<QLabel> g_car(carregando);
+        struct R {
+            Json dados;
+            std::optional<std::string> erro;
+        };
+        _em_fundo(
+            [slug, chave] {
+                R r;
+                r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "pesquisadores"), chave); });
+                return r;
+            },
+            [g_car, exibir](R r) {
+                if (r.erro) {
+                    if (g_car) {
+                        g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
+                        cor_rotulo(g_car, "#ef4444");
+                    }
+                    return;
+                }
+                exibir(r.dados);
+            });
+    };
+    (*recarregar)();
+}
+
+// ---- task sequences ----
+
+void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh,
+                        int fs, int bh, const std::map<std::string, std::string>& exp_nomes, std::function<void()> _reload)
+{
+    const bool ativa = mini::verdadeiro(s.value("ativa", Json()));
+    const int ft = std::max(11, sh / 78);
+    const std::string sid = mini::campo_texto(s, "id");
+    const std::string nome = mini::campo_texto(s, "nome");
+    auto* c = quadro(parent, "gray17", 8);
+    auto* lc = new QVBoxLayout(c);
+    lc->setContentsMargins(14, 10, 14, 10);
+    auto* l1 = new QHBoxLayout;
+    l1->addWidget(rotulo(c, qs(nome), fs, true, ativa ? "gray85" : "gray55"));
+    l1->addStretch(1);
+    l1->addWidget(rotulo(c,
+                         ativa ? QStringLiteral("\u25CF ") + tq("mini.status_pesquisa_ativa")
+                               : QStringLiteral("\u25CB ") + tq("mini.status_pesquisa_inativa"),
+                         std::max(11, sh / 75), false, ativa ? "#22c55e" : "gray50"));
+    lc->addLayout(l1);
+    const Json exps = s.value("experimentos", Json::array());
+    if (exps.is_array())
+        for (const Json& e : exps) {
+            const std::string id = mini::como_texto(e);
+            const auto it = exp_nomes.find(id);
+            lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, "gray60"));
+        }
+    auto* l2 = new QHBoxLayout;
+    auto* tog = botao(c, ativa ? tq("comum.desativar") : tq("comum.ativar"), ft, false, ativa ? "gray30" : "#1B6B4A",
+                      "gray22", 80, bh, bh / 4);
+    tog->setObjectName(QStringLiteral("seq_ativar"));
+    auto* del = botao(c, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), ft, false, "#4A1515", "#3A0000", 86, bh,
+                      bh / 4);
+    del->setObjectName(QStringLiteral("seq_excluir"));
+    l2->addWidget(tog);
+    l2->addSpacing(6);
+    l2->addWidget(del);
+    l2->addStretch(1);
+    lc->addLayout(l2);
+    qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(c);
+    qobject_cast<QVBoxLayout*>(parent->layout())->addSpacing(6);
+
+    QPointer<QPushButton> g_tog(tog), g_del(del);
+    auto fim = [this, g_tog, g_del, _reload](std::optional<std::string> erro) {
+        if (g_tog) g_tog->setEnabled(true);
+        if (g_del) g_del->setEnabled(true);
+        if (erro)
+            utils::dialogo_erro(app, qs(*erro));
+        else
+            _reload();
+    };
+    connect(tog, &QPushButton::clicked, this, [=, this] {
+        tog->setEnabled(false);
+        del->setEnabled(false);
+        _em_fundo(
+            [slug, chave, sid] {
+                return tentar([&] {
+                    mini::_mini_post_json(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid) + "/ativar"),
+                                          chave, Json::object());
+                });
+            },
+            fim);
+    });
+    connect(del, &QPushButton::clicked, this, [=, this] {
+        if (!utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
+                                    QStringLiteral("#7C2D2F")))
+            return;
+        tog->setEnabled(false);
+        del->setEnabled(false);
+        _em_fundo(
+            [slug, chave, sid] {
+                return tentar([&] {
+                    mini::_mini_delete(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid)), chave);
+                });
+            },
+            fim);
+    });
+}
+
+void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, const std::string& chave, int sh,
+                                      int fs, int bh)
+{
+    QVBoxLayout* l = corpo(parent);
+    QWidget* scroll = l->parentWidget();
+    l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", mini::host_mini()}}), std::max(11, sh / 78), false,
+                        "gray55", true));
+    l->addSpacing(6);
+    l->addWidget(rotulo(scroll, tq("mini.experimentos_cadastrados_titulo"), fs, true, "gray70"));
+    auto* desc = rotulo(scroll, tq("mini.experimentos_sorteio_desc"), std::max(10, sh / 84), false, "gray45", true);
+    desc->setMaximumWidth(760);
+    l->addWidget(desc);
+    auto* frame_seqs = new QWidget(scroll);
+    frame_seqs->setObjectName(QStringLiteral("frame_seqs"));
+    auto* lseqs = new QVBoxLayout(frame_seqs);
+    lseqs->setContentsMargins(0, 6, 0, 6);
+    lseqs->setSpacing(0);
+    l->addWidget(frame_seqs);
+    QFrame* form_novo = quadro(scroll, "gray17", 8);
+    form_novo->setObjectName(QStringLiteral("form_novo"));
+    auto* lform = new QVBoxLayout(form_novo);
+    lform->setContentsMargins(14, 10, 14, 10);
+    form_novo->hide();
+    l->addWidget(form_novo);
+    _btn_nova_seq_ed = botao(scroll, tq("mini.novo_experimento_btn"), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    _btn_nova_seq_ed->setObjectName(QStringLiteral("nova_seq"));
+    l->addSpacing(6);
+    l->addWidget(_btn_nova_seq_ed, 0, Qt::AlignLeft);
+    l->addStretch(1);
+
+    QPointer<QWidget> g_seqs(frame_seqs);
+    QPointer<QFrame> g_form(form_novo);
+    QPointer<QPushButton> g_btn(_btn_nova_seq_ed);
+    auto recarregar = std::make_shared<std::function<void()>>();
+    *recarregar = [this, g_seqs, slug, chave, sh, fs, bh, recarregar] {
+        if (!g_seqs) return;
+        esvaziar(g_seqs);
+        auto* carregando = rotulo(g_seqs, tq("comum.carregando"), fs, false, "gray55");
+        carregando->setContentsMargins(0, 12, 0, 12);
+        g_seqs->layout()->addWidget(carregando);
+        QPointer<QLabel> g_car(carregando);
+        struct R {
+            Json seqs;
+            std::map<std::string, std::string> nomes;
+            std::optional<std::string> erro;
+        };
+        _em_fundo(
+            [slug, chave] {
+                R r;
+                r.erro = tentar([&] {
+                    r.seqs = mini::_mini_get(mini::caminho_painel(slug, "sequencias"), chave);
+                    const auto nomes = mini::nomes_experimentos(mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave));
+                    if (!nomes) throw mini::ErroMini(mini::TipoErro::outro, "experimento sem id");
+                    r.nomes = *nomes;
+                });
+                return r;
+            },
+            [this, g_seqs, g_car, slug, chave, sh, fs, bh, recarregar](R r) {
+                if (r.erro) {
+                    if (g_car) {
+                        g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
+                        cor_rotulo(g_car, "#ef4444");
+                    }
+                    return;
+                }
+                if (!g_seqs) return;
+                esvaziar(g_seqs);
+                if (!r.seqs.is_array() || r.seqs.empty()) {
+                    auto* vazio = rotulo(g_seqs, tq("mini.nenhum_experimento"), fs, false, "gray55");
+                    vazio->setContentsMargins(0, 8, 0, 8);
+                    g_seqs->layout()->addWidget(vazio);
+                    return;
+                }
+                for (const Json& s : r.seqs) _seq_row(g_seqs, s, slug, chave, sh, fs, bh, r.nomes, *recarregar);
+            });
+    };
+
+    auto fechar_form = [g_form, g_btn, bh] {
+        if (g_form) g_form->hide();
+        if (g_btn) {
+            g_btn->setText(tq("mini.novo_experimento_btn"));
+            pintar_botao(g_btn, "#1B365D", "#142748", bh / 4);
+        }
+    };
+    auto abrir_form = [this, g_form, g_btn, slug, chave, sh, fs, bh, recarregar, fechar_form] {
+        esvaziar(g_form);
+        auto* lf = qobject_cast<QVBoxLayout*>(g_form->layout());
+        const int fp = std::max(11, sh / 78);
+        lf->addWidget(rotulo(g_form, tq("mini.novo_experimento_titulo"), fs, true, "gray85"));
+        lf->addWidget(rotulo(g_form, tq("mini.nome_obrigatorio_label"), fp, false, "gray60"));
+        QLineEdit* e_nome = entrada(g_form, fs);
+        e_nome->setObjectName(QStringLiteral("seq_nome"));
+        lf->addWidget(e_nome);
+        lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, "gray60"));
+        auto* area = new utils::CTkScrollRapido(g_form, QStringLiteral("#383838"));
+        area->setFixedHeight(140);
+        area->setObjectName(QStringLiteral("seq_area"));
+        lf->addWidget(area);
+        auto vars = std::make_shared<std::vector<std::pair<std::string, QPointer<QCheckBox>>>>();
+        QPointer<QWidget> g_area(area->conteudo());
+        auto carregar_exps = std::make_shared<std::function<void()>>();
+        *carregar_exps = [this, g_area, vars, slug, chave, fs, sh, carregar_exps] {
+            if (!g_area) return;
+            esvaziar(g_area);
+            vars->clear();
+            g_area->layout()->addWidget(rotulo(g_area, tq("comum.carregando"), fs, false, "gray55"));
+            struct R {
+                Json exps;
+                std::optional<std::string> erro;
+            };
+            _em_fundo(
+                [slug, chave] {
+                    R r;
+                    r.erro = tentar([&] { r.exps = mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave); });
+                    return r;
+                },
+                [g_area, vars, fs, sh, carregar_exps](R r) {
+                    if (!g_area) return;
+                    esvaziar(g_area);
+                    auto* la = g_area->layout();
+                    if (r.erro) {
+                        la->addWidget(rotulo(g_area, tq("historico.erro_ao_carregar", {{"erro", *r.erro}}), fs, false,
+                                             "#ef4444", true));
+                        auto* tentar_de_novo = botao(g_area, tq("splash.tentar_novamente"), fs, false, "#1B365D",
+                                                     "#142748", 140, std::max(28, sh / 34), 6);
+                        QObject::connect(tentar_de_novo, &QPushButton::clicked, g_area, [carregar_exps] { (*carregar_exps)(); });
+                        la->addWidget(tentar_de_novo);
+                        return;
+                    }
+                    if (!r.exps.is_array() || r.exps.empty()) {
+                        la->addWidget(rotulo(g_area, tq("mini.nenhum_vltmd"), fs, false, "gray55"));
+                        return;
+                    }
+                    const auto nomes = mini::nomes_experimentos(r.exps);
+                    for (const Json& e : r.exps) {
+                        const std::string id = mini::campo_texto(e, "id");
+                        if (id.empty()) continue;
+                        const std::string rotulo_exp = nomes && nomes->count(id) ? nomes->at(id) : id;
+                        auto* cb = new QCheckBox(qs(rotulo_exp), g_area);
+                        cb->setFont(fonte(fs));
+                        cb->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray85")));
+                        la->addWidget(cb);
+                        vars->emplace_back(id, cb);
+                    }
+                });
+        };
+        (*carregar_exps)();
+        auto* baixo = new QWidget(g_form);
+        auto* lb = new QHBoxLayout(baixo);
+        lb->setContentsMargins(0, 6, 0, 0);
+        auto* lbl_err = rotulo(baixo, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+        lbl_err->setObjectName(QStringLiteral("seq_msg"));
+        lb->addWidget(lbl_err, 1);
+        auto* criar = botao(baixo, tq("comum.criar"), fs, true, "#1B365D", "#142748", 90, bh, bh / 4);
+        criar->setObjectName(QStringLiteral("seq_criar"));
+        auto* cancelar = botao(baixo, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+        lb->addWidget(criar);
+        lb->addSpacing(6);
+        lb->addWidget(cancelar);
+        lf->addWidget(baixo);
+        connect(cancelar, &QPushButton::clicked, this, fechar_form);
+        QPointer<QLabel> g_err(lbl_err);
+        QPointer<QPushButton> g_criar(criar);
+        connect(criar, &QPushButton::clicked, this, [=, this] {
+            const std::string nome = mini::aparar(e_nome->text().toStdString());
+            if (nome.empty()) {
+                lbl_err->setText(tq("mini.erro_nome_obrigatorio"));
+                return;
+            }
+            std::vector<std::string> ids;
+            for (const auto& [id, cb] : *vars)
+                if (cb && cb->isChecked()) ids.push_back(id);
+            if (ids.empty()) {
+                lbl_err->setText(tq("mini.erro_selecione_arquivo"));
+                return;
+            }
+            lbl_err->setText(tq("mini.criando"));
+            criar->setEnabled(false);
+            const mini::Campos campos{{"nome", nome}, {"experimentos", mini::lista_json(ids)}};
+            _em_fundo(
+                [slug, chave, campos] {
+                    return tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "sequencias"), chave, campos); });
+                },
+                [g_err, g_criar, g_form, fechar_form, recarregar](std::optional<std::string> erro) {
+                    if (g_criar) g_criar->setEnabled(true);
+                    if (erro) {
+                        if (g_err) g_err->setText(qs(*erro));
+                        return;
+                    }
+                    if (g_form) fechar_form();
+                    (*recarregar)();
+                });
+        });
+        g_form->show();
+        g_btn->setText(tq("mini.cancelar_x"));
+        pintar_botao(g_btn, "gray30", "gray22", bh / 4);
+        e_nome->setFocus();
+    };
+    connect(_btn_nova_seq_ed, &QPushButton::clicked, this, [g_form, abrir_form, fechar_form] {
+        if (g_form && !g_form->isHidden())
+            fechar_form();
+        else
+            abrir_form();
+    });
+    (*recarregar)();
+}
+
+// ---- participants ----
+
+void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs)
+{
+    QVBoxLayout* l = corpo(parent);
+    QPointer<QWidget> area(l->parentWidget());
+    area->setObjectName(QStringLiteral("participantes"));
+    auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
+    carregando->setContentsMargins(0, 20, 0, 20);
+    l->addWidget(carregando);
+    QPointer<QLabel> g_car(carregando);
+    struct R {
+        Json dados;
+        std::optional<std::string> erro;
+    };
+    _em_fundo(
+        [slug, chave] {
+            R r;
+            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "participantes"), chave); });
+            return r;
+        },
+        [area, g_car, sh, fs](R r) {
+            if (r.erro) {
+                if (g_car) {
+                    g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
+                    cor_rotulo(g_car, "#ef4444");
+                }
+                return;
+            }
+            if (!area) return;
+            esvaziar(area);
+            auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
+            const int fp = std::max(11, sh / 78);
+            const auto linhas = mini::linhas_participantes(r.dados);
+            lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, "gray55"));
+            if (linhas.empty()) {
+                lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, "gray55"));
+                lay->addStretch(1);
+                return;
+            }
+            const int larguras[] = {60, 90, 50, 60, 100};
+            auto fileira = [&](const std::array<QString, 5>& textos, const char* fundo, int raio, bool cab) {
+                auto* f = quadro(area, fundo, raio);
+                auto* lf = new QHBoxLayout(f);
+                lf->setContentsMargins(8, 4, 8, 4);
+                for (int i = 0; i < 5; ++i) {
+                    auto* rl = rotulo(f, textos[static_cast<std::size_t>(i)], fp, cab, cab ? "gray70" : "gray85");
+                    rl->setFixedWidth(larguras[i] * std::max(1, fp / 11));
+                    lf->addWidget(rl);
+                }
+                lf->addStretch(1);
+                lay->addWidget(f);
+                lay->addSpacing(2);
+            };
+            fileira({tq("mini.col_id"), tq("mini.col_dispositivo"), tq("mini.col_fase"), tq("mini.col_pontos"),
+                     tq("mini.col_status")},
+                    "gray20", 6, true);
+            for (const auto& p : linhas)
+                fileira({qs(p.id), qs(p.dispositivo), qs(p.fase), qs(p.pontos), qs(p.status)}, "gray17", 4, false);
+            lay->addStretch(1);
+        });
+}
+
+// ---- results ----
+
+void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
+                                    int)
+{
+    QVBoxLayout* l = corpo(parent);
+    QWidget* scroll = l->parentWidget();
+    auto* cab = new QWidget(scroll);
+    auto* lc = new QHBoxLayout(cab);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(rotulo(cab, tq("mini.arquivos_csv_titulo"), fs, true, "gray75"));
+    lc->addStretch(1);
+    auto* tudo = botao(cab, tq("mini.baixar_tudo_zip"), std::max(11, sh / 78), false, "#1B365D", "#142748", 150,
+                       std::max(28, sh / 38), 6);
+    tudo->setObjectName(QStringLiteral("baixar_tudo"));
+    connect(tudo, &QPushButton::clicked, this, [this, slug, chave] { _baixar_zip(slug, chave); });
+    lc->addWidget(tudo);
+    l->addWidget(cab);
+    auto* lista = new QWidget(scroll);
+    lista->setObjectName(QStringLiteral("lista_resultados"));
+    auto* ll = new QVBoxLayout(lista);
+    ll->setContentsMargins(0, 6, 0, 0);
+    ll->setSpacing(0);
+    auto* carregando = rotulo(lista, tq("comum.carregando"), fs, false, "gray55");
+    ll->addWidget(carregando);
+    l->addWidget(lista);
+    l->addStretch(1);
+    QPointer<QWidget> g_lista(lista);
+    QPointer<QLabel> g_car(carregando);
+    struct R {
+        Json dados;
+        std::optional<std::string> erro;
+    };
+    _em_fundo(
+        [slug, chave] {
+            R r;
+            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "csvs"), chave); });
+            return r;
+        },
+        [this, g_lista, g_car, slug, chave, sh, fs](R r) {
+            if (r.erro) {
+                if (g_car) {
+                    g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
+                    cor_rotulo(g_car, "#ef4444");
+                }
+                return;
+            }
+            if (!g_lista) return;
+            esvaziar(g_lista);
+            auto* lay = qobject_cast<QVBoxLayout*>(g_lista->layout());
+            if (!r.dados.is_array() || r.dados.empty()) {
+                lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, "gray55"));
+                return;
+            }
+            const std::string cor_ok = cores::cor("OK");
+            const std::string cor_inativo = cores::cor("INATIVO");
+            for (const Json& reg : r.dados) {
+                const std::string nome = mini::campo_texto(reg, "nome");
+                const bool selado = mini::verdadeiro(reg.value("selado", Json()));
+                const Json tam = reg.value("tamanho", Json(0));
+                const long long kb = (tam.is_number() ? tam.get<long long>() : 0) / 1024;
+                auto* f = quadro(g_lista, "gray17", 4);
+                auto* lf = new QHBoxLayout(f);
+                lf->setContentsMargins(10, 4, 6, 4);
+                lf->addWidget(rotulo(f, qs(nome), fs, false, "gray85"), 1);
+                lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
+                                     selado ? cor_ok : cor_inativo));
+                lf->addSpacing(10);
+                lf->addWidget(rotulo(f, QString::number(kb) + QStringLiteral(" KB"), fs, false, "gray50"));
+                lf->addSpacing(10);
+                const int lado = std::max(24, sh / 40);
+                auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);
+                b->setObjectName(QStringLiteral("baixar:") + qs(nome));
+                connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
+                    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_csv_em"));
+                    if (pasta.empty()) return;
+                    _em_fundo([slug, chave, nome, pasta] { return mini::baixar_arquivo(slug, chave, nome, pasta); },
+                              [this](mini::ResultadoDownload d) {
+                                  if (d.ok)
+                                      utils::dialogo_info(app, qs(d.mensagem));
+                                  else
+                                      utils::dialogo_erro(app, qs(d.mensagem));
+                              });
+                });
+                lf->addWidget(b);
+                lay->addWidget(f);
+                lay->addSpacing(3);
+            }
+        });
+}
+
+void TelaMini::_baixar_zip(const std::string& slug, const std::string& chave)
+{
+    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_zip_em"));
+    if (pasta.empty()) return;
+    _em_fundo([slug, chave, pasta] { return mini::baixar_tudo(slug, chave, pasta); },
+              [this](mini::ResultadoDownload d) {
+                  if (d.ok)
+                      utils::dialogo_info(app, qs(d.mensagem));
+                  else
+                      utils::dialogo_erro(app, qs(d.mensagem));
+              });
+}
+
+// ---- panel password ----
+
+void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, const std::string& chave, const Json&,
+                                   int sh, int fs, int bh)
+{
+    QVBoxLayout* l = corpo(parent);
+    QWidget* scroll = l->parentWidget();
+    l->addWidget(rotulo(scroll, tq("mini.alterar_senha_titulo"), fs, true, "gray75"));
+    auto campo = [&](const char* chave_txt, const char* nome) {
+        l->addSpacing(6);
+        l->addWidget(rotulo(scroll, tq(chave_txt), std::max(11, sh / 78), false, "gray60"));
+        QLineEdit* e = entrada(scroll, fs, true);
+        e->setObjectName(QString::fromLatin1(nome));
+        l->addWidget(e);
+        return e;
+    };
+    QLineEdit* e_atual = campo("senha.atual", "seg_atual");
+    QLineEdit* e_nova = campo("senha.placeholder_nova", "seg_nova");
+    QLineEdit* e_conf = campo("senha.confirmar", "seg_conf");
+    auto* msg = rotulo(scroll, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+    msg->setObjectName(QStringLiteral("seg_msg"));
+    l->addSpacing(6);
+    l->addWidget(msg);
+    auto* salvar = botao(scroll, tq("login.recup_salvar"), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    salvar->setObjectName(QStringLiteral("seg_salvar"));
+    l->addSpacing(8);
+    l->addWidget(salvar, 0, Qt::AlignLeft);
+    l->addStretch(1);
+    QPointer<QLabel> g_msg(msg);
+    QPointer<QPushButton> g_salvar(salvar);
+    connect(salvar, &QPushButton::clicked, this, [=, this] {
+        const std::string atual = mini::aparar(e_atual->text().toStdString());
+        const std::string nova = mini::aparar(e_nova->text().toStdString());
+        const std::string conf = mini::aparar(e_conf->text().toStdString());
+        if (const auto erro = mini::checar_troca_senha(nova, conf)) {
+            msg->setText(tq(*erro));
+            cor_rotulo(msg, "#ef4444");
+            return;
+        }
+        msg->setText(tq("comum.salvando"));
+        cor_rotulo(msg, "gray55");
+        salvar->setEnabled(false);
+        _em_fundo(
+            [slug, chave, atual, nova] {
+                return tentar([&] {
+                    mini::_mini_post_form(mini::caminho_painel(slug, "alterar-senha"), chave,
+                                          {{"senha_atual", atual}, {"nova_senha", nova}});
+                });
+            },
+            [this, g_msg, g_salvar](std::optional<std::string> erro) {
+                if (!g_msg) return;
+                if (erro) {
+                    if (g_salvar) g_salvar->setEnabled(true);
+                    g_msg->setText(qs(*erro));
+                    cor_rotulo(g_msg, "#ef4444");
+                    return;
+                }
+                g_msg->setText(tq("mini.senha_alterada_recarregando"));
+                cor_rotulo(g_msg, "#81C784");
+                QPointer<TelaMini> eu(this);
+                utils::after(app, 1800, [eu] {
+                    if (eu) eu->_fechar_edicao();
+                });
+                utils::after(app, 1800, [eu] {
+                    if (eu) eu->_carregar();
+                });
+            });
+    });
+}
+
+}  // namespace veltramond::telas
