@@ -98,10 +98,10 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
 
 TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
 {
-    app->navegar("mini", {{"origem", "perfil"}});
+    app->navegar("editor", {{"origem", "perfil"}});
     auto* ph = qobject_cast<veltramond::telas::TelaPlaceholder*>(app->_frame_atual.data());
     ASSERT_NE(ph, nullptr);
-    EXPECT_EQ(ph->nome_tela, "mini");
+    EXPECT_EQ(ph->nome_tela, "editor");
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
     voltar->click();

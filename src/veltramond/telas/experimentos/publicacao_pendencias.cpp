@@ -86,7 +86,7 @@ void PublicacaoTela::desenhar_pendencias()
     _carregar_pendencias_inline(lbl);
 }
 
-void PublicacaoTela::_carregar_pendencias_inline(QLabel* lbl_load)
+void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared with the answer*/)
 {
     const std::string g = grupo();
     const auto svc = servicos();
@@ -94,9 +94,8 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* lbl_load)
     // otherwise add its cards a second time.
     const unsigned long long seq = ++seq_pendencias_;
     QPointer<PublicacaoTela> eu(this);
-    QPointer<QLabel> carregando(lbl_load);
     VeltramondApp* app = tela_->app;
-    std::thread([svc, app, eu, g, seq, carregando] {
+    std::thread([svc, app, eu, g, seq] {
         json linhas = json::array();
         std::optional<json> zk;
         try {
@@ -107,7 +106,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* lbl_load)
         } catch (...) {
         }
         if (!linhas.is_array()) linhas = json::array();
-        app->postar([eu, linhas, zk, g, seq, carregando] {
+        app->postar([eu, linhas, zk, g, seq] {
             if (!eu || !eu->tela_->_modo_pendencias || seq != eu->seq_pendencias_) return;
             TelaExperimentos* tela = eu->tela_;
             if (tela->_btn_pendencias)
@@ -119,7 +118,6 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* lbl_load)
                 if (QWidget* w = it->widget()) w->deleteLater();
                 delete it;
             }
-            (void)carregando;
             eu->_card_zk_institucional_inline(zk);
             if (linhas.empty()) {
                 auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->_font_item, "gray50");
@@ -149,7 +147,7 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
     card->setStyleSheet(QStringLiteral("#card_zk{background:%1;border:1px solid %2;border-radius:8px;}")
                             .arg(pi::css(problema ? "#3A2E18" : "gray20"), pi::css(problema ? "#B5894A" : "gray22")));
     auto* lc = new QVBoxLayout(card);
-    lc->setContentsMargins(12, 10, 12, problema ? 10 : 10);
+    lc->setContentsMargins(12, 10, 12, 10);
     lc->setSpacing(2);
     lc->addWidget(rotulo(card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
                          tela_->_font_item, problema ? "#F0C987" : "gray80", true));
