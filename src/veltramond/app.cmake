@@ -42,7 +42,7 @@ target_link_libraries(vt_app PUBLIC
 
 # The shell starts every subsystem's services and builds their screens.
 target_link_libraries(vt_app PUBLIC
-  vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao vt_sessao_ui vt_encerramento_ui vt_identificacao_ui vt_selecao_ui vt_login_ui vt_historico_ui vt_tecnico_ui vt_experimentos_tela_ui vt_atualizacao vt_mini_ui)
+  vt_fundacao_ui vt_experimentos vt_instituicao vt_resultados vt_sessao vt_sessao_ui vt_encerramento_ui vt_identificacao_ui vt_selecao_ui vt_login_ui vt_historico_ui vt_tecnico_ui vt_experimentos_tela_ui vt_editor_tela vt_atualizacao vt_mini_ui)
 
 if(TARGET vt_recursos_app)
   add_dependencies(vt_app vt_recursos_app)

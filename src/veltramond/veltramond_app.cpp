@@ -30,6 +30,7 @@
 #include "telas/tela_splash.h"
 #include "telas/tela_encerramento.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "telas/editor/tela_editor.h"
 #include "telas/tela_execucao.h"
 #include "telas/tela_identificacao.h"
 #include "telas/historico/tela_historico.h"
@@ -260,6 +261,7 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
     if (nome == "login") return new telas::TelaLogin(this, kwargs);
     if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
+    if (nome == "editor") return new telas::editor::TelaEditor(this, kwargs);
     if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
     if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
     if (nome == "mini") return new telas::TelaMini(this, kwargs);

@@ -98,14 +98,15 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
 
 TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
 {
-    app->navegar("editor", {{"origem", "perfil"}});
-    auto* ph = qobject_cast<veltramond::telas::TelaPlaceholder*>(app->_frame_atual.data());
-    ASSERT_NE(ph, nullptr);
+    // Every named screen is built now; the stand-in screen still leads back.
+    app->navegar("historico");
+    QPointer<veltramond::telas::TelaPlaceholder> ph = new veltramond::telas::TelaPlaceholder(app, "editor", {{"origem", "perfil"}});
     EXPECT_EQ(ph->nome_tela, "editor");
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
     voltar->click();
     EXPECT_EQ(app->_tela_atual, "perfil");
+    delete ph.data();
 }
 
 TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)

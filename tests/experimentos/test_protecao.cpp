@@ -125,6 +125,10 @@ TEST_F(Protecao, MapaDeUsoDeFiguras)
     const auto fundo = mapa.at(gr::chave_uso_figura(gr::PASTA_FIGURAS() / "sub" / ".." / "fundo.png"));
     EXPECT_EQ(fundo.nomes, (std::vector<std::string>{"A", "?"}));
     EXPECT_EQ(mapa.count(gr::chave_uso_figura(gr::PASTA_FIGURAS() / "lixo.jpg")), 0u);
+
+    // A list that cannot be read could hide a lock: the map is not given.
+    escrever(gr::_caminho("pesquisa"), "[{\"id\": ");
+    EXPECT_THROW(gr::uso_de_figuras(), std::runtime_error);
 }
 
 TEST_F(Protecao, FigurasHomonimas)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "_base.h"
 #include "dados/gerenciador.h"
@@ -140,16 +141,19 @@ std::string ler(const std::filesystem::path& p)
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-TEST(GravacaoNoArmazem, RegistroSemCriadoEmFalhaSemGravar)
+// A failing store leaves the stored record as it was and says why in the log.
+TEST(GravacaoNoArmazem, FalhaDoArmazemNaoMudaODisco)
 {
     veltramond::telas::i18n::carregar("pt");
     json copia = ger::criar("aula", "Sem data");
-    copia.erase("criado_em");
+    fa::Armazem armazem = fa::armazem_padrao();
+    armazem.salvar = [](const std::string&, const json&) { throw std::runtime_error("sem espaco"); };
     fa::TextosExperimento t;
     t.nome = "Outro nome";
-    const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()));
+    const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.erro.empty());
+    EXPECT_EQ(r.erro, "sem espaco");
+    EXPECT_FALSE(r.identidade.has_value());  // nothing was created
     for (const auto& e : ger::listar("aula"))
         if (e["id"] == copia["id"]) {
             EXPECT_EQ(e["nome"], "Sem data");

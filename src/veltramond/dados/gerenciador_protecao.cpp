@@ -3,6 +3,7 @@
 // session, the figure usage map and homonymous figures.
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
@@ -186,6 +187,10 @@ std::map<std::string, UsoFigura> uso_de_figuras()
             std::lock_guard<std::recursive_mutex> g(_lock());
             EstadoCarga estado;
             dados = ler_lista(_caminho(ambiente), estado);
+            // A list that exists but cannot be read would hide the locks it
+            // holds: the caller must not take the map as complete.
+            if (estado != EstadoCarga::ok && estado != EstadoCarga::ausente)
+                throw std::runtime_error(std::string("lista de experimentos ilegivel: ") + ambiente);
         }
         for (const auto& registro : *dados) {
             if (!registro.is_object()) continue;

@@ -6,10 +6,10 @@
 
 #include <QColor>
 #include <QFontMetrics>
-#include <QImageReader>
 
 #include "_base.h"
 #include "dados/gerenciador.h"
+#include "telas/editor/thumb_vips.h"
 
 namespace veltramond::telas::editor {
 
@@ -64,8 +64,10 @@ std::size_t CacheThumbs::tamanho() const {
 }
 
 CacheThumbs& _CACHE_THUMBS() {
-    static CacheThumbs cache;
-    return cache;
+    // Never destroyed: a thumbnail worker may still store into it while the
+    // process exits.
+    static CacheThumbs* cache = new CacheThumbs;
+    return *cache;
 }
 
 const QPixmap& _get_placeholder(QSize tamanho) {
@@ -91,18 +93,11 @@ QThreadPool& _THUMB_EXECUTOR() {
 }
 
 QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {
-    QImageReader leitor(QString::fromStdString(arquivo.string()));
-    leitor.setAutoTransform(true);
-    const QSize original = leitor.size();
-    if (original.isValid() && tamanho.isValid()) {
-        // Decode straight at the reduced size where the format allows it.
-        leitor.setScaledSize(original.scaled(tamanho, Qt::KeepAspectRatio));
-    }
-    QImage img = leitor.read();
-    if (img.isNull()) return {};
-    if (tamanho.isValid() && (img.width() > tamanho.width() || img.height() > tamanho.height()))
-        img = img.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return img;
+    const auto u = arquivo.u8string();
+    const auto px = thumb_vips(std::string(u.begin(), u.end()), tamanho.width(), tamanho.height(), 38);
+    if (!px) return {};
+    const QImage vista(px->rgb.data(), px->largura, px->altura, px->largura * 3, QImage::Format_RGB888);
+    return vista.copy();  // own the pixels before the buffer goes
 }
 
 QString texto_contagem(int n) {

@@ -76,7 +76,8 @@ const QPixmap& _get_placeholder(QSize tamanho);
 // Two workers that decode the gallery's grid thumbnails.
 QThreadPool& _THUMB_EXECUTOR();
 
-// Reads a picture scaled to fit `tamanho` (aspect kept, EXIF orientation
+// Reads a picture scaled to fit `tamanho` (aspect kept, never enlarged,
+// transparency on the placeholder grey, EXIF orientation
 // applied). A null image when the file cannot be read. Safe on any thread.
 QImage ler_thumb(const std::filesystem::path& arquivo, QSize tamanho);
 

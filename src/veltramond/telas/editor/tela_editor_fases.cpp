@@ -1,0 +1,431 @@
+// The editor's phases (open, store back, add, move, remove), the
+// confirmation balloon and the stimulus-selection overlay.
+
+#include <algorithm>
+#include <filesystem>
+#include <typeinfo>
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dados/reforco.h"
+#include "telas/editor/modulo.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/editor/tela_editor_modelo.h"
+#include "telas/editor/tela_editor_pecas.h"
+#include "telas/editor/tela_editor_ui.h"
+#include "telas/fases/registro.h"
+#include "telas/fases/validacao.h"
+#include "telas/fases/valores.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "telas/widgets_scroll.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::editor {
+
+using i18n::t;
+using i18n::tq;
+
+namespace {
+
+// Only pictures of the managed pool reach a phase: a path that leads
+// elsewhere (a link, "..") would not travel with the experiment.
+std::vector<std::string> dentro_do_acervo(const std::vector<std::string>& caminhos)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path raiz = fs::weakly_canonical(PASTA_FIGURAS(), ec);
+    std::vector<std::string> r;
+    for (const auto& c : caminhos) {
+        const fs::path p = fs::weakly_canonical(fs::u8path(c), ec);
+        if (ec) continue;
+        const auto rel = p.lexically_relative(raiz);
+        if (rel.empty() || *rel.begin() == "..") continue;
+        r.push_back(c);
+    }
+    return r;
+}
+
+}  // namespace
+
+// ---- what the phase widgets ask of the screen --------------------------------
+
+MedidasEditor TelaEditor::medidas() const
+{
+    MedidasEditor m;
+    m.sh = _sh;
+    m.sw = _sw;
+    m.font_label = _font_label;
+    m.font_ajuda = _font_ajuda;
+    m.entry_w = _entry_w;
+    return m;
+}
+
+int TelaEditor::_num_fases() const { return static_cast<int>(_dados_fases.size()); }
+
+const json* TelaEditor::_fase_em(int idx) const
+{
+    if (idx < 0 || idx >= _num_fases()) return nullptr;
+    return &_dados_fases[static_cast<std::size_t>(idx)];
+}
+
+FaseFrame* TelaEditor::_frame_fase_atual() const { return _form_fase.data(); }
+
+// ---- phases ---------------------------------------------------------------
+
+void TelaEditor::_atualizar_lista_lateral() { _lista_fases->repopular(_dados_fases, _fase_selecionada); }
+
+void TelaEditor::_salvar_fase_atual()
+{
+    const int idx = _fase_selecionada;
+    if (idx < 0 || idx >= static_cast<int>(_dados_fases.size())) return;
+    if (!_form_fase) return;
+    const json& anterior = _dados_fases[static_cast<std::size_t>(idx)];
+    json novo = _form_fase->coletar();
+    const std::string tipo = _var_tipo_entre->get();
+    std::optional<std::string> texto;
+    if (_galeria_entre) {
+        try {
+            texto = tipo == "Sem texto" ? std::string() : _galeria_entre->get_texto();
+        } catch (...) {
+            texto = std::nullopt;  // keeps the phase's previous text
+        }
+    }
+    fases::completar_registro(novo, anterior, tipo, texto, _rc_atual());
+    _dados_fases[static_cast<std::size_t>(idx)] = std::move(novo);
+}
+
+void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
+{
+    // A phase past the end would show a form whose edits are never stored.
+    if (!_dados_fases.empty()) novo_idx = std::clamp(novo_idx, 0, static_cast<int>(_dados_fases.size()) - 1);
+    if (novo_idx == _fase_selecionada && !forcar) return;
+    _salvar_fase_atual();
+    _fase_selecionada = novo_idx;
+
+    if (_form_fase) ui::descartar(_form_fase);
+    _form_fase = nullptr;
+    QWidget* pagina = _aba("editor.aba_fase");
+    ui::limpar(pagina);
+
+    const bool existe = novo_idx >= 0 && novo_idx < static_cast<int>(_dados_fases.size());
+    const json registro = existe ? _dados_fases[static_cast<std::size_t>(novo_idx)] : json::object();
+
+    auto* scroll = new utils::CTkScrollRapido(pagina);
+    qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
+    auto* col = ui::coluna(scroll->conteudo());
+    QWidget* pai = scroll->conteudo();
+    ui::empacotar(col, utils::rotulo(pai, tq("editor.fase", {{"n", novo_idx + 1}}), _font_label + 3, true, "#B5894A"),
+                  16, 16, 4, 2);
+    auto* regua = ui::quadro(pai, "#B5894A");
+    regua->setFixedHeight(std::max(2, _sh / 500));
+    ui::empacotar(col, regua, 16, 16, 0, 6);
+    auto* form = new FaseFrame(pai, novo_idx + 1, registro, this);
+    _form_fase = form;
+    col->addWidget(form, 1);
+
+    _construir_aba_entre_fases(registro);
+    _construir_aba_rc(registro);
+    _atualizar_lista_lateral();
+}
+
+void TelaEditor::_adicionar_fase()
+{
+    _fechar_balao();
+    if (_dados_fases.size() >= 10) {
+        utils::dialogo_info(app, tq("editor.limite_fases"));
+        return;
+    }
+    _salvar_fase_atual();
+    const int novo = static_cast<int>(_dados_fases.size());
+    _dados_fases.push_back(fases::fase_nova());
+    _mudar_para_fase(novo);
+}
+
+void TelaEditor::_remover_fase(int idx)
+{
+    _fechar_balao();
+    if (_dados_fases.size() <= 1) return;
+    if (idx < 0 || idx >= static_cast<int>(_dados_fases.size())) return;
+    _salvar_fase_atual();
+    _atualizar_lista_lateral();
+    _lista_fases->marcar(idx);
+    const json& f = _dados_fases[static_cast<std::size_t>(idx)];
+    const std::string esquema = f.is_object() && f.contains("esquema") ? fases::texto_de(f["esquema"]) : "CRF";
+    QPointer<TelaEditor> eu(this);
+    _confirmar_em_balao(
+        t("editor.excluir_fase_confirm", {{"fase", rotulo_fase(idx)}, {"esquema", esquema}}),
+        [eu, idx] {
+            if (eu) eu->_remover_fase_confirmada(idx);
+        },
+        _lista_fases->faixa_na_tela(idx),
+        [eu] {
+            if (eu && eu->_lista_fases) eu->_lista_fases->marcar(std::nullopt);
+        },
+        "#7C2D2F");
+}
+
+void TelaEditor::_remover_fase_confirmada(int idx)
+{
+    _salvar_fase_atual();
+    if (idx < 0 || idx >= static_cast<int>(_dados_fases.size()) || _dados_fases.size() <= 1) return;
+    _dados_fases.erase(_dados_fases.begin() + idx);
+    int sel = _fase_selecionada;
+    if (idx < sel) --sel;
+    sel = std::min(std::max(sel, 0), static_cast<int>(_dados_fases.size()) - 1);
+    _fase_selecionada = -1;
+    _mudar_para_fase(sel, true);
+}
+
+void TelaEditor::_mover_fase(int idx, int direcao)
+{
+    _fechar_balao();
+    const int destino = idx + direcao;
+    const int n = static_cast<int>(_dados_fases.size());
+    if (idx < 0 || idx >= n || destino < 0 || destino >= n) return;
+    _salvar_fase_atual();
+    std::swap(_dados_fases[static_cast<std::size_t>(idx)], _dados_fases[static_cast<std::size_t>(destino)]);
+    int abrir = _fase_selecionada;
+    if (_fase_selecionada == idx) abrir = destino;
+    else if (_fase_selecionada == destino) abrir = idx;
+    _fase_selecionada = -1;
+    _mudar_para_fase(abrir, true);
+}
+
+json TelaEditor::_coletar_todas_fases()
+{
+    _salvar_fase_atual();
+    return _dados_fases;
+}
+
+std::optional<int> TelaEditor::_fase_de_onde_herda(int idx, const json& todas_fases)
+{
+    return fases::_fase_de_onde_herda(idx, todas_fases);
+}
+
+std::optional<std::string> TelaEditor::_validar_figura_alvo_fase(int num, const json& fase, const json& todas_fases)
+{
+    return fases::_validar_figura_alvo_fase(num, fase, todas_fases);
+}
+
+// ---- confirmation balloon ---------------------------------------------------
+
+void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<void()> ao_sim,
+                                     std::optional<std::pair<int, int>> faixa, std::function<void()> ao_fechar,
+                                     const std::string& cor_sim)
+{
+    _fechar_balao();
+    const DimsBalao d = dims_balao(_sw, _sh);
+    const auto [titulo, detalhe] = dividir_mensagem(mensagem);
+
+    auto* balao = ui::quadro(this, "gray17", 10, "gray35", 1);
+    auto* v = new QVBoxLayout(balao);
+    v->setContentsMargins(16, 14, 16, 14);
+    v->setSpacing(0);
+    auto* lt = utils::rotulo(balao, QString::fromStdString(titulo), _font_label, true, "gray90");
+    lt->setWordWrap(true);
+    lt->setFixedWidth(d.larg - 32);
+    v->addWidget(lt);
+    v->addSpacing(detalhe.empty() ? 12 : 4);
+    if (!detalhe.empty()) {
+        auto* ld = utils::rotulo(balao, QString::fromStdString(detalhe), _font_ajuda, false, "gray60");
+        ld->setWordWrap(true);
+        ld->setFixedWidth(d.larg - 32);
+        v->addWidget(ld);
+        v->addSpacing(12);
+    }
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->addStretch(1);
+    auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
+    nao->setFixedSize(d.bw, d.btn_h);
+    auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim, cor_sim == "#1B365D" ? "#2a4d7a" : "#5a1f21",
+                          d.btn_h / 4);
+    sim->setFixedSize(d.bw, d.btn_h);
+    linha->addWidget(nao);
+    linha->addSpacing(8);
+    linha->addWidget(sim);
+    v->addLayout(linha);
+
+    // Each balloon's own close action; the editor holds it while this balloon is current.
+    QPointer<TelaEditor> eu(this);
+    QPointer<QFrame> quadro(balao);
+    auto fechar = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> fraco = fechar;
+    *fechar = [eu, quadro, fraco, ao_fechar] {
+        if (!eu) return;
+        auto proprio = fraco.lock();
+        if (!proprio || eu->_balao_fechar != proprio) return;
+        eu->_balao_fechar.reset();
+        eu->_balao = nullptr;
+        if (ao_fechar) ao_fechar();
+        // The press that closes it may be on one of its own buttons.
+        if (quadro) ui::descartar(quadro);
+    };
+    _balao = balao;
+    _balao_fechar = fechar;
+    _balao_armado = false;
+    connect(nao, &QPushButton::clicked, this, [fraco] {
+        if (auto f = fraco.lock()) (*f)();
+    });
+    connect(sim, &QPushButton::clicked, this, [eu, fraco, ao_sim] {
+        auto f = fraco.lock();
+        if (!eu || !f || eu->_balao_fechar != f) return;
+        (*f)();
+        if (ao_sim) ao_sim();
+    });
+
+    // Placement: right of the phase panel, level with the row.
+    balao->adjustSize();
+    const int alt = balao->sizeHint().height();
+    const QPoint canto = _canto_tela();
+    const int x = _pnl_esq->mapToGlobal(QPoint(0, 0)).x() + _pnl_esq->width() - canto.x() + 10;
+    const int meio = faixa ? (faixa->first + faixa->second) / 2 - canto.y() : height() / 2;
+    const int y = y_balao(meio, alt, height());
+    balao->setGeometry(x, y, d.larg, alt);
+    balao->raise();
+    balao->show();
+
+    utils::after(window(), 50, [eu, quadro] {
+        if (eu && quadro && eu->_balao == quadro) eu->_balao_armado = true;
+    });
+}
+
+void TelaEditor::_fechar_balao()
+{
+    if (auto f = _balao_fechar) (*f)();
+}
+
+void TelaEditor::_clique_fora_do_balao(const QPoint& pos_global)
+{
+    if (!_balao || !_balao_armado) return;
+    const QRect r(_balao->mapToGlobal(QPoint(0, 0)), _balao->size());
+    if (!r.contains(pos_global)) _fechar_balao();
+}
+
+// ---- stimulus-selection overlay ---------------------------------------------
+
+void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
+                                        std::function<void(const std::vector<std::string>&)> on_confirmar)
+{
+    const int sh = _sh;
+    const int sw = _sw;
+    auto* overlay = new QFrame(this);
+    overlay->setObjectName(QStringLiteral("overlay_galeria"));
+    overlay->setStyleSheet(QStringLiteral("QFrame#overlay_galeria{background:%1;}").arg(ui::css("gray10")));
+    auto* g = new QGridLayout(overlay);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    g->setRowStretch(1, 1);
+    g->setColumnStretch(0, 1);
+
+    // Header: title and the choice box (caption, count, preview).
+    auto* cab = ui::quadro(overlay, "gray14");
+    auto* vc = new QVBoxLayout(cab);
+    vc->setContentsMargins(0, 0, 0, 6);
+    vc->setSpacing(0);
+    ui::empacotar(vc, utils::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, true, "gray85"), 20, 20, 10, 4);
+    auto* linha = new QHBoxLayout;
+    linha->addStretch(1);
+    auto* caixa = ui::quadro(cab, "gray18", 8);
+    auto* hc = new QHBoxLayout(caixa);
+    hc->setContentsMargins(0, 0, 0, 0);
+    auto* textos = new QVBoxLayout;
+    textos->setContentsMargins(10, 4, 6, 4);
+    textos->addWidget(utils::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, false, "#B5894A"));
+    auto* lbl_count = utils::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda, false,
+                                    "gray50");
+    lbl_count->setFixedWidth(largura_contagem(lbl_count->font()));
+    textos->addWidget(lbl_count);
+    textos->addStretch(1);
+    hc->addLayout(textos);
+    const int cell_px = std::max(26, std::min(sh / 16, sw / 30));
+    auto* prev = new MiniGrade3x3(caixa, this, estimulos_atuais, std::nullopt, "Sorteada", sh, sw, true, cell_px);
+    auto* hp = new QHBoxLayout;
+    hp->setContentsMargins(0, 4, 10, 4);
+    hp->addWidget(prev);
+    hc->addLayout(hp);
+    linha->addWidget(caixa);
+    linha->addStretch(1);
+    vc->addLayout(linha);
+    g->addWidget(cab, 0, 0);
+
+    // Footer.
+    auto* rod = ui::quadro(overlay, "gray14");
+    auto* hr = new QHBoxLayout(rod);
+    hr->setContentsMargins(16, 10, 16, 10);
+    auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, "gray30", "gray20", _btn_h / 4);
+    cancelar->setFixedHeight(_btn_h);
+    cancelar->setMinimumWidth(std::max(120, sh / 8));
+    auto* confirmar = ui::botao(rod, tq("comum.confirmar"), _font_label, false, "#1B365D", "#2a4d7a", _btn_h / 4);
+    confirmar->setFixedHeight(_btn_h);
+    confirmar->setMinimumWidth(std::max(140, sh / 7));
+    hr->addWidget(cancelar);
+    hr->addStretch(1);
+    hr->addWidget(confirmar);
+    g->addWidget(rod, 2, 0);
+
+    _overlay_galeria = overlay;
+    _cobrir(overlay);
+
+    QPointer<TelaEditor> eu(this);
+    QPointer<QFrame> po(overlay);
+    QPointer<MiniGrade3x3> pprev(prev);
+    QPointer<QLabel> pcount(lbl_count);
+    auto galeria = std::make_shared<QPointer<GaleriaEstimulos>>();
+    auto desbind_esc = [eu] {
+        if (!eu) return;
+        eu->app->bind_escape([eu] {
+            if (eu) eu->_confirmar_cancelar();
+        });
+    };
+    auto cancelar_fn = [po, desbind_esc] {
+        desbind_esc();
+        if (po) ui::descartar(po);
+    };
+    connect(cancelar, &QPushButton::clicked, overlay, cancelar_fn);
+    connect(confirmar, &QPushButton::clicked, overlay, [po, galeria, desbind_esc, cancelar_fn, on_confirmar] {
+        if (!*galeria) {
+            cancelar_fn();
+            return;
+        }
+        const std::vector<std::string> lista = dentro_do_acervo((*galeria)->get_estimulos());
+        desbind_esc();
+        if (po) ui::descartar(po);
+        if (on_confirmar) on_confirmar(lista);
+    });
+    app->bind_escape([po, cancelar_fn] {
+        if (po) cancelar_fn();
+    });
+
+    auto on_change = [pprev, pcount](const std::vector<std::string>& estimulos) {
+        if (pprev) pprev->_atualizar_preview(estimulos);
+        if (pcount) pcount->setText(texto_contagem(static_cast<int>(estimulos.size())));
+    };
+    try {
+        auto* gal = new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false,
+                                         on_change);
+        *galeria = gal;
+        auto* caixa_gal = new QWidget(overlay);
+        auto* hg = new QHBoxLayout(caixa_gal);
+        hg->setContentsMargins(8, 4, 8, 4);
+        hg->addWidget(gal);
+        g->addWidget(caixa_gal, 1, 0);
+    } catch (const std::exception& e) {
+        galerias::_log_gal(std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
+        auto* erro = utils::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label, false,
+                                   "#EF9A9A");
+        erro->setWordWrap(true);
+        erro->setMaximumWidth(std::max(320, static_cast<int>(sw * 0.6)));
+        erro->setContentsMargins(24, 24, 24, 24);
+        erro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        g->addWidget(erro, 1, 0);
+    }
+}
+
+}  // namespace veltramond::telas::editor

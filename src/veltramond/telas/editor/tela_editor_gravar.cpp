@@ -1,0 +1,108 @@
+// Save, save-and-stay and pre-test of the editor.
+
+#include <ctime>
+#include <stdexcept>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "telas/editor/tela_editor.h"
+#include "telas/editor/tela_editor_pecas.h"
+#include "telas/fases/gravacao.h"
+#include "telas/fases/valores.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::editor {
+
+using i18n::tq;
+
+namespace {
+
+fases::TextosExperimento textos_do_editor(TelaEditor& ed)
+{
+    fases::TextosExperimento t;
+    t.nome = ed.entry_nome->text().toStdString();
+    t.nome_exibido = ed.entry_nome_exibido->text().toStdString();
+    t.descricao = ed.entry_descricao ? ed.entry_descricao->toPlainText().toStdString() : std::string();
+    t.instrucoes = ed._galeria_instrucoes ? ed._galeria_instrucoes->get_texto() : std::string();
+    t.registro = ed._registro_atual();
+    return t;
+}
+
+}  // namespace
+
+bool TelaEditor::_gravar()
+{
+    if (_somente_leitura) return false;
+    const auto v = fases::verificar_antes_de_gravar(entry_nome->text().toStdString(),
+                                                     [this] { return _coletar_todas_fases(); });
+    if (!v.ok) {
+        _mostrar_erro(v.texto_erro);
+        return false;
+    }
+    _mostrar_erro("");
+    const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto);
+    if (!r.ok) {
+        // A record the store already created stays this editor's, so a retry updates it.
+        if (r.identidade) {
+            json copia = experimento && experimento->is_object() ? *experimento : json::object();
+            for (auto it = r.identidade->begin(); it != r.identidade->end(); ++it) copia[it.key()] = it.value();
+            experimento = std::move(copia);
+        }
+        utils::dialogo_erro(app, tq("editor.erro_salvar", {{"erro", r.erro}}));
+        return false;
+    }
+    experimento = std::move(r.experimento);
+    return true;
+}
+
+void TelaEditor::_salvar()
+{
+    if (!_gravar()) return;
+    VeltramondApp* a = app;
+    _sair_com_overlay(tq("editor.salvando"), [a] { a->navegar("experimentos"); });
+}
+
+void TelaEditor::_salvar_e_ficar()
+{
+    if (_gravar()) _mostrar_salvo();
+}
+
+void TelaEditor::_mostrar_salvo()
+{
+    if (!_lbl_salvo) return;
+    _lbl_salvo->setText(tq("editor.salvo_as", {{"hora", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")).toStdString()}}));
+    if (_apagar_salvo_id) utils::after_cancel(_apagar_salvo_id);
+    QPointer<QLabel> lbl = _lbl_salvo;
+    // A timer of the main window: the editor may be gone when it fires.
+    _apagar_salvo_id = utils::after(app, 4000, [lbl] {
+        if (lbl) lbl->setText(QString());
+    });
+}
+
+void TelaEditor::_pre_teste()
+{
+    const auto v = fases::verificar_antes_de_gravar(entry_nome->text().toStdString(),
+                                                     [this] { return _coletar_todas_fases(); });
+    if (!v.ok) {
+        _mostrar_erro(v.texto_erro);
+        return;
+    }
+    _mostrar_erro("");
+    const auto textos = textos_do_editor(*this);
+    const json registro = fases::registro_pre_teste(experimento, textos, v.fases);
+    fases::marcar_pre_teste(app->sessao, registro);
+    try {
+        app->navegar("instrucoes");
+    } catch (const std::out_of_range&) {
+        utils::dialogo_info(app, tq("editor.pre_teste_validado", {{"nome", fases::aparar(textos.nome)},
+                                                                   {"n_fases", v.fases.size()}}));
+    }
+}
+
+}  // namespace veltramond::telas::editor

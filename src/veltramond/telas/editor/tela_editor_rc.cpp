@@ -1,0 +1,326 @@
+// The conditioned-reinforcement tab of the open phase.
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dados/reforco.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/editor/tela_editor_modelo.h"
+#include "telas/editor/tela_editor_ui.h"
+#include "telas/fases/valores.h"
+#include "telas/i18n.h"
+#include "telas/som.h"
+#include "telas/utils.h"
+#include "telas/widgets_scroll.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas::editor {
+
+using i18n::t;
+using i18n::tq;
+namespace reforco = dados::reforco;
+
+namespace {
+
+// The aspects in the order the tab shows them.
+const char* const ASPECTOS[] = {"espiral", "brilho", "mais1", "som"};
+
+}  // namespace
+
+void TelaEditor::_construir_aba_rc(const json& dados_fase)
+{
+    QWidget* pagina = _aba("editor.aba_reforco_condicionado");
+    ui::limpar(pagina);
+    auto* scroll = new utils::CTkScrollRapido(pagina);
+    qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
+    auto* col = ui::coluna(scroll->conteudo());
+    QWidget* pai = scroll->conteudo();
+
+    const json fase = dados_fase.is_object() ? dados_fase : json::object();
+    const std::string esquema = fase.contains("esquema") ? fases::texto_de(fase["esquema"]) : std::string("CRF");
+    const json cfg = reforco::config_da_fase(fase);
+    const auto permitidos = reforco::aspectos_do_esquema(esquema);
+
+    _rc_esquema = esquema;
+    _rc_sons.clear();
+    for (const auto& s : cfg["sons"]) _rc_sons.push_back(s.get<int>());
+    _rc_vars = std::map<std::string, bool>{};
+    for (const char* a : ASPECTOS) (*_rc_vars)[a] = reforco::verdade(cfg[a]);
+    _rc_btns_sons.clear();
+    _rc_area_sons = nullptr;
+    _rc_lbl_estado = nullptr;
+    const bool estado = !_somente_leitura;
+    const bool ext = esquema == "EXT";
+    const bool alvo = esquema == "FT" || esquema == "VT";
+
+    // Header and rule.
+    auto* cab = new QWidget(pai);
+    auto* hc = new QHBoxLayout(cab);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->addWidget(utils::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
+                                _font_label + 2, true, "#B5894A"));
+    hc->addStretch(1);
+    hc->addWidget(utils::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda, false,
+                                "gray55"));
+    ui::empacotar(col, cab, 16, 16, 14, 2);
+    auto* regua = ui::quadro(pai, "#B5894A");
+    regua->setFixedHeight(std::max(2, _sh / 500));
+    ui::empacotar(col, regua, 16, 16, 0, 8);
+
+    const int quebra_nota = static_cast<int>(_entry_w * 1.6);
+    auto nota = [&](const char* chave) {
+        auto* linha = new QWidget(pai);
+        auto* h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* l = utils::rotulo(linha, tq(chave), _font_ajuda, false, "gray60");
+        l->setWordWrap(true);
+        l->setMaximumWidth(quebra_nota);
+        h->addWidget(l, 1);
+        h->addStretch(0);
+        ui::empacotar(col, linha, 16, 16, 0, 4);
+    };
+    nota(ext ? "editor.rc_nota_ext" : "editor.rc_pontos_fixos");
+    if (alvo) nota("editor.rc_nota_ftvt");
+    col->addSpacing(6);
+
+    for (const char* a : ASPECTOS) {
+        if (!permitidos.count(a)) continue;
+        const std::string chave = a;
+        std::string desc = "editor.rc_" + chave + "_desc";
+        if (alvo && (chave == "brilho" || chave == "mais1")) desc += "_alvo";
+        _rc_linha(pai, chave, tq("editor.rc_" + chave), tq(desc), estado);
+    }
+
+    // Sound area: placed only while wanted.
+    auto* area = ui::quadro(pai, "gray18", 8);
+    auto* va = new QVBoxLayout(area);
+    va->setContentsMargins(10, 8, 10, 8);
+    va->setSpacing(4);
+    QPointer<TelaEditor> eu(this);
+    if (_fase_selecionada > 0) {
+        auto* la = new QHBoxLayout;
+        la->addStretch(1);
+        auto* b = ui::botao(area, tq("editor.rc_usar_sons_anterior"), std::max(9, _font_ajuda - 1), false, "#1B365D",
+                            "#2a4d7a", 4);
+        b->setMinimumWidth(std::max(80, _sh / 14));
+        b->setEnabled(estado);
+        connect(b, &QPushButton::clicked, this, [eu] {
+            if (eu) eu->_rc_usar_sons_anterior();
+        });
+        la->addWidget(b);
+        va->addLayout(la);
+    }
+    auto* ls = new QHBoxLayout;
+    ls->setSpacing(4);
+    const int s = std::max(28, arredondar_par(34 * _escala));
+    for (int n : reforco::SONS) {
+        auto* b = new QPushButton(QString::number(n), area);
+        b->setFont(ui::fonte(_font_ajuda, true));
+        b->setFixedSize(s, s);
+        b->setEnabled(estado);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [eu, n] {
+            if (eu) eu->_rc_alternar_som(n);
+        });
+        _rc_btns_sons[n] = b;
+        ls->addWidget(b);
+    }
+    ls->addStretch(1);
+    va->addLayout(ls);
+    auto* lr = new QHBoxLayout;
+    auto* estado_lbl = utils::rotulo(area, QString(), _font_ajuda, false, "gray70");
+    _rc_lbl_estado = estado_lbl;
+    lr->addWidget(estado_lbl);
+    lr->addStretch(1);
+    auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, "gray28", "gray35", 6);
+    ouvir->setMinimumSize(std::max(140, _sh / 9), std::max(24, _btn_h - 12));
+    connect(ouvir, &QPushButton::clicked, this, [eu] {
+        if (eu) eu->_rc_ouvir_escolhidos();
+    });
+    lr->addWidget(ouvir);
+    va->addLayout(lr);
+    ui::empacotar(col, area, 16, 16, 0, 10);
+    area->parentWidget()->hide();
+    _rc_area_sons = area;
+    col->addStretch(1);
+
+    _rc_pintar_sons();
+    _rc_mostrar_area_sons();
+}
+
+void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QString& rotulo, const QString& desc,
+                           bool estado)
+{
+    auto* col = qobject_cast<QVBoxLayout*>(parent->layout());
+    auto* caixa = new QWidget(parent);
+    auto* v = new QVBoxLayout(caixa);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* linha = new QWidget(caixa);
+    auto* h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* cb = new QCheckBox(rotulo, linha);
+    cb->setFont(ui::fonte(_font_label, true));
+    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}QCheckBox:disabled{color:%2;}")
+                          .arg(ui::css("gray85"), ui::css("gray45")) +
+                      ui::estilo_marcas());
+    cb->setMinimumWidth(std::max(150, arredondar_par(170 * _escala)));
+    cb->setChecked(_rc_vars && (*_rc_vars)[chave]);
+    cb->setEnabled(estado);
+    QPointer<TelaEditor> eu(this);
+    connect(cb, &QCheckBox::toggled, this, [eu, chave](bool v) {
+        if (!eu || !eu->_rc_vars) return;
+        (*eu->_rc_vars)[chave] = v;
+        if (chave == "som") eu->_rc_mostrar_area_sons();
+    });
+    h->addWidget(cb);
+    auto* d = utils::rotulo(linha, desc, _font_ajuda, false, "gray55");
+    d->setContentsMargins(4, 0, 8, 0);
+    h->addWidget(d);
+    auto* b = ui::botao_ajuda(linha, _font_ajuda);
+    h->addWidget(b);
+    h->addStretch(1);
+    v->addWidget(linha);
+    auto* ajuda = utils::rotulo(caixa, tq("ajuda.rc_" + chave), _font_ajuda, false, "#64B5F6");
+    ajuda->setWordWrap(true);
+    ajuda->setMaximumWidth(static_cast<int>(_entry_w * 1.4));
+    ajuda->setContentsMargins(28, 2, 0, 4);
+    ajuda->hide();
+    v->addWidget(ajuda);
+    connect(b, &QPushButton::clicked, ajuda, [ajuda] { ajuda->setVisible(!ajuda->isVisible()); });
+    ui::empacotar(col, caixa, 16, 16, 0, 6);
+}
+
+void TelaEditor::_rc_mostrar_area_sons()
+{
+    if (!_rc_area_sons) return;
+    const bool quer = _rc_vars && (*_rc_vars)["som"] && _rc_esquema &&
+                      reforco::aspectos_do_esquema(*_rc_esquema).count("som");
+    // "Placed" is what counts, not visible on screen: the tab is often built in the background.
+    QWidget* caixa = _rc_area_sons->parentWidget();
+    if (quer && caixa->isHidden()) caixa->show();
+    else if (!quer && !caixa->isHidden()) caixa->hide();
+    _rc_atualizar_estado();
+}
+
+void TelaEditor::_rc_alternar_som(int n)
+{
+    if (_somente_leitura) return;
+    auto [novos, tocar] = alternar_som(_rc_sons, n);
+    _rc_sons = std::move(novos);
+    if (tocar) som::tocar(n, 100);
+    _rc_pintar_sons();
+    _rc_atualizar_estado();
+}
+
+void TelaEditor::_rc_pintar_sons()
+{
+    for (auto& [n, b] : _rc_btns_sons) {
+        if (!b) continue;
+        const bool escolhido = std::find(_rc_sons.begin(), _rc_sons.end(), n) != _rc_sons.end();
+        const int raio = std::max(4, b->width() / 6);
+        if (escolhido)
+            b->setStyleSheet(QStringLiteral("QPushButton{background:#1B365D;color:#F8F4EC;border:2px solid #B5894A;"
+                                            "border-radius:%1px;}QPushButton:hover:enabled{background:#2a4d7a;}"
+                                            "QPushButton:disabled{color:%2;}")
+                                 .arg(raio)
+                                 .arg(ui::css("gray50")));
+        else
+            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;}"
+                                            "QPushButton:hover:enabled{background:%4;}")
+                                 .arg(ui::css("gray22"), ui::css("gray60"))
+                                 .arg(raio)
+                                 .arg(ui::css("gray28")));
+    }
+}
+
+void TelaEditor::_rc_atualizar_estado()
+{
+    if (!_rc_lbl_estado) return;
+    const std::string quando = t(_rc_esquema && *_rc_esquema == "EXT" ? "editor.rc_quando_ext" : "editor.rc_quando_ponto");
+    const std::size_t k = _rc_sons.size();
+    QString texto;
+    const char* cor = "gray70";
+    if (k == 0) {
+        texto = tq("editor.rc_estado_nenhum");
+        cor = "#E57373";
+    } else if (k == 1) {
+        texto = tq("editor.rc_estado_um", {{"n", _rc_sons[0]}, {"quando", quando}});
+    } else {
+        texto = tq("editor.rc_estado_sorteio", {{"k", k}, {"quando", quando}});
+    }
+    _rc_lbl_estado->setText(texto);
+    _rc_lbl_estado->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ui::css(cor)));
+}
+
+void TelaEditor::_rc_usar_sons_anterior()
+{
+    const int i = _fase_selecionada;
+    if (_somente_leitura || i < 1 || i - 1 >= static_cast<int>(_dados_fases.size())) return;
+    const json cfg = reforco::config_da_fase(_dados_fases[static_cast<std::size_t>(i - 1)]);
+    std::vector<int> sons;
+    for (const auto& s : cfg["sons"]) sons.push_back(s.get<int>());
+    if (sons.empty()) {
+        if (_rc_lbl_estado) {
+            _rc_lbl_estado->setText(tq("editor.rc_anterior_sem_sons"));
+            _rc_lbl_estado->setStyleSheet(QStringLiteral("color:#E57373;background:transparent;"));
+        }
+        return;
+    }
+    _rc_sons = sons;
+    _rc_pintar_sons();
+    _rc_atualizar_estado();
+}
+
+void TelaEditor::_rc_ouvir_escolhidos()
+{
+    QPointer<TelaEditor> eu(this);
+    for (const auto& [atraso, n] : agenda_ouvir(_rc_sons, [](int id) { return som::duracao(id); })) {
+        const int id = n;
+        // Timers of the main window: they outlive the editor and check it themselves.
+        utils::after(app, atraso, [eu, id] {
+            if (eu) eu->_rc_tocar_se_aberto(id);
+        });
+    }
+}
+
+void TelaEditor::_rc_tocar_se_aberto(int n)
+{
+    if (_saindo) return;
+    som::tocar(n, 100);
+}
+
+std::optional<json> TelaEditor::_rc_atual() const
+{
+    if (!_rc_vars || _rc_vars->empty()) return std::nullopt;
+    json sons = json::array();
+    for (int n : _rc_sons) sons.push_back(n);
+    return json{{"espiral", _rc_vars->at("espiral")},
+                {"som", _rc_vars->at("som")},
+                {"sons", sons},
+                {"brilho", _rc_vars->at("brilho")},
+                {"mais1", _rc_vars->at("mais1")}};
+}
+
+void TelaEditor::_rc_ao_mudar_esquema(const std::string& novo)
+{
+    const auto atual = _rc_atual();
+    if (!atual) return;
+    const json rc = reforco::trocar_esquema(*atual, _rc_esquema ? *_rc_esquema : novo, novo);
+    json base = json::object();
+    if (_fase_selecionada >= 0 && _fase_selecionada < static_cast<int>(_dados_fases.size()) &&
+        _dados_fases[static_cast<std::size_t>(_fase_selecionada)].is_object())
+        base = _dados_fases[static_cast<std::size_t>(_fase_selecionada)];
+    base["esquema"] = novo;
+    base["reforco_condicionado"] = rc;
+    _construir_aba_rc(base);
+}
+
+}  // namespace veltramond::telas::editor

@@ -1,0 +1,88 @@
+#include "telas/editor/tela_editor_ui.h"
+
+#include <QFrame>
+#include <QLayout>
+
+#include "telas/cores.h"
+
+namespace veltramond::telas::editor::ui {
+
+QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
+                   std::string_view hover, int raio, std::string_view cor_texto)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setFont(fonte(tam, negrito));
+    b->setCursor(Qt::PointingHandCursor);
+    // Room at the sides, so that a button sized by its text never clips it.
+    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto) + QStringLiteral("QPushButton{padding:0 12px;}"));
+    return b;
+}
+
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda, int largura_borda)
+{
+    static int seq = 0;
+    auto* f = new QFrame(pai);
+    const QString nome = QStringLiteral("q%1").arg(++seq);
+    f->setObjectName(nome);
+    QString qss = QStringLiteral("QFrame#%1{background:%2;border-radius:%3px;").arg(nome, css(cor)).arg(raio);
+    if (largura_borda > 0) qss += QStringLiteral("border:%1px solid %2;").arg(largura_borda).arg(css(borda));
+    f->setStyleSheet(qss + QStringLiteral("}"));
+    return f;
+}
+
+void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baixo, int stretch, Qt::Alignment alin)
+{
+    auto* caixa = new QWidget(lay->parentWidget());
+    caixa->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(caixa);
+    h->setContentsMargins(esq, cima, dir, baixo);
+    h->setSpacing(0);
+    w->setParent(caixa);
+    if (alin) h->addWidget(w, 0, alin);
+    else h->addWidget(w);
+    lay->addWidget(caixa, stretch);
+}
+
+QString estilo_marcas()
+{
+    return QStringLiteral("QCheckBox::indicator,QRadioButton::indicator{width:16px;height:16px;border:2px solid %1;background:transparent;}"
+                          "QCheckBox::indicator{border-radius:4px;}QRadioButton::indicator{border-radius:10px;}"
+                          "QCheckBox::indicator:checked,QRadioButton::indicator:checked{background:#1B365D;border-color:#B5894A;}"
+                          "QCheckBox::indicator:hover,QRadioButton::indicator:hover{border-color:#2a4d7a;}"
+                          "QCheckBox::indicator:disabled,QRadioButton::indicator:disabled{border-color:%2;}")
+        .arg(css("gray50"), css("gray30"));
+}
+
+QPushButton* botao_ajuda(QWidget* pai, int tam)
+{
+    auto* b = new QPushButton(QStringLiteral(" ? "), pai);
+    b->setFont(fonte(tam, true));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+                         .arg(css("gray25")));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+void descartar(QWidget* w)
+{
+    if (!w) return;
+    if (auto* pai = w->parentWidget(); pai && pai->layout()) pai->layout()->removeWidget(w);
+    w->hide();
+    w->deleteLater();
+}
+
+void limpar(QWidget* w)
+{
+    if (!w) return;
+    for (QWidget* filho : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) descartar(filho);
+}
+
+QVBoxLayout* coluna(QWidget* conteudo)
+{
+    auto* v = qobject_cast<QVBoxLayout*>(conteudo->layout());
+    if (v) v->setSpacing(0);
+    return v;
+}
+
+}  // namespace veltramond::telas::editor::ui

@@ -1,0 +1,49 @@
+#pragma once
+// Small builders shared by the editor screen's files: colours, fonts,
+// buttons, spacing wrappers, inline help and clearing a tab.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include "telas/execucao/estilo.h"
+#include "telas/utils.h"
+
+namespace veltramond::telas::editor::ui {
+
+using execucao::css;
+using execucao::fonte;
+
+// A rounded push button with fill, hover and text colours.
+QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
+                   std::string_view hover, int raio, std::string_view cor_texto = "white");
+
+// A frame with a fill colour and corner radius (by object name, so children keep theirs).
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio = 0, std::string_view borda = {}, int largura_borda = 0);
+
+// Adds `w` to a vertical layout with paddings left/right and above/below.
+void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baixo, int stretch = 0,
+               Qt::Alignment alin = {});
+
+// Style of the marks of check boxes and radio buttons: a bordered square or
+// circle, filled navy when on.
+QString estilo_marcas();
+
+// The " ? " help button of a field label.
+QPushButton* botao_ajuda(QWidget* pai, int tam);
+
+// Hides and schedules for deletion every child widget of `w` (a widget may
+// be the one whose signal is running, so nothing is deleted at once).
+void limpar(QWidget* w);
+void descartar(QWidget* w);
+
+// The vertical layout of a scrolling frame's content.
+QVBoxLayout* coluna(QWidget* conteudo);
+
+}  // namespace veltramond::telas::editor::ui

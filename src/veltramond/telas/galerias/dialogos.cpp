@@ -1,0 +1,130 @@
+#include "telas/galerias/dialogos.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "telas/cores.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+
+namespace veltramond::telas::galerias {
+
+namespace {
+QString cor(const char* nome) {
+    if (QByteArray(nome) == "transparent") return QStringLiteral("transparent");
+    return cores::qcor(nome).name();
+}
+std::function<std::optional<std::string>(const QString&)>& respondedor() {
+    static std::function<std::optional<std::string>(const QString&)> f;
+    return f;
+}
+}  // namespace
+
+void _responder_nomes(std::function<std::optional<std::string>(const QString&)> f) { respondedor() = std::move(f); }
+
+QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte, bool negrito,
+                  const char* alinhamento) {
+    return QStringLiteral("QPushButton, QToolButton { background:%1; color:%3; border:none; border-radius:%4px;"
+                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
+                          " QPushButton:hover, QToolButton:hover { background:%2; }")
+        .arg(cor(fundo), cor(hover), cor(texto))
+        .arg(raio)
+        .arg(fonte)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento));
+}
+
+QString css_rotulo(const char* c, int fonte, bool negrito, const char* fundo, int raio) {
+    return QStringLiteral("QLabel { color:%1; font-size:%2px; font-weight:%3; background:%4; border-radius:%5px; }")
+        .arg(cor(c))
+        .arg(fonte)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), cor(fundo))
+        .arg(raio);
+}
+
+QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
+                   int largura, int altura, int raio, int fonte, bool negrito) {
+    auto* b = new QPushButton(texto, pai);
+    b->setStyleSheet(css_botao(fundo, hover, cor_texto, raio, fonte, negrito));
+    // The width is a floor: a longer translation widens the button instead of being cut.
+    if (largura > 0) b->setMinimumWidth(largura);
+    if (altura > 0) b->setFixedHeight(altura);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt) {
+    if (respondedor()) return respondedor()(titulo);
+    QDialog dlg(pai ? pai->window() : nullptr);
+    dlg.setWindowTitle(titulo);
+    dlg.setFixedSize(340, 140);
+    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    auto* lay = new QVBoxLayout(&dlg);
+    lay->setContentsMargins(16, 16, 16, 12);
+    auto* lbl = new QLabel(prompt, &dlg);
+    lbl->setStyleSheet(css_rotulo("gray85", 13));
+    lay->addWidget(lbl);
+    auto* entrada = new QLineEdit(&dlg);
+    entrada->setFixedWidth(280);
+    entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
+    lay->addWidget(entrada);
+    auto* linha = new QHBoxLayout;
+    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
+    auto* ok = botao(&dlg, i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
+    linha->addWidget(cancelar);
+    linha->addSpacing(6);
+    linha->addWidget(ok);
+    linha->addStretch();
+    lay->addLayout(linha);
+    QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    QObject::connect(entrada, &QLineEdit::returnPressed, &dlg, &QDialog::accept);
+    entrada->setFocus();
+    QTimer::singleShot(50, &dlg, [&dlg, entrada] {
+        dlg.activateWindow();
+        entrada->setFocus();
+    });
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return entrada->text().toStdString();
+}
+
+std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
+    if (respondedor()) return respondedor()(i18n::tq("editor.mover_titulo"));
+    QDialog dlg(pai ? pai->window() : nullptr);
+    dlg.setWindowTitle(i18n::tq("editor.mover_titulo"));
+    const int n = static_cast<int>(destinos.size());
+    dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
+    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    auto* lay = new QVBoxLayout(&dlg);
+    lay->setContentsMargins(16, 12, 16, 12);
+    auto* lbl = new QLabel(i18n::tq("editor.mover_escolher"), &dlg);
+    lbl->setStyleSheet(css_rotulo("gray70", 13));
+    lay->addWidget(lbl);
+    auto* scroll = new utils::CTkScrollRapido(&dlg);
+    auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
+    std::optional<std::string> escolhido;
+    for (const auto& [rotulo, valor] : destinos) {
+        auto* b = botao(scroll->conteudo(), rotulo, "gray30", "#1565C0", "white", 0, 36, 8, 13);
+        b->setStyleSheet(css_botao("gray30", "#1565C0", "white", 8, 13, false, "left"));
+        if (col) col->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &escolhido, v = valor] {
+            escolhido = v;
+            dlg.accept();
+        });
+    }
+    if (col) col->addStretch();
+    lay->addWidget(scroll, 1);
+    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
+    QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
+    lay->addWidget(cancelar);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return escolhido;
+}
+
+}  // namespace veltramond::telas::galerias

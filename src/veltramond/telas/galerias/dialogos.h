@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces both galleries share: button and label styles from the
+// toolkit colour names, the one-line name dialog and the move dialog.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace veltramond::telas::galerias {
+
+// Style sheet of a flat button: fill, hover, text colour (colour names as
+// the screens write them), corner radius and font size in pixels.
+QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte, bool negrito = false,
+                  const char* alinhamento = "center");
+QString css_rotulo(const char* cor, int fonte, bool negrito = false, const char* fundo = "transparent", int raio = 0);
+QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
+                   int largura, int altura, int raio, int fonte, bool negrito = false);
+
+// Asks for one name (340×140, modal). nullopt when cancelled or closed.
+// `resposta_teste` answers without showing anything (tests).
+std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt);
+
+// Tests: while set, pedir_nome and escolher_destino return its answers.
+void _responder_nomes(std::function<std::optional<std::string>(const QString& titulo)> f);
+
+// The move dialog: one button per destination (label, value); nullopt when
+// cancelled. Width 320, height min(420, 70 + 46 × n).
+std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos);
+
+}  // namespace veltramond::telas::galerias

@@ -1,0 +1,182 @@
+#pragma once
+// The picture gallery: the pool of stimulus pictures with its sub-folders,
+// a grid of thumbnails built in batches, the ordered choice of up to nine
+// pictures for a phase, import, moves, trash, and the protection of the
+// pictures that locked experiments use.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QFrame>
+#include <QPixmap>
+#include <QPointer>
+
+#include "telas/galerias/nucleo.h"
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace veltramond::telas::utils {
+class CTkScrollRapido;
+}
+
+namespace veltramond::telas::galerias {
+
+struct ResumoImportacao;
+
+class GaleriaEstimulos : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int MAX_ESTIM = 9;
+    static constexpr int _LOTE_CELULAS = 4;
+    static constexpr int _IMPORT_TARGET_W = 245;
+    static constexpr int _IMPORT_TARGET_H = 165;
+
+    using AoMudar = std::function<void(std::vector<std::string>)>;
+
+    explicit GaleriaEstimulos(QWidget* parent, std::vector<std::string> estimulos_salvos = {}, int font_label = 13,
+                              int font_ajuda = 11, int btn_h = 36, int sh = 768, int sw = 1920,
+                              bool mostrar_faixa = true, AoMudar on_change = {},
+                              std::optional<MapaUso> uso_figuras = std::nullopt);
+    ~GaleriaEstimulos() override;
+
+    // The choice, in the order it was made (a new list each time).
+    std::vector<std::string> get_estimulos() const;
+    // Replaces the choice with the given paths that are files now; does not
+    // call on_change.
+    void set_estimulos(const std::vector<std::string>& estimulos);
+
+    // A picture fitted into a square of `tamanho` on the placeholder grey,
+    // centred, never enlarged.
+    static QImage _fit_square(const QImage& img, QSize tamanho);
+
+    // ---- what the panel is made of (read by tests and the editor) ----
+    QSize TAM_THUMB;
+    int _tam_faixa = 0;
+    int _alt_grid = 0;
+    int _btn_barra_h = 0;
+    int _sidebar_w = 0;
+    int COLS_GRID = 3;
+    std::string _erro_pasta;
+    std::string _subpasta_atual;
+    std::vector<std::string> _estimulos;
+    int _galeria_token = 0;
+    int _last_larg = 0;
+
+    struct Celula {
+        QFrame* cell = nullptr;
+        QToolButton* btn = nullptr;
+        QLabel* lbl = nullptr;
+        QPushButton* btn_mov = nullptr;
+        QPushButton* btn_del = nullptr;
+        QLabel* badge = nullptr;
+        std::string caminho;
+        int linha = -1;
+        int coluna = -1;
+    };
+    std::map<int, Celula> _cell_cache;
+    std::map<std::string, QPointer<QToolButton>> _botoes_thumb;
+    std::map<std::string, QPixmap> _img_refs_small;
+
+    fs::path _pasta_atual() const;
+    std::vector<std::string> _arquivos_pasta() const;
+    fs::path _caminho_completo(const std::string& arquivo) const;
+    std::vector<std::string> _listar_subpastas() const;
+    std::optional<int> _numero_estimulo(const std::string& caminho) const;
+
+    void _selecionar_subpasta(const std::string& nome);
+    void _atualizar_galeria();
+    void _atualizar_forcado();
+    void _toggle(const std::string& caminho);
+
+    // Picture state from the usage map read when the panel was built.
+    const dados::gerenciador::UsoFigura* _info_uso(const std::string& caminho) const;
+    bool _eh_protegida(const std::string& caminho) const;
+
+    // Writes; each refuses on a read-only pool, on a protected picture and
+    // when the usage map cannot be read again just before the change.
+    bool _somente_leitura_pasta();
+    void _mover_figura(const std::string& caminho);
+    bool _fazer_mover(const std::string& caminho, const std::string& destino_sub);
+    void _excluir_figura(const std::string& caminho);
+    void _restaurar_figura(const std::string& caminho);
+    void _excluir_permanente(const std::string& caminho);
+    void _nova_subpasta();
+    bool _criar_subpasta(const std::string& digitado);
+    void _importar();
+    void _importar_arquivos();
+    void _importar_pasta();
+    // Converts the files into the current folder on a worker, with a progress
+    // dialog; the grid is rebuilt when it ends. Returns at once.
+    void _converter_e_importar(const std::vector<std::string>& arquivos);
+    // Runs `fn` with the window's always-on-top off and its grab released.
+    void _dialogo(const std::function<void()>& fn);
+
+    // Tests: what the last import reported, and whether one is running.
+    std::function<void(const ResumoImportacao&)> _ao_fim_importacao;
+    bool _importando = false;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void _construir();
+    QString _css_grade() const;
+    void _recalcular_colunas();
+    void _recalcular_colunas_impl();
+    void _atualizar_sidebar();
+    void _atualizar_faixa();
+    void _processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token);
+    void _renderizar_lixeira(const std::vector<std::string>& arquivos);
+    QPixmap _thumb(const std::string& caminho, QToolButton* btn_ref);
+    QPixmap _thumb_small(const std::string& caminho);
+    void _aplicar_estado_protecao(Celula& c);
+    void _dialogo_protegida(const std::string& caminho);
+    void _estilizar_botao(QToolButton* b, const std::optional<int>& num);
+    Celula _nova_celula(int indice);
+    void _limpar_area();
+    bool _uso_atual_permite(const std::string& caminho);
+
+    AoMudar _on_change;
+    bool _mostrar_faixa = true;
+    std::optional<MapaUso> _uso_figuras;  // nullopt: could not be read
+    int _font_label = 13;
+    int _font_ajuda = 11;
+    int _sh = 768;
+
+    QPushButton* _btn_lixeira_barra = nullptr;
+    utils::CTkScrollRapido* _sidebar = nullptr;
+    utils::CTkScrollRapido* _area_grid = nullptr;
+    QWidget* _grade = nullptr;
+    QGridLayout* _layout_grade = nullptr;
+    QFrame* _faixa = nullptr;
+    QWidget* _frame_selecionados = nullptr;
+    QGridLayout* _layout_sel = nullptr;
+    QLabel* _lbl_vazio = nullptr;
+    QTimer* _job_recalc_cols = nullptr;
+};
+
+// The stand-alone selection window: a gallery with Cancel and Confirm.
+class TelaGaleriaEstimulos : public QDialog {
+    Q_OBJECT
+public:
+    TelaGaleriaEstimulos(QWidget* master, const std::vector<std::string>& estimulos_atuais, int sh, int sw,
+                         int font_label, int font_ajuda, int btn_h,
+                         std::function<void(std::vector<std::string>)> on_confirmar);
+    GaleriaEstimulos* _galeria = nullptr;
+    void _confirmar();
+
+private:
+    std::function<void(std::vector<std::string>)> _on_confirmar;
+};
+
+}  // namespace veltramond::telas::galerias

@@ -1,0 +1,380 @@
+// The picture gallery's grid: cells reused by position and built in small
+// batches, thumbnails decoded on the two workers, protection badges, and the
+// trash view.
+#include <set>
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "telas/cores.h"
+#include "telas/editor/modulo.h"
+#include "telas/galerias/dialogos.h"
+#include "telas/galerias/galeria_estimulos.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "telas/widgets_scroll.h"
+
+namespace veltramond::telas::galerias {
+
+using editor::LIXEIRA_FIGURAS;
+using i18n::tq;
+
+namespace {
+const char* PROP_CAMINHO = "_caminho_thumb";
+
+std::string u8(const fs::path& p) {
+    const auto u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+QString cortar_nome(const std::string& nome, int n) {
+    const QString q = QString::fromStdString(nome);
+    const auto cps = q.toUcs4();
+    if (cps.size() <= n) return q;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), n) + QStringLiteral("\u2026");
+}
+void repolir(QWidget* w) {
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+QString cor(const char* nome) { return cores::qcor(nome).name(); }
+}  // namespace
+
+// One sheet for every cell: a style sheet per widget would be parsed again
+// for each of a thousand cells and stall the interface thread.
+QString GaleriaEstimulos::_css_grade() const {
+    const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
+    return QStringLiteral(
+               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; font-weight:bold; }"
+               "QToolButton#thumb:hover { background:%2; }"
+               "QToolButton#thumb[sel=\"true\"] { background:#1565C0; }"
+               "QToolButton#thumb[sel=\"true\"]:hover { background:#1E88E5; }"
+               "QToolButton#lixo { background:%3; border:none; border-radius:8px; }"
+               "QLabel#nome { color:%4; font-size:%5px; background:transparent; }"
+               "QLabel#nome_lixo { color:%4; font-size:%6px; background:transparent; }"
+               "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
+               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#restaurar { background:%10; color:white; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:#1565C0; }"
+               "QPushButton#del:hover, QPushButton#perm:hover { background:#B71C1C; }"
+               "QPushButton#mov[protegida=\"true\"] { background:%3; color:#B5894A; }"
+               "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
+               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
+               "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
+        .arg(cor("gray25"), cor("gray35"), cor("gray22"), cor("gray50"))
+        .arg(_font_ajuda)
+        .arg(fp)
+        .arg(cor("gray45"), cor("gray20"))
+        .arg(h / 4)
+        .arg(cor("gray30"))
+        .arg(fb);
+}
+
+QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
+    QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    if (rgb.width() > tamanho.width() || rgb.height() > tamanho.height())
+        rgb = rgb.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage fundo(tamanho, QImage::Format_RGB888);
+    fundo.fill(QColor(38, 38, 38));
+    QPainter p(&fundo);
+    p.drawImage((tamanho.width() - rgb.width()) / 2, (tamanho.height() - rgb.height()) / 2, rgb);
+    p.end();
+    return fundo;
+}
+
+QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
+    const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
+    if (!chave) return {};
+    if (auto img = editor::_CACHE_THUMBS().buscar(*chave)) return img->isNull() ? QPixmap() : QPixmap::fromImage(*img);
+    const QPixmap ph = editor::_get_placeholder(TAM_THUMB);
+    QPointer<GaleriaEstimulos> eu(this);
+    QPointer<QToolButton> alvo(btn_ref);
+    const QSize tam = TAM_THUMB;
+    editor::_THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam] {
+        QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
+        QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
+        editor::_CACHE_THUMBS().guardar(k, pronta);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (pronta.isNull() || !app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [eu, alvo, c, pronta] {
+                if (!eu) return;
+                QToolButton* b = alvo;
+                if (!b) {
+                    const auto it = eu->_botoes_thumb.find(c);
+                    if (it != eu->_botoes_thumb.end()) b = it->second;
+                }
+                if (b && b->property(PROP_CAMINHO).toString() == QString::fromStdString(c))
+                    b->setIcon(QIcon(QPixmap::fromImage(pronta)));
+            },
+            Qt::QueuedConnection);
+    });
+    return ph;
+}
+
+QPixmap GaleriaEstimulos::_thumb_small(const std::string& c) {
+    if (auto it = _img_refs_small.find(c); it != _img_refs_small.end()) return it->second;
+    const QSize tam(_tam_faixa, _tam_faixa);
+    QPixmap r;
+    if (const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam)) {
+        auto img = editor::_CACHE_THUMBS().buscar(*chave);
+        if (!img || img->isNull()) {
+            const QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
+            if (!lida.isNull()) {
+                img = _fit_square(lida, tam);
+                editor::_CACHE_THUMBS().guardar(*chave, *img);
+            }
+        }
+        if (img && !img->isNull()) r = QPixmap::fromImage(*img);
+    }
+    _img_refs_small[c] = r;
+    return r;
+}
+
+void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num) {
+    b->setText(num ? QString::number(*num) : QString());
+    if (b->property("sel").toBool() != num.has_value() || !b->property("sel").isValid()) {
+        b->setProperty("sel", num.has_value());
+        repolir(b);
+    }
+}
+
+void GaleriaEstimulos::_limpar_area() {
+    for (auto& [i, c] : _cell_cache) c.cell->deleteLater();
+    _cell_cache.clear();
+    while (auto* item = _layout_grade->takeAt(0)) {
+        if (auto* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    _lbl_vazio = nullptr;
+}
+
+void GaleriaEstimulos::_atualizar_galeria() {
+    ++_galeria_token;
+    _atualizar_sidebar();
+    auto arquivos = std::make_shared<const std::vector<std::string>>(_arquivos_pasta());
+    _botoes_thumb.clear();
+    if (_subpasta_atual == LIXEIRA_FIGURAS) {
+        _limpar_area();
+        _renderizar_lixeira(*arquivos);
+        return;
+    }
+    if (arquivos->empty()) {
+        _limpar_area();
+        _lbl_vazio = new QLabel(tq("editor.sem_figuras"), _grade);
+        _lbl_vazio->setObjectName(QStringLiteral("vazio"));
+        _lbl_vazio->setAlignment(Qt::AlignCenter);
+        _layout_grade->addWidget(_lbl_vazio, 0, 0);
+        _atualizar_faixa();
+        return;
+    }
+    if (_lbl_vazio) {
+        _lbl_vazio->deleteLater();
+        _lbl_vazio = nullptr;
+    }
+    // Anything in the grid that is not a cached cell (the trash view's cells).
+    std::set<QWidget*> em_cache;
+    for (const auto& [k, c] : _cell_cache) em_cache.insert(c.cell);
+    for (int i = _layout_grade->count() - 1; i >= 0; --i) {
+        QWidget* w = _layout_grade->itemAt(i)->widget();
+        if (w && !em_cache.count(w)) {
+            _layout_grade->removeWidget(w);
+            w->deleteLater();
+        }
+    }
+    const int n = static_cast<int>(arquivos->size());
+    for (auto it = _cell_cache.begin(); it != _cell_cache.end();) {
+        if (it->first >= n) {
+            _layout_grade->removeWidget(it->second.cell);
+            it->second.cell->deleteLater();
+            it = _cell_cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    _processar_lote(arquivos, 0, _galeria_token);
+}
+
+GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
+    Celula c;
+    c.cell = new QFrame(_grade);
+    auto* l = new QVBoxLayout(c.cell);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    c.btn = new QToolButton(c.cell);
+    c.btn->setObjectName(QStringLiteral("thumb"));
+    c.btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    c.btn->setIconSize(TAM_THUMB);
+    c.btn->setFixedSize(TAM_THUMB.width() + 10, TAM_THUMB.height() + 22);
+    c.btn->setCursor(Qt::PointingHandCursor);
+    l->addWidget(c.btn, 0, Qt::AlignHCenter);
+    c.lbl = new QLabel(c.cell);
+    c.lbl->setTextFormat(Qt::PlainText);
+    c.lbl->setObjectName(QStringLiteral("nome"));
+    c.lbl->setAlignment(Qt::AlignCenter);
+    l->addWidget(c.lbl);
+    const int h = std::max(18, _sh / 54);
+    c.btn_mov = new QPushButton(tq("editor.mover_fig_btn"), c.cell);
+    c.btn_del = new QPushButton(tq("editor.excluir_fig_btn"), c.cell);
+    c.btn_mov->setObjectName(QStringLiteral("mov"));
+    c.btn_del->setObjectName(QStringLiteral("del"));
+    for (auto* b : {c.btn_mov, c.btn_del}) {
+        b->setFixedSize(TAM_THUMB.width() + 10, h);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+    l->addWidget(c.btn_mov, 0, Qt::AlignHCenter);
+    l->addWidget(c.btn_del, 0, Qt::AlignHCenter);
+    l->addStretch();  // a hidden Delete leaves the rest in place
+    c.btn->setIcon(QIcon(editor::_get_placeholder(TAM_THUMB)));
+    // One connection per button; the path it acts on is read when clicked.
+    connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
+    return c;
+}
+
+void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token) {
+    if (token != _galeria_token) return;
+    const int n = static_cast<int>(arquivos->size());
+    const int fim = std::min(inicio + _LOTE_CELULAS, n);
+    bool criou_novo = false;
+    for (int i = inicio; i < fim; ++i) {
+        const std::string nome = (*arquivos)[static_cast<std::size_t>(i)];
+        const std::string c = u8(_caminho_completo(nome));
+        auto it = _cell_cache.find(i);
+        if (it == _cell_cache.end()) {
+            it = _cell_cache.emplace(i, _nova_celula(i)).first;
+            criou_novo = true;
+        }
+        Celula& cel = it->second;
+        cel.caminho = c;
+        cel.btn->setProperty(PROP_CAMINHO, QString::fromStdString(c));
+        const QPixmap px = _thumb(c, cel.btn);
+        cel.btn->setIcon(px.isNull() ? (criou_novo ? QIcon(editor::_get_placeholder(TAM_THUMB)) : QIcon()) : QIcon(px));
+        _estilizar_botao(cel.btn, _numero_estimulo(c));
+        cel.lbl->setText(cortar_nome(nome, 16));
+        _aplicar_estado_protecao(cel);
+        // A cell already in the layout moves only when the columns changed.
+        if (cel.linha != i / COLS_GRID || cel.coluna != i % COLS_GRID) {
+            _layout_grade->removeWidget(cel.cell);
+            cel.linha = i / COLS_GRID;
+            cel.coluna = i % COLS_GRID;
+            _layout_grade->addWidget(cel.cell, cel.linha, cel.coluna);
+        }
+        cel.cell->show();
+        _botoes_thumb[c] = cel.btn;
+    }
+    if (fim < n) {
+        QPointer<GaleriaEstimulos> eu(this);
+        QTimer::singleShot(criou_novo ? 35 : 0, this, [eu, arquivos, fim, token] {
+            if (eu) eu->_processar_lote(arquivos, fim, token);
+        });
+    } else {
+        _atualizar_faixa();
+    }
+}
+
+const dados::gerenciador::UsoFigura* GaleriaEstimulos::_info_uso(const std::string& c) const {
+    if (!_uso_figuras) return nullptr;
+    return info_uso(*_uso_figuras, fs::path(std::u8string(c.begin(), c.end())));
+}
+
+bool GaleriaEstimulos::_eh_protegida(const std::string& c) const {
+    const auto* u = _info_uso(c);
+    return u && u->travado;
+}
+
+void GaleriaEstimulos::_aplicar_estado_protecao(Celula& c) {
+    const auto* uso = _info_uso(c.caminho);
+    const bool protegida = uso && uso->travado;
+    if (c.badge) {
+        c.badge->deleteLater();
+        c.badge = nullptr;
+    }
+    disconnect(c.btn_mov, &QPushButton::clicked, nullptr, nullptr);
+    disconnect(c.btn_del, &QPushButton::clicked, nullptr, nullptr);
+    const std::string caminho = c.caminho;
+    auto criar_badge = [&](const char* nome, const QString& texto) {
+        // Floats over the thumbnail's top-right corner, outside the cell's stack.
+        auto* b = new QLabel(texto, c.btn);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAlignment(Qt::AlignCenter);
+        b->setFixedSize(18, 18);
+        b->move(c.btn->width() - 18 - 4, 4);
+        b->show();
+        c.badge = b;
+    };
+    if (c.btn_mov->property("protegida").toBool() != protegida) {
+        c.btn_mov->setProperty("protegida", protegida);
+        repolir(c.btn_mov);
+    }
+    if (protegida) {
+        c.btn_mov->setText(QStringLiteral("\U0001F512 ") + tq("editor.fig_protegida"));
+        connect(c.btn_mov, &QPushButton::clicked, this, [this, caminho] { _dialogo_protegida(caminho); });
+        c.btn_del->hide();
+        criar_badge("badge_trava", QStringLiteral("\U0001F512"));
+    } else {
+        c.btn_mov->setText(tq("editor.mover_fig_btn"));
+        connect(c.btn_mov, &QPushButton::clicked, this, [this, caminho] { _mover_figura(caminho); });
+        c.btn_del->show();
+        connect(c.btn_del, &QPushButton::clicked, this, [this, caminho] { _excluir_figura(caminho); });
+        if (uso) criar_badge("badge_uso", QStringLiteral("\u25CF"));
+    }
+}
+
+void GaleriaEstimulos::_dialogo_protegida(const std::string& c) {
+    const auto* uso = _info_uso(c);
+    std::vector<std::string> nomes;
+    if (uso) nomes = !uso->nomes_travados.empty() ? uso->nomes_travados : uso->nomes;
+    const auto u = fs::path(std::u8string(c.begin(), c.end())).filename().u8string();
+    utils::dialogo_info(this, tq("editor.fig_protegida_msg",
+                                 {{"nome", std::string(u.begin(), u.end())}, {"exps", lista_marcada(nomes)}}));
+}
+
+void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arquivos) {
+    if (arquivos.empty()) {
+        auto* l = new QLabel(tq("editor.lixeira_vazia"), _grade);
+        l->setObjectName(QStringLiteral("vazio"));
+        l->setAlignment(Qt::AlignCenter);
+        _layout_grade->addWidget(l, 0, 0);
+        return;
+    }
+    const int h = std::max(18, _sh / 54);
+    for (std::size_t i = 0; i < arquivos.size(); ++i) {
+        const std::string c = u8(_caminho_completo(arquivos[i]));
+        auto* cell = new QFrame(_grade);
+        auto* l = new QVBoxLayout(cell);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(1);
+        auto* b = new QToolButton(cell);
+        b->setIconSize(TAM_THUMB);
+        b->setFixedSize(TAM_THUMB.width() + 10, TAM_THUMB.height() + 10);
+        b->setObjectName(QStringLiteral("lixo"));
+        b->setProperty(PROP_CAMINHO, QString::fromStdString(c));
+        const QPixmap px = _thumb(c, b);
+        if (!px.isNull()) b->setIcon(QIcon(px));
+        l->addWidget(b, 0, Qt::AlignHCenter);
+        auto* nome = new QLabel(cortar_nome(arquivos[i], 12), cell);
+        nome->setTextFormat(Qt::PlainText);
+        nome->setAlignment(Qt::AlignCenter);
+        nome->setObjectName(QStringLiteral("nome_lixo"));
+        l->addWidget(nome);
+        auto* rest = new QPushButton(tq("editor.restaurar_fig"), cell);
+        auto* perm = new QPushButton(tq("editor.excluir_perm_fig"), cell);
+        rest->setObjectName(QStringLiteral("restaurar"));
+        perm->setObjectName(QStringLiteral("perm"));
+        for (auto* x : {rest, perm}) x->setFixedSize(TAM_THUMB.width() + 10, h);
+        l->addWidget(rest, 0, Qt::AlignHCenter);
+        l->addWidget(perm, 0, Qt::AlignHCenter);
+        connect(rest, &QPushButton::clicked, this, [this, c] { _restaurar_figura(c); });
+        connect(perm, &QPushButton::clicked, this, [this, c] { _excluir_permanente(c); });
+        _layout_grade->addWidget(cell, static_cast<int>(i) / COLS_GRID, static_cast<int>(i) % COLS_GRID);
+    }
+}
+
+}  // namespace veltramond::telas::galerias

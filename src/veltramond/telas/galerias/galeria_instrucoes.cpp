@@ -1,0 +1,364 @@
+// The text gallery's panel: sizes, widget tree, sidebar and file list, the
+// text in use, import and trash.
+#include "telas/galerias/galeria_instrucoes.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "telas/cores.h"
+#include "telas/editor/modulo.h"
+#include "telas/galerias/dialogos.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "telas/widgets_scroll.h"
+
+namespace veltramond::telas::galerias {
+
+using i18n::tq;
+
+namespace {
+fs::path p8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+std::string u8(const fs::path& p) {
+    const auto u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+void esvaziar(QWidget* w) {
+    auto* lay = w->layout();
+    while (auto* item = lay->takeAt(0)) {
+        if (auto* x = item->widget()) x->deleteLater();
+        delete item;
+    }
+}
+}  // namespace
+
+GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_salvo, const std::string& pasta,
+                                     int font_label, int font_ajuda, int btn_h, int sh)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("GaleriaInstrucoes"));
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }")
+                      .arg(cores::qcor("gray18").name()));
+    _pasta_raiz = pasta.empty() ? editor::PASTA_INSTRUCOES() : p8(pasta);
+    _font_label = font_label;
+    _font_ajuda = font_ajuda;
+    _btn_h = btn_h;
+    _sh = sh;
+    _alt_lista = std::max(120, sh / 6);
+    _btn_barra_h = std::max(24, sh / 40);
+    _sidebar_w = std::max(90, sh / 10);
+    _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
+    _construir();
+    _atualizar_lista();
+    if (!texto_salvo.empty()) {
+        _texto_atual = cortar_linhas(texto_salvo, _LIMITE_LINHAS);
+        _atualizar_previa();
+    }
+}
+
+std::string GaleriaInstrucoes::get_texto() const { return aparar(_texto_atual); }
+
+void GaleriaInstrucoes::_construir() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4;
+    auto* barra = new QFrame(this);
+    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray22").name()));
+    auto* lb = new QHBoxLayout(barra);
+    lb->setContentsMargins(10, 6, 8, 6);
+    auto* titulo = new QLabel(tq("editor.instrucoes_disponiveis"), barra);
+    titulo->setStyleSheet(css_rotulo("gray55", fa));
+    lb->addWidget(titulo);
+    lb->addStretch();
+    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), "gray30", "gray25", "white", std::max(90, _sh / 10), h, r, fa);
+    auto* b_lix = botao(barra, tq("editor.lixeira_fig"), "gray30", "#B71C1C", "white", std::max(70, _sh / 14), h, r, fa);
+    auto* b_novo = botao(barra, tq("editor.nova_instrucao"), "gray35", "gray30", "white", std::max(110, _sh / 9), h, r, fa);
+    auto* b_imp = botao(barra, tq("editor.importar_instrucao"), "#1565C0", "#0D47A1", "white", std::max(80, _sh / 12), h, r, fa);
+    for (auto* b : {b_sub, b_lix, b_novo, b_imp}) lb->addWidget(b);
+    connect(b_sub, &QPushButton::clicked, this, [this] { _nova_subpasta(); });
+    connect(b_lix, &QPushButton::clicked, this, [this] { _selecionar_subpasta(LIXEIRA); });
+    connect(b_novo, &QPushButton::clicked, this, [this] { _nova_instrucao(); });
+    connect(b_imp, &QPushButton::clicked, this, [this] { _importar(); });
+    raiz->addWidget(barra);
+
+    auto* corpo = new QWidget(this);
+    auto* lc = new QHBoxLayout(corpo);
+    lc->setContentsMargins(6, 6, 6, 6);
+    lc->setSpacing(6);
+    _sidebar = new utils::CTkScrollRapido(corpo, QStringLiteral("gray22"));
+    _sidebar->setFixedWidth(_sidebar_w);
+    _sidebar->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
+    lc->addWidget(_sidebar);
+    _area_lista = new utils::CTkScrollRapido(corpo, QStringLiteral("gray14"));
+    _area_lista->setMinimumHeight(_alt_lista);
+    _area_lista->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
+    lc->addWidget(_area_lista, 1);
+    raiz->addWidget(corpo, 1);
+
+    auto* sep = new QFrame(this);
+    sep->setFixedHeight(1);
+    sep->setStyleSheet(QStringLiteral("background:%1;").arg(cores::qcor("gray30").name()));
+    raiz->addWidget(sep);
+
+    auto* caixa = new QFrame(this);
+    caixa->setObjectName(QStringLiteral("caixa_previa"));
+    caixa->setStyleSheet(QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cores::qcor("gray20").name()));
+    auto* lcx = new QVBoxLayout(caixa);
+    lcx->setContentsMargins(8, 6, 8, 8);
+    auto* cab = new QHBoxLayout;
+    auto* tp = new QLabel(tq("editor.visualizacao_instrucao"), caixa);
+    tp->setStyleSheet(css_rotulo("gray55", fa, true));
+    cab->addWidget(tp);
+    cab->addStretch();
+    const int he = std::max(24, _sh / 40);
+    auto* b_ed = botao(caixa, tq("editor.editar_texto_instrucao"), "#1565C0", "#0D47A1", "white", std::max(100, _sh / 10), he, he / 4, fa);
+    b_ed->setObjectName(QStringLiteral("btn_editar_texto"));
+    connect(b_ed, &QPushButton::clicked, this, [this] { _abrir_editor_texto(); });
+    cab->addWidget(b_ed);
+    lcx->addLayout(cab);
+    _lbl_previa = new QLabel(caixa);
+    _lbl_previa->setTextFormat(Qt::PlainText);
+    _lbl_previa->setWordWrap(true);
+    _lbl_previa->setMaximumWidth(600);
+    _lbl_previa->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    _lbl_previa->setStyleSheet(css_rotulo("gray75", _font_label) + QStringLiteral("QLabel{padding:0 2px;}"));
+    lcx->addWidget(_lbl_previa);
+    raiz->addWidget(caixa);
+    raiz->setContentsMargins(0, 0, 0, 0);
+}
+
+fs::path GaleriaInstrucoes::_pasta_atual() const {
+    return _subpasta_atual.empty() ? _pasta_raiz : _pasta_raiz / p8(_subpasta_atual);
+}
+std::vector<std::string> GaleriaInstrucoes::_listar_subpastas() const { return listar_subpastas(_pasta_raiz, LIXEIRA); }
+std::vector<std::string> GaleriaInstrucoes::_arquivos_pasta() const { return arquivos_texto(_pasta_atual()); }
+fs::path GaleriaInstrucoes::_caminho_completo(const std::string& arquivo) const { return _pasta_atual() / p8(arquivo); }
+
+void GaleriaInstrucoes::_atualizar_sidebar() {
+    esvaziar(_sidebar->conteudo());
+    auto* lay = qobject_cast<QBoxLayout*>(_sidebar->conteudo()->layout());
+    auto entrada = [&](const QString& texto, const std::string& valor, bool lixeira) {
+        const bool atual = _subpasta_atual == valor;
+        auto* b = new QPushButton(texto, _sidebar->conteudo());
+        b->setFixedHeight(28);
+        const char* fundo = lixeira ? (atual ? "#B71C1C" : "gray28") : (atual ? "#1565C0" : "gray30");
+        const char* hover = lixeira ? "#7F0000" : (atual ? "#0D47A1" : "gray25");
+        b->setStyleSheet(css_botao(fundo, hover, "white", 7, _font_ajuda, atual, "left"));
+        connect(b, &QPushButton::clicked, this, [this, valor] { _selecionar_subpasta(valor); });
+        lay->addWidget(b);
+    };
+    entrada(tq("galerias.raiz_textos"), std::string(), false);
+    for (const auto& s : _listar_subpastas()) entrada(QString::fromStdString(s), s, false);
+    auto* sep = new QFrame(_sidebar->conteudo());
+    sep->setFixedHeight(1);
+    sep->setStyleSheet(QStringLiteral("background:%1;").arg(cores::qcor("gray35").name()));
+    lay->addWidget(sep);
+    entrada(tq("editor.lixeira_fig"), LIXEIRA, true);
+    lay->addStretch();
+}
+
+void GaleriaInstrucoes::_atualizar_lista() {
+    _atualizar_sidebar();
+    auto* cont = _area_lista->conteudo();
+    esvaziar(cont);
+    auto* lay = qobject_cast<QBoxLayout*>(cont->layout());
+    const auto arquivos = _arquivos_pasta();
+    const bool lixeira = _subpasta_atual == LIXEIRA;
+    const int fa = _font_ajuda;
+    if (arquivos.empty()) {
+        auto* l = new QLabel(tq(lixeira ? "editor.lixeira_instrucao_vazia" : "editor.sem_instrucoes_pasta"), cont);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(css_rotulo("gray45", fa) + QStringLiteral("QLabel{padding:20px;}"));
+        lay->addWidget(l);
+        lay->addStretch();
+        return;
+    }
+    const int bw = std::max(70, _sh / 13), bh = std::max(28, _sh / 35), br = bh / 4, bww = std::max(150, _sh / 6);
+    for (const auto& nome : arquivos) {
+        const fs::path c = _caminho_completo(nome);
+        auto* linha = new QFrame(cont);
+        linha->setObjectName(QStringLiteral("linha_arquivo"));
+        linha->setStyleSheet(QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cores::qcor("gray20").name()));
+        auto* ll = new QHBoxLayout(linha);
+        ll->setContentsMargins(8, 6, 8, 6);
+        auto* bloco = new QVBoxLayout;
+        auto* ln = new QLabel(QString::fromStdString(nome), linha);
+        ln->setTextFormat(Qt::PlainText);
+        ln->setStyleSheet(css_rotulo("gray85", fa, true));
+        bloco->addWidget(ln);
+        const std::string prev = _preview(c);
+        if (!prev.empty()) {
+            auto* lp = new QLabel(QString::fromStdString(prev), linha);
+            lp->setTextFormat(Qt::PlainText);
+            lp->setStyleSheet(css_rotulo("gray50", std::max(9, fa - 2)));
+            bloco->addWidget(lp);
+        }
+        ll->addLayout(bloco, 1);
+        QPushButton* b1 = nullptr;
+        QPushButton* b2 = nullptr;
+        if (lixeira) {
+            b1 = botao(linha, tq("editor.restaurar_fig"), "gray30", "#1565C0", "white", bw, bh, br, fa);
+            b2 = botao(linha, tq("editor.excluir_perm_fig"), "gray20", "#B71C1C", "gray50", bww, bh, br, fa);
+            connect(b1, &QPushButton::clicked, this, [this, c] { _restaurar(c); });
+            connect(b2, &QPushButton::clicked, this, [this, c] { _excluir_permanente(c); });
+        } else {
+            b1 = botao(linha, tq("editor.usar_instrucao"), "#2E7D32", "#1B5E20", "white", bw, bh, br, fa);
+            b2 = botao(linha, tq("editor.excluir_instrucao"), "gray20", "#B71C1C", "gray50", bw, bh, br, fa);
+            connect(b1, &QPushButton::clicked, this, [this, c] { _usar(c); });
+            connect(b2, &QPushButton::clicked, this, [this, c] { _excluir(c); });
+        }
+        ll->addWidget(b1);
+        ll->addSpacing(6);
+        ll->addWidget(b2);
+        lay->addWidget(linha);
+    }
+    lay->addStretch();
+}
+
+void GaleriaInstrucoes::_selecionar_subpasta(const std::string& nome) {
+    _subpasta_atual = nome;
+    _atualizar_lista();
+}
+
+bool GaleriaInstrucoes::_somente_leitura_pasta() {
+    if (_erro_pasta.empty()) return false;
+    utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
+    return true;
+}
+
+bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
+    const auto nome = nome_simples(digitado);
+    if (!nome) return false;
+    std::error_code ec;
+    fs::create_directories(_pasta_raiz / p8(*nome), ec);
+    if (ec) {
+        utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        return false;
+    }
+    _subpasta_atual = *nome;
+    _atualizar_lista();
+    return true;
+}
+
+void GaleriaInstrucoes::_nova_subpasta() {
+    if (_somente_leitura_pasta()) return;
+    QWidget* janela = window();
+    utils::no_topo(janela, false);
+    const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
+    utils::no_topo(janela, true);
+    if (r) _criar_subpasta(*r);
+}
+
+void GaleriaInstrucoes::_atualizar_previa() {
+    const std::string t = aparar(_texto_atual);
+    _lbl_previa->setText(t.empty() ? tq("editor.sem_instrucao") : QString::fromStdString(t));
+}
+
+std::string GaleriaInstrucoes::_preview(const fs::path& caminho) const {
+    const auto l = ler_arquivo(caminho);
+    return l.ok ? linha_previa(l.texto) : std::string();
+}
+
+bool GaleriaInstrucoes::_usar(const fs::path& caminho) {
+    const auto l = ler_arquivo(caminho);
+    if (!l.ok) {
+        utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
+                                     {{"nome", u8(caminho.filename())}, {"motivo", i18n::t("galerias.leitura_" + l.erro)}}));
+        return false;
+    }
+    _texto_atual = cortar_linhas(l.texto, _LIMITE_LINHAS);
+    _atualizar_previa();
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para_atual(const std::vector<fs::path>& arquivos) {
+    std::vector<std::pair<std::string, std::string>> falhas;
+    const fs::path destino = _pasta_atual();
+    std::error_code ec;
+    fs::create_directories(destino, ec);
+    for (const auto& a : arquivos) {
+        const std::string nome = u8(a.filename());
+        if (ec) {
+            falhas.emplace_back(nome, ec.message());
+            continue;
+        }
+        if (nome_ocupado(destino, nome)) {
+            falhas.emplace_back(nome, i18n::t("galerias.nome_ocupado"));
+            continue;
+        }
+        std::error_code ec2;
+        // copy_file without overwrite refuses an existing target.
+        fs::copy_file(a, destino / a.filename(), fs::copy_options::none, ec2);
+        if (ec2) {
+            falhas.emplace_back(nome, ec2.message());
+            continue;
+        }
+        fs::last_write_time(destino / a.filename(), fs::last_write_time(a, ec2), ec2);
+    }
+    return falhas;
+}
+
+void GaleriaInstrucoes::_importar() {
+    if (_somente_leitura_pasta()) return;
+    QWidget* janela = window();
+    utils::no_topo(janela, false);
+    const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
+                            tq("galerias.filtro_todos") + QStringLiteral(" (*)");
+    const QStringList lista = QFileDialog::getOpenFileNames(this, tq("editor.importar_instrucao_titulo"), QString(), filtros);
+    utils::no_topo(janela, true);
+    if (lista.isEmpty()) return;
+    std::vector<fs::path> arquivos;
+    for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));
+    const auto falhas = _copiar_para_atual(arquivos);
+    _atualizar_lista();
+    if (!falhas.empty()) {
+        QString msg = tq("galerias.importacao_textos_falhas", {{"n", static_cast<int>(falhas.size())}});
+        for (const auto& [nome, motivo] : falhas)
+            msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") + QString::fromStdString(motivo);
+        utils::dialogo_erro(this, msg);
+    }
+}
+
+bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
+    const std::string nome = u8(caminho.filename());
+    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
+                                                       tq("editor.excluir_fig_msg", {{"nome", nome}})))
+        return false;
+    const fs::path lixeira = _pasta_raiz / LIXEIRA;
+    std::error_code ec;
+    fs::create_directories(lixeira, ec);
+    std::string erro = ec ? ec.message() : std::string();
+    if (ec || !mover_para_pasta(caminho, lixeira, RegraNome::carimbada, &erro)) {
+        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
+        return false;
+    }
+    _atualizar_lista();
+    return true;
+}
+
+bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
+    std::string erro;
+    if (!mover_para_pasta(caminho, _pasta_raiz, RegraNome::carimbada, &erro)) {
+        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
+        return false;
+    }
+    _atualizar_lista();
+    return true;
+}
+
+bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool perguntar) {
+    const std::string nome = u8(caminho.filename());
+    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
+                                                       tq("galerias.apagar_texto_msg", {{"nome", nome}})))
+        return false;
+    std::error_code ec;
+    if (!fs::remove(caminho, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (ec) utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    _atualizar_lista();
+    return !ec;
+}
+
+}  // namespace veltramond::telas::galerias

@@ -1,0 +1,19 @@
+# The experiment editor screen: its widget-free model, the save that never
+# duplicates or orphans a record, and the screen itself offscreen.
+vt_teste(testes_editor_tela_modelo
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_modelo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_gravacao_repetida.cpp
+  LIBS vt_editor_tela_modelo vt_fases)
+
+vt_teste(testes_editor_tela
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+  LIBS vt_editor_tela vt_app
+  GUI)
+
+# A staff member's walk through the built program on its own Xvfb, with
+# real X input (xdotool) and screenshots. Skipped where those are absent.
+vt_teste(teste_editor_x
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_editor_x.cpp
+  LIBS vt_fundacao vt_experimentos vt_instituicao Qt6::Gui)
+add_dependencies(teste_editor_x Veltramond)

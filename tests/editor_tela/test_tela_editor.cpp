@@ -1,0 +1,455 @@
+// The editor screen offscreen inside the real main window: what a record
+// becomes in the widgets and back in the store, the phase list's rules, the
+// balloon, the pre-test round trip and the way out.
+#include <filesystem>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/editor/tela_editor_pecas.h"
+#include "telas/fases/registro.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace ed = veltramond::telas::editor;
+namespace ger = veltramond::dados::gerenciador;
+namespace ut = veltramond::telas::utils;
+using veltramond::telas::i18n::t;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+class TelaEd : public ::testing::Test {
+protected:
+    static inline veltramond::VeltramondApp* app = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        veltramond::telas::i18n::carregar("pt");
+        for (const char* amb : {"aula", "pesquisa"}) {
+            for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
+            for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
+        }
+        app->sessao["perfil"] = "professor";
+        app->sessao["ambiente"] = "aula";
+        app->sessao["eh_responsavel"] = false;
+        app->sessao.erase("pre_teste");
+        app->sessao.erase("pre_teste_origem");
+        dialogos_.clear();
+        ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
+            dialogos_.push_back(p.msg.toStdString());
+            return std::string();
+        });
+        fs::create_directories(ger::PASTA_FIGURAS());
+        for (const char* nome : {"a.png", "b.png", "c.png"}) {
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(Qt::darkCyan);
+            img.save(QString::fromStdString((ger::PASTA_FIGURAS() / nome).string()));
+        }
+    }
+    void TearDown() override
+    {
+        ut::_responder_dialogos(nullptr);
+        app->navegar("perfil");
+        vt_app_teste::esperar_ate([] { return false; }, 0.2);
+    }
+
+    static std::string fig(const char* nome) { return (ger::PASTA_FIGURAS() / nome).string(); }
+
+    // A phase record as the form writes it.
+    static J fase(const std::string& esquema, J params, std::vector<std::string> figs)
+    {
+        veltramond::telas::fases::CamposFase c;
+        c.esquema = esquema;
+        c.params = std::move(params);
+        for (std::size_t i = 0; i < figs.size(); ++i) c.posicoes[i] = figs[i];
+        c.criterio_reforcos = esquema == "EXT" ? "" : "10";
+        c.sem_criterio_reforcos = esquema == "EXT";
+        c.pasta_figuras = ger::PASTA_FIGURAS().string();
+        J r = veltramond::telas::fases::montar_registro(c);
+        r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
+        return r;
+    }
+
+    ed::TelaEditor* abrir(const J& exp = nullptr, int w = 1920, int h = 1080)
+    {
+        app->_sw = w;
+        app->_sh = h;
+        app->resize(w, h);
+        app->navegar("editor", {{"experimento", exp}});
+        auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+        EXPECT_NE(tela, nullptr);
+        if (!tela) return nullptr;
+        tela->resize(w, h);
+        EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_overlay_carga.isNull(); }, 10))
+            << "the loading cover stayed";
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        return tela;
+    }
+
+    static void capturar(QWidget* w, const std::string& nome)
+    {
+        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
+        fs::create_directories(pasta);
+        QApplication::processEvents();
+        w->grab().save(QString::fromStdString((pasta / nome).string()));
+    }
+
+    std::vector<std::string> dialogos_;
+};
+
+TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->_dados_fases.size(), 1u);
+    EXPECT_EQ(tela->_fase_selecionada, 0);
+    EXPECT_NE(tela->_frame_fase_atual(), nullptr);
+    EXPECT_EQ(tela->_tabs->tabText(tela->_tabs->currentIndex()), QString::fromStdString(t("editor.aba_fase")));
+    EXPECT_TRUE(tela->entry_nome->text().isEmpty());
+    EXPECT_FALSE(tela->_somente_leitura);
+    EXPECT_NE(tela->_btn_salvar, nullptr);
+    // The default conditioned reinforcement of a new phase, as the tab shows it.
+    const auto rc = tela->_rc_atual();
+    ASSERT_TRUE(rc);
+    EXPECT_EQ((*rc)["sons"], J({1, 4, 8}));
+    EXPECT_EQ((*rc)["mais1"], true);
+    EXPECT_EQ(tela->_registro_atual(), J({{"frequencia", "acumulada"}, {"por_minuto", false}}));
+}
+
+TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
+{
+    J exp = ger::criar("aula", "Travado");
+    exp["travado"] = true;
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")})});
+    auto* tela = abrir(exp);
+    ASSERT_TRUE(tela);
+    EXPECT_TRUE(tela->_somente_leitura);
+    EXPECT_FALSE(tela->entry_nome->isEnabled());
+    EXPECT_EQ(tela->_btn_salvar, nullptr);
+    EXPECT_EQ(tela->_btn_salvar_ficar, nullptr);
+    EXPECT_TRUE(tela->_lbl_salvo.isNull());
+    EXPECT_NE(tela->_btn_pre_teste, nullptr);
+    EXPECT_FALSE(tela->_gravar());  // second barrier, silent
+    EXPECT_FALSE(tela->_box_erro_visivel);
+
+    app->sessao["eh_responsavel"] = true;
+    tela = abrir(exp);
+    ASSERT_TRUE(tela);
+    EXPECT_FALSE(tela->_somente_leitura);
+    EXPECT_TRUE(tela->entry_nome->isEnabled());
+    EXPECT_NE(tela->_btn_salvar, nullptr);
+}
+
+// Opening a stored experiment and saving it at once changes nothing it holds.
+TEST_F(TelaEd, EditarESalvarSemMudarDevolveOMesmoRegistro)
+{
+    J exp = ger::criar("aula", "Tres fases");
+    exp["nome_exibido"] = "Exibido";
+    exp["descricao"] = "Sobre o experimento";
+    exp["instrucoes"] = "Clique nas figuras.";
+    exp["registro"] = {{"frequencia", "absoluta"}, {"por_minuto", true}};
+    J f3 = fase("EXT", {{"ext_inatividade", "2"}}, {fig("c.png")});
+    f3["tipo_entre_fases"] = "Só texto";
+    f3["texto_entre_fases"] = "Fim da fase";
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}),
+                             fase("VI", {{"vi_media", "5"}, {"vi_lista", "3,5,7"}, {"vi_amplitude", "2"}}, {fig("b.png")}),
+                             f3});
+    ger::salvar("aula", exp);
+    const J antes = ger::listar("aula")[0];
+
+    auto* tela = abrir(antes);
+    ASSERT_TRUE(tela);
+    EXPECT_EQ(tela->entry_nome_exibido->text(), QStringLiteral("Exibido"));
+    ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString() << (dialogos_.empty() ? "" : dialogos_[0]);
+    const J depois = ger::listar("aula")[0];
+    for (const char* chave : {"id", "criado_em", "nome", "nome_exibido", "descricao", "instrucoes", "registro"})
+        EXPECT_EQ(depois[chave], antes[chave]) << chave;
+    ASSERT_EQ(depois["fases"].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const J& a = antes["fases"][i];
+        const J& d = depois["fases"][i];
+        for (auto it = a.begin(); it != a.end(); ++it)
+            EXPECT_EQ(d.value(it.key(), J()), it.value()) << "phase " << i + 1 << " key " << it.key();
+    }
+    EXPECT_EQ(ger::listar("aula").size(), 1u);
+}
+
+TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->_salvar_e_ficar();
+    EXPECT_TRUE(tela->_box_erro_visivel);  // no name yet
+    EXPECT_EQ(tela->_box_erro->toPlainText().toStdString(), t("editor.erro_nome"));
+    EXPECT_TRUE(ger::listar("aula").empty());
+
+    tela->entry_nome->setText(QStringLiteral("  Primeiro  "));
+    tela->_form_fase->mini_grade->_ao_confirmar({fig("a.png")});
+    tela->_salvar_e_ficar();
+    EXPECT_FALSE(tela->_box_erro_visivel) << tela->_box_erro->toPlainText().toStdString();
+    EXPECT_FALSE(tela->_lbl_salvo->text().isEmpty());
+    tela->entry_nome->setText(QStringLiteral("Renomeado"));
+    tela->_salvar_e_ficar();
+    const auto lista = ger::listar("aula");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["nome"], "Renomeado");
+    EXPECT_EQ(lista[0]["fases"][0]["num_figuras"], 1);
+}
+
+// With phases 1 to 4 and phase 2 open, removing and moving keep the open phase.
+TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
+{
+    J exp = ger::criar("aula", "Quatro");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("a.png")}),
+                             fase("FI", {{"fi_segundos", "3"}}, {fig("a.png")}), fase("DRL", {{"drl_segundos", "4"}}, {fig("a.png")})});
+    auto* tela = abrir(exp);
+    ASSERT_TRUE(tela);
+    const auto esquemas = [tela] {
+        std::string s;
+        for (const auto& f : tela->_dados_fases) s += f.value("esquema", std::string("?")) + " ";
+        return s;
+    };
+    tela->_mudar_para_fase(1);
+    tela->_remover_fase(0);
+    ASSERT_TRUE(tela->_balao);
+    EXPECT_EQ(tela->_lista_fases->_marcada_atual(), std::optional<int>(0));
+    tela->_fechar_balao();  // No: nothing removed, row unmarked
+    EXPECT_EQ(esquemas(), "FR VR FI DRL ");
+    EXPECT_EQ(tela->_lista_fases->_marcada_atual(), std::nullopt);
+
+    tela->_remover_fase(0);
+    auto* sim = tela->_balao->findChildren<QPushButton*>().back();
+    sim->click();
+    EXPECT_EQ(esquemas(), "VR FI DRL ");
+    EXPECT_EQ(tela->_fase_selecionada, 0);  // the same phase, one number lower
+    EXPECT_EQ(tela->_frame_fase_atual()->_indice_fase(), 1);
+
+    tela->_mover_fase(0, +1);
+    EXPECT_EQ(esquemas(), "FI VR DRL ");
+    EXPECT_EQ(tela->_fase_selecionada, 1);
+    tela->_mover_fase(2, +1);  // past the end: nothing
+    EXPECT_EQ(esquemas(), "FI VR DRL ");
+
+    while (tela->_dados_fases.size() < 10) tela->_adicionar_fase();
+    EXPECT_EQ(tela->_fase_selecionada, 9);
+    tela->_adicionar_fase();
+    EXPECT_EQ(tela->_dados_fases.size(), 10u);
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_EQ(dialogos_[0], t("editor.limite_fases"));
+    // The record handed to the editor keeps its own phases.
+    EXPECT_EQ(exp["fases"].size(), 4u);
+}
+
+TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    int fechou1 = 0, fechou2 = 0, sim2 = 0;
+    tela->_confirmar_em_balao("Um?\n\ndetalhe", [] {}, std::nullopt, [&] { ++fechou1; });
+    const QPoint fora = tela->mapToGlobal(QPoint(5, 5));
+    tela->_clique_fora_do_balao(fora);
+    EXPECT_TRUE(tela->_balao) << "a press within 50 ms must not close it";
+    tela->_confirmar_em_balao("Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
+    EXPECT_EQ(fechou1, 1);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_balao_armado; }, 2));
+    tela->_clique_fora_do_balao(tela->_balao->mapToGlobal(QPoint(3, 3)));
+    EXPECT_TRUE(tela->_balao) << "a press on the balloon keeps it";
+    // Escape with a balloon open only closes it.
+    tela->_confirmar_cancelar();
+    EXPECT_FALSE(tela->_balao);
+    EXPECT_EQ(fechou2, 1);
+    EXPECT_EQ(sim2, 0);
+    EXPECT_TRUE(tela->_dlg_sair.isNull());
+    EXPECT_EQ(fechou1, 1);
+}
+
+TEST_F(TelaEd, TextoEntreFasesVoltaAoRegistroDaFase)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->_var_tipo_entre->set("Só texto");
+    tela->_ao_mudar_tipo_entre("Só texto");
+    ASSERT_TRUE(tela->_galeria_entre);
+    EXPECT_FALSE(tela->_galeria_entre->isHidden());
+    tela->_salvar_fase_atual();
+    EXPECT_EQ(tela->_dados_fases[0]["tipo_entre_fases"], "Só texto");
+    EXPECT_EQ(tela->_dados_fases[0]["texto_entre_fases"], t("editor.fase_concluida_padrao"));
+    tela->_var_tipo_entre->set("Sem texto");
+    tela->_ao_mudar_tipo_entre("Sem texto");
+    EXPECT_TRUE(tela->_galeria_entre->isHidden());
+    tela->_salvar_fase_atual();
+    EXPECT_EQ(tela->_dados_fases[0]["texto_entre_fases"], "");
+}
+
+TEST_F(TelaEd, MudarEsquemaParaExtGuardaOMais1)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->_rc_ao_mudar_esquema("EXT");
+    const auto rc = tela->_rc_atual();
+    ASSERT_TRUE(rc);
+    EXPECT_EQ((*rc)["espiral"], false);
+    EXPECT_EQ((*rc)["som"], false);
+    EXPECT_EQ((*rc)["mais1"], true);
+    EXPECT_EQ(tela->_rc_esquema, std::optional<std::string>("EXT"));
+    tela->_rc_ao_mudar_esquema("CRF");
+    EXPECT_EQ((*tela->_rc_atual())["som"], true);
+    EXPECT_EQ((*tela->_rc_atual())["sons"], J({1, 4, 8}));
+}
+
+TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->entry_nome->setText(QStringLiteral("Ensaio"));
+    tela->entry_descricao->setPlainText(QStringLiteral("\n\nrascunho\n"));
+    tela->_galeria_instrucoes->_texto_atual = "Leia com calma.";  // the instructions screen then waits
+    tela->_form_fase->mini_grade->_ao_confirmar({fig("b.png")});
+    tela->_pre_teste();
+    EXPECT_EQ(app->_tela_atual, "instrucoes");
+    EXPECT_EQ(app->sessao["pre_teste"], true);
+    EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
+    const J rec = app->sessao["experimento"];
+    EXPECT_TRUE(rec["id"].is_null());
+    EXPECT_EQ(rec["descricao"], "rascunho");
+    EXPECT_EQ(rec["instrucoes"], "Leia com calma.");
+    EXPECT_TRUE(ger::listar("aula").empty()) << "a pre-test stores nothing";
+
+    tela = abrir(rec);
+    ASSERT_TRUE(tela);
+    EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Ensaio"));
+    EXPECT_EQ(tela->entry_descricao->toPlainText(), QStringLiteral("rascunho"));
+    ASSERT_EQ(tela->_dados_fases.size(), 1u);
+    EXPECT_EQ(tela->_dados_fases[0]["num_figuras"], 1);
+    ASSERT_TRUE(tela->_gravar());
+    EXPECT_EQ(ger::listar("aula").size(), 1u);  // a null id creates
+}
+
+TEST_F(TelaEd, SairPerguntaENaoGrava)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->entry_nome->setText(QStringLiteral("Descartado"));
+    tela->_confirmar_cancelar();
+    ASSERT_TRUE(tela->_dlg_sair);
+    tela->_dlg_sair->close();  // the close box answers No
+    vt_app_teste::esperar_ate([tela] { return tela->_dlg_sair.isNull(); }, 2);
+    EXPECT_EQ(app->_tela_atual, "editor");
+    EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Descartado"));
+
+    tela->_confirmar_cancelar();
+    ASSERT_TRUE(tela->_dlg_sair);
+    auto botoes = tela->_dlg_sair->findChildren<QPushButton*>();
+    ASSERT_EQ(botoes.size(), 2u);
+    botoes[1]->click();  // Yes
+    EXPECT_TRUE(tela->_saindo);
+    tela->_confirmar_cancelar();  // ignored while leaving
+    EXPECT_TRUE(tela->_dlg_sair.isNull());
+    ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "experimentos"; }, 3));
+    EXPECT_TRUE(ger::listar("aula").empty());
+}
+
+TEST_F(TelaEd, VisaoGeralGuardaAFaseAbertaAntes)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    tela->_form_fase->mini_grade->_ao_confirmar({fig("a.png"), fig("b.png")});
+    tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));
+    EXPECT_EQ(tela->_dados_fases[0]["num_figuras"], 2);
+    bool achou = false;
+    for (auto* l : tela->_aba("editor.aba_visao_geral")->findChildren<QLabel*>())
+        achou = achou || l->text().startsWith(QStringLiteral("F01  CRF"));
+    EXPECT_TRUE(achou);
+}
+
+TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    const fs::path fora = fs::path(veltramond::base::PASTA_APP()) / ".." / "fora.png";
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(fora.string())));
+
+    int chamadas = 0;
+    std::vector<std::string> recebido;
+    const auto pegar = [&](const std::vector<std::string>& l) {
+        ++chamadas;
+        recebido = l;
+    };
+    tela->_abrir_galeria_overlay({fig("a.png")}, pegar);
+    ASSERT_TRUE(tela->_overlay_galeria);
+    // Cancel: the first footer button; nothing is handed back.
+    QPushButton* cancelar = nullptr;
+    QPushButton* confirmar = nullptr;
+    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>()) {
+        if (b->text() == QString::fromStdString(t("comum.cancelar"))) cancelar = b;
+        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
+    }
+    ASSERT_TRUE(cancelar && confirmar);
+    cancelar->click();
+    EXPECT_EQ(chamadas, 0);
+
+    tela->_abrir_galeria_overlay({fora.string(), fig("b.png")}, pegar);
+    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>())
+        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
+    confirmar->click();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(recebido, std::vector<std::string>{fig("b.png")});
+}
+
+// Every tab at both reference screens, for looking at (build/capturas).
+TEST_F(TelaEd, CapturasDasAbas)
+{
+    J exp = ger::criar("pesquisa", "Olhar");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
+    app->sessao["ambiente"] = "pesquisa";
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        for (const char* idioma : {"pt", "en", "es"}) {
+            veltramond::telas::i18n::carregar(idioma);
+            auto* tela = abrir(exp, w, h);
+            ASSERT_TRUE(tela);
+            for (int i = 0; i < tela->_tabs->count(); ++i) {
+                tela->_tabs->setCurrentIndex(i);
+                vt_app_teste::esperar_ate([] { return false; }, 0.05);
+                capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_aba" + std::to_string(i + 1) + ".png");
+            }
+            tela->_remover_fase(1);
+            capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_balao.png");
+            tela->_fechar_balao();
+            tela->_abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
+            vt_app_teste::esperar_ate([] { return false; }, 0.3);
+            capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
+        }
+    }
+    veltramond::telas::i18n::carregar("pt");
+}
+
+}  // namespace

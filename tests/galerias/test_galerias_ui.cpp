@@ -1,0 +1,323 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "suporte/pasta_temporaria.h"
+#include "telas/editor/modulo.h"
+#include "telas/galerias/galeria_estimulos.h"
+#include "telas/galerias/galeria_instrucoes.h"
+#include "telas/galerias/importacao.h"
+#include "telas/utils.h"
+
+namespace gl = veltramond::telas::galerias;
+namespace ut = veltramond::telas::utils;
+namespace ed = veltramond::telas::editor;
+namespace fs = std::filesystem;
+using veltramond::dados::gerenciador::UsoFigura;
+
+namespace {
+
+std::string s8(const fs::path& p) { return p.string(); }
+
+void escrever(const fs::path& p, const std::string& conteudo) {
+    std::ofstream f(p, std::ios::binary);
+    f << conteudo;
+}
+std::string ler(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+fs::path figura(const fs::path& p, QColor cor = Qt::darkCyan) {
+    QImage img(60, 40, QImage::Format_RGB32);
+    img.fill(cor);
+    EXPECT_TRUE(img.save(QString::fromStdString(p.string())));
+    return p;
+}
+
+// Runs the event loop until `pronto` holds, for at most five seconds.
+bool ate(const std::function<bool()>& pronto) {
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!pronto()) {
+        if (std::chrono::steady_clock::now() > fim) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Answers every dialog with `resposta` and records the messages.
+struct Dialogos {
+    std::vector<QString> msgs;
+    std::string resposta = "sim";
+    Dialogos() {
+        ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
+            msgs.push_back(p.msg);
+            return resposta;
+        });
+    }
+    ~Dialogos() { ut::_responder_dialogos({}); }
+};
+
+class GaleriaFiguras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(ed::PASTA_FIGURAS());
+        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        gl::definir_fonte_uso([] { return gl::MapaUso{}; });
+    }
+    void TearDown() override {
+        gl::definir_fonte_uso({});
+        ed::_THUMB_EXECUTOR().waitForDone(10000);
+    }
+    fs::path raiz() const { return ed::PASTA_FIGURAS(); }
+};
+
+}  // namespace
+
+TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
+    std::vector<std::string> nomes{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "i.png", "j.png"};
+    std::vector<std::string> p;
+    for (const auto& n : nomes) p.push_back(s8(figura(raiz() / n)));
+    std::vector<std::vector<std::string>> avisos;
+    gl::GaleriaEstimulos g(nullptr, {p[0], s8(raiz() / "sumiu.png")}, 13, 11, 36, 768, 1366, false,
+                           [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); }, gl::MapaUso{});
+    EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{p[0]});  // the missing file is dropped
+    g._toggle(p[0]);
+    EXPECT_TRUE(g.get_estimulos().empty());
+    g._atualizar_galeria();
+    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 10; }));
+    g._toggle(p[0]);
+    g._toggle(p[1]);
+    g._toggle(p[2]);
+    g._toggle(p[1]);
+    EXPECT_EQ(avisos.back(), (std::vector<std::string>{p[0], p[2]}));
+    EXPECT_EQ(g._botoes_thumb[p[2]]->text(), QStringLiteral("2"));
+    EXPECT_EQ(g._botoes_thumb[p[1]]->text(), QString());
+    auto copia = g.get_estimulos();
+    copia.push_back("x");
+    EXPECT_EQ(g.get_estimulos().size(), 2u);
+    for (int i = 3; i < 10; ++i) g._toggle(p[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(g.get_estimulos().size(), 9u);
+    const auto n_avisos = avisos.size();
+    g._toggle(p[1]);  // a tenth pick is ignored
+    EXPECT_EQ(g.get_estimulos().size(), 9u);
+    EXPECT_EQ(avisos.size(), n_avisos);
+    EXPECT_EQ(g._numero_estimulo(p[9]), 9);
+
+    // set_estimulos keeps order and existing files, and does not notify.
+    g.set_estimulos({p[5], s8(raiz() / "nada.png"), p[4]});
+    EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{p[5], p[4]}));
+    EXPECT_EQ(avisos.size(), n_avisos);
+}
+
+TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
+    const auto trava = s8(figura(raiz() / "trava.png"));
+    const auto livre = s8(figura(raiz() / "livre.png"));
+    fs::create_directory(raiz() / "outra");
+    gl::MapaUso mapa;
+    mapa[gl::chave_uso(trava)] = UsoFigura{{"Exp A", "Exp B"}, {"Exp B"}, true};
+    gl::definir_fonte_uso([mapa] { return mapa; });
+    Dialogos d;
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {});
+    g._selecionar_subpasta("");
+    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 2; }));
+    for (const auto& [i, c] : g._cell_cache)
+        if (c.caminho == trava) {
+            EXPECT_TRUE(c.btn_del->isHidden());
+            EXPECT_NE(c.badge, nullptr);
+        }
+
+    g._excluir_figura(trava);
+    EXPECT_FALSE(g._fazer_mover(trava, "outra"));
+    EXPECT_TRUE(fs::exists(trava));
+    ASSERT_EQ(d.msgs.size(), 2u);  // only the protection box, twice
+    EXPECT_TRUE(d.msgs[0].contains(QStringLiteral("Exp B")));
+    EXPECT_FALSE(d.msgs[0].contains(QStringLiteral("Exp A")));
+
+    // The store's lists cannot be read: nothing may be moved or trashed.
+    gl::definir_fonte_uso([]() -> gl::MapaUso { throw std::runtime_error("ilegivel"); });
+    d.msgs.clear();
+    g._excluir_figura(livre);
+    EXPECT_FALSE(g._fazer_mover(livre, "outra"));
+    EXPECT_TRUE(fs::exists(livre));
+    EXPECT_EQ(d.msgs.size(), 2u);
+
+    // A lock set while the question was open is honoured.
+    gl::definir_fonte_uso([] { return gl::MapaUso{}; });
+    d.msgs.clear();
+    ut::_responder_dialogos([&](const ut::PedidoDialogo& p) {
+        d.msgs.push_back(p.msg);
+        gl::MapaUso agora;
+        agora[gl::chave_uso(livre)] = UsoFigura{{"Novo"}, {"Novo"}, true};
+        gl::definir_fonte_uso([agora] { return agora; });
+        return std::string("sim");
+    });
+    g._excluir_figura(livre);
+    EXPECT_TRUE(fs::exists(livre));
+}
+
+TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
+    const auto gato = s8(figura(raiz() / "gato.png", Qt::red));
+    const auto outro = s8(figura(raiz() / "outro.png"));
+    escrever(raiz() / "_lixeira" / "gato.png", "ja na lixeira");
+    Dialogos d;
+    gl::GaleriaEstimulos g(nullptr, {outro, gato}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g._selecionar_subpasta("");
+    g._excluir_figura(gato);
+    EXPECT_FALSE(fs::exists(gato));
+    EXPECT_EQ(ler(raiz() / "_lixeira" / "gato.png"), "ja na lixeira");
+    EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), 2u);
+    EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{outro});
+
+    // Restoring into a root that holds the name keeps both.
+    escrever(raiz() / "gato.png", "novo gato");
+    g._selecionar_subpasta("_lixeira");
+    std::string na_lixeira;
+    for (const auto& n : gl::arquivos_imagem(raiz() / "_lixeira"))
+        if (n != "gato.png") na_lixeira = n;
+    g._restaurar_figura(s8(raiz() / "_lixeira" / na_lixeira));
+    EXPECT_EQ(ler(raiz() / "gato.png"), "novo gato");
+    EXPECT_EQ(gl::arquivos_imagem(raiz()).size(), 3u);
+
+    // Moving numbers the name in the destination and keeps the choice's place.
+    fs::create_directory(raiz() / "sub");
+    escrever(raiz() / "sub" / "outro.png", "sub");
+    ASSERT_TRUE(g._fazer_mover(outro, "sub"));
+    EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{s8(raiz() / "sub" / "outro_1.png")});
+    EXPECT_EQ(ler(raiz() / "sub" / "outro.png"), "sub");
+
+    d.resposta = "nao";
+    const auto n_antes = gl::arquivos_imagem(raiz() / "_lixeira").size();
+    g._excluir_permanente(s8(raiz() / "_lixeira" / "gato.png"));
+    EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), n_antes);
+}
+
+TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
+    const fs::path fora = vt_teste::nova_pasta("fora");
+    figura(fora / "boa.png");
+    escrever(fora / "ruim.png", "nao e imagem");
+    Dialogos d;
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g._selecionar_subpasta("_lixeira");
+    std::optional<gl::ResumoImportacao> fim;
+    g._ao_fim_importacao = [&](const gl::ResumoImportacao& r) { fim = r; };
+    g._converter_e_importar({s8(fora / "boa.png"), s8(fora / "ruim.png")});
+    ASSERT_TRUE(ate([&] { return fim.has_value(); }));
+    EXPECT_EQ(fim->importadas, 1);
+    ASSERT_EQ(fim->falhas.size(), 1u);
+    EXPECT_EQ(fim->falhas[0].nome, "ruim.png");
+    EXPECT_TRUE(fs::exists(raiz() / "boa.jpg"));
+    EXPECT_TRUE(gl::arquivos_imagem(raiz() / "_lixeira").empty());
+    ASSERT_EQ(d.msgs.size(), 1u);
+    EXPECT_TRUE(d.msgs[0].contains(QStringLiteral("ruim.png")));
+}
+
+class GaleriaTextos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta = vt_teste::nova_pasta("textos");
+    }
+    fs::path pasta;
+};
+
+TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel) {
+    std::string trinta;
+    for (int i = 1; i <= 30; ++i) trinta += "linha " + std::to_string(i) + "\n";
+    gl::GaleriaInstrucoes g(nullptr, "  \n" + trinta, s8(pasta));
+    EXPECT_TRUE(fs::is_directory(pasta / "_lixeira"));
+    EXPECT_EQ(g.get_texto().substr(g.get_texto().size() - 8), "linha 24");  // blank first line counts
+
+    escrever(pasta / "velho.txt", "Instru\xE7\xF5" "es em Latin-1");
+    escrever(pasta / "bom.md", "\xEF\xBB\xBFPrimeira\r\nSegunda\r\n");
+    Dialogos d;
+    const std::string antes = g.get_texto();
+    EXPECT_FALSE(g._usar(pasta / "velho.txt"));
+    EXPECT_EQ(g.get_texto(), antes);
+    EXPECT_EQ(d.msgs.size(), 1u);
+    ASSERT_TRUE(g._usar(pasta / "bom.md"));
+    EXPECT_EQ(g.get_texto(), "Primeira\nSegunda");
+    EXPECT_EQ(g._lbl_previa->text(), QStringLiteral("Primeira\nSegunda"));
+}
+
+TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
+    Dialogos d;
+    gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
+    const std::string bruto = "caf\xE9 \xFF\xFE bytes";
+    escrever(pasta / "antigo.txt", bruto);
+    g._editar(pasta / "antigo.txt");
+    for (auto* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("editor_arquivo"));
+    EXPECT_EQ(ler(pasta / "antigo.txt"), bruto);
+    EXPECT_EQ(d.msgs.size(), 1u);
+
+    const auto novo = g._criar_instrucao("  aula 1 ");
+    ASSERT_TRUE(novo);
+    EXPECT_EQ(novo->filename(), "aula 1.txt");
+    EXPECT_EQ(fs::file_size(*novo), 0u);
+    ASSERT_TRUE(g._salvar_edicao(*novo, QStringLiteral("Ol\u00e1\n\n  fim  \n\n")));
+    EXPECT_EQ(ler(*novo), "Ol\xC3\xA1\n\n  fim  ");
+    EXPECT_EQ(g._criar_instrucao("aula 1.txt"), novo);  // an existing file is not emptied
+    EXPECT_EQ(ler(*novo), "Ol\xC3\xA1\n\n  fim  ");
+    EXPECT_FALSE(g._criar_instrucao("a/b"));
+    EXPECT_FALSE(g._salvar_edicao(pasta / "antigo.txt" / "x.txt", QStringLiteral("x")));  // parent is a file
+
+    // Trash and restore keep both files of one name.
+    escrever(pasta / "_lixeira" / "aula 1.txt", "na lixeira");
+    ASSERT_TRUE(g._excluir(*novo, false));
+    EXPECT_EQ(ler(pasta / "_lixeira" / "aula 1.txt"), "na lixeira");
+    EXPECT_EQ(gl::arquivos_texto(pasta / "_lixeira").size(), 2u);
+}
+
+TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
+    gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
+    g._abrir_editor_texto();
+    QPlainTextEdit* caixa = nullptr;
+    QPushButton* confirmar = nullptr;
+    for (auto* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("editor_texto_uso")) {
+            caixa = w->findChild<QPlainTextEdit*>(QStringLiteral("caixa"));
+            confirmar = w->findChild<QPushButton*>(QStringLiteral("btn_confirmar"));
+        }
+    ASSERT_TRUE(caixa && confirmar);
+    auto enter = [&] {
+        QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(caixa, &ev);
+    };
+    for (int i = 0; i < 30; ++i) enter();
+    EXPECT_EQ(caixa->blockCount(), 25);
+    // Pasted lines beyond the limit are cut from the end.
+    caixa->moveCursor(QTextCursor::Start);
+    caixa->insertPlainText(QStringLiteral("a\nb\nc\n"));
+    ASSERT_TRUE(ate([&] { return caixa->blockCount() == 25; }));
+    EXPECT_TRUE(caixa->toPlainText().startsWith(QStringLiteral("a\nb\nc\n")));
+    confirmar->click();
+    ASSERT_TRUE(ate([&] {
+        for (auto* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("editor_texto_uso") && w->isVisible()) return false;
+        return true;
+    }));
+    EXPECT_EQ(g.get_texto(), "a\nb\nc");
+}
+
+TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
+    const auto a = s8(figura(raiz() / "a.png"));
+    const auto b = s8(figura(raiz() / "b.png"));
+    std::optional<std::vector<std::string>> recebido;
+    auto* janela = new gl::TelaGaleriaEstimulos(nullptr, {b, s8(raiz() / "sumiu.png")}, 768, 1366, 13, 11, 36,
+                                                [&](std::vector<std::string> v) { recebido = std::move(v); });
+    EXPECT_EQ(janela->geometry(), QRect(171, 96, 1024, 576));
+    janela->_galeria->_toggle(a);
+    janela->_confirmar();
+    ASSERT_TRUE(recebido);
+    EXPECT_EQ(*recebido, (std::vector<std::string>{b, a}));
+}
