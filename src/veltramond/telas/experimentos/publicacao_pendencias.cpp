@@ -1,7 +1,9 @@
 // The Responsible Professor's pending authorizations inside the Experiments
 // screen: the Pending button's count, the pending view and its two actions.
+#include <algorithm>
 #include <thread>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,8 +57,11 @@ void PublicacaoTela::_carregar_pendencias_contagem()
         } catch (...) {
         }
         app->postar([eu, n, problema] {
-            if (eu && eu->tela_->_btn_pendencias)
-                eu->tela_->_btn_pendencias->setText(q(publicacao::_texto_btn_pendencias(n, problema)));
+            if (!eu || !eu->tela_->_btn_pendencias) return;
+            QPushButton* b = eu->tela_->_btn_pendencias;
+            b->setText(q(publicacao::_texto_btn_pendencias(n, problema)));
+            // The button has a fixed size; the count and warning mark must show whole.
+            b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
         });
     }).detach();
 }
