@@ -171,9 +171,19 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     EXPECT_TRUE(esperar([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
     tela->_restaurar(id);
     EXPECT_TRUE(esperar([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
+    // A locked experiment in the trash stays there when someone other than
+    // the Responsible Professor empties it, and the index must not hear
+    // that it was deleted.
+    const J preso = semear("preso");
+    const std::string id_preso = preso["id"];
+    indexar(id_preso, "lixeira");
+    ger::set_travado("aula", id_preso, true);
+    ger::excluir("aula", id_preso);
     ger::excluir("aula", id);
     tela->_limpar_lixeira();
     EXPECT_TRUE(esperar([&] { return status_no_index(id) == "deletado"; })) << status_no_index(id);
+    EXPECT_FALSE(esperar([&] { return status_no_index(id_preso) != "lixeira"; }, 0.5)) << status_no_index(id_preso);
+    ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
 
     // Without a group nothing leaves the machine.
     back.limpar_pedidos();
