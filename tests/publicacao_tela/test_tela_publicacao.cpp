@@ -417,6 +417,34 @@ TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)
     EXPECT_LE(utils::afters_pendentes(tela), 2);
 }
 
+// An experiment the lab sync brought is on the list when the banner announces it,
+// whichever way the result arrives (the poll or the cycle's own callback).
+TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
+{
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
+    auto* tela = abrir();
+    auto na_lista = [&](const std::string& id) {
+        for (const auto& c : tela->_lista->specs())
+            if (c.exp_id == id) return true;
+        return false;
+    };
+    // Arrived in the store behind the screen's back, as the cycle stores it.
+    const J a = semear("veio do lab");
+    ASSERT_FALSE(na_lista(a["id"]));
+    {
+        std::lock_guard trava(m);
+        resultado = std::make_pair(1, 0);
+    }
+    tela->_verificar_resultado_sync();
+    EXPECT_TRUE(na_lista(a["id"]));
+    EXPECT_FALSE(tela->_lbl_sync->text().isEmpty());
+
+    const J b = semear("veio depois");
+    ASSERT_FALSE(na_lista(b["id"]));
+    tela->_on_sync_concluido(1, 0);
+    EXPECT_TRUE(na_lista(b["id"]));
+}
+
 // Visibility on a campus changes that campus's entry only; the lock is the
 // Responsible Professor's alone, whatever calls the action.
 TEST_F(TelaPub, VisibilidadeNoCampusETrava)

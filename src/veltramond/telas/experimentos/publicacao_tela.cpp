@@ -323,7 +323,10 @@ void PublicacaoTela::_verificar_resultado_sync()
     }
     // Armed before the banner, so nothing the banner does can end the chain.
     armar_periodico();
-    if (r->first > 0 || r->second > 0) _exibir_banner_sync(r->first, r->second);
+    if (r->first > 0 || r->second > 0) {
+        tela_->_renderizar_lista();  // what the banner announces is on the list too
+        _exibir_banner_sync(r->first, r->second);
+    }
 }
 
 void PublicacaoTela::_disparar_sync_periodico()

@@ -201,7 +201,7 @@ public:
     void _carregar_mini_status();
     void _toggle_pendencias();
     void _sync_manual();
-    void _on_sync_concluido(int novos, int atualizados);  // sync thread
+    void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
     void _verificar_resultado_sync();
     void _toggle_disponivel(const json& exp);
     void _toggle_travado(const json& exp);

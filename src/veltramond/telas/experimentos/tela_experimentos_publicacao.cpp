@@ -34,7 +34,12 @@ void TelaExperimentos::_sync_manual()
 }
 
 // Already on the interface thread (the registration posts here).
-void TelaExperimentos::_on_sync_concluido(int novos, int atualizados) { _pub->_exibir_banner_sync(novos, atualizados); }
+// What the banner announces is on the list too.
+void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
+{
+    _renderizar_lista();
+    _pub->_exibir_banner_sync(novos, atualizados);
+}
 
 void TelaExperimentos::_verificar_resultado_sync() { _pub->_verificar_resultado_sync(); }
 
