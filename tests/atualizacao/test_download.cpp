@@ -82,6 +82,10 @@ protected:
                 res.set_content("nao ha", "text/plain");
             } else if (modo == "ok") {
                 res.set_content(corpo, "application/octet-stream");
+            } else if (modo == "assinado") {
+                const std::string caminho = req.matches[2];
+                const bool sig = caminho.size() > 4 && caminho.substr(caminho.size() - 4) == ".sig";
+                res.set_content(sig ? std::string(64, 'S') : corpo, "application/octet-stream");
             } else if (modo == "redir") {
                 res.set_redirect("/ok/destino.exe");
             } else if (modo == "lento") {
@@ -165,7 +169,13 @@ TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
     EXPECT_TRUE(ler(pasta / "Inst_v2.2.0.exe") == corpo);
     EXPECT_FALSE(fs::exists(pasta / "antigo.exe")) << "a new download empties the folder";
     EXPECT_FALSE(fs::exists(pasta / "Inst_v2.2.0.exe.part"));
+#ifdef _WIN32
     EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/Inst_v2.2.0.exe", "/ok/Instalador_Veltramond_v2.2.0.exe"}));
+#else
+    // The signature is asked for beside the address that delivered the file.
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/Inst_v2.2.0.exe", "/ok/Instalador_Veltramond_v2.2.0.exe",
+                                                 "/ok/Instalador_Veltramond_v2.2.0.exe.sig"}));
+#endif
     EXPECT_EQ(ua, "Veltramond-Updater/1.0");
     ASSERT_FALSE(progresso.empty());
     EXPECT_EQ(progresso.back().first, "100%  (0.3/0.3 MB)");
@@ -175,6 +185,24 @@ TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
     EXPECT_EQ(linhas[0], "download iniciado \u2014 versao 2.2.0");
     EXPECT_EQ(linhas[1], "destino: " + (pasta / "Inst_v2.2.0.exe").string());
 }
+
+#ifndef _WIN32
+// The detached signature lands beside the image; an answer too large to be a
+// signature is not kept.
+TEST_F(Baixar, AssinaturaSalvaAoLadoDaImagem)
+{
+    auto r = rodar(srv.url("/assinado/V.AppImage"));
+    EXPECT_EQ(r.tipo, "done");
+    EXPECT_TRUE(ler(pasta / "V.AppImage") == corpo);
+    EXPECT_EQ(ler(pasta / "V.AppImage.sig"), std::string(64, 'S'));
+
+    progresso.clear();
+    r = rodar(srv.url("/ok/V.AppImage"));
+    EXPECT_EQ(r.tipo, "done");
+    EXPECT_TRUE(ler(pasta / "V.AppImage") == corpo);
+    EXPECT_FALSE(fs::exists(pasta / "V.AppImage.sig"));
+}
+#endif
 
 TEST_F(Baixar, RedirecionamentoESemTamanhoAnunciado)
 {

@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "apoio.h"
+#include "atualizacao/assinatura_imagem.h"
+#include "suporte/chave_ed25519.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/i18n.h"
 
@@ -60,10 +63,12 @@ protected:
             return 4242;
         };
         ins::_definir_plataforma_para_testes(p);
+        ins::_definir_chave_publica_para_testes(chave.publica_base64());
         ::unsetenv("APPIMAGE");
     }
     ~TrocaLinux() override
     {
+        ins::_definir_chave_publica_para_testes({});
         ins::_definir_pasta_temp_para_testes({});
         ins::_definir_plataforma_para_testes({});
         ::unsetenv("APPIMAGE");
@@ -82,6 +87,12 @@ protected:
         else
             s.ok = ins::aplicar_linux(novo.string());
         return s;
+    }
+    // A new image with the publisher's signature beside it.
+    void escrever_assinada(const fs::path& p, const std::string& conteudo)
+    {
+        escrever(p, conteudo);
+        escrever(fs::path(p).concat(".sig"), chave.assinar(conteudo));
     }
     // The folders the swaps made under the temporary folder.
     std::vector<fs::path> privadas()
@@ -121,6 +132,7 @@ protected:
         return std::system((cmd + " >/dev/null 2>&1").c_str());
     }
 
+    vt_teste::ChaveEd25519 chave;
     fs::path pasta = vt_teste::nova_pasta("linux");
     fs::path temp = pasta / "tmp";
     std::vector<std::string> scripts;
@@ -178,7 +190,7 @@ TEST_F(TrocaLinux, ScriptELogEmPastaPrivadaCaminhosComoArgumentos)
     const fs::path atual = dificil / "Veltramond.AppImage";
     const fs::path novo = dificil / "novo $(id).AppImage";
     escrever(atual, "#!/bin/sh\nexit 0\n");
-    escrever(novo, imagem_executavel(true));
+    escrever_assinada(novo, imagem_executavel(true));
     ::setenv("APPIMAGE", atual.c_str(), 1);
 
     const auto s = aplicar(novo);
@@ -227,7 +239,7 @@ TEST_F(TrocaLinux, AnteriorFicaAteANovaIniciar)
         const fs::path novo = pasta / "updates" / "novo.AppImage";
         escrever(atual, "#!/bin/sh\nexit 0\n");
         fs::permissions(atual, fs::perms::owner_all);
-        escrever(novo, imagem_executavel(c.nova_inicia));
+        escrever_assinada(novo, imagem_executavel(c.nova_inicia));
         ::setenv("APPIMAGE", atual.c_str(), 1);
         ASSERT_TRUE(aplicar(novo, false).ok);
         ASSERT_EQ(rodar_script(pid_encerrado()), 0);
@@ -254,7 +266,7 @@ TEST_F(TrocaLinux, EsperaOProgramaTerminar)
     const fs::path atual = pasta / "Veltramond.AppImage";
     escrever(atual, "#!/bin/sh\nexit 0\n");
     const fs::path novo = pasta / "novo.AppImage";
-    escrever(novo, imagem_executavel(true));
+    escrever_assinada(novo, imagem_executavel(true));
     ::setenv("APPIMAGE", atual.c_str(), 1);
     ASSERT_TRUE(aplicar(novo, false).ok);
 
@@ -279,19 +291,82 @@ TEST_F(TrocaLinux, ImagemNovaAusenteMantemOProgramaAtual)
     const fs::path atual = pasta / "Veltramond.AppImage";
     escrever(atual, "#!/bin/sh\nexit 0\n");
     ::setenv("APPIMAGE", atual.c_str(), 1);
-    const auto s = aplicar(pasta / "sumiu.AppImage", false);
-    EXPECT_TRUE(s.ok);
-    auto l = log();
-    EXPECT_EQ(l[2], "exists       = False");
-    EXPECT_EQ(l[3], "size         = N/A bytes");
-    EXPECT_EQ(l[6].rfind("ERRO chmod: ", 0), 0u);
+    const fs::path novo = pasta / "sumiu.AppImage";
+    escrever_assinada(novo, imagem("novo"));
+    ASSERT_TRUE(aplicar(novo, false).ok);
+    // The download disappears before the script gets to it.
+    fs::remove(novo);
     ASSERT_EQ(rodar_script(pid_encerrado()), 0);
     EXPECT_EQ(ler(atual), "#!/bin/sh\nexit 0\n");
     EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.novo"));
     EXPECT_FALSE(fs::exists(pasta / "Veltramond.AppImage.anterior"));
-    l = log();
+    const auto l = log();
     EXPECT_NE(std::find(l.begin(), l.end(), "ERRO mv"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "chmod OK"), l.end());
+}
+
+// Only an image signed by the configured key is swapped in; anything else is
+// refused before a script exists, the download is discarded and the running
+// image stays as it was.
+TEST_F(TrocaLinux, SoImagemAssinadaPelaChaveConfiguradaEPostaNoLugar)
+{
+    const vt_teste::ChaveEd25519 outra;
+    const std::string conteudo = imagem_executavel(true);
+    struct Caso {
+        const char* nome;
+        std::string chave;                   // configured key (empty: none)
+        std::optional<std::string> assinatura;  // the ".sig" beside the image (none: absent)
+        std::string imagem;                  // what the image holds when checked
+        bool aceita;
+    };
+    std::string adulterada = conteudo;
+    adulterada[adulterada.size() / 2] ^= 0x01;
+    const std::string boa = chave.assinar(conteudo);
+    const std::vector<Caso> casos{
+        {"assinada", chave.publica_base64(), boa, conteudo, true},
+        {"sem chave", "", boa, conteudo, false},
+        {"chave que nao e base64", "nao-e-base64!", boa, conteudo, false},
+        {"chave curta", "AAAA", boa, conteudo, false},
+        {"sem assinatura", chave.publica_base64(), std::nullopt, conteudo, false},
+        {"assinatura truncada", chave.publica_base64(), boa.substr(0, 63), conteudo, false},
+        {"assinatura em base64", chave.publica_base64(),
+         QByteArray::fromStdString(boa).toBase64().toStdString(), conteudo, false},
+        {"outra chave", outra.publica_base64(), boa, conteudo, false},
+        {"imagem adulterada", chave.publica_base64(), boa, adulterada, false},
+    };
+    const fs::path atual = pasta / "Veltramond.AppImage";
+    const fs::path novo = pasta / "updates" / "novo.AppImage";
+    const fs::path sig = fs::path(novo).concat(".sig");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(temp);
+        fs::create_directories(temp);
+        fs::remove(sig);
+        scripts.clear();
+        escrever(atual, "programa");
+        ::setenv("APPIMAGE", atual.c_str(), 1);
+        escrever(novo, c.imagem);
+        if (c.assinatura) escrever(sig, *c.assinatura);
+        // An empty key in the hook falls back to the installation's setting,
+        // which this test process does not have.
+        ins::_definir_chave_publica_para_testes(c.chave);
+
+        const auto s = aplicar(novo);
+        EXPECT_EQ(s.ok, c.aceita);
+        EXPECT_EQ(scripts.size(), c.aceita ? 1u : 0u);
+        EXPECT_EQ(ler(atual), "programa");
+        if (c.aceita) {
+            EXPECT_TRUE(s.erros.empty());
+            EXPECT_EQ(ler(novo), conteudo);
+        } else {
+            EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_assinatura_invalida",
+                                                          {{"log", log_path().string()}})});
+            EXPECT_FALSE(fs::exists(novo)) << "a refused image is not kept to be run by hand";
+            EXPECT_FALSE(fs::exists(sig));
+            EXPECT_FALSE(fs::exists(log_path().parent_path() / "veltramond_update.sh"));
+            EXPECT_EQ(log().back().rfind("ERRO: ", 0), 0u);
+        }
+    }
 }
 
 TEST_F(TrocaLinux, FalhasAntesDeIniciar)
@@ -312,7 +387,7 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     // The shell cannot be started.
     fs::remove_all(temp);
     fs::create_directories(temp);
-    escrever(novo, imagem("novo"));
+    escrever_assinada(novo, imagem("novo"));
     falhar_bash = true;
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);

@@ -19,6 +19,7 @@
 #include "arranque_servicos.h"
 #include "atualizacao/instalador.h"
 #include "dados/config_store.h"
+#include "suporte/chave_ed25519.h"
 #include "suporte/pasta_temporaria.h"
 #include "sync/http.h"
 #include "telas/i18n.h"
@@ -82,9 +83,19 @@ protected:
                                ++baixados_;
                                res.set_content(servido_, "application/octet-stream");
                            });
+        // The publisher's signature beside the image; an unsigned release answers 404.
+        site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage.sig",
+                           [this](const httplib::Request&, httplib::Response& res) {
+                               if (!assinar_) {
+                                   res.status = 404;
+                                   return;
+                               }
+                               res.set_content(chave_.assinar(servido_), "application/octet-stream");
+                           });
         ini_ = veltramond::base::PASTA_BASE() / "veltramond.ini";
         fs::create_directories(ini_.parent_path());
-        std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n";
+        std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
+                                                                << "chave_publica_atualizacao = " << chave_.publica_base64() << "\n";
         cs::atualizar({{"update_automatico", true}, {"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}});
         te::TelaSplash::encerrar_fn = [this] { ++encerrado_; };
         splash_ = new te::TelaSplash(nullptr, app);
@@ -112,6 +123,8 @@ protected:
     static inline veltramond::VeltramondApp* app = nullptr;
     va_teste::ServidorTls site_;
     fs::path pasta_, atual_, ini_;
+    vt_teste::ChaveEd25519 chave_;
+    bool assinar_ = true;
     std::string servido_ = imagem_valida(300000);
     int baixados_ = 0;
     int encerrado_ = 0;
@@ -150,6 +163,20 @@ TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
     // Start-up goes on: the progress block and the enter button are back.
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
     EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador"));
+}
+
+TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
+{
+    assinar_ = false;
+    splash_->_on_resultado_update(info_);
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    EXPECT_EQ(baixados_, 1);
+    EXPECT_TRUE(scripts_.empty());
+    EXPECT_EQ(encerrado_, 0);
+    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_FALSE(fs::exists(veltramond::base::PASTA_DADOS() / "updates" / "Veltramond-v2.2.0-x86_64.AppImage"));
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
+    EXPECT_FALSE(splash_->_frame_acao->isHidden());
 }
 
 TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)

@@ -229,7 +229,7 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
     ctx.perfil = "tecnico";
     auto card = ex::_spec_card(travado, 1, ctx, acoes);
     EXPECT_EQ(textos(card), (std::vector<std::string>{"\U0001F512 " + t("experimentos.travado_btn"), t("experimentos.testar"),
-                                                      t("experimentos.visivel_btn"), t("experimentos.duplicar"),
+                                                      t("experimentos.disponivel_aluno"), t("experimentos.duplicar"),
                                                       t("experimentos.exportar_outro"), "\u25BC " + t("experimentos.resumo")}));
     card.botoes[0].cb();
     EXPECT_EQ(chamadas, (std::vector<std::string>{"editar:t"}));

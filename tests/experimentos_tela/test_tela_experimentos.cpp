@@ -64,14 +64,9 @@ protected:
         app->sessao["perfil"] = "professor";
         app->sessao["ambiente"] = "aula";
         app->sessao["eh_responsavel"] = false;
-        relatos_.clear();
-        te::TelaExperimentos::sync_status_fn = [this](const std::string& id, const std::string& st) {
-            relatos_.emplace_back(id, st);
-        };
     }
     void TearDown() override {
         delete tela_.data();
-        te::TelaExperimentos::sync_status_fn = nullptr;
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
     }
@@ -119,7 +114,6 @@ protected:
 
     QPointer<te::TelaExperimentos> tela_;
     std::pair<int, int> tam_antes_;
-    std::vector<std::pair<std::string, std::string>> relatos_;
 };
 
 }  // namespace
@@ -203,11 +197,6 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     EXPECT_TRUE(tela->_modo_lixeira);
     EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
     ASSERT_NE(item_texto(t("experimentos.lixeira_vazia")), nullptr);
-    const std::string ida = a["id"], volta = b["id"];
-    ASSERT_EQ(relatos_.size(), 3u);
-    EXPECT_EQ(relatos_[0], std::make_pair(ida, std::string("lixeira")));
-    EXPECT_EQ(relatos_[1].second, "ativo_oculto");
-    EXPECT_EQ(relatos_[2].second, "deletado");
 
     // Nothing to confirm on an empty trash.
     tela->_confirmar_limpar_lixeira();
@@ -343,7 +332,6 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     tela->_excluir(preso["id"]);
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_TRUE(relatos_.empty());
 
     // Locked items that reached the trash (by the Responsible Professor).
     ger::excluir("aula", preso["id"]);
@@ -354,8 +342,6 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     tela->_limpar_lixeira();
     ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
     EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
-    ASSERT_EQ(relatos_.size(), 1u);
-    EXPECT_EQ(relatos_[0], std::make_pair(livre["id"].get<std::string>(), std::string("deletado")));
 
     delete tela_.data();
     app->sessao["eh_responsavel"] = true;

@@ -265,6 +265,22 @@ void BackendFalso::rpc(const std::string& nome, ManipuladorRpc m)
 
 void BackendFalso::funcao(const std::string& nome, Manipulador m) { rota("POST", "/functions/v1/" + nome, std::move(m)); }
 
+std::shared_ptr<std::vector<nlohmann::ordered_json>> BackendFalso::funcao_notificar_autorizacao()
+{
+    auto recebidas = std::make_shared<std::vector<nlohmann::ordered_json>>();
+    auto mutex = std::make_shared<std::mutex>();
+    funcao("notificar-autorizacao", [recebidas, mutex](const PedidoGravado& p) {
+        const auto corpo = p.json();
+        if (!corpo.is_object()) return RespostaFalsa::json({{"error", "corpo invalido"}}, 400);
+        for (const char* chave : {"plano_id", "experimento_nome", "campus_nome", "ambiente"})
+            if (!corpo.contains(chave)) return RespostaFalsa::json({{"error", std::string("falta ") + chave}}, 400);
+        std::lock_guard trava(*mutex);
+        recebidas->push_back(corpo);
+        return RespostaFalsa::json({{"ok", true}});
+    });
+    return recebidas;
+}
+
 void BackendFalso::tabela(const std::string& nome, std::vector<std::string> chave)
 {
     std::lock_guard trava(mutex_);

@@ -107,6 +107,12 @@ public:
     // /functions/v1/<nome>.
     void funcao(const std::string& nome, Manipulador m);
 
+    // The edge function notificar-autorizacao as the program relies on it:
+    // a JSON object with plano_id, experimento_nome, campus_nome and ambiente
+    // (anything else is refused with 400) is recorded in the returned list
+    // (one body per accepted notice) and answered {"ok": true}.
+    std::shared_ptr<std::vector<nlohmann::ordered_json>> funcao_notificar_autorizacao();
+
     // Registers the K1 procedures (obter_blob_k1, upsert_blob_k1, solicitar_k1,
     // obter_k1_selada, confirmar_k1_recebida, listar_solicitacoes_k1,
     // responder_k1, abrir_janela_k1, fechar_janela_k1, get_responsavel) over

@@ -154,6 +154,17 @@ MiniFalso::MiniFalso(BackendFalso& backend) : backend_(backend), srv_(std::make_
             p.cabecalhos[nome] = v;
         }
         p.corpo = req.body;
+        // The server parses a multipart body into its parts: put it back
+        // together in the one form the Mini's upload route reads.
+        if (req.is_multipart_form_data() && p.corpo.empty()) {
+            const std::string ct = req.get_header_value("Content-Type");
+            const auto b = ct.find("boundary=");
+            const std::string fronteira = b == std::string::npos ? std::string() : ct.substr(b + 9);
+            for (const auto& [nome, parte] : req.files)
+                p.corpo += "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"" + nome + "\"; filename=\"" +
+                           parte.filename + "\"\r\nContent-Type: " + parte.content_type + "\r\n\r\n" + parte.content + "\r\n";
+            p.corpo += "--" + fronteira + "--\r\n";
+        }
         bool segurar = false;
         const RespostaFalsa r = atender(p, segmentos(req.target), segurar);
         if (segurar) {
@@ -409,6 +420,34 @@ RespostaFalsa MiniFalso::painel(const PedidoGravado& p, PesquisaFalsa& s, const 
     }
     if (rota == "experimentos" && r.size() == 1 && m == "GET") return RespostaFalsa::json(s.experimentos);
     if (rota == "participantes" && m == "GET") return RespostaFalsa::json(s.participantes);
+    // Experiments of a study: removal by id (404 when the study does not hold
+    // it) and the multipart upload, whose file name (minus ".vltmd") is the id.
+    if (rota == "experimentos" && r.size() == 2 && m == "DELETE") {
+        J novo = J::array();
+        for (const auto& x : s.experimentos)
+            if (x.value("id", std::string()) != r[1]) novo.push_back(x);
+        if (novo.size() == s.experimentos.size()) return RespostaFalsa::json({{"detail", "experimento"}}, 404);
+        s.experimentos = novo;
+        return RespostaFalsa::json({{"ok", true}});
+    }
+    if (rota == "upload" && r.size() == 1 && m == "POST") {
+        const std::string marca = "filename=\"";
+        const auto ini = p.corpo.find(marca);
+        const auto fim = ini == std::string::npos ? ini : p.corpo.find("\"\r\n", ini + marca.size());
+        const auto dados = p.corpo.find("\r\n\r\n");
+        const auto fecho = p.corpo.rfind("\r\n------vltmdboundary--\r\n");
+        if (fim == std::string::npos || dados == std::string::npos || fecho == std::string::npos || fecho < dados ||
+            p.cabecalho("Content-Type") != "multipart/form-data; boundary=----vltmdboundary")
+            return RespostaFalsa::json({{"detail", "multipart"}}, 422);
+        std::string id = p.corpo.substr(ini + marca.size(), fim - ini - marca.size());
+        if (id.size() > 6 && id.compare(id.size() - 6, 6, ".vltmd") == 0) id.resize(id.size() - 6);
+        J novo = J::array();
+        for (const auto& x : s.experimentos)
+            if (x.value("id", std::string()) != id) novo.push_back(x);
+        novo.push_back({{"id", id}, {"tamanho", fecho - dados - 4}});
+        s.experimentos = novo;
+        return RespostaFalsa::json({{"id", id}});
+    }
     if (rota == "sequencias" && r.size() == 1 && m == "GET") return RespostaFalsa::json(s.sequencias);
     if (rota == "sequencias" && r.size() == 1 && m == "POST") {
         J lista = J::parse(campo("experimentos"), nullptr, false);

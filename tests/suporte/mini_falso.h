@@ -8,6 +8,7 @@
 //   POST /api/pesquisas/<id>/inicializar           form senha (must be the study's password)
 //   POST /api/pesquisas/<id>/verificar-senha       form senha -> {"ok": bool}
 //   /p/<slug>/painel/...                           header X-Chave-Painel must be the study's key (else 401);
+//                                                  experimentos (GET, DELETE <id>) and upload (multipart) too;
 //                                                  an unknown slug answers 404
 // Paths are matched segment by segment on the raw request target, each
 // segment percent-decoded, so a test sees whether a client encoded them.

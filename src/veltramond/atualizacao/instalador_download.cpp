@@ -8,6 +8,7 @@
 
 #include "_base.h"
 #include "dados/numero_texto.h"
+#include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "sync/http.h"
 
@@ -121,6 +122,54 @@ std::string resolver_location(const std::string& atual, const std::string& locat
                                                                              : atual.substr(0, ultima_barra + 1)) +
            location;
 }
+
+#ifndef _WIN32
+// The detached signature published beside the image (its address plus
+// ".sig"), saved beside the downloaded file. A signature that cannot be had
+// only leaves the file out: the swap then refuses the image.
+void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
+{
+    constexpr size_t LIMITE = 4096;  // a signature is 64 bytes; anything larger is not one
+    const fs::path arquivo = fs::path(destino).concat(SUFIXO_ASSINATURA);
+    std::error_code ec;
+    fs::remove(arquivo, ec);
+    std::string url = url_imagem + SUFIXO_ASSINATURA;
+    for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
+        if (!comeca_https(url)) break;
+        std::string corpo;
+        bool excedeu = false;
+        sync::http::Pedido pedido;
+        pedido.metodo = "GET";
+        pedido.url = url;
+        pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
+        pedido.timeout_s = TIMEOUT_S;
+        pedido.ao_receber = [&](std::string_view pedaco) {
+            if (corpo.size() + pedaco.size() > LIMITE) {
+                excedeu = true;
+                return false;
+            }
+            corpo.append(pedaco);
+            return true;
+        };
+        const auto r = sync::http::executar(pedido);
+        if (excedeu || !r.respondeu()) break;
+        if (r.status >= 300 && r.status < 400) {
+            const auto it = r.cabecalhos.find("location");
+            if (it == r.cabecalhos.end() || it->second.empty()) break;
+            url = resolver_location(url, it->second);
+            continue;
+        }
+        if (!r.ok()) break;
+        std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+        f.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
+        f.close();
+        if (f) return;
+        fs::remove(arquivo, ec);
+        break;
+    }
+    log("assinatura da imagem indisponivel: " + url_imagem + SUFIXO_ASSINATURA);
+}
+#endif
 
 struct Cancelamento {};  // a cancel seen between blocks: the thread ends quietly
 
@@ -256,6 +305,9 @@ struct Download {
                 if (_cancelou()) break;
                 try {
                     tentar(url);
+#ifndef _WIN32
+                    baixar_assinatura(url, destino);
+#endif
                     if (cb_done) cb_done(destino.string());
                     return;
                 } catch (const Cancelamento&) {

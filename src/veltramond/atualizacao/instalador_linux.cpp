@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 
+#include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "atualizacao/instalador_interno.h"
 #include "telas/i18n.h"
@@ -197,6 +198,16 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     if (existe && !e_appimage(novo)) {
         _log(log_path, "ERRO: o arquivo baixado nao e um AppImage \u2014 nada foi alterado");
         avisar(cb_erro, t("atualizacao.linux_imagem_invalida", {{"caminho", new_appimage}, {"log", log_txt}}));
+        return false;
+    }
+
+    // Only an image signed by the publisher's key takes the program's place;
+    // a refused one is deleted so it is never run by hand or retried as is.
+    if (const auto motivo = verificar_assinatura_imagem(novo)) {
+        _log(log_path, "ERRO: " + *motivo + " \u2014 nada foi alterado");
+        fs::remove(novo, ec);
+        fs::remove(fs::path(novo).concat(SUFIXO_ASSINATURA), ec);
+        avisar(cb_erro, t("atualizacao.linux_assinatura_invalida", {{"log", log_txt}}));
         return false;
     }
 

@@ -22,6 +22,7 @@
 #include "dados/io_atomico.h"
 #include "log_arquivo.h"
 #include "telas/cores.h"
+#include "telas/experimentos/publicacao_tela.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
 #include "telas/widgets_scroll.h"
@@ -56,7 +57,6 @@ QPointer<TelaExperimentos> g_tela_sync;
 std::function<void(VeltramondApp*)> TelaExperimentos::abrir_analisador_fn;
 std::function<void(VeltramondApp*, const std::string&)> TelaExperimentos::aviso_sync_fn;
 std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
-std::function<void(const std::string&, const std::string&)> TelaExperimentos::sync_status_fn;
 
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
                                             bool negrito, int delta_fonte)
@@ -85,6 +85,9 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     ambiente = sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string()
                    ? sessao["ambiente"].get<std::string>()
                    : std::string("aula");
+    // The publication side first: the Responsible Professor's banner below
+    // already asks it for the pending count.
+    _pub = new PublicacaoTela(this);
     const int sh = app->_sh > 0 ? app->_sh : 768;
     _sh = sh;
     _font_item = std::max(14, sh / 58);
@@ -421,17 +424,13 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
     };
     acoes.pre_teste = guarda_exp(&TelaExperimentos::_pre_teste);
     acoes.duplicar = guarda_exp(&TelaExperimentos::_duplicar);
-    acoes.toggle_disponivel = guarda_exp(&TelaExperimentos::_toggle_disponivel);
-    acoes.toggle_travado = guarda_exp(&TelaExperimentos::_toggle_travado);
-    acoes.publicar = guarda_exp(&TelaExperimentos::_acao_publicacao);
-    acoes.popup_publicacao = guarda_exp(&TelaExperimentos::_acao_publicacao);
-    acoes.popup_estado_publicado = guarda_exp(&TelaExperimentos::_acao_publicacao);
-    acoes.confirmar_mini = guarda_exp(&TelaExperimentos::_acao_publicacao);
     acoes.exportar = guarda_exp(&TelaExperimentos::_exportar);
     acoes.excluir = guarda_id(&TelaExperimentos::_excluir);
     acoes.restaurar = guarda_id(&TelaExperimentos::_restaurar);
     acoes.excluir_permanente = guarda_id(&TelaExperimentos::_excluir_permanente);
     acoes.toggle_resumo = guarda_id(&TelaExperimentos::_toggle_resumo);
+    // Publish, the popups, visibility, lock and Send to Mini.
+    if (_pub) _pub->ligar_acoes(acoes);
     return ex::_spec_card(exp, numero, ctx, acoes);
 }
 
@@ -447,6 +446,7 @@ void TelaExperimentos::_renderizar_lista()
         lbl_titulo->setText(tq("experimentos.pendencias_titulo"));
         btn_lixeira->hide();
         _btn_limpar_lixeira->hide();
+        if (_pub) _pub->desenhar_pendencias();
         return;
     }
     scroll->hide();
@@ -493,7 +493,7 @@ void TelaExperimentos::_toggle_lixeira()
 
 void TelaExperimentos::_sync_status_servidor(const std::string& exp_id, const std::string& status)
 {
-    if (sync_status_fn) sync_status_fn(exp_id, status);
+    if (_pub) _pub->_sync_status_servidor(exp_id, status);
 }
 
 void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { _renderizar_lista(); }
@@ -656,13 +656,9 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
     }
 }
 
-void TelaExperimentos::_exibir_banner_sync(int n_novos, int /*n_atualizados*/)
+void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
 {
-    if (n_novos <= 0) return;
-    const std::string lista =
-        t(n_novos == 1 ? "experimentos.sync_novo_singular" : "experimentos.sync_novo_plural", {{"n", std::to_string(n_novos)}});
-    _lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
-    _banner_sync->show();
+    if (_pub) _pub->_exibir_banner_sync(n_novos, n_atualizados);
 }
 
 

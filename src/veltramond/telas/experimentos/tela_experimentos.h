@@ -98,6 +98,7 @@ private:
 };
 
 class FiltroCliqueFora;
+class PublicacaoTela;
 
 class TelaExperimentos : public QFrame {
     Q_OBJECT
@@ -135,9 +136,7 @@ public:
     bool _status_pub_carregado = false;
     bool _render_feito = false;
     std::set<std::string> _ids_render;
-    json _mini_config = json::array();
     std::set<std::string> _mini_disponiveis;
-    utils::IdAfter _mini_confirm_job = 0;
     QPointer<QWidget> _dlg_limpar;
     // Duplicate popover (a frame over the main window) and its watcher.
     QPointer<QFrame> _pop_dup;
@@ -196,20 +195,19 @@ public:
     void _importar_imagens();
     void _abrir_manual();
 
-    // ---- lab sync and publication (the publication side fills these in) ----
+    // ---- lab sync and publication (each forwards to _pub) ----
     void _iniciar_sync_e_badges();
     void _carregar_pendencias_contagem();
     void _carregar_mini_status();
     void _toggle_pendencias();
     void _sync_manual();
-    void _on_sync_concluido(int novos, int atualizados);  // sync thread
+    void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
     void _verificar_resultado_sync();
     void _toggle_disponivel(const json& exp);
     void _toggle_travado(const json& exp);
-    // Publication actions that the publication side provides.
     void _acao_publicacao(const json& exp);
 
-    // Green banner with what arrived; here only the count of new experiments.
+    // Green banner with what the lab sync (or the last visit's difference) brought.
     void _exibir_banner_sync(int n_novos, int n_atualizados);
 
     // Ids listed at the last visit of an environment, per machine.
@@ -218,10 +216,6 @@ public:
     // Number of new ids found at construction (0 = no notice scheduled).
     int _n_novos_construcao = 0;
 
-    // Reports an experiment's index status to the other lab machines, best
-    // effort and never awaited. The lab publication side installs the real
-    // report; until then nothing is sent.
-    static std::function<void(const std::string& exp_id, const std::string& status)> sync_status_fn;
     // Installed by the program (and by the areas that own them): the analysis
     // launcher, the one-time cloud-data notice, the picture import dialog.
     static std::function<void(VeltramondApp*)> abrir_analisador_fn;
@@ -240,6 +234,9 @@ public:
         std::function<QString(const QString& titulo)> pasta;
     };
     static SeletorArquivos seletor;
+
+    // The publication side (sync, badges, publishing, Mini); a child of the screen.
+    PublicacaoTela* _pub = nullptr;
 
 private:
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);

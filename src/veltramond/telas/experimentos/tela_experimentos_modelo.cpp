@@ -310,19 +310,27 @@ bool _visivel_neste_campus(const json* st, const json& vinculo)
     return true;
 }
 
-// Stand-ins for the publication side's looks, until it lands.
+// The lock button shows the current state, not the action.
 EstiloBotao _estilo_btn_travado(bool travado)
 {
-    if (travado) return {"\U0001F512 " + t("experimentos.destravar_btn"), "#7C2D2F", "#5E1F21"};
-    return {"\U0001F513 " + t("experimentos.travar_btn"), "gray30", "gray20"};
+    if (travado) return {"\U0001F512 " + t("experimentos.travado_btn"), "gray35", "gray25"};
+    return {"\U0001F513 " + t("experimentos.destravado_btn"), "#B5894A", "#9B7535"};
 }
 
-std::string _texto_visibilidade(bool visivel)
+std::string _texto_visibilidade(bool visivel, const std::string& ambiente)
 {
-    return t(visivel ? "experimentos.visivel_btn" : "experimentos.oculto_btn");
+    if (ambiente == "aula") return t(visivel ? "experimentos.disponivel_aluno" : "experimentos.oculto_aluno");
+    return t(visivel ? "experimentos.disponivel_participante" : "experimentos.oculto_participante");
 }
 
-std::string _mini_exp_id(const json& exp) { return texto_de(campo(exp, "id", "")); }
+std::string _mini_exp_id(const json& exp)
+{
+    const std::string base = texto_de(campo(exp, "nome", ""));
+    const std::string extra = aparar(texto_de(campo(exp, "nome_exibido", "")));
+    std::string id = !extra.empty() && extra != base ? base + " \u2014 " + extra : base;
+    std::replace(id.begin(), id.end(), ' ', '_');
+    return id;
+}
 
 std::vector<json> ordenar_para_lista(std::vector<json> itens)
 {
@@ -472,11 +480,11 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
                                        : verdade(campo(exp, "disponivel", true), true);
         const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
         if (visivel)
-            spec.botoes.push_back({"disp", _texto_visibilidade(true), "#2E7D32", "#1B5E20", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), "#2E7D32", "#1B5E20", "", com_exp(acao)});
         else if (publicado)
-            spec.botoes.push_back({"disp", _texto_visibilidade(false), "#4A148C", "#38006b", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), "#4A148C", "#38006b", "", com_exp(acao)});
         else
-            spec.botoes.push_back({"disp", _texto_visibilidade(false), "gray35", "gray25", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), "gray35", "gray25", "", com_exp(acao)});
     }
 
     spec.botoes.push_back({"", t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A", "", com_exp(acoes.duplicar)});

@@ -113,7 +113,10 @@ struct EstiloBotao {
     std::string hover_color;
 };
 EstiloBotao _estilo_btn_travado(bool travado);
-std::string _texto_visibilidade(bool visivel);
+// The visibility label: students' wording in "aula", participants' otherwise.
+std::string _texto_visibilidade(bool visivel, const std::string& ambiente = "aula");
+// The name an experiment has on the Mini: nome, " \u2014 " and the trimmed
+// nome_exibido when that differs, every blank turned into "_".
 std::string _mini_exp_id(const json& exp);
 
 }  // namespace veltramond::telas::experimentos

@@ -1,0 +1,496 @@
+// Publishing from the Experiments screen: the command's preconditions, the
+// scope dialog, the run with its progress card, and the two popups of a
+// published experiment.
+#include <memory>
+#include <thread>
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dados/gerenciador.h"
+#include "telas/experimentos/publicacao_interno.h"
+#include "telas/experimentos/publicacao_nucleo.h"
+#include "telas/experimentos/publicacao_tela.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/i18n.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+namespace ex = experimentos;
+namespace ger = dados::gerenciador;
+namespace pi = publicacao::interno;
+using i18n::t;
+using i18n::tq;
+using pi::botao;
+using pi::q;
+using pi::rotulo;
+using pi::viva;
+using publicacao::servicos;
+using publicacao::texto_de;
+
+namespace {
+
+long long numero_de(const nlohmann::ordered_json& obj, const char* chave)
+{
+    if (!obj.is_object() || !obj.contains(chave)) return 0;
+    const auto& v = obj[chave];
+    if (v.is_number()) return v.get<long long>();
+    if (v.is_string()) {
+        try {
+            return std::stoll(v.get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- publish command ---------------------------------------------------------------
+
+bool PublicacaoTela::_tem_k1_para_publicar()
+{
+    try {
+        if (servicos().k1_disponivel()) return true;
+    } catch (...) {
+        return true;  // the publisher refuses an unsealed package itself
+    }
+    utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_k1_recusado"));
+    return false;
+}
+
+void PublicacaoTela::_publicar(const json& exp)
+{
+    const std::string perfil = publicacao::perfil_de(sessao());
+    if (perfil != "professor" && perfil != "pesquisador") return;
+    // The lock as the store holds it now: the lab sync may have locked the
+    // experiment since its card was drawn.
+    const json atual = registro_atual(exp);
+    const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
+    if (travado && !tela_->_eh_responsavel) {
+        utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
+        return;
+    }
+    if (!_tem_k1_para_publicar()) return;
+    const json v = vinculo();
+    const std::string g = publicacao::grupo_de(v);
+    if (g.empty()) {
+        TelaExperimentos::_log("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
+        utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
+        return;
+    }
+    const std::string campus_id = texto_de(v, "campus_id");
+    if (!campus_id.empty() && numero_de(v, "n_campus") > 1) {
+        _dialogo_escopo(atual, g, campus_id, texto_de(v, "campus_nome"));
+        return;
+    }
+    _publicar_exec(atual, g, std::nullopt, campus_id);
+}
+
+// ---- scope dialog ------------------------------------------------------------------------
+
+void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
+                                     const std::string& campus_nome)
+{
+    const int sh = tela_->_sh;
+    const int fs = std::max(13, sh / 62);
+    const int fp = std::max(11, sh / 75);
+    const int bh = std::max(36, sh / 26);
+    const int card_w = std::max(460, tela_->app->_sw / 4);
+    QVBoxLayout* lay = nova_sobreposicao(card_w, false);
+    QWidget* card = lay->parentWidget();
+    QPointer<QFrame> fundo = sobreposicao_;
+    QPointer<PublicacaoTela> eu(this);
+
+    auto* titulo = rotulo(card, tq("experimentos.escopo_pergunta"), fs, "gray90", true, card_w - 48);
+    lay->addSpacing(20);
+    lay->addWidget(titulo, 0, Qt::AlignHCenter);
+    lay->addSpacing(12);
+
+    QString txt_campus = QStringLiteral("\U0001F4CD ") + tq("experimentos.escopo_campus");
+    if (!campus_nome.empty()) txt_campus += QStringLiteral("  (") + q(campus_nome) + QStringLiteral(")");
+    auto* btn_campus = botao(card, txt_campus, fs, bh, "#1B365D", "#142748", false, card_w - 48);
+    btn_campus->setObjectName(QStringLiteral("escopo_campus"));
+    btn_campus->setStyleSheet(btn_campus->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
+    auto* btn_inst = botao(card, QStringLiteral("\U0001F3E2 ") + tq("experimentos.escopo_inst"), fs, bh, "#7C2D2F", "#5E1F21",
+                           false, card_w - 48);
+    btn_inst->setObjectName(QStringLiteral("escopo_inst"));
+    btn_inst->setStyleSheet(btn_inst->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
+    auto* btn_cancelar = botao(card, tq("comum.cancelar"), fs, bh - 6, "gray30", "gray22", false, card_w - 48);
+    btn_cancelar->setObjectName(QStringLiteral("escopo_cancelar"));
+    lay->addWidget(btn_campus, 0, Qt::AlignHCenter);
+    lay->addSpacing(8);
+    lay->addWidget(btn_inst, 0, Qt::AlignHCenter);
+    lay->addSpacing(12);
+    lay->addWidget(btn_cancelar, 0, Qt::AlignHCenter);
+    lay->addSpacing(20);
+
+    auto* f_extra = new QFrame(card);
+    f_extra->setObjectName(QStringLiteral("f_extra"));
+    f_extra->setFixedWidth(card_w - 48);
+    f_extra->setStyleSheet(QStringLiteral("#f_extra{background:%1;border-radius:8px;}").arg(pi::css("gray17")));
+    auto* lx = new QVBoxLayout(f_extra);
+    lx->setContentsMargins(12, 10, 12, 10);
+    lx->setSpacing(4);
+    f_extra->hide();
+    lay->addWidget(f_extra, 0, Qt::AlignHCenter);
+    auto* fim_extra = new QWidget(card);
+    fim_extra->setFixedHeight(8);
+    fim_extra->hide();
+    lay->addWidget(fim_extra);
+
+    // Which panel is shown: a check's answer applies only to the panel that asked.
+    auto painel = std::make_shared<int>(0);
+    auto verificando = std::make_shared<bool>(false);
+
+    auto executar = [eu, fundo, exp, grupo, campus_id](const std::optional<std::string>& scope, bool pendente,
+                                                        const std::string& nome) {
+        if (!eu || !viva(fundo)) return;
+        eu->fechar_sobreposicao();
+        eu->_publicar_exec(exp, grupo, scope, campus_id, pendente, nome);
+    };
+    auto limpar_extra = [f_extra, lx, fim_extra, painel] {
+        ++*painel;
+        while (QLayoutItem* it = lx->takeAt(0)) {
+            if (QWidget* w = it->widget()) w->deleteLater();
+            delete it;
+        }
+        f_extra->show();
+        fim_extra->show();
+    };
+
+    QObject::connect(btn_cancelar, &QPushButton::clicked, this, [eu] {
+        if (eu) eu->fechar_sobreposicao();
+    });
+    QObject::connect(btn_campus, &QPushButton::clicked, this, [executar] { executar(std::string("campus"), false, ""); });
+
+    auto mostrar_pendente = [=](const std::string& nome) {
+        limpar_extra();
+        QString txt = tq("experimentos.escopo_pendente_aviso");
+        if (!nome.empty()) txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
+        auto* l = rotulo(f_extra, txt, fp, "gray75", false, card_w - 96);
+        l->setObjectName(QStringLiteral("escopo_aviso"));
+        lx->addWidget(l);
+        auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, "#7C2D2F", "#5E1F21", true);
+        b->setObjectName(QStringLiteral("escopo_solicitar"));
+        lx->addSpacing(6);
+        lx->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, b, [executar, campus_nome] { executar(std::string("campus"), true, campus_nome); });
+    };
+    auto mostrar_erro_consulta = [=] {
+        limpar_extra();
+        auto* l = rotulo(f_extra, tq("experimentos.escopo_responsavel_indisponivel"), fp, "#EF9A9A", false, card_w - 96);
+        l->setObjectName(QStringLiteral("escopo_aviso"));
+        lx->addWidget(l);
+    };
+    auto mostrar_senha = [=] {
+        limpar_extra();
+        const int meu_painel = *painel;
+        lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, "gray70", false, card_w - 96));
+        auto* e_senha = new QLineEdit(f_extra);
+        e_senha->setObjectName(QStringLiteral("e_senha"));
+        e_senha->setEchoMode(QLineEdit::Password);
+        QFont fe = e_senha->font();
+        fe.setPixelSize(fs);
+        e_senha->setFont(fe);
+        e_senha->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
+                                              "lineedit-password-character:9679;}")
+                                   .arg(pi::css("gray20"), pi::css("gray90"), pi::css("gray30")));
+        lx->addWidget(e_senha);
+        auto* lbl_err = rotulo(f_extra, QString(), fp, "#EF9A9A");
+        lbl_err->setObjectName(QStringLiteral("lbl_err"));
+        lx->addWidget(lbl_err);
+        auto* b = botao(f_extra, tq("comum.confirmar"), fs, bh - 6, "#7C2D2F", "#5E1F21", true);
+        b->setObjectName(QStringLiteral("escopo_confirmar"));
+        lx->addWidget(b);
+        QPointer<QLineEdit> pe(e_senha);
+        QPointer<QLabel> pl(lbl_err);
+        auto confirmar = [=] {
+            if (!pe || !pl) return;
+            const std::string senha = pe->text().toStdString();
+            if (senha.empty() || *verificando) return;
+            *verificando = true;
+            pl->setText(tq("experimentos.escopo_verificando"));
+            pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css("gray60")));
+            const std::string perfil = [&] {
+                const std::string p = publicacao::perfil_de(eu->sessao());
+                return p.empty() ? std::string("professor") : p;
+            }();
+            auto verificar = servicos().verificar_senha;
+            VeltramondApp* app = eu->tela_->app;
+            std::thread([=] {
+                bool ok = false;
+                try {
+                    ok = verificar(perfil, senha);
+                } catch (...) {
+                }
+                app->postar([=] {
+                    *verificando = false;
+                    if (!eu || !viva(fundo)) return;
+                    if (ok) {
+                        executar(std::string("all"), false, "");
+                        return;
+                    }
+                    if (*painel != meu_painel || !pe || !pl) return;
+                    pl->setText(tq("experimentos.escopo_senha_erro"));
+                    pl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+                    pe->clear();
+                    pe->setFocus();
+                });
+            }).detach();
+        };
+        QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
+        QObject::connect(b, &QPushButton::clicked, b, confirmar);
+        e_senha->setFocus();
+    };
+
+    QPointer<QPushButton> p_inst(btn_inst);
+    QObject::connect(btn_inst, &QPushButton::clicked, this, [=] {
+        if (!eu) return;
+        if (eu->tela_->_eh_responsavel) {
+            executar(std::string("all"), false, "");
+            return;
+        }
+        btn_inst->setEnabled(false);
+        auto consultar = servicos().consultar_responsavel;
+        VeltramondApp* app = eu->tela_->app;
+        std::thread([=] {
+            publicacao::ConsultaResponsavel r;
+            try {
+                r = consultar();
+            } catch (...) {
+            }
+            app->postar([=] {
+                if (!eu || !viva(fundo)) return;
+                if (p_inst) p_inst->setEnabled(true);
+                // Only a confirmed absence lets a password open the whole
+                // institution; a lookup that failed says so and offers nothing.
+                if (r.estado == publicacao::Responsavel::existe) mostrar_pendente(r.nome);
+                else if (r.estado == publicacao::Responsavel::ausente) mostrar_senha();
+                else mostrar_erro_consulta();
+            });
+        }).detach();
+    });
+}
+
+// ---- publication run -------------------------------------------------------------------------
+
+void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
+                                    const std::string& campus_id, bool pendente, const std::string& campus_nome)
+{
+    const int sh = tela_->_sh;
+    const int card_w = std::max(380, tela_->app->_sw / 4);
+    QVBoxLayout* lay = nova_sobreposicao(card_w, false);
+    QWidget* card = lay->parentWidget();
+    QPointer<QFrame> fundo = sobreposicao_;
+    auto* lbl = rotulo(card, tq("experimentos.publicando"), std::max(13, sh / 62), "gray85", false, card_w - 48);
+    lbl->setObjectName(QStringLiteral("lbl_publicando"));
+    lbl->setAlignment(Qt::AlignCenter);
+    lay->addSpacing(24);
+    lay->addWidget(lbl, 0, Qt::AlignHCenter);
+    lay->addSpacing(24);
+    QPointer<QLabel> plbl(lbl);
+
+    const auto svc = servicos();
+    const std::string amb = tela_->ambiente;
+    const bool responsavel = tela_->_eh_responsavel;
+    const std::string id = texto_de(exp, "id");
+    const std::string nome = publicacao::nome_para_aviso(exp);
+    QPointer<PublicacaoTela> eu(this);
+    VeltramondApp* app = tela_->app;
+
+    auto concluido = [eu, fundo, plbl, pendente, id, lay](bool sucesso, const std::string& msg, bool gov_ok) {
+        if (!eu || !viva(fundo)) return;
+        if (sucesso) {
+            eu->fechar_sobreposicao();
+            bool dialogo = false;
+            if (pendente) {
+                dialogo = true;
+                if (gov_ok) utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
+                else utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
+            } else if (!gov_ok) {
+                dialogo = true;
+                utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
+            }
+            (void)dialogo;
+            if (eu) eu->_atualizar_status_um(id);
+            return;
+        }
+        if (!plbl) return;
+        plbl->setText(QStringLiteral("Erro: ") + q(msg));
+        plbl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+        pi::ajustar_altura(plbl);
+        auto* b = botao(lay->parentWidget(), QStringLiteral("Fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
+                        false, 90, 7);
+        b->setObjectName(QStringLiteral("btn_fechar_pub"));
+        lay->addWidget(b, 0, Qt::AlignHCenter);
+        lay->addSpacing(12);
+        QObject::connect(b, &QPushButton::clicked, eu.data(), [eu] {
+            if (eu) eu->fechar_sobreposicao();
+        });
+    };
+
+    std::thread([=] {
+        bool sucesso = false, gov_ok = true;
+        std::string msg;
+        try {
+            std::tie(sucesso, msg) = svc.publicar(exp, amb, grupo, scope, campus_id);
+        } catch (const std::exception& e) {
+            // An error the publisher did not turn into a message still ends
+            // the run, so the progress card never stays up for good.
+            TelaExperimentos::_log(std::string("_publicar_exec: publicar lancou ") + e.what());
+            sucesso = false;
+            msg = t("experimentos.pub_erro_inesperado");
+        } catch (...) {
+            sucesso = false;
+            msg = t("experimentos.pub_erro_inesperado");
+        }
+        if (sucesso) {
+            try {
+                if (pendente) {
+                    gov_ok = svc.solicitar_autorizacao(id, grupo, campus_nome);
+                    if (gov_ok) svc.notificar(nome, campus_nome, amb);
+                } else if (scope && *scope == "all" && responsavel) {
+                    gov_ok = svc.aprovar_escopo_all(id, grupo);
+                }
+            } catch (...) {
+                gov_ok = false;
+            }
+        }
+        app->postar([concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
+    }).detach();
+}
+
+// ---- details popup -----------------------------------------------------------------------------
+
+void PublicacaoTela::_popup_publicacao(const json& exp)
+{
+    const auto it = tela_->_status_pub.find(texto_de(exp, "id"));
+    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const json st = it->second;
+    const int sh = tela_->_sh;
+    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int btn_w = card_w - 48;
+    QVBoxLayout* lay = nova_sobreposicao(card_w, true);
+    QWidget* card = lay->parentWidget();
+    QPointer<PublicacaoTela> eu(this);
+
+    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), "gray90", true, btn_w);
+    titulo->setAlignment(Qt::AlignCenter);
+    lay->addSpacing(22);
+    lay->addWidget(titulo, 0, Qt::AlignHCenter);
+    lay->addSpacing(10);
+    std::string texto;
+    for (const auto& l : publicacao::linhas_detalhes(st)) texto += (texto.empty() ? "" : "\n") + l;
+    auto* linhas = rotulo(card, q(texto), std::max(11, sh / 76), "gray65", false, btn_w);
+    linhas->setObjectName(QStringLiteral("pub_detalhes"));
+    lay->addWidget(linhas, 0, Qt::AlignHCenter);
+    lay->addSpacing(16);
+    auto* rep = botao(card, tq("experimentos.republicar_lab").replace(QLatin1Char('\n'), QLatin1Char(' ')), std::max(12, sh / 68),
+                      std::max(34, sh / 26), "#E65100", "#BF360C", false, btn_w, 8);
+    rep->setObjectName(QStringLiteral("btn_republicar"));
+    lay->addWidget(rep, 0, Qt::AlignHCenter);
+    lay->addSpacing(8);
+    auto* fechar = botao(card, tq("comum.fechar"), std::max(11, sh / 72), std::max(30, sh / 30), "gray30", "gray20", false, btn_w, 8);
+    fechar->setObjectName(QStringLiteral("btn_fechar_popup"));
+    lay->addWidget(fechar, 0, Qt::AlignHCenter);
+    lay->addSpacing(22);
+    QObject::connect(fechar, &QPushButton::clicked, this, [eu] {
+        if (eu) eu->fechar_sobreposicao();
+    });
+    QObject::connect(rep, &QPushButton::clicked, this, [eu, exp] {
+        if (!eu) return;
+        eu->fechar_sobreposicao();
+        eu->_publicar(exp);
+    });
+}
+
+// ---- visibility popup ------------------------------------------------------------------------
+
+void PublicacaoTela::_popup_estado_publicado(const json& exp)
+{
+    const std::string id = texto_de(exp, "id");
+    const auto it = tela_->_status_pub.find(id);
+    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const std::string g = grupo();
+    if (g.empty()) return;
+    if (!pode_alterar(exp)) return;
+    const json v = vinculo();
+    const bool eh_visivel = ex::_visivel_neste_campus(&it->second, v);
+    const std::string aluno_nm = tela_->ambiente == "aula" ? "Alunos" : "Participantes";
+    const std::pair<std::string, std::string> campus = ex::_campus_atual(v);
+    const std::string campus_id = campus.first, campus_nome = campus.second;
+    const int sh = tela_->_sh;
+    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int btn_w = card_w - 48;
+    QVBoxLayout* lay = nova_sobreposicao(card_w, true);
+    QWidget* card = lay->parentWidget();
+    QPointer<PublicacaoTela> eu(this);
+
+    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), "gray90", true, btn_w);
+    titulo->setAlignment(Qt::AlignCenter);
+    lay->addSpacing(22);
+    lay->addWidget(titulo, 0, Qt::AlignHCenter);
+    lay->addSpacing(6);
+    QString alcance = tq("experimentos.visib_alcance_inst");
+    if (!campus_id.empty() && !campus_nome.empty()) alcance = tq("experimentos.visib_alcance_campus", {{"campus", campus_nome}});
+    auto* l_alc = rotulo(card, alcance, std::max(11, sh / 78), "gray55", false, btn_w);
+    l_alc->setObjectName(QStringLiteral("visib_alcance"));
+    l_alc->setAlignment(Qt::AlignCenter);
+    lay->addWidget(l_alc, 0, Qt::AlignHCenter);
+    lay->addSpacing(16);
+    const QString txt_principal = tq(eh_visivel ? "experimentos.ocultar_dos" : "experimentos.tornar_visivel", {{"aluno_nm", aluno_nm}});
+    auto* principal = botao(card, txt_principal, std::max(12, sh / 68), std::max(34, sh / 26), eh_visivel ? "#4A148C" : "#2E7D32",
+                            eh_visivel ? "#38006b" : "#1B5E20", false, btn_w, 8);
+    principal->setObjectName(QStringLiteral("btn_visibilidade"));
+    lay->addWidget(principal, 0, Qt::AlignHCenter);
+    lay->addSpacing(8);
+    auto* cancelar = botao(card, tq("comum.cancelar"), std::max(11, sh / 72), std::max(30, sh / 30), "gray30", "gray20", false, btn_w, 8);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar_popup"));
+    lay->addWidget(cancelar, 0, Qt::AlignHCenter);
+    lay->addSpacing(22);
+    QObject::connect(cancelar, &QPushButton::clicked, this, [eu] {
+        if (eu) eu->fechar_sobreposicao();
+    });
+
+    const bool visivel = !eh_visivel;
+    QObject::connect(principal, &QPushButton::clicked, this, [eu, id, g, campus_id, visivel, exp] {
+        if (!eu) return;
+        eu->fechar_sobreposicao();
+        if (!eu->pode_alterar(exp)) return;
+        auto svc = servicos();
+        VeltramondApp* app = eu->tela_->app;
+        QPointer<PublicacaoTela> fraco = eu;
+        const std::string c = campus_id;
+        std::thread([svc, app, fraco, id, g, c, visivel] {
+            try {
+                if (!c.empty()) svc.definir_visibilidade_campus(id, g, c, visivel);
+                else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
+            } catch (...) {
+            }
+            app->postar([fraco] {
+                if (fraco) fraco->_iniciar_sync_e_badges();
+            });
+        }).detach();
+        ger::set_disponivel(eu->tela_->ambiente, id, visivel);
+        const auto it2 = eu->tela_->_status_pub.find(id);
+        if (it2 != eu->tela_->_status_pub.end()) {
+            if (!c.empty()) {
+                json lista = json::array();
+                for (const auto& x : publicacao::mudar_oculto_campi(publicacao::ler_oculto_campi(it2->second), c, visivel))
+                    lista.push_back(x);
+                it2->second["oculto_campi"] = lista;
+            } else {
+                it2->second["srv_status"] = visivel ? "ativo_visivel" : "ativo_oculto";
+            }
+        }
+        eu->atualizar_botao_disp(id, visivel, true);
+    });
+}
+
+}  // namespace veltramond::telas

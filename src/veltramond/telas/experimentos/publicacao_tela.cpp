@@ -1,0 +1,501 @@
+#include "telas/experimentos/publicacao_tela.h"
+
+#include <thread>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dados/gerenciador.h"
+#include "telas/cores.h"
+#include "telas/experimentos/publicacao_interno.h"
+#include "telas/experimentos/publicacao_nucleo.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/i18n.h"
+#include "veltramond_app.h"
+
+namespace veltramond::telas {
+
+namespace ex = experimentos;
+namespace ger = dados::gerenciador;
+namespace pi = publicacao::interno;
+using i18n::t;
+using i18n::tq;
+using publicacao::grupo_de;
+using publicacao::servicos;
+using publicacao::texto_de;
+
+// ---- shared pieces -------------------------------------------------------------
+
+namespace publicacao::interno {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+
+QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
+                   bool negrito, int largura, int raio)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPixelSize(fonte);
+    f.setBold(negrito);
+    b->setFont(f);
+    b->setFixedHeight(altura);
+    if (largura > 0) b->setFixedWidth(largura);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;padding:0 10px;}"
+                                    "QPushButton:hover{background:%2;}"
+                                    "QPushButton:disabled{background:%4;color:%5;}")
+                         .arg(css(fg), css(hover))
+                         .arg(raio < 0 ? altura / 4 : raio)
+                         .arg(css("gray25"), css("gray55")));
+    return b;
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte, const char* cor, bool negrito, int quebra)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(fonte);
+    f.setBold(negrito);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    if (quebra > 0) {
+        l->setWordWrap(true);
+        l->setFixedWidth(quebra);
+        ajustar_altura(l);
+    }
+    return l;
+}
+
+void ajustar_altura(QLabel* l)
+{
+    // A centred card takes its content's size hint, which for a wrapped
+    // label is not the height the text needs at its width.
+    if (l->wordWrap() && l->width() > 0) l->setMinimumHeight(l->heightForWidth(l->width()));
+}
+
+// The dark backdrop: covers its parent, follows its size, and may close on a
+// click that lands on it rather than on the card.
+class Fundo : public QFrame {
+public:
+    Fundo(QWidget* pai, std::function<void()> ao_clicar) : QFrame(pai), ao_clicar_(std::move(ao_clicar))
+    {
+        setObjectName(QStringLiteral("fundo_pub"));
+        setStyleSheet(QStringLiteral("#fundo_pub{background:#0A0A0A;}"));
+        setGeometry(pai->rect());
+        pai->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == parent() && e->type() == QEvent::Resize) setGeometry(static_cast<QWidget*>(o)->rect());
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && ao_clicar_) {
+            auto f = ao_clicar_;
+            f();
+        }
+    }
+
+private:
+    std::function<void()> ao_clicar_;
+};
+
+}  // namespace publicacao::interno
+
+using pi::botao;
+using pi::q;
+using pi::rotulo;
+
+PublicacaoTela::PublicacaoTela(TelaExperimentos* tela) : QObject(tela), tela_(tela) {}
+
+// The lab sync's completion callback belongs to the screen, which empties
+// the slot only while it is still its own.
+PublicacaoTela::~PublicacaoTela() = default;
+
+PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao; }
+PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao); }
+std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
+
+PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
+{
+    const std::string id = texto_de(exp, "id");
+    try {
+        for (const auto& e : ger::listar(tela_->ambiente))
+            if (e.contains("id") && e["id"] == id) return json::parse(e.dump());
+    } catch (...) {
+    }
+    return exp;
+}
+
+bool PublicacaoTela::pode_alterar(const json& exp)
+{
+    const json atual = registro_atual(exp);
+    const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
+    if (!travado || tela_->_eh_responsavel) return true;
+    utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
+    return false;
+}
+
+void PublicacaoTela::ligar_acoes(ex::AcoesCard& acoes)
+{
+    QPointer<PublicacaoTela> eu(this);
+    auto guarda = [eu](void (PublicacaoTela::*m)(const json&)) {
+        return [eu, m](const json& e) {
+            if (eu) (eu.data()->*m)(e);
+        };
+    };
+    acoes.publicar = guarda(&PublicacaoTela::_publicar);
+    acoes.popup_publicacao = guarda(&PublicacaoTela::_popup_publicacao);
+    acoes.popup_estado_publicado = guarda(&PublicacaoTela::_popup_estado_publicado);
+    acoes.confirmar_mini = guarda(&PublicacaoTela::_confirmar_mini);
+    acoes.toggle_disponivel = [eu](const json& e) {
+        if (eu) eu->_toggle_disponivel(e);
+    };
+    acoes.toggle_travado = [eu](const json& e) {
+        if (eu) eu->_toggle_travado(e);
+    };
+}
+
+// ---- lab sync and badges ---------------------------------------------------------
+
+void PublicacaoTela::armar_poll(int ms)
+{
+    // One chain of polls and periodic cycles per screen, however often the
+    // entry routine runs (Sync button, visibility changes).
+    utils::after_cancel(job_poll_);
+    utils::after_cancel(job_periodico_);
+    job_periodico_ = 0;
+    QPointer<PublicacaoTela> eu(this);
+    job_poll_ = utils::after(tela_, ms, [eu] {
+        if (!eu) return;
+        eu->job_poll_ = 0;
+        eu->_verificar_resultado_sync();
+    });
+}
+
+void PublicacaoTela::armar_periodico()
+{
+    utils::after_cancel(job_poll_);
+    utils::after_cancel(job_periodico_);
+    job_poll_ = 0;
+    QPointer<PublicacaoTela> eu(this);
+    job_periodico_ = utils::after(tela_, 300000, [eu] {
+        if (!eu) return;
+        eu->job_periodico_ = 0;
+        eu->_disparar_sync_periodico();
+    });
+}
+
+void PublicacaoTela::_iniciar_sync_e_badges()
+{
+    const auto svc = servicos();
+    const auto previo = svc.obter_resultado();
+    const std::string amb = tela_->ambiente;
+    const json v = vinculo();
+    bool pediu = false;
+    if (!grupo_de(v).empty() && (amb == "aula" || amb == "pesquisa")) {
+        svc.sincronizar_em_background(grupo_de(v), amb, texto_de(v, "campus_id"));
+        pediu = true;
+    }
+    if (previo && (previo->first > 0 || previo->second > 0)) {
+        QPointer<PublicacaoTela> eu(this);
+        const auto r = *previo;
+        utils::after(tela_, 200, [eu, r] {
+            if (eu) eu->_exibir_banner_sync(r.first, r.second);
+        });
+    }
+    if (pediu) armar_poll(3000);
+    const std::string perfil = publicacao::perfil_de(sessao());
+    const std::string g = grupo();
+    if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) {
+        if (_marcar_status_carregado()) tela_->_renderizar_lista();
+        return;
+    }
+    const unsigned long long seq = ++seq_status_;
+    auto buscar = svc.status_publicados;
+    QPointer<PublicacaoTela> eu(this);
+    VeltramondApp* app = tela_->app;
+    std::thread([app, eu, buscar, g, amb, seq] {
+        try {
+            json mapa = buscar(g, amb);
+            TelaExperimentos::_log("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
+            app->postar([eu, mapa = std::move(mapa), seq] {
+                if (eu) eu->_aplicar_badges(mapa, seq);
+            });
+        } catch (const std::exception& e) {
+            TelaExperimentos::_log(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
+                                   "); libera os botoes em modo degradado");
+            app->postar([eu, seq] {
+                if (eu) eu->_liberar_botoes_sem_status(seq);
+            });
+        } catch (...) {
+            TelaExperimentos::_log("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
+            app->postar([eu, seq] {
+                if (eu) eu->_liberar_botoes_sem_status(seq);
+            });
+        }
+    }).detach();
+}
+
+bool PublicacaoTela::_marcar_status_carregado()
+{
+    if (tela_->_status_pub_carregado) return false;
+    tela_->_status_pub_carregado = true;
+    return tela_->_render_feito;
+}
+
+void PublicacaoTela::_liberar_botoes_sem_status(unsigned long long /*seq*/)
+{
+    if (_marcar_status_carregado()) tela_->_renderizar_lista();
+}
+
+void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
+{
+    // An answer older than one already applied would put back a state the
+    // user has since changed (a fetch from before a visibility change).
+    if (seq < seq_status_aplicado_) return;
+    seq_status_aplicado_ = seq;
+    std::map<std::string, json> novo;
+    if (mapa.is_object())
+        for (auto it = mapa.begin(); it != mapa.end(); ++it) novo[it.key()] = it.value();
+    const auto antigo = std::move(tela_->_status_pub);
+    tela_->_status_pub = novo;
+    const bool primeiro = _marcar_status_carregado();
+    if (!primeiro && antigo.size() == novo.size()) {
+        bool igual = true;
+        for (const auto& [id, reg] : novo) {
+            const auto it = antigo.find(id);
+            if (it == antigo.end() || texto_de(it->second, "srv_status") != texto_de(reg, "srv_status") ||
+                texto_de(it->second, "publicado_em") != texto_de(reg, "publicado_em")) {
+                igual = false;
+                break;
+            }
+        }
+        if (igual) {
+            TelaExperimentos::_log("_aplicar_badges: sem mudanca, nao rebuilda");
+            return;
+        }
+    }
+    TelaExperimentos::_log("_aplicar_badges: status mudou, render#2");
+    tela_->_renderizar_lista();
+}
+
+void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
+{
+    std::vector<std::string> partes;
+    if (novos != 0)
+        partes.push_back(t(novos > 1 ? "experimentos.sync_novo_plural" : "experimentos.sync_novo_singular", {{"n", novos}}));
+    if (atualizados != 0)
+        partes.push_back(t(atualizados > 1 ? "experimentos.sync_atualizado_plural" : "experimentos.sync_atualizado_singular",
+                           {{"n", atualizados}}));
+    std::string lista;
+    for (size_t i = 0; i < partes.size(); ++i) lista += (i ? ", " : "") + partes[i];
+    tela_->_lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
+    tela_->_banner_sync->show();
+    std::set<std::string> ids;
+    try {
+        for (const auto& e : ger::listar(tela_->ambiente))
+            if (e.contains("id") && e["id"].is_string()) ids.insert(e["id"].get<std::string>());
+    } catch (...) {
+        return;
+    }
+    // Never throws: a failed write only means the next visit announces again.
+    TelaExperimentos::_salvar_ids_conhecidos(tela_->ambiente, ids);
+}
+
+void PublicacaoTela::_verificar_resultado_sync()
+{
+    const auto r = servicos().obter_resultado();
+    if (!r) {
+        armar_poll(1500);
+        return;
+    }
+    // Armed before the banner, so nothing the banner does can end the chain.
+    armar_periodico();
+    if (r->first > 0 || r->second > 0) {
+        tela_->_renderizar_lista();  // what the banner announces is on the list too
+        _exibir_banner_sync(r->first, r->second);
+    }
+}
+
+void PublicacaoTela::_disparar_sync_periodico()
+{
+    const json v = vinculo();
+    const std::string g = grupo_de(v);
+    const std::string amb = tela_->ambiente;
+    if (g.empty() || (amb != "aula" && amb != "pesquisa")) return;
+    servicos().sincronizar_em_background(g, amb, texto_de(v, "campus_id"));
+    armar_poll(1500);
+}
+
+void PublicacaoTela::_sync_manual()
+{
+    QPushButton* b = tela_->_btn_sync;
+    b->setText(QStringLiteral("\u23F3 ") + tq("experimentos.sincronizando"));
+    // The bar's buttons have a fixed size; the running label must fit too.
+    b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
+    b->setEnabled(false);
+    _disparar_sync_periodico();
+    QPointer<PublicacaoTela> eu(this);
+    utils::after(tela_, 4000, [eu] {
+        if (!eu) return;
+        eu->tela_->_btn_sync->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
+        eu->tela_->_btn_sync->setEnabled(true);
+        eu->_iniciar_sync_e_badges();
+    });
+}
+
+// ---- one experiment's status ----------------------------------------------------------
+
+void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
+{
+    const std::string g = grupo();
+    if (g.empty()) {
+        tela_->_atualizar_card(exp_id);
+        return;
+    }
+    auto buscar = servicos().status_de_experimento;
+    const std::string amb = tela_->ambiente;
+    QPointer<PublicacaoTela> eu(this);
+    VeltramondApp* app = tela_->app;
+    std::thread([app, eu, buscar, g, amb, exp_id] {
+        json st;
+        try {
+            st = buscar(g, amb, exp_id);
+        } catch (...) {
+            return;  // the card keeps its previous state
+        }
+        app->postar([eu, exp_id, st] {
+            if (eu) eu->_aplicar_status_um(exp_id, st);
+        });
+    }).detach();
+}
+
+void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)
+{
+    if (status.is_null() || (status.is_object() && status.empty())) tela_->_status_pub.erase(exp_id);
+    else tela_->_status_pub[exp_id] = status;
+    tela_->_atualizar_card(exp_id);
+}
+
+void PublicacaoTela::_sync_status_servidor(const std::string& exp_id, const std::string& novo_status)
+{
+    const std::string g = grupo();
+    if (g.empty() || exp_id.empty()) return;
+    auto enviar = servicos().atualizar_status_index;
+    std::thread([enviar, exp_id, g, novo_status] {
+        try {
+            enviar(exp_id, g, novo_status);
+        } catch (...) {
+        }
+    }).detach();
+}
+
+// ---- visibility and lock --------------------------------------------------------------
+
+void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, bool publicado)
+{
+    const char* fg = visivel ? "#2E7D32" : (publicado ? "#4A148C" : "gray35");
+    const char* hover = visivel ? "#1B5E20" : (publicado ? "#38006b" : "gray25");
+    if (!tela_->_lista->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
+                                        std::string(hover)))
+        tela_->_renderizar_lista();
+}
+
+void PublicacaoTela::_toggle_disponivel(json exp)
+{
+    if (!pode_alterar(exp)) return;
+    exp = registro_atual(exp);
+    const std::string id = texto_de(exp, "id");
+    const bool atual = !exp.contains("disponivel") || !exp["disponivel"].is_boolean() || exp["disponivel"].get<bool>();
+    const bool novo = !atual;
+    exp["disponivel"] = novo;
+    ger::set_disponivel(tela_->ambiente, id, novo);
+    const auto it = tela_->_status_pub.find(id);
+    const bool publicado = it != tela_->_status_pub.end() && !it->second.empty();
+    const std::string g = grupo();
+    if (publicado && !g.empty()) {
+        auto enviar = servicos().atualizar_status_index;
+        std::thread([enviar, id, g, novo] {
+            try {
+                enviar(id, g, novo ? "ativo_visivel" : "ativo_oculto");
+            } catch (...) {
+            }
+        }).detach();
+    }
+    atualizar_botao_disp(id, novo, publicado);
+}
+
+void PublicacaoTela::_toggle_travado(json exp)
+{
+    // The button is on the Responsible Professor's cards only; the action
+    // checks for itself all the same.
+    if (!tela_->_eh_responsavel) return;
+    exp = registro_atual(exp);
+    const std::string id = texto_de(exp, "id");
+    const bool novo = !(exp.contains("travado") && exp["travado"].is_boolean() && exp["travado"].get<bool>());
+    exp["travado"] = novo;
+    const std::string g = grupo();
+    ger::set_travado(tela_->ambiente, id, novo);
+    if (!g.empty()) {
+        auto enviar = servicos().atualizar_travado_index;
+        std::thread([enviar, id, g, novo] {
+            try {
+                enviar(id, g, novo);
+            } catch (...) {
+            }
+        }).detach();
+    }
+    const auto est = ex::_estilo_btn_travado(novo);
+    if (!tela_->_lista->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->_renderizar_lista();
+}
+
+// ---- backdrop ------------------------------------------------------------------------------
+
+QVBoxLayout* PublicacaoTela::nova_sobreposicao(int card_w, bool fecha_ao_clicar)
+{
+    fechar_sobreposicao();
+    QPointer<PublicacaoTela> eu(this);
+    auto* fundo = new pi::Fundo(tela_, fecha_ao_clicar ? std::function<void()>([eu] {
+                                    if (eu) eu->fechar_sobreposicao();
+                                })
+                                                       : std::function<void()>());
+    auto* grade = new QGridLayout(fundo);
+    auto* card = new QFrame(fundo);
+    card->setObjectName(QStringLiteral("card_pub"));
+    card->setAttribute(Qt::WA_NoMousePropagation);
+    card->setFixedWidth(card_w);
+    card->setStyleSheet(QStringLiteral("#card_pub{background:%1;border:1px solid %2;border-radius:16px;}")
+                            .arg(pi::css("gray14"), pi::css("gray25")));
+    grade->addWidget(card, 0, 0, Qt::AlignCenter);
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    fundo->show();
+    fundo->raise();
+    sobreposicao_ = fundo;
+    return lay;
+}
+
+void PublicacaoTela::fechar_sobreposicao()
+{
+    if (sobreposicao_) {
+        sobreposicao_->setProperty("vt_fechado", true);
+        sobreposicao_->hide();
+        sobreposicao_->deleteLater();
+    }
+    sobreposicao_ = nullptr;
+}
+
+}  // namespace veltramond::telas

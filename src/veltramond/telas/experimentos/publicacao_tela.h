@@ -1,0 +1,126 @@
+#pragma once
+// The publication side of the Experiments screen: lab sync and delivery
+// badges, publishing (preconditions, scope dialog, run), pending
+// authorizations, details and visibility popups, visibility and lock
+// toggles, one-card status refresh, the index status of trash actions and
+// sending to the Mini. It lives as a child of the screen and dies with it;
+// its workers hand results back through the main window and find it gone.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "telas/utils.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace veltramond::telas {
+
+class TelaExperimentos;
+
+namespace experimentos {
+struct AcoesCard;
+}
+
+class PublicacaoTela : public QObject {
+    Q_OBJECT
+public:
+    using json = nlohmann::ordered_json;
+
+    explicit PublicacaoTela(TelaExperimentos* tela);
+    ~PublicacaoTela() override;
+
+    // Hooks the screen calls.
+    void ligar_acoes(experimentos::AcoesCard& acoes);  // card buttons of this side
+
+    // ---- lab sync and badges ----
+    void _iniciar_sync_e_badges();
+    bool _marcar_status_carregado();
+    void _liberar_botoes_sem_status(unsigned long long seq);
+    void _aplicar_badges(const json& mapa, unsigned long long seq);
+    void _exibir_banner_sync(int novos, int atualizados);
+    void _verificar_resultado_sync();
+    void _disparar_sync_periodico();
+    void _sync_manual();
+
+    // ---- publishing ----
+    bool _tem_k1_para_publicar();
+    void _publicar(const json& exp);
+    void _dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
+                         const std::string& campus_nome);
+    void _publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
+                        const std::string& campus_id, bool pendente = false, const std::string& campus_nome = {});
+
+    // ---- one experiment's status ----
+    void _atualizar_status_um(const std::string& exp_id);
+    void _aplicar_status_um(const std::string& exp_id, const json& status);
+    void _sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
+
+    // ---- pending authorizations ----
+    // The pending view into the screen's `scroll` (its list drawing calls this).
+    void desenhar_pendencias();
+    void _carregar_pendencias_contagem();
+    void _toggle_pendencias();
+    void _carregar_pendencias_inline(QLabel* lbl_load);
+    void _card_zk_institucional_inline(const std::optional<json>& status);
+    void _card_pendencia_inline(const json& p, const std::string& grupo);
+
+    // ---- popups, visibility and lock ----
+    void _popup_publicacao(const json& exp);
+    void _popup_estado_publicado(const json& exp);
+    void _toggle_disponivel(json exp);
+    void _toggle_travado(json exp);
+
+    // ---- Mini ----
+    void _carregar_mini_status();
+    void _atualizar_btns_mini();
+    void _confirmar_mini(const json& exp);
+    void _reset_btn_mini(const json& exp);
+    void _toggle_mini(const json& exp);
+    void _erro_mini(const std::string& msg);  // error dialog, then redraw (workers post it)
+
+    TelaExperimentos* tela() const { return tela_; }
+    // The backdrop of the open dialog, popup or progress card (null when none).
+    QFrame* sobreposicao() const { return sobreposicao_; }
+    // The Mini's studies as last fetched and the pending confirm timer.
+    std::vector<json> _mini_config;
+    utils::IdAfter _mini_confirm_job = 0;
+
+private:
+    json sessao() const;
+    json vinculo() const;
+    std::string grupo() const;
+    // The record as the store holds it now (the card's copy may be stale).
+    json registro_atual(const json& exp) const;
+    // Refuses, with a message, an action on a locked experiment by anyone
+    // but the Responsible Professor. True when the action may go on.
+    bool pode_alterar(const json& exp);
+    void armar_poll(int ms);
+    void armar_periodico();
+    void abrir_banner(const std::string& texto);
+    // Backdrop over the whole screen with a centred card; `fecha_ao_clicar`
+    // closes it on a click outside the card.
+    QVBoxLayout* nova_sobreposicao(int card_w, bool fecha_ao_clicar);
+    void fechar_sobreposicao();
+    void atualizar_botao_disp(const std::string& id, bool visivel, bool publicado);
+
+    TelaExperimentos* tela_;
+    QPointer<QFrame> sobreposicao_;
+    utils::IdAfter job_poll_ = 0, job_periodico_ = 0;
+    unsigned long long seq_status_ = 0, seq_status_aplicado_ = 0;
+    unsigned long long seq_pendencias_ = 0;
+};
+
+}  // namespace veltramond::telas

@@ -1,0 +1,570 @@
+// The publication side through the real Experiments screen, offscreen:
+// index statuses sent by the trash actions, badges from the stand-in
+// backend, the publish command's refusals and routes, the scope dialog, the
+// run's progress card, the pending view, the sync timer chain and the Mini
+// button.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <QApplication>
+#include <QGraphicsSimpleTextItem>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "mini/cliente.h"
+#include "publicador/ambiente_publicador.h"
+#include "suporte/mini_falso.h"
+#include "sync/publicador.h"
+#include "telas/experimentos/publicacao_nucleo.h"
+#include "telas/experimentos/publicacao_tela.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace te = veltramond::telas;
+namespace pc = veltramond::telas::publicacao;
+namespace ger = veltramond::dados::gerenciador;
+namespace pub = veltramond::sync::publicador;
+namespace utils = veltramond::telas::utils;
+using veltramond::telas::i18n::t;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+QString tq(const std::string& s) { return QString::fromStdString(s); }
+
+class TelaPub : public vt_teste::AmbientePublicador {
+protected:
+    static inline veltramond::VeltramondApp* app = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        AmbientePublicador::SetUp();
+        back.tabela("maquinas_ativas", {"machine_id"});
+        back.tabela("maquinas_registradas", {"machine_id"});
+        te::i18n::carregar("pt");
+        for (const char* amb : {"aula", "pesquisa"}) {
+            for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
+            for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
+        }
+        app->_sw = 1920;
+        app->_sh = 1080;
+        app->sessao["perfil"] = "professor";
+        app->sessao["ambiente"] = "aula";
+        app->sessao["eh_responsavel"] = false;
+        app->sessao["vinculo"] = {{"instituicao", "G1"}};
+        // No real lab sync cycle in these tests: the driver is a stand-in.
+        auto& s = pc::servicos();
+        s.sincronizar_em_background = [this](const std::string&, const std::string&, const std::string&) { ++ciclos; };
+        s.obter_resultado = [this]() -> std::optional<std::pair<int, int>> {
+            std::lock_guard trava(m);
+            return resultado;
+        };
+        s.k1_disponivel = [] { return true; };
+        dialogos.clear();
+        utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
+            dialogos.push_back(p.msg.toStdString());
+            return std::string();
+        });
+    }
+    void TearDown() override
+    {
+        delete tela_.data();
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        utils::_responder_dialogos(nullptr);
+        pc::restaurar_servicos();
+        app->sessao.erase("vinculo");
+        AmbientePublicador::TearDown();
+    }
+
+    te::TelaExperimentos* abrir()
+    {
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(app->_sw, app->_sh);
+        tela_->show();
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, 5);
+        return tela_;
+    }
+    J semear(const std::string& nome, const std::string& amb = "aula")
+    {
+        J e = ger::criar(amb, nome);
+        return e;
+    }
+    void indexar(const std::string& uuid, const std::string& status = "ativo_visivel")
+    {
+        back.inserir(pub::_IDX_TABLE, {{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", status},
+                                       {"modificado_em", "2020-01-01T00:00:00+00:00"}});
+    }
+    std::string status_no_index(const std::string& uuid)
+    {
+        for (const auto& l : back.linhas(pub::_IDX_TABLE))
+            if (l.value("uuid", "") == uuid) return l.value("status", "");
+        return "";
+    }
+    const veltramond::telas::experimentos::BotaoCard* botao(const std::string& id, const std::string& chave)
+    {
+        for (const auto& s : tela_->_lista->specs())
+            if (s.exp_id == id)
+                for (const auto& b : s.botoes)
+                    if (b.chave == chave) return &b;
+        return nullptr;
+    }
+    // The card button's text as drawn now (changed in place or redrawn).
+    std::string texto_botao(const std::string& id, const std::string& chave)
+    {
+        const auto& bs = tela_->_lista->botoes();
+        const auto it = bs.find({id, chave});
+        return it == bs.end() ? std::string() : it->second->txt->text().toStdString();
+    }
+    void clicar_botao(const std::string& id, const std::string& chave)
+    {
+        const auto& bs = tela_->_lista->botoes();
+        const auto it = bs.find({id, chave});
+        ASSERT_NE(it, bs.end()) << chave;
+        auto cb = it->second->cb;
+        cb();
+    }
+    template <typename T>
+    T* achar(const char* nome)
+    {
+        return tela_->findChild<T*>(QString::fromLatin1(nome));
+    }
+    bool esperar(const std::function<bool()>& f, double s = 5) { return vt_app_teste::esperar_ate(f, s); }
+
+    QPointer<te::TelaExperimentos> tela_;
+    std::atomic<int> ciclos{0};
+    std::mutex m;
+    std::optional<std::pair<int, int>> resultado;
+    std::vector<std::string> dialogos;
+};
+
+}  // namespace
+
+// Trash, restore and delete for good reach the institution's index, so the
+// other lab machines drop what its author deleted.
+TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
+{
+    const J a = semear("a");
+    const std::string id = a["id"];
+    indexar(id);
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    tela->_excluir(id);
+    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
+    tela->_restaurar(id);
+    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
+    // A locked experiment in the trash stays there when someone other than
+    // the Responsible Professor empties it, and the index must not hear
+    // that it was deleted.
+    const J preso = semear("preso");
+    const std::string id_preso = preso["id"];
+    indexar(id_preso, "lixeira");
+    ger::set_travado("aula", id_preso, true);
+    ger::excluir("aula", id_preso);
+    ger::excluir("aula", id);
+    tela->_limpar_lixeira();
+    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "deletado"; })) << status_no_index(id);
+    EXPECT_FALSE(esperar([&] { return status_no_index(id_preso) != "lixeira"; }, 0.5)) << status_no_index(id_preso);
+    ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+
+    // Without a group nothing leaves the machine.
+    back.limpar_pedidos();
+    app->sessao["vinculo"] = J::object();
+    const J b = semear("b");
+    tela->_excluir(b["id"]);
+    esperar([] { return false; }, 0.3);
+    EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
+}
+
+// The badge follows the machines' acknowledgements; the list is redrawn only
+// when a publication or a server status changed.
+TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
+{
+    const J a = semear("a");
+    const std::string id = a["id"];
+    indexar(id);
+    back.inserir("maquinas_ativas", {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+    auto* tela = abrir();
+    // Checking first, then the yellow badge once the status arrives.
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
+    EXPECT_EQ(texto_botao(id, "pub"), t("experimentos.aguardando_maquina", {{"n", 1}}));
+
+    back.inserir(pub::_ACK_TABLE, {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
+    tela->_pub->_atualizar_status_um(id);
+    EXPECT_TRUE(esperar([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
+
+    // A status fetch that throws releases the buttons without badges.
+    delete tela_.data();
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J { throw std::runtime_error("x"); };
+    tela = abrir();
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
+    EXPECT_TRUE(esperar([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
+}
+
+// The command refuses in its order: lock, key, group; then routes by campus.
+TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
+{
+    std::vector<std::string> runs;
+    pc::servicos().publicar = [&](const J&, const std::string&, const std::string& g, const std::optional<std::string>& scope,
+                                  const std::optional<std::string>& campus) {
+        runs.push_back(g + "|" + scope.value_or("-") + "|" + campus.value_or("-"));
+        return std::make_pair(true, std::string("ok"));
+    };
+    J a = semear("a");
+    auto* tela = abrir();
+    ger::set_travado("aula", a["id"], true);  // locked since the card was drawn
+    pc::servicos().k1_disponivel = [] { return false; };
+    tela->_pub->_publicar(a);
+    ASSERT_EQ(dialogos.size(), 1u);
+    EXPECT_EQ(dialogos[0], t("experimentos.travado_publicar"));
+    ger::set_travado("aula", a["id"], false);
+    tela->_pub->_publicar(a);
+    EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
+    pc::servicos().k1_disponivel = [] { return true; };
+    app->sessao["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
+    tela->_pub->_publicar(a);
+    EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
+    EXPECT_EQ(dialogos.size(), 3u);
+    EXPECT_TRUE(runs.empty());
+
+    // One campus (or none): straight to the run; several: the scope dialog.
+    app->sessao["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
+    tela->_pub->_publicar(a);
+    ASSERT_TRUE(esperar([&] { return !runs.empty() && !tela->_pub->sobreposicao(); }));
+    EXPECT_EQ(runs[0], "FP|-|7");
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
+    tela->_pub->_publicar(a);
+    auto* campus = achar<QPushButton>("escopo_campus");
+    ASSERT_NE(campus, nullptr);
+    EXPECT_TRUE(campus->text().endsWith(QStringLiteral("  (Norte)")));
+    campus->click();
+    ASSERT_TRUE(esperar([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    EXPECT_EQ(runs[1], "G1|campus|7");
+}
+
+// Whole institution by someone who is not the Responsible Professor: a
+// failed lookup opens nothing; a found Responsible Professor leads to the
+// request (publication on the campus, request, notice); a confirmed absence
+// to the profile password.
+TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
+{
+    std::vector<std::string> runs, pedidos_aut;
+    std::atomic<int> avisos{0};
+    auto& s = pc::servicos();
+    s.publicar = [&](const J&, const std::string&, const std::string&, const std::optional<std::string>& scope,
+                     const std::optional<std::string>&) {
+        runs.push_back(scope.value_or("-"));
+        return std::make_pair(true, std::string("ok"));
+    };
+    s.solicitar_autorizacao = [&](const std::string&, const std::string&, const std::string& por) {
+        pedidos_aut.push_back(por);
+        return true;
+    };
+    s.aprovar_escopo_all = [](const std::string&, const std::string&) -> bool { ADD_FAILURE() << "no approval here"; return false; };
+    s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
+    pc::ConsultaResponsavel consulta;
+    s.consultar_responsavel = [&] { return consulta; };
+    std::vector<std::string> senhas;
+    s.verificar_senha = [&](const std::string& perfil, const std::string& senha) {
+        senhas.push_back(perfil + ":" + senha);
+        return senha == " certa";
+    };
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
+    J a = semear("a");
+    auto* tela = abrir();
+
+    tela->_pub->_publicar(a);
+    achar<QPushButton>("escopo_inst")->click();
+    ASSERT_TRUE(esperar([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
+    EXPECT_EQ(achar<QLabel>("escopo_aviso")->text(), tq(t("experimentos.escopo_responsavel_indisponivel")));
+    EXPECT_EQ(achar<QLineEdit>("e_senha"), nullptr);
+    EXPECT_EQ(achar<QPushButton>("escopo_solicitar"), nullptr);
+
+    consulta = {pc::Responsavel::existe, "Dra. Ana"};
+    achar<QPushButton>("escopo_inst")->click();
+    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("escopo_solicitar") != nullptr; }));
+    EXPECT_TRUE(achar<QLabel>("escopo_aviso")->text().endsWith(QStringLiteral(": Dra. Ana")));
+    achar<QPushButton>("escopo_solicitar")->click();
+    ASSERT_TRUE(esperar([&] { return dialogos.size() == 1; }));
+    EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_ok"));
+    EXPECT_EQ(runs, std::vector<std::string>{"campus"});
+    EXPECT_EQ(pedidos_aut, std::vector<std::string>{"Norte"});
+    EXPECT_EQ(avisos.load(), 1);
+
+    // No Responsible Professor (confirmed): the profile password, kept as typed.
+    consulta = {pc::Responsavel::ausente, ""};
+    tela->_pub->_publicar(a);
+    achar<QPushButton>("escopo_inst")->click();
+    ASSERT_TRUE(esperar([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
+    achar<QLineEdit>("e_senha")->setText(QStringLiteral("errada"));
+    achar<QPushButton>("escopo_confirmar")->click();
+    ASSERT_TRUE(esperar([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
+    EXPECT_TRUE(achar<QLineEdit>("e_senha")->text().isEmpty());
+    achar<QLineEdit>("e_senha")->setText(QStringLiteral(" certa"));
+    achar<QPushButton>("escopo_confirmar")->click();
+    ASSERT_TRUE(esperar([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    EXPECT_EQ(runs[1], "all");
+    EXPECT_EQ(senhas, (std::vector<std::string>{"professor:errada", "professor: certa"}));
+}
+
+// A publisher that throws still ends the run: the card shows the error and
+// closes; a failed request after a good publication says so.
+TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
+{
+    auto& s = pc::servicos();
+    s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&) -> std::pair<bool, std::string> { throw std::runtime_error("zip"); };
+    J a = semear("a");
+    auto* tela = abrir();
+    tela->_pub->_publicar_exec(a, "G1", std::nullopt, "");
+    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
+    EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
+    achar<QPushButton>("btn_fechar_pub")->click();
+    EXPECT_TRUE(esperar([&] { return tela->_pub->sobreposicao() == nullptr; }));
+
+    s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&) { return std::make_pair(true, std::string()); };
+    s.solicitar_autorizacao = [](const std::string&, const std::string&, const std::string&) -> bool {
+        throw std::runtime_error("rede");
+    };
+    std::atomic<int> avisos{0};
+    s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
+    tela->_pub->_publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
+    ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+    EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_erro"));
+    EXPECT_EQ(avisos.load(), 0);
+    EXPECT_EQ(tela->_pub->sobreposicao(), nullptr);
+}
+
+// Two fetches of the pending view in flight draw the list once; a failed
+// Authorize gives its buttons back with the error dialog.
+TEST_F(TelaPub, PendenciasDesenhamUmaVez)
+{
+    app->sessao["eh_responsavel"] = true;
+    auto& s = pc::servicos();
+    s.listar_pendentes = [](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return J::array({{{"uuid", "u1"}, {"nome", "Um"}, {"ambiente", "aula"}, {"solicitado_por", "Norte"}},
+                         {{"uuid", "u2"}, {"ambiente", ""}}});
+    };
+    s.status_zk_instituicao = [](const std::string&) -> std::optional<J> {
+        return J{{"maquinas_total", 2}, {"maquinas_com_k1", 1}, {"maquinas_faltando", J::array({{{"hostname", "LAB-9"}}})}};
+    };
+    s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
+    auto* tela = abrir();
+    ASSERT_NE(tela->_btn_pendencias, nullptr);
+    EXPECT_TRUE(esperar([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
+    tela->_btn_pendencias->click();
+    tela->_renderizar_lista();  // a second drawing while the first fetch runs
+    ASSERT_TRUE(esperar([&] { return tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size() >= 2; }));
+    esperar([] { return false; }, 0.5);
+    EXPECT_EQ(tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size(), 2);
+    EXPECT_EQ(tela->findChildren<QFrame*>(QStringLiteral("card_zk")).size(), 1);
+    EXPECT_NE(tela->findChild<QLabel*>(QStringLiteral("zk_acao")), nullptr);
+
+    auto* autorizar = tela->findChildren<QPushButton*>(QStringLiteral("btn_autorizar")).at(0);
+    autorizar->click();
+    ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+    EXPECT_EQ(dialogos[0], t("experimentos.acao_erro_rede"));
+    EXPECT_TRUE(autorizar->isEnabled());
+
+    // Back leaves the pending view for the normal list.
+    tela->_voltar();
+    EXPECT_FALSE(tela->_modo_pendencias);
+    EXPECT_TRUE(tela->_lista->isVisible());
+}
+
+// However often the Sync button is pressed, one chain of polls and periodic
+// cycles runs per screen.
+TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)
+{
+    utils::RelogioManual relogio;
+    {
+        std::lock_guard trava(m);
+        resultado = std::make_pair(0, 0);
+    }
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
+    auto* tela = abrir();
+    for (int i = 0; i < 3; ++i) {
+        tela->_btn_sync->click();
+        EXPECT_FALSE(tela->_btn_sync->isEnabled());
+        relogio.avancar(4000);
+        EXPECT_TRUE(tela->_btn_sync->isEnabled());
+    }
+    relogio.avancar(5000);
+    const int antes = ciclos.load();
+    for (int i = 0; i < 6; ++i) relogio.avancar(150000);  // three periods
+    EXPECT_LE(ciclos.load() - antes, 3);
+    EXPECT_GE(ciclos.load() - antes, 2);
+    EXPECT_LE(utils::afters_pendentes(tela), 2);
+}
+
+// An experiment the lab sync brought is on the list when the banner announces it,
+// whichever way the result arrives (the poll or the cycle's own callback).
+TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
+{
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
+    auto* tela = abrir();
+    auto na_lista = [&](const std::string& id) {
+        for (const auto& c : tela->_lista->specs())
+            if (c.exp_id == id) return true;
+        return false;
+    };
+    // Arrived in the store behind the screen's back, as the cycle stores it.
+    const J a = semear("veio do lab");
+    ASSERT_FALSE(na_lista(a["id"]));
+    {
+        std::lock_guard trava(m);
+        resultado = std::make_pair(1, 0);
+    }
+    tela->_verificar_resultado_sync();
+    EXPECT_TRUE(na_lista(a["id"]));
+    EXPECT_FALSE(tela->_lbl_sync->text().isEmpty());
+
+    const J b = semear("veio depois");
+    ASSERT_FALSE(na_lista(b["id"]));
+    tela->_on_sync_concluido(1, 0);
+    EXPECT_TRUE(na_lista(b["id"]));
+}
+
+// Visibility on a campus changes that campus's entry only; the lock is the
+// Responsible Professor's alone, whatever calls the action.
+TEST_F(TelaPub, VisibilidadeNoCampusETrava)
+{
+    std::vector<std::string> chamadas;
+    std::mutex mc;
+    auto& s = pc::servicos();
+    s.definir_visibilidade_campus = [&](const std::string&, const std::string&, const std::string& c, bool v) {
+        std::lock_guard trava(mc);
+        chamadas.push_back("campus:" + c + (v ? ":1" : ":0"));
+        return true;
+    };
+    s.atualizar_status_index = [&](const std::string&, const std::string&, const std::string& st) {
+        std::lock_guard trava(mc);
+        chamadas.push_back("status:" + st);
+        return true;
+    };
+    s.atualizar_travado_index = [&](const std::string&, const std::string&, bool v) {
+        std::lock_guard trava(mc);
+        chamadas.push_back(std::string("trava:") + (v ? "1" : "0"));
+        return true;
+    };
+    J a = semear("a");
+    const std::string id = a["id"];
+    s.status_publicados = [id](const std::string&, const std::string&) {
+        J m = J::object();
+        m[id] = {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"publicado_em", "2999-01-01T00:00:00Z"},
+                 {"oculto_campi", "[\"7\"]"}, {"faltando", J::array()}};
+        return m;
+    };
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    clicar_botao(id, "disp");
+    ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
+    achar<QPushButton>("btn_visibilidade")->click();
+    EXPECT_EQ(tela->_status_pub[id]["oculto_campi"], J::array({"7", "12"}));
+    EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
+    ASSERT_TRUE(esperar([&] {
+        std::lock_guard trava(mc);
+        return !chamadas.empty();
+    }));
+    {
+        std::lock_guard trava(mc);
+        EXPECT_EQ(chamadas, std::vector<std::string>{"campus:12:0"});
+        chamadas.clear();
+    }
+
+    // A professor who is not the Responsible Professor cannot lock, nor
+    // change the visibility of a locked experiment.
+    tela->_pub->_toggle_travado(a);
+    EXPECT_FALSE(ger::listar("aula")[0].value("travado", false));
+    ger::set_travado("aula", id, true);
+    tela->_pub->_toggle_disponivel(a);
+    EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
+    delete tela_.data();
+    app->sessao["eh_responsavel"] = true;
+    tela = abrir();
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
+    clicar_botao(id, "travar");
+    EXPECT_FALSE(ger::listar("aula")[0].value("travado", true));
+    EXPECT_EQ(texto_botao(id, "travar"), "\U0001F513 " + t("experimentos.destravado_btn"));
+    EXPECT_TRUE(esperar([&] {
+        std::lock_guard trava(mc);
+        return chamadas == std::vector<std::string>{"trava:0"};
+    }));
+}
+
+// The Mini button against the stand-in Mini: the state loaded from every
+// study, a removal that one study answers 404, a sending that one study
+// refuses, the Mini id encoded as one path segment, and a name that would
+// break the multipart header refused before anything is sent.
+TEST_F(TelaPub, EnviarERetirarDoMini)
+{
+    vt_teste::MiniFalso mini(back);
+    veltramond::mini::_definir_mini_url_para_testes(mini.url());
+    mini.campus("C1", "Norte");
+    const std::string s1 = mini.criar("C1", "um", "Estudo Um"), s2 = mini.criar("C1", "dois", "Estudo Dois");
+    mini.criar("C1", "", "Sem slug");
+    const std::string mid = "Teste_A_\u2014_Vers\u00e3o/2";
+    mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); });
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    J a = semear("Teste A", "pesquisa");
+    a["nome_exibido"] = " Vers\u00e3o/2 ";
+    ger::salvar("pesquisa", a);
+    const std::string id = a["id"];
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_remocao_mini"));
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), "aguarde\u2026");
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
+    EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
+    EXPECT_TRUE(dialogos.empty());
+    EXPECT_EQ(tela->_pub->_mini_config.size(), 3u);
+
+    mini.falhar("/p/dois/painel/upload", vt_teste::Falha::erro_http, 503);
+    clicar_botao(id, "mini");
+    EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_upload_mini"));
+    clicar_botao(id, "mini");
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    ASSERT_EQ(mini.pesquisa(s1).experimentos.size(), 1u);
+    EXPECT_EQ(mini.pesquisa(s1).experimentos[0]["id"], mid);
+    EXPECT_TRUE(mini.pesquisa(s2).experimentos.empty());
+    ASSERT_TRUE(esperar([&] { return dialogos.size() == 1; }));
+    EXPECT_EQ(dialogos[0].rfind("Estudo Dois: ", 0), 0u) << dialogos[0];
+
+    // A quote in the name never reaches the Mini.
+    mini.restaurar();
+    mini.limpar_pedidos();
+    J b = semear("Diz \"oi\"", "pesquisa");
+    tela->_renderizar_lista();
+    clicar_botao(b["id"], "mini");
+    clicar_botao(b["id"], "mini");
+    ASSERT_TRUE(esperar([&] { return dialogos.size() == 2; }));
+    EXPECT_EQ(dialogos[1], t("experimentos.mini_nome_invalido"));
+    EXPECT_EQ(mini.contar("POST", "/p/"), 0u);
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+}
