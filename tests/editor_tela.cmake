@@ -12,8 +12,9 @@ vt_teste(testes_editor_tela
   GUI)
 
 # A staff member's walk through the built program on its own Xvfb, with
-# real X input (xdotool) and screenshots. Skipped where those are absent.
+# real X input (xdotool) and screenshots, and a student's session of what
+# was made. Skipped where those are absent.
 vt_teste(teste_editor_x
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_editor_x.cpp
-  LIBS vt_fundacao vt_experimentos vt_instituicao Qt6::Gui)
+  LIBS vt_fundacao vt_experimentos vt_experimentos_tela_modelo vt_instituicao Qt6::Gui)
 add_dependencies(teste_editor_x Veltramond)
