@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
 
 #include "_base.h"
@@ -70,8 +71,26 @@ CacheThumbs& _CACHE_THUMBS() {
     return *cache;
 }
 
+namespace {
+
+std::map<std::pair<int, int>, QPixmap>& placeholders() {
+    static auto* cache = new std::map<std::pair<int, int>, QPixmap>;
+    return *cache;
+}
+
+// Runs inside the application's destructor, while Qt is still whole: the
+// workers must not be decoding or painting once the process starts tearing
+// its libraries down, and no pixmap may outlive the application.
+void parar_miniaturas() {
+    _THUMB_EXECUTOR().clear();
+    _THUMB_EXECUTOR().waitForDone();
+    placeholders().clear();
+}
+
+}  // namespace
+
 const QPixmap& _get_placeholder(QSize tamanho) {
-    static std::map<std::pair<int, int>, QPixmap> cache;
+    auto& cache = placeholders();
     const auto chave = std::make_pair(tamanho.width(), tamanho.height());
     auto it = cache.find(chave);
     if (it == cache.end()) {
@@ -87,6 +106,7 @@ QThreadPool& _THUMB_EXECUTOR() {
         auto* p = new QThreadPool;  // lives until the process ends
         p->setMaxThreadCount(2);
         p->setObjectName(QStringLiteral("thumb"));
+        qAddPostRoutine(parar_miniaturas);
         return p;
     }();
     return *pool;
