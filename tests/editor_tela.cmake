@@ -7,7 +7,10 @@ vt_teste(testes_editor_tela_modelo
   LIBS vt_editor_tela_modelo vt_fases)
 
 vt_teste(testes_editor_tela
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_ida_e_volta.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_mensagens.cpp
   LIBS vt_editor_tela vt_app
   GUI)
 
