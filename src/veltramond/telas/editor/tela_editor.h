@@ -159,8 +159,9 @@ public:
     QWidget* _label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda);
 
     // ---- between-phases text tab --------------------------------------------
-    // Without `com_galeria` the text gallery is left for _mostrar_galeria_entre.
-    void _construir_aba_entre_fases(const json& dados_fase, bool com_galeria = true);
+    // Not `completa`: the participant's preview and the text gallery are left
+    // for _atualizar_preview_entre and _mostrar_galeria_entre.
+    void _construir_aba_entre_fases(const json& dados_fase, bool completa = true);
     void _ao_mudar_tipo_entre(const std::string& valor);
     // Shows the text gallery for a type with text (building it the first time), hides it otherwise.
     void _mostrar_galeria_entre(const std::string& valor);

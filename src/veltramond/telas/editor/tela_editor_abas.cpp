@@ -183,7 +183,7 @@ json TelaEditor::_registro_atual() const
 
 // ---- between-phases text -------------------------------------------------
 
-void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool com_galeria)
+void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool completa)
 {
     QWidget* pagina = _aba("editor.aba_fim_fase");
     ui::limpar(pagina);
@@ -244,8 +244,9 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool com_gal
                                : t("editor.fase_concluida_padrao");
     _col_entre = col;
     col->addStretch(0);
+    if (!completa) return;
     _atualizar_preview_entre(_var_tipo_entre->get());
-    if (com_galeria) _mostrar_galeria_entre(_var_tipo_entre->get());
+    _mostrar_galeria_entre(_var_tipo_entre->get());
 }
 
 void TelaEditor::_garantir_galeria_entre()

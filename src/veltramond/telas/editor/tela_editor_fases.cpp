@@ -144,11 +144,14 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
 
     // The rest, one part per turn of the event loop; the two tabs last, from the same record.
     QPointer<FaseFrame> pf(form);
+    // A turn of its own for deleting the form shown before and first showing the new frame.
+    _enfileirar_etapa([] {});
     for (std::size_t k = 0; k < FaseFrame::N_ETAPAS; ++k)
         _enfileirar_etapa([pf] {
             if (pf) pf->_montar_etapa();
         });
     _enfileirar_etapa([this, registro] { _construir_aba_entre_fases(registro, false); });
+    _enfileirar_etapa([this] { _atualizar_preview_entre(_var_tipo_entre->get()); });
     _enfileirar_etapa([this] { _mostrar_galeria_entre(_var_tipo_entre->get()); });
     _enfileirar_etapa([this, registro] { _construir_aba_rc(registro, false); });
     _enfileirar_etapa([this] { _construir_linhas_rc(); });
