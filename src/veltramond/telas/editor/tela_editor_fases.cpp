@@ -232,6 +232,8 @@ void TelaEditor::_rodar_etapa()
     if (_etapas_fase.empty()) return;
     auto etapa = std::move(_etapas_fase.front());
     _etapas_fase.pop_front();
+    // The window may have changed size since the cover was laid.
+    if (_cobertura_fase && !_cobertura_fase->isHidden()) _ajustar_cobertura_fase();
     _executar_etapa(etapa);
     _agendar_etapa();
 }
