@@ -243,8 +243,6 @@ private:
     void _enfileirar_etapa(std::function<void()> etapa);
     void _agendar_etapa();
     void _garantir_galeria_entre();
-    QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
-    QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
     void _rodar_etapa();
     void _executar_etapa(std::function<void()>& etapa);
     void _fim_da_montagem();
@@ -253,6 +251,8 @@ private:
 
     std::deque<std::function<void()>> _etapas_fase;
     bool _etapa_agendada = false;
+    QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
+    QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
 
     std::string _texto_entry(QLineEdit* e) const;
     QPoint _canto_tela() const;
