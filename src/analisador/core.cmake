@@ -19,6 +19,7 @@ add_library(va_graficos STATIC
   ${VA_SRC}/graficos/figura.cpp
   ${VA_SRC}/graficos/figura_medidas.cpp
   ${VA_SRC}/graficos/gravador_png.cpp
+  ${VA_SRC}/graficos/tracejado_denso.cpp
   ${VA_SRC}/graficos/graficos.cpp)
 target_include_directories(va_graficos PUBLIC ${VA_SRC})
 # zlib directly for the PNG export: the filter, deflate level and parallel strips are not reachable through Qt.

@@ -1,6 +1,7 @@
 #include "graficos/figura.h"
 #include "graficos/figura_medidas.h"
 #include "graficos/gravador_png.h"
+#include "graficos/tracejado_denso.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -284,6 +285,8 @@ protected:
             painter->setRenderHint(QPainter::Antialiasing, false);
         QPen pen = painter->pen();
         const bool tracejada = pen.style() != Qt::SolidLine;
+        if (densa && tracejada && tracejar_denso(painter, linhas.constData(), static_cast<int>(linhas.size()), pen))
+            return;
         // Dashes restart their pattern per piece only through the offset
         // carried below; longer pieces mean fewer pen changes.
         const int TRECHO = tracejada ? 32 : 2;
