@@ -1,4 +1,4 @@
-// Dense dashed series drawn through the column layer look like what the
+// Dense dashed and solid series drawn through the layer look like what the
 // toolkit's stroker draws for the same polyline and pen, and every case the
 // layer does not cover is left to the stroker.
 #include "graficos/tracejado_denso.h"
@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+using analisador::graficos::tracar_segmentos_denso;
 using analisador::graficos::tracejar_denso;
 
 namespace {
@@ -49,6 +50,14 @@ QPen caneta(QList<qreal> padrao)
     return pen;
 }
 
+// Solid dense lines are drawn one segment at a time, with square caps.
+QPen caneta_solida()
+{
+    QPen pen(QColor(31, 119, 180), 2.0833);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
 QImage desenhar(const std::vector<QPointF>& p, const QPen& pen, double escala, bool camada)
 {
     QImage img(static_cast<int>(600 * escala), static_cast<int>(400 * escala), QImage::Format_RGB32);
@@ -58,8 +67,14 @@ QImage desenhar(const std::vector<QPointF>& p, const QPen& pen, double escala, b
     painter.scale(escala, escala);
     painter.setClipRect(QRectF(40, 20, 520, 360));
     painter.setPen(pen);
-    if (camada)
+    const bool solida = pen.style() == Qt::SolidLine;
+    if (camada && solida)
+        EXPECT_TRUE(tracar_segmentos_denso(&painter, p.data(), static_cast<int>(p.size()), pen));
+    else if (camada)
         EXPECT_TRUE(tracejar_denso(&painter, p.data(), static_cast<int>(p.size()), pen));
+    else if (solida)
+        for (std::size_t i = 1; i < p.size(); ++i)
+            painter.drawPolyline(p.data() + i - 1, 2);
     else
         painter.drawPolyline(p.data(), static_cast<int>(p.size()));
     painter.end();
@@ -86,6 +101,7 @@ struct Caso {
     const char* nome;
     QList<qreal> padrao;
     double escala;
+    double deslocamento = 0.0;
 };
 
 void PrintTo(const Caso& c, std::ostream* os)
@@ -99,7 +115,8 @@ TEST_P(TracejadoDenso, ComoOTracadorDoToolkit)
 {
     const auto& caso = GetParam();
     const auto pontos = zigue_zague(11);
-    const QPen pen = caneta(caso.padrao);
+    QPen pen = caso.padrao.isEmpty() ? caneta_solida() : caneta(caso.padrao);
+    pen.setDashOffset(caso.deslocamento);
     const QImage referencia = desenhar(pontos, pen, caso.escala, false);
     const QImage nossa = desenhar(pontos, pen, caso.escala, true);
     const Contagem c = comparar(referencia, nossa);
@@ -112,8 +129,33 @@ TEST_P(TracejadoDenso, ComoOTracadorDoToolkit)
 INSTANTIATE_TEST_SUITE_P(Padroes, TracejadoDenso,
                          ::testing::Values(Caso{"tracos", {6, 2}, 1.0}, Caso{"pontos", {1, 2}, 1.0},
                                            Caso{"traco_ponto", {6, 2, 1, 2}, 1.0}, Caso{"tracos_150dpi", {6, 2}, 1.5},
-                                           Caso{"deslocado", {8, 2, 1, 2, 1, 2}, 1.0}),
+                                           Caso{"deslocado", {8, 2, 1, 2, 1, 2}, 1.0, 3.5}, Caso{"solida", {}, 1.0},
+                                           Caso{"solida_150dpi", {}, 1.5}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// Single near-vertical segments, alone, at many sub-pixel positions: the
+// ends (square caps, flat dash ends) and sides land on the same pixels.
+TEST(TracejadoDensoSegmentos, PontasELadosNosMesmosPixels)
+{
+    for (const QPen& pen : {caneta_solida(), caneta({6, 2})}) {
+        SCOPED_TRACE(pen.style() == Qt::SolidLine ? "solid" : "dashed");
+        std::mt19937 rnd(21);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        Contagem total;
+        for (int k = 0; k < 40; ++k) {
+            const double x = 60 + 12 * k + u(rnd);
+            const double y0 = 40 + 100 * u(rnd);
+            const double y1 = y0 + 30 + 200 * u(rnd);
+            const std::vector<QPointF> p = {{x, y0}, {x + 0.3 * u(rnd), y1}, {x + 0.5, y0 + 7}};
+            const Contagem c = comparar(desenhar(p, pen, 1.0, false), desenhar(p, pen, 1.0, true));
+            total.tinta += c.tinta;
+            total.diferentes += c.diferentes;
+        }
+        // A row at an end or a side that sits within 1/64 of a pixel centre may
+        // fall the other way; a missing cap or a shifted dash is far more.
+        EXPECT_LT(total.diferentes, total.tinta / 100) << total.diferentes << " of " << total.tinta;
+    }
+}
 
 TEST(TracejadoDensoLacuna, PontoInvalidoDeixaLacuna)
 {
@@ -160,6 +202,18 @@ TEST(TracejadoDensoRecusa, OQueACamadaNaoCobreFicaComOTracador)
     EXPECT_FALSE(tenta(solida, nada));
     EXPECT_FALSE(tenta(redonda, nada));
     EXPECT_FALSE(tenta(cosmetica, nada));
+    const auto tenta_solida = [&](const QPen& pen) {
+        QCPPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const bool r = tracar_segmentos_denso(&p, pontos.data(), n, pen);
+        p.end();
+        return r;
+    };
+    EXPECT_FALSE(tenta(caneta_solida(), nada)) << "solid lines have their own way";
+    EXPECT_FALSE(tenta_solida(tracejada)) << "and dashed ones theirs";
+    QPen achatada = caneta_solida();
+    achatada.setCapStyle(Qt::FlatCap);
+    EXPECT_FALSE(tenta_solida(achatada));
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), FUNDO) << "a refusal draws nothing";

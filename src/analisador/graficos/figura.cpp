@@ -293,6 +293,8 @@ protected:
         if (!tracejada) {
             pen.setCapStyle(densa ? Qt::SquareCap : Qt::RoundCap);
             painter->setPen(pen);
+            if (densa && tracar_segmentos_denso(painter, linhas.constData(), static_cast<int>(linhas.size()), pen))
+                return;
         }
         const double largura = std::max(pen.widthF(), 1.0);
         double comprimento_padrao = 0.0;

@@ -96,12 +96,12 @@ bool valido(const QPointF& p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-}  // namespace
-
-bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
+// Whether the layer can stand in for the stroker with this painter, and the
+// part of the device that the clip leaves.
+bool aplicavel(QCPPainter* painter, const QPen& pen, QRect* area)
 {
-    if (n < 2 || pen.isCosmetic() || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen
-        || pen.capStyle() != Qt::FlatCap || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+    if (pen.isCosmetic() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern
+        || pen.color().alpha() != 255)
         return false;
     const QPaintEngine* motor = painter->paintEngine();
     QPaintDevice* dispositivo = painter->device();
@@ -112,6 +112,60 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     const QTransform t = painter->transform();
     if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22())
         return false;
+    *area = QRect(0, 0, dispositivo->width(), dispositivo->height());
+    if (painter->hasClipping())
+        *area &= t.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    return true;
+}
+
+bool quase_vertical(const QPointF& a, const QPointF& b)
+{
+    return std::abs(b.x() - a.x()) <= INCLINACAO_MAX * std::abs(b.y() - a.y());
+}
+
+// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
+// wide on each side, lengthened by `ponta` at both ends (square caps), in
+// pieces that lean by less than 1/64 of a pixel each.
+void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
+{
+    if (ponta > 0) {
+        const QPointF d = b - a;
+        const QPointF u = d / std::hypot(d.x(), d.y());
+        a -= u * ponta;
+        b += u * ponta;
+    }
+    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 64.0)));
+    for (int k = 0; k < partes; ++k) {
+        const QPointF p0 = a + (b - a) * (static_cast<double>(k) / partes);
+        const QPointF p1 = a + (b - a) * (static_cast<double>(k + 1) / partes);
+        const double xc = (p0.x() + p1.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(p0.y(), p1.y()), std::max(p0.y(), p1.y()));
+    }
+}
+
+// Strokes what the layer did not take, then lays the layer on the picture.
+void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
+{
+    if (!resto.isEmpty())
+        painter->strokePath(resto, solida);
+    if (!m.vazia()) {
+        const QRect marcado = m.marcado();
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(marcado.topLeft(), m.img, marcado.translated(-m.area.topLeft()));
+        painter->restore();
+        m.limpar();
+    }
+}
+
+}  // namespace
+
+bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
+{
+    QRect area;
+    if (n < 2 || pen.style() == Qt::SolidLine || pen.capStyle() != Qt::FlatCap || !aplicavel(painter, pen, &area))
+        return false;
+    const QTransform t = painter->transform();
 
     // The pattern as the stroker reads it: lengths in pen widths, starting
     // `dashOffset` widths into it, the even entries drawn.
@@ -135,11 +189,6 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
         dentro -= padrao[traco];
         traco = (traco + 1) % padrao.size();
     }
-
-    // Only what the clip leaves can show.
-    QRect area(0, 0, dispositivo->width(), dispositivo->height());
-    if (painter->hasClipping())
-        area &= t.mapRect(painter->clipBoundingRect()).toAlignedRect();
     if (area.isEmpty())
         return true;
     Camada& m = camada();
@@ -159,7 +208,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
         const double comprimento = std::hypot(b.x() - a.x(), b.y() - a.y());
         if (comprimento <= 0)
             continue;
-        const bool vertical = std::abs(b.x() - a.x()) <= INCLINACAO_MAX * std::abs(b.y() - a.y());
+        const bool vertical = quase_vertical(a, b);
         double s = 0.0;
         while (s < comprimento) {
             const double passo = std::min(padrao[traco] - dentro, comprimento - s);
@@ -168,10 +217,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                 const double f0 = s / comprimento;
                 const double f1 = (s + passo) / comprimento;
                 if (vertical) {
-                    const double xc = a.x() + (b.x() - a.x()) * (f0 + f1) / 2.0;
-                    const double y0 = a.y() + (b.y() - a.y()) * f0;
-                    const double y1 = a.y() + (b.y() - a.y()) * f1;
-                    m.marcar(xc - meia, xc + meia, std::min(y0, y1), std::max(y0, y1));
+                    marcar_trecho(m, a + (b - a) * f0, a + (b - a) * f1, meia, 0.0);
                     resto_continua = false;
                 } else {
                     const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
@@ -191,20 +237,40 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
             }
         }
     }
+    QPen solida = pen;
+    solida.setStyle(Qt::SolidLine);
+    concluir(painter, m, resto, solida);
+    return true;
+}
 
-    if (!resto.isEmpty()) {
-        QPen solida = pen;
-        solida.setStyle(Qt::SolidLine);
-        painter->strokePath(resto, solida);
+bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
+{
+    QRect area;
+    if (n < 2 || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || !aplicavel(painter, pen, &area))
+        return false;
+    if (area.isEmpty())
+        return true;
+    const QTransform t = painter->transform();
+    const double meia = (pen.widthF() > 0 ? pen.widthF() : 1.0) * t.m11() / 2.0;
+    Camada& m = camada();
+    m.preparar(area, pen.color().rgba());
+    // Slanted segments, and the points a segment of no length leaves, go to the stroker as they were.
+    QPainterPath resto;
+    for (int i = 1; i < n; ++i) {
+        if (!valido(pontos[i - 1]) || !valido(pontos[i]))
+            continue;
+        const QPointF a = t.map(pontos[i - 1]);
+        const QPointF b = t.map(pontos[i]);
+        if (a != b && quase_vertical(a, b)) {
+            marcar_trecho(m, a, b, meia, meia);
+        } else if (a == b) {
+            painter->drawLine(QLineF(pontos[i - 1], pontos[i]));
+        } else {
+            resto.moveTo(pontos[i - 1]);
+            resto.lineTo(pontos[i]);
+        }
     }
-    if (!m.vazia()) {
-        const QRect marcado = m.marcado();
-        painter->save();
-        painter->resetTransform();
-        painter->drawImage(marcado.topLeft(), m.img, marcado.translated(-m.area.topLeft()));
-        painter->restore();
-        m.limpar();
-    }
+    concluir(painter, m, resto, pen);
     return true;
 }
 
