@@ -17,7 +17,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core fonts-liberation2
   qt6-translations-l10n
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libxcb1-dev
   locales
 )
 

@@ -17,5 +17,5 @@ set_target_properties(olhar_editor_fases PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
 # The same widgets under real X input (Xvfb + xdotool), through that window.
 vt_teste(teste_editor_fases_x
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_fases/test_fases_x.cpp
-  LIBS Qt6::Core nlohmann_json::nlohmann_json)
+  LIBS vt_teste_x nlohmann_json::nlohmann_json)
 add_dependencies(teste_editor_fases_x olhar_editor_fases)

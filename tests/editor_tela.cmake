@@ -7,7 +7,10 @@ vt_teste(testes_editor_tela_modelo
   LIBS vt_editor_tela_modelo vt_fases)
 
 vt_teste(testes_editor_tela
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_ida_e_volta.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_mensagens.cpp
   LIBS vt_editor_tela vt_app
   GUI)
 
@@ -16,5 +19,5 @@ vt_teste(testes_editor_tela
 # was made. Skipped where those are absent.
 vt_teste(teste_editor_x
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_editor_x.cpp
-  LIBS vt_fundacao vt_experimentos vt_experimentos_tela_modelo vt_instituicao Qt6::Gui)
+  LIBS vt_fundacao vt_experimentos vt_experimentos_tela_modelo vt_instituicao vt_teste_x)
 add_dependencies(teste_editor_x Veltramond)

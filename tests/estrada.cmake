@@ -7,8 +7,8 @@ vt_teste(teste_estrada
   GUI)
 
 # The same road through the built program on its own Xvfb, with real X input
-# (xdotool) and screenshots (ImageMagick's import). Skipped where those are absent.
+# (xdotool) and screenshots. Skipped where Xvfb or xdotool is absent.
 vt_teste(teste_estrada_x
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/estrada/test_estrada_x.cpp
-  LIBS vt_fundacao Qt6::Gui)
+  LIBS vt_fundacao vt_teste_x)
 add_dependencies(teste_estrada_x Veltramond)

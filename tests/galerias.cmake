@@ -17,5 +17,5 @@ add_dependencies(vitrine_galerias vt_idiomas)
 # The galleries on their own Xvfb with real X input (xdotool). Skipped where those are absent.
 vt_teste(teste_galerias_x
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/galerias/test_galerias_x.cpp
-  LIBS Qt6::Gui)
+  LIBS vt_teste_x)
 add_dependencies(teste_galerias_x vitrine_galerias)

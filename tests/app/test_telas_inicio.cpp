@@ -11,6 +11,7 @@
 #include "analytics/coletor.h"
 #include "apoio_app.h"
 #include "arranque_servicos.h"
+#include "atualizacao/verificar.h"
 #include "crash_qt.h"
 #include "dados/config_store.h"
 #include "telas/i18n.h"
@@ -156,6 +157,33 @@ TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
     QCursor::setPos(QPoint(0, 0));
     p->_poll_paineis();
     EXPECT_TRUE(borda(pesquisa, "#6B451D"));
+}
+
+// A later version's notice sits in the bottom row beside the technician's
+// button, whole and on top of nothing: when it was known at start and when
+// the check answers after the screen was laid out.
+TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
+{
+    namespace ver = veltramond::atualizacao::verificar;
+    app->resize(1366, 768);
+    app->show();
+    const auto conferir = [](te::TelaPerfil* p, const char* versao) {
+        ASSERT_TRUE(p && p->_lbl_upd && p->_btn_tec);
+        QApplication::processEvents();
+        EXPECT_TRUE(p->_lbl_upd->text().contains(QString::fromUtf8(versao)));
+        const QRect aviso(p->_lbl_upd->mapTo(p, QPoint(0, 0)), p->_lbl_upd->size());
+        const QRect tec(p->_btn_tec->mapTo(p, QPoint(0, 0)), p->_btn_tec->size());
+        EXPECT_GE(p->_lbl_upd->width(), p->_lbl_upd->sizeHint().width()) << versao;
+        EXPECT_FALSE(aviso.intersects(tec)) << versao;
+        EXPECT_TRUE(p->rect().contains(aviso)) << versao;
+    };
+    ver::_definir_info_para_testes(std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"versao_atual", "99.1.0"}}));
+    conferir(perfil(), "99.1.0");
+    ver::_definir_info_para_testes(nullptr);
+    te::TelaPerfil* p = perfil();
+    QApplication::processEvents();
+    p->_mostrar_aviso_update("99.2.0");
+    conferir(p, "99.2.0");
 }
 
 TEST_F(Perfil, SobreMostraInstituicaoECampus)

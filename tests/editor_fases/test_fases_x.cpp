@@ -9,44 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace xr = vt_teste::x;
 using json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
-
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite) {
-    const auto fim = Clock::now() + limite;
-    while (Clock::now() < fim) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return ok();
-}
-
-void encerrar(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite) { return xr::esperar(ok, limite, 100ms); }
 
 std::optional<json> ler_json(const fs::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
@@ -63,56 +44,16 @@ std::string nome(const json& v) {
 class FasesX : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* p : {"Xvfb", "xdotool"})
-            if (programa(p).isEmpty()) GTEST_SKIP() << p << " is not installed";
+        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
         saida_ = vt_teste::nova_pasta("fases_x");
     }
     void TearDown() override {
-        encerrar(janela_);
-        encerrar(xvfb_);
-    }
-
-    bool iniciar_x() {
-        xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-        if (!xvfb_.waitForStarted(5000)) return false;
-        QByteArray lido;
-        esperar(
-            [&] {
-                xvfb_.waitForReadyRead(100);
-                lido += xvfb_.readAllStandardOutput();
-                return lido.contains('\n') || xvfb_.state() == QProcess::NotRunning;
-            },
-            10s);
-        if (!lido.contains('\n')) return false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(lido.trimmed());
-        return true;
-    }
-
-    QProcessEnvironment ambiente() const {
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("DISPLAY"), display_);
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        amb.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return amb;
-    }
-
-    bool xdotool(const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(ambiente());
-        p.start(programa("xdotool"), args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(2000);
-            return false;
-        }
-        return p.exitCode() == 0;
+        xr::encerrar(janela_);
+        x_.encerrar();
     }
 
     bool clicar(const json& ponto, int botao = 1) {
-        return xdotool({QStringLiteral("mousemove"), QString::number(ponto[0].get<int>()),
-                        QString::number(ponto[1].get<int>()), QStringLiteral("click"), QString::number(botao)});
+        return x_.clicar(QPoint(ponto[0].get<int>(), ponto[1].get<int>()), botao);
     }
 
     // The window's report of where things are, once it shows phase `sel`.
@@ -142,14 +83,13 @@ protected:
     }
 
     fs::path saida_;
-    QProcess xvfb_;
+    xr::ServidorX x_;
     QProcess janela_;
-    QString display_;
 };
 
 TEST_F(FasesX, CliquesReaisNaGradeENaLista) {
-    ASSERT_TRUE(iniciar_x());
-    janela_.setProcessEnvironment(ambiente());
+    ASSERT_TRUE(x_.iniciar(QSize(1366, 768)));
+    janela_.setProcessEnvironment(x_.ambiente());
     janela_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/olhar_editor_fases"),
                   {QStringLiteral("--w"), QStringLiteral("1366"), QStringLiteral("--h"), QStringLiteral("768"),
                    QStringLiteral("--saida"), QString::fromStdString(saida_.string())});

@@ -26,6 +26,7 @@
 #include "telas/i18n.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
+#include "tela_ed.h"
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
@@ -33,96 +34,9 @@ namespace ger = veltramond::dados::gerenciador;
 namespace ut = veltramond::telas::utils;
 using veltramond::telas::i18n::t;
 using J = nlohmann::ordered_json;
+using vt_editor_teste::TelaEd;
 
 namespace {
-
-class TelaEd : public ::testing::Test {
-protected:
-    static inline veltramond::VeltramondApp* app = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
-    void SetUp() override
-    {
-        veltramond::telas::i18n::carregar("pt");
-        for (const char* amb : {"aula", "pesquisa"}) {
-            for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
-            for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
-        }
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao.erase("pre_teste");
-        app->sessao.erase("pre_teste_origem");
-        dialogos_.clear();
-        ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string();
-        });
-        fs::create_directories(ger::PASTA_FIGURAS());
-        for (const char* nome : {"a.png", "b.png", "c.png"}) {
-            QImage img(40, 30, QImage::Format_RGB32);
-            img.fill(Qt::darkCyan);
-            img.save(QString::fromStdString((ger::PASTA_FIGURAS() / nome).string()));
-        }
-    }
-    void TearDown() override
-    {
-        ut::_responder_dialogos(nullptr);
-        app->navegar("perfil");
-        vt_app_teste::esperar_ate([] { return false; }, 0.2);
-    }
-
-    static std::string fig(const char* nome) { return (ger::PASTA_FIGURAS() / nome).string(); }
-
-    // A phase record as the form writes it.
-    static J fase(const std::string& esquema, J params, std::vector<std::string> figs)
-    {
-        veltramond::telas::fases::CamposFase c;
-        c.esquema = esquema;
-        c.params = std::move(params);
-        for (std::size_t i = 0; i < figs.size(); ++i) c.posicoes[i] = figs[i];
-        c.criterio_reforcos = esquema == "EXT" ? "" : "10";
-        c.sem_criterio_reforcos = esquema == "EXT";
-        c.pasta_figuras = ger::PASTA_FIGURAS().string();
-        J r = veltramond::telas::fases::montar_registro(c);
-        r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
-        return r;
-    }
-
-    ed::TelaEditor* abrir(const J& exp = nullptr, int w = 1920, int h = 1080)
-    {
-        app->_sw = w;
-        app->_sh = h;
-        app->resize(w, h);
-        app->navegar("editor", {{"experimento", exp}});
-        auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
-        EXPECT_NE(tela, nullptr);
-        if (!tela) return nullptr;
-        tela->resize(w, h);
-        EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_overlay_carga.isNull(); }, 10))
-            << "the loading cover stayed";
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
-        return tela;
-    }
-
-    static void capturar(QWidget* w, const std::string& nome)
-    {
-        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
-        fs::create_directories(pasta);
-        QApplication::processEvents();
-        w->grab().save(QString::fromStdString((pasta / nome).string()));
-    }
-
-    std::vector<std::string> dialogos_;
-};
 
 TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
 {
@@ -165,43 +79,6 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
     EXPECT_FALSE(tela->_somente_leitura);
     EXPECT_TRUE(tela->entry_nome->isEnabled());
     EXPECT_NE(tela->_btn_salvar, nullptr);
-}
-
-// Opening a stored experiment and saving it at once changes nothing it holds.
-TEST_F(TelaEd, EditarESalvarSemMudarDevolveOMesmoRegistro)
-{
-    J exp = ger::criar("aula", "Tres fases");
-    exp["nome_exibido"] = "Exibido";
-    exp["descricao"] = "Sobre o experimento";
-    exp["instrucoes"] = "Clique nas figuras.";
-    exp["registro"] = {{"frequencia", "absoluta"}, {"por_minuto", true}};
-    J f3 = fase("EXT", {{"ext_inatividade", "2"}}, {fig("c.png")});
-    f3["tipo_entre_fases"] = "Só texto";
-    f3["texto_entre_fases"] = "Fim da fase";
-    f3["params"]["ext_reforco_condicionado"] = true;  // as stored: the spiral mirrored for older readers
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}),
-                             fase("VI", {{"vi_media", "5"}, {"vi_lista", "3,5,7"}, {"vi_amplitude", "2"}}, {fig("b.png")}),
-                             f3});
-    ger::salvar("aula", exp);
-    const J antes = ger::listar("aula")[0];
-
-    auto* tela = abrir(antes);
-    ASSERT_TRUE(tela);
-    EXPECT_EQ(tela->entry_nome_exibido->text(), QStringLiteral("Exibido"));
-    // Every phase goes through its form once, so what the form writes back is what is compared.
-    for (int i : {1, 2, 0}) tela->_mudar_para_fase(i);
-    ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString() << (dialogos_.empty() ? "" : dialogos_[0]);
-    const J depois = ger::listar("aula")[0];
-    for (const char* chave : {"id", "criado_em", "nome", "nome_exibido", "descricao", "instrucoes", "registro"})
-        EXPECT_EQ(depois[chave], antes[chave]) << chave;
-    ASSERT_EQ(depois["fases"].size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const J& a = antes["fases"][i];
-        const J& d = depois["fases"][i];
-        for (auto it = a.begin(); it != a.end(); ++it)
-            EXPECT_EQ(d.value(it.key(), J()), it.value()) << "phase " << i + 1 << " key " << it.key();
-    }
-    EXPECT_EQ(ger::listar("aula").size(), 1u);
 }
 
 TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)

@@ -2,13 +2,12 @@
 // with real X input: the test starts its own Xvfb, starts Veltramond in the
 // test's private home, clicks and types where a person would (finding the
 // buttons by their colours on screenshots), and checks the session file that
-// the road leaves in the results folder. Skipped only where Xvfb, xdotool or
-// ImageMagick's import are not installed.
+// the road leaves in the results folder. Skipped only where Xvfb or xdotool
+// are not installed.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,43 +16,19 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "dados/config_store.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+namespace xr = vt_teste::x;
+using xr::esperar;
 using namespace std::chrono_literals;
-
-QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
-
-// Polls `ok` every 200 ms for `limite` at most.
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite)
-{
-    const auto fim = Clock::now() + limite;
-    while (Clock::now() < fim) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return ok();
-}
-
-// Ends a started process by its id, waiting a bounded time.
-void encerrar(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
 
 std::string ler(const fs::path& arquivo)
 {
@@ -67,106 +42,31 @@ class EstradaX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* p : {"Xvfb", "xdotool", "import"})
-            if (programa(p).isEmpty()) GTEST_SKIP() << p << " is not installed";
+        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty())
+            GTEST_SKIP() << falta << " is not installed";
         capturas_ = vt_teste::nova_pasta("capturas");
         if (const char* pasta = std::getenv("VT_CAPTURAS")) capturas_ = pasta;
     }
     void TearDown() override
     {
-        encerrar(app_);
-        encerrar(xvfb_);
+        if (HasFailure()) x_.tela(capturas_ / "falha.png");  // what the screen showed when it went wrong
+        xr::encerrar(app_);
+        x_.encerrar();
     }
 
-    // Xvfb on a display number it picks itself (-displayfd), so that parallel
-    // runs never meet.
-    bool iniciar_x(const QSize& tela)
-    {
-        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"),
-                                        QStringLiteral("%1x%2x24").arg(tela.width()).arg(tela.height()),
-                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb_.waitForStarted(5000)) return false;
-        QByteArray saida;
-        const bool ok = esperar(
-            [&] {
-                xvfb_.waitForReadyRead(100);
-                saida += xvfb_.readAllStandardOutput();
-                return saida.contains('\n') || xvfb_.state() == QProcess::NotRunning;
-            },
-            10s);
-        if (!ok || !saida.contains('\n')) return false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(saida.trimmed());
-        return true;
-    }
+    QImage tela(const char* guardar = nullptr) { return guardar ? x_.tela(capturas_ / guardar) : x_.tela(); }
 
-    QProcessEnvironment ambiente() const
-    {
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("DISPLAY"), display_);
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        amb.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return amb;
-    }
-
-    // Runs a helper program against our display; false on failure or after 10 s.
-    bool rodar(const QString& prog, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(ambiente());
-        p.start(prog, args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(2000);
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QImage tela(const char* guardar = nullptr)
-    {
-        const fs::path arquivo = capturas_ / (guardar ? guardar : "atual.png");
-        if (!rodar(programa("import"), {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(arquivo.string())}))
-            return {};
-        QImage img(QString::fromStdString(arquivo.string()));
-        return img.convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Bounding box of the pixels of exactly `cor` in `img`, when at least `minimo` have it.
     static std::optional<QRect> caixa(const QImage& img, QRgb cor, int minimo = 200)
     {
-        int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1, n = 0;
-        for (int y = 0; y < img.height(); ++y) {
-            const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                if ((linha[x] & 0xFFFFFF) == (cor & 0xFFFFFF)) {
-                    ++n;
-                    x0 = std::min(x0, x);
-                    y0 = std::min(y0, y);
-                    x1 = std::max(x1, x);
-                    y1 = std::max(y1, y);
-                }
-        }
-        if (n < minimo) return std::nullopt;
-        return QRect(QPoint(x0, y0), QPoint(x1, y1));
+        return xr::caixa(img, cor, QRectF(0, 0, 1, 1), minimo);
     }
 
-    // Top left corner of the first wide band of `cor` (a row with at least
-    // `largura` such pixels): the first card of a list.
-    static std::optional<QPoint> primeira_faixa(const QImage& img, QRgb cor, int largura = 400)
+    // Top left corner of the first wide band of `cor`: the first card of a list.
+    static std::optional<QPoint> primeira_faixa(const QImage& img, QRgb cor)
     {
-        for (int y = 0; y < img.height(); ++y) {
-            const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            int n = 0, x0 = -1;
-            for (int x = 0; x < img.width(); ++x)
-                if ((linha[x] & 0xFFFFFF) == (cor & 0xFFFFFF)) {
-                    if (x0 < 0) x0 = x;
-                    ++n;
-                }
-            if (n >= largura) return QPoint(x0, y);
-        }
-        return std::nullopt;
+        const auto todas = xr::faixas(img, cor);
+        if (todas.empty()) return std::nullopt;
+        return todas.front();
     }
 
     // Waits until the screen shows `cor` (and none of `sem`), and returns where.
@@ -186,22 +86,12 @@ protected:
         return achou;
     }
 
-    bool clicar(QPoint p)
-    {
-        // No --sync: it waits for a motion that never comes when the pointer
-        // is already there (two buttons in the same place, one screen apart).
-        return rodar(programa("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                                           QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"),
-                                           QStringLiteral("1")});
-    }
-    bool tecla(const char* nome) { return rodar(programa("xdotool"), {QStringLiteral("key"), QString::fromLatin1(nome)}); }
-    bool digitar(const QString& texto)
-    {
-        return rodar(programa("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), texto});
-    }
+    bool clicar(QPoint p) { return x_.clicar(p); }
+    bool tecla(const char* nome) { return x_.tecla(nome); }
+    bool digitar(const QString& texto) { return x_.digitar(texto); }
 
-    QProcess xvfb_, app_;
-    QString display_;
+    xr::ServidorX x_;
+    QProcess app_;
     fs::path capturas_;
 };
 
@@ -224,7 +114,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
         const QStringList wh = QString::fromLatin1(t).split(QLatin1Char('x'));
         if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) tam = QSize(wh[0].toInt(), wh[1].toInt());
     }
-    ASSERT_TRUE(iniciar_x(tam));
+    ASSERT_TRUE(x_.iniciar(tam));
 
     namespace cfg = veltramond::dados::config_store;
     const fs::path resultados = vt_teste::nova_pasta("resultados");
@@ -235,7 +125,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
                     {"analytics_consent_shown", true},
                     {"modo_janela", "tela_cheia"}});
 
-    app_.setProcessEnvironment(ambiente());
+    app_.setProcessEnvironment(x_.ambiente());
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
     app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});

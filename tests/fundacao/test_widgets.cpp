@@ -158,6 +158,25 @@ TEST_F(ComIdiomas, DropdownVariavelDeForaEConfigurar)
     EXPECT_EQ(chamadas, 0);
 }
 
+// The wheel over a closed menu scrolls what holds it: a page scrolled with
+// the pointer resting on a menu must not change the value it shows.
+TEST_F(ComIdiomas, DropdownIgnoraARodaEPassaAoPai)
+{
+    QWidget pai;
+    int chamadas = 0, ignoradas = 0;
+    DropdownI18n m(&pai, {"Sorteada", "Fixa"}, "editor.figura_alvo_", nullptr, [&](const std::string&) { ++chamadas; });
+    for (int delta : {-120, 120, -120}) {
+        const QPointF p(5, 5);
+        QWheelEvent ev(p, m.mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m, &ev);
+        if (!ev.isAccepted()) ++ignoradas;  // what lets the application hand it to the parent
+    }
+    EXPECT_EQ(m.chave(), "Sorteada");
+    EXPECT_EQ(m.currentIndex(), 0);
+    EXPECT_EQ(chamadas, 0);
+    EXPECT_EQ(ignoradas, 3);
+}
+
 TEST_F(ComIdiomas, DropdownTextosIguaisEscolhemAPrimeira)
 {
     i18n::carregar("pt");

@@ -17,36 +17,18 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+namespace xr = vt_teste::x;
 using namespace std::chrono_literals;
 
-QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
-
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 15s) {
-    const auto fim = Clock::now() + limite;
-    while (Clock::now() < fim) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(150ms);
-    }
-    return ok();
-}
-
-void encerrar(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 15s) { return xr::esperar(ok, limite, 150ms); }
 
 void figura(const fs::path& p) {
     QImage img(320, 200, QImage::Format_RGB32);
@@ -62,8 +44,7 @@ struct Botao {
 class GaleriasX : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* p : {"Xvfb", "xdotool"})
-            if (programa(p).isEmpty()) GTEST_SKIP() << p << " is not installed";
+        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
         home_ = vt_teste::nova_pasta("home_x");
         figuras_ = home_ / "Veltramond" / "figuras";
         fs::create_directories(figuras_ / "fotos");
@@ -83,24 +64,13 @@ protected:
             for (const auto& e : fs::recursive_directory_iterator(home_)) std::cerr << e.path() << "\n";
             std::cerr << app_.readAllStandardError().toStdString();
         }
-        encerrar(app_);
-        encerrar(xvfb_);
+        xr::encerrar(app_);
+        x_.encerrar();
     }
 
     bool iniciar(const QString& aba = QStringLiteral("0")) {
-        xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-        if (!xvfb_.waitForStarted(5000)) return false;
-        QByteArray saida;
-        esperar([&] {
-            xvfb_.waitForReadyRead(100);
-            saida += xvfb_.readAllStandardOutput();
-            return saida.contains('\n') || xvfb_.state() == QProcess::NotRunning;
-        });
-        if (!saida.contains('\n')) return false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(saida.trimmed());
-        QProcessEnvironment amb = ambiente();
+        if (!x_.iniciar(QSize(1366, 768))) return false;
+        QProcessEnvironment amb = x_.ambiente();
         amb.insert(QStringLiteral("HOME"), QString::fromStdString(home_.string()));
         // The data folder then follows HOME: <home>/Veltramond.
         amb.remove(QStringLiteral("XDG_DATA_HOME"));
@@ -115,24 +85,7 @@ protected:
         return app_.waitForStarted(5000);
     }
 
-    QProcessEnvironment ambiente() const {
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(QStringLiteral("DISPLAY"), display_);
-        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return amb;
-    }
-
-    bool xdotool(const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(ambiente());
-        p.start(programa("xdotool"), args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(2000);
-            return false;
-        }
-        return p.exitCode() == 0;
-    }
+    bool xdotool(const QStringList& args) { return x_.xdotool(args); }
 
     std::vector<Botao> botoes() const {
         std::vector<Botao> r;
@@ -179,8 +132,7 @@ protected:
     }
     bool clicar(const std::optional<Botao>& b) {
         if (!b) return false;
-        return xdotool({QStringLiteral("mousemove"), QString::number(b->x), QString::number(b->y), QStringLiteral("sleep"),
-                        QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1")});
+        return x_.clicar(QPoint(b->x, b->y));
     }
     // The Move/Delete button of the cell that shows `nome`: same column, below the thumbnail.
     std::optional<Botao> da_celula(const std::string& nome, const std::string& objeto) {
@@ -194,8 +146,8 @@ protected:
     }
 
     fs::path home_, figuras_, fora_, lista_;
-    QProcess xvfb_, app_;
-    QString display_;
+    xr::ServidorX x_;
+    QProcess app_;
 };
 
 TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {

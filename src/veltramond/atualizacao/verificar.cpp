@@ -176,6 +176,8 @@ void verificar_async(Retorno callback)
     }
 }
 
+void _definir_info_para_testes(Registro info) { publicar(std::move(info)); }
+
 Registro obter_info()
 {
     std::lock_guard trava(g_info_mutex);

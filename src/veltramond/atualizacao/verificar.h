@@ -40,6 +40,9 @@ std::string url_linux(const std::string& versao);
 // The running version (VERSION, or the one a test set).
 std::string _versao_em_uso();
 
+// Tests: the answer of the last check, as if one had just finished.
+void _definir_info_para_testes(Registro info);
+
 // Tests: the running version compared against (empty: the real one).
 void _definir_versao_para_testes(const std::string& versao);
 

@@ -224,15 +224,15 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     // Update notice: a known newer version at once, else ask the check.
     const auto info = arranque::servicos::obter_info_update();
     if (!info.is_null()) {
-        _lbl_upd->setText(tq("perfil.update_disponivel", {{"versao", arranque::texto_de(info, "versao_atual")}}));
+        _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
     } else {
-        QPointer<QLabel> lbl(_lbl_upd);
+        QPointer<TelaPerfil> eu(this);
         VeltramondApp* a = app;
-        arranque::servicos::verificar_update_async([lbl, a](const nlohmann::ordered_json& r) {
+        arranque::servicos::verificar_update_async([eu, a](const nlohmann::ordered_json& r) {
             if (r.is_null()) return;
             const std::string versao = arranque::texto_de(r, "versao_atual");
-            a->postar([lbl, versao] {
-                if (lbl) lbl->setText(i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
+            a->postar([eu, versao] {
+                if (eu) eu->_mostrar_aviso_update(versao);
             });
         });
     }
@@ -241,6 +241,14 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
 }
 
 TelaPerfil::~TelaPerfil() = default;
+
+void TelaPerfil::_mostrar_aviso_update(const std::string& versao)
+{
+    _lbl_upd->setText(i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
+    // The row grows leftwards with the notice: place it again or the notice
+    // is squeezed under the buttons beside it.
+    _posicionar_seletor();
+}
 
 void TelaPerfil::_posicionar_seletor()
 {

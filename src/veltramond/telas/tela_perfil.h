@@ -68,6 +68,8 @@ public:
 
     // Widgets and hover state (read by tests).
     QLabel* _lbl_upd = nullptr;
+    // Shows the later version's notice (also when the check answers late).
+    void _mostrar_aviso_update(const std::string& versao);
     QPushButton* _btn_tec = nullptr;
     QPushButton* _btn_sair = nullptr;
     QPushButton* _btn_sobre = nullptr;

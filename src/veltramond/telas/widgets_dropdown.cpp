@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include "telas/i18n.h"
 
@@ -107,6 +108,8 @@ void pintar_seta_menu(QComboBox* menu)
     seta.closeSubpath();
     p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
 }
+
+void DropdownI18n::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
 void DropdownI18n::paintEvent(QPaintEvent* e)
 {

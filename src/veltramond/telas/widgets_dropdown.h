@@ -60,6 +60,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // A closed menu never takes the wheel: it goes to what holds the menu,
+    // so scrolling a page past a menu cannot change its value.
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void _on_chave_changed();

@@ -1,0 +1,123 @@
+#pragma once
+// The editor screen offscreen inside the real main window, shared by the
+// editor's screen tests: one main window for the whole run, a clean store and
+// three pictures before each test, dialogs answered and recorded.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "_base.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/fases/registro.h"
+#include "telas/i18n.h"
+#include "telas/utils.h"
+#include "veltramond_app.h"
+
+namespace vt_editor_teste {
+
+namespace fs = std::filesystem;
+namespace ed = veltramond::telas::editor;
+namespace ger = veltramond::dados::gerenciador;
+namespace ut = veltramond::telas::utils;
+using veltramond::telas::i18n::t;
+using J = nlohmann::ordered_json;
+
+class TelaEd : public ::testing::Test {
+protected:
+    static inline veltramond::VeltramondApp* app = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        app = new veltramond::VeltramondApp();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    }
+    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+
+    void SetUp() override
+    {
+        veltramond::telas::i18n::carregar("pt");
+        for (const char* amb : {"aula", "pesquisa"}) {
+            for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
+            for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
+        }
+        app->sessao["perfil"] = "professor";
+        app->sessao["ambiente"] = "aula";
+        app->sessao["eh_responsavel"] = false;
+        app->sessao.erase("pre_teste");
+        app->sessao.erase("pre_teste_origem");
+        dialogos_.clear();
+        ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
+            dialogos_.push_back(p.msg.toStdString());
+            return std::string();
+        });
+        fs::create_directories(ger::PASTA_FIGURAS());
+        for (const char* nome : {"a.png", "b.png", "c.png"}) {
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(Qt::darkCyan);
+            img.save(QString::fromStdString((ger::PASTA_FIGURAS() / nome).string()));
+        }
+    }
+    void TearDown() override
+    {
+        ut::_responder_dialogos(nullptr);
+        app->navegar("perfil");
+        vt_app_teste::esperar_ate([] { return false; }, 0.2);
+    }
+
+public:
+    static std::string fig(const char* nome) { return (ger::PASTA_FIGURAS() / nome).string(); }
+
+    // A phase record as the form writes it.
+    static J fase(const std::string& esquema, J params, std::vector<std::string> figs)
+    {
+        veltramond::telas::fases::CamposFase c;
+        c.esquema = esquema;
+        c.params = std::move(params);
+        for (std::size_t i = 0; i < figs.size(); ++i) c.posicoes[i] = figs[i];
+        c.criterio_reforcos = esquema == "EXT" ? "" : "10";
+        c.sem_criterio_reforcos = esquema == "EXT";
+        c.pasta_figuras = ger::PASTA_FIGURAS().string();
+        J r = veltramond::telas::fases::montar_registro(c);
+        r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
+        return r;
+    }
+
+protected:
+    ed::TelaEditor* abrir(const J& exp = nullptr, int w = 1920, int h = 1080)
+    {
+        app->_sw = w;
+        app->_sh = h;
+        app->resize(w, h);
+        app->navegar("editor", {{"experimento", exp}});
+        auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+        EXPECT_NE(tela, nullptr);
+        if (!tela) return nullptr;
+        tela->resize(w, h);
+        EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_overlay_carga.isNull(); }, 10))
+            << "the loading cover stayed";
+        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        return tela;
+    }
+
+    static void capturar(QWidget* w, const std::string& nome)
+    {
+        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
+        fs::create_directories(pasta);
+        QApplication::processEvents();
+        w->grab().save(QString::fromStdString((pasta / nome).string()));
+    }
+
+    std::vector<std::string> dialogos_;
+};
+
+}  // namespace vt_editor_teste

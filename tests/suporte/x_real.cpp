@@ -1,0 +1,273 @@
+#include "suporte/x_real.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+#include <QStandardPaths>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>  // xcb_poll_for_reply
+
+#include "suporte/pasta_temporaria.h"
+
+namespace vt_teste::x {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
+
+std::string ausente(std::initializer_list<const char*> nomes)
+{
+    for (const char* n : nomes)
+        if (programa(n).isEmpty()) return n;
+    return {};
+}
+
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite, std::chrono::milliseconds passo)
+{
+    const auto fim = Clock::now() + limite;
+    while (Clock::now() < fim) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(passo);
+    }
+    return ok();
+}
+
+void encerrar(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
+bool ServidorX::iniciar(QSize tamanho)
+{
+    tamanho_ = tamanho;
+    xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("%1x%2x24").arg(tamanho.width()).arg(tamanho.height()),
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb_.waitForStarted(5000)) return false;
+    // The server writes its display number, then a line end, once it accepts clients.
+    QByteArray saida;
+    esperar(
+        [&] {
+            xvfb_.waitForReadyRead(100);
+            saida += xvfb_.readAllStandardOutput();
+            return saida.contains('\n') || xvfb_.state() == QProcess::NotRunning;
+        },
+        10s, 20ms);
+    if (!saida.contains('\n')) return false;
+    display_ = QStringLiteral(":") + QString::fromLatin1(saida.trimmed());
+    return true;
+}
+
+void ServidorX::encerrar()
+{
+    if (conexao_) xcb_disconnect(conexao_);
+    conexao_ = nullptr;
+    x::encerrar(xvfb_);
+}
+
+QProcessEnvironment ServidorX::ambiente() const
+{
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("DISPLAY"), display_);
+    amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    amb.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return amb;
+}
+
+bool ServidorX::rodar(const QString& prog, const QStringList& args, int limite_ms) const
+{
+    QProcess p;
+    p.setProcessEnvironment(ambiente());
+    p.start(prog, args);
+    if (!p.waitForFinished(limite_ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool ServidorX::xdotool(const QStringList& args) const { return rodar(programa("xdotool"), args); }
+
+QImage ServidorX::ler_do_servidor() const
+{
+    if (!conexao_) {
+        conexao_ = xcb_connect(display_.toLatin1().constData(), &numero_tela_);
+        if (xcb_connection_has_error(conexao_)) {
+            xcb_disconnect(conexao_);
+            conexao_ = nullptr;
+            return {};
+        }
+    }
+    const xcb_setup_t* setup = xcb_get_setup(conexao_);
+    auto raiz = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < numero_tela_ && raiz.rem > 0; ++i) xcb_screen_next(&raiz);
+    const xcb_screen_t* s = raiz.data;
+    if (!s || s->root_depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
+    const int w = s->width_in_pixels, h = s->height_in_pixels;
+    const auto pedido = xcb_get_image(conexao_, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels,
+                                      s->height_in_pixels, ~0u);
+    xcb_flush(conexao_);
+    // Polled, so that a server that stops answering cannot hold the test.
+    void* resposta = nullptr;
+    xcb_generic_error_t* erro = nullptr;
+    const bool chegou = esperar(
+        [&] { return xcb_poll_for_reply(conexao_, pedido.sequence, &resposta, &erro) != 0 || xcb_connection_has_error(conexao_); },
+        5s, 2ms);
+    std::free(erro);
+    if (!chegou || !resposta) {
+        std::free(resposta);
+        return {};
+    }
+    auto* r = static_cast<xcb_get_image_reply_t*>(resposta);
+    QImage img;
+    // Depth 24 in 32-bit pixels, least significant byte first: the bytes of RGB32.
+    if (xcb_get_image_data_length(r) == w * h * 4)
+        img = QImage(xcb_get_image_data(r), w, h, w * 4, QImage::Format_RGB32).copy();
+    std::free(r);
+    return img;
+}
+
+QImage ServidorX::tela() const
+{
+    QImage img = ler_do_servidor();
+    if (!img.isNull()) return img;
+    const fs::path arquivo = vt_teste::home_temporaria() / ("vt_tela_" + std::to_string(xvfb_.processId()) + ".png");
+    if (!rodar(programa("import"), {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(arquivo.string())}))
+        return {};
+    img = QImage(QString::fromStdString(arquivo.string())).convertToFormat(QImage::Format_RGB32);
+    std::error_code ec;
+    fs::remove(arquivo, ec);
+    return img;
+}
+
+QImage ServidorX::tela(const fs::path& arquivo) const
+{
+    const QImage img = tela();
+    if (!img.isNull()) img.save(QString::fromStdString(arquivo.string()));
+    return img;
+}
+
+bool ServidorX::clicar(QPoint p, int botao) const
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
+                    QStringLiteral("0.1"), QStringLiteral("click"), QString::number(botao)});
+}
+
+bool ServidorX::tecla(const char* nome) const { return xdotool({QStringLiteral("key"), QString::fromLatin1(nome)}); }
+
+bool ServidorX::digitar(const QString& texto, int atraso_ms) const
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(atraso_ms), texto});
+}
+
+namespace {
+
+bool mesma_cor(const QImage& img, int x, int y, QRgb cor)
+{
+    return (reinterpret_cast<const QRgb*>(img.constScanLine(y))[x] & 0xFFFFFF) == (cor & 0xFFFFFF);
+}
+
+QRect em_pixels(const QImage& img, QRectF regiao)
+{
+    const int x0 = static_cast<int>(regiao.left() * img.width()), x1 = static_cast<int>(regiao.right() * img.width());
+    const int y0 = static_cast<int>(regiao.top() * img.height()), y1 = static_cast<int>(regiao.bottom() * img.height());
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(img.rect());
+}
+
+}  // namespace
+
+std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao, int minimo)
+{
+    const QRect area = em_pixels(img, regiao);
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1, n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((linha[x] & 0xFFFFFF) == (cor & 0xFFFFFF)) {
+                ++n;
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (n < minimo) return std::nullopt;
+    return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao, int minimo)
+{
+    const QRect area = em_pixels(img, regiao);
+    std::vector<char> visto(static_cast<std::size_t>(img.width()) * img.height(), 0);
+    std::vector<QRect> achadas;
+    std::vector<QPoint> pilha;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            auto& v = visto[static_cast<std::size_t>(y) * img.width() + x];
+            if (v || !mesma_cor(img, x, y, cor)) continue;
+            v = 1;
+            pilha.assign(1, QPoint(x, y));
+            QRect r(x, y, 1, 1);
+            int n = 0;
+            while (!pilha.empty()) {
+                const QPoint p = pilha.back();
+                pilha.pop_back();
+                ++n;
+                r = r.united(QRect(p, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (!area.contains(q)) continue;
+                    auto& vq = visto[static_cast<std::size_t>(q.y()) * img.width() + q.x()];
+                    if (vq || !mesma_cor(img, q.x(), q.y(), cor)) continue;
+                    vq = 1;
+                    pilha.push_back(q);
+                }
+            }
+            if (n >= minimo) achadas.push_back(r);
+        }
+    std::sort(achadas.begin(), achadas.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    std::vector<std::pair<int, QRect>> por_linha;
+    int linha = 0;
+    for (std::size_t i = 0; i < achadas.size(); ++i) {
+        if (i > 0 && achadas[i].top() - por_linha.back().second.top() > 6) ++linha;
+        por_linha.emplace_back(linha, achadas[i]);
+    }
+    std::sort(por_linha.begin(), por_linha.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.left() < b.second.left();
+    });
+    for (std::size_t i = 0; i < achadas.size(); ++i) achadas[i] = por_linha[i].second;
+    return achadas;
+}
+
+std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura)
+{
+    std::vector<QPoint> inicios;
+    bool dentro = false;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int n = 0, x0 = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if ((linha[x] & 0xFFFFFF) == (cor & 0xFFFFFF)) {
+                if (x0 < 0) x0 = x;
+                ++n;
+            }
+        const bool faixa = n >= largura;
+        if (faixa && !dentro) inicios.emplace_back(x0, y);
+        dentro = faixa;
+    }
+    return inicios;
+}
+
+}  // namespace vt_teste::x

@@ -1,0 +1,97 @@
+#pragma once
+// Walks through a program on a real X server: the test starts its own Xvfb
+// on a display number that the server picks itself (-displayfd), so parallel
+// runs never meet, drives it with xdotool (real X input), reads the screen
+// and finds controls by their exact colours. Every wait here has a bound;
+// the server is ended by its process id.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+struct xcb_connection_t;
+
+namespace vt_teste::x {
+
+// Full path of a program on PATH, empty when it is not installed.
+QString programa(const char* nome);
+
+// The first of `nomes` that is not installed, or the empty string.
+std::string ausente(std::initializer_list<const char*> nomes);
+
+// Polls `ok` every `passo` for `limite` at most; its last answer.
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite,
+             std::chrono::milliseconds passo = std::chrono::milliseconds(200));
+
+// Ends a started process: terminate, then kill, each wait bounded.
+void encerrar(QProcess& p);
+
+// One Xvfb and the helper programs that act on it.
+class ServidorX {
+public:
+    ServidorX() = default;
+    ServidorX(const ServidorX&) = delete;
+    ServidorX& operator=(const ServidorX&) = delete;
+    ~ServidorX() { encerrar(); }
+
+    bool iniciar(QSize tamanho);
+    void encerrar();
+    QString display() const { return display_; }
+    QSize tamanho() const { return tamanho_; }
+
+    // The environment of a program shown on this server (xcb, no Wayland).
+    QProcessEnvironment ambiente() const;
+
+    // Runs a helper against this display; false on failure or after `limite_ms`.
+    bool rodar(const QString& prog, const QStringList& args, int limite_ms = 10000) const;
+    bool xdotool(const QStringList& args) const;
+
+    // The whole screen as RGB32; a null image on failure. Read straight from
+    // the server (a tenth of what a run of ImageMagick's import costs, which
+    // is the fallback), so a walk can poll the screen often.
+    QImage tela() const;
+    // The same, also kept in `arquivo` to look at.
+    QImage tela(const std::filesystem::path& arquivo) const;
+
+    // No --sync: it waits for a motion that never comes when the pointer is
+    // already there (two buttons in the same place, one screen apart).
+    bool clicar(QPoint p, int botao = 1) const;
+    bool tecla(const char* nome) const;
+    bool digitar(const QString& texto, int atraso_ms = 12) const;
+
+private:
+    QImage ler_do_servidor() const;
+
+    mutable xcb_connection_t* conexao_ = nullptr;
+    mutable int numero_tela_ = 0;
+    QProcess xvfb_;
+    QString display_;
+    QSize tamanho_;
+};
+
+// Bounding box of the pixels of exactly `cor` inside `regiao` (fractions of
+// the image), when at least `minimo` have it.
+std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
+
+// The separate patches of exactly `cor` inside `regiao` (at least `minimo`
+// pixels each), in reading order: top to bottom, rows of patches whose tops
+// lie within a few pixels read left to right.
+std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
+
+// Top left corners of the wide bands of `cor` (rows with at least `largura`
+// such pixels), top to bottom: the cards of a list.
+std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura = 400);
+
+}  // namespace vt_teste::x
