@@ -50,12 +50,17 @@ struct Camada {
     // the rasterizer picks them for a shape without smoothing.
     void marcar(double xa, double xb, double ya, double yb)
     {
-        // The rasterizer works on coordinates rounded to 1/64 of a pixel.
-        const auto grade = [](double v) { return std::floor(v * 64.0 + 0.5) / 64.0; };
-        const int c0 = std::max(area.left(), static_cast<int>(std::floor(grade(xa) + 0.5)));
-        const int c1 = std::min(area.right(), static_cast<int>(std::floor(grade(xb) - 0.5)));
-        const int l0 = std::max(area.top(), static_cast<int>(std::floor(grade(ya) + 0.5)));
-        const int l1 = std::min(area.bottom(), static_cast<int>(std::floor(grade(yb) - 0.5)));
+        // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
+        // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
+        const auto em_64 = [](double v) {
+            const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
+            const auto i = static_cast<long long>(w);
+            return i - (w < static_cast<double>(i) ? 1 : 0);
+        };
+        const int c0 = static_cast<int>(std::max<long long>(area.left(), (em_64(xa) + 32) >> 6));
+        const int c1 = static_cast<int>(std::min<long long>(area.right(), (em_64(xb) - 32) >> 6));
+        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
+        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
         if (c1 < c0 || l1 < l0)
             return;
         x0 = std::min(x0, c0);
@@ -125,7 +130,7 @@ bool quase_vertical(const QPointF& a, const QPointF& b)
 
 // Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
 // wide on each side, lengthened by `ponta` at both ends (square caps), in
-// pieces that lean by less than 1/64 of a pixel each.
+// pieces that lean by less than 1/32 of a pixel each.
 void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
 {
     if (ponta > 0) {
@@ -134,7 +139,7 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
         a -= u * ponta;
         b += u * ponta;
     }
-    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 64.0)));
+    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
     for (int k = 0; k < partes; ++k) {
         const QPointF p0 = a + (b - a) * (static_cast<double>(k) / partes);
         const QPointF p1 = a + (b - a) * (static_cast<double>(k + 1) / partes);
