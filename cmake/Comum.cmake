@@ -9,6 +9,17 @@ endif()
 
 set(CMAKE_AUTOMOC ON)
 
+# The LLVM linker takes about a quarter of the CPU the default one does on
+# our hundred executables; the default stays where it is not installed.
+option(VT_LLD "Link with the LLVM linker when it is installed" ON)
+if(VT_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VT_TEM_LLD)
+  if(VT_TEM_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 add_library(vt_comum INTERFACE)
 target_compile_options(vt_comum INTERFACE -Wall -Wextra -Wpedantic -Wold-style-cast -Wno-missing-field-initializers)
 if(VT_WERROR)

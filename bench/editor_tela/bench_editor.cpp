@@ -3,13 +3,21 @@
 // usable form, the longest the interface thread went without turning its
 // event loop once the loading cover was up, and the switch from one phase
 // to the next. The floor is reading and parsing that record alone.
+// The editor builds a phase in parts, one per event-loop turn: the longest
+// part and how many there were are printed beside the longest block, and
+// with VT_BENCH_ETAPAS=1 every part's duration of the last run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +44,31 @@ using J = nlohmann::ordered_json;
 
 namespace {
 
+// With VT_BENCH_ETAPAS=1: time spent per kind of event within each turn, to
+// tell a long turn's building from its polishing, layout and painting.
+std::map<int, double> g_por_evento;
+int g_profundidade = 0;
+
+class AppMedida : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* o, QEvent* e) override
+    {
+        if (g_profundidade++ > 0) {
+            const bool r = QApplication::notify(o, e);
+            --g_profundidade;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        const int tipo = e->type();
+        const bool r = QApplication::notify(o, e);
+        g_por_evento[tipo] += t.nsecsElapsed() / 1e6;
+        --g_profundidade;
+        return r;
+    }
+};
+
 const fs::path BASE = fs::temp_directory_path() / "vt_bench_editor";
 
 veltramond::VeltramondApp& janela()
@@ -48,7 +81,7 @@ veltramond::VeltramondApp& janela()
         ::setenv("XDG_DATA_HOME", (BASE / "home" / ".local" / "share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (BASE / "home" / ".config").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        new QApplication(argc, argv);
+        new AppMedida(argc, argv);
         veltramond::arranque::servicos::_modo_teste(true);
         veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
         auto* app = new veltramond::VeltramondApp();
@@ -112,10 +145,18 @@ const J& experimento()
 struct Medida {
     double ms = 0;
     double maior_pausa_ms = 0;
+    double primeira_ms = 0;  // the first turn, when it is kept apart
 };
 
+ed::TelaEditor* editor_atual()
+{
+    return qobject_cast<ed::TelaEditor*>(janela()._frame_atual.data());
+}
+
 // Turns the event loop until `pronto`, noting the longest gap between turns.
-Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000)
+// With `separar_primeira` the first turn is kept apart: right after a
+// navigation it is the one that draws the new screen with its cover.
+Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, bool separar_primeira = false)
 {
     QElapsedTimer total, volta;
     total.start();
@@ -123,8 +164,27 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000)
     Medida m;
     QTimer batida;
     batida.setInterval(0);
+    const char* pedir = std::getenv("VT_BENCH_ETAPAS");
+    const bool contar = pedir && std::string(pedir) == "1";
     QObject::connect(&batida, &QTimer::timeout, [&] {
-        m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+        const double pausa = volta.nsecsElapsed() / 1e6;
+        if (separar_primeira) {
+            separar_primeira = false;
+            m.primeira_ms = pausa;
+            g_por_evento.clear();
+            volta.restart();
+            return;
+        }
+        m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
+        // Which part ran last before a long turn, to find what the turn spent its time on.
+        if (contar && pausa > 10) {
+            auto* e = editor_atual();
+            std::fprintf(stderr, "  turn of %.1f ms after part %zu:", pausa, e ? e->_etapas_ms.size() : 0);
+            for (const auto& [tipo, ms] : g_por_evento)
+                if (ms > 1) std::fprintf(stderr, " ev%d=%.1f", tipo, ms);
+            std::fprintf(stderr, "\n");
+        }
+        g_por_evento.clear();
         volta.restart();
     });
     batida.start();
@@ -136,9 +196,25 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000)
     return m;
 }
 
-ed::TelaEditor* editor_atual()
+
+// An opening is complete when its last part has run and its cover is gone.
+bool aberta(ed::TelaEditor* e)
 {
-    return qobject_cast<ed::TelaEditor*>(janela()._frame_atual.data());
+    return e && e->_overlay_carga.isNull() && e->_form_fase && !e->_fase_em_montagem();
+}
+
+double maior(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+void mostrar_etapas(const char* nome, const std::vector<double>& v)
+{
+    const char* pedir = std::getenv("VT_BENCH_ETAPAS");
+    if (!pedir || std::string(pedir) != "1") return;
+    std::fprintf(stderr, "%s parts (ms):", nome);
+    for (double d : v) std::fprintf(stderr, " %.1f", d);
+    std::fprintf(stderr, "\n");
 }
 
 // Every one of the open phase's nine thumbnails is in the cache.
@@ -163,7 +239,8 @@ BENCHMARK(BM_PisoLerRegistro)->Unit(benchmark::kMillisecond);
 void BM_AbrirNoEditor(benchmark::State& state)
 {
     const J& exp = experimento();
-    double pausa = 0, com_figuras = 0;
+    double pausa = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0;
+    std::vector<double> ultimas;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return editor_atual() == nullptr; });
@@ -173,16 +250,23 @@ void BM_AbrirNoEditor(benchmark::State& state)
         janela().navegar("editor", {{"experimento", exp}});
         const double chamada = t.nsecsElapsed() / 1e6;
         // The cover is up from the constructor on; from here the interface must keep turning.
-        const auto usavel = rodar_ate([] {
-            auto* e = editor_atual();
-            return e && e->_overlay_carga.isNull() && e->_form_fase;
-        });
+        const auto usavel = rodar_ate([] { return aberta(editor_atual()); }, 60000, true);
+        primeira = std::max(primeira, usavel.primeira_ms);
         const auto figuras = rodar_ate(thumbs_prontas);
         state.SetIterationTime((chamada + usavel.ms) / 1000.0);
         pausa = std::max({pausa, usavel.maior_pausa_ms, figuras.maior_pausa_ms});
         com_figuras = usavel.ms + figuras.ms + chamada;
+        if (auto* e = editor_atual()) {
+            maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
+            etapas = static_cast<double>(e->_etapas_ms.size());
+            ultimas = e->_etapas_ms;
+        }
     }
+    mostrar_etapas("open", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["pintura_cobertura_ms"] = primeira;
+    state.counters["maior_etapa_ms"] = maior_etapa;
+    state.counters["etapas"] = etapas;
     state.counters["ate_figuras_ms"] = com_figuras;
 }
 BENCHMARK(BM_AbrirNoEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -191,12 +275,10 @@ void BM_TrocarDeFase(benchmark::State& state)
 {
     const J& exp = experimento();
     janela().navegar("editor", {{"experimento", exp}});
-    rodar_ate([] {
-        auto* e = editor_atual();
-        return e && e->_overlay_carga.isNull() && e->_form_fase;
-    });
+    rodar_ate([] { return aberta(editor_atual()); });
     int i = 0;
-    double pausa = 0;
+    double pausa = 0, maior_etapa = 0, etapas = 0;
+    std::vector<double> ultimas;
     for (auto _ : state) {
         ed::TelaEditor* e = editor_atual();
         if (!e) {
@@ -208,12 +290,18 @@ void BM_TrocarDeFase(benchmark::State& state)
         // As a click on the phase list would: from inside the event loop.
         QPointer<ed::FaseFrame> antes = e->_form_fase;
         QTimer::singleShot(0, e, [e, i] { e->_mudar_para_fase(i); });
-        const auto m = rodar_ate([e, antes] { return e->_form_fase && e->_form_fase != antes; });
+        const auto m = rodar_ate([e, antes] { return e->_form_fase != antes && aberta(e); });
         state.SetIterationTime(m.ms / 1000.0);
         const auto figuras = rodar_ate(thumbs_prontas);
         pausa = std::max({pausa, m.maior_pausa_ms, figuras.maior_pausa_ms});
+        maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
+        etapas = static_cast<double>(e->_etapas_ms.size());
+        ultimas = e->_etapas_ms;
     }
+    mostrar_etapas("switch", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["maior_etapa_ms"] = maior_etapa;
+    state.counters["etapas"] = etapas;
 }
 BENCHMARK(BM_TrocarDeFase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

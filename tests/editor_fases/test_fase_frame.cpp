@@ -96,6 +96,19 @@ TEST(FaseFrame, RegistroIdaEVolta) {
         Forma t(r, 2, json::array({json::object(), r}));
         EXPECT_EQ(t.f->coletar(), r) << r.dump();
     }
+    // A form built in parts and read before its last part: the parts not yet
+    // built are built first, never read as their defaults.
+    for (const auto& r : casos)
+        for (std::size_t feitas = 0; feitas < ed::FaseFrame::N_ETAPAS; ++feitas) {
+            vt_teste::EditorFalso editor;
+            editor.fases = json::array({json::object(), r});
+            ed::FaseFrame f(nullptr, 2, r, &editor, ed::FaseFrame::Montagem::por_etapas);
+            editor.forma = &f;
+            for (std::size_t k = 0; k < feitas; ++k) f._montar_etapa();
+            EXPECT_FALSE(f.montada());
+            EXPECT_EQ(f.coletar(), r) << feitas << " parts built: " << r.dump();
+            EXPECT_TRUE(f.montada());
+        }
 }
 
 TEST(FaseFrame, FaseNovaAbreComOsPadroes) {

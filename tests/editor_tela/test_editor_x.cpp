@@ -129,23 +129,8 @@ std::vector<fs::path> csvs(const fs::path& pasta, bool pre_teste)
     return achados;
 }
 
-class EditorX : public ::testing::Test {
+class EditorX : public xr::Passeio {
 protected:
-    void SetUp() override
-    {
-        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty())
-            GTEST_SKIP() << falta << " is not installed";
-        capturas_ = vt_teste::nova_pasta("capturas");
-        if (const char* pasta = std::getenv("VT_CAPTURAS")) capturas_ = pasta;
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) x_.tela(capturas_ / "falha.png");  // what the screen showed when it went wrong
-        xr::encerrar(app_);
-        x_.encerrar();
-    }
-
-    QImage tela(const char* guardar = nullptr) { return guardar ? x_.tela(capturas_ / guardar) : x_.tela(); }
 
     std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), std::chrono::milliseconds limite = 20s,
                                      int minimo = 150)
@@ -225,10 +210,6 @@ protected:
         ASSERT_TRUE(esperar_cor(FIGURA, GRADE, 10s, 50)) << "the picture did not reach the grid";
         tela((nome_captura + ".png").c_str());
     }
-
-    xr::ServidorX x_;
-    QProcess app_;
-    fs::path capturas_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor screen offscreen inside the real main window: what a record
 // becomes in the widgets and back in the store, the phase list's rules, the
 // balloon, the pre-test round trip and the way out.
+#include <chrono>
 #include <filesystem>
 
 #include <QApplication>
@@ -145,6 +146,86 @@ TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
     EXPECT_EQ(dialogos_[0], t("editor.limite_fases"));
     // The record handed to the editor keeps its own phases.
     EXPECT_EQ(exp["fases"].size(), 4u);
+}
+
+// A phase is built a part per turn under a cover. Whatever reads it before
+// its last part (a switch, a save, the overview) finishes it first: the
+// phase keeps its own values, never the defaults of parts not built yet nor
+// the tabs of the phase shown before it.
+TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
+{
+    J exp = ger::criar("aula", "Montagem");
+    J f2 = fase("VI", {{"vi_media", "5"}, {"vi_lista", "3,5,7"}, {"vi_amplitude", "2"}}, {fig("b.png"), fig("c.png")});
+    f2["n_segundos"] = 95;
+    f2["x_segundos"] = 0;
+    f2["criterio_tempo_min"] = "7";
+    f2["figura_alvo"] = "Fixa";
+    f2["figura_fixa"] = "c.png";
+    f2["tipo_entre_fases"] = "Só texto";
+    f2["texto_entre_fases"] = "Até a próxima";
+    f2["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {3}}, {"brilho", true}, {"mais1", false}};
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), f2});
+    ger::salvar("aula", exp);
+    const J salvo = ger::listar("aula")[0];
+
+    // Runs the event loop until `feitas` parts of the opening have run (one part a turn).
+    const auto rodar_partes = [](ed::TelaEditor* tela, std::size_t feitas) {
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (tela->_etapas_ms.size() < feitas && std::chrono::steady_clock::now() < fim)
+            QCoreApplication::processEvents();
+    };
+    // What phase 2 becomes when its form was complete: in the list, and in the store.
+    J em_memoria, gravado;
+    {
+        auto* tela = abrir(salvo);
+        ASSERT_TRUE(tela);
+        tela->_mudar_para_fase(1);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, 5));
+        ASSERT_TRUE(tela->_gravar());
+        gravado = ger::listar("aula")[0]["fases"][1];
+        em_memoria = tela->_dados_fases[1];
+    }
+    // The phase's own values, not the form's defaults nor phase 1's tabs.
+    EXPECT_EQ(em_memoria["esquema"], "VI");
+    EXPECT_EQ(em_memoria["n_segundos"], 95);
+    EXPECT_EQ(em_memoria["num_figuras"], 2);
+    EXPECT_EQ(em_memoria["figura_alvo"], "Fixa");
+    EXPECT_EQ(em_memoria["tipo_entre_fases"], "Só texto");
+    EXPECT_EQ(em_memoria["texto_entre_fases"], "Até a próxima");
+    EXPECT_EQ(em_memoria["reforco_condicionado"], f2["reforco_condicionado"]);
+
+    const auto igual = [](const J& fase, const J& esperado, const std::string& quando) {
+        for (auto it = esperado.begin(); it != esperado.end(); ++it)
+            EXPECT_EQ(fase.value(it.key(), J()), it.value()) << quando << ": key " << it.key();
+    };
+    // Reading phase 2 after 0, 1, 3, ... of its parts, in each of the ways that read it.
+    for (const char* modo : {"trocar", "gravar", "visao_geral"}) {
+        for (std::size_t feitas : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}, std::size_t{8}}) {
+            auto* tela = abrir(salvo);
+            ASSERT_TRUE(tela);
+            tela->_mudar_para_fase(1);
+            ASSERT_TRUE(tela->_fase_em_montagem());
+            EXPECT_TRUE(tela->_cobertura_fase && tela->_cobertura_fase->isVisible());
+            rodar_partes(tela, feitas);
+            ASSERT_TRUE(tela->_fase_em_montagem()) << "built before it could be read mid-way";
+            const std::string quando = std::string(modo) + " after " + std::to_string(tela->_etapas_ms.size()) + " parts";
+            if (std::string(modo) == "trocar") {
+                tela->_mudar_para_fase(0);
+                igual(tela->_dados_fases[1], em_memoria, quando);
+            } else if (std::string(modo) == "gravar") {
+                ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString();
+                igual(ger::listar("aula")[0]["fases"][1], gravado, quando);
+            } else {
+                tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));
+                igual(tela->_dados_fases[1], em_memoria, quando);
+            }
+            // Whatever was interrupted, nothing is left half-built or covered.
+            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, 5));
+            EXPECT_TRUE(tela->_cobertura_fase.isNull() || tela->_cobertura_fase->isHidden());
+            ASSERT_TRUE(tela->_frame_fase_atual());
+            EXPECT_TRUE(tela->_frame_fase_atual()->montada());
+        }
+    }
 }
 
 TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)

@@ -38,23 +38,8 @@ std::string ler(const fs::path& arquivo)
     return s.str();
 }
 
-class EstradaX : public ::testing::Test {
+class EstradaX : public xr::Passeio {
 protected:
-    void SetUp() override
-    {
-        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty())
-            GTEST_SKIP() << falta << " is not installed";
-        capturas_ = vt_teste::nova_pasta("capturas");
-        if (const char* pasta = std::getenv("VT_CAPTURAS")) capturas_ = pasta;
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) x_.tela(capturas_ / "falha.png");  // what the screen showed when it went wrong
-        xr::encerrar(app_);
-        x_.encerrar();
-    }
-
-    QImage tela(const char* guardar = nullptr) { return guardar ? x_.tela(capturas_ / guardar) : x_.tela(); }
 
     static std::optional<QRect> caixa(const QImage& img, QRgb cor, int minimo = 200)
     {
@@ -89,10 +74,6 @@ protected:
     bool clicar(QPoint p) { return x_.clicar(p); }
     bool tecla(const char* nome) { return x_.tecla(nome); }
     bool digitar(const QString& texto) { return x_.digitar(texto); }
-
-    xr::ServidorX x_;
-    QProcess app_;
-    fs::path capturas_;
 };
 
 constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it

@@ -270,4 +270,18 @@ std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura)
     return inicios;
 }
 
+void Passeio::SetUp()
+{
+    if (const auto falta = ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
+    capturas_ = vt_teste::nova_pasta("capturas");
+    if (const char* pasta = std::getenv("VT_CAPTURAS")) capturas_ = pasta;
+}
+
+void Passeio::TearDown()
+{
+    if (HasFailure()) x_.tela(capturas_ / "falha.png");  // what the screen showed when it went wrong
+    encerrar(app_);
+    x_.encerrar();
+}
+
 }  // namespace vt_teste::x

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -93,5 +95,19 @@ std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 
 // Top left corners of the wide bands of `cor` (rows with at least `largura`
 // such pixels), top to bottom: the cards of a list.
 std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura = 400);
+
+// A walk through the program: one server, the program under test, and a
+// folder for screenshots (VT_CAPTURAS when set). Skipped where Xvfb or
+// xdotool is missing; on failure the last screen is kept as falha.png.
+class Passeio : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QImage tela(const char* guardar = nullptr) { return guardar ? x_.tela(capturas_ / guardar) : x_.tela(); }
+
+    ServidorX x_;
+    QProcess app_;
+    std::filesystem::path capturas_;
+};
 
 }  // namespace vt_teste::x

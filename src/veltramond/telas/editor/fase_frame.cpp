@@ -51,7 +51,7 @@ std::string _ExtInativGetter::get() const {
     return _opt ? _opt->get() : std::string();
 }
 
-FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor)
+FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem)
     : QFrame(parent), _editor(editor), _dados(dados.is_object() ? std::move(dados) : json::object()), _indice(indice) {
     const MedidasEditor m = editor ? editor->medidas() : MedidasEditor{};
     _font_label = m.font_label;
@@ -62,8 +62,39 @@ FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* edito
     setFrameShape(QFrame::NoFrame);
     setObjectName(QStringLiteral("FaseFrame"));
     setStyleSheet(QStringLiteral("#FaseFrame{background:transparent;}"));
-    _construir();
+    _construir_moldura();
+    if (montagem == Montagem::imediata) concluir_montagem();
 }
+
+namespace {
+
+// The parts of the form in building order: each is a few milliseconds of
+// widget creation, and each later part may rely on the earlier ones (the
+// target section reads the grid's pictures).
+using EtapaFase = void (FaseFrame::*)();
+
+}  // namespace
+
+bool FaseFrame::_montar_etapa() {
+    static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema, &FaseFrame::_etapa_criterios,
+                                           &FaseFrame::_etapa_tempos, &FaseFrame::_etapa_estimulos,
+                                           &FaseFrame::_etapa_alvo, &FaseFrame::_etapa_figura_fixa};
+    constexpr std::size_t N = sizeof ETAPAS / sizeof ETAPAS[0];
+    static_assert(N == N_ETAPAS);
+    if (_etapa < N) {
+        // Counted before it runs: a part that fails is not tried again.
+        const EtapaFase etapa = ETAPAS[_etapa++];
+        (this->*etapa)();
+    }
+    return _etapa < N;
+}
+
+void FaseFrame::concluir_montagem() {
+    while (_montar_etapa()) {
+    }
+}
+
+bool FaseFrame::montada() const { return _etapa >= N_ETAPAS; }
 
 QLineEdit* FaseFrame::_registrar_entrada(const std::string& chave, QLineEdit* e) {
     _params_entradas.emplace_back(chave, e);
@@ -111,8 +142,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     connect(btn, &QPushButton::clicked, lbl_ajuda, [lbl_ajuda] { lbl_ajuda->setVisible(!lbl_ajuda->isVisible()); });
 }
 
-void FaseFrame::_construir() {
-    const fases::CamposFase campos = fases::campos_do_registro(_dados);
+void FaseFrame::_construir_moldura() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
 
@@ -125,24 +155,27 @@ void FaseFrame::_construir() {
     gs->setRowStretch(0, 1);
     raiz->addWidget(split);
 
-    auto* col_esq = criar_transparente(split);
-    auto* ve = coluna(col_esq, 12);
-    gs->addWidget(col_esq, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    _col_esq = criar_transparente(split);
+    _ve = coluna(_col_esq, 12);
+    gs->addWidget(_col_esq, 0, 0, Qt::AlignTop | Qt::AlignLeft);
 
-    auto* col_dir = new QFrame(split);
-    col_dir->setObjectName(QStringLiteral("col_dir"));
-    col_dir->setStyleSheet(QStringLiteral("#col_dir{background:%1;border-radius:8px;}").arg(css("gray17")));
-    auto* vd = new QVBoxLayout(col_dir);
-    vd->setContentsMargins(0, 0, 0, 0);
+    _col_dir = new QFrame(split);
+    _col_dir->setObjectName(QStringLiteral("col_dir"));
+    _col_dir->setStyleSheet(QStringLiteral("#col_dir{background:%1;border-radius:8px;}").arg(css("gray17")));
+    _vd = new QVBoxLayout(_col_dir);
+    _vd->setContentsMargins(0, 0, 0, 0);
     auto* dir_wrap = criar_transparente(split);
     auto* vdw = coluna(dir_wrap);
     vdw->setContentsMargins(0, 0, 0, 4);
-    vdw->addWidget(col_dir, 1);
+    vdw->addWidget(_col_dir, 1);
     gs->addWidget(dir_wrap, 0, 1);
+}
 
+void FaseFrame::_etapa_esquema() {
+    const fases::CamposFase campos = fases::campos_do_registro(_dados);
     // Schedule and its parameters in one row.
-    _label_com_ajuda(col_esq, i18n::tq("editor.esquema"), "esquema");
-    auto* row_esquema = criar_transparente(col_esq);
+    _label_com_ajuda(_col_esq, i18n::tq("editor.esquema"), "esquema");
+    auto* row_esquema = criar_transparente(_col_esq);
     auto* hre = linha(row_esquema);
     row_esquema->setContentsMargins(0, 3, 0, 8);
     var_esquema = new VarTexto(campos.esquema, this);
@@ -165,15 +198,18 @@ void FaseFrame::_construir() {
     hp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hre->addWidget(_frame_params, 0, Qt::AlignTop);
     hre->addStretch(1);
-    ve->addWidget(row_esquema);
+    _ve->addWidget(row_esquema);
     _renderizar_params(var_esquema->get());
+}
 
-    ve->addSpacing(4);
-    ve->addWidget(criar_separador(col_esq, _sh));
-    ve->addSpacing(8);
+void FaseFrame::_etapa_criterios() {
+    const fases::CamposFase campos = fases::campos_do_registro(_dados);
+    _ve->addSpacing(4);
+    _ve->addWidget(criar_separador(_col_esq, _sh));
+    _ve->addSpacing(8);
 
     // Criteria.
-    auto* row_crit = criar_transparente(col_esq);
+    auto* row_crit = criar_transparente(_col_esq);
     _lay_crit = linha(row_crit);
     row_crit->setContentsMargins(0, 0, 0, 8);
     _col_ref = criar_transparente(row_crit);
@@ -226,17 +262,20 @@ void FaseFrame::_construir() {
     connect(entry_criterio_tmp, &QLineEdit::textEdited, this, &FaseFrame::alterado);
     _lay_crit->addWidget(_col_tmp, 0, Qt::AlignTop);
     _lay_crit->addStretch(1);
-    ve->addWidget(row_crit);
+    _ve->addWidget(row_crit);
 
-    auto* nota = utils::rotulo(col_esq, i18n::tq("editor.encerra_primeiro"), _font_ajuda, false, "gray50");
+    auto* nota = utils::rotulo(_col_esq, i18n::tq("editor.encerra_primeiro"), _font_ajuda, false, "gray50");
     nota->setContentsMargins(0, 2, 0, 4);
-    ve->addWidget(nota);
-    ve->addSpacing(4);
-    ve->addWidget(criar_separador(col_esq, _sh));
-    ve->addSpacing(8);
+    _ve->addWidget(nota);
+    _ve->addSpacing(4);
+    _ve->addWidget(criar_separador(_col_esq, _sh));
+    _ve->addSpacing(8);
+}
 
+void FaseFrame::_etapa_tempos() {
+    const fases::CamposFase campos = fases::campos_do_registro(_dados);
     // Display and blank times, minutes and seconds.
-    auto* row_nx = criar_transparente(col_esq);
+    auto* row_nx = criar_transparente(_col_esq);
     auto* hnx = linha(row_nx);
     auto tempo = [&](const char* chave_label, const char* chave_ajuda, QLineEdit*& e_min, QLineEdit*& e_seg,
                      const std::string& min, const std::string& seg, int direita) {
@@ -266,14 +305,16 @@ void FaseFrame::_construir() {
     tempo("editor.tempo_exibicao", "n_segundos", entry_n_min, entry_n_seg, campos.n_minutos, campos.n_segundos, 30);
     tempo("editor.tela_vazia", "x_segundos", entry_x_min, entry_x_seg, campos.x_minutos, campos.x_segundos, 0);
     hnx->addStretch(1);
-    ve->addWidget(row_nx);
+    _ve->addWidget(row_nx);
+}
 
+void FaseFrame::_etapa_estimulos() {
     // Stimuli, in the right column.
-    auto* pad = criar_transparente(col_dir);
+    auto* pad = criar_transparente(_col_dir);
     auto* vpad = coluna(pad);
     pad->setContentsMargins(10, 4, 10, 4);
-    vd->addWidget(pad);
-    vd->addStretch(1);
+    _vd->addWidget(pad);
+    _vd->addStretch(1);
     auto* row_hdr = criar_transparente(pad);
     auto* hh = linha(row_hdr);
     row_hdr->setContentsMargins(0, 0, 0, 4);
@@ -307,9 +348,13 @@ void FaseFrame::_construir() {
     vpad->addWidget(mini_grade);
     connect(mini_grade, &MiniGrade3x3::selecao_mudou, this, &FaseFrame::alterado);
     connect(mini_grade, &MiniGrade3x3::modo_mudou, this, &FaseFrame::alterado);
+}
 
-    _construir_figura_alvo(col_esq);
-    ve->addStretch(1);
+void FaseFrame::_etapa_alvo() { _construir_menu_figura_alvo(_col_esq); }
+
+void FaseFrame::_etapa_figura_fixa() {
+    _construir_figura_fixa();
+    _ve->addStretch(1);
 }
 
 void FaseFrame::_toggle_crit_ref() {
@@ -328,7 +373,8 @@ void FaseFrame::_copiar_estimulos_fase_anterior() {
     mini_grade->_ao_confirmar(copia);
 }
 
-json FaseFrame::coletar() const {
+json FaseFrame::coletar() {
+    concluir_montagem();
     fases::CamposFase c;
     c.esquema = var_esquema->get();
     c.params = json::object();

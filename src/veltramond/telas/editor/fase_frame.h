@@ -39,13 +39,28 @@ struct _ExtInativGetter {
 class FaseFrame : public QFrame {
     Q_OBJECT
 public:
+    // `imediata` builds the whole form in the constructor; `por_etapas`
+    // builds only its frame, and each _montar_etapa() call adds the next
+    // part, so that the editor can spread the work over event-loop turns.
+    enum class Montagem { imediata, por_etapas };
+
     // `indice` is the 1-based phase number; `dados` the record to show (an
     // empty object for a phase that has none).
-    FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor);
+    FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem = Montagem::imediata);
+
+    // How many parts a form is built in.
+    static constexpr std::size_t N_ETAPAS = 6;
+    // Builds the next part of a form built in steps; false once it is complete.
+    bool _montar_etapa();
+    // Builds whatever is still missing, at once.
+    void concluir_montagem();
+    bool montada() const;
 
     // A new phase record from what the form shows (the end-of-phase values
     // come from the record it was opened with; the editor completes them).
-    json coletar() const;
+    // A form still being built is completed first: its parts not yet built
+    // would otherwise read as defaults instead of the phase's values.
+    json coletar();
 
     // Bold label with a " ? " button that shows and hides its help text.
     void _label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda);
@@ -104,8 +119,15 @@ signals:
     void alterado();
 
 private:
-    void _construir();
-    void _construir_figura_alvo(QWidget* col_esq);
+    void _construir_moldura();
+    void _etapa_esquema();
+    void _etapa_criterios();
+    void _etapa_tempos();
+    void _etapa_estimulos();
+    void _etapa_alvo();
+    void _construir_menu_figura_alvo(QWidget* col_esq);
+    void _construir_figura_fixa();
+    void _etapa_figura_fixa();
     std::vector<std::string> _opcoes_figura_fixa() const;
     QLineEdit* _registrar_entrada(const std::string& chave, QLineEdit* e);
 
@@ -118,6 +140,12 @@ private:
     int _sh;
     int _sw;
     QHBoxLayout* _lay_crit = nullptr;
+    QWidget* _row_alvo = nullptr;    // the target section's row of menus
+    QWidget* _col_esq = nullptr;     // left column: schedule, criteria, times, target
+    QVBoxLayout* _ve = nullptr;
+    QWidget* _col_dir = nullptr;     // right column: the stimulus grid
+    QVBoxLayout* _vd = nullptr;
+    std::size_t _etapa = 0;          // parts built so far
     std::string _esquema_mostrado;  // the schedule whose fields are drawn
 };
 

@@ -27,7 +27,7 @@ constexpr const char* TRACO = "\u2014";
 
 }  // namespace
 
-void FaseFrame::_construir_figura_alvo(QWidget* col_esq) {
+void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     _sec_figura_alvo = criar_transparente(col_esq);
     auto* v = new QVBoxLayout(_sec_figura_alvo);
@@ -38,40 +38,20 @@ void FaseFrame::_construir_figura_alvo(QWidget* col_esq) {
     v->addSpacing(10);
     _label_com_ajuda(_sec_figura_alvo, i18n::tq("editor.figura_alvo"), "figura_alvo");
     v->addSpacing(3);
-    auto* row = criar_transparente(_sec_figura_alvo);
-    auto* h = new QHBoxLayout(row);
+    _row_alvo = criar_transparente(_sec_figura_alvo);
+    auto* h = new QHBoxLayout(_row_alvo);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    v->addWidget(row);
+    v->addWidget(_row_alvo);
 
     var_figura_alvo = new VarTexto(campos.figura_alvo, this);
     var_figura_fixa = new VarTexto(campos.figura_fixa, this);
     _thumb_fixa_ref.reset();
     _ts = std::max(78, _sh / 9);
 
-    auto* caixa_fixa = criar_transparente(row);
-    auto* hf = new QHBoxLayout(caixa_fixa);
-    hf->setContentsMargins(10, 0, 0, 0);
-    _opt_figura_fixa = new MenuOpcoes(caixa_fixa, {TRACO}, var_figura_fixa, 220, _font_label, [this](const std::string& nome) {
-        _atualizar_thumb_fixa(nome);
-        emit alterado();
-    });
-    hf->addWidget(_opt_figura_fixa);
-    caixa_fixa->setVisible(false);
-
-    auto* caixa_thumb = criar_transparente(row);
-    auto* ht = new QHBoxLayout(caixa_thumb);
-    ht->setContentsMargins(8, 0, 0, 0);
-    _lbl_thumb_fixa = new QLabel(caixa_thumb);
-    _lbl_thumb_fixa->setFixedSize(_ts + 4, _ts + 4);
-    _lbl_thumb_fixa->setAlignment(Qt::AlignCenter);
-    _lbl_thumb_fixa->setStyleSheet(QStringLiteral("background:transparent;"));
-    ht->addWidget(_lbl_thumb_fixa);
-    caixa_thumb->setVisible(false);
-
     std::vector<std::string> chaves{"Sorteada", "Fixa"};
     if (_indice > 1) chaves.emplace_back("Manter da fase anterior");
-    opt_figura_alvo = new utils::DropdownI18n(row, chaves, "editor.figura_alvo_", var_figura_alvo,
+    opt_figura_alvo = new utils::DropdownI18n(_row_alvo, chaves, "editor.figura_alvo_", var_figura_alvo,
                                               [this](const std::string& valor) {
                                                   _ao_mudar_figura_alvo(valor);
                                                   emit alterado();
@@ -87,11 +67,35 @@ void FaseFrame::_construir_figura_alvo(QWidget* col_esq) {
         opt_figura_alvo->view()->setFont(f);
     }
     h->addWidget(opt_figura_alvo, 0, Qt::AlignTop);
+    qobject_cast<QBoxLayout*>(col_esq->layout())->addWidget(_sec_figura_alvo);
+}
+
+void FaseFrame::_construir_figura_fixa() {
+    auto* h = qobject_cast<QBoxLayout*>(_row_alvo->layout());
+    auto* caixa_fixa = criar_transparente(_row_alvo);
+    auto* hf = new QHBoxLayout(caixa_fixa);
+    hf->setContentsMargins(10, 0, 0, 0);
+    _opt_figura_fixa = new MenuOpcoes(caixa_fixa, {TRACO}, var_figura_fixa, 220, _font_label, [this](const std::string& nome) {
+        _atualizar_thumb_fixa(nome);
+        emit alterado();
+    });
+    hf->addWidget(_opt_figura_fixa);
+    caixa_fixa->setVisible(false);
+
+    auto* caixa_thumb = criar_transparente(_row_alvo);
+    auto* ht = new QHBoxLayout(caixa_thumb);
+    ht->setContentsMargins(8, 0, 0, 0);
+    _lbl_thumb_fixa = new QLabel(caixa_thumb);
+    _lbl_thumb_fixa->setFixedSize(_ts + 4, _ts + 4);
+    _lbl_thumb_fixa->setAlignment(Qt::AlignCenter);
+    _lbl_thumb_fixa->setStyleSheet(QStringLiteral("background:transparent;"));
+    ht->addWidget(_lbl_thumb_fixa);
+    caixa_thumb->setVisible(false);
+
     h->addWidget(caixa_fixa, 0, Qt::AlignTop);
     h->addWidget(caixa_thumb, 0, Qt::AlignTop);
     h->addStretch(1);
 
-    qobject_cast<QBoxLayout*>(col_esq->layout())->addWidget(_sec_figura_alvo);
     _ao_mudar_figura_alvo(var_figura_alvo->get());
     const std::string esquema = var_esquema->get();
     if (esquema == "LAG" || esquema == "EXT") _sec_figura_alvo->setVisible(false);
@@ -106,6 +110,7 @@ std::vector<std::string> FaseFrame::_opcoes_figura_fixa() const {
 }
 
 void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
+    if (!_opt_figura_fixa) return;  // the section is still being built
     QWidget* caixa_fixa = _opt_figura_fixa->parentWidget();
     QWidget* caixa_thumb = _lbl_thumb_fixa->parentWidget();
     caixa_fixa->setVisible(false);
@@ -174,7 +179,7 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
 }
 
 void FaseFrame::_atualizar_opcoes_figura_alvo() {
-    if (!var_figura_alvo || var_figura_alvo->get() != "Fixa") return;
+    if (!var_figura_alvo || !_opt_figura_fixa || var_figura_alvo->get() != "Fixa") return;
     const auto opcoes = _opcoes_figura_fixa();
     _opt_figura_fixa->configurar_valores(opcoes);
     if (std::find(opcoes.begin(), opcoes.end(), var_figura_fixa->get()) == opcoes.end())

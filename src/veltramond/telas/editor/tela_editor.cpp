@@ -315,6 +315,8 @@ void TelaEditor::_construir_ui()
     _overlay_carga = new QFrame(this);
     _overlay_carga->setObjectName(QStringLiteral("overlay_carga"));
     _overlay_carga->setStyleSheet(QStringLiteral("QFrame#overlay_carga{background:#0A0A0A;}"));
+    // Filled by its palette too: Qt then knows it is opaque and skips painting what is built under it.
+    _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);
     auto* card = ui::quadro(_overlay_carga, "gray16", 16);
     auto* vc = new QVBoxLayout(card);
@@ -347,6 +349,7 @@ void TelaEditor::resizeEvent(QResizeEvent* e)
     for (QWidget* c : {static_cast<QWidget*>(_overlay_carga), static_cast<QWidget*>(_overlay_galeria),
                        static_cast<QWidget*>(_overlay_saida)})
         if (c) c->setGeometry(rect());
+    if (_cobertura_fase && !_cobertura_fase->isHidden()) _ajustar_cobertura_fase();
 }
 
 QWidget* TelaEditor::_aba(const char* chave) const
@@ -402,32 +405,31 @@ std::string TelaEditor::_texto_entry(QLineEdit* e) const { return e ? e->text().
 
 void TelaEditor::_carregar_formulario()
 {
-    struct RemoverCobertura {
-        TelaEditor* tela;
-        ~RemoverCobertura()
-        {
-            // Also when a step failed: the cover must not trap the user.
-            if (tela->_overlay_carga) {
-                ui::descartar(tela->_overlay_carga);
-                tela->_overlay_carga = nullptr;
-            }
-        }
-    } remover{this};
-
     const json exp = experimento && experimento->is_object() ? *experimento : json::object();
-    const json fases = exp.contains("fases") && exp["fases"].is_array() ? exp["fases"] : json::array();
-    if (!fases.empty()) {
-        _dados_fases = fases;
-    } else {
-        _dados_fases = json::array();
-        _dados_fases.push_back(json{{"reforco_condicionado", dados::reforco::padrao_fase_nova("CRF")}});
+    try {
+        const json fases = exp.contains("fases") && exp["fases"].is_array() ? exp["fases"] : json::array();
+        if (!fases.empty()) {
+            _dados_fases = fases;
+        } else {
+            _dados_fases = json::array();
+            _dados_fases.push_back(json{{"reforco_condicionado", dados::reforco::padrao_fase_nova("CRF")}});
+        }
+    } catch (...) {
+        _fim_da_montagem();  // the cover must not trap the user
+        throw;
     }
-    _construir_aba_descricao(exp);
-    _construir_aba_instrucao(exp);
-    _construir_aba_registro(exp);
-    _fase_selecionada = -1;
-    _atualizar_lista_lateral();
-    _mudar_para_fase(0, true);
+    // Each tab in a turn of its own while the loading cover stays up; the
+    // cover goes when phase 1 is complete, or at once when a part fails.
+    _etapas_ms.clear();
+    _cobrir_abas();
+    _enfileirar_etapa([this, exp] { _construir_aba_descricao(exp); });
+    _enfileirar_etapa([this, exp] { _construir_aba_instrucao(exp); });
+    _enfileirar_etapa([this, exp] { _construir_aba_registro(exp); });
+    _enfileirar_etapa([this] {
+        _fase_selecionada = -1;
+        _atualizar_lista_lateral();
+        _mudar_para_fase(0, true);
+    });
 }
 
 // ---- leaving ------------------------------------------------------------

@@ -8,6 +8,7 @@
 // Everything runs on the interface thread. Fields keep the names the rest of
 // the editor module reads (`_dados_fases`, `_frame_fase_atual`, `_sh`, ...).
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,7 @@ public:
     QPointer<GaleriaInstrucoes> _galeria_instrucoes;
     QPointer<GaleriaInstrucoes> _galeria_entre;
     QPointer<QFrame> _preview_entre;
+    std::string _texto_entre_inicial;  // the open phase's stored text, for a gallery built later
     QPointer<QPlainTextEdit> entry_descricao;
     QPointer<utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
     QPointer<QCheckBox> _var_reg_min;
@@ -157,12 +159,20 @@ public:
     QWidget* _label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda);
 
     // ---- between-phases text tab --------------------------------------------
-    void _construir_aba_entre_fases(const json& dados_fase);
+    // Not `completa`: the participant's preview and the text gallery are left
+    // for _atualizar_preview_entre and _mostrar_galeria_entre.
+    void _construir_aba_entre_fases(const json& dados_fase, bool completa = true);
     void _ao_mudar_tipo_entre(const std::string& valor);
+    // Shows the text gallery for a type with text (building it the first time), hides it otherwise.
+    void _mostrar_galeria_entre(const std::string& valor);
     void _atualizar_preview_entre(const std::string& valor);
 
     // ---- conditioned-reinforcement tab --------------------------------------
-    void _construir_aba_rc(const json& dados_fase);
+    // Without `com_sons` the aspect rows and the sound area are left for
+    // _construir_linhas_rc and _construir_sons_rc, in that order.
+    void _construir_aba_rc(const json& dados_fase, bool com_sons = true);
+    void _construir_linhas_rc();
+    void _construir_sons_rc();
     std::optional<json> _rc_atual() const;
     void _rc_ao_mudar_esquema(const std::string& novo) override;
     void _rc_linha(QWidget* parent, const std::string& chave, const QString& rotulo, const QString& desc, bool estado);
@@ -193,6 +203,16 @@ public:
     void _confirmar_cancelar();
     void _sair_com_overlay(const QString& mensagem, std::function<void()> callback);
 
+    // ---- building in steps ----------------------------------------------------
+    // Opening a phase (and loading the experiment) is split into parts of a
+    // few milliseconds each, one per event-loop turn, under a cover; these
+    // finish what is left at once, for whatever needs the complete form.
+    void _concluir_fase();
+    bool _fase_em_montagem() const { return !_etapas_fase.empty(); }
+    // How long each part of the last opening took, in milliseconds.
+    std::vector<double> _etapas_ms;
+    QPointer<QFrame> _cobertura_fase;  // over the tabs while a phase is being built
+
     // ---- phases -------------------------------------------------------------
     void _atualizar_lista_lateral();
     void _mudar_para_fase(int novo_idx, bool forcar = false);
@@ -220,6 +240,20 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
+    void _enfileirar_etapa(std::function<void()> etapa);
+    void _agendar_etapa();
+    void _garantir_galeria_entre();
+    void _rodar_etapa();
+    void _executar_etapa(std::function<void()>& etapa);
+    void _fim_da_montagem();
+    void _cobrir_abas();
+    void _ajustar_cobertura_fase();
+
+    std::deque<std::function<void()>> _etapas_fase;
+    bool _etapa_agendada = false;
+    QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
+    QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
+
     std::string _texto_entry(QLineEdit* e) const;
     QPoint _canto_tela() const;
     void _cobrir(QWidget* cobertura);

@@ -183,12 +183,13 @@ json TelaEditor::_registro_atual() const
 
 // ---- between-phases text -------------------------------------------------
 
-void TelaEditor::_construir_aba_entre_fases(const json& dados_fase)
+void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool completa)
 {
     QWidget* pagina = _aba("editor.aba_fim_fase");
     ui::limpar(pagina);
     _galeria_entre = nullptr;
     _preview_entre = nullptr;
+    _col_entre = nullptr;
     auto* col = moldura_aba(pagina);
     QWidget* pai = col->parentWidget();
     cabecalho(this, col, tq("editor.texto_entre_fases_label", {{"idx", _fase_selecionada + 1}}), 8);
@@ -238,21 +239,41 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase)
     _preview_entre = prev;
     ui::empacotar(col, prev, 16, 16, 0, 12);
 
-    const std::string salvo = dados_fase.is_object() && dados_fase.contains("texto_entre_fases")
-                                  ? fases::texto_de(dados_fase["texto_entre_fases"])
-                                  : t("editor.fase_concluida_padrao");
-    auto* gal = new GaleriaInstrucoes(pai, salvo, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label, _font_ajuda, _btn_h, _sh);
+    _texto_entre_inicial = dados_fase.is_object() && dados_fase.contains("texto_entre_fases")
+                               ? fases::texto_de(dados_fase["texto_entre_fases"])
+                               : t("editor.fase_concluida_padrao");
+    _col_entre = col;
+    col->addStretch(0);
+    if (!completa) return;
+    _atualizar_preview_entre(_var_tipo_entre->get());
+    _mostrar_galeria_entre(_var_tipo_entre->get());
+}
+
+void TelaEditor::_garantir_galeria_entre()
+{
+    // Built the first time a type with text needs it: most phases have none,
+    // and the gallery is the heaviest part of the tab.
+    if (_galeria_entre || !_col_entre) return;
+    QWidget* pai = _col_entre->parentWidget();
+    auto* gal = new GaleriaInstrucoes(pai, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
+                                      _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;
-    ui::empacotar(col, gal, 8, 8, 0, 8, 1);
+    // Above the closing stretch.
+    ui::empacotar(_col_entre, gal, 8, 8, 0, 8, 1);
+    if (QLayoutItem* fim = _col_entre->takeAt(_col_entre->count() - 2)) _col_entre->addItem(fim);
     gal->parentWidget()->hide();
-    col->addStretch(0);
-    _ao_mudar_tipo_entre(_var_tipo_entre->get());
 }
 
 void TelaEditor::_ao_mudar_tipo_entre(const std::string& valor)
 {
     _atualizar_preview_entre(valor);
+    _mostrar_galeria_entre(valor);
+}
+
+void TelaEditor::_mostrar_galeria_entre(const std::string& valor)
+{
+    if (valor != "Sem texto") _garantir_galeria_entre();
     if (!_galeria_entre) return;
     // Hidden, not destroyed: the text in use survives a switch back.
     const bool mostrar = valor != "Sem texto";

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "dados/reforco.h"
+#include "telas/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
@@ -82,6 +85,9 @@ void TelaEditor::_atualizar_lista_lateral() { _lista_fases->repopular(_dados_fas
 
 void TelaEditor::_salvar_fase_atual()
 {
+    // A form still being built would give its defaults for the parts not
+    // built yet, and the tabs still show the phase opened before it.
+    _concluir_fase();
     const int idx = _fase_selecionada;
     if (idx < 0 || idx >= static_cast<int>(_dados_fases.size())) return;
     if (!_form_fase) return;
@@ -95,6 +101,9 @@ void TelaEditor::_salvar_fase_atual()
         } catch (...) {
             texto = std::nullopt;  // keeps the phase's previous text
         }
+    } else if (_preview_entre && tipo == "Sem texto") {
+        // The tab is built; its gallery only once a type with text asked for it.
+        texto = std::string();
     }
     fases::completar_registro(novo, anterior, tipo, texto, _rc_atual());
     _dados_fases[static_cast<std::size_t>(idx)] = std::move(novo);
@@ -106,7 +115,9 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     if (!_dados_fases.empty()) novo_idx = std::clamp(novo_idx, 0, static_cast<int>(_dados_fases.size()) - 1);
     if (novo_idx == _fase_selecionada && !forcar) return;
     _salvar_fase_atual();
+    _concluir_fase();  // whatever the store left (a forced switch stores nothing)
     _fase_selecionada = novo_idx;
+    if (!_overlay_carga) _etapas_ms.clear();  // at load the figures run on from the load's own parts
 
     if (_form_fase) ui::descartar(_form_fase);
     _form_fase = nullptr;
@@ -125,13 +136,125 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, _sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, 6);
-    auto* form = new FaseFrame(pai, novo_idx + 1, registro, this);
+    auto* form = new FaseFrame(pai, novo_idx + 1, registro, this, FaseFrame::Montagem::por_etapas);
     _form_fase = form;
     col->addWidget(form, 1);
-
-    _construir_aba_entre_fases(registro);
-    _construir_aba_rc(registro);
     _atualizar_lista_lateral();
+    _cobrir_abas();
+
+    // The rest, one part per turn of the event loop; the two tabs last, from the same record.
+    QPointer<FaseFrame> pf(form);
+    // A turn of its own for deleting the form shown before and first showing the new frame.
+    _enfileirar_etapa([] {});
+    for (std::size_t k = 0; k < FaseFrame::N_ETAPAS; ++k)
+        _enfileirar_etapa([pf] {
+            if (pf) pf->_montar_etapa();
+        });
+    _enfileirar_etapa([this, registro] { _construir_aba_entre_fases(registro, false); });
+    _enfileirar_etapa([this] { _atualizar_preview_entre(_var_tipo_entre->get()); });
+    _enfileirar_etapa([this] { _mostrar_galeria_entre(_var_tipo_entre->get()); });
+    _enfileirar_etapa([this, registro] { _construir_aba_rc(registro, false); });
+    _enfileirar_etapa([this] { _construir_linhas_rc(); });
+    _enfileirar_etapa([this] { _construir_sons_rc(); });
+    _enfileirar_etapa([this] { _fim_da_montagem(); });
+}
+
+// ---- building in steps -----------------------------------------------------
+
+void TelaEditor::_cobrir_abas()
+{
+    if (!_tabs) return;
+    // What is built under a cover is not painted until it is complete:
+    // every part shown beneath would otherwise repaint the cover over it.
+    _tabs->setUpdatesEnabled(false);
+    // At load the loading cover already hides everything.
+    if (_overlay_carga) return;
+    if (!_cobertura_fase) {
+        // Opaque by palette (no style sheet, no rounded corners) and outside
+        // the tab view, so it is painted while the tab view is not.
+        _cobertura_fase = new QFrame(this);
+        _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
+        QPalette p = _cobertura_fase->palette();
+        p.setColor(QPalette::Window, cores::qcor("gray14"));
+        _cobertura_fase->setPalette(p);
+        _cobertura_fase->setAutoFillBackground(true);
+        auto* v = new QVBoxLayout(_cobertura_fase);
+        auto* l = utils::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, false, "gray50");
+        l->setAlignment(Qt::AlignCenter);
+        v->addWidget(l, 0, Qt::AlignCenter);
+    }
+    _ajustar_cobertura_fase();
+    _cobertura_fase->raise();
+    _cobertura_fase->show();
+}
+
+void TelaEditor::_ajustar_cobertura_fase()
+{
+    // Over the tab view, which sits inside the panel's rounded corners.
+    if (_cobertura_fase && _tabs) _cobertura_fase->setGeometry(QRect(_tabs->mapTo(this, QPoint(0, 0)), _tabs->size()));
+}
+
+void TelaEditor::_enfileirar_etapa(std::function<void()> etapa)
+{
+    _etapas_fase.push_back(std::move(etapa));
+    _agendar_etapa();
+}
+
+void TelaEditor::_agendar_etapa()
+{
+    if (_etapa_agendada || _etapas_fase.empty()) return;
+    _etapa_agendada = true;
+    QPointer<TelaEditor> eu(this);
+    utils::after(this, 0, [eu] {
+        if (!eu) return;
+        eu->_etapa_agendada = false;
+        eu->_rodar_etapa();
+    });
+}
+
+void TelaEditor::_executar_etapa(std::function<void()>& etapa)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        etapa();
+    } catch (...) {
+        // A part that failed leaves the rest unbuilt, but never the screen covered.
+        _etapas_fase.clear();
+        _fim_da_montagem();
+        throw;
+    }
+    _etapas_ms.push_back(static_cast<double>(relogio.nsecsElapsed()) / 1e6);
+}
+
+void TelaEditor::_rodar_etapa()
+{
+    if (_etapas_fase.empty()) return;
+    auto etapa = std::move(_etapas_fase.front());
+    _etapas_fase.pop_front();
+    // The window may have changed size since the cover was laid.
+    if (_cobertura_fase && !_cobertura_fase->isHidden()) _ajustar_cobertura_fase();
+    _executar_etapa(etapa);
+    _agendar_etapa();
+}
+
+void TelaEditor::_concluir_fase()
+{
+    while (!_etapas_fase.empty()) {
+        auto etapa = std::move(_etapas_fase.front());
+        _etapas_fase.pop_front();
+        _executar_etapa(etapa);
+    }
+}
+
+void TelaEditor::_fim_da_montagem()
+{
+    if (_tabs && !_tabs->updatesEnabled()) _tabs->setUpdatesEnabled(true);
+    if (_cobertura_fase && !_cobertura_fase->isHidden()) _cobertura_fase->hide();
+    if (_overlay_carga) {
+        ui::descartar(_overlay_carga);
+        _overlay_carga = nullptr;
+    }
 }
 
 void TelaEditor::_adicionar_fase()

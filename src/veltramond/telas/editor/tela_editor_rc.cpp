@@ -33,7 +33,7 @@ const char* const ASPECTOS[] = {"espiral", "brilho", "mais1", "som"};
 
 }  // namespace
 
-void TelaEditor::_construir_aba_rc(const json& dados_fase)
+void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
 {
     QWidget* pagina = _aba("editor.aba_reforco_condicionado");
     ui::limpar(pagina);
@@ -45,7 +45,6 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase)
     const json fase = dados_fase.is_object() ? dados_fase : json::object();
     const std::string esquema = fase.contains("esquema") ? fases::texto_de(fase["esquema"]) : std::string("CRF");
     const json cfg = reforco::config_da_fase(fase);
-    const auto permitidos = reforco::aspectos_do_esquema(esquema);
 
     _rc_esquema = esquema;
     _rc_sons.clear();
@@ -55,7 +54,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase)
     _rc_btns_sons.clear();
     _rc_area_sons = nullptr;
     _rc_lbl_estado = nullptr;
-    const bool estado = !_somente_leitura;
+    _rc_col = nullptr;
     const bool ext = esquema == "EXT";
     const bool alvo = esquema == "FT" || esquema == "VT";
 
@@ -89,13 +88,34 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase)
     if (alvo) nota("editor.rc_nota_ftvt");
     col->addSpacing(6);
 
+    _rc_col = col;
+    if (!com_sons) return;
+    _construir_linhas_rc();
+    _construir_sons_rc();
+}
+
+void TelaEditor::_construir_linhas_rc()
+{
+    if (!_rc_col || !_rc_esquema) return;
+    QWidget* pai = _rc_col->parentWidget();
+    const std::string& esquema = *_rc_esquema;
+    const auto permitidos = reforco::aspectos_do_esquema(esquema);
+    const bool alvo = esquema == "FT" || esquema == "VT";
     for (const char* a : ASPECTOS) {
         if (!permitidos.count(a)) continue;
         const std::string chave = a;
         std::string desc = "editor.rc_" + chave + "_desc";
         if (alvo && (chave == "brilho" || chave == "mais1")) desc += "_alvo";
-        _rc_linha(pai, chave, tq("editor.rc_" + chave), tq(desc), estado);
+        _rc_linha(pai, chave, tq("editor.rc_" + chave), tq(desc), !_somente_leitura);
     }
+}
+
+void TelaEditor::_construir_sons_rc()
+{
+    if (!_rc_col || _rc_area_sons) return;
+    QVBoxLayout* col = _rc_col;
+    QWidget* pai = col->parentWidget();
+    const bool estado = !_somente_leitura;
 
     // Sound area: placed only while wanted.
     auto* area = ui::quadro(pai, "gray18", 8);
