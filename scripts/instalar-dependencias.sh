@@ -11,7 +11,7 @@ PACOTES=(
   libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev
   libzip-dev zipcmp zipmerge ziptool
-  libvips-dev libsndfile1-dev libpugixml-dev libpng-dev
+  libvips-dev libsndfile1-dev libpugixml-dev zlib1g-dev
   libcpp-httplib-dev
   libvmime-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

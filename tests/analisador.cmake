@@ -7,10 +7,15 @@ vt_teste(test_analisador_core
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_analises.cpp
   LIBS va_core)
 
-# Chart builders, drawn offscreen.
+# Chart builders, drawn offscreen; the PNG writer checked against the
+# toolkit's writer and zlib; dense dashed lines against the stroker.
+find_package(ZLIB REQUIRED)
 vt_teste(test_analisador_graficos GUI
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_graficos.cpp
-  LIBS va_graficos)
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_graficos.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_gravador_png.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_tracejado_denso.cpp
+  LIBS va_graficos ZLIB::ZLIB)
 
 if(VA_FUZZ)
   add_executable(fuzz_leitor_csv ${CMAKE_CURRENT_SOURCE_DIR}/analisador/fuzz_leitor_csv.cpp)

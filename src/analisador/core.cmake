@@ -18,12 +18,14 @@ list(APPEND VA_BIBLIOTECAS va_core)
 add_library(va_graficos STATIC
   ${VA_SRC}/graficos/figura.cpp
   ${VA_SRC}/graficos/figura_medidas.cpp
+  ${VA_SRC}/graficos/gravador_png.cpp
+  ${VA_SRC}/graficos/tracejado_denso.cpp
   ${VA_SRC}/graficos/graficos.cpp)
 target_include_directories(va_graficos PUBLIC ${VA_SRC})
-# libpng directly for the PNG export: its filter and deflate strategy are not reachable through Qt.
-find_package(PNG REQUIRED)
+# zlib directly for the PNG export: the filter, deflate level and parallel strips are not reachable through Qt.
+find_package(ZLIB REQUIRED)
 target_link_libraries(va_graficos PUBLIC va_core vt_comum QCustomPlotQt6::QCustomPlotQt6 Qt6::Widgets Qt6::Gui Qt6::Svg
-  Qt6::PrintSupport PRIVATE PNG::PNG)
+  Qt6::PrintSupport PRIVATE ZLIB::ZLIB)
 list(APPEND VA_BIBLIOTECAS va_graficos)
 
 # libFuzzer build of the reader (clang only): cmake -DCMAKE_CXX_COMPILER=clang++ -DVA_FUZZ=ON

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "_base.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
@@ -36,12 +36,10 @@ protected:
 
     static void SetUpTestSuite()
     {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        app = vt_app_teste::abrir_app_de_teste();
+        ASSERT_TRUE(app);
     }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
+    static void TearDownTestSuite() { vt_app_teste::fechar_app_de_teste(); }
 
     void SetUp() override
     {

@@ -1,5 +1,7 @@
 #include "graficos/figura.h"
 #include "graficos/figura_medidas.h"
+#include "graficos/gravador_png.h"
+#include "graficos/tracejado_denso.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -11,12 +13,7 @@
 #include <QSvgGenerator>
 #include <QVariant>
 
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <cmath>
 #include <optional>
 
@@ -288,12 +285,16 @@ protected:
             painter->setRenderHint(QPainter::Antialiasing, false);
         QPen pen = painter->pen();
         const bool tracejada = pen.style() != Qt::SolidLine;
+        if (densa && tracejada && tracejar_denso(painter, linhas.constData(), static_cast<int>(linhas.size()), pen))
+            return;
         // Dashes restart their pattern per piece only through the offset
         // carried below; longer pieces mean fewer pen changes.
         const int TRECHO = tracejada ? 32 : 2;
         if (!tracejada) {
             pen.setCapStyle(densa ? Qt::SquareCap : Qt::RoundCap);
             painter->setPen(pen);
+            if (densa && tracar_segmentos_denso(painter, linhas.constData(), static_cast<int>(linhas.size()), pen))
+                return;
         }
         const double largura = std::max(pen.widthF(), 1.0);
         double comprimento_padrao = 0.0;
@@ -898,96 +899,6 @@ QImage imagem_da_figura(Figura* fig, double dpi)
 
 namespace {
 
-struct SaidaPng {
-    QFileDevice* arquivo;
-    bool ok;
-};
-
-void escrever_png(png_structp png, png_bytep dados, png_size_t n)
-{
-    auto* s = static_cast<SaidaPng*>(png_get_io_ptr(png));
-    if (s->arquivo->write(reinterpret_cast<const char*>(dados), static_cast<qint64>(n)) != static_cast<qint64>(n))
-        s->ok = false;
-}
-
-void descarregar_png(png_structp) {}
-
-// An opaque RGB32 image as an 8-bit RGB PNG. Charts are large flat areas
-// and straight lines: the "up" filter with run-length deflate encodes them
-// several times faster than the adaptive filters and default level of the
-// toolkit's writer, in files of about the same size. libpng reports errors
-// by longjmp: nothing in this function has a destructor to skip.
-// The encoder's working memory (the compressor's window and tables, a few
-// hundred kilobytes) kept for the next picture of this thread: fresh memory
-// costs a page fault per page on first use, more than the encoding of a chart.
-struct BlocoPng {
-    std::unique_ptr<char[]> dados;
-    png_alloc_size_t tamanho;
-    bool em_uso;
-};
-
-std::vector<BlocoPng>& blocos_png()
-{
-    thread_local std::vector<BlocoPng> blocos;
-    return blocos;
-}
-
-png_voidp alocar_png(png_structp, png_alloc_size_t n)
-{
-    auto& blocos = blocos_png();
-    BlocoPng* melhor = nullptr;
-    for (auto& b : blocos)
-        if (!b.em_uso && b.tamanho >= n && (!melhor || b.tamanho < melhor->tamanho))
-            melhor = &b;
-    if (!melhor) {
-        blocos.push_back(BlocoPng{std::unique_ptr<char[]>(new (std::nothrow) char[n]), n, false});
-        melhor = &blocos.back();
-        if (!melhor->dados) {
-            blocos.pop_back();
-            return nullptr;
-        }
-    }
-    melhor->em_uso = true;
-    return melhor->dados.get();
-}
-
-void liberar_png(png_structp, png_voidp p)
-{
-    for (auto& b : blocos_png())
-        if (b.dados.get() == p)
-            b.em_uso = false;
-}
-
-bool codificar_png(SaidaPng* saida, const uchar* bits, int largura, int altura, qsizetype por_linha, int pontos_por_metro)
-{
-    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, alocar_png,
-                                                liberar_png);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, saida, escrever_png, descarregar_png);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(largura), static_cast<png_uint_32>(altura), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, static_cast<png_uint_32>(pontos_por_metro), static_cast<png_uint_32>(pontos_por_metro),
-                 PNG_RESOLUTION_METER);
-    png_set_filter(png, 0, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_write_info(png, info);
-    // RGB32 rows are B, G, R, X in memory.
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < altura; ++y)
-        png_write_row(png, const_cast<png_bytep>(bits + y * por_linha));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return saida->ok;
-}
-
 // Bounding box of everything that differs from the background. Each row is
 // searched from both ends only as far as the box found so far leaves open.
 QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
@@ -1048,22 +959,24 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         : bruta.rect();
 
     if (ext == QStringLiteral("png")) {
-        // The crop is a view into the drawn image, not a copy of it.
-        const uchar* inicio = bruta.constBits() + corte.y() * bruta.bytesPerLine() + corte.x() * 4;
         const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
         if (opaco) {
+            // The crop is written from the drawn image as it stands, without a copy.
+            // An existing file is written over in place and cut to the new length
+            // after: emptying it first costs more than the encoding on some file systems.
             QFile arquivo(nome);
-            SaidaPng saida{&arquivo, true};
-            if (!arquivo.open(QIODevice::WriteOnly))
+            if (!arquivo.open(QIODevice::ReadWrite) && !arquivo.open(QIODevice::WriteOnly))
                 return falha();
-            const bool ok = codificar_png(&saida, inicio, corte.width(), corte.height(), bruta.bytesPerLine(), pontos_por_metro);
+            const bool ok = gravar_png_opaco(bruta, corte, pontos_por_metro, arquivo);
+            const bool cortado = ok && arquivo.resize(arquivo.pos());
             arquivo.close();
-            if (!ok || arquivo.error() != QFileDevice::NoError) {
+            if (!cortado || arquivo.error() != QFileDevice::NoError) {
                 arquivo.remove();  // no half-written picture left behind
                 return falha();
             }
             return std::nullopt;
         }
+        const uchar* inicio = bruta.constBits() + corte.y() * bruta.bytesPerLine() + corte.x() * 4;
         QImage recorte(inicio, corte.width(), corte.height(), bruta.bytesPerLine(), bruta.format());
         recorte.setDotsPerMeterX(pontos_por_metro);
         recorte.setDotsPerMeterY(pontos_por_metro);

@@ -1,0 +1,281 @@
+#include "graficos/gravador_png.h"
+
+#include <QThread>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace analisador::graficos {
+
+namespace {
+
+// Fewer rows than this in a strip cost more in starting a thread than it
+// saves; past four strips a chart gains little, and a busy machine less.
+constexpr int LINHAS_MIN_FAIXA = 48;
+constexpr int MAX_FAIXAS = 4;
+// The compressor restarts (a full flush, then a reset) before its input
+// fills the 64 KiB window: from there on it would slide the window and
+// rewrite its hash tables every 32 KiB, which costs far more than the
+// matches lost at a restart (about 2% in size).
+constexpr std::size_t BYTES_ATE_REINICIO = 60 * 1024;
+
+// One strip's compressor and buffers, kept from one picture to the next: a
+// fresh compressor or output buffer costs a page fault per page on first
+// use, more than compressing a chart.
+struct Faixa {
+    z_stream z{};
+    bool iniciado = false;
+    std::vector<uchar> linha;  // filter type and RGB of one row
+    std::vector<uchar> zeros;  // a row equal to the one above, filtered
+    std::vector<uchar> saida;  // compressed bytes
+    std::size_t usados = 0;
+    uLong adler = 1;           // of the uncompressed (filtered) rows
+    uLong crc = 0;             // of the chunk type and `usados` bytes
+    bool ok = false;
+
+    ~Faixa()
+    {
+        if (iniciado)
+            deflateEnd(&z);
+    }
+};
+
+std::mutex& trava_faixas()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::array<std::unique_ptr<Faixa>, MAX_FAIXAS>& faixas()
+{
+    static std::array<std::unique_ptr<Faixa>, MAX_FAIXAS> f;
+    return f;
+}
+
+// Row y of the area as "up"-filtered RGB: each byte minus the one above it
+// (the first row has nothing above, so it stays as it is).
+void filtrar_acima(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
+{
+    *o++ = 2;
+    if (!acima) {
+        for (int x = 0; x < largura; ++x, o += 3) {
+            const QRgb p = atual[x];
+            o[0] = static_cast<uchar>(qRed(p));
+            o[1] = static_cast<uchar>(qGreen(p));
+            o[2] = static_cast<uchar>(qBlue(p));
+        }
+        return;
+    }
+    for (int x = 0; x < largura; ++x, o += 3) {
+        const QRgb p = atual[x];
+        const QRgb q = acima[x];
+        o[0] = static_cast<uchar>(qRed(p) - qRed(q));
+        o[1] = static_cast<uchar>(qGreen(p) - qGreen(q));
+        o[2] = static_cast<uchar>(qBlue(p) - qBlue(q));
+    }
+}
+
+// Runs deflate over what is in `f.z` with `modo`, growing the output as needed.
+bool empurrar(Faixa& f, int modo)
+{
+    for (;;) {
+        if (f.z.avail_out == 0) {
+            const std::size_t feitos = f.saida.size();
+            f.saida.resize(feitos * 2);
+            f.z.next_out = f.saida.data() + feitos;
+            f.z.avail_out = static_cast<uInt>(f.saida.size() - feitos);
+        }
+        const int r = deflate(&f.z, modo);
+        if (r == Z_STREAM_ERROR)
+            return false;
+        if (modo == Z_FINISH ? r == Z_STREAM_END : f.z.avail_out != 0)
+            return true;
+    }
+}
+
+// Compresses rows y0..y1 of the area (relative to it) as one piece of the
+// stream: a raw deflate piece that ends on a byte boundary (full flush) so
+// the next strip's piece can follow it, or that ends the stream. The first
+// strip also carries the stream's two-byte header.
+void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int y1, bool primeira, bool ultima)
+{
+    f.ok = false;
+    if (!f.iniciado) {
+        // A smaller hash table than the default stays in cache, at no cost in size on charts.
+        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, 6, Z_DEFAULT_STRATEGY) != Z_OK)
+            return;
+        f.iniciado = true;
+    } else if (deflateReset(&f.z) != Z_OK) {
+        return;
+    }
+    const int largura = area.width();
+    const std::size_t por_linha = 1 + 3 * static_cast<std::size_t>(largura);
+    f.linha.resize(por_linha);
+    const std::size_t inicio = primeira ? 2 : 0;
+    const std::size_t limite = inicio + deflateBound(&f.z, static_cast<uLong>(por_linha * static_cast<std::size_t>(y1 - y0))) + 64;
+    if (f.saida.size() < limite)
+        f.saida.resize(limite);
+    if (primeira) {
+        // Deflate with a 32 KiB window, fastest level (0x78 0x01: a multiple of 31).
+        f.saida[0] = 0x78;
+        f.saida[1] = 0x01;
+    }
+    f.z.next_out = f.saida.data() + inicio;
+    f.z.avail_out = static_cast<uInt>(f.saida.size() - inicio);
+    f.adler = adler32(0, nullptr, 0);
+    // A row equal to the one above filters to zeros: charts have many, and
+    // they need neither filtering nor a pass of the checksum (the checksum of
+    // n zeros after a filter byte 2 is known).
+    f.zeros.assign(por_linha, 0);
+    f.zeros[0] = 2;
+    const uLong adler_zeros = adler32(adler32(0, nullptr, 0), f.zeros.data(), static_cast<uInt>(por_linha));
+    const std::size_t bytes_pixels = 4 * static_cast<std::size_t>(largura);
+    std::size_t desde_reinicio = 0;
+    for (int y = y0; y < y1; ++y) {
+        const auto* atual = reinterpret_cast<const QRgb*>(img.constScanLine(area.y() + y)) + area.x();
+        const auto* acima = y > 0 ? reinterpret_cast<const QRgb*>(img.constScanLine(area.y() + y - 1)) + area.x() : nullptr;
+        const uchar* filtrada = f.zeros.data();
+        if (acima && std::memcmp(atual, acima, bytes_pixels) == 0) {
+            f.adler = adler32_combine(f.adler, adler_zeros, static_cast<z_off_t>(por_linha));
+        } else {
+            filtrar_acima(atual, acima, largura, f.linha.data());
+            f.adler = adler32(f.adler, f.linha.data(), static_cast<uInt>(por_linha));
+            filtrada = f.linha.data();
+        }
+        f.z.next_in = const_cast<uchar*>(filtrada);
+        f.z.avail_in = static_cast<uInt>(por_linha);
+        desde_reinicio += por_linha;
+        const bool reiniciar = y + 1 < y1 && desde_reinicio + por_linha > BYTES_ATE_REINICIO;
+        const int modo = y + 1 < y1 ? (reiniciar ? Z_FULL_FLUSH : Z_NO_FLUSH) : (ultima ? Z_FINISH : Z_FULL_FLUSH);
+        if (!empurrar(f, modo))
+            return;
+        if (reiniciar) {
+            if (deflateReset(&f.z) != Z_OK)
+                return;
+            desde_reinicio = 0;
+        }
+    }
+    f.usados = static_cast<std::size_t>(f.z.next_out - f.saida.data());
+    f.crc = crc32(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4), f.saida.data(), static_cast<uInt>(f.usados));
+    f.ok = true;
+}
+
+void be32(uchar* p, quint32 v)
+{
+    p[0] = static_cast<uchar>(v >> 24);
+    p[1] = static_cast<uchar>(v >> 16);
+    p[2] = static_cast<uchar>(v >> 8);
+    p[3] = static_cast<uchar>(v);
+}
+
+bool escrever(QIODevice& d, const void* p, std::size_t n)
+{
+    return d.write(static_cast<const char*>(p), static_cast<qint64>(n)) == static_cast<qint64>(n);
+}
+
+// A whole chunk whose data is small enough to assemble first.
+bool escrever_bloco(QIODevice& d, const char* tipo, const uchar* dados, std::size_t n)
+{
+    std::vector<uchar> b(12 + n);
+    be32(b.data(), static_cast<quint32>(n));
+    std::memcpy(b.data() + 4, tipo, 4);
+    if (n > 0)
+        std::memcpy(b.data() + 8, dados, n);
+    be32(b.data() + 8 + n, static_cast<quint32>(crc32(0, b.data() + 4, static_cast<uInt>(4 + n))));
+    return escrever(d, b.data(), b.size());
+}
+
+}  // namespace
+
+bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_metro, QIODevice& saida)
+{
+    const QRect area = pedida.intersected(origem.rect());
+    if (area.isEmpty())
+        return false;
+    const bool direto = origem.format() == QImage::Format_RGB32 || origem.format() == QImage::Format_ARGB32
+                        || origem.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage img = direto ? origem : origem.convertToFormat(QImage::Format_RGB32);
+
+    std::lock_guard trava(trava_faixas());
+    auto& lista = faixas();
+    const int altura = area.height();
+    const int n = std::clamp(std::min(QThread::idealThreadCount(), altura / LINHAS_MIN_FAIXA), 1, MAX_FAIXAS);
+    for (int k = 0; k < n; ++k)
+        if (!lista[static_cast<std::size_t>(k)])
+            lista[static_cast<std::size_t>(k)] = std::make_unique<Faixa>();
+    const auto fazer = [&](int k) {
+        comprimir_faixa(*lista[static_cast<std::size_t>(k)], img, area, k * altura / n, (k + 1) * altura / n, k == 0, k == n - 1);
+    };
+    {
+        std::vector<std::thread> ajudantes;
+        ajudantes.reserve(static_cast<std::size_t>(n));
+        for (int k = 1; k < n; ++k) {
+            try {
+                ajudantes.emplace_back(fazer, k);
+            } catch (const std::system_error&) {
+                fazer(k);  // no thread to be had: this one does it
+            }
+        }
+        fazer(0);
+        for (auto& t : ajudantes)
+            t.join();
+    }
+
+    // The stream's checksum covers every strip's rows in order.
+    uLong adler = lista[0]->adler;
+    for (int k = 0; k < n; ++k) {
+        const Faixa& f = *lista[static_cast<std::size_t>(k)];
+        if (!f.ok)
+            return false;
+        if (k > 0) {
+            const std::size_t linhas = static_cast<std::size_t>((k + 1) * altura / n - k * altura / n);
+            adler = adler32_combine(adler, f.adler, static_cast<z_off_t>(linhas * (1 + 3 * static_cast<std::size_t>(area.width()))));
+        }
+    }
+
+    static const uchar ASSINATURA[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uchar ihdr[13];
+    be32(ihdr, static_cast<quint32>(area.width()));
+    be32(ihdr + 4, static_cast<quint32>(altura));
+    ihdr[8] = 8;   // bits per sample
+    ihdr[9] = 2;   // RGB
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // adaptive filtering
+    ihdr[12] = 0;  // not interlaced
+    uchar phys[9];
+    be32(phys, static_cast<quint32>(std::max(0, pontos_por_metro)));
+    be32(phys + 4, static_cast<quint32>(std::max(0, pontos_por_metro)));
+    phys[8] = 1;  // per metre
+    if (!escrever(saida, ASSINATURA, sizeof ASSINATURA) || !escrever_bloco(saida, "IHDR", ihdr, sizeof ihdr)
+        || !escrever_bloco(saida, "pHYs", phys, sizeof phys))
+        return false;
+    // One IDAT chunk per strip; the last one ends with the stream's checksum.
+    for (int k = 0; k < n; ++k) {
+        const Faixa& f = *lista[static_cast<std::size_t>(k)];
+        const bool ultima = k == n - 1;
+        uchar cauda[4];
+        be32(cauda, static_cast<quint32>(adler));
+        uLong crc = f.crc;
+        if (ultima)
+            crc = crc32(crc, cauda, 4);
+        uchar cabeca[8];
+        be32(cabeca, static_cast<quint32>(f.usados + (ultima ? 4 : 0)));
+        std::memcpy(cabeca + 4, "IDAT", 4);
+        uchar fim[4];
+        be32(fim, static_cast<quint32>(crc));
+        if (!escrever(saida, cabeca, 8) || !escrever(saida, f.saida.data(), f.usados) || (ultima && !escrever(saida, cauda, 4))
+            || !escrever(saida, fim, 4))
+            return false;
+    }
+    return escrever_bloco(saida, "IEND", nullptr, 0);
+}
+
+}  // namespace analisador::graficos

@@ -1,0 +1,282 @@
+#include "graficos/tracejado_denso.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace analisador::graficos {
+
+namespace {
+
+// A stretch counts as vertical when it leans by less than this (dx / dy):
+// its flat-ended outline then differs from an upright box by a fiftieth of
+// a pixel at most, which never moves a pixel centre in or out.
+constexpr double INCLINACAO_MAX = 0.02;
+
+// The dashes' pixels in the pen's colour on a see-through layer, laid on
+// the picture in one go. Kept for the next drawing: a fresh layer of a
+// chart's size costs more in first-touch page faults than the marking; only
+// the box that was marked is cleared after use.
+struct Camada {
+    QImage img;   // Format_ARGB32_Premultiplied, transparent where unmarked
+    QRect area;   // the part of the device that img[0, 0].. stands for
+    QRgb cor = 0;
+    int x0 = 0;
+    int x1 = -1;
+    int y0 = 0;
+    int y1 = -1;
+
+    void preparar(const QRect& a, QRgb c)
+    {
+        if (img.width() < a.width() || img.height() < a.height()) {
+            img = QImage(std::max(img.width(), a.width()), std::max(img.height(), a.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+            img.fill(0);
+        }
+        area = a;
+        cor = c;
+        x0 = a.right() + 1;
+        x1 = -1;
+        y0 = a.bottom() + 1;
+        y1 = -1;
+    }
+
+    // The pixels whose centres fall inside the upright box xa..xb, ya..yb, as
+    // the rasterizer picks them for a shape without smoothing.
+    void marcar(double xa, double xb, double ya, double yb)
+    {
+        // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
+        // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
+        const auto em_64 = [](double v) {
+            const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
+            const auto i = static_cast<long long>(w);
+            return i - (w < static_cast<double>(i) ? 1 : 0);
+        };
+        const int c0 = static_cast<int>(std::max<long long>(area.left(), (em_64(xa) + 32) >> 6));
+        const int c1 = static_cast<int>(std::min<long long>(area.right(), (em_64(xb) - 32) >> 6));
+        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
+        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
+        if (c1 < c0 || l1 < l0)
+            return;
+        x0 = std::min(x0, c0);
+        x1 = std::max(x1, c1);
+        y0 = std::min(y0, l0);
+        y1 = std::max(y1, l1);
+        uchar* bits = img.bits();
+        const qsizetype por_linha = img.bytesPerLine();
+        for (int l = l0; l <= l1; ++l) {
+            auto* linha = reinterpret_cast<QRgb*>(bits + (l - area.top()) * por_linha) - area.left();
+            std::fill(linha + c0, linha + c1 + 1, cor);
+        }
+    }
+
+    bool vazia() const { return x1 < x0; }
+    QRect marcado() const { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
+
+    void limpar()
+    {
+        if (vazia())
+            return;
+        uchar* bits = img.bits();
+        for (int l = y0; l <= y1; ++l)
+            std::memset(bits + (l - area.top()) * img.bytesPerLine() + (x0 - area.left()) * 4, 0,
+                        static_cast<std::size_t>(x1 - x0 + 1) * 4);
+        x1 = -1;
+    }
+};
+
+Camada& camada()
+{
+    thread_local Camada c;
+    return c;
+}
+
+bool valido(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Whether the layer can stand in for the stroker with this painter, and the
+// part of the device that the clip leaves.
+bool aplicavel(QCPPainter* painter, const QPen& pen, QRect* area)
+{
+    if (pen.isCosmetic() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern
+        || pen.color().alpha() != 255)
+        return false;
+    const QPaintEngine* motor = painter->paintEngine();
+    QPaintDevice* dispositivo = painter->device();
+    if (!motor || motor->type() != QPaintEngine::Raster || !dispositivo || dispositivo->devicePixelRatioF() != 1.0
+        || painter->modes().testFlag(QCPPainter::pmVectorized) || painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = painter->transform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22())
+        return false;
+    *area = QRect(0, 0, dispositivo->width(), dispositivo->height());
+    if (painter->hasClipping())
+        *area &= t.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    return true;
+}
+
+bool quase_vertical(const QPointF& a, const QPointF& b)
+{
+    return std::abs(b.x() - a.x()) <= INCLINACAO_MAX * std::abs(b.y() - a.y());
+}
+
+// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
+// wide on each side, lengthened by `ponta` at both ends (square caps), in
+// pieces that lean by less than 1/32 of a pixel each.
+void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
+{
+    if (ponta > 0) {
+        const QPointF d = b - a;
+        const QPointF u = d / std::hypot(d.x(), d.y());
+        a -= u * ponta;
+        b += u * ponta;
+    }
+    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
+    for (int k = 0; k < partes; ++k) {
+        const QPointF p0 = a + (b - a) * (static_cast<double>(k) / partes);
+        const QPointF p1 = a + (b - a) * (static_cast<double>(k + 1) / partes);
+        const double xc = (p0.x() + p1.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(p0.y(), p1.y()), std::max(p0.y(), p1.y()));
+    }
+}
+
+// Strokes what the layer did not take, then lays the layer on the picture.
+void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
+{
+    if (!resto.isEmpty())
+        painter->strokePath(resto, solida);
+    if (!m.vazia()) {
+        const QRect marcado = m.marcado();
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(marcado.topLeft(), m.img, marcado.translated(-m.area.topLeft()));
+        painter->restore();
+        m.limpar();
+    }
+}
+
+}  // namespace
+
+bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
+{
+    QRect area;
+    if (n < 2 || pen.style() == Qt::SolidLine || pen.capStyle() != Qt::FlatCap || !aplicavel(painter, pen, &area))
+        return false;
+    const QTransform t = painter->transform();
+
+    // The pattern as the stroker reads it: lengths in pen widths, starting
+    // `dashOffset` widths into it, the even entries drawn.
+    const double escala = t.m11();
+    const double largura_pen = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const QList<qreal> bruto = pen.dashPattern();
+    if (bruto.size() < 2 || bruto.size() % 2 != 0 || bruto.size() > 32)
+        return false;
+    std::vector<double> padrao;
+    double total = 0.0;
+    for (const qreal v : bruto) {
+        if (!(v > 0))
+            return false;
+        padrao.push_back(v * largura_pen * escala);
+        total += padrao.back();
+    }
+    double dentro = pen.dashOffset() * largura_pen * escala;
+    dentro -= std::floor(dentro / total) * total;
+    std::size_t traco = 0;
+    while (dentro >= padrao[traco]) {
+        dentro -= padrao[traco];
+        traco = (traco + 1) % padrao.size();
+    }
+    if (area.isEmpty())
+        return true;
+    Camada& m = camada();
+    m.preparar(area, pen.color().rgba());
+    const double meia = largura_pen * escala / 2.0;
+    // Dashes on slanted stretches keep the stroker's own outline (joins included).
+    QPainterPath resto;
+    bool resto_continua = false;
+
+    for (int i = 1; i < n; ++i) {
+        if (!valido(pontos[i - 1]) || !valido(pontos[i])) {
+            resto_continua = false;
+            continue;
+        }
+        const QPointF a = t.map(pontos[i - 1]);
+        const QPointF b = t.map(pontos[i]);
+        const double comprimento = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (comprimento <= 0)
+            continue;
+        const bool vertical = quase_vertical(a, b);
+        double s = 0.0;
+        while (s < comprimento) {
+            const double passo = std::min(padrao[traco] - dentro, comprimento - s);
+            const bool fim_do_traco = passo >= padrao[traco] - dentro;
+            if (traco % 2 == 0) {
+                const double f0 = s / comprimento;
+                const double f1 = (s + passo) / comprimento;
+                if (vertical) {
+                    marcar_trecho(m, a + (b - a) * f0, a + (b - a) * f1, meia, 0.0);
+                    resto_continua = false;
+                } else {
+                    const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
+                    const QPointF p1 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f1;
+                    if (!resto_continua)
+                        resto.moveTo(p0);
+                    resto.lineTo(p1);
+                    resto_continua = !fim_do_traco;
+                }
+            }
+            s += passo;
+            if (fim_do_traco) {
+                dentro = 0.0;
+                traco = (traco + 1) % padrao.size();
+            } else {
+                dentro += passo;
+            }
+        }
+    }
+    QPen solida = pen;
+    solida.setStyle(Qt::SolidLine);
+    concluir(painter, m, resto, solida);
+    return true;
+}
+
+bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
+{
+    QRect area;
+    if (n < 2 || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || !aplicavel(painter, pen, &area))
+        return false;
+    if (area.isEmpty())
+        return true;
+    const QTransform t = painter->transform();
+    const double meia = (pen.widthF() > 0 ? pen.widthF() : 1.0) * t.m11() / 2.0;
+    Camada& m = camada();
+    m.preparar(area, pen.color().rgba());
+    // Slanted segments, and the points a segment of no length leaves, go to the stroker as they were.
+    QPainterPath resto;
+    for (int i = 1; i < n; ++i) {
+        if (!valido(pontos[i - 1]) || !valido(pontos[i]))
+            continue;
+        const QPointF a = t.map(pontos[i - 1]);
+        const QPointF b = t.map(pontos[i]);
+        if (a != b && quase_vertical(a, b)) {
+            marcar_trecho(m, a, b, meia, meia);
+        } else if (a == b) {
+            painter->drawLine(QLineF(pontos[i - 1], pontos[i]));
+        } else {
+            resto.moveTo(pontos[i - 1]);
+            resto.lineTo(pontos[i]);
+        }
+    }
+    concluir(painter, m, resto, pen);
+    return true;
+}
+
+}  // namespace analisador::graficos

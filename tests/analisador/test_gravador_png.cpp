@@ -1,0 +1,201 @@
+// The chart PNG writer: what it writes decodes to the same pixels as the
+// toolkit's own writer gives for the same area, with the same resolution,
+// and the file holds together on its own terms (chunk checksums, one
+// deflate stream over every strip whose checksum matches the rows).
+#include "core/dados.h"
+#include "graficos/graficos.h"
+#include "graficos/gravador_png.h"
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <zlib.h>
+
+#include <random>
+
+using namespace analisador;
+
+namespace {
+
+QByteArray rapido(const QImage& img, const QRect& area, int ppm)
+{
+    QByteArray dados;
+    QBuffer b(&dados);
+    b.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(graficos::gravar_png_opaco(img, area, ppm, b));
+    return dados;
+}
+
+QImage ler(const QByteArray& png)
+{
+    QImage img;
+    EXPECT_TRUE(img.loadFromData(png, "PNG"));
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+quint32 be32(const QByteArray& d, qsizetype i)
+{
+    const auto* p = reinterpret_cast<const uchar*>(d.constData() + i);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+}
+
+// Walks the chunks checking each CRC, and inflates the IDAT data as one zlib
+// stream (which checks its Adler-32): returns the filtered rows.
+QByteArray linhas_filtradas(const QByteArray& png, int* idats = nullptr)
+{
+    EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QByteArray fluxo;
+    QByteArray tipos;
+    int n_idat = 0;
+    qsizetype i = 8;
+    while (i + 12 <= png.size()) {
+        const quint32 n = be32(png, i);
+        const QByteArray tipo = png.mid(i + 4, 4);
+        const auto* inicio = reinterpret_cast<const Bytef*>(png.constData() + i + 4);
+        EXPECT_EQ(crc32(0, inicio, 4 + n), be32(png, i + 8 + n)) << tipo.constData();
+        if (tipo == "IDAT") {
+            fluxo += png.mid(i + 8, n);
+            ++n_idat;
+        }
+        tipos += tipo + ' ';
+        i += 12 + n;
+    }
+    EXPECT_EQ(i, png.size());
+    EXPECT_TRUE(tipos.startsWith("IHDR pHYs IDAT")) << tipos.constData();
+    EXPECT_TRUE(tipos.endsWith("IDAT IEND ")) << tipos.constData();
+    const quint32 largura = be32(png, 16);
+    const quint32 altura = be32(png, 20);
+    QByteArray linhas(static_cast<qsizetype>(altura * (1 + 3 * largura)), '\0');
+    uLongf tamanho = static_cast<uLongf>(linhas.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(linhas.data()), &tamanho, reinterpret_cast<const Bytef*>(fluxo.constData()),
+                         static_cast<uLong>(fluxo.size())),
+              Z_OK);
+    EXPECT_EQ(tamanho, static_cast<uLongf>(linhas.size()));
+    if (idats)
+        *idats = n_idat;
+    return linhas;
+}
+
+void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome)
+{
+    SCOPED_TRACE(nome);
+    const int ppm = 5906;  // 150 dpi
+    const QByteArray nosso = rapido(img, area, ppm);
+    QImage referencia = img.copy(area);
+    referencia.setDotsPerMeterX(ppm);
+    referencia.setDotsPerMeterY(ppm);
+    QByteArray do_toolkit;
+    QBuffer b(&do_toolkit);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(referencia.save(&b, "PNG"));
+
+    const QImage a = ler(nosso);
+    const QImage esperado = ler(do_toolkit);
+    ASSERT_EQ(a.size(), area.size());
+    EXPECT_TRUE(a == esperado);
+    QBuffer leitura(const_cast<QByteArray*>(&nosso));
+    QImageReader r(&leitura, "PNG");
+    const QImage com_dpi = r.read();
+    EXPECT_EQ(com_dpi.dotsPerMeterX(), ppm);
+    EXPECT_EQ(com_dpi.dotsPerMeterY(), ppm);
+    linhas_filtradas(nosso);
+}
+
+// Every pixel different from its neighbours: the filter's byte arithmetic
+// (wrap-around below zero) on all three channels.
+QImage ruido(int w, int h, unsigned semente)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::mt19937 rnd(semente);
+    for (int y = 0; y < h; ++y) {
+        auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            linha[x] = qRgb(static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff));
+    }
+    return img;
+}
+
+TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
+{
+    graficos::Figura fig;
+    fig.resize(1200, 800);
+    const auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    ASSERT_TRUE(d);
+    graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
+    igual_ao_do_toolkit(graficos::imagem_da_figura(&fig, 150), QRect(0, 0, 1800, 1200), "frequência mono, 150 dpi");
+    graficos::gerar_grafico_distribuicao_individual(*d, &fig, "monocromatico");
+    const QImage hachuras = graficos::imagem_da_figura(&fig);
+    igual_ao_do_toolkit(hachuras, hachuras.rect(), "distribuição com hachuras");
+    igual_ao_do_toolkit(hachuras, QRect(37, 11, 1001, 777), "um recorte fora da origem");
+    graficos::gerar_grafico_transicoes_individual(*d, &fig);
+    igual_ao_do_toolkit(graficos::imagem_da_figura(&fig), QRect(0, 0, 1200, 800), "mapa de calor");
+
+    igual_ao_do_toolkit(ruido(333, 517, 1), QRect(0, 0, 333, 517), "ruído");
+    igual_ao_do_toolkit(ruido(333, 517, 2), QRect(5, 3, 300, 500), "ruído recortado");
+    igual_ao_do_toolkit(ruido(1, 1, 3), QRect(0, 0, 1, 1), "um pixel");
+    igual_ao_do_toolkit(ruido(7, 2000, 4), QRect(0, 0, 7, 2000), "estreita e alta");
+    // Rows longer than the compressor's restart interval: a restart after every row.
+    igual_ao_do_toolkit(ruido(22000, 9, 5), QRect(0, 0, 22000, 9), "linhas muito longas");
+    // A premultiplied image of opaque pixels, as the preview draws them.
+    igual_ao_do_toolkit(ruido(64, 300, 6).convertToFormat(QImage::Format_ARGB32_Premultiplied), QRect(0, 0, 64, 300),
+                        "pré-multiplicada opaca");
+}
+
+TEST(GravadorPng, FaixasParalelasFormamUmSoFluxo)
+{
+    // Tall enough for every strip the writer may use, with flat runs and noise.
+    QImage img = ruido(640, 1600, 7);
+    for (int y = 200; y < 900; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), 640, qRgb(26, 26, 26));
+    int idats = 0;
+    const QByteArray png = rapido(img, img.rect(), 3937);
+    const QByteArray linhas = linhas_filtradas(png, &idats);
+    EXPECT_GE(idats, 1);
+    // The filtered row 0 is the first row's own bytes; every row is "up".
+    ASSERT_EQ(linhas.size(), 1600 * (1 + 3 * 640));
+    for (int y = 0; y < 1600; ++y)
+        ASSERT_EQ(linhas.at(y * (1 + 3 * 640)), 2) << y;
+    EXPECT_EQ(static_cast<uchar>(linhas.at(1)), qRed(img.pixel(0, 0)));
+    EXPECT_TRUE(ler(png) == img);
+}
+
+TEST(GravadorPng, AreaVaziaOuDispositivoQueRecusaFalham)
+{
+    const QImage img = ruido(10, 10, 8);
+    QByteArray dados;
+    QBuffer b(&dados);
+    b.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(graficos::gravar_png_opaco(img, QRect(20, 20, 5, 5), 3937, b));
+    EXPECT_FALSE(graficos::gravar_png_opaco(img, QRect(), 3937, b));
+    QBuffer fechado(&dados);  // never opened: every write fails
+    EXPECT_FALSE(graficos::gravar_png_opaco(img, img.rect(), 3937, fechado));
+}
+
+// An export over an existing, larger file leaves exactly the new picture.
+TEST(GravadorPng, ExportarPorCimaDeUmArquivoMaiorDeixaSoONovo)
+{
+    const auto pasta = vt_teste::nova_pasta("png");
+    const auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    ASSERT_TRUE(d);
+    graficos::Figura fig;
+    fig.resize(1200, 800);
+    graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
+    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
+    const auto grande = std::filesystem::file_size(pasta / "g.png");
+    graficos::gerar_grafico_transicoes_individual(*d, &fig);
+    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
+    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "novo.png"), std::nullopt);
+    const auto bytes = [](const std::filesystem::path& p) {
+        QFile f(QString::fromStdString(p.string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_LT(std::filesystem::file_size(pasta / "novo.png"), grande);
+    EXPECT_EQ(bytes(pasta / "g.png"), bytes(pasta / "novo.png"));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Dense dashed and solid series drawn through the layer look like what the
+// toolkit's stroker draws for the same polyline and pen, and every case the
+// layer does not cover is left to the stroker.
+#include "graficos/tracejado_denso.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPicture>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <vector>
+
+using analisador::graficos::tracar_segmentos_denso;
+using analisador::graficos::tracejar_denso;
+
+namespace {
+
+const QRgb FUNDO = qRgb(42, 42, 42);
+
+// A per-second series squeezed into pixel columns, as the chart's adaptive
+// sampling hands it over: a low and a high point per column, with flat
+// stretches where nothing happened.
+std::vector<QPointF> zigue_zague(unsigned semente)
+{
+    std::mt19937 rnd(semente);
+    std::vector<QPointF> p;
+    for (int k = 0; k < 500; ++k) {
+        const double x = 50 + k;
+        if (k % 97 < 12) {
+            p.emplace_back(x + 0.2, 350);
+            p.emplace_back(x + 0.8, 350);
+            continue;
+        }
+        p.emplace_back(x + 0.25, 350 - static_cast<double>(rnd() % 3) * 137.5);
+        p.emplace_back(x + 0.75, 350 - static_cast<double>(rnd() % 3) * 137.5);
+    }
+    return p;
+}
+
+QPen caneta(QList<qreal> padrao)
+{
+    QPen pen(QColor(119, 119, 119), 2.0833);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern(padrao);
+    return pen;
+}
+
+// Solid dense lines are drawn one segment at a time, with square caps.
+QPen caneta_solida()
+{
+    QPen pen(QColor(31, 119, 180), 2.0833);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+QImage desenhar(const std::vector<QPointF>& p, const QPen& pen, double escala, bool camada)
+{
+    QImage img(static_cast<int>(600 * escala), static_cast<int>(400 * escala), QImage::Format_RGB32);
+    img.fill(FUNDO);
+    QCPPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.scale(escala, escala);
+    painter.setClipRect(QRectF(40, 20, 520, 360));
+    painter.setPen(pen);
+    const bool solida = pen.style() == Qt::SolidLine;
+    if (camada && solida)
+        EXPECT_TRUE(tracar_segmentos_denso(&painter, p.data(), static_cast<int>(p.size()), pen));
+    else if (camada)
+        EXPECT_TRUE(tracejar_denso(&painter, p.data(), static_cast<int>(p.size()), pen));
+    else if (solida)
+        for (std::size_t i = 1; i < p.size(); ++i)
+            painter.drawPolyline(p.data() + i - 1, 2);
+    else
+        painter.drawPolyline(p.data(), static_cast<int>(p.size()));
+    painter.end();
+    return img;
+}
+
+struct Contagem {
+    long tinta = 0;
+    long diferentes = 0;
+};
+
+Contagem comparar(const QImage& a, const QImage& b)
+{
+    Contagem c;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            c.tinta += a.pixel(x, y) != FUNDO;
+            c.diferentes += a.pixel(x, y) != b.pixel(x, y);
+        }
+    return c;
+}
+
+struct Caso {
+    const char* nome;
+    QList<qreal> padrao;
+    double escala;
+    double deslocamento = 0.0;
+};
+
+void PrintTo(const Caso& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class TracejadoDenso : public ::testing::TestWithParam<Caso> {};
+
+TEST_P(TracejadoDenso, ComoOTracadorDoToolkit)
+{
+    const auto& caso = GetParam();
+    const auto pontos = zigue_zague(11);
+    QPen pen = caso.padrao.isEmpty() ? caneta_solida() : caneta(caso.padrao);
+    pen.setDashOffset(caso.deslocamento);
+    const QImage referencia = desenhar(pontos, pen, caso.escala, false);
+    const QImage nossa = desenhar(pontos, pen, caso.escala, true);
+    const Contagem c = comparar(referencia, nossa);
+    ASSERT_GT(c.tinta, 20000);
+    // Only pixels on the very edge of a dash may fall the other way.
+    EXPECT_LT(c.diferentes, c.tinta / 100) << c.diferentes << " of " << c.tinta;
+    EXPECT_EQ(nossa.pixel(20, 10), FUNDO) << "nothing outside the clip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Padroes, TracejadoDenso,
+                         ::testing::Values(Caso{"tracos", {6, 2}, 1.0}, Caso{"pontos", {1, 2}, 1.0},
+                                           Caso{"traco_ponto", {6, 2, 1, 2}, 1.0}, Caso{"tracos_150dpi", {6, 2}, 1.5},
+                                           Caso{"deslocado", {8, 2, 1, 2, 1, 2}, 1.0, 3.5}, Caso{"solida", {}, 1.0},
+                                           Caso{"solida_150dpi", {}, 1.5}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// Single near-vertical segments, alone, at many sub-pixel positions: the
+// ends (square caps, flat dash ends) and sides land on the same pixels.
+TEST(TracejadoDensoSegmentos, PontasELadosNosMesmosPixels)
+{
+    for (const QPen& pen : {caneta_solida(), caneta({6, 2})}) {
+        SCOPED_TRACE(pen.style() == Qt::SolidLine ? "solid" : "dashed");
+        std::mt19937 rnd(21);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        Contagem total;
+        for (int k = 0; k < 40; ++k) {
+            const double x = 60 + 12 * k + u(rnd);
+            const double y0 = 40 + 100 * u(rnd);
+            const double y1 = y0 + 30 + 200 * u(rnd);
+            const std::vector<QPointF> p = {{x, y0}, {x + 0.3 * u(rnd), y1}, {x + 0.5, y0 + 7}};
+            const Contagem c = comparar(desenhar(p, pen, 1.0, false), desenhar(p, pen, 1.0, true));
+            total.tinta += c.tinta;
+            total.diferentes += c.diferentes;
+        }
+        // A row at an end or a side that sits within 1/64 of a pixel centre may
+        // fall the other way; a missing cap or a shifted dash is far more.
+        EXPECT_LT(total.diferentes, total.tinta / 100) << total.diferentes << " of " << total.tinta;
+    }
+}
+
+TEST(TracejadoDensoLacuna, PontoInvalidoDeixaLacuna)
+{
+    auto pontos = zigue_zague(12);
+    for (std::size_t i = 200; i < 260; ++i)
+        pontos[i].setY(std::numeric_limits<double>::quiet_NaN());
+    const QImage img = desenhar(pontos, caneta({6, 2}), 1.0, true);
+    // Columns 151..178 (points 202..257) hold no segment.
+    for (int x = 152; x < 178; ++x)
+        for (int y = 0; y < img.height(); ++y)
+            ASSERT_EQ(img.pixel(x, y), FUNDO) << x << "," << y;
+}
+
+TEST(TracejadoDensoRecusa, OQueACamadaNaoCobreFicaComOTracador)
+{
+    const auto pontos = zigue_zague(13);
+    const int n = static_cast<int>(pontos.size());
+    QImage img(600, 400, QImage::Format_RGB32);
+    img.fill(FUNDO);
+    const auto tenta = [&](const QPen& pen, const std::function<void(QCPPainter&)>& preparar) {
+        QCPPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        preparar(p);
+        const bool r = tracejar_denso(&p, pontos.data(), n, pen);
+        p.end();
+        return r;
+    };
+    const QPen tracejada = caneta({6, 2});
+    QPen translucida = tracejada;
+    translucida.setColor(QColor(119, 119, 119, 128));
+    QPen solida = tracejada;
+    solida.setStyle(Qt::SolidLine);
+    QPen redonda = tracejada;
+    redonda.setCapStyle(Qt::RoundCap);
+    QPen cosmetica = tracejada;
+    cosmetica.setCosmetic(true);
+    const auto nada = [](QCPPainter&) {};
+    EXPECT_FALSE(tenta(tracejada, [](QCPPainter& p) { p.setRenderHint(QPainter::Antialiasing, true); }));
+    EXPECT_FALSE(tenta(tracejada, [](QCPPainter& p) { p.setMode(QCPPainter::pmVectorized); }));
+    EXPECT_FALSE(tenta(tracejada, [](QCPPainter& p) { p.rotate(10); }));
+    EXPECT_FALSE(tenta(tracejada, [](QCPPainter& p) { p.scale(1.0, 2.0); }));
+    EXPECT_FALSE(tenta(tracejada, [](QCPPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }));
+    EXPECT_FALSE(tenta(translucida, nada));
+    EXPECT_FALSE(tenta(solida, nada));
+    EXPECT_FALSE(tenta(redonda, nada));
+    EXPECT_FALSE(tenta(cosmetica, nada));
+    const auto tenta_solida = [&](const QPen& pen) {
+        QCPPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const bool r = tracar_segmentos_denso(&p, pontos.data(), n, pen);
+        p.end();
+        return r;
+    };
+    EXPECT_FALSE(tenta(caneta_solida(), nada)) << "solid lines have their own way";
+    EXPECT_FALSE(tenta_solida(tracejada)) << "and dashed ones theirs";
+    QPen achatada = caneta_solida();
+    achatada.setCapStyle(Qt::FlatCap);
+    EXPECT_FALSE(tenta_solida(achatada));
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ASSERT_EQ(img.pixel(x, y), FUNDO) << "a refusal draws nothing";
+
+    QPicture figura;
+    QCPPainter p(&figura);
+    EXPECT_FALSE(tracejar_denso(&p, pontos.data(), n, tracejada)) << "not a raster device";
+    p.end();
+}
+
+}  // namespace
