@@ -285,6 +285,29 @@ TEST_F(TelaEd, MudarEsquemaParaExtGuardaOMais1)
     EXPECT_EQ((*tela->_rc_atual())["sons"], J({1, 4, 8}));
 }
 
+// The sound buttons take their look from the choice: chosen ones navy, the
+// rest grey, and a button turned off loses the navy at once.
+TEST_F(TelaEd, SonsEscolhidosPintadosNosBotoes)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->_rc_sons, std::vector<int>({1, 4, 8}));
+    auto fundo = [&](int n) {
+        QPushButton* b = tela->_rc_btns_sons.at(n);
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(b->width() / 4, b->height() / 4).name().toStdString();
+    };
+    const std::string navy = "#1b365d";
+    for (int n = 1; n <= 15; ++n) {
+        const bool escolhido = n == 1 || n == 4 || n == 8;
+        EXPECT_EQ(fundo(n) == navy, escolhido) << n;
+    }
+    tela->_rc_alternar_som(4);
+    ASSERT_EQ(tela->_rc_sons, std::vector<int>({1, 8}));
+    EXPECT_NE(fundo(4), navy);
+    EXPECT_EQ(fundo(8), navy);
+}
+
 TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
 {
     auto* tela = abrir();

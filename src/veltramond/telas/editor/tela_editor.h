@@ -171,6 +171,7 @@ public:
     // Without `com_sons` the aspect rows and the sound area are left for
     // _construir_linhas_rc and _construir_sons_rc, in that order.
     void _construir_aba_rc(const json& dados_fase, bool com_sons = true);
+    static QString estilo_aba_rc();
     void _construir_linhas_rc();
     void _construir_sons_rc();
     std::optional<json> _rc_atual() const;

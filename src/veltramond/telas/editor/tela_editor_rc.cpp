@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "dados/reforco.h"
@@ -31,7 +32,35 @@ namespace {
 // The aspects in the order the tab shows them.
 const char* const ASPECTOS[] = {"espiral", "brilho", "mais1", "som"};
 
+// A label styled by the tab's sheet (estilo_aba_rc) through its object name:
+// a sheet of its own per widget is parsed and polished again every time.
+QLabel* rotulo_rc(QWidget* pai, const QString& texto, int tam, const QString& nome)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(tam);
+    l->setFont(f);
+    return l;
+}
+
 }  // namespace
+
+QString TelaEditor::estilo_aba_rc()
+{
+    // Every row of the tab is rebuilt on each phase switch: their looks live
+    // here, set once on the rows' parent, keyed by object name.
+    QString qss = QStringLiteral("QCheckBox#rc_marca{color:%1;background:transparent;spacing:8px;}"
+                                 "QCheckBox#rc_marca:disabled{color:%2;}")
+                      .arg(ui::css("gray85"), ui::css("gray45"));
+    qss += ui::estilo_marcas(QStringLiteral("QCheckBox#rc_marca"));
+    qss += QStringLiteral("QLabel#rc_desc{color:%1;background:transparent;}"
+                          "QLabel#rc_ajuda{color:%2;background:transparent;}")
+               .arg(ui::css("gray55"), ui::css("#64B5F6"));
+    qss += ui::estilo_botao_ajuda(QStringLiteral("QPushButton#rc_ajuda_botao"));
+    return qss;
+}
 
 void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
 {
@@ -41,6 +70,8 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
     qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
     auto* col = ui::coluna(scroll->conteudo());
     QWidget* pai = scroll->conteudo();
+    // On the content, not the page: the scroll's viewport sheet is nearer than the page's and would win.
+    pai->setStyleSheet(pai->styleSheet() + estilo_aba_rc());
 
     const json fase = dados_fase.is_object() ? dados_fase : json::object();
     const std::string esquema = fase.contains("esquema") ? fases::texto_de(fase["esquema"]) : std::string("CRF");
@@ -139,8 +170,21 @@ void TelaEditor::_construir_sons_rc()
     auto* ls = new QHBoxLayout;
     ls->setSpacing(4);
     const int s = std::max(28, arredondar_par(34 * _escala));
+    // The number buttons' two looks, set once here; _rc_pintar_sons only flips a property.
+    const int raio = std::max(4, s / 6);
+    area->setStyleSheet(area->styleSheet() +
+                        QStringLiteral("QPushButton#rc_som{background:%1;color:%2;border:none;border-radius:%3px;}"
+                                       "QPushButton#rc_som:hover:enabled{background:%4;}"
+                                       "QPushButton#rc_som[escolhido=\"true\"]{background:#1B365D;color:#F8F4EC;"
+                                       "border:2px solid #B5894A;border-radius:%3px;}"
+                                       "QPushButton#rc_som[escolhido=\"true\"]:hover:enabled{background:#2a4d7a;}"
+                                       "QPushButton#rc_som[escolhido=\"true\"]:disabled{color:%5;}")
+                            .arg(ui::css("gray22"), ui::css("gray60"))
+                            .arg(raio)
+                            .arg(ui::css("gray28"), ui::css("gray50")));
     for (int n : reforco::SONS) {
         auto* b = new QPushButton(QString::number(n), area);
+        b->setObjectName(QStringLiteral("rc_som"));
         b->setFont(ui::fonte(_font_ajuda, true));
         b->setFixedSize(s, s);
         b->setEnabled(estado);
@@ -187,10 +231,8 @@ void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QStr
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     auto* cb = new QCheckBox(rotulo, linha);
+    cb->setObjectName(QStringLiteral("rc_marca"));
     cb->setFont(ui::fonte(_font_label, true));
-    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}QCheckBox:disabled{color:%2;}")
-                          .arg(ui::css("gray85"), ui::css("gray45")) +
-                      ui::estilo_marcas());
     cb->setMinimumWidth(std::max(150, arredondar_par(170 * _escala)));
     cb->setChecked(_rc_vars && (*_rc_vars)[chave]);
     cb->setEnabled(estado);
@@ -201,14 +243,14 @@ void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QStr
         if (chave == "som") eu->_rc_mostrar_area_sons();
     });
     h->addWidget(cb);
-    auto* d = utils::rotulo(linha, desc, _font_ajuda, false, "gray55");
+    auto* d = rotulo_rc(linha, desc, _font_ajuda, QStringLiteral("rc_desc"));
     d->setContentsMargins(4, 0, 8, 0);
     h->addWidget(d);
-    auto* b = ui::botao_ajuda(linha, _font_ajuda);
+    auto* b = ui::botao_ajuda(linha, _font_ajuda, QStringLiteral("rc_ajuda_botao"));
     h->addWidget(b);
     h->addStretch(1);
     v->addWidget(linha);
-    auto* ajuda = utils::rotulo(caixa, tq("ajuda.rc_" + chave), _font_ajuda, false, "#64B5F6");
+    auto* ajuda = rotulo_rc(caixa, tq("ajuda.rc_" + chave), _font_ajuda, QStringLiteral("rc_ajuda"));
     ajuda->setWordWrap(true);
     ajuda->setMaximumWidth(static_cast<int>(_entry_w * 1.4));
     ajuda->setContentsMargins(28, 2, 0, 4);
@@ -245,19 +287,15 @@ void TelaEditor::_rc_pintar_sons()
     for (auto& [n, b] : _rc_btns_sons) {
         if (!b) continue;
         const bool escolhido = std::find(_rc_sons.begin(), _rc_sons.end(), n) != _rc_sons.end();
-        const int raio = std::max(4, b->width() / 6);
-        if (escolhido)
-            b->setStyleSheet(QStringLiteral("QPushButton{background:#1B365D;color:#F8F4EC;border:2px solid #B5894A;"
-                                            "border-radius:%1px;}QPushButton:hover:enabled{background:#2a4d7a;}"
-                                            "QPushButton:disabled{color:%2;}")
-                                 .arg(raio)
-                                 .arg(ui::css("gray50")));
-        else
-            b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;}"
-                                            "QPushButton:hover:enabled{background:%4;}")
-                                 .arg(ui::css("gray22"), ui::css("gray60"))
-                                 .arg(raio)
-                                 .arg(ui::css("gray28")));
+        const QVariant antes = b->property("escolhido");
+        if (antes.isValid() && antes.toBool() == escolhido) continue;
+        b->setProperty("escolhido", escolhido);
+        // A property selector is read at polish time: a button already polished is polished again.
+        if (b->testAttribute(Qt::WA_WState_Polished)) {
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+            b->update();
+        }
     }
 }
 

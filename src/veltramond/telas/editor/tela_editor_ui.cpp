@@ -43,23 +43,39 @@ void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baix
     lay->addWidget(caixa, stretch);
 }
 
-QString estilo_marcas()
+QString estilo_marcas(const QString& seletor)
 {
-    return QStringLiteral("QCheckBox::indicator,QRadioButton::indicator{width:16px;height:16px;border:2px solid %1;background:transparent;}"
-                          "QCheckBox::indicator{border-radius:4px;}QRadioButton::indicator{border-radius:10px;}"
-                          "QCheckBox::indicator:checked,QRadioButton::indicator:checked{background:#1B365D;border-color:#B5894A;}"
-                          "QCheckBox::indicator:hover,QRadioButton::indicator:hover{border-color:#2a4d7a;}"
-                          "QCheckBox::indicator:disabled,QRadioButton::indicator:disabled{border-color:%2;}")
-        .arg(css("gray50"), css("gray30"));
+    const QString cb = seletor.isEmpty() ? QStringLiteral("QCheckBox") : seletor;
+    const QString rb = seletor.isEmpty() ? QStringLiteral(",QRadioButton") : QString();
+    auto regra = [&](const char* sub) {
+        return cb + QLatin1String(sub) + (rb.isEmpty() ? QString() : rb + QLatin1String(sub));
+    };
+    QString qss = regra("::indicator") + QStringLiteral("{width:16px;height:16px;border:2px solid %1;background:transparent;}")
+                                             .arg(css("gray50"));
+    qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
+    if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
+    qss += regra("::indicator:checked") + QStringLiteral("{background:#1B365D;border-color:#B5894A;}");
+    qss += regra("::indicator:hover") + QStringLiteral("{border-color:#2a4d7a;}");
+    qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css("gray30"));
+    return qss;
 }
 
-QPushButton* botao_ajuda(QWidget* pai, int tam)
+QString estilo_botao_ajuda(const QString& seletor)
+{
+    return seletor + QStringLiteral("{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+                         .arg(css("gray25"));
+}
+
+QPushButton* botao_ajuda(QWidget* pai, int tam, const QString& nome)
 {
     auto* b = new QPushButton(QStringLiteral(" ? "), pai);
     b->setFont(fonte(tam, true));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
-                         .arg(css("gray25")));
+    if (nome.isEmpty()) {
+        b->setStyleSheet(estilo_botao_ajuda(QStringLiteral("QPushButton")));
+    } else {
+        b->setObjectName(nome);
+    }
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }

@@ -32,11 +32,14 @@ void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baix
                Qt::Alignment alin = {});
 
 // Style of the marks of check boxes and radio buttons: a bordered square or
-// circle, filled navy when on.
-QString estilo_marcas();
+// circle, filled navy when on. With `seletor` ("QCheckBox#nome"), only the
+// check boxes it names.
+QString estilo_marcas(const QString& seletor = {});
 
-// The " ? " help button of a field label.
-QPushButton* botao_ajuda(QWidget* pai, int tam);
+// The " ? " help button of a field label. With an object name it takes no
+// sheet of its own: an ancestor's estilo_botao_ajuda(<its selector>) styles it.
+QPushButton* botao_ajuda(QWidget* pai, int tam, const QString& nome = {});
+QString estilo_botao_ajuda(const QString& seletor);
 
 // Hides and schedules for deletion every child widget of `w` (a widget may
 // be the one whose signal is running, so nothing is deleted at once).

@@ -26,6 +26,42 @@ std::string u8(const fs::path& p) {
     const auto u = p.u8string();
     return std::string(u.begin(), u.end());
 }
+// The gallery's looks sit in three sheets (the gallery, its folder column and
+// its file list), set before their widgets exist and matched by object name:
+// a sheet per widget is parsed and polished again for every one of them.
+QString cor(const char* nome) { return cores::qcor(nome).name(); }
+QString regra_botao(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte,
+                    bool negrito = false, const char* alinhamento = "center") {
+    return QStringLiteral("QPushButton#%1 { background:%2; color:%4; border:none; border-radius:%5px;"
+                          " font-size:%6px; font-weight:%7; text-align:%8; padding:0 6px; }"
+                          " QPushButton#%1:hover { background:%3; }")
+        .arg(QLatin1String(nome), cor(fundo), cor(hover), cor(texto))
+        .arg(raio)
+        .arg(fonte)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(alinhamento));
+}
+QString regra_rotulo(const char* nome, const char* c, int fonte, bool negrito = false, const char* extra = "") {
+    return QStringLiteral("QLabel#%1 { color:%2; font-size:%3px; font-weight:%4; background:transparent; border-radius:0px; %5}")
+        .arg(QLatin1String(nome), cor(c))
+        .arg(fonte)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(extra));
+}
+QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome, int largura, int altura) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    // The width is a floor: a longer translation widens the button instead of being cut.
+    if (largura > 0) b->setMinimumWidth(largura);
+    if (altura > 0) b->setFixedHeight(altura);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+QLabel* rotulo_nomeado(QWidget* pai, const QString& texto, const char* nome) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    return l;
+}
+void acrescentar_estilo(QWidget* w, const QString& qss) { w->setStyleSheet(w->styleSheet() + qss); }
+
 void esvaziar(QWidget* w) {
     auto* lay = w->layout();
     while (auto* item = lay->takeAt(0)) {
@@ -39,8 +75,6 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
                                      int font_label, int font_ajuda, int btn_h, int sh)
     : QFrame(parent) {
     setObjectName(QStringLiteral("GaleriaInstrucoes"));
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }")
-                      .arg(cores::qcor("gray18").name()));
     _pasta_raiz = pasta.empty() ? editor::PASTA_INSTRUCOES() : p8(pasta);
     _font_label = font_label;
     _font_ajuda = font_ajuda;
@@ -49,6 +83,18 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _alt_lista = std::max(120, sh / 6);
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
+    const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(cor("gray18")) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(cor("gray22")) +
+                  regra_rotulo("gi_titulo", "gray55", fa) + regra_botao("gi_subpasta", "gray30", "gray25", "white", r, fa) +
+                  regra_botao("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
+                  regra_botao("gi_nova", "gray35", "gray30", "white", r, fa) +
+                  regra_botao("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(cor("gray30")) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cor("gray20")) +
+                  regra_rotulo("gi_titulo_previa", "gray55", fa, true) +
+                  regra_botao("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
+                  regra_rotulo("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
     _atualizar_lista();
@@ -64,19 +110,18 @@ void GaleriaInstrucoes::_construir() {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
-    const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4;
+    const int fa = _font_ajuda, h = _btn_barra_h;
     auto* barra = new QFrame(this);
-    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray22").name()));
+    barra->setObjectName(QStringLiteral("gi_barra"));
     auto* lb = new QHBoxLayout(barra);
     lb->setContentsMargins(10, 6, 8, 6);
-    auto* titulo = new QLabel(tq("editor.instrucoes_disponiveis"), barra);
-    titulo->setStyleSheet(css_rotulo("gray55", fa));
+    auto* titulo = rotulo_nomeado(barra, tq("editor.instrucoes_disponiveis"), "gi_titulo");
     lb->addWidget(titulo);
     lb->addStretch();
-    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), "gray30", "gray25", "white", std::max(90, _sh / 10), h, r, fa);
-    auto* b_lix = botao(barra, tq("editor.lixeira_fig"), "gray30", "#B71C1C", "white", std::max(70, _sh / 14), h, r, fa);
-    auto* b_novo = botao(barra, tq("editor.nova_instrucao"), "gray35", "gray30", "white", std::max(110, _sh / 9), h, r, fa);
-    auto* b_imp = botao(barra, tq("editor.importar_instrucao"), "#1565C0", "#0D47A1", "white", std::max(80, _sh / 12), h, r, fa);
+    auto* b_sub = botao_nomeado(barra, tq("editor.nova_subpasta"), "gi_subpasta", std::max(90, _sh / 10), h);
+    auto* b_lix = botao_nomeado(barra, tq("editor.lixeira_fig"), "gi_lixeira", std::max(70, _sh / 14), h);
+    auto* b_novo = botao_nomeado(barra, tq("editor.nova_instrucao"), "gi_nova", std::max(110, _sh / 9), h);
+    auto* b_imp = botao_nomeado(barra, tq("editor.importar_instrucao"), "gi_importar", std::max(80, _sh / 12), h);
     for (auto* b : {b_sub, b_lix, b_novo, b_imp}) lb->addWidget(b);
     connect(b_sub, &QPushButton::clicked, this, [this] { _nova_subpasta(); });
     connect(b_lix, &QPushButton::clicked, this, [this] { _selecionar_subpasta(LIXEIRA); });
@@ -97,34 +142,50 @@ void GaleriaInstrucoes::_construir() {
     _area_lista->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
     lc->addWidget(_area_lista, 1);
     raiz->addWidget(corpo, 1);
+    // The folder column's and the file list's entries are rebuilt on every
+    // change: their rules sit on the scroll contents, nearer than the
+    // viewports' own background.
+    acrescentar_estilo(_sidebar->conteudo(),
+                       regra_botao("gi_pasta", "gray30", "gray25", "white", 7, fa, false, "left") +
+                           regra_botao("gi_pasta_atual", "#1565C0", "#0D47A1", "white", 7, fa, true, "left") +
+                           regra_botao("gi_pasta_lixeira", "gray28", "#7F0000", "white", 7, fa, false, "left") +
+                           regra_botao("gi_pasta_lixeira_atual", "#B71C1C", "#7F0000", "white", 7, fa, true, "left") +
+                           QStringLiteral("QFrame#gi_sep_pastas { background:%1; }").arg(cor("gray35")));
+    const int br = std::max(28, _sh / 35) / 4;
+    acrescentar_estilo(_area_lista->conteudo(),
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor("gray20")) +
+                           regra_rotulo("gi_nome", "gray85", fa, true) +
+                           regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
+                           regra_rotulo("gi_vazia", "gray45", fa, false, "padding:20px;") +
+                           regra_botao("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
+                           regra_botao("gi_excluir_perm", "gray20", "#B71C1C", "gray50", br, fa) +
+                           regra_botao("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
+                           regra_botao("gi_excluir", "gray20", "#B71C1C", "gray50", br, fa));
 
     auto* sep = new QFrame(this);
+    sep->setObjectName(QStringLiteral("gi_sep"));
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background:%1;").arg(cores::qcor("gray30").name()));
     raiz->addWidget(sep);
 
     auto* caixa = new QFrame(this);
     caixa->setObjectName(QStringLiteral("caixa_previa"));
-    caixa->setStyleSheet(QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cores::qcor("gray20").name()));
     auto* lcx = new QVBoxLayout(caixa);
     lcx->setContentsMargins(8, 6, 8, 8);
     auto* cab = new QHBoxLayout;
-    auto* tp = new QLabel(tq("editor.visualizacao_instrucao"), caixa);
-    tp->setStyleSheet(css_rotulo("gray55", fa, true));
+    auto* tp = rotulo_nomeado(caixa, tq("editor.visualizacao_instrucao"), "gi_titulo_previa");
     cab->addWidget(tp);
     cab->addStretch();
     const int he = std::max(24, _sh / 40);
-    auto* b_ed = botao(caixa, tq("editor.editar_texto_instrucao"), "#1565C0", "#0D47A1", "white", std::max(100, _sh / 10), he, he / 4, fa);
-    b_ed->setObjectName(QStringLiteral("btn_editar_texto"));
+    auto* b_ed = botao_nomeado(caixa, tq("editor.editar_texto_instrucao"), "btn_editar_texto", std::max(100, _sh / 10), he);
     connect(b_ed, &QPushButton::clicked, this, [this] { _abrir_editor_texto(); });
     cab->addWidget(b_ed);
     lcx->addLayout(cab);
     _lbl_previa = new QLabel(caixa);
+    _lbl_previa->setObjectName(QStringLiteral("gi_previa"));
     _lbl_previa->setTextFormat(Qt::PlainText);
     _lbl_previa->setWordWrap(true);
     _lbl_previa->setMaximumWidth(600);
     _lbl_previa->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    _lbl_previa->setStyleSheet(css_rotulo("gray75", _font_label) + QStringLiteral("QLabel{padding:0 2px;}"));
     lcx->addWidget(_lbl_previa);
     raiz->addWidget(caixa);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -144,17 +205,16 @@ void GaleriaInstrucoes::_atualizar_sidebar() {
         const bool atual = _subpasta_atual == valor;
         auto* b = new QPushButton(texto, _sidebar->conteudo());
         b->setFixedHeight(28);
-        const char* fundo = lixeira ? (atual ? "#B71C1C" : "gray28") : (atual ? "#1565C0" : "gray30");
-        const char* hover = lixeira ? "#7F0000" : (atual ? "#0D47A1" : "gray25");
-        b->setStyleSheet(css_botao(fundo, hover, "white", 7, _font_ajuda, atual, "left"));
+        b->setObjectName(lixeira ? (atual ? QStringLiteral("gi_pasta_lixeira_atual") : QStringLiteral("gi_pasta_lixeira"))
+                                 : (atual ? QStringLiteral("gi_pasta_atual") : QStringLiteral("gi_pasta")));
         connect(b, &QPushButton::clicked, this, [this, valor] { _selecionar_subpasta(valor); });
         lay->addWidget(b);
     };
     entrada(tq("galerias.raiz_textos"), std::string(), false);
     for (const auto& s : _listar_subpastas()) entrada(QString::fromStdString(s), s, false);
     auto* sep = new QFrame(_sidebar->conteudo());
+    sep->setObjectName(QStringLiteral("gi_sep_pastas"));
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background:%1;").arg(cores::qcor("gray35").name()));
     lay->addWidget(sep);
     entrada(tq("editor.lixeira_fig"), LIXEIRA, true);
     lay->addStretch();
@@ -167,46 +227,44 @@ void GaleriaInstrucoes::_atualizar_lista() {
     auto* lay = qobject_cast<QBoxLayout*>(cont->layout());
     const auto arquivos = _arquivos_pasta();
     const bool lixeira = _subpasta_atual == LIXEIRA;
-    const int fa = _font_ajuda;
     if (arquivos.empty()) {
         auto* l = new QLabel(tq(lixeira ? "editor.lixeira_instrucao_vazia" : "editor.sem_instrucoes_pasta"), cont);
+        l->setObjectName(QStringLiteral("gi_vazia"));
         l->setAlignment(Qt::AlignCenter);
-        l->setStyleSheet(css_rotulo("gray45", fa) + QStringLiteral("QLabel{padding:20px;}"));
         lay->addWidget(l);
         lay->addStretch();
         return;
     }
-    const int bw = std::max(70, _sh / 13), bh = std::max(28, _sh / 35), br = bh / 4, bww = std::max(150, _sh / 6);
+    const int bw = std::max(70, _sh / 13), bh = std::max(28, _sh / 35), bww = std::max(150, _sh / 6);
     for (const auto& nome : arquivos) {
         const fs::path c = _caminho_completo(nome);
         auto* linha = new QFrame(cont);
         linha->setObjectName(QStringLiteral("linha_arquivo"));
-        linha->setStyleSheet(QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cores::qcor("gray20").name()));
         auto* ll = new QHBoxLayout(linha);
         ll->setContentsMargins(8, 6, 8, 6);
         auto* bloco = new QVBoxLayout;
         auto* ln = new QLabel(QString::fromStdString(nome), linha);
+        ln->setObjectName(QStringLiteral("gi_nome"));
         ln->setTextFormat(Qt::PlainText);
-        ln->setStyleSheet(css_rotulo("gray85", fa, true));
         bloco->addWidget(ln);
         const std::string prev = _preview(c);
         if (!prev.empty()) {
             auto* lp = new QLabel(QString::fromStdString(prev), linha);
+            lp->setObjectName(QStringLiteral("gi_linha_previa"));
             lp->setTextFormat(Qt::PlainText);
-            lp->setStyleSheet(css_rotulo("gray50", std::max(9, fa - 2)));
             bloco->addWidget(lp);
         }
         ll->addLayout(bloco, 1);
         QPushButton* b1 = nullptr;
         QPushButton* b2 = nullptr;
         if (lixeira) {
-            b1 = botao(linha, tq("editor.restaurar_fig"), "gray30", "#1565C0", "white", bw, bh, br, fa);
-            b2 = botao(linha, tq("editor.excluir_perm_fig"), "gray20", "#B71C1C", "gray50", bww, bh, br, fa);
+            b1 = botao_nomeado(linha, tq("editor.restaurar_fig"), "gi_restaurar", bw, bh);
+            b2 = botao_nomeado(linha, tq("editor.excluir_perm_fig"), "gi_excluir_perm", bww, bh);
             connect(b1, &QPushButton::clicked, this, [this, c] { _restaurar(c); });
             connect(b2, &QPushButton::clicked, this, [this, c] { _excluir_permanente(c); });
         } else {
-            b1 = botao(linha, tq("editor.usar_instrucao"), "#2E7D32", "#1B5E20", "white", bw, bh, br, fa);
-            b2 = botao(linha, tq("editor.excluir_instrucao"), "gray20", "#B71C1C", "gray50", bw, bh, br, fa);
+            b1 = botao_nomeado(linha, tq("editor.usar_instrucao"), "gi_usar", bw, bh);
+            b2 = botao_nomeado(linha, tq("editor.excluir_instrucao"), "gi_excluir", bw, bh);
             connect(b1, &QPushButton::clicked, this, [this, c] { _usar(c); });
             connect(b2, &QPushButton::clicked, this, [this, c] { _excluir(c); });
         }
