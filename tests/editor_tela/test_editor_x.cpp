@@ -216,11 +216,7 @@ protected:
 
 TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmAluno)
 {
-    QSize tam(1920, 1080);
-    if (const char* t = std::getenv("VT_EDITOR_TELA")) {
-        const QStringList wh = QString::fromLatin1(t).split(QLatin1Char('x'));
-        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) tam = QSize(wh[0].toInt(), wh[1].toInt());
-    }
+    const QSize tam = xr::tamanho_pedido("VT_EDITOR_TELA");
     ASSERT_TRUE(x_.iniciar(tam));
 
     namespace cfg = veltramond::dados::config_store;

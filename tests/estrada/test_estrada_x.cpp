@@ -90,11 +90,7 @@ constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
 TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 {
     // VT_ESTRADA_TELA=1366x768 walks a smaller screen (to look at it).
-    QSize tam(1920, 1080);
-    if (const char* t = std::getenv("VT_ESTRADA_TELA")) {
-        const QStringList wh = QString::fromLatin1(t).split(QLatin1Char('x'));
-        if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) tam = QSize(wh[0].toInt(), wh[1].toInt());
-    }
+    const QSize tam = xr::tamanho_pedido("VT_ESTRADA_TELA");
     ASSERT_TRUE(x_.iniciar(tam));
 
     namespace cfg = veltramond::dados::config_store;

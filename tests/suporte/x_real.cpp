@@ -270,6 +270,15 @@ std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura)
     return inicios;
 }
 
+QSize tamanho_pedido(const char* variavel, QSize padrao)
+{
+    const char* t = std::getenv(variavel);
+    if (!t) return padrao;
+    const QStringList wh = QString::fromLatin1(t).split(QLatin1Char('x'));
+    if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) return QSize(wh[0].toInt(), wh[1].toInt());
+    return padrao;
+}
+
 void Passeio::SetUp()
 {
     if (const auto falta = ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";

@@ -33,6 +33,10 @@ QString programa(const char* nome);
 // The first of `nomes` that is not installed, or the empty string.
 std::string ausente(std::initializer_list<const char*> nomes);
 
+// The screen size named by the environment variable `variavel` ("1366x768"),
+// to walk another size by hand; `padrao` when unset or malformed.
+QSize tamanho_pedido(const char* variavel, QSize padrao = QSize(1920, 1080));
+
 // Polls `ok` every `passo` for `limite` at most; its last answer.
 bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite,
              std::chrono::milliseconds passo = std::chrono::milliseconds(200));
