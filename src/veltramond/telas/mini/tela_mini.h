@@ -149,6 +149,11 @@ public:
         }).detach();
     }
     static void _postar(VeltramondApp* a, std::function<void()> f);
+    // Reads one of a study panel's lists (`recurso`) in the background. A
+    // failure turns `espera`, the waiting label, into the error; otherwise
+    // `exibir` gets the list.
+    void _ler_lista_painel(const std::string& slug, const std::string& chave, const std::string& recurso,
+                           QPointer<QLabel> espera, std::function<void(const Json&)> exibir);
 
 private:
     bool _aberto = false;

@@ -59,6 +59,31 @@ std::optional<std::string> tentar(F f)
 
 }  // namespace
 
+void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& chave, const std::string& recurso,
+                                 QPointer<QLabel> espera, std::function<void(const Json&)> exibir)
+{
+    struct R {
+        Json dados;
+        std::optional<std::string> erro;
+    };
+    _em_fundo(
+        [slug, chave, recurso] {
+            R r;
+            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, recurso), chave); });
+            return r;
+        },
+        [espera, exibir = std::move(exibir)](R r) {
+            if (r.erro) {
+                if (espera) {
+                    espera->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
+                    cor_rotulo(espera, "#ef4444");
+                }
+                return;
+            }
+            exibir(r.dados);
+        });
+}
+
 // ---- researchers ----
 
 void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug, const std::string& chave, int sh,
@@ -184,27 +209,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
         auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
         carregando->setContentsMargins(0, 20, 0, 20);
         area->layout()->addWidget(carregando);
-        QPointer<QLabel> g_car(carregando);
-        struct R {
-            Json dados;
-            std::optional<std::string> erro;
-        };
-        _em_fundo(
-            [slug, chave] {
-                R r;
-                r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "pesquisadores"), chave); });
-                return r;
-            },
-            [g_car, exibir](R r) {
-                if (r.erro) {
-                    if (g_car) {
-                        g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
-                        cor_rotulo(g_car, "#ef4444");
-                    }
-                    return;
-                }
-                exibir(r.dados);
-            });
+        _ler_lista_painel(slug, chave, "pesquisadores", carregando, exibir);
     };
     (*recarregar)();
 }
@@ -505,30 +510,13 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
     auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
     carregando->setContentsMargins(0, 20, 0, 20);
     l->addWidget(carregando);
-    QPointer<QLabel> g_car(carregando);
-    struct R {
-        Json dados;
-        std::optional<std::string> erro;
-    };
-    _em_fundo(
-        [slug, chave] {
-            R r;
-            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "participantes"), chave); });
-            return r;
-        },
-        [area, g_car, sh, fs](R r) {
-            if (r.erro) {
-                if (g_car) {
-                    g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
-                    cor_rotulo(g_car, "#ef4444");
-                }
-                return;
-            }
+    _ler_lista_painel(
+        slug, chave, "participantes", carregando, [area, sh, fs](const Json& dados) {
             if (!area) return;
             esvaziar(area);
             auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
             const int fp = std::max(11, sh / 78);
-            const auto linhas = mini::linhas_participantes(r.dados);
+            const auto linhas = mini::linhas_participantes(dados);
             lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, "gray55"));
             if (linhas.empty()) {
                 lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, "gray55"));
@@ -586,35 +574,18 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
     l->addWidget(lista);
     l->addStretch(1);
     QPointer<QWidget> g_lista(lista);
-    QPointer<QLabel> g_car(carregando);
-    struct R {
-        Json dados;
-        std::optional<std::string> erro;
-    };
-    _em_fundo(
-        [slug, chave] {
-            R r;
-            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, "csvs"), chave); });
-            return r;
-        },
-        [this, g_lista, g_car, slug, chave, sh, fs](R r) {
-            if (r.erro) {
-                if (g_car) {
-                    g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
-                    cor_rotulo(g_car, "#ef4444");
-                }
-                return;
-            }
+    _ler_lista_painel(
+        slug, chave, "csvs", carregando, [this, g_lista, slug, chave, sh, fs](const Json& dados) {
             if (!g_lista) return;
             esvaziar(g_lista);
             auto* lay = qobject_cast<QVBoxLayout*>(g_lista->layout());
-            if (!r.dados.is_array() || r.dados.empty()) {
+            if (!dados.is_array() || dados.empty()) {
                 lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, "gray55"));
                 return;
             }
             const std::string cor_ok = cores::cor("OK");
             const std::string cor_inativo = cores::cor("INATIVO");
-            for (const Json& reg : r.dados) {
+            for (const Json& reg : dados) {
                 const std::string nome = mini::campo_texto(reg, "nome");
                 const bool selado = mini::verdadeiro(reg.value("selado", Json()));
                 const Json tam = reg.value("tamanho", Json(0));
