@@ -113,6 +113,12 @@ protected:
         std::error_code ec;
         fs::remove(ini_, ec);
     }
+    std::string todo_o_log() const
+    {
+        std::string t;
+        for (const auto& l : log_) t += l + "\n";
+        return t;
+    }
     bool no_log(const std::string& trecho) const
     {
         for (const auto& l : log_)
@@ -140,7 +146,7 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     splash_->_on_resultado_update(info_);
     EXPECT_TRUE(splash_->_auto_em_andamento);
     EXPECT_TRUE(splash_->_frame_acao->isHidden());
-    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30));
+    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30)) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
     EXPECT_EQ(ler(fs::u8path(args_[1])), servido_);
     EXPECT_EQ(args_[2], atual_.string());
@@ -162,7 +168,7 @@ TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
     // Start-up goes on: the progress block and the enter button are back.
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
-    EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador"));
+    EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador")) << todo_o_log();
 }
 
 TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)

@@ -268,12 +268,14 @@ struct Download {
             if (cl != r.cabecalhos.end() && !cl->second.empty()) {
                 if (cl->second.find_first_not_of("0123456789") != std::string::npos)
                     throw std::runtime_error("Content-Length invalido: " + cl->second);
-                // A transfer cut short is never taken for an installer.
-                if (std::stoll(cl->second) != recebidos)
-                    throw std::runtime_error("download incompleto: " + std::to_string(recebidos) + " de " + cl->second +
+                // A transfer cut short is never taken for an installer. Counted
+                // from the bytes written: the progress report may not have
+                // seen the last block when the transfer returns.
+                if (std::stoll(cl->second) != escritos)
+                    throw std::runtime_error("download incompleto: " + std::to_string(escritos) + " de " + cl->second +
                                              " bytes");
             }
-            if (!arquivo.is_open() && recebidos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
+            if (!arquivo.is_open() && escritos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
             // Only a complete file gets the installer's name.
             std::error_code ec;
             fs::rename(parcial, destino, ec);
