@@ -16,7 +16,7 @@ vt_teste(resultados_local
 
 vt_teste(resultados_email
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resultados/test_email_csv.cpp
-  LIBS vt_resultados vt_relay_falso libzip::zip)
+  LIBS vt_resultados vt_relay_falso vt_backend_falso libzip::zip)
 
 vt_teste(resultados_nuvem
   SOURCES

@@ -9,6 +9,7 @@
 #include "dados/email_csv.h"
 #include "dados/identidade_maquina.h"
 #include "resultados/auxiliar.h"
+#include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
 #include "sync/http.h"
@@ -192,6 +193,28 @@ TEST_F(EmailCsv, FalhasDoRelayViramChavesDeMensagem)
     const auto [ok, erro] = ec::enviar_csvs({a}, "E", "", "ana@escola.org");
     EXPECT_FALSE(ok);
     EXPECT_EQ(ec::chave_erro(erro), "execucao.email_erro_conexao") << erro;
+}
+
+TEST_F(EmailCsv, EnderecoSemHttpsForaDestaMaquinaNaoRecebeNada)
+{
+    // A stand-in proxy catches what would leave in clear for another host:
+    // curl hands plain-http requests for other hosts to it.
+    vt_teste::BackendFalso proxy;
+    vt_res::Env via("http_proxy", proxy.url());
+    const std::string a = csv("a.csv", "Titulo,X\n");
+    for (const char* url : {"http://relay.exemplo.invalid/api/email/enviar", "HTTP://10.0.0.7:8080/api/email/enviar",
+                            "http://127.0.0.1@relay.exemplo.invalid/api/email/enviar", "ftp://127.0.0.1/x"}) {
+        vt_res::Env fora("VELTRAMOND_EMAIL_ENDPOINT", url);
+        const auto [ok, erro] = ec::enviar_csvs({a}, "E", "Ana", "ana@escola.org", "participante");
+        EXPECT_FALSE(ok) << url;
+        EXPECT_EQ(ec::chave_erro(erro), "execucao.email_erro_conexao") << url << ": " << erro;
+    }
+    EXPECT_TRUE(proxy.pedidos().empty()) << "the CSV, the name and the fingerprint went out in clear";
+    EXPECT_TRUE(relay_.recebidas().empty());
+
+    // This machine is still reachable over plain http (the stand-in relay).
+    ASSERT_TRUE(ec::enviar_csvs({a}, "E", "Ana", "ana@escola.org", "participante").first);
+    EXPECT_EQ(relay_.recebidas().size(), 1u);
 }
 
 TEST(EmailChaveErro, TabelaNaOrdemDasLinhas)

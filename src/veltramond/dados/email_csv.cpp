@@ -201,6 +201,11 @@ std::string _montar_mensagem(const std::string& assunto, const std::string& dest
 
 void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
 {
+    // The results, the names and the machine's fingerprint never travel in
+    // clear: an address set from outside follows the rule of every other one.
+    const std::string endpoint = _endpoint_email();
+    if (!sync::http::endereco_protegido(endpoint))
+        throw FalhaEnvio("URLError", "urlopen error servidor de e-mail sem https");
     std::string fp;
     try {
         fp = identidade_maquina::fingerprint().value_or("");
@@ -212,7 +217,7 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     corpo["fingerprint"] = fp;
     corpo["mensagem_b64"] = base64(mensagem);
 
-    const auto r = sync::http::post(_endpoint_email(), {{"Content-Type", "application/json"}},
+    const auto r = sync::http::post(endpoint, {{"Content-Type", "application/json"}},
                                     json_texto::em_linha(corpo, false), 30);
     if (!r.respondeu()) {
         // Worded so that chave_erro finds the cause: the layer below gives libcurl's text.
