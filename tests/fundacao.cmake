@@ -22,3 +22,9 @@ vt_teste(teste_fundacao_ui
 vt_teste(teste_fundacao_resumos
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_resumos.cpp
   LIBS vt_fundacao_resumos)
+
+# The order of fsync and rename in every writer that a power cut must not
+# undo; the test program wraps those two calls of the C library for itself.
+vt_teste(teste_io_sincronia
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_io_sincronia.cpp
+  LIBS vt_fundacao vt_resultados vt_instituicao vt_analytics ${CMAKE_DL_LIBS})

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "_base.h"
+#include "dados/io_atomico.h"
 #include "dados/json_texto.h"
 #include "dados/json_entrada.h"
 
@@ -120,23 +121,22 @@ std::filesystem::path ARQUIVO_FILA()
 
 void _escrever_atomico(const std::vector<std::string>& linhas)
 {
-    const auto alvo = ARQUIVO_FILA();
-    auto tmp = alvo;
-    tmp += ".tmp" + std::to_string(QCoreApplication::applicationPid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("fila: temporario nao abre");
-        for (const auto& l : linhas) {
-            // Lines arrive ending in '\n'; the file uses the platform's line end.
-            if (!l.empty() && l.back() == '\n')
-                out.write(l.data(), static_cast<std::streamsize>(l.size() - 1)) << FIM_LINHA;
-            else
-                out << l;
+    // Lines arrive ending in '\n'; the file uses the platform's line end.
+    std::vector<std::string_view> pedacos;
+    pedacos.reserve(linhas.size() * 2);
+    for (const auto& l : linhas) {
+        if (!l.empty() && l.back() == '\n') {
+            pedacos.emplace_back(l.data(), l.size() - 1);
+            pedacos.emplace_back(FIM_LINHA);
+        } else {
+            pedacos.emplace_back(l);
         }
-        out.close();
-        if (!out) throw std::runtime_error("fila: escrita falhou");
     }
-    std::filesystem::rename(tmp, alvo);
+    // The queue never makes the data folder: the settings store does.
+    const auto alvo = ARQUIVO_FILA();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(alvo.parent_path(), ec)) throw std::runtime_error("fila: pasta ausente");
+    dados::io_atomico::escrever_atomico(alvo, pedacos);
 }
 
 void registrar(const nlohmann::ordered_json& evento)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/io_atomico.h"
 #include "dados/json_entrada.h"
 #include "dados/json_texto.h"
 #include "log_arquivo.h"
@@ -74,24 +75,14 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
 bool salvar(const fs::path& arquivo, const std::vector<nlohmann::ordered_json>& itens)
 {
     try {
-        std::error_code ec;
-        fs::create_directories(arquivo.parent_path(), ec);
         nlohmann::ordered_json lista = nlohmann::ordered_json::array();
         for (const auto& i : itens)
             lista.push_back(i);
         const std::string texto = json_texto::em_linha(lista, false);
-        const fs::path tmp = fs::path(arquivo).concat(".tmp" + std::to_string(::getpid()));
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            if (!f)
-                return false;
-            f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-            f.flush();
-            if (!f)
-                return false;
-        }
-        fs::rename(tmp, arquivo, ec);
-        return !ec;
+        // Synced through the rename: a session taken off the queue as sent,
+        // or put on it, stays so after a power cut.
+        io_atomico::escrever_atomico(arquivo, texto);
+        return true;
     } catch (...) {
         return false;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/io_atomico.h"
 #include "dados/json_entrada.h"
 #include "dados/numero_texto.h"
 
@@ -60,20 +61,12 @@ bool gravar(const fs::path& arquivo, const ordered_json& dados)
 {
     try {
         const std::string texto = dados.dump(2, ' ', false);
-        std::error_code ec;
-        fs::create_directories(arquivo.parent_path(), ec);
-        if (ec) return false;
         fs::path tmp = arquivo;
         tmp += ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) return false;
-            out << texto;
-            out.close();
-            if (!out) return false;
-        }
-        fs::rename(tmp, arquivo, ec);
-        return !ec;
+        // Synced before and after the rename: a setting the user saw saved
+        // is still there after a power cut.
+        io_atomico::escrever_atomico_por(tmp, arquivo, texto);
+        return true;
     } catch (...) {
         return false;
     }

@@ -79,21 +79,23 @@ void uma_linha(const ordered_json& v, bool ascii, std::string& saida)
 
 }  // namespace
 
-void escrever_atomico(const fs::path& caminho, std::string_view dados)
+namespace {
+
+// Makes the missing folders of `pasta`, each open to this user only.
+void criar_pastas_privadas(const fs::path& pasta)
 {
-    escrever_atomico(caminho, std::vector<std::string_view>{dados});
+    std::vector<fs::path> faltam;
+    std::error_code ec;
+    for (fs::path p = pasta; !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path()) {
+        faltam.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = faltam.rbegin(); it != faltam.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) falhar("mkdir", *it);
 }
 
-void escrever_atomico(const fs::path& caminho, const std::vector<std::string_view>& pedacos)
+void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp)
 {
-    const fs::path pasta = caminho.parent_path();
-    if (!pasta.empty()) fs::create_directories(pasta);
-
-    fs::path tmp = caminho;
-    tmp += ".tmp" + std::to_string(::getpid());
-
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) falhar("open", tmp);
     std::vector<iovec> partes;
     partes.reserve(pedacos.size());
     for (const std::string_view dados : pedacos)
@@ -116,6 +118,29 @@ void escrever_atomico(const fs::path& caminho, const std::vector<std::string_vie
             partes[i].iov_len -= resto;
         }
     }
+}
+
+// The one sequence behind every writer here: the content reaches the disk
+// before the rename makes it the target, and the folder after it, so that
+// neither a half-written target nor the old one can come back after a power
+// cut once the call has returned.
+void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado)
+{
+    const fs::path pasta = caminho.parent_path();
+    if (!pasta.empty()) {
+        if (privado) criar_pastas_privadas(pasta);
+        else fs::create_directories(pasta);
+    }
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
+    if (fd < 0) falhar("open", tmp);
+    // A temporary left by an earlier run keeps its mode through O_TRUNC.
+    if (privado && ::fchmod(fd, 0600) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        falhar("fchmod", tmp);
+    }
+    escrever_todos(fd, pedacos, tmp);
     if (::fsync(fd) != 0) {
         const int e = errno;
         ::close(fd);
@@ -124,6 +149,47 @@ void escrever_atomico(const fs::path& caminho, const std::vector<std::string_vie
     }
     if (::close(fd) != 0) falhar("close", tmp);
     if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
+    // The new content is in place whatever this answers; a file system that
+    // cannot sync folders gives what it can.
+    sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+}
+
+fs::path temporario_de(const fs::path& caminho)
+{
+    fs::path tmp = caminho;
+    tmp += ".tmp" + std::to_string(::getpid());
+    return tmp;
+}
+
+}  // namespace
+
+bool sincronizar_pasta(const fs::path& pasta)
+{
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void escrever_atomico(const fs::path& caminho, std::string_view dados)
+{
+    escrever_atomico(caminho, std::vector<std::string_view>{dados});
+}
+
+void escrever_atomico(const fs::path& caminho, const std::vector<std::string_view>& pedacos)
+{
+    trocar(temporario_de(caminho), caminho, pedacos, false);
+}
+
+void escrever_atomico_privado(const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario_de(caminho), caminho, {dados}, true);
+}
+
+void escrever_atomico_por(const fs::path& temporario, const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario, caminho, {dados}, false);
 }
 
 std::string json_texto(const ordered_json& dados, const OpcoesJson& opcoes)
@@ -140,7 +206,8 @@ std::string json_texto(const ordered_json& dados, const OpcoesJson& opcoes)
 void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, const OpcoesJson& opcoes)
 {
     const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
-    escrever_atomico(caminho, texto);
+    if (opcoes.privado) escrever_atomico_privado(caminho, texto);
+    else escrever_atomico(caminho, texto);
 }
 
 int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)

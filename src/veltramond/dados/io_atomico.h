@@ -12,12 +12,28 @@
 
 namespace veltramond::dados::io_atomico {
 
-// Writes to "<target>.tmp<pid>" beside the target, flushes, fsyncs and
-// renames over the target. Throws std::runtime_error (or
+// Writes to "<target>.tmp<pid>" beside the target, fsyncs it, renames it
+// over the target and fsyncs the folder, so that a write that returned also
+// survives a power cut. Throws std::runtime_error (or
 // std::filesystem::filesystem_error) on failure; the old target is untouched.
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
 // The same for the concatenation of `pedacos`, written without joining them first.
 void escrever_atomico(const std::filesystem::path& caminho, const std::vector<std::string_view>& pedacos);
+
+// As escrever_atomico, for files that hold password hashes or keys: the file
+// is readable and writable by this user only (0600) and folders that have to
+// be made are open to this user only (0700). An existing folder keeps its mode.
+void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_view dados);
+
+// The same steps through a temporary file the caller names (a store whose
+// temporary name is fixed); the file gets mode 0666 less the umask.
+void escrever_atomico_por(const std::filesystem::path& temporario, const std::filesystem::path& caminho,
+                          std::string_view dados);
+
+// Forces the folder's entries to the disk, so that a rename into it outlives
+// a power cut. False when the folder cannot be opened or the system refuses;
+// never throws.
+bool sincronizar_pasta(const std::filesystem::path& pasta);
 
 // JSON as UTF-8 with non-ASCII kept and an indent of 2 (or the one given).
 // A negative indent writes the whole value on one line with ", " between
@@ -29,6 +45,7 @@ void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann:
 struct OpcoesJson {
     std::optional<int> indent = 2;
     bool ensure_ascii = false;  // true: non-ASCII as \uXXXX escapes
+    bool privado = false;       // true: written as escrever_atomico_privado writes
 };
 void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann::ordered_json& dados,
                            const OpcoesJson& opcoes);

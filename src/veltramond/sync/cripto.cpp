@@ -28,6 +28,7 @@
 #include <QSysInfo>
 
 #include "_base.h"
+#include "dados/io_atomico.h"
 #include "log_arquivo.h"
 #include "instituicao/supabase_config.h"
 #include "sync/cripto_interno.h"
@@ -301,28 +302,13 @@ namespace interno {
 
 bool escrever_segredo(const fs::path& destino, std::string_view dados)
 {
-    std::error_code ec;
-    fs::create_directories(destino.parent_path(), ec);
-    if (ec && !fs::is_directory(destino.parent_path())) return false;
-    const fs::path tmp = fs::path(destino.string() + ".tmp" + std::to_string(::getpid()));
-    // Keys are readable by this user only.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    std::size_t escrito = 0;
-    bool ok = true;
-    while (escrito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + escrito, dados.size() - escrito);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        escrito += static_cast<std::size_t>(n);
+    try {
+        // Keys are readable by this user only, and synced through the rename.
+        veltramond::dados::io_atomico::escrever_atomico_privado(destino, dados);
+        return true;
+    } catch (...) {
+        return false;
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) return false;
-    return ::rename(tmp.c_str(), destino.c_str()) == 0;
 }
 
 bool verdadeiro(const nlohmann::json& v)

@@ -10,8 +10,8 @@
 namespace veltramond::sync::cripto::interno {
 
 // Atomic write of a secret: temporary "<path>.tmp<pid>" with mode 0600,
-// fsync, rename over the target. False on any failure; the target is then
-// untouched.
+// fsync, rename over the target, fsync of the folder; missing folders are
+// made with mode 0700. False on any failure; the target is then untouched.
 bool escrever_segredo(const std::filesystem::path& destino, std::string_view dados);
 
 // The truth value a loosely typed answer carries: null, false, 0, "", [] and {} are false.
