@@ -1,6 +1,7 @@
 vt_teste(testes_login
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/login/test_senhas.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/login/test_permissoes.cpp
   LIBS vt_login vt_backend_falso)
 
 vt_teste(testes_tela_login

@@ -101,6 +101,35 @@ TEST_F(Migracao, RoamingVenceAPastaDaMaquinaQuandoOsDadosMudaram)
     EXPECT_EQ(log().find("recuperada de %LOCALAPPDATA%"), std::string::npos);  // its key was not the one copied
 }
 
+TEST_F(Migracao, ChavesESenhasCopiadasFicamSoParaOUsuario)
+{
+    // Old folders wrote everything readable by every account.
+    const fs::path roam = raiz / "roam" / "Veltramond";
+    for (const char* n : {"inst_key.bin", "matricula_zk.bin", "responsavel_cache.json", "vinculo.json"})
+        vt_fund::escrever(roam / n, n);
+    vt_fund::escrever(instalacao / "dados" / "senhas.json", "{}");
+    vt_fund::escrever(instalacao / "dados" / "config.json", "{}");
+    for (const auto& e : fs::recursive_directory_iterator(raiz))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    base::_reiniciar_para_testes();
+    const fs::path local = base::PASTA_LOCAL();
+    ASSERT_NE(local, base::PASTA_BASE());
+
+    preparar();
+    const auto modo = [](const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::mask; };
+    for (const char* n : {"inst_key.bin", "matricula_zk.bin", "responsavel_cache.json"}) {
+        EXPECT_EQ(vt_fund::ler(local / n), n);
+        EXPECT_EQ(modo(local / n), fs::perms(0600)) << n;
+        EXPECT_EQ(modo(roam / n), fs::perms(0644)) << "the old copy is not touched: " << n;
+    }
+    EXPECT_EQ(modo(base::PASTA_DADOS() / "dados" / "senhas.json"), fs::perms(0600));
+    EXPECT_EQ(modo(local / "vinculo.json"), fs::perms(0644)) << "only files that hold secrets";
+    EXPECT_EQ(modo(base::PASTA_DADOS() / "dados" / "config.json"), fs::perms(0644));
+    EXPECT_EQ(modo(local), fs::perms(0700));
+    EXPECT_EQ(modo(base::PASTA_DADOS() / "dados"), fs::perms(0700));
+    EXPECT_EQ(modo(base::PASTA_BASE()), fs::perms(0755)) << "the installation folder keeps its mode";
+}
+
 TEST_F(Migracao, FabricaSoPreencheOQueFalta)
 {
     vt_fund::escrever(raiz / "fab" / "figuras" / "f1.png", "fabrica");

@@ -40,6 +40,12 @@ protected:
     J ler_cache() const { return J::parse(ler_arquivo(g::caminho_cache_senha())); }
     void legado(const J& rec) { gravar_arquivo(g::caminho_senhas(), rec.dump()); }
     J ler_legado() const { return J::parse(ler_arquivo(g::caminho_senhas())); }
+    // The salted, slow form of the Responsible Professor's hash.
+    static bool salgada(const J& v)
+    {
+        return v.is_string() && v.get<std::string>().rfind("pbkdf2:sha256:200000:", 0) == 0 &&
+               v.get<std::string>().size() == 118;
+    }
     std::string data(int dias_atras) const { return hoje_.addDays(-dias_atras).toString(Qt::ISODate).toStdString(); }
 
     BackendFalso backend_;
@@ -244,27 +250,74 @@ TEST_F(Senhas, ConfirmacaoMantemOsOutrosCamposSoDoMesmoCampus)
 
 // ---- change --------------------------------------------------------------
 
-TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegado)
+TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
 {
     EXPECT_FALSE(g::salvar_senha("professor", "nova-prof"));
-    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("nova-prof")}})) << "a file started by a change holds one profile";
+    const J l = ler_legado();
+    ASSERT_EQ(l.size(), 1u) << "a file started by a change holds one profile";
+    EXPECT_TRUE(salgada(l["professor"])) << l.dump();
     EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
     EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
     EXPECT_TRUE(g::verificar_senha("pesquisador", PADRAO));
     EXPECT_TRUE(g::verificar_senha("tecnico", PADRAO));
     EXPECT_EQ(backend_.pedidos().size(), 0u);
     EXPECT_EQ(g::escopo_senha(), "instituicao");
+
+    // Salted twice, the same password gives two texts.
+    const std::string primeira = l["professor"];
+    g::salvar_senha("professor", "nova-prof");
+    EXPECT_NE(ler_legado()["professor"], primeira);
+    EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
 }
 
-TEST_F(Senhas, TrocaConverteEntradasAntigasEmHash)
+TEST_F(Senhas, TrocaConverteEntradasAntigas)
 {
+    // Alone, entries in clear become salted; unsalted hashes wait for their
+    // own login (the password is not known). Linked, the backend's form.
     legado({{"professor", "a1"}, {"tecnico", "t1"}, {"pesquisador", g::_hash("p1")}});
     g::salvar_senha("pesquisador", "p2");
-    const J l = ler_legado();
-    for (const auto& [k, v] : l.items()) EXPECT_EQ(v.get<std::string>().size(), 64u) << k;
+    J l = ler_legado();
+    EXPECT_TRUE(salgada(l["professor"]) && salgada(l["tecnico"]) && salgada(l["pesquisador"])) << l.dump();
+    EXPECT_EQ(ler_arquivo(g::caminho_senhas()).find("\"a1\""), std::string::npos);
     EXPECT_TRUE(g::verificar_senha("professor", "a1"));
     EXPECT_TRUE(g::verificar_senha("tecnico", "t1"));
     EXPECT_TRUE(g::verificar_senha("pesquisador", "p2"));
+
+    online();
+    gravar_vinculo({{"instituicao", "UFX"}});
+    senhas_->definir("inst:UFX", "pesquisador", g::_hash(PADRAO));
+    legado({{"professor", "a1"}, {"tecnico", g::_hash("t1")}});
+    ASSERT_TRUE(g::salvar_senha("pesquisador", "p2"));
+    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("a1")}, {"tecnico", g::_hash("t1")},
+                               {"pesquisador", g::_hash("p2")}}));
+}
+
+TEST_F(Senhas, MaquinaSozinhaSalgaAEntradaAntigaNaEntradaQueConfere)
+{
+    legado({{"tecnico", g::_hash("tec")}, {"professor", g::_hash("prof")}});
+    EXPECT_FALSE(g::verificar_senha("tecnico", "errada"));
+    EXPECT_EQ(ler_legado()["tecnico"], g::_hash("tec")) << "a refused password changes nothing";
+
+    EXPECT_TRUE(g::verificar_senha("tecnico", "tec"));
+    const J depois = ler_legado();
+    EXPECT_TRUE(salgada(depois["tecnico"])) << depois.dump();
+    EXPECT_EQ(depois["professor"], g::_hash("prof")) << "only the profile that logged in";
+    EXPECT_TRUE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_FALSE(g::verificar_senha("tecnico", "errada"));
+    EXPECT_FALSE(g::verificar_senha("tecnico", g::_hash("tec")));
+    EXPECT_EQ(ler_legado()["tecnico"], depois["tecnico"]) << "a salted entry is not salted again";
+    // A salted entry has no form the backend knows: the factory default's
+    // hash stands for the current password.
+    EXPECT_EQ(g::obter_senha("tecnico"), g::_hash(PADRAO));
+
+    // Linked to an institution, the backend's form stays (it is sent back as
+    // the current password); a salted entry made while alone still opens
+    // the machine offline.
+    gravar_vinculo({{"instituicao", "UFX"}});
+    EXPECT_TRUE(g::verificar_senha("professor", "prof"));
+    EXPECT_EQ(ler_legado()["professor"], g::_hash("prof"));
+    EXPECT_TRUE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_FALSE(g::verificar_senha("tecnico", "errada"));
 }
 
 TEST_F(Senhas, TrocaNoCampusAceitaOuRecusada)

@@ -73,54 +73,86 @@ bool eh_hash(const std::string& s)
            });
 }
 
-// The hash of a legacy entry: older versions kept the password itself.
-std::optional<std::string> hash_legado(const json& arquivo, const std::string& perfil)
+bool eh_pbkdf2(const std::string& s) { return s.rfind("pbkdf2:sha256:", 0) == 0; }
+
+// A machine linked to no institution and no campus: its passwords never
+// leave it, so they are stored salted and slow. Elsewhere the stored form is
+// the backend's (the hash it compares and expects as the current password).
+bool maquina_sozinha() { return !tem(_instituicao_do_vinculo()) && !tem(_campus_id_do_vinculo()); }
+
+// The text of a profile's entry in the legacy file, when it is text.
+std::optional<std::string> entrada_legada(const json& arquivo, const std::string& perfil)
 {
     if (!arquivo.is_object()) return std::nullopt;
     const auto it = arquivo.find(perfil);
     if (it == arquivo.end() || !it->is_string()) return std::nullopt;
-    const std::string valor = it->get<std::string>();
-    return eh_hash(valor) ? valor : _hash(valor);
+    return it->get<std::string>();
+}
+
+// The entry in the backend's form: older versions kept the password itself;
+// a salted entry has no such form.
+std::optional<std::string> hash_legado(const json& arquivo, const std::string& perfil)
+{
+    const auto valor = entrada_legada(arquivo, perfil);
+    if (!valor || eh_pbkdf2(*valor)) return std::nullopt;
+    return eh_hash(*valor) ? *valor : _hash(*valor);
+}
+
+bool iguais(const std::string& a, const std::string& b) { return sync::cripto::iguais_tempo_constante(a, b); }
+
+bool confere_entrada(const std::string& valor, const std::string& senha, const std::string& tentativa)
+{
+    if (eh_pbkdf2(valor)) return instituicao::responsavel_cache::pbkdf2_verify(senha, valor);
+    return iguais(tentativa, eh_hash(valor) ? valor : _hash(valor));
 }
 
 // senhas.json is read, changed and written back whole; one lock keeps two
 // threads of this process from losing each other's change.
 std::mutex g_legado_mutex;
 
-// Replaces every entry that still holds a password in clear by its hash;
-// true when something changed. Entries that are not text stay as they are.
-bool converter_entradas_antigas(json& arquivo)
+void gravar_legado(const json& arquivo)
+{
+    io_atomico::OpcoesJson op;
+    op.privado = true;
+    io_atomico::escrever_json_atomico(caminho_senhas(), arquivo, op);
+}
+
+// Replaces every entry that still holds a password in clear: by its salted
+// hash on a machine that works alone, else by the backend's hash; true when
+// something changed. Entries that are not text stay as they are.
+bool converter_entradas_antigas(json& arquivo, bool salgar)
 {
     bool mudou = false;
     for (auto& [chave, valor] : arquivo.items()) {
-        if (valor.is_string() && !eh_hash(valor.get<std::string>())) {
-            valor = _hash(valor.get<std::string>());
-            mudou = true;
-        }
+        if (!valor.is_string()) continue;
+        const std::string v = valor.get<std::string>();
+        if (eh_pbkdf2(v) || eh_hash(v)) continue;
+        valor = salgar ? instituicao::responsavel_cache::pbkdf2_hash(v) : _hash(v);
+        mudou = true;
     }
     return mudou;
 }
 
 // The legacy file; entries written in clear by older versions are rewritten
-// as hashes the first time the file is read, so the clear passwords do not
-// stay on disk until the next change. A failed rewrite leaves the file as it
-// was; the hashes read are the same either way.
+// the first time the file is read, so the clear passwords do not stay on
+// disk until the next change. A failed rewrite leaves the file as it was;
+// the entries returned are those read either way.
 std::optional<json> ler_legado()
 {
     std::lock_guard trava(g_legado_mutex);
     auto arq = ler_json(caminho_senhas());
     if (!arq || !arq->is_object()) return arq;
     json convertido = *arq;
-    if (converter_entradas_antigas(convertido)) {
+    if (converter_entradas_antigas(convertido, maquina_sozinha())) {
         try {
-            io_atomico::escrever_json_atomico(caminho_senhas(), convertido);
+            gravar_legado(convertido);
         } catch (...) {
         }
     }
     return arq;
 }
 
-void gravar_no_legado(const std::string& perfil, const std::string& hash_novo)
+void gravar_no_legado(const std::string& perfil, const std::string& valor)
 {
     std::lock_guard trava(g_legado_mutex);
     std::optional<json> arq = json::object();
@@ -128,12 +160,26 @@ void gravar_no_legado(const std::string& perfil, const std::string& hash_novo)
     if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
     // An unreadable file is left for a person to look at, not replaced.
     if (!arq || !arq->is_object()) return;
-    (*arq)[perfil] = hash_novo;
-    converter_entradas_antigas(*arq);
+    (*arq)[perfil] = valor;
+    converter_entradas_antigas(*arq, maquina_sozinha());
     try {
-        io_atomico::escrever_json_atomico(caminho_senhas(), *arq);
+        gravar_legado(*arq);
     } catch (...) {
         // The old file stays as it was.
+    }
+}
+
+// After a login on a machine that works alone matched an unsalted entry:
+// the entry becomes salted, unless it changed meanwhile.
+void salgar_entrada(const std::string& perfil, const std::string& visto, const std::string& senha)
+{
+    std::lock_guard trava(g_legado_mutex);
+    auto arq = ler_json(caminho_senhas());
+    if (!arq || entrada_legada(*arq, perfil) != visto) return;
+    (*arq)[perfil] = instituicao::responsavel_cache::pbkdf2_hash(senha);
+    try {
+        gravar_legado(*arq);
+    } catch (...) {
     }
 }
 
@@ -147,8 +193,6 @@ bool verdadeiro(const nlohmann::json& v)
     if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
     return true;
 }
-
-bool iguais(const std::string& a, const std::string& b) { return sync::cripto::iguais_tempo_constante(a, b); }
 
 sync::http::Cabecalhos cabecalhos()
 {
@@ -274,7 +318,9 @@ void _salvar_cache_senha(const std::string& inst, const std::string& hash_prof, 
     rec["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
     if (tem(campus_id)) rec["campus_id"] = *campus_id;
     try {
-        io_atomico::escrever_json_atomico(caminho_cache_senha(), rec);
+        io_atomico::OpcoesJson op;
+        op.privado = true;
+        io_atomico::escrever_json_atomico(caminho_cache_senha(), rec, op);
     } catch (...) {
         // The previous file stays; the check's answer does not depend on it.
     }
@@ -329,7 +375,12 @@ bool verificar_senha(const std::string& perfil, const std::string& senha_digitad
         if (!h.empty()) return iguais(tentativa, h);
     }
     if (const auto arq = ler_legado()) {
-        if (const auto h = hash_legado(*arq, perfil)) return iguais(tentativa, *h);
+        if (const auto valor = entrada_legada(*arq, perfil)) {
+            const bool ok = confere_entrada(*valor, senha_digitada, tentativa);
+            if (ok && !eh_pbkdf2(*valor) && !tem(inst) && !tem(campus_id))
+                salgar_entrada(perfil, *valor, senha_digitada);
+            return ok;
+        }
     }
     if (!tem(inst) && !tem(campus_id)) {
         const auto padrao = _SENHAS_PADRAO();
@@ -354,9 +405,9 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
     const std::string hash_atual = _hash_salvo(perfil, inst, campus_id);
     const std::string hash_novo = _hash(nova_senha);
 
-    // A machine that works alone keeps its passwords only here.
+    // A machine that works alone keeps its passwords only here, salted.
     if (!tem(inst) && !tem(campus_id)) {
-        gravar_no_legado(perfil, hash_novo);
+        gravar_no_legado(perfil, instituicao::responsavel_cache::pbkdf2_hash(nova_senha));
         return false;
     }
     // Elsewhere the file answers offline checks: it takes the new password

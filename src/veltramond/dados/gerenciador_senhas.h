@@ -35,8 +35,13 @@ std::map<std::string, std::string> _SENHAS_PADRAO();
 std::filesystem::path caminho_cache_senha();
 std::filesystem::path caminho_senhas();
 
-// SHA-256 of the UTF-8 bytes, 64 lower-case hex characters: the one form in
-// which staff passwords go to the backend and stay on this machine.
+// SHA-256 of the UTF-8 bytes, 64 lower-case hex characters: the form in
+// which staff passwords go to the backend, and in which a machine linked to
+// an institution or campus keeps them (the backend expects it back as the
+// current password). A machine that works alone keeps its passwords in the
+// salted PBKDF2 form of the Responsible Professor's hash instead; unsalted
+// entries there are salted at the next login that matches them. Both files
+// are readable by this user only.
 std::string _hash(std::string_view senha);
 
 std::optional<std::string> _instituicao_do_vinculo();
@@ -63,7 +68,9 @@ std::string _hash_salvo(const std::string& perfil, const std::optional<std::stri
 
 // True when the typed password is the profile's password (see the top).
 bool verificar_senha(const std::string& perfil, const std::string& senha_digitada);
-// The hash this machine last knew for the profile (no check).
+// The hash this machine last knew for the profile (no check), in the
+// backend's form; a salted entry has none, and the factory default's hash
+// stands in for it.
 std::string obter_senha(const std::string& perfil);
 
 // ---- change ----

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "_base.h"
 #include "log_arquivo.h"
 
@@ -42,10 +44,25 @@ bool existe_algo(const fs::path& p)
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// Group and other access removed; false when nothing had to change.
+bool so_do_dono(const fs::path& p, fs::file_type tipo)
+{
+    std::error_code ec;
+    const auto st = fs::symlink_status(p, ec);
+    if (ec || st.type() != tipo) return false;
+    constexpr auto alheios = fs::perms::group_all | fs::perms::others_all;
+    if ((st.permissions() & alheios) == fs::perms::none) return false;
+    fs::permissions(p, alheios, fs::perm_options::remove | fs::perm_options::nofollow, ec);
+    return !ec;
+}
+
 void copiar_arquivo(const fs::path& de, const fs::path& para)
 {
     // Content and time stamps; never over something that is there.
     fs::copy_file(de, para, fs::copy_options::none);
+    // The copy takes the old file's mode: a key left readable by everyone
+    // in an old folder is not so in the new one.
+    if (_eh_privado(txt(para.filename()))) so_do_dono(para, fs::file_type::regular);
     const auto quando = fs::last_write_time(de);
     std::error_code ec;
     fs::last_write_time(para, quando, ec);
@@ -118,6 +135,37 @@ int _copiar_se_ausente(const fs::path& origem, const fs::path& destino)
     return copiados;
 }
 
+bool _eh_privado(const std::string& nome)
+{
+    for (const char* p : {"inst_key.bin", "matricula_zk.bin", "responsavel_cache.json", "senhas.json",
+                          "senhas_cache.json"})
+        if (nome.rfind(p, 0) == 0) return true;
+    return false;
+}
+
+int apertar_permissoes()
+{
+    int n = 0;
+    try {
+        // Made here, on a fresh data folder, before any writer makes it
+        // with the default mode.
+        const fs::path dados = base::PASTA_DADOS() / "dados";
+        ::mkdir(dados.c_str(), 0700);
+        for (const fs::path& pasta : {base::PASTA_LOCAL(), dados}) {
+            std::error_code ec;
+            if (!fs::is_directory(fs::symlink_status(pasta, ec))) continue;
+            if (!mesma(pasta, base::PASTA_BASE()) && !mesma(pasta, base::PASTA_APP()))
+                n += so_do_dono(pasta, fs::file_type::directory);
+            fs::directory_iterator it(pasta, ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+                if (_eh_privado(txt(it->path().filename()))) n += so_do_dono(it->path(), fs::file_type::regular);
+        }
+    } catch (...) {
+    }
+    if (n) _log("permissoes restringidas ao usuario: " + std::to_string(n) + " arquivo(s) ou pasta(s)");
+    return n;
+}
+
 fs::path _dir_roaming_antigo()
 {
     const char* v = std::getenv("APPDATA");
@@ -127,6 +175,7 @@ fs::path _dir_roaming_antigo()
 
 void preparar()
 {
+    apertar_permissoes();
     const fs::path& base_ = base::PASTA_BASE();
     const fs::path& dados = base::PASTA_DADOS();
     const fs::path& local = base::PASTA_LOCAL();
@@ -183,6 +232,8 @@ void preparar()
     }
 
     const int total = n_inst + n_roaming + n_maquina + n_fabrica;
+    // Folders the copies made, and what came into them.
+    if (total) apertar_permissoes();
     if (total) {
         const std::string lugar =
             mesma(dados, local) ? txt(dados) : "dados=" + txt(dados) + " / chave=" + txt(local);

@@ -170,7 +170,10 @@ void salvar_cache(const nlohmann::ordered_json& plano_id, const std::string& nom
         e["senha_hash"] = senha_hash ? nlohmann::ordered_json(*senha_hash) : nlohmann::ordered_json();
         e["confirmado_ausente"] = ausente;
         e["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
-        dados::io_atomico::escrever_json_atomico(caminho_cache(), e);
+        // The password hash in it is for this user's eyes only.
+        dados::io_atomico::OpcoesJson op;
+        op.privado = true;
+        dados::io_atomico::escrever_json_atomico(caminho_cache(), e, op);
     } catch (...) {
     }
 }
