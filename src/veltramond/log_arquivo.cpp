@@ -68,7 +68,7 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
         // The old file may end without a line break (a write cut short).
         if (!texto.empty() && texto.back() != '\n') texto.push_back('\n');
         texto += entrada;
-        dados::io_atomico::escrever_atomico(arquivo, texto);
+        dados::io_atomico::escrever_atomico_sem_sincronizar_pasta(arquivo, texto);
     } catch (...) {
     }
 }

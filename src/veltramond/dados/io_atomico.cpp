@@ -124,7 +124,8 @@ void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const 
 // before the rename makes it the target, and the folder after it, so that
 // neither a half-written target nor the old one can come back after a power
 // cut once the call has returned.
-void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado)
+void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado,
+            bool com_pasta = true)
 {
     const fs::path pasta = caminho.parent_path();
     if (!pasta.empty()) {
@@ -151,7 +152,7 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
     if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
     // The new content is in place whatever this answers; a file system that
     // cannot sync folders gives what it can.
-    sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+    if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
 }
 
 fs::path temporario_de(const fs::path& caminho)
@@ -180,6 +181,11 @@ void escrever_atomico(const fs::path& caminho, std::string_view dados)
 void escrever_atomico(const fs::path& caminho, const std::vector<std::string_view>& pedacos)
 {
     trocar(temporario_de(caminho), caminho, pedacos, false);
+}
+
+void escrever_atomico_sem_sincronizar_pasta(const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario_de(caminho), caminho, {dados}, false, false);
 }
 
 void escrever_atomico_privado(const fs::path& caminho, std::string_view dados)

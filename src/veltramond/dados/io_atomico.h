@@ -20,6 +20,11 @@ void escrever_atomico(const std::filesystem::path& caminho, std::string_view dad
 // The same for the concatenation of `pedacos`, written without joining them first.
 void escrever_atomico(const std::filesystem::path& caminho, const std::vector<std::string_view>& pedacos);
 
+// As escrever_atomico without the folder's fsync: after a power cut the
+// previous version may come back, never a torn file. For the log, whose
+// last lines are not worth a second disk flush each.
+void escrever_atomico_sem_sincronizar_pasta(const std::filesystem::path& caminho, std::string_view dados);
+
 // As escrever_atomico, for files that hold password hashes or keys: the file
 // is readable and writable by this user only (0600) and folders that have to
 // be made are open to this user only (0700). An existing folder keeps its mode.
