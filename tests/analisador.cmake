@@ -5,6 +5,7 @@ vt_teste(test_analisador_core
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_leitor_csv.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_u.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_analises.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/analisador/test_extremos.cpp
   LIBS va_core)
 
 # Chart builders, drawn offscreen; the PNG writer checked against the

@@ -8,6 +8,7 @@ add_library(vt_fundacao STATIC
   ${VT_SRC}/dados/io_atomico.cpp
   ${VT_SRC}/dados/json_entrada.cpp
   ${VT_SRC}/dados/numero_texto.cpp
+  ${VT_SRC}/dados/celula_planilha.cpp
   ${VT_SRC}/dados/config_store.cpp
   ${VT_SRC}/dados/migracao.cpp
   ${VT_SRC}/telas/i18n.cpp

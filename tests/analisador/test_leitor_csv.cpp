@@ -182,10 +182,11 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
                                  .cabecalho()
                                  .dado("1", "1", "1e300", "0", "0")
                                  .dado("2", "1", "1", "0", "-5e20")
-                                 .dado("1e30", "-1e30", "0", "0", "-1")
+                                 .dado("3", "-1e30", "0", "0", "-1")
                                  .texto);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 2, maximo}));
+    // (A time is bounded by the file's size as well: test_extremos.cpp.)
+    EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(d->fases, (std::vector<std::int64_t>{1, 1, minimo}));
     // Absolute counts summed without overflow.
     EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{maximo, maximo, maximo}));

@@ -10,6 +10,7 @@
 #include "sessao/harness.h"
 #include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
+#include "dados/celula_planilha.h"
 #include "telas/encerramento/csv_sessao.h"
 #include "telas/encerramento/fim_sessao.h"
 
@@ -227,18 +228,41 @@ TEST(CsvSessao, ArquivoDoExperimentoPeloNomeInteiro) {
     EXPECT_FALSE(nome_pertence("A_2026030_1007021.csv", "A"));
 }
 
+// Names that sanitise alike, saved in one second: every file is kept under
+// its own name, and each records the clock's time, never a moved one.
 TEST(CsvSessao, SalvarNaoSubstituiOutraSessaoDoMesmoSegundo) {
+    struct Caso {
+        const char* participante;  // nullptr: a pre-test
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {"Lua Azul", "Lua_Azul_20260305_100702.csv"},
+        {"Lua/Azul", "Lua_Azul_20260305_100702_1.csv"},
+        {"Lua:Azul", "Lua_Azul_20260305_100702_2.csv"},
+        {nullptr, "pre_teste_Teste,__A__20260305_100702.csv"},
+        {nullptr, "pre_teste_Teste,__A__20260305_100702_1.csv"},
+    };
     const auto pasta = vt_teste::nova_pasta() / "nova" / "resultados";
-    Sessao a, b;
-    b.d.nome_part = "Lua/Azul";  // sanitises like "Lua Azul"
-    const auto r1 = salvar_csv(a.d, pasta, hora(10, 7, 2));
-    const auto r2 = salvar_csv(b.d, pasta, hora(10, 7, 2));
-    EXPECT_EQ(std::filesystem::path(r1.caminho).filename(), "Lua_Azul_20260305_100702.csv");
-    EXPECT_EQ(std::filesystem::path(r2.caminho).filename(), "Lua_Azul_20260305_100703.csv");
-    EXPECT_EQ(r2.ts, "20260305_100703");
-    EXPECT_NE(ler(r2.caminho).find("Hora_fim,10:07:03\r\n"), std::string::npos);
-    EXPECT_NE(ler(r1.caminho).find("Participante,Lua Azul\r\n"), std::string::npos);
-    EXPECT_NE(ler(r2.caminho).find("Participante,Lua/Azul\r\n"), std::string::npos);
+    std::vector<std::string> salvos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        s.d.pre_teste = c.participante == nullptr;
+        if (c.participante) s.d.nome_part = c.participante;
+        const auto r = salvar_csv(s.d, pasta, hora(10, 7, 2));
+        EXPECT_EQ(std::filesystem::path(r.caminho).filename(), c.nome);
+        EXPECT_EQ(r.ts, "20260305_100702");
+        const std::string csv = ler(r.caminho);
+        EXPECT_NE(csv.find("Hora_fim,10:07:02\r\n"), std::string::npos);
+        if (c.participante) {
+            EXPECT_NE(csv.find(std::string("Participante,") + c.participante + "\r\n"), std::string::npos);
+        }
+        salvos.push_back(csv);
+    }
+    // The earlier files are still there, as they were written.
+    EXPECT_EQ(ler(pasta / "Lua_Azul_20260305_100702.csv"), salvos[0]);
+    EXPECT_EQ(ler(pasta / "Lua_Azul_20260305_100702_1.csv"), salvos[1]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()), 5);
 }
 
 TEST(CsvSessao, PastaImpossivelFalhaSemArquivo) {
@@ -285,33 +309,83 @@ TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
     EXPECT_EQ(nome_drive("E:\\"), "E:");
 }
 
-// Between-phases texts and answers: what a spreadsheet would run gets a "'",
-// a signed number and a number-led answer stay as the participant typed them.
-TEST(CsvSessao, TextosEntreFasesSoGanhamApostrofoQuandoPodemSerFormula) {
+// The spreadsheet rule, one table: what a spreadsheet could run gets a "'",
+// a sign before a plain number (alone or followed by plain words) stays as
+// typed; the full-width signs count as the ASCII ones.
+TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula) {
     const std::pair<const char*, const char*> casos[] = {
+        {"", ""},
+        {"sim", "sim"},
+        {"5+5", "5+5"},
+        {"Lua Azul", "Lua Azul"},
+        {" =1+1", " =1+1"},  // a blank first: text to every spreadsheet
         {"-5", "-5"},
         {"+2,5", "+2,5"},
         {"-0.75", "-0.75"},
+        {"-5.", "-5."},
         {"-5 pontos", "-5 pontos"},
         {"+3 acertos, acho", "+3 acertos, acho"},
         {"-5 não sei.", "-5 não sei."},
-        {"sim", "sim"},
-        {"5+5", "5+5"},
         {"=SOMA(A1)", "'=SOMA(A1)"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
         {"@usuario", "'@usuario"},
+        {"+", "'+"},
         {"-", "'-"},
         {"- nada", "'- nada"},
         {"-5+3", "'-5+3"},
         {"-5pontos", "'-5pontos"},
+        {"-.", "'-."},
         {"+5 HYPERLINK(\"x\")", "'+5 HYPERLINK(\"x\")"},
         {"-2 cmd|' /C calc'!A0", "'-2 cmd|' /C calc'!A0"},
         {"-1.2.3", "'-1.2.3"},
         {"\tx", "'\tx"},
+        {"\r=1", "'\r=1"},
+        {"'=1", "'=1"},  // already text
+        // Full-width signs.
+        {"\uFF1DSOMA(A1)", "'\uFF1DSOMA(A1)"},
+        {"\uFF0B1", "\uFF0B1"},
+        {"\uFF0D5 pontos", "\uFF0D5 pontos"},
+        {"\uFF0D5\uFF0B3", "'\uFF0D5\uFF0B3"},
+        {"\uFF20cmd", "'\uFF20cmd"},
+        {"\uFF0B", "'\uFF0B"},
+        {"-5 \uFF1Dx", "'-5 \uFF1Dx"},
+        {"-5 \uFF08x\uFF09", "'-5 \uFF08x\uFF09"},
+        {"\uFF41=1", "\uFF41=1"},  // a full-width letter first: text
+        // A malformed byte is no sign.
+        {"\xFF=1", "\xFF=1"},
+        {"-5 \xC3", "-5 \xC3"},
     };
-    for (const auto& [resposta, celula] : casos) EXPECT_EQ(sem_formula(resposta), celula) << resposta;
+    for (const auto& [digitado, celula] : casos)
+        EXPECT_EQ(veltramond::dados::celula_planilha::protegida(digitado), celula) << digitado;
+}
 
+// Every cell a person typed goes through the rule: title, participant,
+// figure names (target and grid cells), parameters, texts and answers.
+TEST(CsvSessao, TodaCelulaDigitadaPassaPelaRegraDaPlanilha) {
     Sessao s;
-    s.p3 = {{1, "-5 pontos", "-5 pontos"}, {2, "=1+1", "+1 cmd|x"}};
+    s.d.exp["nome_exibido"] = "=HYPERLINK(\"x\")";
+    s.d.exp["fases"][0]["params"]["fr_valor"] = "@soma";
+    s.d.exp["fases"][0]["figura_alvo"] = "+a.png";
+    s.d.exp["fases"][1]["num_figuras"] = "\uFF1D1";
+    s.d.nome_part = "-2 cmd|' /C calc'!A0";
+    s.d.cliques_fig = {{"=x.png", 6}, {"b.png", 4}};
+    s.p1[0][15] = "=x.png";
+    s.p1[0][21] = "=x.png";
+    s.p3 = {{1, "-5 pontos", "-5 pontos"}, {2, "=1+1", "+1 cmd|x"}, {3, "\uFF20a", "\tb"}};
     const std::string csv = compor_csv(s.d, hora(10, 0, 0));
-    EXPECT_NE(csv.find("Fase,Texto_exibido,Resposta\r\n1,-5 pontos,-5 pontos\r\n2,'=1+1,'+1 cmd|x\r\n"), std::string::npos);
+    for (const char* trecho : {
+             "\xEF\xBB\xBFTitulo,\"'=HYPERLINK(\"\"x\"\")\"\r\n",
+             "\r\nParticipante,'-2 cmd|' /C calc'!A0\r\n",
+             ",1,FR,'@soma,3,4,0,\xE2\x80\x94,2,'+a.png,",
+             ",2,LAG,LAG 2,'\uFF1D1,",
+             ",Cliques_=x.png,Cliques_b.png,Cliques_fig3,",  // a header starts with its own name
+             ",Sim,3,'=x.png,0,0,,0,Fixa,'=x.png,vazio,",
+             "Fase,Texto_exibido,Resposta\r\n1,-5 pontos,-5 pontos\r\n2,'=1+1,'+1 cmd|x\r\n3,'\uFF20a,'\tb\r\n",
+         })
+        EXPECT_NE(csv.find(trecho), std::string::npos) << trecho << "\n" << csv;
+    // The program's own cells are untouched: the hand-written fixture holds
+    // signed numbers, dashes and headers only.
+    Sessao limpa;
+    EXPECT_EQ(compor_csv(limpa.d, hora(10, 7, 2)),
+              ler(vt_teste::pasta_fixtures() / "encerramento" / "sessao_completa.csv"));
 }

@@ -164,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFase{"lag_0", R"({"esquema": "LAG", "params": {"lag_n": "0"}})", {lag()}},
         CasoFase{"lag_1_0", R"({"esquema": "LAG", "params": {"lag_n": "1.0"}})", {lag()}},
         CasoFase{"lag_vazio", R"({"esquema": "LAG", "params": {"lag_n": ""}})", {lag()}},
+        // Any digit string worth 1 to 8, however many leading zeros it carries.
+        CasoFase{"lag_008", R"({"esquema": "LAG", "params": {"lag_n": "008"}})", {}},
+        CasoFase{"lag_01", R"({"esquema": "LAG", "params": {"lag_n": "01"}})", {}},
+        CasoFase{"lag_0000000000000000000005", R"({"esquema": "LAG", "params": {"lag_n": "0000000000000000000005"}})", {}},
+        CasoFase{"lag_numero_json_8", R"({"esquema": "LAG", "params": {"lag_n": 8}})", {}},
+        CasoFase{"lag_000", R"({"esquema": "LAG", "params": {"lag_n": "000"}})", {lag()}},
+        CasoFase{"lag_009", R"({"esquema": "LAG", "params": {"lag_n": "009"}})", {lag()}},
+        CasoFase{"lag_080", R"({"esquema": "LAG", "params": {"lag_n": "080"}})", {lag()}},
+        CasoFase{"lag_muito_longo", R"({"esquema": "LAG", "params": {"lag_n": "99999999999999999999999"}})", {lag()}},
+        CasoFase{"lag_sinal", R"({"esquema": "LAG", "params": {"lag_n": "+3"}})", {lag()}},
+        CasoFase{"lag_negativo", R"({"esquema": "LAG", "params": {"lag_n": "-3"}})", {lag()}},
+        CasoFase{"lag_digito_arabe", R"({"esquema": "LAG", "params": {"lag_n": "\u0663"}})", {lag()}},
         // Rule 7: the target; LAG and EXT are never checked.
         CasoFase{"fixa_sem_nome", R"({"figura_alvo": "Fixa", "figura_fixa": ""})",
                  {alvo("editor.erro_figura_alvo_fixa_nao_selecionada")}},

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/galerias/conversao.h"
 #include "telas/galerias/importacao.h"
+#include "telas/editor/modulo.h"
 #include "vips_leitura.h"
 
 namespace gl = veltramond::telas::galerias;
@@ -40,11 +42,10 @@ TEST(GaleriasConversao, TamanhoCabeNaCaixaSemAmpliarTruncando) {
     }
 }
 
-TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituirEAplainaTransparencia) {
+TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituir) {
     const fs::path origem = vt_teste::nova_pasta("origem");
     const fs::path destino = vt_teste::nova_pasta("destino");
     png(origem / "gato.png", 1920, 1080, QColor(200, 30, 30));
-    png(origem / "vidro.png", 40, 20, QColor(255, 0, 0, 0), true);  // fully transparent red
     std::ofstream(destino / "gato.jpg") << "ja existia";
 
     const auto r = gl::converter_imagem(origem / "gato.png", destino, 245, 165);
@@ -59,14 +60,116 @@ TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituirEAplainaTransparencia) {
     EXPECT_NEAR(dpi_gravado(r.destino.string()), 72.0, 0.01);
     EXPECT_FALSE(img.hasAlphaChannel());
     EXPECT_NEAR(QColor(img.pixel(100, 60)).red(), 200, 6);
+}
 
-    const auto t = gl::converter_imagem(origem / "vidro.png", destino, 245, 165);
-    ASSERT_TRUE(t.ok);
-    const QImage v(QString::fromStdString(t.destino.string()));
-    const QColor c = v.pixel(20, 10);
-    EXPECT_NEAR(c.red(), gl::FUNDO_IMPORTACAO, 6);  // laid on the background, not the hidden red
-    EXPECT_NEAR(c.green(), gl::FUNDO_IMPORTACAO, 6);
-    EXPECT_EQ(v.size(), QSize(40, 20));
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A field of one colour with a block of another, as stored in the source.
+struct CasoConversao {
+    const char* nome;
+    const char* arquivo;
+    int w, h;              // expected size after the conversion
+    double bx, by;         // the block covers [0, bx·w) × [0, by·h)
+    Rgb bloco, campo;      // the colours a pixel must have in the result
+    bool bloco_em_colunas; // the block is the whole left part (every row)
+};
+
+// A palette picture: index 0 opaque (200, 100, 50) on the left, index 1 a
+// fully transparent (0, 0, 255) on the right.
+void gravar_paleta(const fs::path& p) {
+    QImage img(16, 12, QImage::Format_Indexed8);
+    img.setColorTable({qRgba(200, 100, 50, 255), qRgba(0, 0, 255, 0)});
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) img.setPixel(x, y, x < 8 ? 0 : 1);
+    ASSERT_TRUE(img.save(QString::fromStdString(p.string()), "PNG"));
+}
+
+// Every pixel of `img` against the expected block and field colours; pixels
+// within `margem` of the block's edge are left out (JPEG and the resampling
+// blur an edge).
+void comparar(const char* onde, const CasoConversao& c, int w, int h, int margem,
+              const std::function<Rgb(int, int)>& pixel) {
+    const int bw = static_cast<int>(c.bx * w), bh = c.bloco_em_colunas ? h : static_cast<int>(c.by * h);
+    int errados = 0, vistos = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool dentro = x < bw && y < bh;
+            const bool perto_da_vertical = std::abs(x - bw) <= margem && y < bh + margem;
+            const bool perto_da_horizontal = !c.bloco_em_colunas && std::abs(y - bh) <= margem && x < bw + margem;
+            if (perto_da_vertical || perto_da_horizontal) continue;
+            const Rgb e = dentro ? c.bloco : c.campo;
+            const Rgb v = pixel(x, y);
+            ++vistos;
+            if (std::abs(v.r - e.r) > 8 || std::abs(v.g - e.g) > 8 || std::abs(v.b - e.b) > 8) {
+                if (++errados <= 3)
+                    ADD_FAILURE() << onde << " " << c.nome << " (" << x << ", " << y << "): " << v.r << "," << v.g << ","
+                                  << v.b << " em vez de " << e.r << "," << e.g << "," << e.b;
+            }
+        }
+    }
+    EXPECT_GT(vistos, 0) << onde << " " << c.nome;
+    EXPECT_EQ(errados, 0) << onde << " " << c.nome;
+}
+
+}  // namespace
+
+// Each kind of source through the conversion: the result is three-channel
+// RGB with the colours the source stores (grey stays the same grey, a
+// hidden pixel keeps its colour, CMYK ink gives the same colour as light,
+// the pixels are not turned by an orientation tag), and its thumbnail shows
+// the same colours.
+TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
+    const CasoConversao casos[] = {
+        {"cinza 8 bits", "cinza8.png", 16, 12, 0.5, 0.5, {30, 30, 30}, {128, 128, 128}, false},
+        {"cinza 16 bits", "cinza16.png", 16, 12, 0.5, 0.5, {30, 30, 30}, {128, 128, 128}, false},
+        {"cinza 16 bits reduzida", "cinza16_grande.png", 245, 165, 246.0 / 490, 166.0 / 330, {30, 30, 30},
+         {128, 128, 128}, false},
+        {"paleta com transparencia", "paleta.png", 16, 12, 0.5, 1, {200, 100, 50}, {0, 0, 255}, true},
+        {"alfa", "alfa.png", 16, 12, 0.5, 1, {10, 20, 30}, {0, 255, 0}, true},
+        {"CMYK", "cmyk.jpg", 16, 12, 0.5, 0.5, {0, 0, 0}, {0, 0xAA, 0xFF}, false},
+        {"CMYK reduzida", "cmyk_grande.jpg", 245, 122, 0.5, 0.5, {0, 0, 0}, {0, 0xAA, 0xFF}, false},
+        {"marcada para girar", "girada.jpg", 16, 12, 0.5, 1, {255, 0, 0}, {0, 0, 255}, true},
+    };
+    const fs::path origem = vt_teste::nova_pasta("tipos");
+    const fs::path destino = vt_teste::nova_pasta("tipos_dest");
+    // Each case in its own call: a fatal failure ends that case only.
+    for (const auto& c : casos) [&] {
+        SCOPED_TRACE(c.nome);
+        const fs::path src = origem / c.arquivo;
+        const std::string tipo = fs::path(c.arquivo).stem().string();
+        if (tipo == "paleta")
+            gravar_paleta(src);
+        else
+            gravar_amostra(tipo, src.string());
+        const auto r = gl::converter_imagem(src, destino, 245, 165);
+        ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
+
+        const PixelsLidos px = ler_pixels(r.destino.string());
+        EXPECT_EQ(px.canais, 3);
+        EXPECT_FALSE(px.orientacao);
+        ASSERT_EQ(px.largura, c.w);
+        ASSERT_EQ(px.altura, c.h);
+        if (px.canais == 3)
+            comparar("arquivo", c, px.largura, px.altura, c.w > 16 ? 3 : 2, [&](int x, int y) {
+                const auto* p = &px.bytes[(static_cast<std::size_t>(y) * px.largura + x) * 3];
+                return Rgb{p[0], p[1], p[2]};
+            });
+
+        const QImage thumb = veltramond::telas::editor::ler_thumb(r.destino, QSize(120, 90));
+        ASSERT_FALSE(thumb.isNull());
+        EXPECT_LE(thumb.width(), 120);
+        EXPECT_LE(thumb.height(), 90);
+        EXPECT_TRUE(thumb.width() == std::min(120, c.w) || thumb.height() == std::min(90, c.h))
+            << thumb.width() << "x" << thumb.height();
+        comparar("miniatura", c, thumb.width(), thumb.height(), thumb.width() > 16 ? 3 : 2, [&](int x, int y) {
+            const QColor q = thumb.pixelColor(x, y);
+            return Rgb{q.red(), q.green(), q.blue()};
+        });
+    }();
 }
 
 TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {

@@ -296,6 +296,24 @@ TEST_F(Nucleo, ArquivoExportado) {
     EXPECT_EQ(ler(alvo), txt);
 }
 
+// The export follows the session file's spreadsheet rule, full-width signs
+// and signed numbers followed by words included.
+TEST_F(Nucleo, ExportacaoSegueARegraDaPlanilhaDoArquivoDeSessao) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"-5 pontos", "-5 pontos"},
+        {"+2,5", "\"+2,5\""},
+        {"-5+3", "'-5+3"},
+        {"\uFF1Dcmd", "'\uFF1Dcmd"},
+        {"\uFF20ana", "'\uFF20ana"},
+        {"\uFF0D5", "\uFF0D5"},
+        {"Ana", "Ana"},
+    };
+    for (const auto& [sujeito, celula] : casos) {
+        const std::string txt = h::texto_exportacao({J{{"sujeito", sujeito}}});
+        EXPECT_NE(txt.find("\r\n,,,,," + std::string(celula) + ",,,,,,,\r\n"), std::string::npos) << sujeito << "\n" << txt;
+    }
+}
+
 TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
     const fs::path arq = veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json";
     std::error_code ec;

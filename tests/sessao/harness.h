@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ struct ServicosFalsos : ServicosSessao {
     std::vector<std::pair<int, int>> copias;
     std::vector<std::string> logs;
     std::vector<std::string> abertos;
-    std::vector<int> sons_validos = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    // The player behind tocar; empty: a player that plays nothing and says nothing.
+    std::function<void(int, int)> player;
 
     // The test records carry their conditioned reinforcement under "_rc".
     RC rc_da_fase(const Json& fase) override {
@@ -37,10 +39,9 @@ struct ServicosFalsos : ServicosSessao {
         const RC rc = rc_da_fase(fase);
         return rc.espiral || rc.brilho || rc.mais1 || !rc.sons.empty();
     }
-    bool tocar(int n, int vol) override {
-        if (std::find(sons_validos.begin(), sons_validos.end(), n) == sons_validos.end()) return false;
+    void tocar(int n, int vol) override {
         tocados.emplace_back(n, vol);
-        return true;
+        if (player) player(n, vol);
     }
     void copia_atenuada(int n, int pct) override { copias.emplace_back(n, pct); }
     void definir_volume(int) override {}

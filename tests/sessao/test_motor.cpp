@@ -5,6 +5,7 @@
 #include <random>
 
 #include "harness.h"
+#include "telas/execucao/servicos_padrao.h"
 
 using namespace vt_sessao_teste;
 
@@ -493,7 +494,7 @@ TEST(Alvo, LayoutFixoEMaisDeNoveFiguras) {
 
 // ---------------------------------------------------------------- points, sounds, spiral
 
-TEST(Pontos, SonsSoComLinhaQuandoTocadosEEspiral) {
+TEST(Pontos, SonsDeixamLinhaEEspiralAvanca) {
     Sessao s;
     OpcoesSessao op;
     op.com_som = true;
@@ -514,7 +515,49 @@ TEST(Pontos, SonsSoComLinhaQuandoTocadosEEspiral) {
     ASSERT_EQ(s.m->_fase_idx, 1);
     s.clicar_alvo();
     EXPECT_EQ(s.m->pontos, 12);
-    EXPECT_EQ(s.m->_linhas_som.size(), 11u);  // sound 99 was never played: no row
+    ASSERT_EQ(s.m->_linhas_som.size(), 12u);  // a number no player knows still leaves its row
+    EXPECT_EQ(s.m->_linhas_som[11][1], 2);
+    EXPECT_EQ(s.m->_linhas_som[11][5], 99);
+}
+
+// A machine that cannot play a sound (no player, no file, an unknown number)
+// keeps every sound row: the file records what the session presented.
+TEST(Pontos, SomQueNaoTocaAindaDeixaLinha) {
+    struct Caso {
+        const char* nome;
+        const char* esquema;
+        int som;
+        bool player_real;  // the program's own player, which finds nothing to play here
+    };
+    const Caso casos[] = {
+        {"numero desconhecido, ponto", "CRF", 99, true},
+        {"numero desconhecido, clique em EXT", "EXT", 16, true},
+        {"player que nao toca nada, ponto", "CRF", 4, false},
+        {"player que nao toca nada, clique em EXT", "EXT", 4, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        veltramond::telas::execucao::ServicosPadrao real;
+        if (c.player_real) s.serv.player = [&real](int n, int v) { real.tocar(n, v); };
+        OpcoesSessao op;
+        op.com_som = true;
+        s.iniciar(Json::array({s.fase({{"esquema", c.esquema}, {"_rc", {{"sons", {c.som}}}}})}), op);
+        s.avancar(1.2);
+        const bool ext = std::string(c.esquema) == "EXT";
+        for (int i = 0; i < 3; ++i) ext ? s.m->_clicar(s.celula_de("d.jpg")) : s.clicar_alvo();
+        ASSERT_EQ(s.m->_linhas_som.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& l = s.m->_linhas_som[i];
+            EXPECT_EQ(l[0], static_cast<long long>(i + 1));
+            EXPECT_EQ(l[1], 1);
+            EXPECT_EQ(l[2], 1);
+            EXPECT_EQ(l[3], "1.20");
+            EXPECT_EQ(l[4], ext ? "clique_EXT" : "ponto");
+            EXPECT_EQ(l[5], c.som);
+            EXPECT_EQ(l[6], 100);
+        }
+    }
 }
 
 TEST(Pontos, ExtincaoMostraConsequenciasSemPonto) {

@@ -247,14 +247,15 @@ double fatia(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, const std::st
     tem_fase = totais != nullptr;
     if (!totais)
         return 0.0;
-    std::int64_t total = 0;
-    std::int64_t da_figura = 0;
+    // Totals near the 64-bit limit add up beyond it: the share is taken in doubles.
+    double total = 0.0;
+    double da_figura = 0.0;
     for (const auto& [n, v] : *totais) {
-        total += v;
+        total += static_cast<double>(v);
         if (n == nome)
-            da_figura = v;
+            da_figura = static_cast<double>(v);
     }
-    return total > 0 ? static_cast<double>(da_figura) / static_cast<double>(total) * 100.0 : 0.0;
+    return total > 0 ? da_figura / total * 100.0 : 0.0;
 }
 
 }  // namespace

@@ -91,13 +91,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         }
         if (na_tabela_fases && c.size() >= 3) {
             const auto num = inteiro_decimal(aparar(c[1]));
-            const auto esquema = aparar(c[2]);
+            const auto esquema = aparar(texto_digitado(aparar(c[2])));
             if (num && !esquema.empty())
                 d.esquemas[*num] = std::string(esquema);
             continue;
         }
         if (c.size() >= 2 && !c[0].empty())
-            meta[std::string(aparar(c[0]))] = std::string(aparar(c[1]));
+            meta[std::string(aparar(c[0]))] = std::string(aparar(texto_digitado(aparar(c[1]))));
     }
     if (!achou_titulo)
         return d;
@@ -137,18 +137,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 
     const std::size_t n_cols = cols_cliques.size();
     std::vector<std::vector<std::int64_t>> series(n_cols);
-    // One data row per line at most: reserve once instead of growing.
-    std::size_t linhas_restantes = 0;
-    for (const char* q = texto.data(); (q = static_cast<const char*>(std::memchr(q, '\n', texto.data() + texto.size() - q)));
-         ++q)
-        ++linhas_restantes;
-    for (auto& s : series)
-        s.reserve(linhas_restantes);
-    d.tempo_s.reserve(linhas_restantes);
-    d.fases.reserve(linhas_restantes);
-    d.lag_apresentado.reserve(linhas_restantes);
-    d.u_imprevisibilidade.reserve(linhas_restantes);
-    d.pontos.reserve(linhas_restantes);
+    // What the record and the charts hold grows with the file, never with
+    // the values in it: each stored click count, each second of the time
+    // line the charts resample on and each cell of a transition matrix must
+    // be backed by at least one byte of the text. A session file holds far
+    // more (a row of some thirty cells per second), so only a file made to
+    // look like one meets these bounds.
+    const std::size_t orcamento = texto.size();
     std::int64_t max_qtd = 0;
     bool algum_qtd = false;
     std::vector<std::int64_t> valores(n_cols);
@@ -217,6 +212,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 atual.assign(texto);
         }
 
+        if (n_cols > 0 && d.tempo_s.size() + 1 > orcamento / n_cols)
+            throw ErroCsv("mais cliques do que o arquivo contem");
         d.tempo_s.push_back(*tempo);
         d.fases.push_back(*fase);
         d.lag_apresentado.push_back(lag);
@@ -233,9 +230,23 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 
     if (d.tempo_s.empty())
         return d;
+    // The length of the time line from 0 through every tick in order bounds
+    // both the common grid (0 to the largest time) and each phase's own.
+    std::uint64_t percurso = 0;
+    std::int64_t anterior = 0;
+    for (const std::int64_t t : d.tempo_s) {
+        const std::uint64_t passo = t >= anterior ? static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(anterior)
+                                                  : static_cast<std::uint64_t>(anterior) - static_cast<std::uint64_t>(t);
+        if (passo > orcamento - percurso)
+            throw ErroCsv("tempos alem do que o arquivo contem");
+        percurso += passo;
+        anterior = t;
+    }
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
     if (n_figs <= 0)
         return d;
+    if (static_cast<std::uint64_t>(n_figs) > orcamento / static_cast<std::uint64_t>(n_figs))
+        throw ErroCsv("figuras demais para o tamanho do arquivo");
     for (std::int64_t k = 0; k < n_figs; ++k) {
         const auto idx = static_cast<std::size_t>(k);
         std::string nome = _limpar_nome_figura(cab[cols_cliques[idx]]);

@@ -50,11 +50,27 @@ std::string ascii_minusculo(std::string_view s)
 
 }  // namespace
 
+std::int64_t soma_saturada(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return r;
+}
+
+std::int64_t diferenca_saturada(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return r;
+}
+
 std::int64_t incremento(const std::vector<std::int64_t>& serie, std::size_t t)
 {
     if (t == 0)
         return serie.empty() ? 0 : serie[0];
-    return t < serie.size() ? serie[t] - serie[t - 1] : 0;
+    return t < serie.size() ? diferenca_saturada(serie[t], serie[t - 1]) : 0;
 }
 
 std::vector<std::int64_t> _fases_unicas(const DadosParticipante& d)
@@ -99,7 +115,7 @@ PorFase<TotaisFiguras> _cliques_por_fase(const DadosParticipante& d)
         for (std::size_t i = 0; i < d.fases.size(); ++i) {
             const std::int64_t inc = incremento(serie, i);
             if (inc > 0)
-                totais[idx_fase[i]][jn] += inc;
+                totais[idx_fase[i]][jn] = soma_saturada(totais[idx_fase[i]][jn], inc);
         }
     }
     PorFase<TotaisFiguras> r;
@@ -123,17 +139,17 @@ PorFase<double> _taxa_reforcos_por_fase(const DadosParticipante& d)
     for (std::size_t i = 0; i < d.pontos.size() && i < d.fases.size(); ++i) {
         if (!d.pontos[i])
             continue;
-        const std::int64_t inc = *d.pontos[i] - ultimo;
+        const std::int64_t inc = diferenca_saturada(*d.pontos[i], ultimo);
         ultimo = *d.pontos[i];
         if (inc > 0)
-            reforcos[idx_fase[i]] += inc;
+            reforcos[idx_fase[i]] = soma_saturada(reforcos[idx_fase[i]], inc);
     }
     PorFase<double> r;
     for (std::size_t k = 0; k < fases.size(); ++k) {
         std::int64_t duracao_s = 0;
         for (const auto& [ini, fim] : trechos_da_fase(d, fases[k])) {
             const std::int64_t inicio = ini == 0 ? 0 : d.tempo_s[ini - 1];
-            duracao_s += d.tempo_s[fim] - inicio;
+            duracao_s = soma_saturada(duracao_s, diferenca_saturada(d.tempo_s[fim], inicio));
         }
         const double v = duracao_s > 0 ? static_cast<double>(reforcos[k]) / static_cast<double>(duracao_s) * 60.0 : 0.0;
         r.emplace_back(fases[k], v);
@@ -200,23 +216,24 @@ Matriz _calcular_transicoes(const DadosParticipante& d, std::optional<std::int64
     std::vector<const std::vector<std::int64_t>*> series;
     for (const auto& nome : d.figuras)
         series.push_back(&serie_de(d, nome));
-    std::optional<std::size_t> ultima;
+    constexpr std::size_t NENHUMA = static_cast<std::size_t>(-1);
+    std::size_t ultima = NENHUMA;
     for (std::size_t t = 0; t < d.fases.size(); ++t) {
         if (fase && d.fases[t] != *fase) {
-            ultima.reset();
+            ultima = NENHUMA;
             continue;
         }
-        std::optional<std::size_t> escolhida;
+        std::size_t escolhida = NENHUMA;
         for (std::size_t j = 0; j < series.size(); ++j) {
             if (incremento(*series[j], t) > 0) {
                 escolhida = j;
                 break;
             }
         }
-        if (!escolhida)
+        if (escolhida == NENHUMA)
             continue;
-        if (ultima)
-            m(*ultima, *escolhida) += 1.0;
+        if (ultima != NENHUMA)
+            m(ultima, escolhida) += 1.0;
         ultima = escolhida;
     }
     return m;

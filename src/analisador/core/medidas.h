@@ -53,7 +53,15 @@ struct Matriz {
 };
 Matriz _calcular_transicoes(const DadosParticipante& d, std::optional<std::int64_t> fase = std::nullopt);
 
-// Increase of a cumulative series at tick t (the first tick counts in full).
+// Sums and differences of counts and times that stop at the ends of the
+// 64-bit range instead of wrapping: a file may hold any value in range
+// (the reader clamps the rest to the ends), so a per-phase total of such
+// values is the nearest end of the range, never a wrapped or undefined one.
+std::int64_t soma_saturada(std::int64_t a, std::int64_t b);
+std::int64_t diferenca_saturada(std::int64_t a, std::int64_t b);
+
+// Increase of a cumulative series at tick t (the first tick counts in full),
+// saturated as above.
 std::int64_t incremento(const std::vector<std::int64_t>& serie, std::size_t t);
 
 // numpy-style linear interpolation on the whole seconds 0..t_max, holding the

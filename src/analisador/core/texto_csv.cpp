@@ -282,4 +282,81 @@ bool utf8_valido(std::string_view s)
     return true;
 }
 
+namespace {
+
+// Next code point from `i` (advanced past it); a malformed byte stands for
+// itself above ASCII, like a letter.
+char32_t ponto_de_codigo(std::string_view s, std::size_t& i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int n = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (n == 0) {
+        ++i;
+        return b;
+    }
+    if (n < 0 || s.size() - i <= static_cast<std::size_t>(n)) {
+        ++i;
+        return 0x80 + b;
+    }
+    char32_t cp = b & (0x3F >> n);
+    for (int k = 1; k <= n; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((c >> 6) != 0x2) {
+            ++i;
+            return 0x80 + b;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += static_cast<std::size_t>(n) + 1;
+    return cp;
+}
+
+// Full-width forms read as the ASCII character they copy.
+char32_t como_ascii(char32_t c) { return (c >= 0xFF01 && c <= 0xFF5E) ? c - 0xFEE0 : c; }
+
+bool sinal_e_numero(std::string_view s)
+{
+    std::size_t i = 0;
+    const char32_t sinal = como_ascii(ponto_de_codigo(s, i));
+    if (sinal != '+' && sinal != '-')
+        return false;
+    bool algarismo = false;
+    bool separador = false;
+    while (i < s.size()) {
+        const char32_t c = como_ascii(ponto_de_codigo(s, i));
+        if (c >= '0' && c <= '9') {
+            algarismo = true;
+            continue;
+        }
+        if ((c == '.' || c == ',') && !separador) {
+            separador = true;
+            continue;
+        }
+        if (!algarismo || c != ' ')
+            return false;
+        while (i < s.size()) {
+            const char32_t p = como_ascii(ponto_de_codigo(s, i));
+            const bool simples = p >= 0x80 || (p >= '0' && p <= '9') || (p >= 'a' && p <= 'z') || (p >= 'A' && p <= 'Z')
+                                 || p == ' ' || p == '.' || p == ',';
+            if (!simples)
+                return false;
+        }
+        return true;
+    }
+    return algarismo;
+}
+
+}  // namespace
+
+std::string_view texto_digitado(std::string_view celula)
+{
+    if (celula.size() < 2 || celula[0] != '\'')
+        return celula;
+    const std::string_view resto = celula.substr(1);
+    std::size_t i = 0;
+    const char32_t c = como_ascii(ponto_de_codigo(resto, i));
+    const bool gatilho = c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+    return gatilho && !sinal_e_numero(resto) ? resto : celula;
+}
+
 }  // namespace analisador::core

@@ -57,4 +57,11 @@ std::optional<std::int64_t> inteiro_decimal(std::string_view s);
 
 bool utf8_valido(std::string_view s);
 
+// The session program writes every typed text that a spreadsheet could run
+// as a formula with a leading "'" (one that starts with = + - @, a tab or a
+// CR, or a full-width = + - @, unless it is a sign before a plain number,
+// alone or followed by plain words). This undoes it: the cell without that
+// apostrophe when the rest is such a text, the cell unchanged otherwise.
+std::string_view texto_digitado(std::string_view celula);
+
 }  // namespace analisador::core

@@ -23,7 +23,8 @@ std::optional<PixelsRGB> thumb_vips(const std::string& caminho_utf8, int largura
             img = img.colourspace(VIPS_INTERPRETATION_sRGB);
         if (img.has_alpha())
             img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{1.0 * fundo, 1.0 * fundo, 1.0 * fundo}));
-        if (img.bands() == 1) img = img.bandjoin({img, img});
+        // The static form: `img.bandjoin({img, img})` would join one copy only.
+        if (img.bands() == 1) img = vips::VImage::bandjoin(std::vector<vips::VImage>{img, img, img});
         if (img.bands() > 3) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
         img = img.cast(VIPS_FORMAT_UCHAR);
         std::size_t tam = 0;

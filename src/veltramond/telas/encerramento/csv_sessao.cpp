@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "_base.h"
+#include "dados/celula_planilha.h"
 #include "dados/io_atomico.h"
 #include "dados/numero_texto.h"
 #include "dados/registro.h"
@@ -52,37 +53,14 @@ std::string aparar(const std::string& s) { return us(qs(s).trimmed()); }
 
 }  // namespace
 
-std::string sem_formula(std::string s) {
-    if (s.empty() || std::string_view("=+-@\t\r").find(s[0]) == std::string_view::npos) return s;
-    // A signed number, alone or followed by words ("-5", "+2,5", "-5 pontos"),
-    // is kept as typed: with no operator, parenthesis, "|" or "!" after it a
-    // spreadsheet has nothing to call.
-    bool numero = false;
-    if (s[0] == '+' || s[0] == '-') {
-        std::size_t i = 1;
-        bool separador = false;
-        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || ((s[i] == '.' || s[i] == ',') && !separador))) {
-            if (s[i] == '.' || s[i] == ',') separador = true;
-            else numero = true;
-            ++i;
-        }
-        if (numero && i < s.size()) {
-            numero = s[i] == ' ';
-            for (; i < s.size() && numero; ++i) {
-                const auto c = static_cast<unsigned char>(s[i]);
-                numero = c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == ' ' ||
-                         c == '.' || c == ',';
-            }
-        }
-    }
-    if (!numero) s.insert(0, 1, '\'');
-    return s;
-}
-
 namespace {
 
-void celula(std::string& out, std::string_view c) {
-    if (c.find_first_of(",\"\r\n") == std::string_view::npos) {
+// Every cell passes the spreadsheet rule here, so no typed text (title,
+// participant, figure names, parameters, texts, answers) goes out raw; the
+// program's own cells never start with a sign other than a plain number's.
+void celula(std::string& out, std::string_view bruta) {
+    const std::string c = dados::celula_planilha::protegida(std::string(bruta));
+    if (c.find_first_of(",\"\r\n") == std::string::npos) {
         out += c;
         return;
     }
@@ -288,12 +266,7 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
     vazias(out, 5);
     linha(out, {"Textos e respostas ao fim da fase"});
     linha(out, {"Fase", "Texto_exibido", "Resposta"});
-    for (const Linha& l : ou_vazio(d.linhas_p3)) {
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < l.size(); ++i)
-            cells.push_back(i == 0 ? texto_celula(l[i]) : sem_formula(texto_celula(l[i])));
-        linha(out, cells);
-    }
+    for (const Linha& l : ou_vazio(d.linhas_p3)) linha_json(out, l);
 
     if (d.reg_por_min) {
         vazias(out, 5);
@@ -312,17 +285,18 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
     return out;
 }
 
-CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, QDateTime agora) {
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
     namespace fs = std::filesystem;
-    std::string ts = carimbo(agora);
-    fs::path alvo = pasta / base::caminho_utf8(nome_arquivo(d, ts));
-    // One name per second: a name taken moves the moment on, never over another file.
-    for (int tentativas = 0; tentativas < 3600; ++tentativas) {
+    const std::string ts = carimbo(agora);
+    const std::string nome = nome_arquivo(d, ts);
+    const std::string tronco = nome.substr(0, nome.size() - 4);  // without ".csv"
+    fs::path alvo = pasta / base::caminho_utf8(nome);
+    // A name taken in the same second gets a counter; the time stays the clock's.
+    for (int n = 1;; ++n) {
         std::error_code ec;
         if (!fs::exists(alvo, ec) && !ec) break;
-        agora = agora.addSecs(1);
-        ts = carimbo(agora);
-        alvo = pasta / base::caminho_utf8(nome_arquivo(d, ts));
+        if (n > 9999) throw std::runtime_error("nenhum nome livre para " + nome);
+        alvo = pasta / base::caminho_utf8(tronco + "_" + std::to_string(n) + ".csv");
     }
     const std::string bytes = compor_csv(d, agora);
     dados::io_atomico::escrever_atomico(alvo, bytes);

@@ -69,18 +69,14 @@ std::string nome_remoto(const Json& exp, const std::string& ts);
 // True when `nome` is exactly "<slug>_YYYYMMDD_HHMMSS.csv".
 bool nome_pertence(const std::string& nome, const std::string& slug);
 
-// A between-phases text or answer made safe for a spreadsheet: a leading
-// "'" when it starts with = + - @ or a tab/CR, except a signed number alone
-// or followed by plain words (only the analysis program's cells stay raw).
-std::string sem_formula(std::string s);
-
 // Text of one cell (null: empty; text as it is; numbers as a record holds them).
 std::string texto_celula(const Json& v);
 // Parameter text of a phase's schedule.
 std::string _param_esquema(const Json& fase);
 inline const char* _sim_nao(bool v) { return v ? "Sim" : "Nao"; }
 
-// The whole file: byte order mark, CR LF rows, quoted cells where needed.
+// The whole file: byte order mark, CR LF rows, quoted cells where needed,
+// every cell through dados::celula_planilha::protegida.
 // `fim` is the moment of saving ("Hora_fim").
 std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim);
 
@@ -89,12 +85,12 @@ struct CsvSalvo {
     std::string ts;       // time stamp in its name
 };
 
-// Composes and writes the file atomically into `pasta` at moment `agora`.
-// When a file of that name is already there (two names that sanitise alike
-// in the same second) the moment moves on by a second until the name is
-// free, so no session's file replaces another's and every name keeps the
-// "_YYYYMMDD_HHMMSS.csv" ending that readers rely on. Throws on failure;
-// nothing is left under the final name then.
-CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, QDateTime agora);
+// Composes and writes the file atomically into `pasta` at moment `agora`,
+// which gives the name's time stamp and "Hora_fim" unchanged. When a file of
+// that name is already there (two names that sanitise alike, saved in the
+// same second) the new one is "<name>_1.csv", "_2" and so on: no session's
+// file replaces another's. Throws on failure; nothing is left under the
+// final name then.
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora);
 
 }  // namespace veltramond::telas::encerramento

@@ -34,7 +34,7 @@ std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int
         if (img.width() <= 0 || img.height() <= 0) return std::nullopt;
         if (img.interpretation() != VIPS_INTERPRETATION_sRGB) img = img.colourspace(VIPS_INTERPRETATION_sRGB);
         if (img.has_alpha()) img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{51, 51, 51}));
-        if (img.bands() == 1) img = img.bandjoin({img, img});
+        if (img.bands() == 1) img = vips::VImage::bandjoin(std::vector<vips::VImage>{img, img, img});
         if (img.bands() > 3) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
         const double hs = static_cast<double>(w) / img.width(), vs = static_cast<double>(h) / img.height();
         img = img.resize(hs, vips::VImage::option()->set("vscale", vs)->set("kernel", VIPS_KERNEL_LANCZOS3));

@@ -732,8 +732,9 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
         n = rc.sons[d(_rng_som)];
     }
     const int vol = _volume();
-    // Only a sound that was really handed to the player leaves a row.
-    if (!serv_.tocar(n, vol)) return;
+    // The row records what the session asked for: a sound the machine cannot
+    // play (no player, no file) is the player's to log, and its row stays.
+    serv_.tocar(n, vol);
     const std::string seg = dados::numero_texto::fixo(tempo_.agora() - _inicio_mono, 2);
     _linhas_som.push_back({static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, seg,
                            origem, n, vol});

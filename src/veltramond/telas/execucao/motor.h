@@ -32,8 +32,8 @@ public:
     virtual ~ServicosSessao() = default;
     virtual RC rc_da_fase(const Json& fase) = 0;
     virtual bool rc_efetivo(const Json& fase) = 0;
-    // True when the sound was handed to the player (known number, existing file).
-    virtual bool tocar(int n, int volume) = 0;
+    // Hands the sound to the player, which logs what it cannot play and never fails into the caller.
+    virtual void tocar(int n, int volume) = 0;
     virtual void copia_atenuada(int n, int pct) = 0;  // failures are the player's business
     virtual void definir_volume(int pct) = 0;
     // Loads the picture of a figure for display at the given size; false when unreadable.

@@ -22,19 +22,8 @@ RC ServicosPadrao::rc_da_fase(const Json& fase) {
 
 bool ServicosPadrao::rc_efetivo(const Json& fase) { return reforco::rc_efetivo(fase); }
 
-bool ServicosPadrao::tocar(int n, int volume) {
-    if (!reforco::e_som(n)) {
-        som::tocar(n, volume);  // the player logs the unknown number
-        return false;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(reforco::caminho_som(n), ec)) {
-        som::tocar(n, volume);  // the player logs the missing file
-        return false;
-    }
-    som::tocar(n, volume);
-    return true;
-}
+// The player logs an unknown number or a missing file itself.
+void ServicosPadrao::tocar(int n, int volume) { som::tocar(n, volume); }
 
 void ServicosPadrao::copia_atenuada(int n, int pct) {
     try {

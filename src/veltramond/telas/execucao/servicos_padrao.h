@@ -12,7 +12,7 @@ class ServicosPadrao : public ServicosSessao {
 public:
     RC rc_da_fase(const Json& fase) override;
     bool rc_efetivo(const Json& fase) override;
-    bool tocar(int n, int volume) override;
+    void tocar(int n, int volume) override;
     void copia_atenuada(int n, int pct) override;
     void definir_volume(int pct) override;
     bool carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) override;

@@ -1,5 +1,6 @@
 #include "telas/fases/validacao.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -121,12 +122,13 @@ void _validar_params(int num_fase, const std::string& esquema, const json& param
         _num("drh_janela", "editor.drh_janela");
         _num("drh_respostas", "editor.drh_respostas");
     } else if (esquema == "LAG") {
+        // Any string of decimal digits worth 1 to 8: leading zeros ("008") are only zeros.
         const std::string s = valor("lag_n");
-        bool ok = !s.empty() && s.size() <= 2;
+        bool ok = !s.empty();
         for (char ch : s) ok = ok && ch >= '0' && ch <= '9';
         if (ok) {
-            const int v = std::stoi(s);
-            ok = v >= 1 && v <= 8;
+            const std::string sig = s.substr(std::min(s.find_first_not_of('0'), s.size()));
+            ok = sig.size() == 1 && sig[0] >= '1' && sig[0] <= '8';
         }
         if (!ok) erros.push_back(t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", "LAG"}, {"label", "N"}}));
     }

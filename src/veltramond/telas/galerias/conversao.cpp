@@ -51,6 +51,54 @@ bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, 
 
 }  // namespace
 
+namespace {
+
+// Three 8-bit channels holding the colours the file stores: a transparency
+// channel is dropped (a hidden pixel keeps its colour), grey is repeated in
+// the three channels, 16-bit levels come down to 8 bits with the same
+// brightness, CMYK ink turns into light with no press profile in between.
+vips::VImage como_rgb8(vips::VImage img) {
+    const VipsInterpretation cores = img.interpretation();
+    const bool dezesseis = img.format() == VIPS_FORMAT_USHORT;
+    const double maximo = dezesseis ? 65535.0 : 255.0;
+    if (cores == VIPS_INTERPRETATION_CMYK && img.bands() >= 4 &&
+        (img.format() == VIPS_FORMAT_UCHAR || dezesseis)) {
+        const auto tinta = img.extract_band(0, vips::VImage::option()->set("n", 3));
+        const auto preto = img.extract_band(3);
+        img = (maximo - tinta) * (maximo - preto) * (255.0 / (maximo * maximo));
+        return img.rint().cast(VIPS_FORMAT_UCHAR);
+    }
+    const bool conhecida = cores == VIPS_INTERPRETATION_sRGB || cores == VIPS_INTERPRETATION_RGB16 ||
+                           cores == VIPS_INTERPRETATION_B_W || cores == VIPS_INTERPRETATION_GREY16 ||
+                           cores == VIPS_INTERPRETATION_MULTIBAND;
+    if (!conhecida || (img.format() != VIPS_FORMAT_UCHAR && !dezesseis)) {
+        // Anything else (Lab, XYZ, floating point): the library's own way to sRGB.
+        img = img.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (img.format() != VIPS_FORMAT_UCHAR) img = img.cast(VIPS_FORMAT_UCHAR);
+    } else if (dezesseis) {
+        img = (img * (255.0 / 65535.0)).rint().cast(VIPS_FORMAT_UCHAR);
+    }
+    const bool cinza = img.interpretation() == VIPS_INTERPRETATION_B_W ||
+                       img.interpretation() == VIPS_INTERPRETATION_GREY16 || img.bands() < 3;
+    if (cinza) {
+        const auto g = img.extract_band(0);
+        return vips::VImage::bandjoin(std::vector<vips::VImage>{g, g, g});
+    }
+    return img.extract_band(0, vips::VImage::option()->set("n", 3));
+}
+
+// A JPEG decoded at 1/2, 1/4 or 1/8 of its size when that still covers the
+// target: the decoder does the first shrink almost for free.
+int reducao_na_leitura(const std::string& src, int w, int h, int nw, int nh) {
+    const char* leitor = vips_foreign_find_load(src.c_str());
+    if (!leitor || std::string(leitor).find("Jpeg") == std::string::npos) return 1;
+    for (const int r : {8, 4, 2})
+        if (w / r >= nw && h / r >= nh) return r;
+    return 1;
+}
+
+}  // namespace
+
 ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& pasta, int tw, int th) {
     ResultadoConversao r;
     if (!editor::iniciar_vips()) {
@@ -62,40 +110,38 @@ ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& past
     try {
         const std::string src = origem.string();
         auto cab = vips::VImage::new_from_file(src.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        int w = cab.width(), h = cab.height();
-        if (vips_image_get_orientation_swap(cab.get_image())) std::swap(w, h);
+        // The pixels as stored: an orientation tag is not applied.
+        const int w = cab.width(), h = cab.height();
         const auto [nw, nh] = tamanho_importado(w, h, tw, th);
         if (nw <= 0 || nh <= 0) {
             r.motivo = "fina";
             return r;
         }
-        vips::VImage img;
-        if (nw != w || nh != h) {
-            // Shrink-on-load, then Lanczos to the exact truncated size.
-            img = vips::VImage::thumbnail(src.c_str(), nw,
-                                          vips::VImage::option()->set("height", nh)->set("size", VIPS_SIZE_FORCE));
-        } else {
-            img = vips::VImage::new_from_file(src.c_str()).autorot();
-        }
-        if (img.interpretation() != VIPS_INTERPRETATION_sRGB && img.interpretation() != VIPS_INTERPRETATION_B_W)
-            img = img.colourspace(VIPS_INTERPRETATION_sRGB);
-        if (img.has_alpha()) {
-            const double f = FUNDO_IMPORTACAO;
-            img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{f, f, f}));
-        }
-        if (img.bands() == 1) img = img.bandjoin({img, img});
-        if (img.bands() > 3) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
-        img = img.cast(VIPS_FORMAT_UCHAR);
+        auto opcoes = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+        const int reducao = (nw != w || nh != h) ? reducao_na_leitura(src, w, h, nw, nh) : 1;
+        if (reducao > 1) opcoes = opcoes->set("shrink", reducao);
+        // Colours first, then Lanczos to the exact truncated size: a hidden
+        // pixel's colour is kept, never mixed with what lies around it.
+        vips::VImage img = como_rgb8(vips::VImage::new_from_file(src.c_str(), opcoes));
+        if (img.width() != nw || img.height() != nh)
+            img = img.resize(static_cast<double>(nw) / img.width(),
+                             vips::VImage::option()
+                                 ->set("vscale", static_cast<double>(nh) / img.height())
+                                 ->set("kernel", VIPS_KERNEL_LANCZOS3));
         if (img.width() != nw || img.height() != nh)
             img = img.embed(0, 0, nw, nh, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const double ppmm = 72.0 / 25.4;
-        img = img.copy(vips::VImage::option()->set("xres", ppmm)->set("yres", ppmm));
+        img = img.copy(vips::VImage::option()
+                           ->set("xres", ppmm)
+                           ->set("yres", ppmm)
+                           ->set("interpretation", VIPS_INTERPRETATION_sRGB));
         // The source's metadata stays behind; "strip" would drop the
         // resolution too, so the fields go one by one.
         if (gchar** campos = vips_image_get_fields(img.get_image())) {
             for (gchar** c = campos; *c; ++c) {
                 const std::string nome(*c);
-                if (nome.rfind("exif-", 0) == 0 || nome == "xmp-data" || nome == "iptc-data" || nome == "icc-profile-data")
+                if (nome.rfind("exif-", 0) == 0 || nome == "xmp-data" || nome == "iptc-data" ||
+                    nome == "icc-profile-data" || nome == "orientation")
                     vips_image_remove(img.get_image(), *c);
             }
             g_strfreev(campos);

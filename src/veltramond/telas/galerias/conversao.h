@@ -19,14 +19,12 @@ struct ResultadoConversao {
     std::string detalhe;            // the library's or the system's text
 };
 
-// Converts `origem` and writes it into `pasta` as <base>.jpg, or the first
+// Converts `origem` (first frame, pixels as stored: no orientation tag
+// applied, transparency dropped, grey and CMYK as RGB of the same colours)
+// and writes it into `pasta` as <base>.jpg, or the first
 // free <base>_<n>.jpg; an existing file is never replaced, even when another
 // writer takes the name at the same moment.
 ResultadoConversao converter_imagem(const std::filesystem::path& origem, const std::filesystem::path& pasta,
                                     int tw, int th);
-
-// Grey level on which transparent areas of an imported picture are laid:
-// the background the session shows pictures on.
-inline constexpr int FUNDO_IMPORTACAO = 51;
 
 }  // namespace veltramond::telas::galerias

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "_base.h"
+#include "dados/celula_planilha.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
@@ -588,24 +589,12 @@ const std::vector<std::string> COLUNAS_EXPORTACAO = {
     "sujeito",         "numero_maquina", "total_respostas",  "total_erros", "total_reforcos",
     "fase_final",      "total_fases",    "concluido"};
 
-std::string celula_planilha(const std::string& valor)
-{
-    if (valor.empty() || std::string("=+-@\t\r").find(valor[0]) == std::string::npos) return valor;
-    // A plain number such as -5 stays a number.
-    bool numero = valor.size() > 1;
-    bool ponto = false;
-    for (std::size_t i = 1; i < valor.size() && numero; ++i) {
-        if (valor[i] == '.' && !ponto) ponto = true;
-        else if (valor[i] < '0' || valor[i] > '9') numero = false;
-    }
-    if (numero && (valor[0] == '-' || valor[0] == '+')) return valor;
-    return "'" + valor;
-}
-
 namespace {
 
-std::string campo_csv(const std::string& v)
+// Every cell passes the spreadsheet rule of the session file.
+std::string campo_csv(const std::string& bruto)
 {
+    const std::string v = dados::celula_planilha::protegida(bruto);
     if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
     std::string r = "\"";
     for (const char c : v) {
@@ -629,10 +618,10 @@ std::string texto_exportacao(const std::vector<Linha>& linhas)
             std::string v;
             if (col == "iniciado_em" || col == "finalizado_em") {
                 // An unreadable stamp comes back as it was stored: a text cell like any other.
-                v = celula_planilha(_iso_local(campo(row, col.c_str())));
+                v = _iso_local(campo(row, col.c_str()));
             } else {
                 const auto& c = campo(row, col.c_str());
-                v = c.is_string() ? celula_planilha(c.get<std::string>()) : texto_de(c);
+                v = c.is_string() ? c.get<std::string>() : texto_de(c);
             }
             out += (i ? "," : "") + campo_csv(v);
         }

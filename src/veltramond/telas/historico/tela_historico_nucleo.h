@@ -157,9 +157,8 @@ private:
 // ---- export of the list --------------------------------------------------
 
 extern const std::vector<std::string> COLUNAS_EXPORTACAO;
-// A text cell that a spreadsheet would run as a formula gets a leading "'".
-std::string celula_planilha(const std::string& valor);
-// The whole export file: byte-order mark, header, one CR LF record per row.
+// The whole export file: byte-order mark, header, one CR LF record per row;
+// every cell through dados::celula_planilha::protegida.
 std::string texto_exportacao(const std::vector<Linha>& linhas);
 // Writes the export atomically; (true, "") or (false, the failure's text).
 std::pair<bool, std::string> exportar_csv(const std::filesystem::path& caminho, const std::vector<Linha>& linhas);
