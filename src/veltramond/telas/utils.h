@@ -82,6 +82,9 @@ private:
 // Going through QWidget::setWindowFlags would re-create the native window,
 // and with it lose the keyboard focus and the input it had.
 void no_topo(QWidget* janela, bool ligado);
+// Once per process: Escape pressed in an open drop-down list or menu closes
+// only that popup; the window's own Escape action does not run.
+void popups_levam_escape();
 // Brings a top-level window forward with the keyboard, after a dialog or
 // another program had it; its own focus widget gets the keys again.
 void devolver_foco(QWidget* janela);

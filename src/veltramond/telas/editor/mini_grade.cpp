@@ -335,7 +335,7 @@ void MiniGrade3x3::_clicar(int n) {
         if (_editor)
             _editor->_abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar(sel);
-            });
+            }, this);
         return;
     }
     const bool cheia = _posicoes[static_cast<std::size_t>(n)].has_value();
@@ -346,7 +346,7 @@ void MiniGrade3x3::_clicar(int n) {
         } else if (_editor) {
             _editor->_abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar_fixa(sel, n);
-            });
+            }, this);
         }
         return;
     }
