@@ -196,9 +196,86 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
         ASSERT_TRUE(clicar(QPoint(opcoes->right() - 150, topo + pad + 3 * (item_h + pad) + item_h / 2)));
     }
     ASSERT_TRUE(esperar([&] { return !na_tela_experimentos(); }, 10s)) << "History did not open";
-    std::this_thread::sleep_for(1s);
-    const QImage historico = tela("p_05_historico.png");
-    // Its lists are the light-bordered boxes of the filter bar; the period
-    // list is the last one of the bar.
-    (void)historico;
+    // History: its filter lists are the dark boxes of the filter bar (four
+    // lists, then the name entry); the period list is the third.
+    std::vector<QRect> caixas;
+    ASSERT_TRUE(esperar([&] {
+        caixas = pecas(tela(), ENTRADA, QRectF(0, 0.04, 0.75, 0.08), 300);
+        return caixas.size() == 5;
+    }, 10s)) << "not History's filter bar (" << caixas.size() << " boxes)";
+    tela("p_05_historico.png");
+    const QRect periodo = caixas[2];
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(periodo.center().x()),
+                            QString::number(periodo.center().y())}));
+    std::this_thread::sleep_for(200ms);
+    const QImage lista_fechada = tela();
+    const QRect abaixo(periodo.left() - 10, periodo.bottom(), periodo.width() + 60, tam.height() / 5);
+    ASSERT_TRUE(clicar(periodo.center()));
+    ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada.copy(abaixo), tela().copy(abaixo)) > 500; }, 5s))
+        << "the period list did not open";
+    tela("p_06_historico_lista.png");
+    ASSERT_TRUE(tecla("Escape"));
+    ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, tela()) < 300; }, 5s))
+        << "Escape in the open list did not leave History as it was (see " << capturas_ << ")";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_LT(diferentes(lista_fechada, tela("p_07_historico_esc.png")), 300) << "Escape in the list left History";
+    // With no list open, Escape leaves History.
+    ASSERT_TRUE(tecla("Escape"));
+    ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 10s)) << "Escape on History did not go back";
+
+    // The editor: a name, then Escape in the open schedule list.
+    ASSERT_TRUE(afastar_ponteiro());
+    const auto novo = esperar_cor(AZUL, BARRA, 10s, 1500);
+    ASSERT_TRUE(novo);
+    ASSERT_TRUE(clicar(novo->center()));
+    ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 20s)) << "no editor";
+    // The two names: shown to the student, and internal.
+    std::vector<QRect> nomes;
+    ASSERT_TRUE(esperar([&] { return (nomes = pecas(tela(), ENTRADA, QRectF(0.1, 0.07, 0.85, 0.04), 2000)).size() == 2; },
+                        10s)) << "not the editor's two name entries";
+    for (const auto& [onde, texto] : {std::pair{nomes[0], "Caminhada"}, std::pair{nomes[1], "Caminhada X"}})
+        ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(onde.center().x()),
+                                QString::number(onde.center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+                                QStringLiteral("--delay"), QStringLiteral("12"), QString::fromLatin1(texto)}));
+    const auto menus = esperar_cor(MENU, QRectF(0.15, 0.12, 0.6, 0.5), 10s);
+    ASSERT_TRUE(menus) << "no schedule list";
+    const QImage img_menus = tela();
+    const auto esquema = caixa(img_menus, MENU,
+                               QRectF(0.15, static_cast<double>(menus->top()) / img_menus.height(), 0.6, 0.05), 50);
+    ASSERT_TRUE(esquema);
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(esquema->center().x()),
+                            QString::number(esquema->center().y())}));
+    std::this_thread::sleep_for(300ms);
+    const QImage editor_antes = tela("p_08_editor.png");
+    ASSERT_TRUE(clicar(esquema->center()));
+    ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s)) << "the schedule list did not open";
+    tela("p_09_editor_lista.png");
+    ASSERT_TRUE(tecla("Escape"));
+    ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) < 300; }, 5s))
+        << "Escape in the schedule list did not leave the editor as it was (see " << capturas_ << ")";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
+        << "Escape in the schedule list also asked to leave the editor";
+
+    // The stimulus overlay, cancelled; the next key must not reach the name.
+    ASSERT_TRUE(afastar_ponteiro());
+    const auto celula = esperar_cor(CELULA, GRADE, 10s, 2000);
+    ASSERT_TRUE(celula) << "no stimulus grid";
+    const QRect caixa_nome = nomes[0].united(nomes[1]).adjusted(-4, -4, 4, 4);
+    const QImage nome_antes = tela().copy(caixa_nome);
+    ASSERT_TRUE(clicar(celula->center()));
+    constexpr QRgb NAVY = 0x1B365D;  // the overlay's Confirm
+    ASSERT_TRUE(esperar_cor(NAVY, QRectF(0.5, 0.85, 0.5, 0.15), 10s)) << "the stimulus overlay did not open";
+    const auto cancelar = esperar_cor(CINZA, QRectF(0, 0.85, 0.5, 0.15), 10s);
+    ASSERT_TRUE(cancelar) << "no Cancel on the overlay";
+    tela("p_11_galeria.png");
+    ASSERT_TRUE(clicar(cancelar->center()));
+    ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
+    ASSERT_TRUE(afastar_ponteiro());
+    ASSERT_TRUE(digitar(QStringLiteral("z")));
+    std::this_thread::sleep_for(400ms);
+    // Only a text cursor may differ: a replaced or lengthened name changes much more.
+    EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
+        << "the key after the overlay changed the experiment's name";
 }

@@ -434,6 +434,12 @@ protected:
 
 }  // namespace
 
+QString estilo_marca_ligada()
+{
+    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
+                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
+}
+
 void popups_levam_escape()
 {
     auto* app = QCoreApplication::instance();

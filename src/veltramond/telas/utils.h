@@ -137,6 +137,13 @@ struct PedidoDialogo {
 };
 void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder);
 
+// ---- Marks of check boxes and radio buttons --------------------------------
+
+// The declarations of a checked mark (a bright fill with a light centre), for
+// a style sheet's "::indicator:checked" rule: on the dark cards it reads as
+// checked at a glance, where an unchecked mark is an empty outline.
+QString estilo_marca_ligada();
+
 // ---- Screen-relative sizes -------------------------------------------------
 
 // Width and height that screens may fill: on Linux the main window's own size

@@ -163,8 +163,8 @@ void MiniGrade3x3::_construir() {
                 "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
                 "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
                 "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
-                "QRadioButton::indicator:checked{background:#1B365D;border:3px solid #DCE4EE;}")
-                                 .arg(css("gray50")));
+                "QRadioButton::indicator:checked{%2}")
+                                 .arg(css("gray50"), utils::estilo_marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise

@@ -54,11 +54,7 @@ QString estilo_marcas(const QString& seletor)
                                              .arg(css("gray50"));
     qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
     if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
-    // Checked reads at a glance on the dark cards: a bright fill with a light
-    // centre, where an unchecked box is an empty outline.
-    qss += regra("::indicator:checked") +
-           QStringLiteral("{background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
-                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;}");
+    qss += regra("::indicator:checked") + QStringLiteral("{") + utils::estilo_marca_ligada() + QStringLiteral("}");
     qss += regra("::indicator:hover") + QStringLiteral("{border-color:#2a4d7a;}");
     qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css("gray30"));
     return qss;
