@@ -11,6 +11,7 @@ vt_teste(testes_editor_tela
     ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_tela_editor.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_ida_e_volta.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_mensagens.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/test_marcas.cpp
   LIBS vt_editor_tela vt_app
   GUI)
 

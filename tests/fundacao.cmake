@@ -11,12 +11,14 @@ vt_teste(teste_fundacao
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_migracao.cpp
   LIBS vt_fundacao)
 
+find_package(Qt6 REQUIRED COMPONENTS Test)
 vt_teste(teste_fundacao_ui
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_timers.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_dialogos.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_widgets.cpp
-  LIBS vt_fundacao_ui
+    ${CMAKE_CURRENT_SOURCE_DIR}/fundacao/test_um_de_cada_vez.cpp
+  LIBS vt_fundacao_ui Qt6::Test
   GUI)
 
 vt_teste(teste_fundacao_resumos

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -22,6 +23,7 @@
 #include "crash.h"
 #include "dados/config_store.h"
 #include "log_arquivo.h"
+#include "telas/fila_avisos.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
 #include "telas/tela_perfil.h"
@@ -190,8 +192,9 @@ std::string VeltramondApp::_abrir_tela_inicial()
             arranque::servicos::setup_k1_silencioso(grupo, fingerprint);
         });
     }
-    after(1500, [this] { _verificar_pasta_csv(); });
-    after(700, [this] { _verificar_resolucao(); });
+    // Start-up questions wait their turn behind any other notice.
+    after(1500, [this] { _avisar_na_vez(&VeltramondApp::_verificar_pasta_csv, "dlg_pasta_csv"); });
+    after(700, [this] { _avisar_na_vez(&VeltramondApp::_verificar_resolucao, "dlg_resolucao"); });
     after(400, [this] { _precarregar_cripto(); });
     arranque::servicos::iniciar_filas(this, 60000);
 
@@ -346,6 +349,19 @@ void VeltramondApp::fechar_splash()
     after(250, [this] { _mostrar_consent_analytics_perfil(); });
 }
 
+void VeltramondApp::_avisar_na_vez(void (VeltramondApp::*abrir)(), const char* nome)
+{
+    QPointer<VeltramondApp> eu(this);
+    const QString objeto = QString::fromLatin1(nome);
+    telas::fila_avisos::enfileirar(this, [eu, abrir, objeto]() -> QWidget* {
+        if (!eu) return nullptr;
+        (eu.data()->*abrir)();
+        for (auto* d : eu->findChildren<QWidget*>(objeto, Qt::FindDirectChildrenOnly))
+            if (d->isVisible()) return d;
+        return nullptr;
+    });
+}
+
 void VeltramondApp::_recuperar_foco()
 {
     try {
@@ -360,7 +376,14 @@ void VeltramondApp::_recuperar_foco()
 void VeltramondApp::_mostrar_consent_analytics_perfil()
 {
     if (_tela_atual != "perfil" || !_frame_atual) return;
-    if (auto* perfil = qobject_cast<telas::TelaPerfil*>(_frame_atual.data())) perfil->_mostrar_consent_analytics();
+    QPointer<VeltramondApp> eu(this);
+    telas::fila_avisos::enfileirar(this, [eu]() -> QWidget* {
+        if (!eu || eu->_tela_atual != "perfil" || !eu->_frame_atual) return nullptr;
+        auto* perfil = qobject_cast<telas::TelaPerfil*>(eu->_frame_atual.data());
+        if (perfil == nullptr) return nullptr;
+        perfil->_mostrar_consent_analytics();
+        return perfil->_dlg_consent;
+    });
 }
 
 void VeltramondApp::recarregar_idioma()

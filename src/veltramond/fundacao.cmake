@@ -25,6 +25,7 @@ list(APPEND VT_BIBLIOTECAS vt_fundacao)
 
 add_library(vt_fundacao_ui STATIC
   ${VT_SRC}/telas/utils.cpp
+  ${VT_SRC}/telas/fila_avisos.cpp
   ${VT_SRC}/telas/i18n_seletor.cpp
   ${VT_SRC}/telas/widgets_dropdown.h
   ${VT_SRC}/telas/widgets_dropdown.cpp

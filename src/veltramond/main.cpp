@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <QPointer>
+
 #include "_base.h"
 #include "arranque_fontes.h"
 #include "crash.h"
@@ -13,6 +15,7 @@
 #include "log_arquivo.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "telas/fila_avisos.h"
 #include "telas/galerias/importar_imagens.h"
 #include "telas/tela_analisador.h"
 #include "telas/tela_selecao.h"
@@ -52,7 +55,10 @@ int main(int argc, char** argv)
             telas::galerias::_importar_imagens(tela, tela->_sh);
         };
         telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
-            telas::configuracoes::aviso_sync::mostrar(janela, perfil);
+            QPointer<VeltramondApp> pj(janela);
+            telas::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
+                return pj ? telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
+            });
         };
         auto* app = new VeltramondApp();
         (void)app;

@@ -97,6 +97,7 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
+    telas::utils::popups_levam_escape();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
@@ -239,6 +240,27 @@ void VeltramondApp::postar(std::function<void()> funcao)
             if (eu) funcao();
         },
         Qt::QueuedConnection);
+}
+
+bool VeltramondApp::event(QEvent* ev)
+{
+    const bool r = QWidget::event(ev);
+    if (ev->type() == QEvent::WindowActivate) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != this && modal->isVisible() && modal->parentWidget() &&
+            modal->parentWidget()->window() == this) {
+            QPointer<QWidget> ref(modal);
+            QMetaObject::invokeMethod(
+                this,
+                [ref] {
+                    if (!ref || !ref->isVisible()) return;
+                    ref->raise();
+                    ref->activateWindow();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return r;
 }
 
 void VeltramondApp::bind_escape(std::function<void()> funcao)
@@ -395,11 +417,11 @@ void VeltramondApp::_dlg_confirmar_fechar()
     telas::utils::after(dlg, 150, [ref] {
         if (!ref) return;
         ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Modality only takes effect when set before the window is shown.
+        ref->setWindowModality(Qt::ApplicationModal);
         ref->show();
         ref->raise();
-        telas::utils::after(ref, 100, [ref] {
-            if (ref) ref->setWindowModality(Qt::ApplicationModal);
-        });
+        ref->activateWindow();
     });
 }
 

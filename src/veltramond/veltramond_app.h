@@ -138,6 +138,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
+    // A modal dialog of this window stays above it: when the window comes
+    // forward (after a file chooser, another program), the dialog does too.
+    bool event(QEvent* ev) override;
 
 private:
     void _aplicar_modo_inicial();
@@ -151,6 +154,9 @@ private:
     void _vigiar_frente();
     void _prewarm_widgets();
     void _recuperar_foco();
+    // Runs `abrir` in its turn in the notice queue; the dialog it shows is the
+    // direct child named `nome`.
+    void _avisar_na_vez(void (VeltramondApp::*abrir)(), const char* nome);
     void _mostrar_consent_analytics_perfil();
 
     // Start-up worker and progress.

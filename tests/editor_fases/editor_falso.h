@@ -38,7 +38,8 @@ public:
     veltramond::telas::editor::FaseFrame* _frame_fase_atual() const override { return forma.data(); }
     void _rc_ao_mudar_esquema(const std::string& esquema) override { esquemas_rc.push_back(esquema); }
     void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                std::function<void(const std::vector<std::string>&)> ao_confirmar) override {
+                                std::function<void(const std::vector<std::string>&)> ao_confirmar,
+                                QWidget* = nullptr) override {
         overlay_selecao = selecao;
         overlay_confirmar = std::move(ao_confirmar);
     }

@@ -117,7 +117,7 @@ public:
         }
     }
     void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                std::function<void(const std::vector<std::string>&)> cb) override {
+                                std::function<void(const std::vector<std::string>&)> cb, QWidget* = nullptr) override {
         // Stand-in for the gallery: adds the next picture of the pool.
         std::vector<std::string> nova = selecao;
         for (const auto& a : acervo)

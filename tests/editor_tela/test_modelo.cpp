@@ -50,7 +50,10 @@ TEST(SomenteLeitura, TravadoForaDoModoResponsavel)
     EXPECT_FALSE(ed::somente_leitura(json{{"id", "x"}}, json::object()));
     EXPECT_FALSE(ed::somente_leitura(std::nullopt, json::object()));
     EXPECT_TRUE(ed::experimento_novo(json::object()));
-    EXPECT_FALSE(ed::experimento_novo(json{{"nome", "sem id"}}));  // back from a pre-test of a new one
+    // Back from a pre-test of a new one: still never saved.
+    EXPECT_TRUE(ed::experimento_novo(json{{"nome", "sem id"}}));
+    EXPECT_TRUE(ed::experimento_novo(json{{"nome", "sem id"}, {"id", nullptr}}));
+    EXPECT_FALSE(ed::experimento_novo(json{{"nome", "salvo"}, {"id", "x"}}));
 }
 
 TEST(VisaoGeral, TempoCurto)

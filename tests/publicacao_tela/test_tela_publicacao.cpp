@@ -537,7 +537,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     clicar_botao(id, "mini");
     EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_remocao_mini"));
     clicar_botao(id, "mini");
-    EXPECT_EQ(texto_botao(id, "mini"), "aguarde\u2026");
+    EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
     ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
     EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
     EXPECT_TRUE(dialogos.empty());
@@ -565,4 +565,73 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     EXPECT_EQ(dialogos[1], t("experimentos.mini_nome_invalido"));
     EXPECT_EQ(mini.contar("POST", "/p/"), 0u);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+}
+
+// Every text the Mini button takes in place (send, the confirming "click
+// again", the wait) is drawn inside the button, in each language and at both
+// screen sizes: a longer one would run over the next button.
+TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
+{
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["vinculo"] = {{"instituicao", "G1"}};
+    const std::string id = semear("Teste A", "pesquisa")["id"];
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            te::i18n::carregar(idioma);
+            app->_sw = sw;
+            app->_sh = sh;
+            delete tela_.data();
+            auto* tela = abrir();
+            for (const char* chave : {"experimentos.enviar_mini", "experimentos.enviado_mini",
+                                      "experimentos.confirmar_upload_mini", "experimentos.confirmar_remocao_mini",
+                                      "experimentos.mini_aguarde"}) {
+                ASSERT_TRUE(tela->_lista->atualizar_botao(id, "mini", t(chave), std::nullopt, std::nullopt, [] {}));
+                const auto& reg = tela->_lista->botoes().at({id, "mini"});
+                const QRectF botao = reg->rect->sceneBoundingRect(), texto = reg->txt->sceneBoundingRect();
+                EXPECT_TRUE(botao.contains(texto))
+                    << idioma << " " << sw << "x" << sh << " " << chave << ": text " << texto.width() << " px in a "
+                    << botao.width() << " px button";
+            }
+        }
+    te::i18n::carregar("pt");
+}
+
+// A backend that does not answer: after a few seconds the progress card says
+// what it waits for and offers to stop waiting; leaving closes the card, and
+// the run's late end still updates the experiment's status.
+TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
+{
+    auto& s = pc::servicos();
+    auto soltar = std::make_shared<std::atomic<bool>>(false);
+    s.publicar = [soltar](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
+                          const std::optional<std::string>&) {
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!soltar->load() && std::chrono::steady_clock::now() < fim)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::make_pair(true, std::string());
+    };
+    std::atomic<int> consultas{0};
+    s.status_de_experimento = [&consultas](const std::string&, const std::string&, const std::string&) {
+        ++consultas;
+        return J::object();
+    };
+    J a = semear("a");
+    auto* tela = abrir();
+    utils::RelogioManual relogio;
+    tela->_pub->_publicar_exec(a, "G1", std::nullopt, "");
+    auto* parar = achar<QPushButton>("btn_parar_espera");
+    ASSERT_NE(parar, nullptr);
+    relogio.avancar(3000);
+    EXPECT_FALSE(parar->isVisible()) << "a short wait needs no way out";
+    EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), tq(t("experimentos.publicando")));
+    relogio.avancar(3000);
+    EXPECT_TRUE(parar->isVisible());
+    EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), tq(t("experimentos.publicando_espera", {{"s", 6}})));
+    parar->click();
+    EXPECT_TRUE(esperar([&] { return tela->_pub->sobreposicao() == nullptr; }));
+    const int antes = consultas.load();
+    soltar->store(true);
+    EXPECT_TRUE(esperar([&] { return consultas.load() > antes; })) << "the run's end did not update the status";
+    EXPECT_TRUE(dialogos.empty());
 }

@@ -161,15 +161,15 @@ void TelaPerfil::_mostrar_consent_analytics()
     v->addSpacing(m.linha_pad);
     v->addStretch(1);
 
+    // Modal from the start (it only takes effect when set before showing):
+    // clicks on the main window are refused while it is open.
+    dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
     utils::after(dlg, 50, [ref] {
         if (!ref) return;
-        ref->setWindowModality(Qt::ApplicationModal);
         ref->activateWindow();
         ref->setFocus(Qt::ActiveWindowFocusReason);
     });
-    // Modal at once as well: clicks on the main window are refused from the start.
-    dlg->setWindowModality(Qt::ApplicationModal);
 }
 
 namespace {

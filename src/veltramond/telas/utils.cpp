@@ -412,6 +412,44 @@ void no_topo(QWidget* janela, bool ligado)
     if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
 }
 
+namespace {
+
+// Escape in an open drop-down list or menu closes that popup and nothing
+// else. Accepting the shortcut-override query keeps the window's shortcuts
+// from seeing the key; the popup then gets it as an ordinary key press.
+class EscapeDoPopup final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::ShortcutOverride) return false;
+        const auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->key() != Qt::Key_Escape || QApplication::activePopupWidget() == nullptr) return false;
+        ev->accept();
+        return true;
+    }
+};
+
+}  // namespace
+
+QString estilo_marca_ligada()
+{
+    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
+                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
+}
+
+void popups_levam_escape()
+{
+    auto* app = QCoreApplication::instance();
+    static const QString nome = QStringLiteral("escape_do_popup");
+    if (app == nullptr || app->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+    auto* filtro = new EscapeDoPopup(app);
+    filtro->setObjectName(nome);
+    app->installEventFilter(filtro);
+}
+
 void devolver_foco(QWidget* janela)
 {
     if (janela == nullptr || !janela->isVisible()) return;

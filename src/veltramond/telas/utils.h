@@ -82,6 +82,9 @@ private:
 // Going through QWidget::setWindowFlags would re-create the native window,
 // and with it lose the keyboard focus and the input it had.
 void no_topo(QWidget* janela, bool ligado);
+// Once per process: Escape pressed in an open drop-down list or menu closes
+// only that popup; the window's own Escape action does not run.
+void popups_levam_escape();
 // Brings a top-level window forward with the keyboard, after a dialog or
 // another program had it; its own focus widget gets the keys again.
 void devolver_foco(QWidget* janela);
@@ -133,6 +136,13 @@ struct PedidoDialogo {
     std::vector<std::string> valores;
 };
 void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder);
+
+// ---- Marks of check boxes and radio buttons --------------------------------
+
+// The declarations of a checked mark (a bright fill with a light centre), for
+// a style sheet's "::indicator:checked" rule: on the dark cards it reads as
+// checked at a glance, where an unchecked mark is an empty outline.
+QString estilo_marca_ligada();
 
 // ---- Screen-relative sizes -------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
+#include "telas/fila_avisos.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
 #include "veltramond_app.h"
@@ -182,11 +183,17 @@ void TelaTecnico::_montar_card_sessao()
 
 void TelaTecnico::_aviso_sync()
 {
-    try {
-        configuracoes::aviso_sync::mostrar(app, "tecnico");
-    } catch (...) {
-        // The notice is informative; the screen stays usable without it.
-    }
+    // Behind any other notice the login raised; it needs only the main window.
+    QPointer<VeltramondApp> janela(app);
+    fila_avisos::enfileirar(app, [janela]() -> QWidget* {
+        if (!janela) return nullptr;
+        try {
+            return configuracoes::aviso_sync::mostrar(janela.data(), "tecnico");
+        } catch (...) {
+            // The notice is informative; the screen stays usable without it.
+        }
+        return nullptr;
+    });
 }
 
 // ---- student e-mail ---------------------------------------------------------------

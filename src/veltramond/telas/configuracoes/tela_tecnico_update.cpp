@@ -156,7 +156,9 @@ void TelaTecnico::_montar_card_update()
     lbl_novidades->setWordWrap(true);
     lbl_novidades->setMaximumWidth(std::max(180, _wrap - 28));
     lbl_novidades->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    hn->addWidget(lbl_novidades, 1, Qt::AlignLeft);
+    // No alignment here: an aligned label gets its one-line size hint, and
+    // a wrapped text would be cut to its first line.
+    hn->addWidget(lbl_novidades, 1);
     frame_novidades->hide();
     // Packed at the card's foot once the automatic-update section is in.
 

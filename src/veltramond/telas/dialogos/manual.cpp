@@ -91,6 +91,13 @@ void TelaExperimentos::_abrir_manual()
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
+    // Shown only after a failed download: the way back to the list.
+    auto* voltar_erro = interno::botao(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
+                                       QStringLiteral("gray20"), F);
+    voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
+    lp->addSpacing(14);
+    lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
+    voltar_erro->hide();
 
     auto* h3 = interno::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
     h3->setAlignment(Qt::AlignCenter);
@@ -111,11 +118,19 @@ void TelaExperimentos::_abrir_manual()
         if (!pd) return;
         pilha->setCurrentWidget(w);
         w->adjustSize();
-        const int H = w->sizeHint().height() + 40;
+        // Wrapped texts need their height at the dialog's width, which the
+        // plain size hint does not count: the last button would be cut.
+        const int H = std::max(w->sizeHint().height(), w->heightForWidth(W - 60)) + 40;
         pd->setFixedSize(W, H);
         pd->move((SW - W) / 2, (SH - H) / 2);
     };
-    auto iniciar = [pd, janela, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta](
+    connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
+        if (!pd) return;
+        voltar_erro->hide();
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor("gray75")));
+        mostrar(escolha);
+    });
+    auto iniciar = [pd, janela, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
                        const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
@@ -128,6 +143,7 @@ void TelaExperimentos::_abrir_manual()
         QPointer<QLabel> lst = status, lpct = pct, lcam = caminho;
         QPointer<QProgressBar> pb = barra;
         QPointer<QWidget> ppronto = pronto;
+        QPointer<QPushButton> pvoltar = voltar_erro;
         std::thread([=] {
             auto hook = [=](long long blocos, long long tam, long long total) {
                 if (total <= 0) return;
@@ -152,6 +168,10 @@ void TelaExperimentos::_abrir_manual()
                     if (pb) pb->setValue(0);
                     lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
                     lpct->setText(q(erro).left(80));
+                    if (pvoltar) {
+                        pvoltar->show();
+                        mostrar(pvoltar->parentWidget());
+                    }
                 }
             });
         }).detach();
@@ -206,11 +226,12 @@ void TelaExperimentos::_abrir_manual()
     connect(d, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_manual = d;
     mostrar(escolha);
+    // Modal only takes effect when set before the dialog is shown.
+    d->setWindowModality(Qt::ApplicationModal);
     d->show();
     utils::after(d, 50, [pd] {
         if (!pd) return;
         pd->activateWindow();
-        pd->setWindowModality(Qt::ApplicationModal);
     });
 }
 

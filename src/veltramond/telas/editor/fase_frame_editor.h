@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+class QWidget;
+
 namespace veltramond::telas::editor {
 
 class FaseFrame;
@@ -45,8 +47,10 @@ public:
     // preselected. On Confirm the overlay closes, then `ao_confirmar` runs
     // once with the chosen full paths in selection order; Cancel and Escape
     // never call it.
+    // `origem` (the widget that asked) gets the keyboard back when it closes.
     virtual void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                        std::function<void(const std::vector<std::string>&)> ao_confirmar) = 0;
+                                        std::function<void(const std::vector<std::string>&)> ao_confirmar,
+                                        QWidget* origem = nullptr) = 0;
 };
 
 }  // namespace veltramond::telas::editor

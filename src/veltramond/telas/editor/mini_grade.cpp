@@ -163,8 +163,8 @@ void MiniGrade3x3::_construir() {
                 "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
                 "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
                 "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
-                "QRadioButton::indicator:checked{background:#1B365D;border:3px solid #DCE4EE;}")
-                                 .arg(css("gray50")));
+                "QRadioButton::indicator:checked{%2}")
+                                 .arg(css("gray50"), utils::estilo_marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
@@ -335,7 +335,7 @@ void MiniGrade3x3::_clicar(int n) {
         if (_editor)
             _editor->_abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar(sel);
-            });
+            }, this);
         return;
     }
     const bool cheia = _posicoes[static_cast<std::size_t>(n)].has_value();
@@ -346,7 +346,7 @@ void MiniGrade3x3::_clicar(int n) {
         } else if (_editor) {
             _editor->_abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar_fixa(sel, n);
-            });
+            }, this);
         }
         return;
     }

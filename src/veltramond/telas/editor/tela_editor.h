@@ -198,7 +198,8 @@ public:
 
     // ---- stimulus-selection overlay -----------------------------------------
     void _abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                std::function<void(const std::vector<std::string>&)> on_confirmar) override;
+                                std::function<void(const std::vector<std::string>&)> on_confirmar,
+                                QWidget* origem = nullptr) override;
 
     // ---- leaving ------------------------------------------------------------
     void _confirmar_cancelar();

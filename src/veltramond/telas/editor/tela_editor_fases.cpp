@@ -434,7 +434,8 @@ void TelaEditor::_clique_fora_do_balao(const QPoint& pos_global)
 // ---- stimulus-selection overlay ---------------------------------------------
 
 void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                        std::function<void(const std::vector<std::string>&)> on_confirmar)
+                                        std::function<void(const std::vector<std::string>&)> on_confirmar,
+                                        QWidget* origem)
 {
     const int sh = _sh;
     const int sw = _sw;
@@ -495,14 +496,23 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
 
     _overlay_galeria = overlay;
     _cobrir(overlay);
+    // Keys typed while it is open must not reach the form beneath.
+    overlay->setFocusPolicy(Qt::StrongFocus);
+    overlay->setFocus(Qt::OtherFocusReason);
 
     QPointer<TelaEditor> eu(this);
     QPointer<QFrame> po(overlay);
     QPointer<MiniGrade3x3> pprev(prev);
     QPointer<QLabel> pcount(lbl_count);
     auto galeria = std::make_shared<QPointer<GaleriaEstimulos>>();
-    auto desbind_esc = [eu] {
+    // Closing gives the keyboard back to what opened the overlay (else the
+    // screen). Left to the focus chain, hiding the overlay would hand it to
+    // the first entry of the form, all its text selected for the next key.
+    QPointer<QWidget> de_volta(origem);
+    auto desbind_esc = [eu, de_volta] {
         if (!eu) return;
+        QWidget* alvo = de_volta && de_volta->isVisible() ? de_volta.data() : eu.data();
+        alvo->setFocus(Qt::OtherFocusReason);
         eu->app->bind_escape([eu] {
             if (eu) eu->_confirmar_cancelar();
         });

@@ -43,7 +43,10 @@ bool somente_leitura(const std::optional<json>& experimento, const json& sessao)
 
 bool experimento_novo(const std::optional<json>& experimento)
 {
-    return !experimento || experimento->is_null() || (experimento->is_object() && experimento->empty());
+    if (!experimento || experimento->is_null() || (experimento->is_object() && experimento->empty())) return true;
+    if (!experimento->is_object()) return false;
+    const auto id = experimento->find("id");
+    return id == experimento->end() || id->is_null() || (id->is_string() && id->get<std::string>().empty());
 }
 
 namespace {

@@ -32,7 +32,8 @@ Medidas medidas(int sw, int sh);
 // Read-only: a record locked (`travado` true) opened outside the Responsible
 // Professor's mode.
 bool somente_leitura(const std::optional<json>& experimento, const json& sessao);
-// An absent or empty record is a new experiment.
+// An absent or empty record is a new experiment, and so is one never saved
+// (no id: a new experiment back from its pre-test).
 bool experimento_novo(const std::optional<json>& experimento);
 
 // ---- overview ----

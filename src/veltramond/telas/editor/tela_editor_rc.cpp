@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dados/reforco.h"
+#include "telas/editor/lista_fases.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_ui.h"
@@ -369,6 +370,14 @@ std::optional<json> TelaEditor::_rc_atual() const
 
 void TelaEditor::_rc_ao_mudar_esquema(const std::string& novo)
 {
+    // The phase list names the new schedule at once; the phase's record
+    // itself changes when the form is collected, as for every other field.
+    if (_fase_selecionada >= 0 && _fase_selecionada < static_cast<int>(_dados_fases.size()) && _lista_fases) {
+        auto vista = _dados_fases;
+        if (vista[static_cast<std::size_t>(_fase_selecionada)].is_object())
+            vista[static_cast<std::size_t>(_fase_selecionada)]["esquema"] = novo;
+        _lista_fases->repopular(vista, _fase_selecionada);
+    }
     const auto atual = _rc_atual();
     if (!atual) return;
     const json rc = reforco::trocar_esquema(*atual, _rc_esquema ? *_rc_esquema : novo, novo);

@@ -102,6 +102,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
         for (size_t i = 0; i < s.botoes.size(); ++i) {
             if (larg_col.size() <= i) larg_col.push_back(0);
             larg_col[i] = std::max(larg_col[i], natural(s.botoes[i].texto));
+            for (const auto& outro : s.botoes[i].outros_textos) larg_col[i] = std::max(larg_col[i], natural(outro));
         }
     if (!larg_col.empty()) {
         int soma = 6 * (static_cast<int>(larg_col.size()) - 1);
@@ -137,7 +138,8 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
         int bx = cx;
         for (size_t i = 0; i < spec.botoes.size(); ++i) {
             const auto& b = spec.botoes[i];
-            const int bw = i < larg_col.size() ? larg_col[i] : natural(b.texto);
+            int bw = i < larg_col.size() ? larg_col[i] : natural(b.texto);
+            for (const auto& outro : b.outros_textos) bw = std::max(bw, natural(outro));
             auto reg = std::make_shared<RegistroBotao>();
             reg->cb = b.cb;
             reg->fg = cor_de(b.fg);

@@ -16,6 +16,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/i18n.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 namespace veltramond::telas {
@@ -280,6 +281,11 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
 
 // ---- publication run -------------------------------------------------------------------------
 
+namespace {
+// Seconds a publication runs before the card offers to stop waiting for it.
+constexpr int ESPERA_ANTES_DE_PARAR_S = 5;
+}  // namespace
+
 void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
                                     const std::string& campus_id, bool pendente, const std::string& campus_nome)
 {
@@ -295,6 +301,29 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     lay->addWidget(lbl, 0, Qt::AlignHCenter);
     lay->addSpacing(24);
     QPointer<QLabel> plbl(lbl);
+    // A backend that does not answer keeps the run waiting: after a few
+    // seconds the card says what it waits for, and the wait can be left.
+    // The run goes on and its result still updates the card's badge.
+    auto* parar = botao(card, tq("experimentos.parar_espera"), std::max(12, sh / 68), std::max(30, sh / 30), "gray30",
+                        "gray20", false, std::max(160, card_w / 2), 7);
+    parar->setObjectName(QStringLiteral("btn_parar_espera"));
+    lay->addWidget(parar, 0, Qt::AlignHCenter);
+    lay->addSpacing(12);
+    parar->hide();
+    {
+        QPointer<PublicacaoTela> eu_parar(this);
+        QObject::connect(parar, &QPushButton::clicked, this, [eu_parar] {
+            if (eu_parar) eu_parar->fechar_sobreposicao();
+        });
+        QPointer<QPushButton> pparar(parar);
+        auto segundos = std::make_shared<int>(0);
+        utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
+            if (!plbl || !pparar) return;
+            if (++*segundos < ESPERA_ANTES_DE_PARAR_S) return;
+            plbl->setText(tq("experimentos.publicando_espera", {{"s", *segundos}}));
+            pparar->show();
+        });
+    }
 
     const auto svc = servicos();
     const std::string amb = tela_->ambiente;
@@ -305,7 +334,12 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     VeltramondApp* app = tela_->app;
 
     auto concluido = [eu, fundo, plbl, pendente, id, lay](bool sucesso, const std::string& msg, bool gov_ok) {
-        if (!eu || !viva(fundo)) return;
+        if (!eu) return;
+        if (!viva(fundo)) {
+            // The wait was left: the card's badge still learns how it ended.
+            eu->_atualizar_status_um(id);
+            return;
+        }
         if (sucesso) {
             eu->fechar_sobreposicao();
             bool dialogo = false;
@@ -322,10 +356,11 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             return;
         }
         if (!plbl) return;
-        plbl->setText(QStringLiteral("Erro: ") + q(msg));
+        if (auto* parar = lay->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_parar_espera"))) parar->hide();
+        plbl->setText(tq("comum.erro_prefixo", {{"msg", msg}}));
         plbl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
         pi::ajustar_altura(plbl);
-        auto* b = botao(lay->parentWidget(), QStringLiteral("Fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
+        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
                         false, 90, 7);
         b->setObjectName(QStringLiteral("btn_fechar_pub"));
         lay->addWidget(b, 0, Qt::AlignHCenter);

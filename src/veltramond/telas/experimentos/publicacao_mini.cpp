@@ -134,7 +134,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
     const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
-    tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", std::string("aguarde\u2026"), std::nullopt, std::nullopt, [] {});
+    tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
     const json campus = campus_de(sessao());
     QPointer<PublicacaoTela> eu(this);
     VeltramondApp* app = tela_->app;

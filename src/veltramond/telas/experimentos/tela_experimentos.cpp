@@ -353,8 +353,14 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
 
     // Escape acts only while this screen is the one in view: a later screen
     // that binds nothing must not reach a screen that is gone or hidden.
+    // With the Options menu open, Escape closes the menu and nothing else.
     app->bind_escape([eu] {
-        if (eu && eu->app->_frame_atual == eu.data() && eu->isVisible()) eu->_voltar();
+        if (!eu || eu->app->_frame_atual != eu.data() || !eu->isVisible()) return;
+        if (eu->_overlay_opcoes) {
+            eu->_fechar_opcoes();
+            return;
+        }
+        eu->_voltar();
     });
     _log("__init__: FIM (thread principal liberada ao mainloop)");
 }

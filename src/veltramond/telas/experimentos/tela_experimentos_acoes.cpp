@@ -186,13 +186,12 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
     f.setPointSize(12);
     toast->setFont(f);
     toast->setStyleSheet(QStringLiteral("#toast{background:#1B3A1B;color:#81C784;border-radius:6px;padding:6px 10px;}"));
-    auto* lay = qobject_cast<QVBoxLayout*>(_area->layout());
-    if (lay != nullptr) {
-        QWidget* antes = _lista->isVisible() || !scroll->isVisible() ? static_cast<QWidget*>(_lista) : scroll;
-        const int i = lay->indexOf(antes);
-        if (i >= 0) lay->insertWidget(i, toast);
-        else lay->addWidget(toast);
-    }
+    // It floats over the top of the list: the cards stay where they are, so
+    // a click meant for one never lands on the next while the toast shows.
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toast->adjustSize();
+    toast->move(std::max(0, (_area->width() - toast->width()) / 2), 8);
+    toast->raise();
     toast->show();
     _rolar_topo();
     QPointer<QLabel> alvo = toast;
@@ -235,7 +234,7 @@ void TelaExperimentos::_exportar_todos()
     const auto r = ex::exportar_todos(itens, caminho_de(pasta),
                                       [](const json& e, const fs::path& p) { ger::exportar(e, p); });
     QString msg = tq("experimentos.exportar_todos_ok", {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
-    if (r.falhas > 0) msg += QStringLiteral("\n") + tq("experimentos.exportar_todos_falhas", {{"n", std::to_string(r.falhas)}});
+    if (r.falhas > 0) msg += QStringLiteral("\n") + tq(r.falhas == 1 ? "experimentos.exportar_todos_falhas_singular" : "experimentos.exportar_todos_falhas", {{"n", std::to_string(r.falhas)}});
     _dlg_aviso(msg);
 }
 

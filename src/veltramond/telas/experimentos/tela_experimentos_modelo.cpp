@@ -493,7 +493,10 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
     if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
         const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
         spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
-                               no_mini ? "#2E7D32" : "gray35", no_mini ? "#1B5E20" : "gray25", "", com_exp(acoes.confirmar_mini)});
+                               no_mini ? "#2E7D32" : "gray35", no_mini ? "#1B5E20" : "gray25", "", com_exp(acoes.confirmar_mini),
+                               {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
+                                t("experimentos.confirmar_upload_mini"), t("experimentos.confirmar_remocao_mini"),
+                                t("experimentos.mini_aguarde")}});
     }
 
     bool expandido = false;

@@ -52,6 +52,9 @@ struct BotaoCard {
     std::string hover;
     std::string cor_texto;  // "" = the list's default
     std::function<void()> cb;
+    // Texts the button takes later in place (a confirming click, a wait):
+    // it is drawn wide enough for each of them from the start.
+    std::vector<std::string> outros_textos = {};
 };
 
 struct SpecCard {

@@ -158,9 +158,9 @@ void GaleriaInstrucoes::_construir() {
                            regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
                            regra_rotulo("gi_vazia", "gray45", fa, false, "padding:20px;") +
                            regra_botao("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
-                           regra_botao("gi_excluir_perm", "gray20", "#B71C1C", "gray50", br, fa) +
+                           regra_botao("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
                            regra_botao("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
-                           regra_botao("gi_excluir", "gray20", "#B71C1C", "gray50", br, fa));
+                           regra_botao("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));
@@ -373,7 +373,8 @@ void GaleriaInstrucoes::_importar() {
     const auto falhas = _copiar_para_atual(arquivos);
     _atualizar_lista();
     if (!falhas.empty()) {
-        QString msg = tq("galerias.importacao_textos_falhas", {{"n", static_cast<int>(falhas.size())}});
+        QString msg = tq(falhas.size() == 1 ? "galerias.importacao_textos_falhas_singular" : "galerias.importacao_textos_falhas",
+                          {{"n", static_cast<int>(falhas.size())}});
         for (const auto& [nome, motivo] : falhas)
             msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") + QString::fromStdString(motivo);
         utils::dialogo_erro(this, msg);

@@ -69,6 +69,16 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
     auto* dlg = new QProgressDialog(i18n::tq("galerias.importando"), i18n::tq("comum.cancelar"), 0,
                                     static_cast<int>(origens.size()), pai);
     dlg->setWindowTitle(i18n::tq("editor.importar_fig_titulo"));
+    dlg->setObjectName(QStringLiteral("progresso_importacao"));
+    // The program's dark look, as its other dialogs have.
+    dlg->setStyleSheet(QStringLiteral("QProgressDialog#progresso_importacao{background:#242424;}"
+                                      "QLabel{color:#D9D9D9;background:transparent;}"
+                                      "QProgressBar{background:#333333;border:1px solid #4D4D4D;border-radius:4px;"
+                                      "color:#D9D9D9;text-align:center;}"
+                                      "QProgressBar::chunk{background:#2B5EA7;border-radius:3px;}"
+                                      "QPushButton{background:#4D4D4D;color:#DCE4EE;border:none;border-radius:6px;"
+                                      "padding:6px 18px;}"
+                                      "QPushButton:hover{background:#333333;}"));
     dlg->setWindowModality(Qt::WindowModal);
     dlg->setMinimumDuration(0);
     dlg->setAutoClose(false);
@@ -104,7 +114,8 @@ QString texto_resumo(const ResumoImportacao& r) {
     QString msg = tq("galerias.importacao_resumo", {{"n", r.importadas}, {"total", r.total}});
     if (r.cancelada) msg += QStringLiteral("\n") + tq("galerias.importacao_cancelada");
     if (!r.falhas.empty()) {
-        msg += QStringLiteral("\n\n") + tq("galerias.importacao_falhas", {{"n", static_cast<int>(r.falhas.size())}});
+        msg += QStringLiteral("\n\n") + tq(r.falhas.size() == 1 ? "galerias.importacao_falhas_singular" : "galerias.importacao_falhas",
+                                                 {{"n", static_cast<int>(r.falhas.size())}});
         const std::size_t mostrar = std::min<std::size_t>(r.falhas.size(), 12);
         for (std::size_t i = 0; i < mostrar; ++i) {
             const auto& f = r.falhas[i];

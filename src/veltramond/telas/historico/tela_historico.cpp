@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include "dados/historico.h"
+#include "dados/sync_sessao.h"
 #include "sync/maquina.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
@@ -88,6 +90,20 @@ std::function<std::string(QWidget*, const std::string&)> TelaHistorico::salvar_a
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
         return dlg.selectedFiles().first().toStdString();
     };
+std::function<bool()> TelaHistorico::envio_ativo_fn = [] { return dados::sync_sessao::ativo_local(); };
+
+std::string TelaHistorico::_chave_lista_vazia() const
+{
+    if (!_instituicao().empty()) return "historico.nenhuma_sessao";
+    bool ativo = false;
+    try {
+        ativo = envio_ativo_fn && envio_ativo_fn();
+    } catch (...) {
+        ativo = false;
+    }
+    return ativo ? "historico.vazio_sem_instituicao" : "historico.vazio_envio_desligado";
+}
+
 std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::function<void()> f) {
     std::thread(std::move(f)).detach();
 };
@@ -174,8 +190,9 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
         _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, cores::qcor("gray55"), Qt::AlignLeft | Qt::AlignVCenter);
     int y = hh();
     if (_linhas->empty()) {
-        _texto(w / 2, hh() + 50, tq("historico.nenhuma_sessao"), _f_row, cores::qcor("gray45"), Qt::AlignCenter);
-        return hh() + 100;
+        const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
+        _texto(w / 2, hh() + 50, texto, _f_row, cores::qcor("gray45"), Qt::AlignCenter);
+        return hh() + 60 + static_cast<int>(texto.count(QLatin1Char('\n')) + 1) * QFontMetrics(_f_row).lineSpacing();
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
@@ -432,6 +449,7 @@ void TelaHistorico::_carregar()
 {
     _lbl_rodape->setText(tq("historico.carregando"));
     _tabela->limpar();
+    _tabela->_vazio = tq(_chave_lista_vazia());
     const int dias = h::dias_do_periodo(_var_periodo->get());
     const std::string inst = _instituicao();
     std::string mid;

@@ -65,6 +65,8 @@ public:
     std::function<void(const Registro&)> _ao_selecionar;
     std::function<void(const Registro&)> _ao_baixar;
     std::optional<std::vector<LinhaTabela>> _linhas;
+    // What an empty list says (why it is empty, where known).
+    QString _vazio;
     std::optional<int> _sel_idx;
     std::map<int, QGraphicsRectItem*> _rect_por_idx;
     std::map<int, QGraphicsItem*> _glifos;
@@ -114,6 +116,13 @@ public:
     static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
     static std::function<std::string(QWidget* pai, const std::string& titulo)> salvar_arquivo_fn;
     static std::function<void(std::function<void()>)> executar_fn;
+    // Whether this machine sends its session data to the cloud.
+    static std::function<bool()> envio_ativo_fn;
+
+    // What the empty list says on this machine: without an institution the
+    // list holds only this computer's sessions sent to the cloud, so an
+    // empty list says that, and whether sending is off.
+    std::string _chave_lista_vazia() const;
 
     VeltramondApp* app;
     int _sh = 0;

@@ -18,6 +18,7 @@
 #include "log_arquivo.h"
 #include "sync/cripto.h"
 #include "telas/cores.h"
+#include "telas/fila_avisos.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
 #include "telas/utils.h"
@@ -164,11 +165,15 @@ void _avisar_sem_k1(QWidget* app, const std::string& estado)
     g_avisou_sem_k1 = true;
     const char* chave = estado == "precisa_codigo" ? "login.sem_k1_precisa_codigo" : "login.sem_k1_precisa_criar";
     _log_arquivo("AVISO", "maquina sem K1 apos login (estado=" + estado + ")");
-    try {
-        utils::dialogo_info(app, tq(chave));
-    } catch (...) {
-        // The user is already on the next screen; a failed dialog stops nothing.
-    }
+    QPointer<QWidget> janela(app);
+    fila_avisos::enfileirar(app, [janela, chave]() -> QWidget* {
+        try {
+            if (janela) utils::dialogo_info(janela.data(), tq(chave));
+        } catch (...) {
+            // The user is already on the next screen; a failed dialog stops nothing.
+        }
+        return nullptr;
+    });
 }
 
 void _reiniciar_aviso_k1_para_testes() { g_avisou_sem_k1 = false; }
@@ -509,11 +514,13 @@ void TelaLogin::_resultado(bool ok, bool eh_resp)
     QWidget* janela = a->janela();
     a->navegar(destino);
     if (!chave.empty()) {
-        utils::after(janela, 400, [a, chave] { _avisar_senha_padrao(a, chave); });
+        utils::after(janela, 400, [a, chave] {
+            fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
+        });
     }
 }
 
-void TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std::string& chave)
+QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std::string& chave)
 {
     const auto md = medidas_aviso_padrao(a->sw(), a->sh());
     a->definir_no_topo(false);
@@ -562,6 +569,7 @@ void TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std::str
         pd->activateWindow();
         pd->setFocus(Qt::OtherFocusReason);
     });
+    return dlg;
 }
 
 }  // namespace veltramond::telas

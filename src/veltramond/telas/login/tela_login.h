@@ -106,8 +106,9 @@ public:
     void _toggle_ajuda();
     void _confirmar();
     void _resultado(bool ok, bool eh_resp = false);
-    // Works after the screen is gone: it uses only the main window.
-    static void _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");
+    // Works after the screen is gone: it uses only the main window. Returns
+    // the notice, shown.
+    static QWidget* _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");
 
     // Recovery (professor only).
     void _abrir_recuperacao();

@@ -43,6 +43,9 @@ struct MedidasDialogo {
     int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h, topo;
 };
 MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min);
+// Width of the entry for a recovery code (39 characters: eight groups of four
+// and their dashes) in a font of `px` pixels, within the dialog's width.
+int largura_entrada_codigo(const MedidasDialogo& d, int px);
 
 class CardSeguranca : public QObject {
     Q_OBJECT

@@ -147,7 +147,7 @@ void CardSeguranca::_cripto_inserir_codigo()
     const int quebra = d.dlg_w - 50;
     top->texto(tq("cripto.inserir_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
     top->texto(tq("cripto.inserir_label"), d.font_label - 1, "gray60", false, quebra, 0, 10);
-    QLineEdit* entry = top->entrada(d.font_label, d.entry_w, d.btn_h, false, 8);
+    QLineEdit* entry = top->entrada(d.font_label, largura_entrada_codigo(d, d.font_label), d.btn_h, false, 8);
     entry->setObjectName(QStringLiteral("entry"));
     QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 6);
     lbl_msg->setObjectName(QStringLiteral("lbl_msg"));

@@ -1,0 +1,23 @@
+#pragma once
+// Notices that start-up and login raise on their own (a factory password, a
+// machine without its key, the one-time cloud-data notice) come one at a
+// time: each opens only after the one before it has closed, so the notice on
+// top is always the one that takes the clicks.
+
+#include <functional>
+
+class QWidget;
+
+namespace veltramond::telas::fila_avisos {
+
+// Adds a notice to the queue of `janela`'s top-level window. `abrir` shows it
+// and returns the dialog; the next notice waits until that dialog is hidden
+// or destroyed. `abrir` may also return nullptr: it had nothing to show, or
+// ran its own modal loop and is done. Notices open from the event loop, never
+// inside this call.
+void enfileirar(QWidget* janela, std::function<QWidget*()> abrir);
+
+// Notices waiting plus the one showing (tests, diagnostics).
+int pendentes(QWidget* janela);
+
+}  // namespace veltramond::telas::fila_avisos

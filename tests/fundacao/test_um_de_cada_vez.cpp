@@ -1,0 +1,164 @@
+// Notices raised on their own come one at a time, each owned by the window
+// that raised it; Escape in an open drop-down list closes only the list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QShortcut>
+#include <QTimer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "telas/fila_avisos.h"
+#include "telas/utils.h"
+
+namespace fila = veltramond::telas::fila_avisos;
+namespace utils = veltramond::telas::utils;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 3s)
+{
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!ok()) {
+        if (std::chrono::steady_clock::now() > fim) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A notice as the program builds them: a dialog owned by the main window.
+QDialog* aviso(QWidget* janela, const char* nome)
+{
+    auto* d = new QDialog(janela);
+    d->setObjectName(QString::fromLatin1(nome));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->resize(200, 100);
+    d->show();
+    return d;
+}
+
+QDialog* visivel(QWidget* janela, const char* nome)
+{
+    auto* d = janela->findChild<QDialog*>(QString::fromLatin1(nome));
+    return d && d->isVisible() ? d : nullptr;
+}
+
+}  // namespace
+
+TEST(FilaAvisos, TresAvisosAbremUmDeCadaVezNaOrdemEDonosDaJanela)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    int abertos = 0;
+    for (const char* nome : {"senha_fabrica", "sem_chave", "nuvem"})
+        fila::enfileirar(&janela, [&janela, &abertos, nome]() -> QWidget* {
+            ++abertos;
+            return aviso(&janela, nome);
+        });
+    EXPECT_EQ(abertos, 0) << "a notice opened inside the call that queued it";
+    EXPECT_EQ(fila::pendentes(&janela), 3);
+
+    // Each one alone on screen; closing it (hidden, then deleted) brings the next.
+    for (const char* nome : {"senha_fabrica", "sem_chave", "nuvem"}) {
+        ASSERT_TRUE(esperar([&] { return visivel(&janela, nome) != nullptr; })) << nome;
+        QApplication::processEvents();
+        int na_tela = 0;
+        for (auto* d : janela.findChildren<QDialog*>()) na_tela += d->isVisible();
+        EXPECT_EQ(na_tela, 1) << nome << ": more than one notice at once";
+        QDialog* d = visivel(&janela, nome);
+        ASSERT_NE(d->windowHandle(), nullptr);
+        EXPECT_EQ(d->windowHandle()->transientParent(), janela.windowHandle()) << nome << " is not owned by the window";
+        d->close();
+    }
+    EXPECT_TRUE(esperar([&] { return fila::pendentes(&janela) == 0; }));
+    EXPECT_EQ(abertos, 3);
+}
+
+TEST(FilaAvisos, AvisoQueNadaMostraOuFalhaNaoSeguraOsSeguintes)
+{
+    QWidget janela;
+    janela.show();
+    fila::enfileirar(&janela, []() -> QWidget* { return nullptr; });
+    fila::enfileirar(&janela, []() -> QWidget* { throw std::runtime_error("falhou"); });
+    // A notice that ran its own modal loop returns when it is already closed.
+    fila::enfileirar(&janela, [&janela]() -> QWidget* {
+        QDialog d(&janela);
+        QTimer::singleShot(0, &d, [&d] { d.accept(); });
+        d.exec();
+        return nullptr;
+    });
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "ultimo"); });
+    EXPECT_TRUE(esperar([&] { return visivel(&janela, "ultimo") != nullptr; }));
+    // Only hidden (a dialog closed without being deleted) also frees the queue.
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "depois"); });
+    QDialog* ultimo = visivel(&janela, "ultimo");
+    ultimo->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents();
+    EXPECT_EQ(visivel(&janela, "depois"), nullptr);
+    ultimo->hide();
+    EXPECT_TRUE(esperar([&] { return visivel(&janela, "depois") != nullptr; }));
+    // The hidden one dying later does not let a third one in beside "depois".
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "terceiro"); });
+    delete ultimo;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(visivel(&janela, "terceiro"), nullptr);
+    visivel(&janela, "depois")->close();
+    EXPECT_TRUE(esperar([&] { return visivel(&janela, "terceiro") != nullptr; }));
+    visivel(&janela, "terceiro")->close();
+}
+
+TEST(Dialogos, DialogoModalEhDonoDaJanelaQueOAbriu)
+{
+    QWidget janela;
+    janela.show();
+    auto* filho = new QWidget(&janela);
+    std::string r;
+    QDialog* d = utils::_construir_dialogo(filho, QStringLiteral("Download concluído"), QStringLiteral("i"),
+                                           QStringLiteral("#64B5F6"), {}, &r);
+    d->show();
+    ASSERT_NE(d->windowHandle(), nullptr);
+    EXPECT_EQ(d->windowHandle()->transientParent(), janela.windowHandle());
+    EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    delete d;
+}
+
+TEST(EscapeDoPopup, EscapeNumaListaAbertaFechaSoALista)
+{
+    utils::popups_levam_escape();
+    QWidget janela;
+    auto* v = new QVBoxLayout(&janela);
+    auto* combo = new QComboBox(&janela);
+    combo->addItems({QStringLiteral("7 dias"), QStringLiteral("30 dias"), QStringLiteral("Tudo")});
+    v->addWidget(combo);
+    int saidas = 0;
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &janela);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, &janela, [&saidas] { ++saidas; });
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+    combo->showPopup();
+    ASSERT_TRUE(esperar([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget()->focusWidget() ? QApplication::activePopupWidget()->focusWidget()
+                                                                     : QApplication::activePopupWidget(),
+                    Qt::Key_Escape);
+    EXPECT_TRUE(esperar([] { return QApplication::activePopupWidget() == nullptr; })) << "the list stayed open";
+    EXPECT_EQ(saidas, 0) << "Escape in the list also reached the window";
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    // With no list open, Escape is the window's again.
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    EXPECT_EQ(saidas, 1);
+}
