@@ -210,7 +210,7 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
     backend.falhar("/rest/v1/rpc/criar_mini_pesquisa", Falha::erro_http, 503);
     r = mini::criar_pesquisa({"7", "N", "x", "", "abcd"});
     EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
-    EXPECT_NE(r.mensagem.find("503"), std::string::npos) << r.mensagem;
+    EXPECT_EQ(r.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor));
 }
 
 TEST_F(Acoes, PortaoDeSenha)
@@ -234,7 +234,7 @@ TEST_F(Acoes, PortaoDeSenha)
     falso.falhar("/api/", Falha::erro_http, 401, 1);
     const auto v = mini::verificar_senha(id, "x");
     EXPECT_EQ(v.estado, E::falha);
-    EXPECT_NE(v.mensagem.find("401"), std::string::npos);
+    EXPECT_EQ(v.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado));
 }
 
 TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
@@ -291,8 +291,19 @@ TEST_F(Acoes, ChavePrivadaSoDeUmEnvelopeK1)
     r = mini::_obter_priv_zk("s", chave);
     EXPECT_FALSE(r.first);
     EXPECT_FALSE(r.second);
-    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = "A"; });
-    EXPECT_THROW(mini::_obter_priv_zk("s", chave), mini::ErroMini);
+    // A key that is not base64 is a damaged answer, raised to the caller: never
+    // taken for a study without a key.
+    for (const std::string ruim : {"A", "!!!!", "####", "YWJj!", "YW Jj", "YWJj\n", "===="}) {
+        falso.alterar(id, [ruim](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = ruim; });
+        try {
+            mini::_obter_priv_zk("s", chave);
+            ADD_FAILURE() << "aceita: " << ruim;
+        } catch (const mini::ErroMini& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::resposta_invalida))
+                << ruim;
+        }
+    }
 }
 
 TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)

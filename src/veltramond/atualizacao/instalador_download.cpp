@@ -77,7 +77,7 @@ private:
     std::string nome_;
 };
 
-std::string base_downloads()
+[[maybe_unused]] std::string base_downloads()
 {
     std::string base;
     {
@@ -288,6 +288,20 @@ struct Download {
     void _run()
     {
         try {
+#ifndef _WIN32
+            // An image is only ever put in place with a valid signature of the
+            // publisher's key: without a key, nothing is worth downloading.
+            if (const auto problema = problema_chave_publica()) {
+                log("download recusado \u2014 " + *problema);
+                if (cb_erro) cb_erro(*problema);
+                return;
+            }
+#endif
+            if (urls.empty()) {
+                log("download recusado \u2014 nenhum endereco para esta plataforma");
+                if (cb_erro) cb_erro("nenhum endereco de download");
+                return;
+            }
             const std::string nome = destino.string();
             std::optional<Reserva> reserva;
             {
@@ -338,11 +352,18 @@ void _definir_base_downloads_para_testes(const std::string& base)
 std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
                                                               const std::string& url_download)
 {
-    const std::string base = base_downloads();
     std::vector<std::string> urls;
+#ifdef _WIN32
+    const std::string base = base_downloads();
     for (const std::string& u : {url_download, base + "Instalador_Veltramond_v" + versao + ".exe",
                                  base + "Veltramond_latest_windows.exe"})
         if (!u.empty()) urls.push_back(u);
+#else
+    // Here an update is the application image at the given address (its
+    // signature is fetched beside it); the Windows installers are of no use.
+    (void)versao;
+    if (!url_download.empty()) urls.push_back(url_download);
+#endif
 
     std::string nome = url_download.substr(url_download.rfind('/') == std::string::npos ? 0
                                                                                          : url_download.rfind('/') + 1);

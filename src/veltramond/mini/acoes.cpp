@@ -184,8 +184,16 @@ std::pair<std::optional<std::string>, std::optional<std::string>> _obter_priv_zk
         throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada", {{"url", "chave-zk"}, {"snippet", r.dump().substr(0, 200)}}));
     const std::string enc = campo_texto(r, "priv_zk_enc");
     if (enc.empty()) return {std::nullopt, std::nullopt};
-    const std::optional<std::string> bytes = cripto::de_base64(enc);
-    if (!bytes) throw ErroMini(TipoErro::outro, "priv_zk_enc: base64 invalido");
+    // Only the standard alphabet and its padding: a key with anything else in
+    // it is a damaged answer, not a study without a key.
+    const bool so_alfabeto = std::all_of(enc.begin(), enc.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+               c == '=';
+    });
+    const std::optional<std::string> bytes = so_alfabeto ? cripto::de_base64(enc) : std::nullopt;
+    if (!bytes || bytes->empty())
+        throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+                       "priv_zk_enc: base64 invalido");
     // A key the Mini holds outside its K1 container is not used: it would
     // mean the private key travelled in clear.
     if (!cripto::eh_cifrado(*bytes)) return {std::nullopt, std::nullopt};
