@@ -213,6 +213,48 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
     EXPECT_EQ(r.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor));
 }
 
+// The Mini out of reach half-way through a creation: the result names the
+// study and the step left undone; finishing runs only what is missing, and
+// removal takes the study away whole.
+TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
+{
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    std::string criado;
+    std::string falha_em = "inicializar";
+    backend.rpc("criar_mini_pesquisa", [this, &criado, &falha_em](const Json& c) {
+        criado = falso.criar("7", c["p_slug"].get<std::string>(), "N");
+        falso.falhar("/api/pesquisas/" + criado + "/" + falha_em, Falha::erro_http, 503, 1);
+        return Json{{"id", criado}, {"chave_painel", falso.pesquisa(criado).chave_painel}};
+    });
+    using E = mini::ResultadoCriacao::Estado;
+    const mini::NovaPesquisa nova{"7", "N", "nova", "", "abcd"};
+    auto r = mini::criar_pesquisa(nova);
+    ASSERT_EQ(r.estado, E::incompleta);
+    EXPECT_EQ(r.pesquisa_id, criado);
+    EXPECT_EQ(r.etapa, "mini.etapa_inicializar");
+    EXPECT_NE(r.mensagem.find(t("mini.etapa_inicializar")), std::string::npos) << r.mensagem;
+    EXPECT_EQ(falso.pesquisa(criado).senha, "abcd");
+    EXPECT_FALSE(falso.pesquisa(criado).inicializada);
+
+    falso.limpar_pedidos();
+    r = mini::concluir_criacao(nova, r);
+    EXPECT_EQ(r.estado, E::criada) << r.mensagem;
+    EXPECT_TRUE(falso.pesquisa(criado).inicializada);
+    EXPECT_FALSE(falso.pesquisa(criado).priv_zk_enc.empty());
+    EXPECT_EQ(falso.contar("POST", "/api/pesquisas/" + criado + "/definir-senha"), 0u) << "a step done is not redone";
+
+    // Left at its first step, the study can be removed whole.
+    falha_em = "definir-senha";
+    r = mini::criar_pesquisa({"7", "M", "outra", "", "abcd"});
+    ASSERT_EQ(r.estado, E::incompleta);
+    EXPECT_EQ(r.etapa, "mini.etapa_senha");
+    const std::string segundo = r.pesquisa_id;
+    ASSERT_TRUE(falso.existe(segundo));
+    EXPECT_EQ(mini::excluir_pesquisa(segundo, "outra", r.chave_painel), std::nullopt);
+    EXPECT_FALSE(falso.existe(segundo));
+    for (const auto& linha : backend.linhas("mini_pesquisas")) EXPECT_NE(linha.value("id", Json()), Json(segundo));
+}
+
 TEST_F(Acoes, PortaoDeSenha)
 {
     const std::string id = falso.criar("7", "s", "S", " com espacos ");

@@ -133,7 +133,12 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
     const fs::path arquivo = fs::path(destino).concat(SUFIXO_ASSINATURA);
     std::error_code ec;
     fs::remove(arquivo, ec);
-    std::string url = url_imagem + SUFIXO_ASSINATURA;
+    // Beside the image: the suffix goes on the path, before any query (a
+    // signed download link keeps its query for the signature too).
+    const auto fim_caminho = url_imagem.find_first_of("?#");
+    std::string url = fim_caminho == std::string::npos
+                          ? url_imagem + SUFIXO_ASSINATURA
+                          : url_imagem.substr(0, fim_caminho) + SUFIXO_ASSINATURA + url_imagem.substr(fim_caminho);
     for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
         if (!comeca_https(url)) break;
         std::string corpo;
@@ -167,7 +172,7 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
         fs::remove(arquivo, ec);
         break;
     }
-    log("assinatura da imagem indisponivel: " + url_imagem + SUFIXO_ASSINATURA);
+    log("assinatura da imagem indisponivel: " + url);
 }
 #endif
 

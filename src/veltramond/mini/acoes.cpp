@@ -111,12 +111,33 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
         res.mensagem = t("mini.criada_sem_id");
         return res;
     }
-    std::string etapa = "mini.etapa_senha";
+    ResultadoCriacao parcial;
+    parcial.pesquisa_id = id;
+    parcial.chave_painel = chave_painel;
+    parcial.etapa = "mini.etapa_senha";
+    return concluir_criacao(nova, parcial);
+}
+
+ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriacao& anterior)
+{
+    ResultadoCriacao res;
+    const std::string& id = anterior.pesquisa_id;
+    const std::string& chave_painel = anterior.chave_painel;
+    res.pesquisa_id = id;
+    res.chave_painel = chave_painel;
+    // Steps in order; a resumed creation starts at the one left undone.
+    const std::string etapas[] = {"mini.etapa_senha", "mini.etapa_inicializar", "mini.etapa_chave"};
+    std::size_t inicio = 0;
+    while (inicio < 3 && etapas[inicio] != anterior.etapa) ++inicio;
+    if (inicio == 3) inicio = 0;
+    std::string etapa = etapas[inicio];
     try {
-        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, "sem chave_painel");
-        _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
+        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+                                                 "sem chave_painel");
+        if (inicio <= 0)
+            _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
         etapa = "mini.etapa_inicializar";
-        _mini_post_form(caminho_api(id, "inicializar"), "", {{"senha", nova.senha}});
+        if (inicio <= 1) _mini_post_form(caminho_api(id, "inicializar"), "", {{"senha", nova.senha}});
         etapa = "mini.etapa_chave";
         if (!cripto::k1_disponivel()) {
             res.estado = ResultadoCriacao::Estado::criada;
@@ -129,13 +150,15 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
         // K1 may have become unreadable since the check: the private key
         // never leaves this machine outside its container.
         if (!cripto::eh_cifrado(envelope) || envelope.size() != 32 + 33)
-            throw ErroMini(TipoErro::outro, "chave privada nao ficou no envelope K1");
+            throw ErroMini(TipoErro::outro, t("mini.chave_estudo_sem_envelope"), 0, "chave privada nao ficou no envelope K1");
         _mini_post_form(caminho_painel(nova.slug, "chave-zk"), chave_painel,
                         {{"pub_zk", cripto::base64(pub)}, {"priv_zk_enc", cripto::base64(envelope)}});
         res.estado = ResultadoCriacao::Estado::criada;
     } catch (const std::exception& e) {
-        avisar(e.what());
+        const auto* em = dynamic_cast<const ErroMini*>(&e);
+        avisar(em && !em->detalhe().empty() ? em->detalhe() : e.what());
         res.estado = ResultadoCriacao::Estado::incompleta;
+        res.etapa = etapa;
         res.mensagem = t("mini.criada_incompleta", {{"etapa", t(etapa)}, {"detalhe", _msg_erro_amigavel(e)}});
     }
     return res;
