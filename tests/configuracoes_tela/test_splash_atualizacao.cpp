@@ -206,7 +206,7 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
 // the notice and downloads nothing, every time the version is offered.
 TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
 {
-    for (const std::string chave : {std::string(), std::string("curta")}) {
+    for (const std::string& chave : {std::string(), std::string("curta")}) {
         std::ofstream(ini_, std::ios::binary | std::ios::trunc)
             << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
             << (chave.empty() ? std::string() : "chave_publica_atualizacao = " + chave + "\n");
