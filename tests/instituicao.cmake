@@ -10,10 +10,12 @@ vt_teste(testes_instituicao
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_cripto.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_cripto_zk.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_http.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_url_falhas.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_k1.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_matricula.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_maquina.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_verificar.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_provisionamento.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/instituicao/test_responsavel.cpp
-  LIBS vt_instituicao vt_backend_falso)
+  LIBS vt_instituicao vt_backend_falso cpp-httplib)
+target_include_directories(testes_instituicao SYSTEM PRIVATE ${HTTPLIB_INCLUDE_DIR})

@@ -8,7 +8,8 @@ target_link_libraries(vt_mini_falso PUBLIC vt_backend_falso vt_comum nlohmann_js
 
 vt_teste(testes_mini_cliente
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_cliente.cpp
-  LIBS vt_mini vt_mini_falso)
+  LIBS vt_mini vt_mini_falso cpp-httplib)
+target_include_directories(testes_mini_cliente SYSTEM PRIVATE ${HTTPLIB_INCLUDE_DIR})
 
 vt_teste(testes_mini_nucleo
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mini/test_nucleo.cpp

@@ -2,6 +2,7 @@
 # HTTP layer of every hosted-service call, and the Responsible Professor's record.
 add_library(vt_instituicao STATIC
   ${VT_SRC}/sync/http.cpp
+  ${VT_SRC}/sync/url.cpp
   ${VT_SRC}/sync/cripto.cpp
   ${VT_SRC}/sync/cripto_k1.cpp
   ${VT_SRC}/sync/cripto_matricula.cpp

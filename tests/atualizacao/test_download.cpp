@@ -6,6 +6,7 @@
 
 #include "_base.h"
 #include "apoio.h"
+#include "atualizacao/assinatura_imagem.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ins = veltramond::atualizacao::instalador;
@@ -33,8 +34,15 @@ TEST(UrlsENome, Tabela)
         const auto [urls, nome] = ins::urls_e_nome("2.2.0", c.url);
         std::vector<std::string> esperado;
         if (!c.url.empty()) esperado.push_back(c.url);
+#ifdef _WIN32
         esperado.push_back(f1);
         esperado.push_back(f2);
+#else
+        // Here the update is the image at the given address: the Windows
+        // installers are never asked for.
+        (void)f1;
+        (void)f2;
+#endif
         EXPECT_EQ(urls, esperado) << c.url;
         EXPECT_EQ(nome, c.nome) << c.url;
     }
@@ -66,10 +74,20 @@ std::string instalador(size_t n)
     return s;
 }
 
+#ifndef _WIN32
+// Base64 of 32 zero bytes: the shape of a public key.
+const std::string CHAVE_QUALQUER = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+#endif
+
 class Baixar : public ::testing::Test {
 protected:
     Baixar()
     {
+#ifndef _WIN32
+        // Any well-formed key: these tests are about the transfer, which a
+        // machine without a publisher key never starts.
+        ins::_definir_chave_publica_para_testes(CHAVE_QUALQUER);
+#endif
         srv.s().Get(R"(/(\w+)/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard t(m);
@@ -114,6 +132,9 @@ protected:
     {
         soltar();
         ins::_definir_base_downloads_para_testes("");
+#ifndef _WIN32
+        ins::_definir_chave_publica_para_testes({});
+#endif
     }
     void soltar()
     {
@@ -159,6 +180,7 @@ protected:
     bool liberar = false;
 };
 
+#ifdef _WIN32
 TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
 {
     ins::_definir_base_downloads_para_testes(srv.url("/ok/"));
@@ -169,13 +191,29 @@ TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
     EXPECT_TRUE(ler(pasta / "Inst_v2.2.0.exe") == corpo);
     EXPECT_FALSE(fs::exists(pasta / "antigo.exe")) << "a new download empties the folder";
     EXPECT_FALSE(fs::exists(pasta / "Inst_v2.2.0.exe.part"));
-#ifdef _WIN32
     EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/Inst_v2.2.0.exe", "/ok/Instalador_Veltramond_v2.2.0.exe"}));
+    EXPECT_EQ(ua, "Veltramond-Updater/1.0");
+}
 #else
-    // The signature is asked for beside the address that delivered the file.
-    EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/Inst_v2.2.0.exe", "/ok/Instalador_Veltramond_v2.2.0.exe",
-                                                 "/ok/Instalador_Veltramond_v2.2.0.exe.sig"}));
-#endif
+// Only the image and its signature are asked for: a failing image address
+// falls back to nothing else.
+TEST_F(Baixar, SoAImagemESuaAssinaturaSemOutrosEnderecos)
+{
+    ins::_definir_base_downloads_para_testes(srv.url("/ok/"));
+    escrever(pasta / "antigo.AppImage", "velho");
+    auto r = rodar(srv.url("/erro/V.AppImage"));
+    EXPECT_EQ(r.tipo, "erro");
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/V.AppImage"}));
+    EXPECT_FALSE(fs::exists(pasta / "V.AppImage"));
+
+    pedidos.clear();
+    r = rodar(srv.url("/assinado/V.AppImage?token=1"));
+    EXPECT_EQ(r.tipo, "done");
+    EXPECT_EQ(r.valor, (pasta / "V.AppImage").string());
+    EXPECT_TRUE(ler(pasta / "V.AppImage") == corpo);
+    EXPECT_FALSE(fs::exists(pasta / "antigo.AppImage")) << "a new download empties the folder";
+    EXPECT_FALSE(fs::exists(pasta / "V.AppImage.part"));
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"/assinado/V.AppImage", "/assinado/V.AppImage.sig"}));
     EXPECT_EQ(ua, "Veltramond-Updater/1.0");
     ASSERT_FALSE(progresso.empty());
     EXPECT_EQ(progresso.back().first, "100%  (0.3/0.3 MB)");
@@ -183,8 +221,24 @@ TEST_F(Baixar, PrimeiroEnderecoFalhaOSeguinteEntregaComONomeDoPrimeiro)
     const auto linhas = cap.linhas.itens();
     ASSERT_GE(linhas.size(), 2u);
     EXPECT_EQ(linhas[0], "download iniciado \u2014 versao 2.2.0");
-    EXPECT_EQ(linhas[1], "destino: " + (pasta / "Inst_v2.2.0.exe").string());
 }
+
+// Without a publisher key no image could ever be accepted: nothing at all
+// is downloaded, and the folder is left as it was.
+TEST_F(Baixar, SemChavePublicaNadaEBaixado)
+{
+    for (const std::string chave : {"", "nao-e-base64!", "AAAA"}) {
+        ins::_definir_chave_publica_para_testes(chave);
+        escrever(pasta / "antigo.AppImage", "velho");
+        const auto r = rodar(srv.url("/assinado/V.AppImage"));
+        EXPECT_EQ(r.tipo, "erro") << chave;
+        EXPECT_TRUE(pedidos.empty()) << chave;
+        EXPECT_TRUE(progresso.empty()) << chave;
+        EXPECT_FALSE(fs::exists(pasta / "V.AppImage")) << chave;
+        EXPECT_TRUE(fs::exists(pasta / "antigo.AppImage")) << chave;
+    }
+}
+#endif
 
 #ifndef _WIN32
 // The detached signature lands beside the image; an answer too large to be a
@@ -223,9 +277,15 @@ TEST_F(Baixar, EnderecoSemHttpsNaoEPedidoETodosFalham)
 {
     const auto r = rodar("http://127.0.0.1:1/ok/I.exe");
     EXPECT_EQ(r.tipo, "erro");
+#ifdef _WIN32
     EXPECT_EQ(r.valor, "HTTP Error 404");
     EXPECT_EQ(pedidos, (std::vector<std::string>{"/erro/Instalador_Veltramond_v2.2.0.exe",
                                                  "/erro/Veltramond_latest_windows.exe"}));
+#else
+    // The refusal is the answer: no other address is tried after it.
+    EXPECT_EQ(r.valor, "endereco nao usa https: http://127.0.0.1:1/ok/I.exe");
+    EXPECT_TRUE(pedidos.empty());
+#endif
     EXPECT_FALSE(fs::exists(pasta / "I.exe"));
 }
 

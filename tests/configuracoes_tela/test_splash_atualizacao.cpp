@@ -202,6 +202,25 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
     EXPECT_EQ(baixados_, 0);
 }
 
+// With no usable publisher key no image could be accepted: the splash gives
+// the notice and downloads nothing, every time the version is offered.
+TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
+{
+    for (const std::string& chave : {std::string(), std::string("curta")}) {
+        std::ofstream(ini_, std::ios::binary | std::ios::trunc)
+            << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
+            << (chave.empty() ? std::string() : "chave_publica_atualizacao = " + chave + "\n");
+        log_.clear();
+        splash_->_on_resultado_update(info_);
+        EXPECT_FALSE(splash_->_auto_em_andamento) << chave;
+        EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+        EXPECT_TRUE(no_log("chave publica")) << todo_o_log();
+        EXPECT_FALSE(no_log("liberado, baixando")) << todo_o_log();
+    }
+    EXPECT_EQ(baixados_, 0);
+    EXPECT_EQ(cs::obter("update_auto_tentativas"), nullptr);
+}
+
 TEST_F(SplashAuto, PararDevolveOArranque)
 {
     // A site that never sends a byte: the stop button ends the wait.

@@ -210,7 +210,49 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
     backend.falhar("/rest/v1/rpc/criar_mini_pesquisa", Falha::erro_http, 503);
     r = mini::criar_pesquisa({"7", "N", "x", "", "abcd"});
     EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
-    EXPECT_NE(r.mensagem.find("503"), std::string::npos) << r.mensagem;
+    EXPECT_EQ(r.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor));
+}
+
+// The Mini out of reach half-way through a creation: the result names the
+// study and the step left undone; finishing runs only what is missing, and
+// removal takes the study away whole.
+TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
+{
+    ASSERT_TRUE(cr::salvar_k1(k1));
+    std::string criado;
+    std::string falha_em = "inicializar";
+    backend.rpc("criar_mini_pesquisa", [this, &criado, &falha_em](const Json& c) {
+        criado = falso.criar("7", c["p_slug"].get<std::string>(), "N");
+        falso.falhar("/api/pesquisas/" + criado + "/" + falha_em, Falha::erro_http, 503, 1);
+        return Json{{"id", criado}, {"chave_painel", falso.pesquisa(criado).chave_painel}};
+    });
+    using E = mini::ResultadoCriacao::Estado;
+    const mini::NovaPesquisa nova{"7", "N", "nova", "", "abcd"};
+    auto r = mini::criar_pesquisa(nova);
+    ASSERT_EQ(r.estado, E::incompleta);
+    EXPECT_EQ(r.pesquisa_id, criado);
+    EXPECT_EQ(r.etapa, "mini.etapa_inicializar");
+    EXPECT_NE(r.mensagem.find(t("mini.etapa_inicializar")), std::string::npos) << r.mensagem;
+    EXPECT_EQ(falso.pesquisa(criado).senha, "abcd");
+    EXPECT_FALSE(falso.pesquisa(criado).inicializada);
+
+    falso.limpar_pedidos();
+    r = mini::concluir_criacao(nova, r);
+    EXPECT_EQ(r.estado, E::criada) << r.mensagem;
+    EXPECT_TRUE(falso.pesquisa(criado).inicializada);
+    EXPECT_FALSE(falso.pesquisa(criado).priv_zk_enc.empty());
+    EXPECT_EQ(falso.contar("POST", "/api/pesquisas/" + criado + "/definir-senha"), 0u) << "a step done is not redone";
+
+    // Left at its first step, the study can be removed whole.
+    falha_em = "definir-senha";
+    r = mini::criar_pesquisa({"7", "M", "outra", "", "abcd"});
+    ASSERT_EQ(r.estado, E::incompleta);
+    EXPECT_EQ(r.etapa, "mini.etapa_senha");
+    const std::string segundo = r.pesquisa_id;
+    ASSERT_TRUE(falso.existe(segundo));
+    EXPECT_EQ(mini::excluir_pesquisa(segundo, "outra", r.chave_painel), std::nullopt);
+    EXPECT_FALSE(falso.existe(segundo));
+    for (const auto& linha : backend.linhas("mini_pesquisas")) EXPECT_NE(linha.value("id", Json()), Json(segundo));
 }
 
 TEST_F(Acoes, PortaoDeSenha)
@@ -234,7 +276,7 @@ TEST_F(Acoes, PortaoDeSenha)
     falso.falhar("/api/", Falha::erro_http, 401, 1);
     const auto v = mini::verificar_senha(id, "x");
     EXPECT_EQ(v.estado, E::falha);
-    EXPECT_NE(v.mensagem.find("401"), std::string::npos);
+    EXPECT_EQ(v.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado));
 }
 
 TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
@@ -291,8 +333,19 @@ TEST_F(Acoes, ChavePrivadaSoDeUmEnvelopeK1)
     r = mini::_obter_priv_zk("s", chave);
     EXPECT_FALSE(r.first);
     EXPECT_FALSE(r.second);
-    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = "A"; });
-    EXPECT_THROW(mini::_obter_priv_zk("s", chave), mini::ErroMini);
+    // A key that is not base64 is a damaged answer, raised to the caller: never
+    // taken for a study without a key.
+    for (const std::string ruim : {"A", "!!!!", "####", "YWJj!", "YW Jj", "YWJj\n", "===="}) {
+        falso.alterar(id, [ruim](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = ruim; });
+        try {
+            mini::_obter_priv_zk("s", chave);
+            ADD_FAILURE() << "aceita: " << ruim;
+        } catch (const mini::ErroMini& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::resposta_invalida))
+                << ruim;
+        }
+    }
 }
 
 TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)

@@ -6,12 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 
 #include "instituicao/supabase_config.h"
 #include "mini/cliente.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
+#include "suporte/servidor_pausas.h"
 #include "sync/http.h"
 #include "telas/i18n.h"
 
@@ -36,6 +39,7 @@ protected:
     {
         mini::_definir_mini_url_para_testes(std::nullopt);
         sync::http::_limitar_timeout_para_testes(0);
+        sync::http::_escalar_timeout_para_testes(0);
     }
     vt_teste::BackendFalso backend;
     vt_teste::MiniFalso falso{backend};
@@ -184,6 +188,11 @@ TEST_F(Cliente, MensagemAmigavelPorStatus)
         EXPECT_EQ(e.tipo(), TipoErro::http);
         EXPECT_EQ(e.status(), status);
         EXPECT_EQ(mini::_msg_erro_amigavel(e, "ctx"), esperado) << status;
+        // What the failure itself says is its kind's translated text; the
+        // status line stays in the detail.
+        EXPECT_EQ(std::string(e.what()), sync::http::mensagem_falha(sync::http::falha(sync::http::Resposta{status})))
+            << status;
+        EXPECT_EQ(e.detalhe(), "HTTP " + std::to_string(status));
     }
 }
 
@@ -199,6 +208,8 @@ TEST_F(Cliente, SemConexaoETempoEsgotadoDaoAMesmaMensagem)
     const ErroMini recusado = erro_de([] { mini::_mini_get("x", ""); });
     EXPECT_EQ(recusado.tipo(), TipoErro::conexao);
     EXPECT_EQ(mini::_msg_erro_amigavel(recusado), t("mini.erro_conexao"));
+    EXPECT_EQ(std::string(recusado.what()), sync::http::mensagem_falha(sync::http::Falha::sem_conexao));
+    EXPECT_FALSE(recusado.detalhe().empty());
 
     mini::_definir_mini_url_para_testes(falso.url());
     sync::http::_limitar_timeout_para_testes(300);
@@ -206,6 +217,58 @@ TEST_F(Cliente, SemConexaoETempoEsgotadoDaoAMesmaMensagem)
     const ErroMini parado = erro_de([] { mini::_mini_get(mini::caminho_painel("s", "csvs"), ""); });
     EXPECT_EQ(parado.tipo(), TipoErro::tempo_esgotado);
     EXPECT_EQ(mini::_msg_erro_amigavel(parado), t("mini.erro_conexao"));
+}
+
+using Relogio = std::chrono::steady_clock;
+
+long long ms_desde(Relogio::time_point t0)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count();
+}
+
+// The helpers wait 10 s and the password check 8 s, for the answer and for
+// every gap between its pieces; the whole answer may take longer. One second
+// lasts 100 ms here.
+TEST_F(Cliente, TempoLimiteDezSegundosPorPausaOitoNaSenha)
+{
+    sync::http::_escalar_timeout_para_testes(100);
+    struct Caso {
+        const char* o_que;
+        std::vector<std::string> pedacos;
+        std::vector<int> pausas;
+        bool senha;
+        long long min_ms, max_ms;  // max_ms < 0: the call succeeds
+    };
+    const std::vector<Caso> casos = {
+        {"pausas de 7 s numa resposta de 14 s", {"[1", ",2", ",3]"}, {0, 700, 700}, false, 1400, -1},
+        {"parada depois dos primeiros bytes", {"[1", ",2]"}, {0, 3000}, false, 1000, 1400},
+        {"pausa de 12 s", {"[1", ",2", ",3]"}, {0, 100, 1200}, false, 1100, 1500},
+        {"senha respondida com 6 s", {"{\"ok\":", "true}"}, {0, 600}, true, 600, -1},
+        {"senha respondida com 10 s", {"{\"ok\":", "true}"}, {0, 1000}, true, 800, 1000},
+    };
+    for (const auto& c : casos) {
+        vt_teste::ServidorPausas s(c.pedacos, c.pausas);
+        mini::_definir_mini_url_para_testes(s.url());
+        const auto t0 = Relogio::now();
+        std::optional<ErroMini> falha;
+        try {
+            if (c.senha)
+                mini::_verificar_senha("p1", "x");
+            else
+                mini::_mini_get("lista", "");
+        } catch (const ErroMini& e) {
+            falha = e;
+        }
+        const auto ms = ms_desde(t0);
+        EXPECT_GE(ms, c.min_ms) << c.o_que;
+        if (c.max_ms < 0) {
+            EXPECT_FALSE(falha) << c.o_que << ": " << (falha ? falha->detalhe() : "");
+        } else {
+            ASSERT_TRUE(falha) << c.o_que;
+            EXPECT_EQ(falha->tipo(), TipoErro::tempo_esgotado) << c.o_que;
+            EXPECT_LT(ms, c.max_ms) << c.o_que;
+        }
+    }
 }
 
 TEST_F(Cliente, FalhaGenericaComESemContexto)

@@ -21,6 +21,13 @@ TEST(MiniNucleo, MedidasDaTelaPelaAltura)
               std::vector<int>({13, 19, 36, 120, 12, 11, 14, 12, 11, 70, 26, 21, 24, 150}));
 }
 
+TEST(MiniNucleo, TamanhoEmKbArredondadoParaCima)
+{
+    const std::vector<std::pair<long long, const char*>> casos = {
+        {0, "0 KB"}, {-5, "0 KB"}, {1, "1 KB"}, {600, "1 KB"}, {1024, "1 KB"}, {1025, "2 KB"}, {1048576, "1024 KB"}};
+    for (const auto& [bytes, texto] : casos) EXPECT_EQ(mini::tamanho_kb(bytes), texto) << bytes;
+}
+
 TEST(MiniNucleo, CorDoPulsoPorPasso)
 {
     const std::vector<std::pair<int, const char*>> casos = {{0, "#22c55e"},  {79, "#22c55e"}, {10, "#31cb69"},

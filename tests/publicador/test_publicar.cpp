@@ -28,6 +28,9 @@ namespace {
 
 const std::string K1(32, '\x2a');
 
+// What a person reads when the backend refuses a step: the kind's text, never a status line.
+std::string texto_recusado() { return veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado); }
+
 // Entries of a ZIP held in memory, by name, in order.
 std::vector<std::pair<std::string, std::string>> entradas(const std::string& bytes)
 {
@@ -198,6 +201,39 @@ TEST_F(Publicar, PrimeiraPublicacaoDiretaEReplublicacao)
     EXPECT_TRUE(log_contem("status=ativo_oculto atualizado"));
 }
 
+// Institution, experiment and file names with spaces, accents and URL syntax
+// publish straight to the backend and come back from it unchanged.
+TEST_F(Publicar, NomesComEspacosAcentosESinaisPublicamEVoltam)
+{
+    gravar(pasta / "Estímulo #1 ?%.png", "figura-c");
+    for (const std::string grupo : {"Universidade Exemplo", "Univ. São João/Campus #2", "50% ? & =", "%2F"}) {
+        back.confinar_ao_grupo(grupo);
+        Json exp = experimento();
+        exp["id"] = "exp " + grupo + " ?#";
+        exp["fases"][0]["estimulos"] = {(pasta / "Estímulo #1 ?%.png").string()};
+        const auto [ok, msg] = pub::publicar(exp, "aula", grupo);
+        ASSERT_TRUE(ok) << grupo << ": " << msg;
+        const std::string caminho = grupo + "/aula/" + exp["id"].get<std::string>() + ".vltmd";
+        const auto objeto = back.objeto(pub::_BUCKET, caminho);
+        ASSERT_TRUE(objeto) << caminho;
+        bool achou = false;
+        for (const auto& l : back.linhas(pub::_IDX_TABLE))
+            if (l["uuid"] == exp["id"] && l["grupo"] == grupo) {
+                achou = true;
+                EXPECT_EQ(l["storage_path"], caminho);
+            }
+        EXPECT_TRUE(achou) << grupo;
+        // Lab sync on another machine reads the same object back.
+        const auto plano = cripto::descriptografar_com(K1, *objeto);
+        ASSERT_TRUE(plano);
+        EXPECT_EQ(pub::baixar_vltmd(caminho, exp["id"].get<std::string>(), grupo), plano) << grupo;
+        bool tem_figura = false;
+        for (const auto& [nome, dados] : entradas(*plano))
+            tem_figura = tem_figura || (nome == "figuras/Estímulo #1 ?%.png" && dados == "figura-c");
+        EXPECT_TRUE(tem_figura) << grupo;
+    }
+}
+
 TEST_F(Publicar, StatusDeRepublicacao)
 {
     const std::pair<const char*, const char*> casos[] = {
@@ -237,7 +273,7 @@ TEST_F(Publicar, ConflitoReleALinhaAntesDeAtualizar)
     back.limpar_pedidos();
     std::tie(ok, msg) = pub::publicar(experimento(true), "aula", "G1");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", "HTTP 409"}}));
+    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", texto_recusado()}}));
     EXPECT_TRUE(log_contem("publicar ERRO no index (409 e status ilegivel)"));
     for (const auto& p : back.pedidos_em(rota)) EXPECT_NE(p.metodo, "PATCH");
     EXPECT_EQ(linha()["status"], "lixeira");
@@ -262,7 +298,7 @@ TEST_F(Publicar, MaquinaDesconhecidaOuGrupoAlheioRecusados)
     veltramond::sync::api::zerar();
     std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G2");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", "HTTP 403"}}));
+    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", texto_recusado()}}));
     EXPECT_TRUE(back.linhas(pub::_IDX_TABLE).empty());
     EXPECT_TRUE(back.objetos(pub::_BUCKET).empty());
 }
@@ -272,7 +308,7 @@ TEST_F(Publicar, FalhasDoCaminhoDireto)
     back.falhar("/storage/v1/object/", Falha::erro_http, 403);
     auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", "HTTP 403"}}));
+    EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", texto_recusado()}}));
     EXPECT_TRUE(back.linhas(pub::_IDX_TABLE).empty());
     back.restaurar();
     std::string rota = "/rest/v1/";
@@ -280,7 +316,7 @@ TEST_F(Publicar, FalhasDoCaminhoDireto)
     back.rota("POST", rota, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json({}, 400); });
     std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G1");
     EXPECT_FALSE(ok);
-    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", "HTTP 400"}}));
+    EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", texto_recusado()}}));
     EXPECT_TRUE(log_contem("publicar ERRO no index (HTTP 400): "));
     EXPECT_TRUE(back.objeto(pub::_BUCKET, "G1/aula/exp-1234-abcd.vltmd"));  // the object stays
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,57 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     ASSERT_TRUE(status_e("cripto.status_ok"));
     EXPECT_TRUE(c->_btn_cripto_janela->isEnabled());
     EXPECT_EQ(job_, 0u);
+}
+
+// The code's first step can be left: its own Cancel and Escape both ask
+// before closing, the question can be cancelled back to the same code, and
+// closing leaves no key anywhere.
+TEST_F(Cerimonia, PrimeiroPassoDoCodigoTemCancelarEEscape)
+{
+    auto* c = abrir({{"instituicao", "inst-e"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    c->_btn_cripto_gerar->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    QWidget* dlg = c->_dlg_confirmacao;
+    const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg, &esc);
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>(dlg, "lbl_codigo") != nullptr; }));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_codigo")->text(), rc);
+
+    auto* cancelar = achar<QPushButton>(dlg, "btn_cancelar");
+    ASSERT_TRUE(cancelar) << "the first step has its own Cancel";
+    cancelar->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
+    achar<QPushButton>(dlg, "btn_fechar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_confirmacao.isNull(); }));
+    EXPECT_FALSE(cr::carregar_k1());
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
+}
+
+// A machine that works alone has no institution key: the card says so and
+// offers nothing to create. Where the institution already has a key, a new
+// one is refused at once, before any password is asked for.
+TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
+{
+    auto* c = abrir(nlohmann::ordered_json::object());
+    ASSERT_TRUE(status_e("cripto.status_sem_instituicao"));
+    EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
+    delete host_.data();
+
+    ASSERT_TRUE(cr::criar_k1("inst-f"));
+    usar_maquina("f-nova");
+    c = abrir({{"instituicao", "inst-f"}});
+    ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
+    backend_.limpar_pedidos();
+    dialogos_.clear();
+    c->_btn_cripto_gerar->click();
+    ASSERT_FALSE(dialogos_.empty());
+    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
+    EXPECT_EQ(backend_.contar("/rest/v1/rpc/get_responsavel"), 0u);
+    EXPECT_TRUE(c->_dlg_confirmacao.isNull());
 }
 
 TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)

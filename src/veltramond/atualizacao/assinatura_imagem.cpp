@@ -103,6 +103,17 @@ void _definir_chave_publica_para_testes(const std::string& base64)
     g_chave_teste = base64;
 }
 
+std::optional<std::string> problema_chave_publica()
+{
+    const std::string b64 = chave_configurada();
+    if (b64.empty()) return std::string("nenhuma chave publica configurada (") + CHAVE_INI_ASSINATURA + ")";
+    const auto decodificada =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificada || decodificada.decoded.size() != static_cast<qsizetype>(TAMANHO_CHAVE))
+        return std::string("chave publica invalida (") + CHAVE_INI_ASSINATURA + ")";
+    return std::nullopt;
+}
+
 std::optional<std::string> verificar_assinatura_imagem(const fs::path& imagem)
 {
     try {

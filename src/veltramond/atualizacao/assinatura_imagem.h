@@ -15,6 +15,10 @@ namespace veltramond::atualizacao::instalador {
 inline constexpr const char* SUFIXO_ASSINATURA = ".sig";
 inline constexpr const char* CHAVE_INI_ASSINATURA = "chave_publica_atualizacao";
 
+// nullopt when a usable public key is configured; else the reason (for the
+// log). Without one no image is ever accepted, so none is downloaded either.
+std::optional<std::string> problema_chave_publica();
+
 // nullopt when `imagem` carries a valid signature of the configured key;
 // else the reason (for the log). Never throws.
 std::optional<std::string> verificar_assinatura_imagem(const std::filesystem::path& imagem);

@@ -77,7 +77,7 @@ private:
     std::string nome_;
 };
 
-std::string base_downloads()
+[[maybe_unused]] std::string base_downloads()
 {
     std::string base;
     {
@@ -133,7 +133,12 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
     const fs::path arquivo = fs::path(destino).concat(SUFIXO_ASSINATURA);
     std::error_code ec;
     fs::remove(arquivo, ec);
-    std::string url = url_imagem + SUFIXO_ASSINATURA;
+    // Beside the image: the suffix goes on the path, before any query (a
+    // signed download link keeps its query for the signature too).
+    const auto fim_caminho = url_imagem.find_first_of("?#");
+    std::string url = fim_caminho == std::string::npos
+                          ? url_imagem + SUFIXO_ASSINATURA
+                          : url_imagem.substr(0, fim_caminho) + SUFIXO_ASSINATURA + url_imagem.substr(fim_caminho);
     for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
         if (!comeca_https(url)) break;
         std::string corpo;
@@ -167,7 +172,7 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
         fs::remove(arquivo, ec);
         break;
     }
-    log("assinatura da imagem indisponivel: " + url_imagem + SUFIXO_ASSINATURA);
+    log("assinatura da imagem indisponivel: " + url);
 }
 #endif
 
@@ -288,6 +293,20 @@ struct Download {
     void _run()
     {
         try {
+#ifndef _WIN32
+            // An image is only ever put in place with a valid signature of the
+            // publisher's key: without a key, nothing is worth downloading.
+            if (const auto problema = problema_chave_publica()) {
+                log("download recusado \u2014 " + *problema);
+                if (cb_erro) cb_erro(*problema);
+                return;
+            }
+#endif
+            if (urls.empty()) {
+                log("download recusado \u2014 nenhum endereco para esta plataforma");
+                if (cb_erro) cb_erro("nenhum endereco de download");
+                return;
+            }
             const std::string nome = destino.string();
             std::optional<Reserva> reserva;
             {
@@ -338,11 +357,18 @@ void _definir_base_downloads_para_testes(const std::string& base)
 std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
                                                               const std::string& url_download)
 {
-    const std::string base = base_downloads();
     std::vector<std::string> urls;
+#ifdef _WIN32
+    const std::string base = base_downloads();
     for (const std::string& u : {url_download, base + "Instalador_Veltramond_v" + versao + ".exe",
                                  base + "Veltramond_latest_windows.exe"})
         if (!u.empty()) urls.push_back(u);
+#else
+    // Here an update is the application image at the given address (its
+    // signature is fetched beside it); the Windows installers are of no use.
+    (void)versao;
+    if (!url_download.empty()) urls.push_back(url_download);
+#endif
 
     std::string nome = url_download.substr(url_download.rfind('/') == std::string::npos ? 0
                                                                                          : url_download.rfind('/') + 1);

@@ -10,6 +10,7 @@
 #include "atualizacao/instalador.h"
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
+#include "sync/url.h"
 #include "versao.h"
 #include "dados/json_entrada.h"
 
@@ -201,8 +202,12 @@ std::string url_linux(const std::string& versao)
     } catch (...) {
     }
     if (site.empty()) site = SITE_RELEASES_PADRAO;
-    while (!site.empty() && site.back() == '/') site.pop_back();
-    return site + "/releases/download/v" + versao + "/Veltramond-v" + versao + "-x86_64.AppImage";
+    // The version comes from the server: it is data, encoded like any other.
+    return sync::http::Url(site)
+        .rota("releases/download")
+        .segmento("v" + versao)
+        .segmento("Veltramond-v" + versao + "-x86_64.AppImage")
+        .texto();
 }
 
 std::string _versao_em_uso() { return versao_em_uso(); }

@@ -352,43 +352,52 @@ std::string _hash_salvo(const std::string& perfil, const std::optional<std::stri
     return it != padrao.end() && !it->second.empty() ? _hash(it->second) : std::string();
 }
 
-bool verificar_senha(const std::string& perfil, const std::string& senha_digitada)
+ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& senha_digitada)
 {
     const auto inst = _instituicao_do_vinculo();
     const auto campus_id = _campus_id_do_vinculo();
     const std::string tentativa = _hash(senha_digitada);
+    auto de = [](bool igual) { return igual ? ConferenciaSenha::certa : ConferenciaSenha::errada; };
 
     if (tem(campus_id)) {
         if (const auto r = _verificar_supabase_senha_campus(*campus_id, perfil, tentativa)) {
             if (*r) _atualizar_campo_cache_senha(inst.value_or(std::string()), perfil, tentativa, campus_id);
-            return *r;
+            return de(*r);
         }
     }
     if (tem(inst)) {
         if (const auto r = _verificar_supabase_senha_inst(*inst, perfil, tentativa)) {
             if (*r) _atualizar_campo_cache_senha(*inst, perfil, tentativa);
-            return *r;
+            return de(*r);
         }
     }
     if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id)) {
         const std::string h = texto_de(*rec, "hash_" + perfil);
-        if (!h.empty()) return iguais(tentativa, h);
+        if (!h.empty()) return de(iguais(tentativa, h));
     }
     if (const auto arq = ler_legado()) {
         if (const auto valor = entrada_legada(*arq, perfil)) {
             const bool ok = confere_entrada(*valor, senha_digitada, tentativa);
             if (ok && !eh_pbkdf2(*valor) && !tem(inst) && !tem(campus_id))
                 salgar_entrada(perfil, *valor, senha_digitada);
-            return ok;
+            return de(ok);
         }
     }
     if (!tem(inst) && !tem(campus_id)) {
         const auto padrao = _SENHAS_PADRAO();
         const auto it = padrao.find(perfil);
         // An unset default matches nothing.
-        if (it != padrao.end() && !it->second.empty()) return iguais(tentativa, _hash(it->second));
+        if (it != padrao.end() && !it->second.empty()) return de(iguais(tentativa, _hash(it->second)));
+        return ConferenciaSenha::errada;
     }
-    return false;
+    // A machine of an institution whose backend did not answer, with nothing
+    // kept here to compare against: the password was not checked at all.
+    return ConferenciaSenha::indisponivel;
+}
+
+bool verificar_senha(const std::string& perfil, const std::string& senha_digitada)
+{
+    return conferir_senha(perfil, senha_digitada) == ConferenciaSenha::certa;
 }
 
 std::string obter_senha(const std::string& perfil)

@@ -66,6 +66,13 @@ void _atualizar_campo_cache_senha(const std::string& inst, const std::string& pe
 std::string _hash_salvo(const std::string& perfil, const std::optional<std::string>& inst,
                         const std::optional<std::string>& campus_id = std::nullopt);
 
+// The outcome of checking a typed password.
+enum class ConferenciaSenha {
+    certa,
+    errada,
+    indisponivel,  // a machine of an institution that could not ask the backend and holds no copy
+};
+ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& senha_digitada);
 // True when the typed password is the profile's password (see the top).
 bool verificar_senha(const std::string& perfil, const std::string& senha_digitada);
 // The hash this machine last knew for the profile (no check), in the

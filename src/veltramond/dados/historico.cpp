@@ -20,6 +20,7 @@
 #include "log_arquivo.h"
 #include "sync/cripto.h"
 #include "sync/http.h"
+#include "sync/url.h"
 #include "dados/json_entrada.h"
 
 namespace veltramond::dados::historico {
@@ -72,7 +73,7 @@ bool nome_seguro_no_bucket(const std::string& nome)
 
 std::string url_objeto(const std::string& pasta, const std::string& nome_arq)
 {
-    return SUPABASE_URL() + "/storage/v1/object/" + _BUCKET + "/" + http::codificar_url(pasta + "/" + nome_arq);
+    return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).caminho(pasta + "/" + nome_arq).texto();
 }
 
 std::string texto_de(const nlohmann::json& o, const char* chave)

@@ -111,12 +111,33 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
         res.mensagem = t("mini.criada_sem_id");
         return res;
     }
-    std::string etapa = "mini.etapa_senha";
+    ResultadoCriacao parcial;
+    parcial.pesquisa_id = id;
+    parcial.chave_painel = chave_painel;
+    parcial.etapa = "mini.etapa_senha";
+    return concluir_criacao(nova, parcial);
+}
+
+ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriacao& anterior)
+{
+    ResultadoCriacao res;
+    const std::string& id = anterior.pesquisa_id;
+    const std::string& chave_painel = anterior.chave_painel;
+    res.pesquisa_id = id;
+    res.chave_painel = chave_painel;
+    // Steps in order; a resumed creation starts at the one left undone.
+    const std::string etapas[] = {"mini.etapa_senha", "mini.etapa_inicializar", "mini.etapa_chave"};
+    std::size_t inicio = 0;
+    while (inicio < 3 && etapas[inicio] != anterior.etapa) ++inicio;
+    if (inicio == 3) inicio = 0;
+    std::string etapa = etapas[inicio];
     try {
-        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, "sem chave_painel");
-        _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
+        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+                                                 "sem chave_painel");
+        if (inicio <= 0)
+            _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
         etapa = "mini.etapa_inicializar";
-        _mini_post_form(caminho_api(id, "inicializar"), "", {{"senha", nova.senha}});
+        if (inicio <= 1) _mini_post_form(caminho_api(id, "inicializar"), "", {{"senha", nova.senha}});
         etapa = "mini.etapa_chave";
         if (!cripto::k1_disponivel()) {
             res.estado = ResultadoCriacao::Estado::criada;
@@ -129,13 +150,15 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
         // K1 may have become unreadable since the check: the private key
         // never leaves this machine outside its container.
         if (!cripto::eh_cifrado(envelope) || envelope.size() != 32 + 33)
-            throw ErroMini(TipoErro::outro, "chave privada nao ficou no envelope K1");
+            throw ErroMini(TipoErro::outro, t("mini.chave_estudo_sem_envelope"), 0, "chave privada nao ficou no envelope K1");
         _mini_post_form(caminho_painel(nova.slug, "chave-zk"), chave_painel,
                         {{"pub_zk", cripto::base64(pub)}, {"priv_zk_enc", cripto::base64(envelope)}});
         res.estado = ResultadoCriacao::Estado::criada;
     } catch (const std::exception& e) {
-        avisar(e.what());
+        const auto* em = dynamic_cast<const ErroMini*>(&e);
+        avisar(em && !em->detalhe().empty() ? em->detalhe() : e.what());
         res.estado = ResultadoCriacao::Estado::incompleta;
+        res.etapa = etapa;
         res.mensagem = t("mini.criada_incompleta", {{"etapa", t(etapa)}, {"detalhe", _msg_erro_amigavel(e)}});
     }
     return res;
@@ -184,8 +207,16 @@ std::pair<std::optional<std::string>, std::optional<std::string>> _obter_priv_zk
         throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada", {{"url", "chave-zk"}, {"snippet", r.dump().substr(0, 200)}}));
     const std::string enc = campo_texto(r, "priv_zk_enc");
     if (enc.empty()) return {std::nullopt, std::nullopt};
-    const std::optional<std::string> bytes = cripto::de_base64(enc);
-    if (!bytes) throw ErroMini(TipoErro::outro, "priv_zk_enc: base64 invalido");
+    // Only the standard alphabet and its padding: a key with anything else in
+    // it is a damaged answer, not a study without a key.
+    const bool so_alfabeto = std::all_of(enc.begin(), enc.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+               c == '=';
+    });
+    const std::optional<std::string> bytes = so_alfabeto ? cripto::de_base64(enc) : std::nullopt;
+    if (!bytes || bytes->empty())
+        throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+                       "priv_zk_enc: base64 invalido");
     // A key the Mini holds outside its K1 container is not used: it would
     // mean the private key travelled in clear.
     if (!cripto::eh_cifrado(*bytes)) return {std::nullopt, std::nullopt};

@@ -33,10 +33,17 @@ struct ResultadoCriacao {
     Estado estado = Estado::falhou;
     std::string mensagem;
     bool aviso_sem_zk = false;
+    // incompleta with a known study: what exists, and the first step left
+    // undone (the key of mini.etapa_*), so the screen can offer to finish the
+    // study or to remove it.
+    std::string pesquisa_id, chave_painel, etapa;
 };
 // The whole creation: backend, panel password, initialisation and, with K1,
 // the study key pair (the private half only inside a K1 container).
 ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova);
+// Runs the steps of a creation left incomplete, from `anterior.etapa` on,
+// for the study it names. The result reads as criar_pesquisa's.
+ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriacao& anterior);
 
 // ---- panel-password gate ----
 struct Verificacao {

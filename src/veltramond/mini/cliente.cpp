@@ -4,12 +4,11 @@
 #include <array>
 #include <mutex>
 
-#include <curl/curl.h>
-
 #include "_base.h"
 #include "dados/json_entrada.h"
 #include "instituicao/supabase_config.h"
 #include "sync/http.h"
+#include "sync/url.h"
 #include "telas/i18n.h"
 
 namespace veltramond::mini {
@@ -33,63 +32,24 @@ std::string sem_barra_final(std::string url)
     return url;
 }
 
-// The transport failures that mean "the server could not be reached or the
-// request not sent"; everything else of the HTTPS client after the request
-// went out (a connection closed mid-answer) is another kind of failure.
-bool eh_falha_de_conexao(const std::string& erro)
-{
-    static const std::array<CURLcode, 9> codigos{
-        CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_CONNECT,
-        CURLE_SSL_CONNECT_ERROR,    CURLE_PEER_FAILED_VERIFICATION, CURLE_SEND_ERROR,
-        CURLE_SSL_CACERT_BADFILE,   CURLE_UNSUPPORTED_PROTOCOL,   CURLE_URL_MALFORMAT};
-    return std::any_of(codigos.begin(), codigos.end(),
-                       [&](CURLcode c) { return erro == curl_easy_strerror(c); });
-}
+}  // namespace
 
-bool eh_tempo_esgotado(const std::string& erro)
-{
-    return erro == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
-}
-
-// The reason phrase of the common statuses, for the failure's own text.
-std::string razao(long status)
-{
-    switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 418: return "I'm a teapot";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};
-    }
-}
-
-// Turns a transport failure or an error status into ErroMini; returns the
-// answer otherwise.
 http::Resposta conferir(http::Resposta r)
 {
+    const http::Falha f = http::falha(r);
+    if (f == http::Falha::nenhuma) return r;
+    // The message is the kind's translated text; the client's own words stay
+    // in the detail, which no screen shows.
+    const std::string msg = http::mensagem_falha(f);
     if (!r.erro.empty()) {
-        if (eh_tempo_esgotado(r.erro)) throw ErroMini(TipoErro::tempo_esgotado, r.erro);
-        if (eh_falha_de_conexao(r.erro)) throw ErroMini(TipoErro::conexao, r.erro);
-        throw ErroMini(TipoErro::outro, r.erro);
+        if (f == http::Falha::tempo_esgotado) throw ErroMini(TipoErro::tempo_esgotado, msg, 0, r.erro);
+        if (f == http::Falha::sem_conexao) throw ErroMini(TipoErro::conexao, msg, 0, r.erro);
+        throw ErroMini(TipoErro::outro, msg, 0, r.erro);
     }
-    if (r.status < 200 || r.status > 299) {
-        std::string msg = "HTTP Error " + std::to_string(r.status);
-        const std::string rz = razao(r.status);
-        if (!rz.empty()) msg += ": " + rz;
-        throw ErroMini(TipoErro::http, msg, r.status);
-    }
-    return r;
+    throw ErroMini(TipoErro::http, msg, r.status, http::detalhe(r));
 }
+
+namespace {
 
 bool em_branco(std::string_view corpo)
 {
@@ -100,7 +60,8 @@ bool em_branco(std::string_view corpo)
 Json ler_json(std::string_view corpo)
 {
     Json v = dados::json_entrada::ler<Json>(corpo);
-    if (v.is_discarded()) throw ErroMini(TipoErro::json, "resposta JSON invalida");
+    if (v.is_discarded())
+        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta JSON invalida");
     return v;
 }
 
@@ -117,16 +78,19 @@ http::Cabecalhos cab_backend()
     return {{"apikey", chave}, {"Authorization", "Bearer " + chave}};
 }
 
-std::string url_backend(const std::string& resto)
+std::string base_backend()
 {
     const std::string base = instituicao::supabase_config::SUPABASE_URL();
-    if (base.empty()) throw ErroMini(TipoErro::outro, "backend nao configurado");
-    return base + resto;
+    if (base.empty()) throw ErroMini(TipoErro::outro, t("mini.backend_nao_configurado"));
+    return base;
 }
 
 std::string url_tabela(const std::string& tabela, const Campos& params)
 {
-    return url_backend("/rest/v1/" + segmento(tabela) + "?" + formulario(params));
+    http::Url u(base_backend());
+    u.rota("rest/v1").segmento(tabela).espaco_como_mais().com_interrogacao();
+    for (const auto& [nome, valor] : params) u.param(nome, valor);
+    return u.texto();
 }
 
 std::string codificar(std::string_view texto, bool espaco_mais, bool barra)
@@ -232,7 +196,7 @@ std::string url_painel(std::string_view pid)
 
 std::string segmento(std::string_view texto)
 {
-    return codificar(texto, false, false);
+    return http::segmento_url(texto);
 }
 
 std::string caminho_arquivo(std::string_view nome)
@@ -294,7 +258,7 @@ std::string json_ascii(const Json& valor)
 
 Json _sup_rpc(const std::string& nome, const Json& dados)
 {
-    const std::string url = url_backend("/rest/v1/rpc/" + segmento(nome));
+    const std::string url = http::Url(base_backend()).rota("rest/v1/rpc").segmento(nome).texto();
     http::Cabecalhos cab = cab_backend();
     cab["Content-Type"] = "application/json";
     const http::Resposta r = conferir(http::post(url, cab, json_ascii(dados), TIMEOUT_S));

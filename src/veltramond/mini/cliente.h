@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sync/http.h"
+
 namespace veltramond::mini {
 
 using Json = nlohmann::ordered_json;
@@ -31,7 +33,7 @@ using Campos = std::vector<std::pair<std::string, std::string>>;
 enum class TipoErro {
     http,                 // an answer with a status outside 200..299 (status() holds it)
     conexao,              // the server could not be reached or the request not sent
-    tempo_esgotado,       // the time-out ran out while connecting or reading
+    tempo_esgotado,       // no answer, or a gap between two pieces of it, longer than the time-out
     json,                 // an answer that is not JSON
     resposta_inesperada,  // _mini_get: an answer that is not JSON (translated message)
     outro,                // anything else (a connection closed mid-answer, a refused slug, ...)
@@ -39,18 +41,22 @@ enum class TipoErro {
 
 class ErroMini : public std::runtime_error {
 public:
-    ErroMini(TipoErro tipo, const std::string& mensagem, long status = 0)
-        : std::runtime_error(mensagem), tipo_(tipo), status_(status)
+    // `mensagem` is what a screen may show (translated); `detalhe` the
+    // technical text of the failure, for the log only.
+    ErroMini(TipoErro tipo, const std::string& mensagem, long status = 0, std::string detalhe = {})
+        : std::runtime_error(mensagem), tipo_(tipo), status_(status), detalhe_(std::move(detalhe))
     {
     }
     TipoErro tipo() const { return tipo_; }
     long status() const { return status_; }
+    const std::string& detalhe() const { return detalhe_; }
     // The name of the failure's kind, shown when its message is empty.
     std::string nome_tipo() const;
 
 private:
     TipoErro tipo_;
     long status_;
+    std::string detalhe_;
 };
 
 // ---- settings ----
@@ -122,6 +128,11 @@ bool _mini_saudavel();
 // POST MINI_URL + "/api/pesquisas/<id>/verificar-senha" with the form field
 // `senha` (8 s, no panel key). The parsed answer; throws ErroMini otherwise.
 Json _verificar_senha(const std::string& pesquisa_id, const std::string& senha);
+
+// The answer when it came with a 2xx status; otherwise throws ErroMini of
+// the failure's kind, its message the kind's translated text and the
+// client's own words in `detalhe` (for calls built outside the helpers).
+sync::http::Resposta conferir(sync::http::Resposta r);
 
 // ---- messages ----
 

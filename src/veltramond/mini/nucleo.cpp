@@ -331,4 +331,10 @@ std::optional<std::string> nome_local(std::string_view nome)
     return r;
 }
 
+std::string tamanho_kb(long long bytes)
+{
+    if (bytes <= 0) return "0 KB";
+    return std::to_string(bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0)) + " KB";
+}
+
 }  // namespace veltramond::mini

@@ -101,6 +101,10 @@ std::vector<LinhaParticipante> linhas_participantes(const Json& lista);
 // The study ZIP's file name: "resultados_<slug>.zip", the slug reduced to
 // characters a folder accepts on every system.
 std::string nome_zip(std::string_view slug);
+
+// A result's size for its row, in whole KB rounded up: a file of a few bytes
+// reads "1 KB", only an empty one "0 KB".
+std::string tamanho_kb(long long bytes);
 // The last component of a result's name (after its last "/" or "\");
 // nullopt when nothing usable is left.
 std::optional<std::string> nome_local(std::string_view nome);

@@ -1,4 +1,5 @@
 #include "sync/acks.h"
+#include "sync/url.h"
 
 #include <chrono>
 #include <regex>
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int _TIMEOUT_ACK = 8;
 
-std::string enc(const std::string& v) { return http::codificar_url(v); }
+std::string enc(const std::string& v) { return http::valor_consulta(v); }
 
 std::string maquina_de(const std::optional<std::string>& machine_id)
 {

@@ -1,9 +1,11 @@
 #include "sync/http.h"
 #include "dados/json_entrada.h"
+#include "telas/i18n.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,10 @@
 namespace veltramond::sync::http {
 namespace {
 
+using Relogio = std::chrono::steady_clock;
+
 std::atomic<int> g_limite_ms{0};
+std::atomic<int> g_escala_ms{0};
 std::mutex g_ca_mutex;
 std::string g_ca_arquivo;
 
@@ -29,11 +34,16 @@ struct Destino {
     const std::function<void(long long, long long)>* ao_progresso;
     CURL* curl;
     long long recebidos = 0;
+    Cabecalhos* cabecalhos = nullptr;
+    // Last moment anything moved (a byte sent or received).
+    Relogio::time_point ultima_atividade = Relogio::now();
+    curl_off_t enviados = 0;
 };
 
 size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
 {
     auto* d = static_cast<Destino*>(destino);
+    d->ultima_atividade = Relogio::now();
     if (*d->ao_receber) {
         // Returning a different count makes curl stop the transfer.
         if (!(*d->ao_receber)(std::string_view(dados, tamanho * n))) return 0;
@@ -51,6 +61,8 @@ size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
 
 size_t receber_cabecalho(char* dados, size_t tamanho, size_t n, void* destino)
 {
+    auto* d = static_cast<Destino*>(destino);
+    d->ultima_atividade = Relogio::now();
     const std::string linha(dados, tamanho * n);
     const auto dois_pontos = linha.find(':');
     if (dois_pontos != std::string::npos) {
@@ -61,15 +73,52 @@ size_t receber_cabecalho(char* dados, size_t tamanho, size_t n, void* destino)
         const auto ini = valor.find_first_not_of(" \t");
         const auto fim = valor.find_last_not_of(" \t\r\n");
         valor = ini == std::string::npos ? std::string() : valor.substr(ini, fim - ini + 1);
-        (*static_cast<Cabecalhos*>(destino))[nome] = valor;
+        (*d->cabecalhos)[nome] = valor;
     }
     return tamanho * n;
+}
+
+// Bytes going out count as progress too (a large body being sent).
+int progresso_envio(void* destino, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados)
+{
+    auto* d = static_cast<Destino*>(destino);
+    if (enviados != d->enviados) {
+        d->enviados = enviados;
+        d->ultima_atividade = Relogio::now();
+    }
+    return 0;
 }
 
 struct Lista {
     curl_slist* p = nullptr;
     ~Lista() { curl_slist_free_all(p); }
 };
+
+// The kind of a transport failure, from curl's code (never from its text).
+Falha falha_de_transporte(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT: return Falha::tempo_esgotado;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_FAILED_INIT:
+    case CURLE_OUT_OF_MEMORY: return Falha::sem_conexao;
+    default: return Falha::resposta_invalida;
+    }
+}
+
+long duracao_ms(int segundos)
+{
+    const int escala = g_escala_ms.load();
+    return static_cast<long>(segundos) * (escala > 0 ? escala : 1000);
+}
 
 }  // namespace
 
@@ -78,8 +127,11 @@ Resposta executar(const Pedido& pedido)
     iniciar_curl();
     Resposta r;
     CURL* curl = curl_easy_init();
-    if (!curl) {
+    CURLM* multi = curl ? curl_multi_init() : nullptr;
+    if (!curl || !multi) {
+        if (curl) curl_easy_cleanup(curl);
         r.erro = "curl_easy_init";
+        r.transporte = Falha::sem_conexao;
         return r;
     }
     Lista cabecalhos;
@@ -90,7 +142,7 @@ Resposta executar(const Pedido& pedido)
     // curl adds "Expect: 100-continue" to larger POSTs; some servers stall on it.
     cabecalhos.p = curl_slist_append(cabecalhos.p, "Expect:");
 
-    const long timeout_s = std::max(1, pedido.timeout_s);
+    const long limite_ms = duracao_ms(std::max(1, pedido.timeout_s));
     curl_easy_setopt(curl, CURLOPT_URL, pedido.url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -104,19 +156,21 @@ Resposta executar(const Pedido& pedido)
     }
     if (!ca_arquivo.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_arquivo.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout_s);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout_s);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limite_ms);
     if (const int limite = g_limite_ms.load(); limite > 0) {
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limite));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(limite_ms, static_cast<long>(limite)));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limite));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.p);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
     Destino destino{&r.corpo, &pedido.ao_receber, &pedido.ao_progresso, curl};
+    destino.cabecalhos = &r.cabecalhos;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receber_cabecalho);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.cabecalhos);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &destino);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progresso_envio);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &destino);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     if (pedido.metodo == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -128,15 +182,89 @@ Resposta executar(const Pedido& pedido)
         }
     }
 
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc != CURLE_OK) {
+    // The transfer runs in steps so that the gap since the last byte is
+    // checked here: the wait is never longer than what is left of the limit.
+    curl_multi_add_handle(multi, curl);
+    destino.ultima_atividade = Relogio::now();
+    bool esgotou = false;
+    CURLcode rc = CURLE_OK;
+    while (true) {
+        int rodando = 0;
+        if (curl_multi_perform(multi, &rodando) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (rodando == 0) {
+            int restantes = 0;
+            rc = CURLE_GOT_NOTHING;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &restantes))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) rc = msg->data.result;
+            break;
+        }
+        const auto parado = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() -
+                                                                                    destino.ultima_atividade)
+                                .count();
+        if (parado >= limite_ms) {
+            esgotou = true;
+            break;
+        }
+        const long espera = std::min<long>(limite_ms - static_cast<long>(parado), 1000);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(1, espera)), nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+
+    if (esgotou) {
+        r.erro = "nada recebido em " + std::to_string(limite_ms) + " ms";
+        r.transporte = Falha::tempo_esgotado;
+        r.status = 0;
+    } else if (rc != CURLE_OK) {
         r.erro = curl_easy_strerror(rc);
+        r.transporte = falha_de_transporte(rc);
         r.status = 0;
     } else {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     }
+    curl_multi_cleanup(multi);
     curl_easy_cleanup(curl);
     return r;
+}
+
+Falha falha(const Resposta& r)
+{
+    if (!r.erro.empty()) return r.transporte == Falha::nenhuma ? Falha::resposta_invalida : r.transporte;
+    if (r.status <= 0) return Falha::sem_conexao;
+    if (r.status >= 200 && r.status < 300) return Falha::nenhuma;
+    if (r.status == 404) return Falha::nao_encontrado;
+    if (r.status >= 500) return Falha::erro_servidor;
+    return Falha::recusado;
+}
+
+std::string detalhe(const Resposta& r)
+{
+    if (!r.erro.empty()) return r.erro;
+    if (r.status <= 0) return "sem resposta";
+    if (r.status >= 200 && r.status < 300) return {};
+    return "HTTP " + std::to_string(r.status);
+}
+
+const char* nome_falha(Falha f)
+{
+    switch (f) {
+    case Falha::nenhuma: return "nenhuma";
+    case Falha::sem_conexao: return "sem_conexao";
+    case Falha::tempo_esgotado: return "tempo_esgotado";
+    case Falha::recusado: return "recusado";
+    case Falha::nao_encontrado: return "nao_encontrado";
+    case Falha::erro_servidor: return "erro_servidor";
+    case Falha::resposta_invalida: return "resposta_invalida";
+    }
+    return "?";
+}
+
+std::string mensagem_falha(Falha f)
+{
+    if (f == Falha::nenhuma) return {};
+    return telas::i18n::t(std::string("rede.falha_") + nome_falha(f));
 }
 
 Resposta get(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
@@ -311,6 +439,8 @@ std::optional<nlohmann::json> decodificar_json(const Resposta& r)
 }
 
 void _limitar_timeout_para_testes(int ms) { g_limite_ms.store(ms); }
+
+void _escalar_timeout_para_testes(int ms) { g_escala_ms.store(ms); }
 
 void _definir_ca_para_testes(const std::string& arquivo)
 {

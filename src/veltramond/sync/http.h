@@ -4,8 +4,14 @@
 // from worker threads. Certificate verification is always on.
 //
 // A time-out bounds each blocking step (connecting, then every stretch without
-// progress), not the whole transfer, so a large download that keeps flowing is
-// never cut off while a silent server is.
+// progress: the wait for the first byte of the answer and every gap between
+// two pieces), not the whole transfer, so a large download that keeps flowing
+// is never cut off while a silent server is. The gap is measured by the
+// program itself, to the millisecond, not left to a minimum-speed average.
+//
+// A failure comes back as a kind (`Falha`) with the technical detail beside it
+// (`Resposta::erro`, for the log). A screen shows `mensagem_falha(kind)`, one
+// translated text per kind, never the detail.
 
 #include <functional>
 #include <map>
@@ -36,17 +42,40 @@ struct Pedido {
     std::function<void(long long recebidos, long long total)> ao_progresso;
 };
 
+// What went wrong with a call, as a person needs to know it.
+enum class Falha {
+    nenhuma,            // an answer with a 2xx status
+    sem_conexao,        // the server could not be reached or the request not sent
+    tempo_esgotado,     // the time-out ran out (connecting, waiting or between pieces)
+    recusado,           // the server refused the request (401, 403 and other 4xx but 404)
+    nao_encontrado,     // 404
+    erro_servidor,      // 5xx
+    resposta_invalida,  // an answer cut short or one the program cannot read
+};
+
 struct Resposta {
     long status = 0;             // HTTP status; 0 when no answer came
     std::string corpo;
     Cabecalhos cabecalhos;       // names in lower case
-    std::string erro;            // transport failure (empty when an answer came)
+    std::string erro;            // transport failure (empty when an answer came): the log's detail
+    Falha transporte = Falha::nenhuma;  // kind of the transport failure (when `erro` is set)
 
     // An answer arrived (any status).
     bool respondeu() const { return erro.empty() && status > 0; }
     // An answer with a 2xx status.
     bool ok() const { return respondeu() && status >= 200 && status < 300; }
 };
+
+// The kind of failure of a call: its transport failure, else the class of its
+// status (nenhuma for 2xx; 3xx counts as refused).
+Falha falha(const Resposta& r);
+// The technical detail of a failed call for the log: "HTTP <status>" or the
+// transport failure's text. Empty for a 2xx answer.
+std::string detalhe(const Resposta& r);
+// The one translated text shown for a kind of failure (empty for nenhuma).
+std::string mensagem_falha(Falha f);
+// The name of a kind in the log ("sem_conexao", ...).
+const char* nome_falha(Falha f);
 
 // Sends one request and waits for the whole answer. Never throws.
 Resposta executar(const Pedido& pedido);
@@ -81,6 +110,10 @@ std::optional<nlohmann::json> decodificar_json(const Resposta& r);
 // Tests only: cap every time-out at `ms` milliseconds (0 removes the cap), so
 // a test of a silent server ends quickly without touching the callers' values.
 void _limitar_timeout_para_testes(int ms);
+// Tests only: one second of every time-out lasts `ms` milliseconds (0 goes
+// back to real seconds), so a test of the limits keeps their proportions
+// without waiting whole seconds.
+void _escalar_timeout_para_testes(int ms);
 // Tests only: trust the certificates in `arquivo` (PEM) instead of the
 // system's store, so a local HTTPS stand-in can be reached with checks on.
 // An empty text goes back to the system's store.

@@ -1,4 +1,5 @@
 #include "sync/maquina.h"
+#include "sync/url.h"
 
 #include <atomic>
 #include <fstream>
@@ -219,8 +220,8 @@ void _avisar_se_perdeu_a_pasta(const std::string& grupo)
         if (url_base().empty() || grupo.empty() || origem_machine_id() != "derivado") return;
         if (g_verificou_pasta.exchange(true)) return;
         const std::string mid = obter_machine_id();
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::codificar_url(grupo) +
-                                      "&machine_id=eq." + http::codificar_url(mid) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
+                                      "&machine_id=eq." + http::valor_consulta(mid) +
                                       "&select=hostname,ultimo_acesso");
         if (!linhas) return;
         if (!linhas->empty()) {
@@ -299,7 +300,7 @@ std::vector<nlohmann::json> listar_ativas(const std::string& grupo)
     if (grupo.empty() || url_base().empty()) return {};
     try {
         const std::string limite = iso(hoje().addDays(-_DIAS_INATIVO));
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::codificar_url(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
                                       "&ultimo_acesso=gte." + limite +
                                       "&select=machine_id,hostname,campus_nome,campus_id");
         if (!linhas) return {};
@@ -321,7 +322,7 @@ std::set<std::string> hosts_ativos(const std::string& grupo)
     if (grupo.empty() || url_base().empty()) return {};
     try {
         const std::string limite = iso(hoje().addDays(-_DIAS_INATIVO));
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::codificar_url(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
                                       "&ultimo_acesso=gte." + limite + "&select=machine_id,hostname");
         if (!linhas) return {};
         std::set<std::string> saida;
@@ -342,7 +343,7 @@ std::vector<nlohmann::json> listar_maquinas_registradas(const std::string& grupo
     if (grupo.empty() || url_base().empty()) return {};
     try {
         // The backend's view of the machines currently registered to the institution.
-        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." + http::codificar_url(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." + http::valor_consulta(grupo) +
                                       "&select=machine_id,hostname,campus_id");
         if (!linhas) return {};
         return std::vector<nlohmann::json>(linhas->begin(), linhas->end());

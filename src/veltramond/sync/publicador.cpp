@@ -1,4 +1,5 @@
 #include "sync/publicador.h"
+#include "sync/url.h"
 
 #include <chrono>
 #include <ctime>
@@ -32,7 +33,7 @@ std::function<void(const std::string&)>& log_teste()
     return f;
 }
 
-std::string enc(const std::string& v) { return http::codificar_url(v); }
+std::string enc(const std::string& v) { return http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
@@ -96,7 +97,12 @@ std::optional<long long> instante_utc(std::string s)
 std::string SUPABASE_URL() { return instituicao::supabase_config::SUPABASE_URL(); }
 std::string SUPABASE_KEY() { return instituicao::supabase_config::SUPABASE_KEY(); }
 
-std::string _STORAGE() { return SUPABASE_URL() + "/storage/v1/object/" + _BUCKET; }
+std::string _STORAGE() { return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).texto(); }
+
+std::string _objeto_url(const std::string& storage_path)
+{
+    return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).caminho(storage_path).texto();
+}
 
 http::Cabecalhos _headers(const http::Cabecalhos& extra)
 {

@@ -39,6 +39,9 @@ std::string SUPABASE_URL();
 std::string SUPABASE_KEY();
 // Backend URL + "/storage/v1/object/" + bucket.
 std::string _STORAGE();
+// The address of one stored object: `_STORAGE()` + "/" + its path, each level
+// of the path percent-encoded (an institution's name may hold any character).
+std::string _objeto_url(const std::string& storage_path);
 // "apikey" and "Authorization: Bearer <key>", then `extra` (same name replaces).
 http::Cabecalhos _headers(const http::Cabecalhos& extra = {});
 // Backend URL + "/rest/v1/<table>" + `params` (a query already encoded).

@@ -1,6 +1,7 @@
 // Requests for institution-wide publication and the Responsible Professor's decisions.
 
 #include <chrono>
+#include "sync/url.h"
 #include <ctime>
 #include <optional>
 #include <mutex>
@@ -142,7 +143,7 @@ Json listar_pendentes(const std::string& grupo)
 {
     try {
         if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
-        const auto r = http::get(_idx_url("?grupo=eq." + http::codificar_url(grupo) +
+        const auto r = http::get(_idx_url("?grupo=eq." + http::valor_consulta(grupo) +
                                           "&autorizacao=eq.pendente&status=neq.deletado"
                                           "&select=uuid,nome,ambiente,solicitado_por,solicitado_em,modificado_em"
                                           "&order=solicitado_em.asc"),

@@ -131,7 +131,7 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
     }
 
     if (SUPABASE_URL().empty() || SUPABASE_KEY().empty() || storage_path.empty()) return std::nullopt;
-    const auto r = http::get(_STORAGE() + "/" + storage_path, _headers(), _TIMEOUT_BUCKET);
+    const auto r = http::get(_objeto_url(storage_path), _headers(), _TIMEOUT_BUCKET);
     if (!r.ok()) return std::nullopt;
     return abrir(r.corpo, sha256, curto);
 }

@@ -73,9 +73,11 @@ std::string mib_uma_casa(std::size_t bytes)
     return dados::numero_texto::fixo(static_cast<double>(bytes) / 1048576.0, 1);
 }
 
+// What the person reads about a failed call: the kind's text, never the
+// client's own words (those go to the log through http::detalhe).
 std::string texto_erro_http(const http::Resposta& r)
 {
-    return r.respondeu() ? "HTTP " + std::to_string(r.status) : r.erro;
+    return http::mensagem_falha(http::falha(r));
 }
 
 // The row's status as the backend holds it. `existe` only when the read
@@ -225,14 +227,13 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
 
     // Direct backend road: the object first, then the row, then the acknowledgements.
     {
-        const auto r = http::post(_STORAGE() + "/" + storage_path,
+        const auto r = http::post(_objeto_url(storage_path),
                                   _headers({{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}}),
                                   selado, _TIMEOUT_UPLOAD);
         if (!r.ok()) {
-            const std::string erro = texto_erro_http(r);
             _log("publicar ERRO no upload para " + storage_path + ": " +
-                 (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + erro);
-            return {false, t("experimentos.pub_erro_upload", {{"erro", erro}})};
+                 (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + http::detalhe(r));
+            return {false, t("experimentos.pub_erro_upload", {{"erro", texto_erro_http(r)}})};
         }
     }
 
@@ -281,7 +282,8 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
             leitura = ler_status(filtro);
             if (!leitura.existe) {
                 _log("publicar ERRO no index (409 e status ilegivel): HTTPError: HTTP 409");
-                return {false, t("experimentos.pub_erro_index", {{"erro", "HTTP 409"}})};
+                return {false, t("experimentos.pub_erro_index",
+                                 {{"erro", http::mensagem_falha(http::Falha::recusado)}})};
             }
             existe = true;
             status = status_de(leitura);
@@ -289,12 +291,11 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
         }
     }
     if (!r.ok()) {
-        const std::string erro = texto_erro_http(r);
         if (r.respondeu())
-            _log("publicar ERRO no index (HTTP " + std::to_string(r.status) + "): " + erro);
+            _log("publicar ERRO no index (HTTP " + std::to_string(r.status) + "): " + http::detalhe(r));
         else
-            _log("publicar ERRO no index: ErroTransporte: " + erro);
-        return {false, t("experimentos.pub_erro_index", {{"erro", erro}})};
+            _log("publicar ERRO no index: ErroTransporte: " + http::detalhe(r));
+        return {false, t("experimentos.pub_erro_index", {{"erro", texto_erro_http(r)}})};
     }
 
     try {

@@ -1,6 +1,7 @@
 // Which machines still lack the published version of each experiment.
 
 #include <algorithm>
+#include "sync/url.h"
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -65,7 +66,7 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
     // Every acknowledgement of the group in one request, matched in memory.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> acks_por_uuid;
     {
-        const auto r = http::get(_ack_url("?grupo=eq." + http::codificar_url(grupo) + "&select=uuid,machine_id,modificado_em"),
+        const auto r = http::get(_ack_url("?grupo=eq." + http::valor_consulta(grupo) + "&select=uuid,machine_id,modificado_em"),
                                  _headers(), _TIMEOUT_ACKS);
         const Json lista = r.ok() ? dados::json_entrada::ler<Json>(r.corpo) : Json();
         if (lista.is_array())

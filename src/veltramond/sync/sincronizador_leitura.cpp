@@ -3,6 +3,7 @@
 #include "instituicao/supabase_config.h"
 #include "log_arquivo.h"
 #include "sync/acks.h"
+#include "sync/url.h"
 #include "sync/api.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
@@ -28,7 +29,7 @@ std::function<void(const std::string&)>& log_teste()
 }
 
 std::string url() { return instituicao::supabase_config::SUPABASE_URL(); }
-std::string enc(const std::string& v) { return http::codificar_url(v); }
+std::string enc(const std::string& v) { return http::valor_consulta(v); }
 
 std::optional<Json> linhas(const std::string& endereco)
 {

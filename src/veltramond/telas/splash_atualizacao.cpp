@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "_base.h"
+#include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "dados/update_auto.h"
 #include "telas/configuracoes/atualizar_programa.h"
@@ -101,6 +102,14 @@ bool TelaSplash::_auto_update_permitido(const std::string& versao)
 #endif
             return false;
         }
+#ifndef _WIN32
+        // The swap accepts only an image signed with the publisher's key; with
+        // no usable key configured, downloading one would be wasted.
+        if (const auto problema = inst::problema_chave_publica()) {
+            inst::log("auto-update: " + *problema + " \u2014 caindo no aviso manual");
+            return false;
+        }
+#endif
         const bool ok = inst::freio_permite(versao);
         if (ok) inst::log("auto-update: liberado, baixando a versao " + versao);
         return ok;

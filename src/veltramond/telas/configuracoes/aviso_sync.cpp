@@ -47,6 +47,18 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     } catch (...) {
         ativo = false;
     }
+    // A machine with no membership belongs to no institution: there is no
+    // institution whose decision could be shown.
+    bool com_instituicao = false;
+    if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
+        const auto& v = app->sessao["vinculo"];
+        for (const char* chave : {"instituicao", "fingerprint", "campus_id"})
+            if (v.contains(chave) && !v[chave].is_null() && !(v[chave].is_string() && v[chave].get<std::string>().empty()))
+                com_instituicao = true;
+    }
+    const char* chave_estado = !com_instituicao ? "sync_sessao.estado_sem_instituicao"
+                               : ativo         ? "sync_sessao.estado_ativo"
+                                               : "sync_sessao.estado_inativo";
     const int sh = app->_sh;
     const int sw = app->_sw;
     const int fl = std::max(14, sh / 60);
@@ -77,7 +89,7 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     v->setSpacing(0);
     v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, "gray85", true), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(6, sh / 90));
-    auto* estado = estilo::rotulo(d, tq(ativo ? "sync_sessao.estado_ativo" : "sync_sessao.estado_inativo"), fl,
+    auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
                                   cores::cor(ativo ? "OK" : "INATIVO"), true);
     estado->setObjectName(QStringLiteral("estado_aviso"));
     v->addWidget(estado, 0, Qt::AlignHCenter);

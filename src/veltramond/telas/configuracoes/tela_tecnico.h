@@ -95,9 +95,11 @@ public:
     using LerOnline = std::function<std::optional<bool>()>;
     using DefinirOnline = std::function<bool(bool)>;
     using ObterLog = std::function<std::vector<nlohmann::json>(int)>;
+    // `so_campus`: the change lands on this campus only (a technician's), and
+    // the confirmation says so.
     QLabel* _card_institucional(QFrame* frame, bool eh_resp, LerOnline ler_online, DefinirOnline definir_online,
                                 ObterLog obter_log, const QString& texto_resp, const QString& texto_definido,
-                                QCheckBox* sw);
+                                QCheckBox* sw, bool so_campus = false);
     bool _ler_upload_ativo() const;
     bool _ler_email_aluno_ativo() const;
     void _salvar_email_aluno_ativo(bool v);

@@ -41,7 +41,7 @@ QString texto_ligado(bool v)
 
 QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline ler_online,
                                          DefinirOnline definir_online, ObterLog obter_log, const QString& texto_resp,
-                                         const QString& texto_definido, QCheckBox* sw)
+                                         const QString& texto_definido, QCheckBox* sw, bool so_campus)
 {
     const int fs = std::max(10, _m.font_small - 2);
     auto* nota = estilo::rotulo(frame, eh_resp ? texto_resp : texto_definido, fs, "#B5894A");
@@ -67,15 +67,18 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
     carregar_log();
 
     if (eh_resp) {
-        connect(sw, &QCheckBox::clicked, this, [sw, nota, definir_online, carregar_log](bool v) {
+        connect(sw, &QCheckBox::clicked, this, [sw, nota, definir_online, carregar_log, so_campus](bool v) {
             sw->setEnabled(false);
             cfg::em_thread<bool>(
                 sw, [definir_online, v] { return definir_online ? definir_online(v) : false; },
-                [sw, nota, v, carregar_log](bool ok) {
+                [sw, nota, v, carregar_log, so_campus](bool ok) {
                     sw->setEnabled(true);
                     if (ok) {
                         sw->setText(texto_ligado(v));
-                        nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
+                        if (so_campus)
+                            nota->setText(tq(v ? "configuracoes.salvo_ativo_campus" : "configuracoes.salvo_inativo_campus"));
+                        else
+                            nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
                         cor_rotulo(nota, "#4CAF50");
                         carregar_log();
                     } else {

@@ -395,7 +395,10 @@ void TelaTecnico::_download_erro(const std::string& erro)
         _btn_baixar_upd->setEnabled(true);
         _btn_baixar_upd->setText(tq("atualizacao.baixar_instalar"));
     }
-    utils::dialogo_erro(app, tq("atualizacao.erro_download") + QStringLiteral(":\n") + QString::fromStdString(erro));
+    // The download's own words went to the update log; the person gets the
+    // translated text.
+    (void)erro;
+    utils::dialogo_erro(app, tq("atualizacao.erro_download"));
 }
 
 }  // namespace veltramond::telas

@@ -108,7 +108,7 @@ void TelaTecnico::_montar_update_auto()
             _lbl_ua_nota = _card_institucional(
                 frame_update, pode, [] { return ua::obter_online(); }, definir, [](int n) { return ua::log(n); },
                 tq(_eh_resp ? "configuracoes.update_auto_resp_texto" : "configuracoes.update_auto_tec_texto_unico"),
-                tq("configuracoes.update_auto_definido_responsavel"), _sw_ua);
+                tq("configuracoes.update_auto_definido_responsavel"), _sw_ua, pode && !_eh_resp);
             if (pode && !_eh_resp) {
                 _sw_ua->setEnabled(false);
                 QPointer<QLabel> nota(_lbl_ua_nota);

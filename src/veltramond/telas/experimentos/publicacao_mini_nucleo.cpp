@@ -1,7 +1,5 @@
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 
-#include <curl/curl.h>
-
 #include "dados/json_entrada.h"
 #include "mini/cliente.h"
 #include "sync/http.h"
@@ -29,23 +27,7 @@ std::string campo(const json& estudo, const char* chave)
     return estudo.is_object() && estudo.contains(chave) ? texto(estudo[chave]) : std::string();
 }
 
-// The transport failure or error status of an answer as ErroMini.
-http::Resposta conferir(http::Resposta r)
-{
-    if (!r.erro.empty()) {
-        if (r.erro == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)) throw ErroMini(TipoErro::tempo_esgotado, r.erro);
-        if (r.status == 0 && (r.erro == curl_easy_strerror(CURLE_COULDNT_CONNECT) ||
-                              r.erro == curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST) ||
-                              r.erro == curl_easy_strerror(CURLE_SSL_CONNECT_ERROR) ||
-                              r.erro == curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION) ||
-                              r.erro == curl_easy_strerror(CURLE_SEND_ERROR)))
-            throw ErroMini(TipoErro::conexao, r.erro);
-        throw ErroMini(TipoErro::outro, r.erro);
-    }
-    if (r.status < 200 || r.status > 299)
-        throw ErroMini(TipoErro::http, "HTTP Error " + std::to_string(r.status), r.status);
-    return r;
-}
+using mini::conferir;
 
 // MINI_URL + "/p/<slug>/painel/" + resto, the slug encoded by the client.
 std::string url_painel(const json& estudo, const std::string& resto)

@@ -188,6 +188,15 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
 {
     namespace g = dados::gerenciador;
     namespace rp = instituicao::responsavel_cache;
+    if (!servicos_.conferir_senha) {
+        if (servicos_.verificar_senha) {
+            servicos_.conferir_senha = [v = servicos_.verificar_senha](const std::string& p, const std::string& x) {
+                return v(p, x) ? g::ConferenciaSenha::certa : g::ConferenciaSenha::errada;
+            };
+        } else {
+            servicos_.conferir_senha = g::conferir_senha;
+        }
+    }
     if (!servicos_.verificar_senha) servicos_.verificar_senha = g::verificar_senha;
     if (!servicos_.verificar_senha_responsavel)
         servicos_.verificar_senha_responsavel = [](const std::string& x) { return rp::verificar_senha_responsavel(x); };
@@ -305,6 +314,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
 
     lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
+    lbl_erro->setWordWrap(true);
     auto* erro_h = com_gap(_card, lbl_erro, 8);
     erro_h->setObjectName(QStringLiteral("erro_h"));
     coluna_->addWidget(erro_h);
@@ -428,12 +438,14 @@ void TelaLogin::_confirmar()
     entry_senha->setEnabled(false);
 
     QPointer<TelaLogin> eu(this);
-    auto verificar = servicos_.verificar_senha;
+    auto conferir = servicos_.conferir_senha;
     auto responsavel = servicos_.verificar_senha_responsavel;
-    servicos_.lancar([eu, p, senha, verificar, responsavel] {
-        bool ok = false, eh_resp = false;
+    servicos_.lancar([eu, p, senha, conferir, responsavel] {
+        bool ok = false, eh_resp = false, sem_verificacao = false;
         try {
-            ok = verificar(p, senha);
+            const auto c = conferir(p, senha);
+            ok = c == dados::gerenciador::ConferenciaSenha::certa;
+            sem_verificacao = c == dados::gerenciador::ConferenciaSenha::indisponivel;
         } catch (...) {
             ok = false;
         }
@@ -448,19 +460,20 @@ void TelaLogin::_confirmar()
         // destroyed between any check made here and the call being queued.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [eu, ok, eh_resp, senha] {
+            [eu, ok, eh_resp, sem_verificacao, senha] {
                 if (!eu) return;
                 eu->senha_confirmada_ = senha;
-                eu->_resultado(ok, eh_resp);
+                eu->_resultado(ok, eh_resp, sem_verificacao);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TelaLogin::_resultado(bool ok, bool eh_resp)
+void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
 {
     const std::string senha = std::exchange(senha_confirmada_, std::string());
     if (!ok) {
+        lbl_erro->setText(tq(sem_verificacao ? "login.erro_sem_verificacao" : "login.erro"));
         _btn_confirmar->setEnabled(true);
         _btn_confirmar->setText(tq("comum.confirmar"));
         _pintar_confirmar();

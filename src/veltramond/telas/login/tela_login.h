@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "dados/gerenciador_senhas.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,10 @@ public:
 // Outside services; empty members take the real ones.
 struct ServicosLogin {
     std::function<bool(const std::string& perfil, const std::string& senha)> verificar_senha;
+    // The same check, telling a wrong password from one that cannot be checked
+    // now; when empty it wraps `verificar_senha` (given) or the real check.
+    std::function<dados::gerenciador::ConferenciaSenha(const std::string& perfil, const std::string& senha)>
+        conferir_senha;
     std::function<bool(const std::string& senha)> verificar_senha_responsavel;
     std::function<std::string(const std::string& grupo, const std::string& fingerprint)> setup_k1_silencioso;
     // The Responsible Professor's {"nome", "email"}, network allowed.
@@ -105,7 +111,8 @@ public:
     void _cancelar();
     void _toggle_ajuda();
     void _confirmar();
-    void _resultado(bool ok, bool eh_resp = false);
+    // `sem_verificacao`: the password could not be checked (no backend, no copy here).
+    void _resultado(bool ok, bool eh_resp = false, bool sem_verificacao = false);
     // Works after the screen is gone: it uses only the main window. Returns
     // the notice, shown.
     static QWidget* _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");

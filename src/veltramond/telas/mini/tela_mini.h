@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "mini/acoes.h"
 #include "mini/cliente.h"
 #include "telas/utils.h"
 
@@ -91,6 +92,9 @@ public:
     void _fechar_form_nova();
     void _submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e_autores, QLineEdit* e_senha_nova,
                         QLineEdit* e_senha_conf);
+    // A creation left incomplete: says what is missing and offers to finish
+    // the study or to delete it.
+    void _tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r);
 
     // ---- editor ----
     void _abrir_edicao(const Json& p);

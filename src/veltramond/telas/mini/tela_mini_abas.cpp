@@ -589,7 +589,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 const std::string nome = mini::campo_texto(reg, "nome");
                 const bool selado = mini::verdadeiro(reg.value("selado", Json()));
                 const Json tam = reg.value("tamanho", Json(0));
-                const long long kb = (tam.is_number() ? tam.get<long long>() : 0) / 1024;
+                const long long bytes = tam.is_number() ? tam.get<long long>() : 0;
                 auto* f = quadro(g_lista, "gray17", 4);
                 auto* lf = new QHBoxLayout(f);
                 lf->setContentsMargins(10, 4, 6, 4);
@@ -597,7 +597,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
                                      selado ? cor_ok : cor_inativo));
                 lf->addSpacing(10);
-                lf->addWidget(rotulo(f, QString::number(kb) + QStringLiteral(" KB"), fs, false, "gray50"));
+                lf->addWidget(rotulo(f, qs(mini::tamanho_kb(bytes)), fs, false, "gray50"));
                 lf->addSpacing(10);
                 const int lado = std::max(24, sh / 40);
                 auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);

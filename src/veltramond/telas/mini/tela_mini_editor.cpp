@@ -277,7 +277,7 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
                 return;
             }
             if (ao_salvar) ao_salvar();
-            g_err->setText(tq("selecao.baixar_ok"));
+            g_err->setText(tq("mini.identificacao_salva"));
             cor_rotulo(g_err, "#81C784");
             // Only the confirmation itself is cleared: a later message stays.
             const QString ok = g_err->text();
@@ -335,7 +335,7 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
                     return std::string(e.what());
                 }
             },
-            [tela, g_msg, g_btn, geracao, minha](std::optional<std::string> erro) {
+            [tela, g_msg, g_btn, geracao, minha, col](std::optional<std::string> erro) {
                 if (g_btn) g_btn->setEnabled(true);
                 if (!g_msg) return;
                 if (erro) {
@@ -343,7 +343,7 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
                     cor_rotulo(g_msg, "#ef4444");
                     return;
                 }
-                g_msg->setText(tq("selecao.baixar_ok"));
+                g_msg->setText(tq(col == "tcle" ? "mini.tcle_salvo" : "mini.instrucoes_salvas"));
                 cor_rotulo(g_msg, "#81C784");
                 // The clearing belongs to this save: a later message is not hidden.
                 utils::after(tela->app, 3000, [g_msg, geracao, minha] {

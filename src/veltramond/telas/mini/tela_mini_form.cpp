@@ -211,7 +211,7 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
     _criando = true;
     if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(false);
     _em_fundo([nova] { return mini::criar_pesquisa(nova); },
-              [this](mini::ResultadoCriacao r) {
+              [this, nova](mini::ResultadoCriacao r) {
                   _criando = false;
                   if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
                   if (r.estado == mini::ResultadoCriacao::Estado::falhou) {
@@ -221,10 +221,48 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
                   _fechar_form_nova();
                   _carregar();
                   if (r.estado == mini::ResultadoCriacao::Estado::incompleta)
-                      utils::dialogo_erro(app, qs(r.mensagem));
+                      _tratar_incompleta(nova, r);
                   else if (r.aviso_sem_zk)
                       utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
               });
+}
+
+void TelaMini::_tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r)
+{
+    // Without the study's id there is nothing to finish or remove from here.
+    if (r.pesquisa_id.empty()) {
+        utils::dialogo_erro(app, qs(r.mensagem));
+        return;
+    }
+    const std::string escolha = utils::_dialogo_base(
+        app, qs(r.mensagem) + QStringLiteral("\n\n") + tq("mini.incompleta_pergunta"), QStringLiteral("\u26A0"),
+        QStringLiteral("#F59E0B"),
+        std::vector<utils::BotaoDialogo>{{tq("mini.concluir_criacao_btn"), "concluir", QStringLiteral("#1B365D"),
+                                          QStringLiteral("#142748")},
+                                         {tq("mini.excluir_incompleta_btn"), "excluir", QStringLiteral("#7F1D1D"),
+                                          QStringLiteral("#5B1515")},
+                                         {tq("mini.depois_btn"), "depois", QStringLiteral("gray30"), QStringLiteral("gray20")}});
+    if (escolha == "concluir") {
+        _em_fundo([nova, r] { return mini::concluir_criacao(nova, r); },
+                  [this, nova](mini::ResultadoCriacao r2) {
+                      _carregar();
+                      if (r2.estado == mini::ResultadoCriacao::Estado::incompleta)
+                          _tratar_incompleta(nova, r2);
+                      else if (r2.aviso_sem_zk)
+                          utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
+                      else
+                          utils::dialogo_info(app, tq("mini.criada_concluida"));
+                  });
+    } else if (escolha == "excluir") {
+        _em_fundo([r, slug = nova.slug] { return mini::excluir_pesquisa(r.pesquisa_id, slug, r.chave_painel); },
+                  [this](std::optional<std::string> erro) {
+                      _carregar();
+                      if (erro)
+                          utils::dialogo_erro(app, qs(*erro));
+                      else
+                          utils::dialogo_info(app, tq("mini.incompleta_excluida"));
+                  });
+    }
 }
 
 }  // namespace veltramond::telas

@@ -165,7 +165,7 @@ void CardSeguranca::_cripto_atualizar_status()
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
     em_daemon([eu, grupo] {
-        const std::string estado = cr::estado_k1_confirmado(grupo);
+        const std::string estado = grupo.empty() ? std::string("sem_instituicao") : cr::estado_k1_confirmado(grupo);
         // The print is read only where the machine may be waiting for the
         // institution's key from another machine.
         const bool espera = estado == "precisa_codigo" || estado == "sem_resposta";
@@ -279,6 +279,12 @@ void CardSeguranca::_cripto_gerar_codigo()
 {
     if (_grupo_cripto.empty()) {
         utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        return;
+    }
+    // The institution already has a key (this machine has yet to receive it):
+    // the refusal needs no password first.
+    if (_estado_pintado == "precisa_codigo") {
+        utils::dialogo_info(app, _msg_card("cripto.gerar_bloqueado"));
         return;
     }
     _status_aguarde();

@@ -54,6 +54,10 @@ std::string grupo_do_vinculo(const nlohmann::ordered_json& vinculo)
 PinturaK1 pintura_k1(const std::string& estado)
 {
     if (estado == "ok") return {"cripto.status_ok", "OK", "cripto.btn_gerar_ok", true, true, false};
+    // A machine that works alone belongs to no institution: there is no
+    // institution key to create or to receive.
+    if (estado == "sem_instituicao")
+        return {"cripto.status_sem_instituicao", "INATIVO", "cripto.btn_gerar", false, false, false};
     if (estado == "precisa_codigo")
         return {"cripto.status_precisa_codigo", "ATENCAO", "cripto.btn_gerar_bloqueado", true, false, true};
     if (estado == "precisa_criar")

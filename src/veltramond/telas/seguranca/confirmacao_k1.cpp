@@ -125,6 +125,10 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
                                       fm.horizontalAdvance(t_guardei) + 40, d.btn_h);
     guardei->setObjectName(QStringLiteral("btn_guardei"));
     guardei->setEnabled(false);
+    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20",
+                                       fm.horizontalAdvance(tq("comum.cancelar")) + 40, d.btn_h);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+    linha->addWidget(cancelar);
     linha->addWidget(copiar);
     linha->addWidget(guardei);
     linha->addStretch(1);
@@ -142,6 +146,7 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
         }
     });
     QObject::connect(guardei, &QPushButton::clicked, top, [f] { _fase_2(f); });
+    QObject::connect(cancelar, &QPushButton::clicked, top, [f] { _pedir_fechar(f); });
 }
 
 void _validar(const std::shared_ptr<Fluxo>& f, QLineEdit* entry, QLabel* lbl_msg, QPushButton* ver_de_novo)

@@ -176,9 +176,14 @@ void JanelaChave::closeEvent(QCloseEvent* ev)
 
 void JanelaChave::keyPressEvent(QKeyEvent* ev)
 {
-    // Escape does nothing in the key dialogs.
+    // Escape asks to close, as the window's own close button does: the
+    // dialog's handler decides (a code not yet committed asks first).
     if (ev->key() == Qt::Key_Escape) {
         ev->accept();
+        if (ao_pedido_fechar) {
+            auto f = ao_pedido_fechar;
+            utils::after(this, 0, [f] { f(); });
+        }
         return;
     }
     QWidget::keyPressEvent(ev);
