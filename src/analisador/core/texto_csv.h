@@ -27,7 +27,7 @@ class LinhasCsv {
 public:
     static constexpr std::size_t LIMITE_CELULA = 131072;
 
-    explicit LinhasCsv(std::string_view texto) : texto_(texto) {}
+    explicit LinhasCsv(std::string_view texto);
 
     // Next row into celulas(); false at the end of the text. Throws ErroCsv.
     bool proxima();
@@ -36,6 +36,10 @@ public:
 private:
     std::string_view texto_;
     std::size_t pos_ = 0;
+    // The separators of 64 bytes from bloco_ on, one bit per byte: an
+    // unquoted cell ends at the next set bit without a test per byte.
+    std::size_t bloco_ = 0;
+    std::uint64_t mascara_ = 0;
     std::vector<std::string_view> celulas_;
     std::deque<std::string> citadas_;  // decoded quoted cells; a deque keeps them in place
 };
