@@ -69,30 +69,12 @@ std::optional<std::size_t> posicao(const std::vector<std::string>& cab, std::str
     return std::nullopt;
 }
 
-// Most data cells hold a plain count, digits only: those are read here
-// without a call. Any other text goes to the general reader, which gives
-// these the same value.
-inline bool digitos(std::string_view s, std::int64_t& v)
-{
-    if (s.empty() || s.size() > 18)
-        return false;
-    std::int64_t r = 0;
-    for (const char c : s) {
-        const auto d = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-        if (d > 9)
-            return false;
-        r = r * 10 + static_cast<std::int64_t>(d);
-    }
-    v = r;
-    return true;
-}
-
 // The cell's whole number into v; false when it has none (throws ErroCsv
 // as inteiro_da_celula does). No std::optional on this path: building one
 // per cell costs more than reading the digits.
 inline bool inteiro(std::string_view s, std::int64_t& v)
 {
-    if (digitos(s, v))
+    if (inteiro_so_digitos(s, v))
         return true;
     const auto r = inteiro_da_celula(s);
     if (!r)
@@ -103,7 +85,7 @@ inline bool inteiro(std::string_view s, std::int64_t& v)
 
 inline bool eh_numero(std::string_view s)
 {
-    if (std::int64_t v = 0; digitos(s, v))
+    if (std::int64_t v = 0; inteiro_so_digitos(s, v))
         return true;
     return numero_da_celula(s).has_value();
 }
@@ -272,7 +254,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         double u = 0.0;
         bool tem_u = false;
         if (const auto* cu = cel(i_u); cu && !em_branco(*cu)) {
-            if (const auto v = numero_da_celula(*cu)) {
+            if (decimal_curto(*cu, u)) {
+                tem_u = true;
+            } else if (const auto v = numero_da_celula(*cu)) {
                 u = *v;
                 tem_u = true;
             }

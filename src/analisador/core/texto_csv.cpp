@@ -25,16 +25,9 @@ constexpr auto FIM_DE_CELULA = [] {
     return t;
 }();
 
-// One bit per byte of the 64 from p on (fewer at the end of the text: the
-// missing bytes count as none) for each comma, LF, CR or double quote.
-std::uint64_t marcas(const char* p, std::size_t resto)
+// One bit per byte of the 64 from p on for each comma, LF, CR or double quote.
+inline std::uint64_t marcas_64(const char* p)
 {
-    alignas(16) char copia[64];
-    if (resto < 64) {
-        std::memset(copia, 0, sizeof copia);
-        std::memcpy(copia, p, resto);
-        p = copia;
-    }
 #if defined(__SSE2__)
     const __m128i virgula = _mm_set1_epi8(',');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -55,6 +48,19 @@ std::uint64_t marcas(const char* p, std::size_t resto)
             m |= std::uint64_t{1} << i;
     return m;
 #endif
+}
+
+// The last bytes of the text, copied out so that nothing past its end is read.
+std::uint64_t marcas_no_fim(const char* p, std::size_t resto)
+{
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64(copia);
+}
+
+inline std::uint64_t marcas(const char* p, std::size_t resto)
+{
+    return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto);
 }
 
 int zeros_a_direita(std::uint64_t m)
@@ -95,7 +101,7 @@ struct Bloco {
     std::uint64_t mascara;
 };
 
-Bloco bloco_em(const char* p, std::size_t n, std::size_t pos)
+inline Bloco bloco_em(const char* p, std::size_t n, std::size_t pos)
 {
     return {pos, pos < n ? marcas(p + pos, n - pos) : 0};
 }
@@ -250,42 +256,6 @@ bool inteiro_simples(std::string_view s, std::int64_t& v)
     return true;
 }
 
-// Digits with one point between them, 15 digits at most, after an optional
-// sign (a session's U cells). The digits as a whole number and the power of
-// ten are both exact doubles, so their quotient is the correctly rounded
-// value, the same the general reader gives.
-bool decimal_simples(std::string_view s, double& v)
-{
-    static constexpr double POTENCIAS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    bool negativo = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negativo = s[0] == '-';
-        i = 1;
-    }
-    std::uint64_t m = 0;
-    int digitos = 0;
-    int antes = -1;  // digits before the point, once it is seen
-    for (; i < s.size(); ++i) {
-        const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
-        if (d <= 9) {
-            if (++digitos > 15)
-                return false;
-            m = m * 10 + d;
-        } else if (s[i] == '.' && antes < 0) {
-            antes = digitos;
-        } else {
-            return false;
-        }
-    }
-    if (antes <= 0 || antes == digitos)
-        return false;
-    const double r = static_cast<double>(m) / POTENCIAS[digitos - antes];
-    v = negativo ? -r : r;
-    return true;
-}
-
 }  // namespace
 
 std::optional<double> numero_da_celula(std::string_view s)
@@ -295,7 +265,7 @@ std::optional<double> numero_da_celula(std::string_view s)
         return std::nullopt;
     if (std::int64_t v = 0; inteiro_simples(s, v))
         return static_cast<double>(v);
-    if (double v = 0.0; decimal_simples(s, v))
+    if (double v = 0.0; decimal_curto(s, v))
         return v;
     bool negativo = false;
     if (s[0] == '+' || s[0] == '-') {
