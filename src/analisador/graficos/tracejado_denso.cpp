@@ -209,6 +209,13 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
         b += u * ponta;
     }
     const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
+    if (partes == 1) {
+        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
+        const QPointF fim = a + (b - a) * 1.0;
+        const double xc = (a.x() + fim.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
+        return;
+    }
     const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
     const auto centro = [&](int k) { return (ponto(k).x() + ponto(k + 1).x()) / 2.0; };
     // Pieces k0..k1 at once when they all cover the same columns: their rows
