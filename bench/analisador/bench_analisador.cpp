@@ -160,6 +160,31 @@ void BM_NoveAnalisesIndividuais(benchmark::State& st)
 }
 BENCHMARK(BM_NoveAnalisesIndividuais)->Unit(benchmark::kMillisecond);
 
+// What opening one file in the analyzer costs: read and parse it, then the
+// nine analyses of that participant. The floor is BM_LerBytes.
+void BM_ParseMaisNoveAnalises(benchmark::State& st)
+{
+    const auto& p = arquivo_sessao();
+    for (auto _ : st) {
+        const auto d = core::parse_csv(p);
+        if (!d) {
+            st.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(core::analise_frequencia_individual(*d));
+        benchmark::DoNotOptimize(core::analise_lag_individual(*d));
+        benchmark::DoNotOptimize(core::analise_u_individual(*d));
+        benchmark::DoNotOptimize(core::analise_distribuicao_individual(*d));
+        benchmark::DoNotOptimize(core::_calcular_transicoes(*d));
+        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(*d));
+        benchmark::DoNotOptimize(core::analise_u_por_fase_individual(*d));
+        benchmark::DoNotOptimize(core::analise_lag_u_individual(*d));
+        benchmark::DoNotOptimize(core::analise_taxa_u_individual(*d));
+    }
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
+}
+BENCHMARK(BM_ParseMaisNoveAnalises)->Unit(benchmark::kMillisecond);
+
 void BM_NoveAnalisesIndividuais1000(benchmark::State& st)
 {
     const auto& l = sessoes();

@@ -10,6 +10,8 @@ add_library(va_core STATIC
   ${VA_SRC}/core/estilos.cpp
   ${VA_SRC}/core/medidas.cpp
   ${VA_SRC}/core/analises.cpp)
+# Its local helpers share names with those of medidas.cpp: compiled on its own.
+set_source_files_properties(${VA_SRC}/core/analises.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(va_core PUBLIC ${VA_SRC})
 target_link_libraries(va_core PUBLIC vt_comum OpenSSL::Crypto nlohmann_json::nlohmann_json)
 list(APPEND VA_BIBLIOTECAS va_core)

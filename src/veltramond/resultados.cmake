@@ -20,6 +20,8 @@ add_library(vt_resultados STATIC
   ${VT_SRC}/dados/sync_sessao.cpp
   ${VT_SRC}/dados/update_auto.cpp
 )
+# Shares a local helper's name with email_csv.cpp: compiled on its own.
+set_source_files_properties(${VT_SRC}/dados/email_textos.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(vt_resultados PUBLIC ${VT_SRC})
 target_link_libraries(vt_resultados
   PUBLIC vt_comum vt_fundacao vt_instituicao Qt6::Core nlohmann_json::nlohmann_json

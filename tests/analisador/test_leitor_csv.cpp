@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace fs = std::filesystem;
 using namespace analisador::core;
@@ -251,6 +254,40 @@ TEST(TextoCsv, NumerosDasCelulas)
         EXPECT_EQ(inteiro_decimal(c.texto), c.valor) << c.texto;
 }
 
+// Decimal cells are read without the general reader where that is exact:
+// random decimal texts, up to 18 digits around the point, with and without a
+// sign, must give the very same double (sign of zero included).
+TEST(TextoCsv, DecimaisIguaisAoLeitorGeral)
+{
+    std::mt19937_64 rnd(32);
+    for (int caso = 0; caso < 50000; ++caso) {
+        std::string t;
+        const auto sinal = rnd() % 4;
+        if (sinal == 1)
+            t += '-';
+        if (sinal == 2)
+            t += '+';
+        const auto antes = rnd() % 10;
+        const auto depois = rnd() % 10;
+        for (std::uint64_t k = 0; k < antes; ++k)
+            t += static_cast<char>('0' + rnd() % 10);
+        t += '.';
+        for (std::uint64_t k = 0; k < depois; ++k)
+            t += static_cast<char>('0' + rnd() % (caso % 7 == 0 ? 1 : 10));  // zeros now and then
+        std::optional<double> esperado;
+        const std::string_view sem_sinal = std::string_view(t).substr(sinal == 1 || sinal == 2 ? 1 : 0);
+        double v = 0.0;
+        const auto [fim, ec] = std::from_chars(sem_sinal.data(), sem_sinal.data() + sem_sinal.size(), v);
+        if (ec == std::errc() && fim == sem_sinal.data() + sem_sinal.size())
+            esperado = sinal == 1 ? -v : v;
+        const auto lido = numero_da_celula(t);
+        ASSERT_EQ(lido.has_value(), esperado.has_value()) << t;
+        if (lido) {
+            ASSERT_EQ(std::memcmp(&*lido, &*esperado, sizeof(double)), 0) << t << " " << *lido << " " << *esperado;
+        }
+    }
+}
+
 TEST(TextoCsv, CelulasEntreAspasELinhasVazias)
 {
     LinhasCsv l("a,\"b,\"\"c\"\"\r\nd\",\r\n\r\n\"x\"y,z\n");
@@ -261,6 +298,120 @@ TEST(TextoCsv, CelulasEntreAspasELinhasVazias)
     ASSERT_TRUE(l.proxima());
     EXPECT_EQ(l.celulas(), (std::vector<std::string_view>{"xy", "z"}));
     EXPECT_FALSE(l.proxima());
+}
+
+// The split done the plain way, byte by byte: the rows the reader must
+// produce, or nothing where it must refuse the text.
+std::optional<std::vector<std::vector<std::string>>> dividir_simples(std::string_view t)
+{
+    std::vector<std::vector<std::string>> linhas;
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    const auto fim_de_celula = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
+    while (i < n) {
+        std::vector<std::string> linha;
+        if (t[i] == '\n' || t[i] == '\r') {
+            if (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n'))
+                return std::nullopt;
+            i += t[i] == '\r' ? 2 : 1;
+            linhas.push_back(linha);
+            continue;
+        }
+        for (;;) {
+            std::string cel;
+            if (i < n && t[i] == '"') {
+                ++i;
+                for (;;) {
+                    if (i >= n)
+                        return std::nullopt;
+                    if (t[i] == '"') {
+                        if (i + 1 < n && t[i + 1] == '"') {
+                            cel += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    cel += t[i++];
+                }
+                for (; i < n && !fim_de_celula(t[i]); ++i) {
+                    if (t[i] == '"')
+                        return std::nullopt;
+                    cel += t[i];
+                }
+            } else {
+                for (; i < n && !fim_de_celula(t[i]); ++i)
+                    cel += t[i];
+            }
+            if (cel.size() > LinhasCsv::LIMITE_CELULA)
+                return std::nullopt;
+            linha.push_back(cel);
+            if (i >= n)
+                break;
+            if (t[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n'))
+                return std::nullopt;
+            i += t[i] == '\r' ? 2 : 1;
+            break;
+        }
+        linhas.push_back(linha);
+    }
+    return linhas;
+}
+
+std::optional<std::vector<std::vector<std::string>>> dividir(std::string_view t)
+{
+    std::vector<std::vector<std::string>> linhas;
+    try {
+        LinhasCsv l(t);
+        while (l.proxima())
+            linhas.emplace_back(l.celulas().begin(), l.celulas().end());
+    } catch (const ErroCsv&) {
+        return std::nullopt;
+    }
+    return linhas;
+}
+
+// The split reads the text 64 bytes at a time: random texts of separators,
+// quotes and line ends, short and long cells across those blocks, must give
+// the rows (or the refusal) of the plain byte-by-byte split.
+TEST(TextoCsv, DivisaoIgualAdeByteAByteEmTextosAleatorios)
+{
+    std::mt19937 rnd(20261218);
+    const std::string_view alfabeto[] = {"a", "7", ",", ",", "\"", "\"\"", "\r\n", "\n", "\r", " ", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+    int recusados = 0;
+    for (int caso = 0; caso < 6000; ++caso) {
+        std::string t;
+        const auto pedacos = rnd() % 60;
+        // Mostly quote-free texts so that long runs of plain cells are common.
+        const bool com_aspas = rnd() % 3 == 0;
+        for (std::uint32_t k = 0; k < pedacos; ++k) {
+            auto s = alfabeto[rnd() % std::size(alfabeto)];
+            if (!com_aspas && s.front() == '"')
+                s = ",";
+            if (s == "\r" && rnd() % 4 != 0)
+                s = "\r\n";
+            t += s;
+        }
+        const auto esperado = dividir_simples(t);
+        recusados += !esperado;
+        ASSERT_EQ(dividir(t), esperado) << testing::PrintToString(t);
+    }
+    EXPECT_GT(recusados, 100);
+    EXPECT_LT(recusados, 5000);
+
+    // A cell of exactly the limit passes, one byte more is refused, quoted or not.
+    const std::string longa(LinhasCsv::LIMITE_CELULA, 'x');
+    for (const std::string& t : {longa, "a," + longa + "x", "\"" + longa + "\"", "\"" + longa + "\"x,b"}) {
+        const auto esperado = dividir_simples(t);
+        EXPECT_EQ(dividir(t), esperado) << t.size();
+    }
+    EXPECT_TRUE(dividir_simples(longa));
+    EXPECT_FALSE(dividir_simples("a," + longa + "x"));
 }
 
 }  // namespace

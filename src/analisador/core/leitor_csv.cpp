@@ -69,6 +69,47 @@ std::optional<std::size_t> posicao(const std::vector<std::string>& cab, std::str
     return std::nullopt;
 }
 
+// The cell's whole number into v; false when it has none (throws ErroCsv
+// as inteiro_da_celula does). No std::optional on this path: building one
+// per cell costs more than reading the digits.
+inline bool inteiro(std::string_view s, std::int64_t& v)
+{
+    if (inteiro_so_digitos(s, v))
+        return true;
+    const auto r = inteiro_da_celula(s);
+    if (!r)
+        return false;
+    v = *r;
+    return true;
+}
+
+inline bool eh_numero(std::string_view s)
+{
+    if (std::int64_t v = 0; inteiro_so_digitos(s, v))
+        return true;
+    return numero_da_celula(s).has_value();
+}
+
+template <typename T>
+inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
+{
+    if (tem)
+        v.emplace_back(std::in_place, valor);
+    else
+        v.emplace_back();
+}
+
+// Empty or only blanks.
+inline bool em_branco(std::string_view s)
+{
+    if (s.empty())
+        return true;
+    const char c = s.front();
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+        return false;
+    return aparar(s).empty();
+}
+
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, bool& ok)
 {
     ok = false;
@@ -147,36 +188,47 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     std::int64_t max_qtd = 0;
     bool algum_qtd = false;
     std::vector<std::int64_t> valores(n_cols);
+    std::string* ref_atual = nullptr;
+    std::int64_t ref_fase = 0;
+    // Absent columns as a position no row reaches.
+    constexpr std::size_t NENHUMA = std::numeric_limits<std::size_t>::max();
+    const std::size_t i_tempo = *col_tempo;
+    const std::size_t i_fase = *col_fase;
+    const std::size_t i_pontos = *col_pontos;
+    const std::size_t i_qtd = col_qtd.value_or(NENHUMA);
+    const std::size_t i_lag = col_lag.value_or(NENHUMA);
+    const std::size_t i_u = col_u.value_or(NENHUMA);
+    const std::size_t i_ref = col_ref.value_or(NENHUMA);
 
     // Data rows up to the first blank row or a row that does not start with a number.
     while (linhas.proxima()) {
         const auto& c = linhas.celulas();
-        if (c.empty() || aparar(c[0]).empty())
+        if (c.empty() || em_branco(c[0]))
             break;
-        if (!numero_da_celula(c[0]))
+        if (!eh_numero(c[0]))
             break;
 
-        const auto cel = [&c](std::optional<std::size_t> col) -> const std::string_view* {
-            return col && *col < c.size() ? &c[*col] : nullptr;
+        const auto cel = [&c](std::size_t col) -> const std::string_view* {
+            return col < c.size() ? &c[col] : nullptr;
         };
-        const auto* ct = cel(col_tempo);
-        const auto* cf = cel(col_fase);
+        const auto* ct = cel(i_tempo);
+        const auto* cf = cel(i_fase);
         if (!ct || !cf)
             continue;
-        const auto tempo = inteiro_da_celula(*ct);
-        const auto fase = inteiro_da_celula(*cf);
-        if (!tempo || !fase)
+        std::int64_t tempo = 0;
+        std::int64_t fase = 0;
+        const bool tem_tempo = inteiro(*ct, tempo);
+        const bool tem_fase = inteiro(*cf, fase);
+        if (!tem_tempo || !tem_fase)
             continue;
         bool descartar = false;
         for (std::size_t k = 0; k < n_cols; ++k) {
             const auto* cc = cel(cols_cliques[k]);
             if (cc && !cc->empty()) {
-                const auto v = inteiro_da_celula(*cc);
-                if (!v) {
+                if (!inteiro(*cc, valores[k])) {
                     descartar = true;
                     break;
                 }
-                valores[k] = *v;
             } else {
                 valores[k] = 0;
             }
@@ -184,41 +236,53 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         if (descartar)
             continue;
         std::int64_t qtd = static_cast<std::int64_t>(n_cols);
-        if (const auto* cq = cel(col_qtd); cq && !cq->empty()) {
-            const auto v = inteiro_da_celula(*cq);
-            if (!v)
+        if (const auto* cq = cel(i_qtd); cq && !cq->empty()) {
+            if (!inteiro(*cq, qtd))
                 continue;
-            qtd = *v;
         }
-        std::optional<std::int64_t> lag;
-        if (const auto* cl = cel(col_lag); cl && !aparar(*cl).empty())
-            lag = inteiro_da_celula(*cl);
-        std::optional<double> u;
-        if (const auto* cu = cel(col_u); cu && !aparar(*cu).empty())
-            u = numero_da_celula(*cu);
-        std::optional<std::int64_t> pontos;
-        if (const auto* cp = cel(col_pontos); cp && !aparar(*cp).empty()) {
+        // Plain values and flags rather than std::optional until they are
+        // stored: copying an optional through memory stalls this loop.
+        std::int64_t lag = 0;
+        bool tem_lag = false;
+        if (const auto* cl = cel(i_lag); cl && !em_branco(*cl))
+            tem_lag = inteiro(*cl, lag);
+        double u = 0.0;
+        bool tem_u = false;
+        if (const auto* cu = cel(i_u); cu && !em_branco(*cu)) {
+            if (decimal_curto(*cu, u)) {
+                tem_u = true;
+            } else if (const auto v = numero_da_celula(*cu)) {
+                u = *v;
+                tem_u = true;
+            }
+        }
+        std::int64_t pontos = 0;
+        bool tem_pontos = false;
+        if (const auto* cp = cel(i_pontos); cp && !em_branco(*cp)) {
             // Points only feed the rate chart: a bad cell never costs the file.
             try {
-                pontos = inteiro_da_celula(*cp);
+                tem_pontos = inteiro(*cp, pontos);
             } catch (const ErroCsv&) {
             }
         }
-        if (const auto* cr = cel(col_ref); cr && !aparar(*cr).empty()) {
+        if (const auto* cr = cel(i_ref); cr && !em_branco(*cr)) {
             // Every row of a phase usually repeats the same text: store it only when it changes.
             const auto texto = aparar(*cr);
-            auto& atual = d.ref_condicionado[*fase];
-            if (atual != texto)
-                atual.assign(texto);
+            if (!ref_atual || ref_fase != fase) {
+                ref_atual = &d.ref_condicionado[fase];  // map entries stay in place
+                ref_fase = fase;
+            }
+            if (*ref_atual != texto)
+                ref_atual->assign(texto);
         }
 
         if (n_cols > 0 && d.tempo_s.size() + 1 > orcamento / n_cols)
             throw ErroCsv("mais cliques do que o arquivo contem");
-        d.tempo_s.push_back(*tempo);
-        d.fases.push_back(*fase);
-        d.lag_apresentado.push_back(lag);
-        d.u_imprevisibilidade.push_back(u);
-        d.pontos.push_back(pontos);
+        d.tempo_s.push_back(tempo);
+        d.fases.push_back(fase);
+        guardar(d.lag_apresentado, tem_lag, lag);
+        guardar(d.u_imprevisibilidade, tem_u, u);
+        guardar(d.pontos, tem_pontos, pontos);
         for (std::size_t k = 0; k < n_cols; ++k)
             series[k].push_back(valores[k]);
         max_qtd = algum_qtd ? std::max(max_qtd, qtd) : qtd;

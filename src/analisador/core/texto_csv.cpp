@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analisador::core {
 
 namespace {
@@ -21,6 +25,58 @@ constexpr auto FIM_DE_CELULA = [] {
     return t;
 }();
 
+// One bit per byte of the 64 from p on for each comma, LF, CR or double quote.
+inline std::uint64_t marcas_64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i virgula = _mm_set1_epi8(',');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i aspas = _mm_set1_epi8('"');
+    std::uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, virgula), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, aspas)));
+        m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s))) << (16 * k);
+    }
+    return m;
+#else
+    std::uint64_t m = 0;
+    for (int i = 0; i < 64; ++i)
+        if (FIM_DE_CELULA[static_cast<unsigned char>(p[i])] || p[i] == '"')
+            m |= std::uint64_t{1} << i;
+    return m;
+#endif
+}
+
+// The last bytes of the text, copied out so that nothing past its end is read.
+std::uint64_t marcas_no_fim(const char* p, std::size_t resto)
+{
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64(copia);
+}
+
+inline std::uint64_t marcas(const char* p, std::size_t resto)
+{
+    return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto);
+}
+
+int zeros_a_direita(std::uint64_t m)
+{
+#if defined(__GNUC__)
+    return __builtin_ctzll(m);
+#else
+    int n = 0;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
 }  // namespace
 
 std::string_view aparar(std::string_view s)
@@ -32,6 +88,54 @@ std::string_view aparar(std::string_view s)
     while (f > i && eh_branco(s[f - 1]))
         --f;
     return s.substr(i, f - i);
+}
+
+namespace {
+
+// The marks (commas, line ends, quotes) of 64 bytes of the text from
+// `inicio`, those already passed cleared. Held in locals of the row loop:
+// as members, every cell stored would make the compiler read them again (a
+// stored size may alias them).
+struct Bloco {
+    std::size_t inicio;
+    std::uint64_t mascara;
+};
+
+inline Bloco bloco_em(const char* p, std::size_t n, std::size_t pos)
+{
+    return {pos, pos < n ? marcas(p + pos, n - pos) : 0};
+}
+
+// The next mark at or after the position the block was left at, taken out of
+// the block; the text's size when there is none.
+inline std::size_t proxima_marca(const char* p, std::size_t n, Bloco& b)
+{
+    while (b.mascara == 0) {
+        if (b.inicio + 64 >= n) {
+            b.inicio = n;
+            return n;
+        }
+        b = bloco_em(p, n, b.inicio + 64);
+    }
+    const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(b.mascara));
+    b.mascara &= b.mascara - 1;
+    return q;
+}
+
+// The block from pos on: marks before it are dropped.
+inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
+{
+    if (pos - b.inicio < 64)
+        b.mascara &= ~std::uint64_t{0} << (pos - b.inicio);
+    else if (pos > b.inicio)
+        b = bloco_em(p, n, pos);
+}
+
+}  // namespace
+
+LinhasCsv::LinhasCsv(std::string_view texto) : texto_(texto)
+{
+    mascara_ = bloco_em(texto_.data(), texto_.size(), 0).mascara;
 }
 
 bool LinhasCsv::proxima()
@@ -59,6 +163,15 @@ bool LinhasCsv::proxima()
         }
         throw ErroCsv("CR sem LF");
     }
+
+    Bloco bloco{bloco_, mascara_};
+    ir_para(p, n, pos, bloco);
+    const auto fim_da_linha = [&](std::size_t proxima_linha) {
+        pos_ = proxima_linha;
+        bloco_ = bloco.inicio;
+        mascara_ = bloco.mascara;
+        return true;
+    };
 
     for (;;) {
         // One cell starts at pos.
@@ -90,33 +203,30 @@ bool LinhasCsv::proxima()
             if (cel.size() > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
             celulas_.emplace_back(cel);
+            ir_para(p, n, pos + 1, bloco);  // past the separator handled below
         } else {
+            // Up to the next comma or line end; a quote inside is plain text.
             const std::size_t ini = pos;
-            while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])])
-                ++pos;
+            do
+                pos = proxima_marca(p, n, bloco);
+            while (pos < n && p[pos] == '"');
             if (pos - ini > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
             celulas_.emplace_back(p + ini, pos - ini);
         }
 
-        if (pos >= n) {
-            pos_ = pos;
-            return true;
-        }
+        if (pos >= n)
+            return fim_da_linha(pos);
         const char c = p[pos];
         if (c == ',') {
             ++pos;
             continue;
         }
-        if (c == '\n') {
-            pos_ = pos + 1;
-            return true;
-        }
+        if (c == '\n')
+            return fim_da_linha(pos + 1);
         // c == '\r'
-        if (pos + 1 < n && p[pos + 1] == '\n') {
-            pos_ = pos + 2;
-            return true;
-        }
+        if (pos + 1 < n && p[pos + 1] == '\n')
+            return fim_da_linha(pos + 2);
         throw ErroCsv("CR sem LF");
     }
 }
@@ -155,6 +265,8 @@ std::optional<double> numero_da_celula(std::string_view s)
         return std::nullopt;
     if (std::int64_t v = 0; inteiro_simples(s, v))
         return static_cast<double>(v);
+    if (double v = 0.0; decimal_curto(s, v))
+        return v;
     bool negativo = false;
     if (s[0] == '+' || s[0] == '-') {
         negativo = s[0] == '-';

@@ -27,7 +27,7 @@ class LinhasCsv {
 public:
     static constexpr std::size_t LIMITE_CELULA = 131072;
 
-    explicit LinhasCsv(std::string_view texto) : texto_(texto) {}
+    explicit LinhasCsv(std::string_view texto);
 
     // Next row into celulas(); false at the end of the text. Throws ErroCsv.
     bool proxima();
@@ -36,6 +36,10 @@ public:
 private:
     std::string_view texto_;
     std::size_t pos_ = 0;
+    // The separators of 64 bytes from bloco_ on, one bit per byte: an
+    // unquoted cell ends at the next set bit without a test per byte.
+    std::size_t bloco_ = 0;
+    std::uint64_t mascara_ = 0;
     std::vector<std::string_view> celulas_;
     std::deque<std::string> citadas_;  // decoded quoted cells; a deque keeps them in place
 };
@@ -63,5 +67,60 @@ bool utf8_valido(std::string_view s);
 // alone or followed by plain words). This undoes it: the cell without that
 // apostrophe when the rest is such a text, the cell unchanged otherwise.
 std::string_view texto_digitado(std::string_view celula);
+
+// Quick forms for the cells a session is made of, inline for the reader's
+// row loop. Where they answer (true) the value is the one the general
+// readers above give; false sends the cell to those.
+
+// One to 18 digits, nothing else.
+inline bool inteiro_so_digitos(std::string_view s, std::int64_t& v)
+{
+    if (s.empty() || s.size() > 18)
+        return false;
+    std::int64_t r = 0;
+    for (const char c : s) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+        if (d > 9)
+            return false;
+        r = r * 10 + static_cast<std::int64_t>(d);
+    }
+    v = r;
+    return true;
+}
+
+// Digits with one point between them, 15 digits at most, after an optional
+// sign. The digits as a whole number and the power of ten are both exact
+// doubles, so their quotient is the correctly rounded value.
+inline bool decimal_curto(std::string_view s, double& v)
+{
+    static constexpr double POTENCIAS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negativo = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negativo = s[0] == '-';
+        i = 1;
+    }
+    std::uint64_t m = 0;
+    int digitos = 0;
+    int antes = -1;  // digits before the point, once it is seen
+    for (; i < s.size(); ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+        if (d <= 9) {
+            if (++digitos > 15)
+                return false;
+            m = m * 10 + d;
+        } else if (s[i] == '.' && antes < 0) {
+            antes = digitos;
+        } else {
+            return false;
+        }
+    }
+    if (antes <= 0 || antes == digitos)
+        return false;
+    const double r = static_cast<double>(m) / POTENCIAS[digitos - antes];
+    v = negativo ? -r : r;
+    return true;
+}
 
 }  // namespace analisador::core

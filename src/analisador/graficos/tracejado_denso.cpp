@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace analisador::graficos {
@@ -30,6 +31,14 @@ struct Camada {
     int x1 = -1;
     int y0 = 0;
     int y1 = -1;
+    // Per column of the area, rows known to be marked already (none: lo > hi).
+    std::vector<std::pair<int, int>> coberto;
+    // A box marked but not yet filled (columns pc0..pc1, rows pl0..pl1).
+    bool pendente = false;
+    int pc0 = 0;
+    int pc1 = 0;
+    int pl0 = 0;
+    int pl1 = 0;
 
     void preparar(const QRect& a, QRgb c)
     {
@@ -40,6 +49,8 @@ struct Camada {
         }
         area = a;
         cor = c;
+        pendente = false;
+        coberto.assign(static_cast<std::size_t>(a.width()), {0, -1});
         x0 = a.right() + 1;
         x1 = -1;
         y0 = a.bottom() + 1;
@@ -48,33 +59,91 @@ struct Camada {
 
     // The pixels whose centres fall inside the upright box xa..xb, ya..yb, as
     // the rasterizer picks them for a shape without smoothing.
-    void marcar(double xa, double xb, double ya, double yb)
+    // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
+    // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
+    static long long em_64(double v)
     {
-        // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
-        // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
-        const auto em_64 = [](double v) {
-            const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
-            const auto i = static_cast<long long>(w);
-            return i - (w < static_cast<double>(i) ? 1 : 0);
-        };
-        const int c0 = static_cast<int>(std::max<long long>(area.left(), (em_64(xa) + 32) >> 6));
-        const int c1 = static_cast<int>(std::min<long long>(area.right(), (em_64(xb) - 32) >> 6));
+        const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
+        const auto i = static_cast<long long>(w);
+        return i - (w < static_cast<double>(i) ? 1 : 0);
+    }
+
+    // First and last pixel column whose centre falls in xa..xb (before the clip).
+    static std::pair<long long, long long> colunas(double xa, double xb)
+    {
+        return {(em_64(xa) + 32) >> 6, (em_64(xb) - 32) >> 6};
+    }
+
+    void marcar(double xa, double xb, double ya, double yb) { marcar_linhas(colunas(xa, xb), ya, yb); }
+
+    // The same with the columns already found.
+    void marcar_linhas(std::pair<long long, long long> cols, double ya, double yb)
+    {
+        const int c0 = static_cast<int>(std::max<long long>(area.left(), cols.first));
+        const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
         const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
         const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
         if (c1 < c0 || l1 < l0)
             return;
-        x0 = std::min(x0, c0);
-        x1 = std::max(x1, c1);
-        y0 = std::min(y0, l0);
-        y1 = std::max(y1, l1);
-        uchar* bits = img.bits();
-        const qsizetype por_linha = img.bytesPerLine();
-        for (int l = l0; l <= l1; ++l) {
-            auto* linha = reinterpret_cast<QRgb*>(bits + (l - area.top()) * por_linha) - area.left();
-            std::fill(linha + c0, linha + c1 + 1, cor);
+        // The pieces of one stretch mostly cover the same columns in rows
+        // that touch: they are gathered into one box and filled once.
+        if (pendente && c0 == pc0 && c1 == pc1 && l0 <= pl1 + 1 && l1 >= pl0 - 1) {
+            pl0 = std::min(pl0, l0);
+            pl1 = std::max(pl1, l1);
+            return;
+        }
+        descarregar();
+        pendente = true;
+        pc0 = c0;
+        pc1 = c1;
+        pl0 = l0;
+        pl1 = l1;
+    }
+
+    // Fills the gathered box.
+    void descarregar()
+    {
+        if (!pendente)
+            return;
+        pendente = false;
+        x0 = std::min(x0, pc0);
+        x1 = std::max(x1, pc1);
+        y0 = std::min(y0, pl0);
+        y1 = std::max(y1, pl1);
+        // A zig-zag crosses each column several times over the same rows:
+        // each column remembers one run of rows it already has, and only
+        // the rows outside it are filled.
+        for (int c = pc0; c <= pc1; ++c) {
+            auto& [lo, hi] = coberto[static_cast<std::size_t>(c - area.left())];
+            if (lo > hi) {
+                pintar_coluna(c, pl0, pl1);
+                lo = pl0;
+                hi = pl1;
+                continue;
+            }
+            pintar_coluna(c, pl0, std::min(pl1, lo - 1));
+            pintar_coluna(c, std::max(pl0, hi + 1), pl1);
+            if (pl0 <= hi + 1 && pl1 >= lo - 1) {
+                lo = std::min(lo, pl0);
+                hi = std::max(hi, pl1);
+            } else {
+                lo = pl0;
+                hi = pl1;
+            }
         }
     }
 
+    void pintar_coluna(int c, int l0, int l1)
+    {
+        if (l1 < l0)
+            return;
+        const qsizetype por_linha = img.bytesPerLine();
+        uchar* p = img.bits() + (l0 - area.top()) * por_linha + static_cast<qsizetype>(c - area.left()) * 4;
+        for (int l = l0; l <= l1; ++l, p += por_linha)
+            *reinterpret_cast<QRgb*>(p) = cor;
+    }
+
+    // Only after descarregar().
     bool vazia() const { return x1 < x0; }
     QRect marcado() const { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
 
@@ -140,12 +209,33 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
         b += u * ponta;
     }
     const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
-    for (int k = 0; k < partes; ++k) {
-        const QPointF p0 = a + (b - a) * (static_cast<double>(k) / partes);
-        const QPointF p1 = a + (b - a) * (static_cast<double>(k + 1) / partes);
-        const double xc = (p0.x() + p1.x()) / 2.0;
-        m.marcar(xc - meia, xc + meia, std::min(p0.y(), p1.y()), std::max(p0.y(), p1.y()));
+    if (partes == 1) {
+        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
+        const QPointF fim = a + (b - a) * 1.0;
+        const double xc = (a.x() + fim.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
+        return;
     }
+    const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
+    const auto centro = [&](int k) { return (ponto(k).x() + ponto(k + 1).x()) / 2.0; };
+    // Pieces k0..k1 at once when they all cover the same columns: their rows
+    // touch one another, so together they cover the rows from the first
+    // piece's end to the last one's. Columns only move one way along the
+    // stretch, so equal columns at both ends mean equal columns throughout;
+    // otherwise the run is halved.
+    const auto marcar_pecas = [&](const auto& eu, int k0, int k1) -> void {
+        const double x0 = centro(k0);
+        if (k0 != k1 && Camada::colunas(x0 - meia, x0 + meia) != Camada::colunas(centro(k1) - meia, centro(k1) + meia)) {
+            const int meio = k0 + (k1 - k0) / 2;
+            eu(eu, k0, meio);
+            eu(eu, meio + 1, k1);
+            return;
+        }
+        const double y0 = ponto(k0).y();
+        const double y1 = ponto(k1 + 1).y();
+        m.marcar(x0 - meia, x0 + meia, std::min(y0, y1), std::max(y0, y1));
+    };
+    marcar_pecas(marcar_pecas, 0, partes - 1);
 }
 
 // Strokes what the layer did not take, then lays the layer on the picture.
@@ -153,6 +243,7 @@ void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const Q
 {
     if (!resto.isEmpty())
         painter->strokePath(resto, solida);
+    m.descarregar();
     if (!m.vazia()) {
         const QRect marcado = m.marcado();
         painter->save();
@@ -214,6 +305,18 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
         if (comprimento <= 0)
             continue;
         const bool vertical = quase_vertical(a, b);
+        // Most vertical stretches stay within one set of columns from end to
+        // end (columns only move one way along x): then every dash on them
+        // needs only its rows. The margin covers the rounding of the points
+        // laid out along the stretch.
+        bool colunas_fixas = false;
+        std::pair<long long, long long> cols;
+        if (vertical) {
+            const double xa = std::min(a.x(), b.x()) - 1e-6;
+            const double xb = std::max(a.x(), b.x()) + 1e-6;
+            cols = Camada::colunas(xa - meia, xa + meia);
+            colunas_fixas = cols == Camada::colunas(xb - meia, xb + meia);
+        }
         double s = 0.0;
         while (s < comprimento) {
             const double passo = std::min(padrao[traco] - dentro, comprimento - s);
@@ -222,7 +325,16 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                 const double f0 = s / comprimento;
                 const double f1 = (s + passo) / comprimento;
                 if (vertical) {
-                    marcar_trecho(m, a + (b - a) * f0, a + (b - a) * f1, meia, 0.0);
+                    const QPointF ta = a + (b - a) * f0;
+                    const QPointF tb = a + (b - a) * f1;
+                    if (colunas_fixas) {
+                        // marcar_trecho's pieces joined: from its first point to its last.
+                        const double ya = ta.y();
+                        const double yb = (ta + (tb - ta) * 1.0).y();
+                        m.marcar_linhas(cols, std::min(ya, yb), std::max(ya, yb));
+                    } else {
+                        marcar_trecho(m, ta, tb, meia, 0.0);
+                    }
                     resto_continua = false;
                 } else {
                     const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
