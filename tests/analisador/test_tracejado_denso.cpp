@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 using analisador::graficos::tracar_segmentos_denso;
@@ -154,6 +155,32 @@ TEST(TracejadoDensoSegmentos, PontasELadosNosMesmosPixels)
         // A row at an end or a side that sits within 1/64 of a pixel centre may
         // fall the other way; a missing cap or a shifted dash is far more.
         EXPECT_LT(total.diferentes, total.tinta / 100) << total.diferentes << " of " << total.tinta;
+    }
+}
+
+// Data beyond the axes: a dense series that runs past the clip on every
+// side leaves no pixel outside the clip, solid or dashed, at 100 and 150 dpi.
+TEST(TracejadoDensoRecorte, NadaForaDoRecorte)
+{
+    std::mt19937 rnd(5);
+    std::vector<QPointF> p;
+    for (int k = 0; k < 640; ++k) {
+        const double x = -20 + k;  // from left of the clip to the image's right edge and past it
+        p.emplace_back(x + 0.25, -150.0 + static_cast<double>(rnd() % 700));
+        p.emplace_back(x + 0.75, -150.0 + static_cast<double>(rnd() % 700));
+    }
+    for (const double escala : {1.0, 1.5}) {
+        for (const QPen& pen : {caneta_solida(), caneta({6, 2}), caneta({1, 2})}) {
+            SCOPED_TRACE(std::to_string(escala) + (pen.style() == Qt::SolidLine ? " solid" : " dashed"));
+            const QImage img = desenhar(p, pen, escala, true);
+            const QRect recorte = QRectF(40 * escala, 20 * escala, 520 * escala, 360 * escala).toAlignedRect();
+            long fora = 0, dentro = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    (recorte.contains(x, y) ? dentro : fora) += img.pixel(x, y) != FUNDO;
+            EXPECT_EQ(fora, 0) << "pixels drawn outside the clip";
+            EXPECT_GT(dentro, recorte.width() * recorte.height() / 4);
+        }
     }
 }
 
