@@ -464,7 +464,7 @@ TEST_F(Acoes, GravacaoInterrompidaMantemOArquivoAnterior)
         });
         EXPECT_EQ(rc, 0) << "1: reported as saved, 2: failed without a message";
         if (c.havia_copia)
-            EXPECT_EQ(ler(alvo), "antigo");
+            EXPECT_TRUE(ler(alvo) == "antigo") << "the older copy now holds " << ler(alvo).size() << " bytes";
         else
             EXPECT_FALSE(fs::exists(alvo));
     }
