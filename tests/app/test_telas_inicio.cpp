@@ -142,15 +142,15 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("2 de 3"));
 
     // Marks that only a repaint would wipe.
-    const QString marca = QStringLiteral("marca");
-    s->_lbl_tarefa->setText(marca);
-    s->_lbl_contagem->setText(marca);
-    s->_lbl_nota->setText(marca);
+    const std::string marca = "marca";
+    s->_lbl_tarefa->setText(QString::fromStdString(marca));
+    s->_lbl_contagem->setText(QString::fromStdString(marca));
+    s->_lbl_nota->setText(QString::fromStdString(marca));
     s->_barra_arranque->setValue(1);
     relogio.avancar(40 * 10);
-    EXPECT_EQ(s->_lbl_tarefa->text(), marca);
-    EXPECT_EQ(s->_lbl_contagem->text(), marca);
-    EXPECT_EQ(s->_lbl_nota->text(), marca);
+    EXPECT_EQ(s->_lbl_tarefa->text().toStdString(), marca);
+    EXPECT_EQ(s->_lbl_contagem->text().toStdString(), marca);
+    EXPECT_EQ(s->_lbl_nota->text().toStdString(), marca);
     EXPECT_EQ(s->_barra_arranque->value(), 1);
 
     liberar->soltar();

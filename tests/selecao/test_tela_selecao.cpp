@@ -226,10 +226,12 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
         return std::vector<nlohmann::json>{};
     };
     auto* tela = new te::TelaSelecao(app, J::object());
-    ASSERT_NE(tela->lbl_vazio, nullptr);
-    EXPECT_EQ(tela->lbl_vazio->text(), te::i18n::tq("selecao.vazio"));
     EXPECT_TRUE(tela->_botoes_itens.empty());
     EXPECT_TRUE(tela->findChildren<te::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
+    EXPECT_NE(tela->lbl_vazio, nullptr);
+    if (tela->lbl_vazio) {
+        EXPECT_EQ(tela->lbl_vazio->text().toStdString(), te::i18n::t("selecao.vazio"));
+    }
     delete tela;
 
     g::set_disponivel("aula", "desligado", true);
