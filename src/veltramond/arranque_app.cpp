@@ -72,7 +72,10 @@ void VeltramondApp::_iniciar_arranque_em_fundo()
         p.migrar = [] { arranque::servicos::preparar_migracao(); };
         p.limpar_temporarios = [] { arranque::servicos::limpar_temporarios(); };
         p.importar_exemplos = [this] { _importar_exemplos_se_necessario(); };
-        p.provisionar = [] { arranque::servicos::aplicar_silencioso(); };
+        p.provisionar = [] {
+            if (_na_segunda_tarefa_para_testes) _na_segunda_tarefa_para_testes();
+            arranque::servicos::aplicar_silencioso();
+        };
         p.fim_tarefa = [this](const std::string& d) { _arranque_fim(d); };
         p.registrar_crash = [] { crash::registrar_excecao_atual(); };
         p.terminou = [this] { _fundo_terminou.store(true, std::memory_order_release); };

@@ -271,6 +271,7 @@ void VeltramondApp::bind_escape(std::function<void()> funcao)
 // ---- navigation --------------------------------------------------------
 
 std::function<void(const std::string&)> VeltramondApp::_antes_de_construir_para_testes;
+std::function<void()> VeltramondApp::_na_segunda_tarefa_para_testes;
 
 QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs)
 {

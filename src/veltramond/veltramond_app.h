@@ -135,6 +135,9 @@ public:
     // Tests: runs before a screen is built (may throw to simulate a screen
     // whose constructor fails).
     static std::function<void(const std::string&)> _antes_de_construir_para_testes;
+    // Tests: runs on the start-up worker once the second task is marked and
+    // before its work (may block, to hold the progress still).
+    static std::function<void()> _na_segunda_tarefa_para_testes;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 using analisador::graficos::tracar_segmentos_denso;
@@ -154,6 +155,59 @@ TEST(TracejadoDensoSegmentos, PontasELadosNosMesmosPixels)
         // A row at an end or a side that sits within 1/64 of a pixel centre may
         // fall the other way; a missing cap or a shifted dash is far more.
         EXPECT_LT(total.diferentes, total.tinta / 100) << total.diferentes << " of " << total.tinta;
+    }
+}
+
+// The stroker's own drawing of a series that leaves the picture: on a
+// device large enough to hold all of it, since the toolkit's dasher restarts
+// the pattern where a line leaves the device, then cut back to the picture.
+QImage desenhar_pelo_tracador_inteiro(const std::vector<QPointF>& p, const QPen& pen, double escala)
+{
+    const int margem = 1000;
+    const QSize tamanho(static_cast<int>(600 * escala), static_cast<int>(400 * escala));
+    QImage grande(tamanho + QSize(2 * margem, 2 * margem), QImage::Format_RGB32);
+    grande.fill(FUNDO);
+    QCPPainter painter(&grande);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.translate(margem, margem);
+    painter.scale(escala, escala);
+    painter.setClipRect(QRectF(40, 20, 520, 360));
+    painter.setPen(pen);
+    if (pen.style() == Qt::SolidLine)
+        for (std::size_t i = 1; i < p.size(); ++i)
+            painter.drawPolyline(p.data() + i - 1, 2);
+    else
+        painter.drawPolyline(p.data(), static_cast<int>(p.size()));
+    painter.end();
+    return grande.copy(QRect(QPoint(margem, margem), tamanho));
+}
+
+// Data beyond the axes: a dense series that runs past the clip on every
+// side leaves no pixel outside the clip, and inside it draws what the
+// stroker draws, solid or dashed, at 100 and 150 dpi.
+TEST(TracejadoDensoRecorte, NadaForaDoRecorteEDentroComoOTracador)
+{
+    std::mt19937 rnd(5);
+    std::vector<QPointF> p;
+    for (int k = 0; k < 640; ++k) {
+        const double x = -20 + k;  // from left of the clip to past the picture's right edge
+        p.emplace_back(x + 0.25, -150.0 + static_cast<double>(rnd() % 700));
+        p.emplace_back(x + 0.75, -150.0 + static_cast<double>(rnd() % 700));
+    }
+    for (const double escala : {1.0, 1.5}) {
+        for (const QPen& pen : {caneta_solida(), caneta({6, 2}), caneta({1, 2})}) {
+            SCOPED_TRACE(std::to_string(escala) + (pen.style() == Qt::SolidLine ? " solid" : " dashed"));
+            const QImage img = desenhar(p, pen, escala, true);
+            const QRect recorte = QRectF(40 * escala, 20 * escala, 520 * escala, 360 * escala).toAlignedRect();
+            long fora = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    fora += !recorte.contains(x, y) && img.pixel(x, y) != FUNDO;
+            EXPECT_EQ(fora, 0) << "pixels drawn outside the clip";
+            const Contagem c = comparar(desenhar_pelo_tracador_inteiro(p, pen, escala), img);
+            ASSERT_GT(c.tinta, recorte.width() * recorte.height() / 4);
+            EXPECT_LT(c.diferentes, c.tinta / 100) << c.diferentes << " of " << c.tinta;
+        }
     }
 }
 

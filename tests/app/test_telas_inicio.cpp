@@ -6,10 +6,12 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include "analytics/coletor.h"
 #include "apoio_app.h"
+#include "suporte/espera.h"
 #include "arranque_servicos.h"
 #include "atualizacao/verificar.h"
 #include "crash_qt.h"
@@ -18,6 +20,7 @@
 #include "telas/splash_estilo.h"
 #include "telas/tela_perfil.h"
 #include "telas/tela_splash.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -105,6 +108,57 @@ TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
     EXPECT_TRUE(depois.entrar);
     EXPECT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));
     veltramond::arranque::servicos::_modo_teste(false);
+}
+
+// While the start-up's progress stands still, its 40 ms polls leave the
+// splash alone; the poll after the next step draws that step.
+TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
+{
+    namespace ut = veltramond::telas::utils;
+    veltramond::arranque::servicos::_modo_teste(true);
+    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+    // The worker is held inside the second task until the test lets it go.
+    auto na_tarefa = std::make_shared<vt_teste::Sinal>();
+    auto liberar = std::make_shared<vt_teste::Sinal>();
+    VeltramondApp::_na_segunda_tarefa_para_testes = [na_tarefa, liberar] {
+        na_tarefa->soltar();
+        liberar->esperar();
+    };
+    struct Soltar {
+        std::shared_ptr<vt_teste::Sinal> s;
+        ~Soltar()
+        {
+            s->soltar();
+            VeltramondApp::_na_segunda_tarefa_para_testes = nullptr;
+            veltramond::arranque::servicos::_modo_teste(false);
+        }
+    } soltar{liberar};
+    ut::RelogioManual relogio;
+    auto* app = new VeltramondApp();
+    ASSERT_TRUE(na_tarefa->esperar()) << "the start-up never reached its second task";
+    te::TelaSplash* s = app->_splash_viva();
+    ASSERT_NE(s, nullptr);
+    relogio.avancar(40);
+    EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("2 de 3"));
+
+    // Marks that only a repaint would wipe.
+    const std::string marca = "marca";
+    s->_lbl_tarefa->setText(QString::fromStdString(marca));
+    s->_lbl_contagem->setText(QString::fromStdString(marca));
+    s->_lbl_nota->setText(QString::fromStdString(marca));
+    s->_barra_arranque->setValue(1);
+    relogio.avancar(40 * 10);
+    EXPECT_EQ(s->_lbl_tarefa->text().toStdString(), marca);
+    EXPECT_EQ(s->_lbl_contagem->text().toStdString(), marca);
+    EXPECT_EQ(s->_lbl_nota->text().toStdString(), marca);
+    EXPECT_EQ(s->_barra_arranque->value(), 1);
+
+    liberar->soltar();
+    ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
+    relogio.avancar(40);
+    EXPECT_EQ(s->_lbl_tarefa->text(), te::i18n::tq("splash.arranque.tela"));
+    EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("3 de 3"));
+    EXPECT_EQ(s->_barra_arranque->value(), 667);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // error dialog, with the box gone.
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,47 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
         dialogos_.clear();
     }
+}
+
+// A new experiment whose save fails after the store made its record, and
+// whose taking back fails too: the record stays this editor's, so "Save and
+// stay" again stores that one record under its id, never a second.
+TEST_F(TelaEd, GravacaoQueFalhaDepoisDeCriarSemDesfazerNaoDuplicaNaRepeticao)
+{
+    J novo = {{"id", nullptr}, {"nome", "Retentado"}, {"fases", fases_validas()}};
+    auto* tela = abrir(novo);
+    ASSERT_TRUE(tela);
+    auto falhas_salvar = std::make_shared<int>(1);
+    auto falhas_desfazer = std::make_shared<int>(1);
+    veltramond::telas::fases::Armazem armazem = tela->_armazem;
+    armazem.salvar = [falhas_salvar, salvar = armazem.salvar](const std::string& amb, const J& exp) {
+        if ((*falhas_salvar)-- > 0) throw std::runtime_error("disco cheio");
+        salvar(amb, exp);
+    };
+    armazem.desfazer_criacao = [falhas_desfazer, desfazer = armazem.desfazer_criacao](const std::string& amb,
+                                                                                       const std::string& id) {
+        if ((*falhas_desfazer)-- > 0) throw std::runtime_error("disco cheio");
+        desfazer(amb, id);
+    };
+    tela->_armazem = armazem;
+
+    tela->_btn_salvar_ficar->click();
+    ASSERT_EQ(dialogos_.size(), 1u);
+    EXPECT_NE(dialogos_[0].find("disco cheio"), std::string::npos) << dialogos_[0];
+    ASSERT_EQ(ger::listar("aula").size(), 1u) << "the record the store made and could not take back";
+    const J criado = ger::listar("aula")[0];
+    EXPECT_EQ(app->_tela_atual, "editor");
+
+    tela->_btn_salvar_ficar->click();
+    EXPECT_EQ(dialogos_.size(), 1u) << "the retry went through";
+    const auto lista = ger::listar("aula");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0]["id"], criado["id"]);
+    EXPECT_EQ(lista[0]["nome"], "Retentado");
+    EXPECT_EQ(lista[0]["fases"].size(), 2u);
+    ASSERT_TRUE(tela->experimento.has_value());
+    EXPECT_EQ((*tela->experimento)["id"], criado["id"]);
+    EXPECT_TRUE(ger::listar_lixeira("aula").empty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Experiment archives: export (tree layout) and the two readers.
 #include <algorithm>
+#include <cstdint>
+#include <sstream>
+
+#include "dados/zip_extracao.h"
 
 #include "experimentos/auxiliar.h"
 
@@ -217,6 +221,82 @@ TEST_F(Arquivo, TamanhoAcimaDoLimiteRecusaAntesDeExtrair)
     try {
         gr::importar(arq, "aula");
         FAIL();
+    } catch (const gr::ErroGerenciador& e) {
+        EXPECT_EQ(e.chave(), "gerenciador.erro_vltmd_grande");
+    }
+    EXPECT_TRUE(arquivos_do_pool().empty());
+    EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+}
+
+// Writes `tamanho` as the uncompressed size of entry `nome` in both its local
+// header and its central directory record: an archive that claims less than
+// its entry expands to.
+void declarar_tamanho(const fs::path& arq, const std::string& nome, std::uint32_t tamanho)
+{
+    std::string b = ler(arq);
+    int trocados = 0;
+    const auto gravar = [&](std::size_t pos) {
+        for (int k = 0; k < 4; ++k) b[pos + static_cast<std::size_t>(k)] = static_cast<char>((tamanho >> (8 * k)) & 0xff);
+        ++trocados;
+    };
+    const auto u16 = [&](std::size_t pos) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(b[pos])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(b[pos + 1])) << 8;
+    };
+    for (std::size_t p = b.find("PK\x03\x04"); p != std::string::npos; p = b.find("PK\x03\x04", p + 4))
+        if (b.compare(p + 30, nome.size(), nome) == 0 && u16(p + 26) == nome.size()) gravar(p + 22);
+    for (std::size_t p = b.find("PK\x01\x02"); p != std::string::npos; p = b.find("PK\x01\x02", p + 4))
+        if (b.compare(p + 46, nome.size(), nome) == 0 && u16(p + 28) == nome.size()) gravar(p + 24);
+    ASSERT_EQ(trocados, 2) << "entry " << nome << " not found in both places";
+    escrever(arq, b);
+}
+
+// The reader counts what an entry really expands to, not what its header
+// claims: an entry declaring 10 bytes that expands past its limit is refused
+// once the limit is passed, and nothing beyond the limit reaches the output.
+TEST_F(Arquivo, EntradaQueDeclaraPoucoEExpandeAlemDoLimiteERecusada)
+{
+    namespace zx = veltramond::dados::zip_extracao;
+    struct Caso {
+        const char* nome;
+        std::size_t real;
+        bool aceita;
+    };
+    const std::uint64_t limite = 100000;
+    for (const Caso& c : {Caso{"dentro_do_limite", 90000, true}, Caso{"alem_do_limite", 100001, false},
+                          Caso{"muito_alem", 5000000, false}}) {
+        SCOPED_TRACE(c.nome);
+        const fs::path arq = pasta / (std::string(c.nome) + ".zip");
+        const std::string conteudo(c.real, 'a');
+        criar_zip(arq, {{"bomba.bmp", conteudo}});
+        declarar_tamanho(arq, "bomba.bmp", 10);
+        int erro = 0;
+        zip_t* z = zip_open(arq.c_str(), ZIP_RDONLY, &erro);
+        ASSERT_NE(z, nullptr);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, 0, 0, &st), 0);
+        ASSERT_EQ(st.size, 10u) << "the archive must claim 10 bytes";
+        zx::Orcamento orc(1ull << 30, 10);
+        std::ostringstream saida;
+        if (c.aceita) {
+            EXPECT_NO_THROW(zx::copiar_entrada(z, 0, saida, limite, orc));
+            EXPECT_EQ(saida.str(), conteudo) << "the library hands over more than the header claims";
+        } else {
+            EXPECT_THROW(zx::copiar_entrada(z, 0, saida, limite, orc), zx::ErroLimite);
+            EXPECT_LE(saida.str().size(), limite);
+        }
+        zip_discard(z);
+    }
+
+    // Through the importer: a figure claiming 10 bytes that expands past the
+    // figure limit leaves nothing in the pool nor in the store.
+    const fs::path arq = pasta / "bomba.vltmd";
+    criar_zip(arq, {{"experimento.json", R"({"nome":"B"})"},
+                    {"figuras/bomba.bmp", std::string(gr::LIMITE_FIGURA_BYTES + 1, 'a')}});
+    declarar_tamanho(arq, "figuras/bomba.bmp", 10);
+    try {
+        gr::importar(arq, "aula");
+        FAIL() << "imported";
     } catch (const gr::ErroGerenciador& e) {
         EXPECT_EQ(e.chave(), "gerenciador.erro_vltmd_grande");
     }

@@ -100,6 +100,40 @@ TEST_F(Senhas, RecusaDoBackendNaoEVencidaPeloCacheNemPeloLegado)
     EXPECT_EQ(ler_cache(), rec);
 }
 
+// The campus's "no" is the answer: the institution is not asked, and neither
+// its "yes" nor a cache holding the typed password's hash can turn it.
+TEST_F(Senhas, NaoDoCampusEFinalMesmoComSimDaInstituicaoOuDoCache)
+{
+    online();
+    campus();
+    senhas_->definir("campus:c1", "professor", g::_hash("do-campus"));
+    const J rec = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("tentada")}, {"hash_pesquisador", ""},
+                   {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c1"}};
+    const struct {
+        const char* nome;
+        bool instituicao_diz_sim;
+        bool cache_igual;
+    } casos[] = {{"instituicao diz sim", true, false},
+                 {"cache com o mesmo hash", false, true},
+                 {"os dois", true, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        backend_.restaurar();
+        senhas_->definir("inst:UFX", "professor", c.instituicao_diz_sim ? g::_hash("tentada") : "");
+        // Without its "yes", the institution does not answer: only the cache is left.
+        if (!c.instituicao_diz_sim) backend_.falhar("/rest/v1/rpc/verificar_senha_inst", Falha::erro_http, 503);
+        std::filesystem::remove(g::caminho_cache_senha());
+        if (c.cache_igual) cache(rec);
+        const auto pedidos_inst = backend_.contar("/rest/v1/rpc/verificar_senha_inst");
+        EXPECT_FALSE(g::verificar_senha("professor", "tentada"));
+        EXPECT_EQ(backend_.contar("/rest/v1/rpc/verificar_senha_inst"), pedidos_inst);
+        if (c.cache_igual)
+            EXPECT_EQ(ler_cache(), rec);
+        else
+            EXPECT_FALSE(std::filesystem::exists(g::caminho_cache_senha()));
+    }
+}
+
 TEST_F(Senhas, CampusSemRespostaPassaAInstituicaoECacheSemCampusNaoServeDepois)
 {
     online();

@@ -2,9 +2,17 @@
 // the real K1 container and sealed envelopes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "dados/zip_memoria.h"
@@ -76,6 +84,47 @@ std::string zip_cru(const std::vector<std::pair<std::string, std::string>>& iten
     zip_source_read(fonte, r.data(), static_cast<zip_uint64_t>(tam));
     zip_source_close(fonte);
     zip_source_free(fonte);
+    return r;
+}
+
+// Runs `corpo` in a child process whose files cannot grow past `limite`
+// bytes (a write beyond fails as on a full disk). Its exit code, or -1 when
+// it did not end within a minute or did not exit normally.
+int em_processo_com_limite(rlim_t limite, const std::function<int()>& corpo)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limite, limite};
+        int rc = 99;
+        if (::setrlimit(RLIMIT_FSIZE, &r) == 0) {
+            try {
+                rc = corpo();
+            } catch (...) {
+                rc = 98;
+            }
+        }
+        ::_exit(rc);
+    }
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > fim) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string bytes_aleatorios(std::size_t n)
+{
+    std::mt19937 rnd(7);
+    std::string r(n, '\0');
+    for (char& c : r) c = static_cast<char>(rnd() & 0xff);
     return r;
 }
 
@@ -434,6 +483,80 @@ TEST_F(Acoes, ArquivoRecebidoComEntradasPerigosasERecusado)
     const auto vazio = mini::reescrever_arquivo(zip_cru({{"chave-zk.json", "{}"}}), chave, msg);
     ASSERT_TRUE(vazio);
     EXPECT_TRUE(entradas(*vazio).empty());
+}
+
+// A download whose writing fails part-way (the file may not grow past 16 KiB,
+// as on a full disk) reports the failure, keeps an older copy as it was and
+// leaves no cut-short file under the target's name.
+TEST_F(Acoes, GravacaoInterrompidaMantemOArquivoAnterior)
+{
+    const std::string id = falso.criar("7", "s", "S");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    const std::string grande = bytes_aleatorios(256 * 1024);
+    falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"grande.csv", grande}}; });
+    struct Caso {
+        const char* nome;
+        const char* arquivo;
+        bool havia_copia;
+        std::function<mini::ResultadoDownload(const fs::path&)> baixar;
+    };
+    const auto um = [&](const fs::path& p) { return mini::baixar_arquivo("s", chave, "grande.csv", p); };
+    const auto tudo = [&](const fs::path& p) { return mini::baixar_tudo("s", chave, p); };
+    const Caso casos[] = {{"um arquivo sobre outro", "grande.csv", true, um},
+                          {"um arquivo novo", "grande.csv", false, um},
+                          {"todos sobre o anterior", "resultados_s.zip", true, tudo},
+                          {"todos, novo", "resultados_s.zip", false, tudo}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path pasta_caso = vt_teste::nova_pasta("mini-limite");
+        const fs::path alvo = pasta_caso / c.arquivo;
+        if (c.havia_copia) std::ofstream(alvo, std::ios::binary) << "antigo";
+        const int rc = em_processo_com_limite(16 * 1024, [&] {
+            const mini::ResultadoDownload r = c.baixar(pasta_caso);
+            return r.ok ? 1 : r.mensagem.empty() ? 2 : 0;
+        });
+        EXPECT_EQ(rc, 0) << "1: reported as saved, 2: failed without a message";
+        if (c.havia_copia)
+            EXPECT_TRUE(ler(alvo) == "antigo") << "the older copy now holds " << ler(alvo).size() << " bytes";
+        else
+            EXPECT_FALSE(fs::exists(alvo));
+    }
+    // With room, the same downloads go through.
+    ASSERT_TRUE(mini::baixar_arquivo("s", chave, "grande.csv", pasta.caminho()).ok);
+    EXPECT_EQ(ler(pasta.caminho() / "grande.csv"), grande);
+}
+
+// The archive's entry count is bounded: 20,000 empty entries are an archive
+// like any other, one more is refused and nothing is saved.
+TEST_F(Acoes, ArquivoDeTodosComEntradasDemaisERecusado)
+{
+    const std::string id = falso.criar("7", "s", "S");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    for (const int n : {20000, 20001}) {
+        SCOPED_TRACE(n);
+        falso.alterar(id, [n](vt_teste::PesquisaFalsa& s) {
+            s.resultados.clear();
+            for (int i = 0; i < n; ++i) s.resultados.emplace_back("r" + std::to_string(i) + ".csv", "");
+        });
+        const fs::path alvo = pasta.caminho() / "resultados_s.zip";
+        fs::remove(alvo);
+        const auto r = mini::baixar_tudo("s", chave, pasta.caminho());
+        if (n == 20000) {
+            ASSERT_TRUE(r.ok) << r.mensagem;
+            const std::string salvo = ler(alvo);
+            zip_error_t e;
+            zip_error_init(&e);
+            zip_source_t* fonte = zip_source_buffer_create(salvo.data(), salvo.size(), 0, &e);
+            zip_t* z = zip_open_from_source(fonte, ZIP_RDONLY, &e);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(zip_get_num_entries(z, 0), n);
+            zip_discard(z);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.mensagem.empty());
+            EXPECT_FALSE(fs::exists(alvo));
+        }
+    }
 }
 
 }  // namespace

@@ -511,6 +511,65 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     }));
 }
 
+// The experiment is locked in the store while its visibility popup is open
+// (another screen, the lab sync): the click shows the lock notice, changes
+// nothing and sends nothing; once unlocked, the same click goes out.
+TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
+{
+    std::vector<std::string> chamadas;
+    std::mutex mc;
+    auto& s = pc::servicos();
+    s.definir_visibilidade_campus = [&](const std::string&, const std::string&, const std::string& c, bool v) {
+        std::lock_guard trava(mc);
+        chamadas.push_back("campus:" + c + (v ? ":1" : ":0"));
+        return true;
+    };
+    s.atualizar_status_index = [&](const std::string&, const std::string&, const std::string& st) {
+        std::lock_guard trava(mc);
+        chamadas.push_back("status:" + st);
+        return true;
+    };
+    const J a = semear("a");
+    const std::string id = a["id"];
+    s.status_publicados = [id](const std::string&, const std::string&) {
+        J m = J::object();
+        m[id] = {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"publicado_em", "2999-01-01T00:00:00Z"},
+                 {"oculto_campi", "[]"}, {"faltando", J::array()}};
+        return m;
+    };
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    clicar_botao(id, "disp");
+    QPushButton* btn = achar<QPushButton>("btn_visibilidade");
+    ASSERT_NE(btn, nullptr);
+
+    ger::set_travado("aula", id, true);
+    const J status_antes = tela->_status_pub[id];
+    const std::string disp_antes = texto_botao(id, "disp");
+    dialogos.clear();
+    btn->click();
+    ASSERT_EQ(dialogos.size(), 1u);
+    EXPECT_EQ(dialogos[0], t("experimentos.travado_acao"));
+    EXPECT_EQ(tela->_status_pub[id], status_antes);
+    EXPECT_EQ(texto_botao(id, "disp"), disp_antes);
+    const J guardado = ger::listar("aula")[0];
+    EXPECT_FALSE(guardado.contains("disponivel") && guardado["disponivel"] == false) << "the store was changed";
+    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("btn_visibilidade") == nullptr; })) << "the popup stayed";
+
+    // Unlocked, the next click is the first thing the services hear.
+    ger::set_travado("aula", id, false);
+    clicar_botao(id, "disp");
+    ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
+    achar<QPushButton>("btn_visibilidade")->click();
+    ASSERT_TRUE(esperar([&] {
+        std::lock_guard trava(mc);
+        return !chamadas.empty();
+    }));
+    std::lock_guard trava(mc);
+    EXPECT_EQ(chamadas, std::vector<std::string>{"campus:12:0"});
+}
+
 // The Mini button against the stand-in Mini: the state loaded from every
 // study, a removal that one study answers 404, a sending that one study
 // refuses, the Mini id encoded as one path segment, and a name that would

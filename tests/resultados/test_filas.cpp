@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <set>
 
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
@@ -169,6 +170,36 @@ TEST_F(Estado, EstadosVisiveisEDesligado)
     EXPECT_EQ(entregues(), 0);
 }
 
+// A queue pass that stored the current CSV changes a settled state in
+// nothing and tells no one: "ok" is not announced twice, and an upload the
+// switch turned off never becomes "ok".
+TEST_F(Estado, ConfirmacaoExternaNaoMexeEmOkNemEmDesligado)
+{
+    com_k1();
+    const std::string path = csv("Ana_20260903_141129.csv", "Titulo,x\n");
+    us::_definir_upload_para_testes(
+        [](const std::string&, const std::string&, const std::string&, const std::string&) { return true; });
+    struct Restaurar {
+        ~Restaurar() { us::_definir_upload_para_testes({}); }
+    } restaurar;
+    const struct {
+        const char* estado;
+        void (*chegar)();
+    } casos[] = {{"ok", [] {}}, {"desligado", [] { us::marcar_desligado(); }}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estado);
+        us::reiniciar();
+        us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
+        ASSERT_TRUE(us::_aguardar_tentativas_para_testes());
+        c.chegar();
+        ASSERT_EQ(us::estado(), c.estado);
+        entregues();  // what getting here announced
+        us::confirmar_externos({path});
+        EXPECT_EQ(us::estado(), c.estado);
+        EXPECT_EQ(entregues(), 0);
+    }
+}
+
 // ---- CSV retry queue ----
 
 TEST_F(Nuvem, FilaDeCsvSobreviveEEnviaACopiaQuandoOOriginalSome)
@@ -234,6 +265,34 @@ TEST_F(Nuvem, FilaDeCsvExpiraPerdeEEsperaPastaInacessivel)
                        "' — mantendo 'x.csv' na fila (tentativa 1)"),
               std::string::npos);
     EXPECT_NE(log.find("processada: 1 enviado(s), 1 ainda pendente(s), 2 descartado(s)"), std::string::npos);
+}
+
+// The 30 days are a bound the item still meets: exactly 30 days after its
+// moment it stays in the queue, a microsecond later it goes.
+TEST_F(Nuvem, FilaDeCsvGuardaOItemDeExatamente30Dias)
+{
+    com_k1();
+    backend_.falhar("/storage/", vt_teste::Falha::erro_http, 503);
+    const ti::Instante agora = ti::agora();
+    fu::_definir_relogio_para_testes([agora] { return agora; });
+    struct Restaurar {
+        ~Restaurar() { fu::_definir_relogio_para_testes({}); }
+    } restaurar;
+    const struct {
+        const char* nome;
+        ti::Instante desde;
+        bool fica;
+    } casos[] = {{"29_dias.csv", agora - days(29), true},
+                 {"30_dias.csv", agora - days(30), true},
+                 {"30_dias_e_1us.csv", agora - days(30) - microseconds(1), false}};
+    for (const auto& c : casos)
+        fu::enfileirar(csv(c.nome, "x"), "", "Ana", c.nome, ti::local_com_fuso(c.desde));
+    EXPECT_EQ(fu::processar(), 0);
+    std::set<std::string> ficaram;
+    for (const auto& item : fila_upload_arquivo())
+        ficaram.insert(fs::path(item["path_local"].get<std::string>()).filename().string());
+    for (const auto& c : casos)
+        EXPECT_EQ(ficaram.count(c.nome) == 1, c.fica) << c.nome;
 }
 
 TEST_F(Nuvem, FilaIlegivelEPostaDeLadoEElementosEstranhosNaoTravam)

@@ -108,6 +108,35 @@ TEST_F(Cerimonia, CodigoDigitadoGuardaAChaveDiferenteQueEstavaAqui)
     EXPECT_EQ(guardadas().size(), 1u);
 }
 
+// The key that was here must be kept before it is replaced: when keeping it
+// fails, the entry fails and inst_key.bin still holds that key.
+TEST_F(Cerimonia, CodigoSemComoGuardarAChaveAntigaNaoTrocaAChave)
+{
+    const std::string k_inst(32, 'I');
+    const std::string rc = cr::gerar_codigo_recuperacao();
+    estado_->definir_blob("inst", cr::_montar_blob_v4(k_inst, cr::_normalizar_codigo(rc)), cr::sha256_hex(k_inst));
+    const std::string k_local(32, 'L');
+    ASSERT_TRUE(cr::salvar_k1(k_local));
+
+    struct Desfazer {
+        ~Desfazer() { cr::_falhar_escrita_de_chave_para_testes(nullptr); }
+    } desfazer;
+    cr::_falhar_escrita_de_chave_para_testes(
+        [](const fs::path& p) { return p.filename().string().rfind("inst_key.bin.anterior-", 0) == 0; });
+    fs::path anterior;
+    EXPECT_FALSE(sg::aplicar_codigo("inst", rc, &anterior));
+    EXPECT_TRUE(anterior.empty());
+    EXPECT_EQ(vt_teste::ler_arquivo(cr::_caminho_k1()), k_local);
+    EXPECT_TRUE(guardadas().empty());
+
+    // Once the old key can be kept, the same code goes through.
+    cr::_falhar_escrita_de_chave_para_testes(nullptr);
+    ASSERT_TRUE(sg::aplicar_codigo("inst", rc, &anterior));
+    EXPECT_EQ(cr::carregar_k1(), k_inst);
+    ASSERT_EQ(guardadas().size(), 1u);
+    EXPECT_EQ(vt_teste::ler_arquivo(guardadas()[0]), k_local);
+}
+
 TEST_F(Cerimonia, CommitNaoEscreveSobreUmaChaveQueChegouDepois)
 {
     auto rot = cr::preparar_k1("inst");

@@ -17,6 +17,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/i18n.h"
 #include "telas/tela_selecao.h"
+#include "telas/widgets_scroll.h"
 #include "veltramond_app.h"
 
 namespace te = veltramond::telas;
@@ -195,6 +196,51 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
         EXPECT_FALSE(app->sessao.contains("pre_teste_origem"));
     }
     app->navegar("perfil");
+}
+
+// With no experiment a participant may run (every one switched off), the
+// list area holds the empty-state notice alone; switching one back on
+// brings the list and takes the notice away.
+TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
+    veltramond::telas::i18n::carregar("pt");
+    namespace g = veltramond::dados::gerenciador;
+    g::salvar("aula", J{{"id", "desligado"}, {"nome", "Desligado"}, {"disponivel", false}});
+    std::vector<std::string> religar;
+    for (const auto& e : g::listar("aula")) {
+        const bool fora = e.contains("disponivel") && e["disponivel"].is_boolean() && !e["disponivel"].get<bool>();
+        if (fora) continue;
+        religar.push_back(e["id"].get<std::string>());
+        g::set_disponivel("aula", religar.back(), false);
+    }
+    struct Religar {
+        std::vector<std::string>& ids;
+        ~Religar() {
+            for (const auto& id : ids) veltramond::dados::gerenciador::set_disponivel("aula", id, true);
+            veltramond::dados::gerenciador::excluir("aula", "desligado");
+        }
+    } religar_no_fim{religar};
+    app->sessao["perfil"] = "aluno";
+    app->sessao["nome_ficticio"] = "Ana";
+    app->sessao["historico_sujeito"] = J::array();
+    te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
+        return std::vector<nlohmann::json>{};
+    };
+    auto* tela = new te::TelaSelecao(app, J::object());
+    EXPECT_TRUE(tela->_botoes_itens.empty());
+    EXPECT_TRUE(tela->findChildren<te::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
+    EXPECT_NE(tela->lbl_vazio, nullptr);
+    if (tela->lbl_vazio) {
+        EXPECT_EQ(tela->lbl_vazio->text().toStdString(), te::i18n::t("selecao.vazio"));
+    }
+    delete tela;
+
+    g::set_disponivel("aula", "desligado", true);
+    tela = new te::TelaSelecao(app, J::object());
+    EXPECT_EQ(tela->lbl_vazio, nullptr);
+    ASSERT_EQ(tela->_botoes_itens.size(), 1u);
+    EXPECT_EQ(tela->_botoes_itens[0].first["id"], "desligado");
+    EXPECT_EQ(tela->findChildren<te::utils::CTkScrollRapido*>().size(), 1);
+    delete tela;
 }
 
 TEST_F(TelaSel, ItensChipsSelecaoECaptura) {

@@ -30,6 +30,19 @@ namespace {
 
 std::recursive_mutex g_lock;
 
+std::mutex g_relogio_mutex;
+std::function<tempo_iso::Instante()> g_relogio;
+
+tempo_iso::Instante agora_da_fila()
+{
+    {
+        std::lock_guard t(g_relogio_mutex);
+        if (g_relogio)
+            return g_relogio();
+    }
+    return tempo_iso::agora();
+}
+
 void _log(const std::string& msg)
 {
     _log_arquivo("FILA", msg);
@@ -180,7 +193,7 @@ int processar()
         std::lock_guard trava(g_lock);
         snapshot = _ler();
     }
-    const auto agora = tempo_iso::agora();
+    const auto agora = agora_da_fila();
     std::set<std::string> sucesso;
     std::map<std::string, long long> falha;
     std::set<std::string> descartar;
@@ -364,6 +377,12 @@ void _ciclo(QObject* app, int intervalo_ms)
     } catch (...) {
     }
     armar(app, intervalo_ms);
+}
+
+void _definir_relogio_para_testes(std::function<tempo_iso::Instante()> relogio)
+{
+    std::lock_guard t(g_relogio_mutex);
+    g_relogio = std::move(relogio);
 }
 
 void _definir_passe_para_testes(std::function<void()> passe)

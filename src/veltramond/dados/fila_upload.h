@@ -52,6 +52,10 @@ int _pendencias();
 void _ciclo(QObject* app, int intervalo_ms);
 bool _em_curso();
 
+// Tests only: the clock that item ages are measured against (empty restores
+// the system clock).
+void _definir_relogio_para_testes(std::function<std::chrono::sys_time<std::chrono::microseconds>()> relogio);
+
 // Tests only: replace the pass a tick starts (empty restores it), and wait
 // for the worker started by a tick to end.
 void _definir_passe_para_testes(std::function<void()> pass);

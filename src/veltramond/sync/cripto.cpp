@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -40,6 +41,14 @@ namespace {
 
 std::atomic<bool> g_cripto_ok{true};
 std::mutex g_escrita_k1;
+std::mutex g_falha_teste_mutex;
+std::function<bool(const fs::path&)> g_falha_teste;
+
+bool falha_de_teste(const fs::path& destino)
+{
+    std::lock_guard trava(g_falha_teste_mutex);
+    return g_falha_teste && g_falha_teste(destino);
+}
 
 const unsigned char* u8(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
@@ -298,10 +307,17 @@ bool salvar_k1_guardando_anterior(std::string_view k1, fs::path* anterior)
 
 bool k1_disponivel() { return _CRIPTO_OK() && carregar_k1().has_value(); }
 
+void _falhar_escrita_de_chave_para_testes(std::function<bool(const fs::path&)> falhar)
+{
+    std::lock_guard trava(g_falha_teste_mutex);
+    g_falha_teste = std::move(falhar);
+}
+
 namespace interno {
 
 bool escrever_segredo(const fs::path& destino, std::string_view dados)
 {
+    if (falha_de_teste(destino)) return false;
     try {
         // Keys are readable by this user only, and synced through the rename.
         veltramond::dados::io_atomico::escrever_atomico_privado(destino, dados);

@@ -71,6 +71,9 @@ bool salvar_k1(std::string_view k1);
 // other writer slips in between. False (nothing replaced) when the old key
 // cannot be kept.
 bool salvar_k1_guardando_anterior(std::string_view k1, std::filesystem::path* anterior);
+// Tests: while set, every key file write whose target `falhar` picks fails
+// as a full disk would, before anything is written.
+void _falhar_escrita_de_chave_para_testes(std::function<bool(const std::filesystem::path&)> falhar);
 bool k1_disponivel();
 
 // ---- K1 container ----

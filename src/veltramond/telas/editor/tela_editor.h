@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/editor/fase_frame_editor.h"
+#include "telas/fases/gravacao.h"
 
 class QCheckBox;
 class QLabel;
@@ -75,6 +76,8 @@ public:
     std::string ambiente = "aula";
     std::optional<json> experimento;  // none (or {}) for a new experiment
     bool _somente_leitura = false;
+    // The store a save goes through (tests put one that fails in its place).
+    fases::Armazem _armazem = fases::armazem_padrao();
 
     int _sh = 768;
     int _sw = 1366;

@@ -46,7 +46,7 @@ bool TelaEditor::_gravar()
     }
     _mostrar_erro("");
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
-    auto r = fases::gravar_no_armazem(ambiente, experimento, composto);
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem);
     if (!r.ok) {
         // A record the store already created stays this editor's, so a retry updates it.
         if (r.identidade) {
