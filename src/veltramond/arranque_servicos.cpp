@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,8 @@
 
 #include "dados/io_atomico.h"
 #include "dados/migracao.h"
+#include "dados/pastas_escritas.h"
+#include "telas/editor/modulo.h"
 #include "log_arquivo.h"
 #include "instituicao/provisionamento.h"
 #include "sync/cripto.h"
@@ -67,10 +70,27 @@ void preparar_migracao()
 
 int limpar_temporarios()
 {
-    // Only the folders the program owns; a results folder is the user's.
+    namespace fs = std::filesystem;
+    // Every folder the program writes to through a temporary file: its own
+    // (stores, machine files, log, the two text galleries with their
+    // sub-folders) and those outside it where it saved results, downloads,
+    // copies and exports. The same rule everywhere: only "<name>.tmp<pid>"
+    // files of a process that is gone, old enough.
+    std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG()};
+    for (const fs::path& raiz : {telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
+        pastas.push_back(raiz);
+        std::error_code ec;
+        fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, ec);
+        // Links are not followed: a gallery never reaches outside its folder.
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code ec_item;
+            if (it->is_directory(ec_item) && !it->is_symlink(ec_item)) pastas.push_back(it->path());
+            if (it.depth() >= 8) it.disable_recursion_pending();
+        }
+    }
+    for (auto& pasta : dados::pastas_escritas::lembradas()) pastas.push_back(std::move(pasta));
     int n = 0;
-    for (const auto& pasta : {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG()})
-        n += dados::io_atomico::remover_temporarios_abandonados(pasta);
+    for (const auto& pasta : pastas) n += dados::io_atomico::remover_temporarios_abandonados(pasta);
     if (n > 0) _log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
     return n;
 }

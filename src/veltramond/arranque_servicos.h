@@ -18,8 +18,10 @@ namespace veltramond::arranque::servicos {
 
 // Data-folder migration (copies what is missing from older layouts).
 void preparar_migracao();
-// Removes the temporary files that writes of crashed runs left in the
-// program's own folders (data, machine files, log); returns how many.
+// Removes the temporary files that writes of crashed runs left in every
+// folder the program writes to (data, machine files, log, the text
+// galleries, and the folders it saved results, downloads and exports to);
+// returns how many.
 int limpar_temporarios();
 // Silent provisioning of the institution key; never throws.
 void aplicar_silencioso();

@@ -6,6 +6,8 @@ add_library(vt_fundacao STATIC
   ${VT_SRC}/_base.cpp
   ${VT_SRC}/log_arquivo.cpp
   ${VT_SRC}/dados/io_atomico.cpp
+  ${VT_SRC}/dados/de_lado.cpp
+  ${VT_SRC}/dados/pastas_escritas.cpp
   ${VT_SRC}/dados/json_entrada.cpp
   ${VT_SRC}/dados/numero_texto.cpp
   ${VT_SRC}/dados/celula_planilha.cpp

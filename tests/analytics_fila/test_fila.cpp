@@ -117,8 +117,11 @@ TEST_F(Fila, LinhasEmBrancoContamNoLimiteMasNaoNaLeitura)
 TEST_F(Fila, LinhaIlegivelEPuladaSemEsconderAsOutras)
 {
     // One bad line among good ones: the queue skips it and keeps working.
+    // JSON that is not an event object is as bad as text that is not JSON:
+    // it once blocked every removal until the cap pushed it out.
     for (const std::string& ruim : {std::string("isto nao e json"), std::string("{\"n\": \"\xff\xfe\"}"),
-                                   std::string("\xc3"), std::string("{\"evento\": \"cortad")}) {
+                                   std::string("\xc3"), std::string("{\"evento\": \"cortad"), std::string("42"),
+                                   std::string("[\"x\"]"), std::string("\"texto\""), std::string("null")}) {
         SCOPED_TRACE(ruim);
         vt_an::escrever(fila::ARQUIVO_FILA(), "{\"n\": 0}\n" + ruim + "\n{\"n\": 1}\n");
         auto lidos = fila::ler_todos();
@@ -140,21 +143,6 @@ TEST_F(Fila, LinhaIlegivelEPuladaSemEsconderAsOutras)
         fila::registrar({{"evento", "b"}});
         EXPECT_EQ(fila::ler_todos().size(), 2u);
     }
-}
-
-TEST_F(Fila, ValoresQueNaoSaoObjetosVoltamComoEstaoENaoDeixamRemover)
-{
-    vt_an::escrever(fila::ARQUIVO_FILA(), "{\"n\": 0}\n7\n\"texto\"\n[1, 2]\n");
-    const auto lidos = fila::ler_todos();
-    ASSERT_EQ(lidos.size(), 4u);
-    EXPECT_EQ(lidos[1], 7);
-    EXPECT_EQ(lidos[2], "texto");
-    EXPECT_EQ(lidos[3], ordered_json::array({1, 2}));
-
-    const std::string antes = fila_bytes();
-    EXPECT_FALSE(fila::remover_enviados({lidos[0]}));
-    EXPECT_FALSE(fila::remover_enviados({lidos[1]}));
-    EXPECT_EQ(fila_bytes(), antes);
 }
 
 TEST_F(Fila, RemocaoPorIdentidadePoupaOQueChegouDepoisDaLeitura)

@@ -10,6 +10,8 @@
 #include "_base.h"
 #include "arranque.h"
 #include "arranque_servicos.h"
+#include "dados/gerenciador.h"
+#include "telas/editor/modulo.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;
@@ -98,8 +100,10 @@ TEST(Arranque, VinculoIlegivelDaRegistroVazio)
     EXPECT_EQ(ar::ler_vinculo(pasta / "ok.json").at("campus_id"), "c1");
 }
 
-// The start-up clears what writes of crashed runs left in the program's own
-// folders, and only there.
+// The start-up clears what writes of crashed runs left in every folder the
+// program writes to: its own, the text galleries with their sub-folders, and
+// a folder outside them once something was saved there (a download, an
+// export); a folder it never wrote to is not touched.
 TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
 {
     namespace fs = std::filesystem;
@@ -109,15 +113,25 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
     ::waitpid(filho, nullptr, 0);
     const std::string sufixo = ".tmp" + std::to_string(filho);
     const fs::path fora = vt_teste::nova_pasta("resultados") / ("sessao.csv" + sufixo);
+    const fs::path baixados = vt_teste::nova_pasta("baixados");
+    veltramond::dados::gerenciador::exportar({{"id", "x"}, {"nome", "E"}, {"fases", nlohmann::ordered_json::array()}},
+                                             baixados / "E.vltmd");
     std::vector<fs::path> orfaos = {base::PASTA_DADOS() / "dados" / ("experimentos_aula.json" + sufixo),
                                     base::PASTA_LOCAL() / ("fila_upload.json" + sufixo),
-                                    base::PASTA_LOG() / ("veltramond.log" + sufixo)};
-    for (const auto& p : {orfaos[0], orfaos[1], orfaos[2], fora}) {
+                                    base::PASTA_LOG() / ("veltramond.log" + sufixo),
+                                    veltramond::telas::editor::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
+                                    veltramond::telas::editor::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
+                                    veltramond::telas::editor::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
+                                    baixados / ("res_0.csv" + sufixo)};
+    std::vector<fs::path> todos = orfaos;
+    todos.push_back(fora);
+    for (const auto& p : todos) {
         fs::create_directories(p.parent_path());
         std::ofstream(p) << "x";
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
-    EXPECT_EQ(veltramond::arranque::servicos::limpar_temporarios(), 3);
+    EXPECT_EQ(veltramond::arranque::servicos::limpar_temporarios(), static_cast<int>(orfaos.size()));
     for (const auto& p : orfaos) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(fora));
+    EXPECT_TRUE(fs::exists(baixados / "E.vltmd"));
 }

@@ -168,9 +168,17 @@ TEST_F(Pacotes, ChaveERegistro)
 TEST_F(Pacotes, RegistroDanificadoEPostoDeLadoAntesDeGravar)
 {
     // Read as empty, but never overwritten: the next write moves it aside.
-    for (const std::string& danificado : {std::string("nao e json"), std::string(R"({"instalados": 5})"),
-                                         std::string("{\"instalados\": {\"7-v1\": \"\xff\"}}")}) {
-        SCOPED_TRACE(danificado);
+    // A NUL byte once hid the tail after it; a value nested 70,000 deep
+    // overflowed the stack when it was copied.
+    std::string fundo;
+    for (int i = 0; i < 70000; ++i) fundo += "[";
+    fundo += std::string(70000, ']');
+    for (const std::string& danificado :
+         {std::string("nao e json"), std::string(R"({"instalados": 5})"),
+          std::string("{\"instalados\": {\"7-v1\": \"\xff\"}}"),
+          std::string("{\"instalados\": {}}\0{\"8-v1\": {}}", 30),
+          "{\"instalados\": {\"7-v1\": " + fundo + "}}"}) {
+        SCOPED_TRACE(danificado.substr(0, 40));
         fs::create_directories(pc::_INSTALADOS_PATH().parent_path());
         for (const auto& e : fs::directory_iterator(pc::_INSTALADOS_PATH().parent_path()))
             if (e.path().filename().string().find(".corrompido-") != std::string::npos) fs::remove(e.path());
@@ -341,26 +349,63 @@ TEST_F(Pacotes, UmOrcamentoParaOPacoteEOsArquivosAninhados)
     const fs::path pacote = vt_teste::nova_pasta("orc") / "p.zip";
     escrever(pacote, zip_de({{"A.vltmd", exp_com_figura("A")}, {"B.vltmd", exp_com_figura("B")}}));
 
+    // A refusal takes back what the installation had already imported (the
+    // first archive and its picture), and says which budget ran out.
     struct Caso {
         std::uint64_t bytes, entradas;
         std::vector<std::string> importados;
+        std::string motivo;
     };
-    for (const auto& c : std::vector<Caso>{{1u << 20, 100, {"A", "B"}},
-                                           {120 * 1024, 100, {"A"}},
-                                           {1u << 20, 4, {"A"}}}) {
+    for (const auto& c : std::vector<Caso>{{1u << 20, 100, {"A", "B"}, ""},
+                                           {120 * 1024, 100, {}, "limite total de conteudo esgotado: B.vltmd"},
+                                           {1u << 20, 4, {}, "limite de entradas do pacote esgotado"}}) {
         SCOPED_TRACE(std::to_string(c.bytes) + "/" + std::to_string(c.entradas));
         gr::_reiniciar_para_testes();
         std::error_code ec;
         fs::remove_all(gr::PASTA_DADOS(), ec);
         fs::remove_all(figuras, ec);
         veltramond::dados::zip_extracao::Orcamento orc(c.bytes, c.entradas);
-        if (c.importados.size() == 2)
+        if (c.motivo.empty()) {
             EXPECT_EQ(pc::_instalar_vltmds(pacote, "aula", &orc), c.importados);
-        else
-            EXPECT_ANY_THROW(pc::_instalar_vltmds(pacote, "aula", &orc));
+        } else {
+            try {
+                pc::_instalar_vltmds(pacote, "aula", &orc);
+                ADD_FAILURE() << "accepted";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find(c.motivo), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("entrada grande demais"), std::string::npos) << e.what();
+            }
+        }
         EXPECT_EQ(nomes_em("aula"), c.importados);
+        std::vector<std::string> no_acervo;
+        for (const auto& e : fs::recursive_directory_iterator(figuras, ec)) no_acervo.push_back(e.path().filename());
+        EXPECT_EQ(no_acervo.size(), c.importados.size()) << "pictures of a refused installation stayed";
         EXPECT_TRUE(temporarios().empty());
     }
+}
+
+// What a refused installation had written is gone, and the user is told
+// which limit refused it; a picture package refused half-way keeps none of
+// its pictures and none of the user's is touched.
+TEST_F(Pacotes, InstalacaoRecusadaNaoDeixaNada)
+{
+    fs::create_directories(figuras);
+    escrever(figuras / "minha.png", "do usuario");
+    const fs::path pacote = vt_teste::nova_pasta("recusa") / "p.zip";
+    escrever(pacote, zip_de({{"a.png", std::string(4000, 'a')}, {"sub/b.png", std::string(4000, 'b')},
+                             {"minha.png", "outra"}, {"c.png", std::string(4000, 'c')}}));
+    veltramond::dados::zip_extracao::Orcamento orc(9000, 100);
+    try {
+        pc::_instalar_figuras(pacote, figuras, &orc);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("limite total de conteudo esgotado: c.png"), std::string::npos)
+            << e.what();
+    }
+    std::vector<std::string> no_acervo;
+    for (const auto& e : fs::directory_iterator(figuras)) no_acervo.push_back(e.path().filename());
+    EXPECT_EQ(no_acervo, std::vector<std::string>{"minha.png"});
+    EXPECT_EQ(ler(figuras / "minha.png"), "do usuario");
 }
 
 TEST_F(Pacotes, ExperimentosEmAmbosOsAmbientes)
@@ -424,13 +469,16 @@ TEST_F(Pacotes, FalhasNaoGravamORegistroNemDeixamTemporarios)
         EXPECT_EQ(f.texto.rfind("Erro ao instalar: ", 0), 0u) << f.texto;
         EXPECT_NE(f.texto.find(c.trecho), std::string::npos) << f.texto;
     }
-    EXPECT_EQ(nomes_em("aula"), (std::vector<std::string>{"A", "B"}));
+    // The two archives imported before the bad one were taken back.
+    EXPECT_TRUE(nomes_em("aula").empty());
     EXPECT_TRUE(pc::_ler_instalados().empty());
     EXPECT_TRUE(temporarios().empty());
-    // A record without a key fails at the end, after the import.
+    // A record without a key fails at the end, after the import: taken back too.
     servir("ok.vltmd", vltmd("K"));
     const auto f = instalar({{"id", 9}, {"url", srv.url("/arq/ok.vltmd")}});
     EXPECT_FALSE(f.ok);
+    EXPECT_TRUE(nomes_em("aula").empty());
+    EXPECT_TRUE(nomes_em("pesquisa").empty());
 }
 
 TEST_F(Pacotes, ArquivoDeExperimento)

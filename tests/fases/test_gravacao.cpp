@@ -153,7 +153,6 @@ TEST(GravacaoNoArmazem, FalhaDoArmazemNaoMudaODisco)
     const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erro, "sem espaco");
-    EXPECT_FALSE(r.identidade.has_value());  // nothing was created
     for (const auto& e : ger::listar("aula"))
         if (e["id"] == copia["id"]) {
             EXPECT_EQ(e["nome"], "Sem data");

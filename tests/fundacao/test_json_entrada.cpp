@@ -53,11 +53,17 @@ TEST(JsonEntrada, OTextoInteiroEUmValor)
         {"[1][2]", false},
         {"", false},
         {"[1", false},
+        // Beyond a double: the parser's own error is of another type.
+        {"1e400", false},
+        {"[-1e400]", false},
+        {"{\"a\": 2e308}", false},
+        {"[1e308]", true},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(!ler<ordered_json>(c.texto).is_discarded(), c.valido) << c.texto.size();
         if (!c.valido) {
-            EXPECT_THROW(ler_ou_lancar<json>(c.texto), json::parse_error);
+            EXPECT_THROW(ler_ou_lancar<json>(c.texto), json::parse_error) << c.texto;
+            EXPECT_THROW(ler_ou_lancar<ordered_json>(c.texto), json::parse_error) << c.texto;
         }
     }
 }

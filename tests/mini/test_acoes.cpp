@@ -2,6 +2,7 @@
 // the real K1 container and sealed envelopes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "dados/pastas_escritas.h"
 #include "dados/zip_memoria.h"
 #include "instituicao/supabase_config.h"
 #include "mini/acoes.h"
@@ -36,6 +38,13 @@ namespace zk = sync::cripto_zk;
 using mini::Json;
 using telas::i18n::t;
 using vt_teste::Falha;
+
+// How often `pasta` is in the list of folders the start-up cleans.
+long vezes_lembrada(const fs::path& pasta)
+{
+    const auto l = dados::pastas_escritas::lembradas();
+    return std::count(l.begin(), l.end(), fs::absolute(pasta).lexically_normal());
+}
 
 std::string ler(const fs::path& p)
 {
@@ -413,6 +422,8 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     auto r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;
     EXPECT_EQ(ler(pasta.caminho() / "Sessão 1.csv"), csv);
+    // The folder is remembered: the start-up clean-up visits it.
+    EXPECT_EQ(vezes_lembrada(pasta.caminho()), 1);
     EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv.vtrm"));
     EXPECT_EQ(falso.contar("GET", "/p/s/painel/csv/Sess%C3%A3o%201.csv.vtrm"), 1u);
 
@@ -455,6 +466,7 @@ TEST_F(Acoes, ArquivoDeTodosOsResultados)
     });
     const auto r = mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;
+    EXPECT_EQ(vezes_lembrada(pasta.caminho()), 1);
     EXPECT_EQ(r.caminho, pasta.caminho() / "resultados_estudo_1_.zip");
     const auto e = entradas(ler(r.caminho));
     EXPECT_EQ(e, (std::vector<std::pair<std::string, std::string>>{

@@ -78,9 +78,9 @@ std::string aparar(const std::string& s)
     return s.substr(ini, fim - ini + 1);
 }
 
-// nullopt: the file exists but could not be read. A line that is not UTF-8
-// or not JSON (a torn write, a stray byte) is skipped: it must not hide the
-// events around it.
+// nullopt: the file exists but could not be read. A line that is not UTF-8,
+// not JSON or JSON but not an event object (a torn write, a stray byte, a
+// bare number) is skipped: it must not hide the events around it.
 std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
 {
     const auto arq = ARQUIVO_FILA();
@@ -93,7 +93,7 @@ std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
         const std::string t = aparar(linha);
         if (t.empty() || !utf8_valido(t)) continue;
         auto v = dados::json_entrada::ler<nlohmann::ordered_json>(t);
-        if (v.is_discarded()) continue;
+        if (v.is_discarded() || !v.is_object()) continue;
         eventos.push_back(std::move(v));
     }
     return eventos;
@@ -191,8 +191,6 @@ bool remover_enviados(const std::vector<nlohmann::ordered_json>& enviados)
     // saw: leave it alone rather than delete them. Unreadable lines, which
     // the fresh read skipped, are not written back.
     if (!frescos) return true;
-    for (const auto& e : *frescos)
-        if (!e.is_object()) return false;
 
     std::unordered_set<std::string> confirmados;
     for (const auto& e : enviados) {

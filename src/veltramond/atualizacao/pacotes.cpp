@@ -223,9 +223,33 @@ void baixar_para(const std::string& url, const fs::path& destino)
     if (!f) throw std::runtime_error("erro de escrita em " + destino.string());
 }
 
-json importar_um(const fs::path& arquivo, const std::string& ambiente, zip_extracao::Orcamento& orc)
+json importar_um(const fs::path& arquivo, const std::string& ambiente, zip_extracao::Orcamento& orc,
+                 ger::Criados& criados)
 {
-    return ger::importar(arquivo, ambiente, std::nullopt, {}, &orc);
+    return ger::importar(arquivo, ambiente, std::nullopt, {}, &orc, &criados);
+}
+
+// Runs `passo` with the caller's record of what was created, or with one of
+// its own that is taken back when `passo` fails.
+template <class F>
+auto com_registro_de_criados(ger::Criados* externo, F passo)
+{
+    if (externo) return passo(*externo);
+    ger::Criados proprio;
+    try {
+        return passo(proprio);
+    } catch (...) {
+        ger::desfazer(proprio);
+        throw;
+    }
+}
+
+// The detail of a store error, without its translation key in front.
+std::string detalhe_de(const ger::ErroGerenciador& e)
+{
+    const std::string tudo = e.what();
+    const std::string prefixo = e.chave() + ": ";
+    return tudo.rfind(prefixo, 0) == 0 ? tudo.substr(prefixo.size()) : tudo;
 }
 
 std::string nome_importado(const json& exp, const std::string& alternativo)
@@ -238,6 +262,7 @@ bool nao_vazio(const json& exp) { return !exp.is_null() && !exp.empty(); }
 
 void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_done)
 {
+    ger::Criados criados;
     std::optional<fs::path> download;
     bool ok = false;
     std::string texto;
@@ -269,24 +294,24 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         auto como_experimentos = [&] {
             if (amb == "ambos") {
                 for (const char* a : {"aula", "pesquisa"}) {
-                    auto v = _instalar_vltmds(*download, a, &orc);
+                    auto v = _instalar_vltmds(*download, a, &orc, &criados);
                     itens.insert(itens.end(), v.begin(), v.end());
                 }
             } else {
-                itens = _instalar_vltmds(*download, amb, &orc);
+                itens = _instalar_vltmds(*download, amb, &orc, &criados);
             }
         };
         if (tipo == "figuras") {
-            itens = _instalar_figuras(*download, pasta_fig, &orc);
+            itens = _instalar_figuras(*download, pasta_fig, &orc, &criados);
         } else if (tipo == "experimentos") {
             como_experimentos();
         } else if (_e_vltmd(*download)) {
             json primeiro;
             if (amb == "ambos") {
-                primeiro = importar_um(*download, "aula", orc);
-                importar_um(*download, "pesquisa", orc);
+                primeiro = importar_um(*download, "aula", orc, criados);
+                importar_um(*download, "pesquisa", orc, criados);
             } else {
-                primeiro = importar_um(*download, amb, orc);
+                primeiro = importar_um(*download, amb, orc, criados);
             }
             if (nao_vazio(primeiro)) itens.push_back(nome_importado(primeiro, ""));
         } else {
@@ -302,11 +327,16 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         _gravar_instalado(_chave(pacote), entrada);
         ok = true;
         texto = "\"" + nome + "\" instalado com sucesso.";
+    } catch (const ger::ErroGerenciador& e) {
+        texto = "Erro ao instalar: " + detalhe_de(e);
     } catch (const std::exception& e) {
         texto = std::string("Erro ao instalar: ") + e.what();
     } catch (...) {
         texto = "Erro ao instalar: ?";
     }
+    // A refused installation leaves nothing behind: it has no register
+    // entry, so nothing could ever remove what it had already written.
+    if (!ok) ger::desfazer(criados);
     // Cleaned up before the caller hears the result, so a caller never sees
     // the download's leftover.
     if (download) apagar(*download);
@@ -347,7 +377,7 @@ json ler_registro(Estado& estado)
     if (!in) return json::object();
     const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || !base::utf8_valido(bruto)) return json::object();
-    const json doc = json::parse(bruto, nullptr, false);
+    const json doc = dados::json_entrada::ler<json>(bruto);
     if (doc.is_discarded() || !doc.is_object()) return json::object();
     const json inst = doc.contains("instalados") ? doc["instalados"] : json::object();
     if (inst.is_object()) {
@@ -504,8 +534,33 @@ std::pair<int, int> desinstalar(const std::string& chave)
     return {removidos, erros};
 }
 
+namespace {
+std::vector<std::string> instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig,
+                                          zip_extracao::Orcamento* orcamento, ger::Criados& criados_aqui);
+std::vector<std::string> instalar_vltmds(const fs::path& zip_path, const std::string& ambiente,
+                                         zip_extracao::Orcamento* orcamento, ger::Criados& criados);
+}  // namespace
+
 std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig,
-                                           zip_extracao::Orcamento* orcamento)
+                                           zip_extracao::Orcamento* orcamento, ger::Criados* criados)
+{
+    return com_registro_de_criados(criados, [&](ger::Criados& registro) {
+        return instalar_figuras(zip_path, pasta_fig, orcamento, registro);
+    });
+}
+
+std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::string& ambiente,
+                                          zip_extracao::Orcamento* orcamento, ger::Criados* criados)
+{
+    return com_registro_de_criados(criados, [&](ger::Criados& registro) {
+        return instalar_vltmds(zip_path, ambiente, orcamento, registro);
+    });
+}
+
+namespace {
+
+std::vector<std::string> instalar_figuras(const fs::path& zip_path, const fs::path& pasta_fig,
+                                          zip_extracao::Orcamento* orcamento, ger::Criados& criados_aqui)
 {
     zip_extracao::Orcamento proprio = orcamento_novo();
     zip_extracao::Orcamento& orc = orcamento ? *orcamento : proprio;
@@ -539,6 +594,8 @@ std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::p
                 fs::rename(tmp, destino);
             } else if (!publicar_sem_substituir(tmp, destino)) {
                 continue;
+            } else {
+                criados_aqui.figuras.push_back(destino);
             }
         } catch (...) {
             apagar(tmp);
@@ -550,8 +607,8 @@ std::vector<std::string> _instalar_figuras(const fs::path& zip_path, const fs::p
     return escritos;
 }
 
-std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::string& ambiente,
-                                          zip_extracao::Orcamento* orcamento)
+std::vector<std::string> instalar_vltmds(const fs::path& zip_path, const std::string& ambiente,
+                                         zip_extracao::Orcamento* orcamento, ger::Criados& criados)
 {
     zip_extracao::Orcamento proprio = orcamento_novo();
     zip_extracao::Orcamento& orc = orcamento ? *orcamento : proprio;
@@ -566,7 +623,7 @@ std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::s
         try {
             // Written in chunks; the import then draws on the same budget.
             z.extrair(i, tmp, ger::LIMITE_TOTAL_BYTES, orc);
-            const json exp = importar_um(tmp, ambiente, orc);
+            const json exp = importar_um(tmp, ambiente, orc, criados);
             if (nao_vazio(exp)) nomes.push_back(nome_importado(exp, nome));
         } catch (...) {
             apagar(tmp);
@@ -576,6 +633,8 @@ std::vector<std::string> _instalar_vltmds(const fs::path& zip_path, const std::s
     }
     return nomes;
 }
+
+}  // namespace
 
 bool _e_vltmd(const fs::path& path)
 {

@@ -14,6 +14,10 @@
 
 #include "dados/zip_extracao.h"
 
+namespace veltramond::dados::gerenciador {
+struct Criados;
+}
+
 namespace veltramond::atualizacao::pacotes {
 
 using json = nlohmann::ordered_json;
@@ -62,12 +66,17 @@ std::pair<int, int> desinstalar(const std::string& chave);
 // Every picture of the ZIP, flattened into `pasta_fig`; the paths written.
 // A name already taken in the folder is left alone and not listed, so a
 // removal only ever deletes what the package itself created.
+// Both installers add what they create to `criados` when one is given (the
+// caller takes it back on a later failure); without one, a failure takes
+// back what this call created before it is raised.
 std::vector<std::string> _instalar_figuras(const std::filesystem::path& zip_path,
                                            const std::filesystem::path& pasta_fig,
-                                           dados::zip_extracao::Orcamento* orcamento = nullptr);
+                                           dados::zip_extracao::Orcamento* orcamento = nullptr,
+                                           dados::gerenciador::Criados* criados = nullptr);
 // Imports every ".vltmd" entry of the ZIP into `ambiente`; the names.
 std::vector<std::string> _instalar_vltmds(const std::filesystem::path& zip_path, const std::string& ambiente,
-                                          dados::zip_extracao::Orcamento* orcamento = nullptr);
+                                          dados::zip_extracao::Orcamento* orcamento = nullptr,
+                                          dados::gerenciador::Criados* criados = nullptr);
 // An experiment archive: a ZIP with `experimento.json` at its top level.
 bool _e_vltmd(const std::filesystem::path& path);
 

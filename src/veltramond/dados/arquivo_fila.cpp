@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/de_lado.h"
 #include "dados/io_atomico.h"
 #include "dados/json_entrada.h"
 #include "dados/json_texto.h"
@@ -54,9 +55,25 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
         }
     }
     if (legivel) {
-        for (auto& e : valor)
+        bool alheios = false;
+        for (auto& e : valor) {
             if (e.is_object())
                 r.itens.push_back(std::move(e));
+            else
+                alheios = true;
+        }
+        if (!alheios || !quarentena)
+            return r;
+        // Elements that are not records are left out of every write: the
+        // file as it was is kept aside first, then written without them.
+        if (!de_lado::copiar_de_lado(arquivo)) {
+            r.pode_gravar = false;
+            _log_arquivo(tag, "fila com itens invalidos e nao foi possivel guardar uma copia: " +
+                                  base::texto_caminho(arquivo));
+            return r;
+        }
+        _log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " + base::texto_caminho(arquivo.filename()));
+        salvar(arquivo, r.itens);
         return r;
     }
     if (!quarentena)

@@ -2,7 +2,8 @@
 // The file mechanics shared by the two retry queues: one JSON array on one
 // line, replaced whole by a rename. A file that cannot be read as an array is
 // set aside (never read as empty and then overwritten), and elements that are
-// not objects are left out instead of blocking the queue.
+// not objects are left out instead of blocking the queue (a copy of the file
+// that held them is kept aside first).
 
 #include <filesystem>
 #include <string>
@@ -20,7 +21,9 @@ struct Leitura {
 };
 
 // Reads the queue. With `quarentena`, a damaged file is renamed to
-// "<file>.corrompido-<time>-<pid>" and a line is logged under `tag`.
+// "<file>.corrompido-<time>-<pid>" and a line is logged under `tag`; a file
+// holding elements that are not objects is copied to such a name and
+// rewritten with the objects alone.
 Leitura ler(const std::filesystem::path& arquivo, bool quarentena, const char* tag);
 
 // Writes through "<file>.tmp<pid>" and one rename; false on any failure

@@ -22,6 +22,7 @@
 
 #include "_base.h"
 #include "dados/gerenciador_interno.h"
+#include "dados/de_lado.h"
 #include "dados/io_atomico.h"
 #include "dados/texto_lista.h"
 #include "dados/json_entrada.h"
@@ -306,21 +307,7 @@ fs::path _caminho(const std::string& ambiente, bool lixeira)
     return PASTA_DADOS() / caminho_u8(std::string(lixeira ? "lixeira" : "experimentos") + "_" + ambiente + ".json");
 }
 
-void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept
-{
-    try {
-        const auto agora = std::chrono::system_clock::now().time_since_epoch();
-        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(agora).count();
-        char carimbo[64];
-        std::snprintf(carimbo, sizeof carimbo, "%lld.%06lld-%d", us / 1000000, us % 1000000, static_cast<int>(::getpid()));
-        fs::path destino = caminho;
-        destino += ".corrompido-";
-        destino += carimbo;
-        std::error_code ec;
-        fs::rename(caminho, destino, ec);
-    } catch (...) {
-    }
-}
+void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept { de_lado::por_de_lado(caminho); }
 
 namespace {
 
@@ -750,13 +737,23 @@ std::optional<std::string> modificado_em_atual(const std::string& ambiente, cons
     return std::nullopt;
 }
 
-json criar(const std::string& ambiente, const std::string& nome)
+json criar(const std::string& ambiente, const std::string& nome) { return criar(ambiente, nome, json::object()); }
+
+json criar(const std::string& ambiente, const std::string& nome, const json& conteudo)
 {
     json registro = json::object();
     registro["id"] = novo_uuid();
     registro["nome"] = nome;
     registro["criado_em"] = agora_local("%d/%m/%Y %H:%M");
     registro["fases"] = json::array();
+    if (conteudo.is_object() && !conteudo.empty()) {
+        // What a save right after the creation would merge in, written with it.
+        json conv = _exp_para_relativo(conteudo);
+        conv.erase("id");
+        conv.erase("criado_em");
+        conv["modificado_em"] = agora_utc();
+        for (auto it = conv.begin(); it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
+    }
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
         const fs::path caminho = _caminho(ambiente);

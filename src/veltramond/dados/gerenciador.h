@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,10 @@ Lista listar(const std::string& ambiente);
 Lista listar_lixeira(const std::string& ambiente);
 std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id);
 json criar(const std::string& ambiente, const std::string& nome);
+// The same record with `conteudo`'s keys merged over it (as `salvar` would,
+// its id and criado_em aside), in one write of the list: a new experiment is
+// in the list complete or not at all. Returns the stored record.
+json criar(const std::string& ambiente, const std::string& nome, const json& conteudo);
 // Merges over the stored record with the same id (top-level keys), or appends.
 void salvar(const std::string& ambiente, const json& experimento);
 
@@ -96,13 +101,26 @@ bool nome_existe(const std::string& ambiente, const std::string& nome);
 void exportar(const json& experimento, const std::filesystem::path& caminho_saida);
 // The record inside an archive, schedule aliases resolved; touches nothing.
 json ler_vltmd(const std::filesystem::path& caminho_vltmd);
+// What imports created: an installation refused half-way takes it all back.
+struct Criados {
+    std::vector<std::pair<std::string, std::string>> experimentos;  // (environment, id) of appended records
+    std::vector<std::filesystem::path> figuras;                     // new files in the figure pool
+    std::vector<std::filesystem::path> pastas;                      // folders made for them, outermost first
+};
+// Removes what `criados` lists: the records from the active lists, the
+// pictures, and the folders that are left empty. Never throws; false when
+// something could not be removed.
+bool desfazer(const Criados& criados) noexcept;
+
 // Installs an archive into `ambiente`; returns the stored record. What it
 // unpacks is charged to `orcamento` when one is given (an installation that
-// imports several archives shares one), else to a budget of its own.
+// imports several archives shares one), else to a budget of its own. What
+// it creates is added to `criados` when one is given, as soon as it exists
+// (so a failure half-way still lists the pictures already written).
 json importar(const std::filesystem::path& caminho_vltmd, const std::string& ambiente,
               const std::optional<std::string>& exp_id = std::nullopt,
               const std::set<std::string>& ids_protegidos = {},
-              zip_extracao::Orcamento* orcamento = nullptr);
+              zip_extracao::Orcamento* orcamento = nullptr, Criados* criados = nullptr);
 // An experiment archive: a ZIP file with an entry "experimento.json".
 bool e_arquivo_vltmd(const std::filesystem::path& caminho);
 

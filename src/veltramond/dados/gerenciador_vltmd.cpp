@@ -11,6 +11,7 @@
 #include "dados/gerenciador_interno.h"
 #include "dados/io_atomico.h"
 #include "dados/json_entrada.h"
+#include "dados/pastas_escritas.h"
 #include "dados/zip_memoria.h"
 
 namespace veltramond::dados::gerenciador {
@@ -167,6 +168,7 @@ void exportar(const json& experimento, const fs::path& caminho_saida)
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
     try {
+        pastas_escritas::lembrar(caminho_saida.parent_path());
         io_atomico::escrever_atomico(caminho_saida, bytes);
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
@@ -189,8 +191,44 @@ bool e_arquivo_vltmd(const fs::path& caminho)
     return tem;
 }
 
+bool desfazer(const Criados& criados) noexcept
+{
+    bool ok = true;
+    try {
+        std::map<std::string, std::set<std::string>> por_ambiente;
+        for (const auto& [ambiente, id] : criados.experimentos) por_ambiente[ambiente].insert(id);
+        std::lock_guard<std::recursive_mutex> g(_lock());
+        for (const auto& [ambiente, ids] : por_ambiente) {
+            try {
+                const fs::path caminho = _caminho(ambiente);
+                ListaParaGravar lista = carregar_para_escrita(caminho);
+                for (std::size_t j = lista.size(); j-- > 0;)
+                    if (ids.count(texto_de(lista[j], "id"))) lista.remover(j);
+                gravar_lista(caminho, std::move(lista));
+            } catch (...) {
+                ok = false;
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    for (auto it = criados.figuras.rbegin(); it != criados.figuras.rend(); ++it) {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(*it, ec))) {
+            fs::remove(*it, ec);
+            if (ec) ok = false;
+        }
+    }
+    // Innermost first; a folder something else has since used stays.
+    for (auto it = criados.pastas.rbegin(); it != criados.pastas.rend(); ++it) {
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(*it, ec)) && fs::is_empty(*it, ec)) fs::remove(*it, ec);
+    }
+    return ok;
+}
+
 json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const std::optional<std::string>& exp_id,
-              const std::set<std::string>& ids_protegidos, zip_extracao::Orcamento* orcamento)
+              const std::set<std::string>& ids_protegidos, zip_extracao::Orcamento* orcamento, Criados* criados)
 {
     const fs::path pool = PASTA_FIGURAS();
     try {
@@ -235,9 +273,12 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
         zip_stat_init(&st);
         if (zip_stat_index(z.get(), i, 0, &st) != 0) falha_vltmd(zip_strerror(z.get()));
         const std::uint64_t tamanho = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        if (tamanho > LIMITE_FIGURA_BYTES) throw ErroGerenciador("gerenciador.erro_vltmd_grande", nome);
+        if (tamanho > LIMITE_FIGURA_BYTES)
+            throw ErroGerenciador("gerenciador.erro_vltmd_grande", "entrada grande demais: " + nome);
         total += tamanho;
-        if (total > orc.bytes_restantes()) throw ErroGerenciador("gerenciador.erro_vltmd_grande", "total");
+        if (total > orc.bytes_restantes())
+            throw ErroGerenciador("gerenciador.erro_vltmd_grande",
+                                  "limite total de conteudo esgotado: " + texto_u8(caminho_vltmd.filename()));
         membros.push_back({i, rel});
     }
 
@@ -248,12 +289,26 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
         std::error_code ec;
         if (fs::exists(fs::symlink_status(destino, ec))) continue;
         try {
-            fs::create_directories(destino.parent_path());
+            if (criados) {
+                // The folders this picture needs that are not there yet, outermost first.
+                std::vector<fs::path> novas;
+                for (fs::path p = destino.parent_path(); p != pool && p.has_relative_path() && p != p.parent_path();
+                     p = p.parent_path()) {
+                    std::error_code ec_p;
+                    if (fs::exists(fs::symlink_status(p, ec_p))) break;
+                    novas.insert(novas.begin(), p);
+                }
+                fs::create_directories(destino.parent_path());
+                criados->pastas.insert(criados->pastas.end(), novas.begin(), novas.end());
+            } else {
+                fs::create_directories(destino.parent_path());
+            }
             if (!sem_links_abaixo(pool, destino)) continue;
             // Streamed into the temporary file: a picture never sits whole in memory.
             gravar_novo_por_temporario(destino, [&](const fs::path& tmp) {
                 zip_extracao::extrair_para(z.get(), m.indice, tmp, LIMITE_FIGURA_BYTES, orc);
             });
+            if (criados) criados->figuras.push_back(destino);
         } catch (const fs::filesystem_error& e) {
             if (e.code() == std::errc::file_exists) continue;
             throw ErroGerenciador("gerenciador.erro_gravar", e.what());
@@ -287,6 +342,7 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar lista = carregar_para_escrita(caminho);
     const bool com_id = exp_id.has_value() && !exp_id->empty();
+    bool acrescentado = false;
     if (com_id) {
         registro["id"] = *exp_id;
         std::size_t alvo = lista.posicao_do_id(*exp_id);
@@ -302,15 +358,19 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
                 break;
             }
         }
-        if (alvo < lista.size())
+        if (alvo < lista.size()) {
             lista.substituir(alvo, registro);
-        else
+        } else {
             lista.acrescentar(registro);
+            acrescentado = true;
+        }
     } else {
         registro["id"] = novo_uuid();
         lista.acrescentar(registro);
+        acrescentado = true;
     }
     gravar_lista(caminho, std::move(lista));
+    if (criados && acrescentado) criados->experimentos.emplace_back(ambiente, registro["id"].get<std::string>());
     return registro;
 }
 

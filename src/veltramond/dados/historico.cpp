@@ -22,6 +22,7 @@
 #include "sync/http.h"
 #include "sync/url.h"
 #include "dados/json_entrada.h"
+#include "dados/pastas_escritas.h"
 
 namespace veltramond::dados::historico {
 
@@ -259,6 +260,7 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
         const fs::path alvo = base::caminho_utf8(destino);
         if (alvo.has_parent_path())
             fs::create_directories(alvo.parent_path());
+        pastas_escritas::lembrar(alvo.parent_path());
         io_atomico::escrever_atomico(alvo, *aberto);
         return true;
     } catch (const fs::filesystem_error& e) {

@@ -82,7 +82,13 @@ J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes)
 {
     const Exame e = examinar(texto, opcoes.profundidade, opcoes.recusar_inteiros_grandes);
     if (e.defeito != Defeito::nenhum) lancar(e);
-    return J::parse(texto.begin(), texto.end());
+    try {
+        return J::parse(texto.begin(), texto.end());
+    } catch (const nlohmann::json::out_of_range& fora) {
+        // A number beyond double ("1e400") is a fault of the text like any
+        // other: callers catch one error type.
+        throw nlohmann::json::parse_error::create(101, 0, fora.what(), nullptr);
+    }
 }
 
 template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);

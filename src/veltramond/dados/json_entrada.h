@@ -43,7 +43,8 @@ struct Opcoes {
 template <class J = nlohmann::json>
 J ler(std::string_view texto, const Opcoes& opcoes = {});
 
-// The same, raising nlohmann::json::parse_error instead of a discarded value.
+// The same, raising nlohmann::json::parse_error instead of a discarded value
+// (for every fault of the text, a number too large for a double included).
 template <class J = nlohmann::json>
 J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes = {});
 

@@ -8,13 +8,13 @@ namespace veltramond::dados::zip_extracao {
 
 void Orcamento::gastar_entradas(std::uint64_t n, const std::string& onde)
 {
-    if (n > entradas_) throw ErroLimite("entradas demais: " + onde);
+    if (n > entradas_) throw ErroLimite("limite de entradas do pacote esgotado: " + onde);
     entradas_ -= n;
 }
 
 void Orcamento::gastar_bytes(std::uint64_t n, const std::string& onde)
 {
-    if (n > bytes_) throw ErroLimite("conteudo grande demais: " + onde);
+    if (n > bytes_) throw ErroLimite("limite total de conteudo esgotado: " + onde);
     bytes_ -= n;
 }
 
@@ -24,9 +24,11 @@ void copiar_entrada(zip_t* z, zip_uint64_t indice, std::ostream& saida, std::uin
     zip_stat_init(&st);
     if (zip_stat_index(z, indice, 0, &st) != 0) throw std::runtime_error(zip_strerror(z));
     const std::string nome = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : std::to_string(indice);
-    // A declared size over the limits is refused before anything is read.
-    if ((st.valid & ZIP_STAT_SIZE) && (st.size > limite || st.size > orcamento.bytes_restantes()))
-        throw ErroLimite("entrada grande demais: " + nome);
+    // A declared size over the limits is refused before anything is read;
+    // the message names the limit that refused it.
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limite) throw ErroLimite("entrada grande demais: " + nome);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > orcamento.bytes_restantes())
+        throw ErroLimite("limite total de conteudo esgotado: " + nome);
     struct Fechar {
         void operator()(zip_file_t* f) const { zip_fclose(f); }
     };

@@ -14,7 +14,9 @@
 
 namespace veltramond::dados::zip_extracao {
 
-// A budget ran out, or one entry is larger than its own limit.
+// A budget ran out ("limite total de conteudo esgotado", "limite de entradas
+// do pacote esgotado"), or one entry is larger than its own limit ("entrada
+// grande demais"); the message names which, then the entry.
 class ErroLimite : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

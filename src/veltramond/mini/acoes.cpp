@@ -9,6 +9,7 @@
 
 #include "_base.h"
 #include "dados/io_atomico.h"
+#include "dados/pastas_escritas.h"
 #include "dados/zip_extracao.h"
 #include "dados/zip_memoria.h"
 #include "log_arquivo.h"
@@ -250,6 +251,7 @@ ResultadoDownload baixar_arquivo(const std::string& slug, const std::string& cha
             *local = sem_vtrm(*local);
         }
         res.caminho = pasta / base::caminho_utf8(*local);
+        dados::pastas_escritas::lembrar(pasta);
         dados::io_atomico::escrever_atomico(res.caminho, bytes);
         res.ok = true;
         const std::u8string u = res.caminho.u8string();
@@ -348,6 +350,7 @@ ResultadoDownload baixar_tudo(const std::string& slug, const std::string& chave,
             reescrever_arquivo(recebido, [&] { return _obter_priv_zk(slug, chave); }, res.mensagem);
         if (!novo) return res;
         res.caminho = pasta / base::caminho_utf8(nome_zip(slug));
+        dados::pastas_escritas::lembrar(pasta);
         dados::io_atomico::escrever_atomico(res.caminho, *novo);
         res.ok = true;
         const std::u8string u = res.caminho.u8string();

@@ -29,6 +29,7 @@
 #include <QSysInfo>
 
 #include "_base.h"
+#include "dados/de_lado.h"
 #include "dados/io_atomico.h"
 #include "log_arquivo.h"
 #include "instituicao/supabase_config.h"
@@ -49,6 +50,8 @@ bool falha_de_teste(const fs::path& destino)
     std::lock_guard trava(g_falha_teste_mutex);
     return g_falha_teste && g_falha_teste(destino);
 }
+
+bool tem_tamanho_de_k1(std::string_view bytes) { return bytes.size() == 32; }
 
 const unsigned char* u8(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
@@ -273,6 +276,7 @@ bool salvar_k1(std::string_view k1)
     // Two writers in one process would share the temporary name.
     std::lock_guard trava(g_escrita_k1);
     try {
+        if (!interno::por_de_lado_se_nao_for_chave(_caminho_k1(), &tem_tamanho_de_k1)) return false;
         if (!interno::escrever_segredo(_caminho_k1(), k1)) return false;
         const auto lido = carregar_k1();
         return lido && *lido == k1;
@@ -297,6 +301,7 @@ bool salvar_k1_guardando_anterior(std::string_view k1, fs::path* anterior)
             if (anterior) *anterior = destino;
             interno::log("AVISO", "K1 anterior diferente guardada em " + destino.string());
         }
+        if (!interno::por_de_lado_se_nao_for_chave(_caminho_k1(), &tem_tamanho_de_k1)) return false;
         if (!interno::escrever_segredo(_caminho_k1(), k1)) return false;
         const auto lido = carregar_k1();
         return lido && *lido == k1;
@@ -312,6 +317,34 @@ void _falhar_escrita_de_chave_para_testes(std::function<bool(const fs::path&)> f
     std::lock_guard trava(g_falha_teste_mutex);
     g_falha_teste = std::move(falhar);
 }
+
+namespace interno {
+
+bool por_de_lado_se_nao_for_chave(const fs::path& arquivo, bool (*e_chave)(std::string_view bytes))
+{
+    std::error_code ec;
+    const auto st = fs::symlink_status(arquivo, ec);
+    if (st.type() == fs::file_type::not_found) return true;
+    if (fs::is_regular_file(st)) {
+        std::ifstream f(arquivo, std::ios::binary);
+        std::string bytes;
+        // A key is a few dozen bytes: a larger file is not one, and is not read whole.
+        char buf[4096];
+        f.read(buf, sizeof buf);
+        if (!f.bad() && f.gcount() < static_cast<std::streamsize>(sizeof buf) && f.eof()) {
+            bytes.assign(buf, static_cast<std::size_t>(f.gcount()));
+            if (e_chave(bytes)) return true;
+        }
+    }
+    if (!dados::de_lado::por_de_lado(arquivo)) {
+        log("ERRO", "arquivo de chave danificado nao pode ser posto de lado: " + arquivo.string());
+        return false;
+    }
+    log("AVISO", "arquivo de chave danificado posto de lado: " + arquivo.string());
+    return true;
+}
+
+}  // namespace interno
 
 namespace interno {
 

@@ -14,6 +14,12 @@ namespace veltramond::sync::cripto::interno {
 // made with mode 0700. False on any failure; the target is then untouched.
 bool escrever_segredo(const std::filesystem::path& destino, std::string_view dados);
 
+// Before a key file is written: a file at `arquivo` that is not a key
+// (`e_chave` says false for its bytes; cut short, grown by a line end,
+// unreadable) may still hold the real key, so it is set aside first. False
+// when it is still there: the caller must not write over it.
+bool por_de_lado_se_nao_for_chave(const std::filesystem::path& arquivo, bool (*e_chave)(std::string_view bytes));
+
 // The truth value a loosely typed answer carries: null, false, 0, "", [] and {} are false.
 bool verdadeiro(const nlohmann::json& v);
 

@@ -88,6 +88,12 @@ std::optional<ParChaves> _par_matricula()
     } catch (...) {
     }
     try {
+        // A file that failed the test above is no key of ours, but it may be
+        // one damaged by a disk: kept aside, never written over.
+        if (!interno::por_de_lado_se_nao_for_chave(_caminho_priv_matricula(), [](std::string_view b) {
+                return b.size() == 32 && cripto_zk::publica_de(b).has_value();
+            }))
+            return std::nullopt;
         auto [priv, pub] = cripto_zk::gerar_par();
         if (!interno::escrever_segredo(_caminho_priv_matricula(), priv)) return std::nullopt;
         return ParChaves{priv, pub};

@@ -48,12 +48,6 @@ bool TelaEditor::_gravar()
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
     auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem);
     if (!r.ok) {
-        // A record the store already created stays this editor's, so a retry updates it.
-        if (r.identidade) {
-            json copia = experimento && experimento->is_object() ? *experimento : json::object();
-            for (auto it = r.identidade->begin(); it != r.identidade->end(); ++it) copia[it.key()] = it.value();
-            experimento = std::move(copia);
-        }
         utils::dialogo_erro(app, tq("editor.erro_salvar", {{"erro", r.erro}}));
         return false;
     }

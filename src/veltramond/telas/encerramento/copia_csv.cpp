@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "_base.h"
+#include "dados/pastas_escritas.h"
 
 namespace veltramond::telas::encerramento {
 
@@ -32,6 +33,7 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
         fs::remove(tmp, e2);
         return std::pair<bool, std::string>{false, msg};
     };
+    dados::pastas_escritas::lembrar(pasta);
     if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec.message());
     // Access and modification times as the original has them, set while the
     // copy can still be opened for writing (before a read-only mode is given).

@@ -9,6 +9,7 @@
 #include "_base.h"
 #include "dados/celula_planilha.h"
 #include "dados/io_atomico.h"
+#include "dados/pastas_escritas.h"
 #include "dados/numero_texto.h"
 #include "dados/registro.h"
 
@@ -299,6 +300,7 @@ CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta,
         alvo = pasta / base::caminho_utf8(tronco + "_" + std::to_string(n) + ".csv");
     }
     const std::string bytes = compor_csv(d, agora);
+    dados::pastas_escritas::lembrar(pasta);
     dados::io_atomico::escrever_atomico(alvo, bytes);
     return {base::texto_caminho(alvo), ts};
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "_base.h"
+#include "dados/de_lado.h"
 #include "dados/gerenciador.h"
 #include "dados/io_atomico.h"
 #include "log_arquivo.h"
@@ -642,11 +643,36 @@ std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::stri
     }
 }
 
+namespace {
+
+// A known-ids file that is not a plain list of texts (damaged, or holding
+// something else) is kept aside before it is rewritten: what it held would
+// otherwise be lost, and the list it once was is the only record of what
+// the user has already seen.
+bool pode_substituir_ids_conhecidos(const std::filesystem::path& arquivo)
+{
+    std::error_code ec;
+    if (std::filesystem::symlink_status(arquivo, ec).type() == std::filesystem::file_type::not_found) return true;
+    bool integro = false;
+    if (std::ifstream in{arquivo, std::ios::binary}) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const json arr = dados::json_entrada::ler<json>(ss.str());
+        integro = !in.bad() && arr.is_array() &&
+                  std::all_of(arr.begin(), arr.end(), [](const json& e) { return e.is_string(); });
+    }
+    return integro || dados::de_lado::por_de_lado(arquivo);
+}
+
+}  // namespace
+
 void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept
 {
     try {
         const auto pasta = base::PASTA_LOCAL();
         std::filesystem::create_directories(pasta);
+        const auto arquivo = pasta / ("exp_conhecidos_" + ambiente + ".json");
+        if (!pode_substituir_ids_conhecidos(arquivo)) return;
         // Compact, ", "-separated, non-ASCII escaped: the form other machines'
         // copies of this file were written in.
         std::string txt = "[";
@@ -657,7 +683,7 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
             txt += json(id).dump(-1, ' ', true);
         }
         txt += "]";
-        dados::io_atomico::escrever_atomico(pasta / ("exp_conhecidos_" + ambiente + ".json"), txt);
+        dados::io_atomico::escrever_atomico(arquivo, txt);
     } catch (...) {
     }
 }

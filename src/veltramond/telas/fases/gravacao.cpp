@@ -90,42 +90,29 @@ json compor_registro(const TextosExperimento& textos, const json& fases) {
 
 const Armazem& armazem_padrao() {
     static const Armazem a{
-        [](const std::string& ambiente, const std::string& nome) { return dados::gerenciador::criar(ambiente, nome); },
-        [](const std::string& ambiente, const json& exp) { dados::gerenciador::salvar(ambiente, exp); },
-        [](const std::string& ambiente, const std::string& id) {
-            dados::gerenciador::excluir(ambiente, id);
-            dados::gerenciador::excluir_permanente(ambiente, id);
-        }};
+        [](const std::string& ambiente, const json& composto) {
+            return dados::gerenciador::criar(ambiente, composto.value("nome", std::string()), composto);
+        },
+        [](const std::string& ambiente, const json& exp) { dados::gerenciador::salvar(ambiente, exp); }};
     return a;
 }
 
 ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
                                     json composto, const Armazem& armazem) {
     ResultadoGravacao res;
-    std::optional<std::string> id_criado;
     try {
         if (id_preenchido(experimento)) {
             composto["id"] = experimento->at("id");
             // Without a creation time the store keeps the one it has.
             if (experimento->contains("criado_em") && !(*experimento)["criado_em"].is_null())
                 composto["criado_em"] = experimento->at("criado_em");
+            armazem.salvar(ambiente, composto);
         } else {
-            const json novo = armazem.criar(ambiente, composto["nome"].get<std::string>());
+            const json novo = armazem.criar(ambiente, composto);
             composto["id"] = novo.at("id");
             composto["criado_em"] = novo.at("criado_em");
-            id_criado = novo.at("id").get<std::string>();
-            res.identidade = json{{"id", composto["id"]}, {"criado_em", composto["criado_em"]}};
         }
-        armazem.salvar(ambiente, composto);
     } catch (const std::exception& e) {
-        if (id_criado) {
-            // The half-made record would be a nameless orphan in the list.
-            try {
-                armazem.desfazer_criacao(ambiente, *id_criado);
-            } catch (...) {
-                // The identity goes back to the editor; the next save updates that record.
-            }
-        }
         std::string mensagem = e.what();
         if (const auto* eg = dynamic_cast<const dados::gerenciador::ErroGerenciador*>(&e))
             mensagem = i18n::t(eg->chave());

@@ -44,26 +44,21 @@ struct ResultadoGravacao {
     bool ok = false;
     std::string erro;          // the failure's message, for the error dialog
     json experimento;          // the editor's new copy when ok
-    // {id, criado_em} of a record `criar` made during a save that then
-    // failed: the editor adopts them so that a retry updates, never duplicates.
-    std::optional<json> identidade;
 };
 
 // The store operations a save uses (tests inject failures here).
 struct Armazem {
-    std::function<json(const std::string& ambiente, const std::string& nome)> criar;
+    // Creates the record of a new experiment with its content, in one write.
+    std::function<json(const std::string& ambiente, const json& composto)> criar;
     std::function<void(const std::string& ambiente, const json& experimento)> salvar;
-    // Takes back a record `criar` made when the save after it failed.
-    std::function<void(const std::string& ambiente, const std::string& id)> desfazer_criacao;
 };
 const Armazem& armazem_padrao();
 
 // Stores a composed record: an update through `salvar` when `experimento`
-// has an id, otherwise `criar` first. A record without `criado_em` is
-// updated without one (the store keeps what it has). When `salvar` fails
-// after `criar`, the created record is taken back and its identity is
-// returned, so no retry leaves a second one. On failure logs one line and
-// leaves the editor's copy as it was.
+// has an id, otherwise one `criar` that writes the whole record, so that a
+// failure or a kill never leaves a half-made record in the list. A record
+// without `criado_em` is updated without one (the store keeps what it has).
+// On failure logs one line and leaves the editor's copy as it was.
 ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
                                     json composto, const Armazem& armazem = armazem_padrao());
 

@@ -16,6 +16,7 @@
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
 #include "dados/io_atomico.h"
+#include "dados/pastas_escritas.h"
 #include "dados/tempo_iso.h"
 #include "log_arquivo.h"
 #include "telas/encerramento/csv_sessao.h"
@@ -633,6 +634,7 @@ std::string texto_exportacao(const std::vector<Linha>& linhas)
 std::pair<bool, std::string> exportar_csv(const fs::path& caminho, const std::vector<Linha>& linhas)
 {
     try {
+        dados::pastas_escritas::lembrar(caminho.parent_path());
         dados::io_atomico::escrever_atomico(caminho, texto_exportacao(linhas));
         return {true, {}};
     } catch (const std::exception& e) {

@@ -1,0 +1,24 @@
+#pragma once
+// Damaged files are set aside, never dropped: a file that a store cannot
+// read (or can read only in part) is moved to "<file>.corrompido-<seconds>.
+// <microseconds>-<pid>" beside itself before anything is written over it, so
+// that what it still holds can be recovered by hand.
+
+#include <filesystem>
+
+namespace veltramond::dados::de_lado {
+
+// The name a file set aside now would get (it does not exist yet).
+std::filesystem::path nome_de_lado(const std::filesystem::path& caminho);
+
+// Moves `caminho` aside. True when nothing is left at `caminho` afterwards
+// (moved, or nothing was there); false when the file is still there, and a
+// writer must then not replace it. Never throws.
+bool por_de_lado(const std::filesystem::path& caminho) noexcept;
+
+// Copies `caminho` aside and leaves it in place (for a file whose readable
+// part stays in use), keeping its permissions. True when the copy exists.
+// Never throws.
+bool copiar_de_lado(const std::filesystem::path& caminho) noexcept;
+
+}  // namespace veltramond::dados::de_lado

@@ -1,0 +1,160 @@
+// One table over the stores: a file holding something the store cannot use
+// (damaged bytes, items that are not records, a key of the wrong length) is
+// set aside as "<file>.corrompido-..." with its bytes intact before the
+// store's next write replaces it, and the store goes on working.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "_base.h"
+#include "atualizacao/pacotes.h"
+#include "dados/fila_historico.h"
+#include "dados/fila_upload.h"
+#include "dados/gerenciador.h"
+#include "dados/pastas_escritas.h"
+#include "sync/cripto.h"
+#include "telas/experimentos/tela_experimentos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ger = veltramond::dados::gerenciador;
+namespace cr = veltramond::sync::cripto;
+using json = nlohmann::ordered_json;
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void escrever(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The files set aside beside `arquivo`, as their bytes.
+std::vector<std::string> postos_de_lado(const fs::path& arquivo)
+{
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path(), ec))
+        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0)
+            r.push_back(ler(e.path()));
+    return r;
+}
+
+void apagar_postos_de_lado(const fs::path& arquivo)
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path(), ec))
+        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0)
+            fs::remove(e.path());
+}
+
+const std::string K1_NOVA(32, 'N');
+
+struct Caso {
+    std::string nome;
+    std::function<fs::path()> arquivo;
+    std::string conteudo;
+    // The store's next write, and what its file must show afterwards.
+    std::function<void()> gravar;
+    std::function<bool(const std::string& depois)> depois_ok;
+    // False for a store that keeps what it cannot use in the file itself:
+    // nothing is set aside, and `depois_ok` checks that it is still there.
+    bool posto_de_lado = true;
+};
+
+std::string chave_com_fim_de_linha() { return std::string(32, 'K') + "\n"; }
+
+std::vector<Caso> casos()
+{
+    auto tem = [](const std::string& trecho) {
+        return [trecho](const std::string& d) { return d.find(trecho) != std::string::npos; };
+    };
+    const json hist = {{"p_machine_id", "m"}, {"p_iniciado_em", "2026-12-18T10:00:00"}};
+    return {
+        {"ids conhecidos ilegiveis", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
+         "[\"a\", \"b\"", [] { veltramond::telas::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         [](const std::string& d) { return d == "[\"x\"]"; }},
+        {"ids conhecidos com nao-textos", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
+         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         [](const std::string& d) { return d == "[\"x\"]"; }},
+        {"chave K1 com fim de linha (codigo digitado)", cr::_caminho_k1, chave_com_fim_de_linha(),
+         [] { ASSERT_TRUE(cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr)); },
+         [](const std::string& d) { return d == K1_NOVA; }},
+        {"chave K1 curta (matricula)", cr::_caminho_k1, "curta", [] { ASSERT_TRUE(cr::salvar_k1(K1_NOVA)); },
+         [](const std::string& d) { return d == K1_NOVA; }},
+        {"chave de matricula com 33 bytes", cr::_caminho_priv_matricula, std::string(33, 'M'),
+         [] { ASSERT_TRUE(cr::_par_matricula().has_value()); },
+         [](const std::string& d) { return d.size() == 32; }},
+        {"experimentos com itens que nao sao registros", [] { return ger::_caminho("aula"); },
+         "[{\"id\": \"a\", \"nome\": \"A\"}, 5, \"x\", [1]]", [] { ger::criar("aula", "B"); },
+         [](const std::string& d) {
+             const json l = json::parse(d);
+             return l.size() == 5 && l[1] == 5 && l[2] == "x" && l[3] == json::array({1}) && l[4]["nome"] == "B";
+         },
+         false},
+        {"lixeira com itens que nao sao registros", [] { return ger::_caminho("aula", true); },
+         "[{\"id\": \"a\", \"nome\": \"A\"}, null]", [] { ger::excluir_permanente("aula", "a"); },
+         [](const std::string& d) { return json::parse(d) == json::array({nullptr}); }, false},
+        {"fila de upload com itens que nao sao registros", veltramond::dados::fila_upload::_path,
+         "[{\"path_local\": \"/r/1.csv\"}, 7, \"x\"]",
+         [] { veltramond::dados::fila_upload::enfileirar("/r/2.csv", "I", "S", "2.csv", "2026-12-18"); },
+         [](const std::string& d) { return d.find("/r/1.csv") != std::string::npos && d.find("/r/2.csv") != std::string::npos; }},
+        {"fila de historico com itens que nao sao registros", veltramond::dados::fila_historico::_path,
+         "[{\"p_machine_id\": \"m\", \"p_iniciado_em\": \"2026-12-17T10:00:00\"}, [\"x\"]]",
+         [hist] { veltramond::dados::fila_historico::enfileirar(hist); }, tem("2026-12-18T10:00:00")},
+        {"registro de pacotes com cauda apos NUL", veltramond::atualizacao::pacotes::_INSTALADOS_PATH,
+         std::string("{\"instalados\": {}}\0{\"7-v1\": {}}", 31),
+         [] { veltramond::atualizacao::pacotes::_gravar_instalado("1-v1", json::object()); }, tem("1-v1")},
+        {"pastas escritas ilegiveis", veltramond::dados::pastas_escritas::_arquivo, "[\"/a\", 3]",
+         [] { veltramond::dados::pastas_escritas::lembrar("/tmp/nova"); }, tem("/tmp/nova")},
+    };
+}
+
+TEST(Danos, ArquivoDanificadoEPostoDeLadoAntesDaProximaGravacao)
+{
+    for (const auto& c : casos()) {
+        SCOPED_TRACE(c.nome);
+        const fs::path arquivo = c.arquivo();
+        apagar_postos_de_lado(arquivo);
+        escrever(arquivo, c.conteudo);
+        ger::_reiniciar_para_testes();
+        c.gravar();
+        const std::vector<std::string> esperado =
+            c.posto_de_lado ? std::vector<std::string>{c.conteudo} : std::vector<std::string>{};
+        EXPECT_EQ(postos_de_lado(arquivo), esperado) << "the damaged bytes were lost";
+        EXPECT_TRUE(c.depois_ok(ler(arquivo))) << ler(arquivo);
+        // Once sound, the store's own writes set nothing more aside.
+        c.gravar();
+        EXPECT_EQ(postos_de_lado(arquivo).size(), esperado.size());
+    }
+}
+
+// A key file set aside keeps the key's privacy: readable by its owner only.
+TEST(Danos, ChavePostaDeLadoContinuaPrivada)
+{
+    const fs::path arquivo = cr::_caminho_k1();
+    apagar_postos_de_lado(arquivo);
+    escrever(arquivo, chave_com_fim_de_linha());
+    fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(cr::salvar_k1(K1_NOVA));
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path()))
+        if (e.path().filename().string().rfind("inst_key.bin.corrompido-", 0) == 0) {
+            ++n;
+            EXPECT_EQ(fs::status(e.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                      fs::perms::none);
+        }
+    EXPECT_EQ(n, 1);
+}
+
+}  // namespace
