@@ -36,6 +36,24 @@ std::optional<DadosParticipante> ler(const std::string& texto) { return parse_cs
     std::_Exit(d && d->figuras.size() == 2 && d->cliques.at("f1") == std::vector<std::int64_t>{7} ? 0 : 1);
 }
 
+// In the child: the mean of 200 records on a grid of two million seconds,
+// inside a 1 GiB address space (one grid per record would need 3.2 GB).
+[[noreturn]] void media_com_pouca_memoria()
+{
+    std::vector<DadosParticipante> lista;
+    for (int i = 0; i < 200; ++i)
+        lista.push_back(va_teste::registro({1, 1}, {{"A", {i, i + 1}}}, {1, 2'000'000}));
+    const rlimit limite{1ull << 30, 1ull << 30};
+    setrlimit(RLIMIT_AS, &limite);
+    try {
+        const auto f = analise_frequencia_media(lista);
+        const auto& y = f.linhas.at(0).y;
+        std::_Exit(y.size() == 2'000'001 && y.back() == 100.5 ? 0 : 1);
+    } catch (...) {
+        std::_Exit(2);
+    }
+}
+
 }  // namespace
 
 TEST(Extremos, SomasSaturamNosExtremosDaFaixa)
@@ -176,5 +194,15 @@ TEST(Extremos, MuitasColunasNaoReservamLinhasVezesColunas)
     std::string texto = Csv().meta().linha("Respostas durante exibicao das figuras").linha(cab).linha(linha).texto;
     texto.append(1'000'000, '\n');
     EXPECT_EXIT(ler_com_pouca_memoria(texto), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// An average holds one grid per figure, not one per record.
+TEST(Extremos, MediaDeMuitosRegistrosGuardaUmaGradeSo)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the address-space limit does not hold under a sanitizer's shadow memory";
+#else
+    EXPECT_EXIT(media_com_pouca_memoria(), ::testing::ExitedWithCode(0), "");
 #endif
 }

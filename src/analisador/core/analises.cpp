@@ -92,6 +92,34 @@ std::vector<double> em_minutos(const std::vector<double>& segundos)
 
 double valor_ou_nan(const std::optional<double>* v) { return v && *v ? **v : NaN; }
 
+// The element-wise mean of series on one grid, summed as they come: however
+// many records enter an average, it holds one grid, not one per record.
+class MediaGrade {
+public:
+    void push_back(std::vector<double> s)
+    {
+        if (n_ == 0)
+            soma_ = std::move(s);
+        else
+            for (std::size_t i = 0; i < soma_.size() && i < s.size(); ++i)
+                soma_[i] += s[i];
+        ++n_;
+    }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    std::vector<double> media() const
+    {
+        std::vector<double> m = soma_;
+        for (auto& v : m)
+            v /= static_cast<double>(n_);
+        return m;
+    }
+
+private:
+    std::vector<double> soma_;
+    std::size_t n_ = 0;
+};
+
 }  // namespace
 
 Frequencia analise_frequencia_individual(const DadosParticipante& d, std::string_view modo)
@@ -131,7 +159,7 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
                 vistas.push_back(nome);
 
     for (std::size_t i = 0; i < vistas.size(); ++i) {
-        std::vector<std::vector<double>> series;
+        MediaGrade series;
         for (const auto& d : lista) {
             const auto* s = serie_de(d, vistas[i]);
             if (!s || d.tempo_s.empty())
@@ -151,7 +179,7 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
         }
         if (series.empty())
             continue;
-        auto media = media_colunas(series);
+        auto media = series.media();
         if (modo_absoluto(modo))
             media = _para_absoluta(media);
         f.linhas.push_back({i, vistas[i], tempo_min_c, std::move(media)});
@@ -179,14 +207,14 @@ SerieTempo analise_lag_media(const std::vector<DadosParticipante>& lista)
     std::int64_t t_max = maior_tempo(*validos.front());
     for (const auto* d : validos)
         t_max = std::max(t_max, maior_tempo(*d));
-    std::vector<std::vector<double>> series;
+    MediaGrade series;
     for (const auto* d : validos)
         if (auto r = reamostrar(d->tempo_s, d->lag_apresentado, t_max))
             series.push_back(std::move(*r));
     s.n_series = series.size();
     if (!series.empty())
         s.linha = LinhaSerie{0, "Média LAG (N=" + std::to_string(series.size()) + ")", grade_em_minutos(t_max),
-                             media_colunas(series)};
+                             series.media()};
     return s;
 }
 
@@ -226,14 +254,14 @@ SerieTempo analise_u_media(const std::vector<DadosParticipante>& lista)
     std::int64_t t_max = maior_tempo(*validos.front().first);
     for (const auto& [d, u] : validos)
         t_max = std::max(t_max, maior_tempo(*d));
-    std::vector<std::vector<double>> series;
+    MediaGrade series;
     for (const auto& [d, u] : validos)
         if (auto r = reamostrar(d->tempo_s, u, t_max))
             series.push_back(std::move(*r));
     s.n_series = series.size();
     if (!series.empty()) {
         s.linha = LinhaSerie{0, "Média U (N=" + std::to_string(series.size()) + ")", grade_em_minutos(t_max),
-                             media_colunas(series)};
+                             series.media()};
         s.alerta_u = series.size() < lista.size();
     }
     return s;
@@ -365,10 +393,10 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
         PainelFase painel{fase, {}};
         const auto grade = grade_em_minutos(t_max_i);
         for (std::size_t j = 0; j < ref.figuras.size(); ++j) {
-            std::vector<std::vector<double>> series;
+            MediaGrade series;
             for (const auto& p : pontos)
                 series.push_back(interpolar_grade(p.xs, p.ys[j], t_max_i));
-            painel.linhas.push_back({j, ref.figuras[j], grade, media_colunas(series)});
+            painel.linhas.push_back({j, ref.figuras[j], grade, series.media()});
         }
         r.push_back(std::move(painel));
     }
@@ -427,21 +455,21 @@ LagU analise_lag_u_media(const std::vector<DadosParticipante>& lista)
     for (const auto& d : lista)
         t_max = std::max(t_max, maior_tempo(d));
     const auto grade = grade_em_minutos(t_max);
-    std::vector<std::vector<double>> lags;
+    MediaGrade lags;
     for (const auto& d : lista)
         if (_tem_lag(d))
             if (auto s = reamostrar(d.tempo_s, d.lag_apresentado, t_max))
                 lags.push_back(std::move(*s));
     if (!lags.empty())
-        r.lag = LinhaSerie{0, "LAG médio", grade, media_colunas(lags)};
-    std::vector<std::vector<double>> us;
+        r.lag = LinhaSerie{0, "LAG médio", grade, lags.media()};
+    MediaGrade us;
     for (const auto& d : lista) {
         const auto fonte = _tem_u(d) ? d.u_imprevisibilidade : u_recalculado(d);
         if (auto s = reamostrar(d.tempo_s, fonte, t_max))
             us.push_back(std::move(*s));
     }
     if (!us.empty())
-        r.u = LinhaSerie{1, "U médio", grade, media_colunas(us)};
+        r.u = LinhaSerie{1, "U médio", grade, us.media()};
     return r;
 }
 
