@@ -33,3 +33,15 @@ foreach(alvo ${_vt_unity_todos})
     endif()
   endforeach()
 endforeach()
+
+# Targets whose files define local helpers of the same name (q, qs, css, u8,
+# aparar, campo, ...) or constants that clash once joined: file by file.
+set(VT_UNITY_FORA
+  va_janela va_janela_base
+  vt_encerramento vt_encerramento_ui vt_experimentos vt_experimentos_tela_modelo vt_experimentos_tela_ui
+  vt_fases vt_galerias vt_historico_ui vt_lancador_ui vt_sessao_ui vt_tecnico_ui)
+foreach(alvo ${VT_UNITY_FORA})
+  if(TARGET ${alvo})
+    set_target_properties(${alvo} PROPERTIES UNITY_BUILD OFF)
+  endif()
+endforeach()
