@@ -88,11 +88,6 @@ TEST_F(Enviador, SemPedidoQuandoNaoHaOQueOuComoEnviar)
         {"analytics desligado", [] { fila::registrar({{"evento", "a"}}); col::definir_ativo(false); }},
         {"chave vazia", [this] { fila::registrar({{"evento", "a"}}); sc::_definir_para_testes(backend_.url(), ""); }},
         {"sem backend", [] { fila::registrar({{"evento", "a"}}); sc::_definir_para_testes("", "chave-publica"); }},
-        {"valor que nao e objeto",
-         [] {
-             fila::registrar({{"evento", "a"}});
-             vt_an::escrever(fila::ARQUIVO_FILA(), vt_an::fila_bytes() + "42\n");
-         }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -104,6 +99,24 @@ TEST_F(Enviador, SemPedidoQuandoNaoHaOQueOuComoEnviar)
         EXPECT_EQ(vt_an::fila_bytes(), antes);
         backend_.limpar_pedidos();
     }
+}
+
+// A line that is JSON but no event (a bare number, a list) is skipped like a
+// line that is not JSON: the events around it go out and are removed, where
+// it once held the whole queue back until the line cap pushed it out.
+TEST_F(Enviador, LinhaQueNaoEEventoNaoSeguraAFila)
+{
+    fila::registrar({{"evento", "a"}});
+    vt_an::escrever(fila::ARQUIVO_FILA(), vt_an::fila_bytes() + "42\n[\"x\"]\n");
+    fila::registrar({{"evento", "b"}});
+    backend_.rota("POST", CAMINHO, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 201); });
+
+    env::_enviar();
+
+    const auto pedidos = backend_.pedidos_em(CAMINHO);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].corpo, "[{\"evento\": \"a\"}, {\"evento\": \"b\"}]");
+    EXPECT_TRUE(fila::ler_todos().empty());
 }
 
 TEST_F(Enviador, FalhaDeixaAFilaComoEstavaESemLinhaNoLog)

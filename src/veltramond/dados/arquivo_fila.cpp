@@ -72,7 +72,8 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
                                   base::texto_caminho(arquivo));
             return r;
         }
-        _log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " + base::texto_caminho(arquivo.filename()));
+        _log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " +
+                              base::texto_caminho(arquivo.filename()));
         salvar(arquivo, r.itens);
         return r;
     }

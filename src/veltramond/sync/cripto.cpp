@@ -326,15 +326,11 @@ bool por_de_lado_se_nao_for_chave(const fs::path& arquivo, bool (*e_chave)(std::
     const auto st = fs::symlink_status(arquivo, ec);
     if (st.type() == fs::file_type::not_found) return true;
     if (fs::is_regular_file(st)) {
-        std::ifstream f(arquivo, std::ios::binary);
-        std::string bytes;
         // A key is a few dozen bytes: a larger file is not one, and is not read whole.
+        std::ifstream f(arquivo, std::ios::binary);
         char buf[4096];
         f.read(buf, sizeof buf);
-        if (!f.bad() && f.gcount() < static_cast<std::streamsize>(sizeof buf) && f.eof()) {
-            bytes.assign(buf, static_cast<std::size_t>(f.gcount()));
-            if (e_chave(bytes)) return true;
-        }
+        if (!f.bad() && f.eof() && e_chave(std::string_view(buf, static_cast<std::size_t>(f.gcount())))) return true;
     }
     if (!dados::de_lado::por_de_lado(arquivo)) {
         log("ERRO", "arquivo de chave danificado nao pode ser posto de lado: " + arquivo.string());
@@ -343,10 +339,6 @@ bool por_de_lado_se_nao_for_chave(const fs::path& arquivo, bool (*e_chave)(std::
     log("AVISO", "arquivo de chave danificado posto de lado: " + arquivo.string());
     return true;
 }
-
-}  // namespace interno
-
-namespace interno {
 
 bool escrever_segredo(const fs::path& destino, std::string_view dados)
 {
