@@ -392,7 +392,10 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     s.lancar = [](std::function<void()> f) { f(); };
     app->sessao_["perfil"] = "pesquisador";
     tela = new TelaLogin(app, s);
+    tela->resize(1920, 1080);
+    app->janela_.show();
     confirmar(QStringLiteral("pq-certa"));
+    salvar_captura(&app->janela_, QStringLiteral("sem_verificacao"));
     EXPECT_TRUE(app->navegacoes.empty());
     EXPECT_TRUE(tela->erro_visivel());
     EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro_sem_verificacao"));
