@@ -163,10 +163,31 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     va_teste::ServidorTls site;
     veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
     const std::string imagem(200000, 'I');
+    int pedidos_imagem = 0;
     site.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
-                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(imagem, "application/octet-stream"); });
+                      [&](const httplib::Request&, httplib::Response& res) {
+                          ++pedidos_imagem;
+                          res.set_content(imagem, "application/octet-stream");
+                      });
     const fs::path ini = veltramond::base::PASTA_BASE() / "veltramond.ini";
+    // Without the publisher's key nothing is fetched: the image could never be accepted.
     escrever(ini, "[atualizacao]\nsite_releases = " + site.url("") + "\n");
+    {
+        auto* t0 = abrir();
+        t0->_versao_update = "2.2.0";
+        t0->_url_download = "https://x/s.exe";
+        t0->_btn_baixar_upd->show();
+        te::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
+        dialogos_.clear();
+        QTest::mouseClick(t0->_btn_baixar_upd, Qt::LeftButton);
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, 20));
+        EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+        EXPECT_TRUE(t0->_btn_baixar_upd->isEnabled());
+        delete t0;
+    }
+    EXPECT_EQ(pedidos_imagem, 0);
+    escrever(ini, "[atualizacao]\nsite_releases = " + site.url("") +
+                      "\nchave_publica_atualizacao = AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n");
 
     auto* t = abrir();
     t->_versao_update = "2.2.0";
@@ -332,6 +353,8 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     EXPECT_EQ(corpo["p_campus_id"], "c1");
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
+    // The change landed on this campus only, and the confirmation says so.
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.salvo_ativo_campus"); }, 10));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -471,6 +494,32 @@ TEST_F(Cartoes, AvisoDaNuvemUmaVezPorPerfil)
     EXPECT_TRUE(w2);
     delete w.data();
     delete w2.data();
+}
+
+// The notice states the machine's real case: an institution's decision where
+// there is one, and no institution on a machine that works alone.
+TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
+{
+    struct Caso {
+        ojson vinculo;
+        bool sem_instituicao;
+    };
+    for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
+        cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
+        app->sessao["vinculo"] = c.vinculo;
+        QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
+        ASSERT_TRUE(w);
+        auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
+        ASSERT_TRUE(estado);
+        EXPECT_EQ(estado->text() == te::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao)
+            << c.vinculo.dump();
+        if (!c.sem_instituicao) {
+            EXPECT_TRUE(estado->text() == te::i18n::tq("sync_sessao.estado_ativo") ||
+                        estado->text() == te::i18n::tq("sync_sessao.estado_inativo"));
+        }
+        delete w.data();
+    }
+    app->sessao.erase("vinculo");
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ TEST_F(Versao, CadaRespostaDaSeuEstadoENuncaSilenciaUmaFalha)
         EXPECT_EQ(s.versao, c.versao);
         EXPECT_EQ(s.url, c.url);
         EXPECT_EQ(r.erro.has_value(), c.estado == cf::EstadoUpdate::erro);
+        // A failure reads as its kind's translated text, never the client's words.
+        if (r.erro) {
+            const auto h = veltramond::sync::http::Falha::resposta_invalida;
+            const auto e = veltramond::sync::http::Falha::erro_servidor;
+            const auto t0 = veltramond::sync::http::Falha::tempo_esgotado;
+            EXPECT_TRUE(*r.erro == veltramond::sync::http::mensagem_falha(h) ||
+                        *r.erro == veltramond::sync::http::mensagem_falha(e) ||
+                        *r.erro == veltramond::sync::http::mensagem_falha(t0))
+                << *r.erro;
+        }
     }
     const auto p = backend_.pedidos_em("/rest/v1/config_sistema").front();
     EXPECT_EQ(p.cabecalho("apikey"), "chave-publica");
@@ -85,7 +95,9 @@ TEST_F(Versao, CadaRespostaDaSeuEstadoENuncaSilenciaUmaFalha)
 
     // A backend that is not there at all, and none configured.
     sb::_definir_para_testes("http://127.0.0.1:1", "k");
-    EXPECT_EQ(cf::avaliar(cf::consultar_versao(), "2.1.4").estado, cf::EstadoUpdate::erro);
+    const auto sem_rede = cf::consultar_versao();
+    EXPECT_EQ(cf::avaliar(sem_rede, "2.1.4").estado, cf::EstadoUpdate::erro);
+    EXPECT_EQ(sem_rede.erro, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::sem_conexao));
     sb::_definir_para_testes("", "");
     EXPECT_EQ(cf::avaliar(cf::consultar_versao(), "2.1.4").estado, cf::EstadoUpdate::erro);
 }

@@ -150,6 +150,12 @@ TEST_F(K1, CriarK1DevolveOCodigoESemGrupoOuBibliotecaNada)
     const auto rc = cr::criar_k1("Inst A");
     ASSERT_TRUE(rc);
     EXPECT_TRUE(std::regex_match(*rc, std::regex("^([A-Z2-7]{4}-){7}[A-Z2-7]{4}$")));
+    // The machine that made the key reports holding it at once, so the
+    // institution's summary does not list it as missing the key.
+    const auto linhas = backend_.linhas("maquinas_ativas");
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0]["fingerprint"], "Inst A");
+    EXPECT_EQ(linhas[0]["k1_ok"], true);
     EXPECT_FALSE(cr::preparar_k1(""));
     EXPECT_FALSE(cr::aplicar_codigo("", *rc));
     cr::_definir_cripto_ok_para_testes(false);

@@ -169,6 +169,7 @@ TEST(Falhas, CadaTipoTemSeuTextoTraduzidoEONomeTecnicoFicaNoDetalhe)
 {
     ServidorFalhas s;
     http::_escalar_timeout_para_testes(100);
+    http::_limitar_timeout_para_testes(0);
     struct Caso {
         std::string url;
         http::Falha esperada;
@@ -228,6 +229,9 @@ long long ms_desde(Relogio::time_point t0)
 TEST(Falhas, TempoLimiteValePorPausaENaoPelaVelocidadeMedia)
 {
     http::_escalar_timeout_para_testes(100);
+    // No cap on the whole transfer left by another test: the limits measured
+    // here are the layer's own.
+    http::_limitar_timeout_para_testes(0);
     {
         // 7 s gaps, 2.1 s in all, under a 10 s limit.
         ServidorPausas s({"pedaco;", "pedaco;", "pedaco;", "fim"}, {0, 700, 700, 700});

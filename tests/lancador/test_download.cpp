@@ -201,7 +201,8 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
     const Caso casos[] = {
         {"principal_vazio_usa_alternativo", "", "", "/instalador", Fim::salvo, ""},
         {"principal_falha_usa_alternativo", "", "/falha", "/instalador", Fim::salvo, ""},
-        {"principal_falha_sem_alternativo", "", "/falha", "", Fim::erro, "HTTP 500"},
+        {"principal_falha_sem_alternativo", "", "/falha", "", Fim::erro,
+         veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor)},
         {"pagina_html_recusada", "", "/html", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"html_sem_tipo_recusado", "", "/html_disfarcado", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"arquivo_pequeno_recusado", "", "/pequeno", "", Fim::erro, "10 bytes"},

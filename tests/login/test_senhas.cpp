@@ -237,7 +237,7 @@ TEST_F(Senhas, PadraoDeFabricaSoSemInstituicaoESemEntradaLegada)
     EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
 
     // An unset default matches nothing, the empty password included.
-    gravar_vinculo(J::object());
+    gravar_vinculo(nlohmann::json::object());
     g::_definir_senha_padrao_staff_para_testes("");
     EXPECT_FALSE(g::verificar_senha("professor", ""));
     EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
@@ -472,4 +472,32 @@ TEST_F(Senhas, RenomearInstituicao)
     const auto falha = g::alterar_instituicao("UFX", "Y", "fp-1");
     EXPECT_FALSE(falha.first);
     EXPECT_FALSE(falha.second.empty());
+}
+
+// A machine of an institution whose backend gives no answer and that holds no
+// copy of the password cannot tell a right password from a wrong one: it says
+// so instead of calling the password wrong. With a copy, or an answer, the
+// check decides.
+TEST_F(Senhas, SemBackendNemCopiaASenhaNaoPodeSerConferida)
+{
+    online();
+    campus();
+    senhas_->definir("campus:c1", "professor", g::_hash("certa"));
+    backend_.falhar("", Falha::erro_http, 503);
+    EXPECT_EQ(g::conferir_senha("professor", "certa"), g::ConferenciaSenha::indisponivel);
+    EXPECT_EQ(g::conferir_senha("professor", "errada"), g::ConferenciaSenha::indisponivel);
+    EXPECT_FALSE(g::verificar_senha("professor", "certa"));
+
+    backend_.restaurar();
+    EXPECT_EQ(g::conferir_senha("professor", "errada"), g::ConferenciaSenha::errada);
+    EXPECT_EQ(g::conferir_senha("professor", "certa"), g::ConferenciaSenha::certa);
+    // The confirmed password is now kept here: offline, it is checked against it.
+    backend_.falhar("", Falha::erro_http, 503);
+    EXPECT_EQ(g::conferir_senha("professor", "certa"), g::ConferenciaSenha::certa);
+    EXPECT_EQ(g::conferir_senha("professor", "errada"), g::ConferenciaSenha::errada);
+
+    // A machine that works alone always decides, by its own data or the default.
+    gravar_vinculo(nlohmann::json::object());
+    EXPECT_EQ(g::conferir_senha("tecnico", PADRAO), g::ConferenciaSenha::certa);
+    EXPECT_EQ(g::conferir_senha("tecnico", "outra"), g::ConferenciaSenha::errada);
 }

@@ -377,6 +377,35 @@ TEST_F(Login, VerificacaoRealContraOBackend)
     EXPECT_FALSE(backend.algum_pedido_contem("pq-certa"));
 }
 
+// The backend out of reach and no copy of the password here: the screen says
+// the password cannot be checked now, not that it is wrong.
+TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
+{
+    BackendFalso backend;
+    auto senhas = procedimentos_senhas(backend);
+    backend.procedimentos_k1();
+    usar_backend(backend.url());
+    gravar_vinculo({{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}});
+    senhas->definir("campus:c1", "pesquisador", g::_hash("pq-certa"));
+    backend.falhar("", Falha::erro_http, 503);
+    ServicosLogin s;
+    s.lancar = [](std::function<void()> f) { f(); };
+    app->sessao_["perfil"] = "pesquisador";
+    tela = new TelaLogin(app, s);
+    tela->resize(1920, 1080);
+    app->janela_.show();
+    confirmar(QStringLiteral("pq-certa"));
+    salvar_captura(&app->janela_, QStringLiteral("sem_verificacao"));
+    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(tela->erro_visivel());
+    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro_sem_verificacao"));
+
+    // Once the backend answers, a wrong password is called wrong.
+    backend.restaurar();
+    confirmar(QStringLiteral("pq-errada"));
+    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro"));
+}
+
 // ---- recovery ----------------------------------------------------------------
 
 namespace {

@@ -232,6 +232,9 @@ long long ms_desde(Relogio::time_point t0)
 TEST_F(Cliente, TempoLimiteDezSegundosPorPausaOitoNaSenha)
 {
     sync::http::_escalar_timeout_para_testes(100);
+    // No cap on the whole transfer left by another test: the limits measured
+    // here are the layer's own.
+    sync::http::_limitar_timeout_para_testes(0);
     struct Caso {
         const char* o_que;
         std::vector<std::string> pedacos;

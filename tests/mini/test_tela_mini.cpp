@@ -196,6 +196,31 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     EXPECT_EQ(dialogos_.back(), t("mini.pesquisa_criada_sem_k1"));
 }
 
+// The Mini out of reach just after the study was made: the dialog names the
+// step left undone and offers to finish it; finishing leaves the study ready.
+TEST_F(TelaMiniTeste, CriacaoIncompletaOfereceConcluirEConclui)
+{
+    abrir();
+    falso_.falhar("/api/pesquisas/", vt_teste::Falha::erro_http, 503, 1);
+    tela_->_btn_nova_pesq->click();
+    achar<QLineEdit>("e_nome")->setText(QStringLiteral("Atenção"));
+    achar<QLineEdit>("e_slug")->setText(QStringLiteral("atencao"));
+    achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
+    achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
+    resposta_ = "concluir";
+    achar<QPushButton>("criar")->click();
+    ASSERT_TRUE(esperar_ate([this] { return dialogos_.size() >= 2; }, 10));
+    EXPECT_NE(dialogos_[0].find(t("mini.etapa_senha")), std::string::npos) << dialogos_[0];
+    EXPECT_NE(dialogos_[0].find(t("mini.incompleta_pergunta")), std::string::npos) << dialogos_[0];
+    EXPECT_EQ(dialogos_[1], t("mini.pesquisa_criada_sem_k1"));
+    const auto linhas = backend_.linhas("mini_pesquisas");
+    ASSERT_EQ(linhas.size(), 1u);
+    const J idj = linhas[0]["id"];
+    const auto p = falso_.pesquisa(idj.is_string() ? idj.get<std::string>() : idj.dump());
+    EXPECT_EQ(p.senha, "abcd");
+    EXPECT_TRUE(p.inicializada);
+}
+
 TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
 {
     const std::string id = falso_.criar("7", "protegida", "Protegida", "s3nh4");
@@ -252,7 +277,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, 5));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, 5));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
     capturar("mini_editor_1920.png");
@@ -276,6 +301,15 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     salvar_instr->click();
     ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, 5));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
+    // Each save says what it saved.
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == te::i18n::tq("mini.instrucoes_salvas"); }, 5));
+    tela_->_tabs_edicao->setCurrentIndex(3);
+    QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
+    ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, 5));
+    achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
+    salvar_tcle->click();
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == te::i18n::tq("mini.tcle_salvo"); }, 5));
+    EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
     tela_->_tabs_edicao->setCurrentIndex(4);
@@ -330,7 +364,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("selecao.baixar_ok"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, 5));
     achar<QPushButton>("id_salvar")->click();
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
 }

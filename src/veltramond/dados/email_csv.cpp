@@ -220,19 +220,12 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     const auto r = sync::http::post(endpoint, {{"Content-Type", "application/json"}},
                                     json_texto::em_linha(corpo, false), 30);
     if (!r.respondeu()) {
-        // Worded so that chave_erro finds the cause: the layer below gives libcurl's text.
-        std::string baixo = r.erro;
-        for (char& c : baixo)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (baixo.find("timeout") != std::string::npos || baixo.find("timed out") != std::string::npos)
+        // Worded so that chave_erro finds the cause; the kind comes from the
+        // HTTP layer, the client's own words only ride along for the log.
+        if (r.transporte == sync::http::Falha::tempo_esgotado)
             throw FalhaEnvio("TimeoutError", "timed out (" + r.erro + ")");
-        if (baixo.find("resolve") != std::string::npos)
-            throw FalhaEnvio("URLError",
-                             "urlopen error [getaddrinfo] name or service not known (" + r.erro + ")");
-        if (baixo.find("ssl") != std::string::npos || baixo.find("certificate") != std::string::npos)
-            throw FalhaEnvio("URLError", "urlopen error SSL: " + r.erro);
-        if (baixo.find("connect") != std::string::npos)
-            throw FalhaEnvio("URLError", "urlopen error connection refused (" + r.erro + ")");
+        if (r.transporte == sync::http::Falha::sem_conexao)
+            throw FalhaEnvio("URLError", "urlopen error connection failed (" + r.erro + ")");
         throw FalhaEnvio("URLError", "urlopen error " + r.erro);
     }
     if (r.status < 200 || r.status >= 300)

@@ -333,15 +333,19 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
                     {"Accept", "application/json"}};
     p.timeout_s = 10;
     const auto r = http::executar(p);
-    if (!r.respondeu())
-        throw ErroReq(false, 0, "URLError: " + (r.erro.empty() ? std::string("sem resposta") : r.erro));
-    if (r.status < 200 || r.status >= 300)
-        throw ErroReq(true, r.status, "HTTP Error " + std::to_string(r.status));
+    // The screens show the failure's text: the kind's translation; the
+    // client's own words go to the log.
+    if (!r.ok()) {
+        _log(metodo + " " + caminho + " falhou: " + descrever_erro(r));
+        throw ErroReq(r.respondeu(), r.status, http::mensagem_falha(http::falha(r)));
+    }
     if (r.corpo.empty())
         return std::nullopt;
     auto v = json_entrada::ler<nlohmann::json>(r.corpo);
-    if (v.is_discarded())
-        throw ErroReq(false, r.status, "JSONDecodeError: resposta nao e JSON");
+    if (v.is_discarded()) {
+        _log(metodo + " " + caminho + " falhou: JSONDecodeError: resposta nao e JSON");
+        throw ErroReq(false, r.status, http::mensagem_falha(http::Falha::resposta_invalida));
+    }
     return v;
 }
 

@@ -94,6 +94,9 @@ std::string comitar_k1(const RotacaoK1& rot)
     if (!salvar_k1(rot._k1)) return "erro_local";
     if (!_upsert_blob_supabase(rot._grupo, rot._blob, rot._k1_hash)) return "erro_rede";
     _notificar_codigo_gerado(rot.ja_havia_blob);
+    // This machine now holds the key: the institution's summary should say so
+    // at once, not after its next start.
+    _reportar_k1_ok(rot._grupo);
     return "ok";
 }
 

@@ -38,6 +38,7 @@ struct Destino {
     // Last moment anything moved (a byte sent or received).
     Relogio::time_point ultima_atividade = Relogio::now();
     curl_off_t enviados = 0;
+    bool pedido_saiu = false;
 };
 
 size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
@@ -78,10 +79,19 @@ size_t receber_cabecalho(char* dados, size_t tamanho, size_t n, void* destino)
     return tamanho * n;
 }
 
-// Bytes going out count as progress too (a large body being sent).
+// Bytes going out count as progress too (a large body being sent), and so
+// does the moment the connection is up and the request leaves: the wait for
+// the answer has its own limit, apart from the connection's.
 int progresso_envio(void* destino, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados)
 {
     auto* d = static_cast<Destino*>(destino);
+    if (!d->pedido_saiu) {
+        curl_off_t pre = 0;
+        if (curl_easy_getinfo(d->curl, CURLINFO_PRETRANSFER_TIME_T, &pre) == CURLE_OK && pre > 0) {
+            d->pedido_saiu = true;
+            d->ultima_atividade = Relogio::now();
+        }
+    }
     if (enviados != d->enviados) {
         d->enviados = enviados;
         d->ultima_atividade = Relogio::now();

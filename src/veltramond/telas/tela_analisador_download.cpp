@@ -177,8 +177,8 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
         return msg;
     };
     if (falha_escrita) return falha(arquivo.errorString().toStdString());
-    if (!r.erro.empty()) return falha(r.erro);
-    if (!r.ok()) return falha("HTTP " + std::to_string(r.status));
+    // The kind's translated text; the client's own words are not for the label.
+    if (!r.ok()) return falha(http::mensagem_falha(http::falha(r)));
     const auto tipo = r.cabecalhos.find("content-type");
     if ((tipo != r.cabecalhos.end() && minusculo(tipo->second).rfind("text/html", 0) == 0) || parece_html(inicio))
         return falha(t("analisador.erro_pagina_html"));
@@ -366,10 +366,10 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             });
         }
     } catch (const std::exception& e) {
-        _upd(estado, std::string("Erro: ") + e.what());
+        _upd(estado, t("comum.erro_prefixo", {{"msg", e.what()}}));
         reativar_botao(estado);
     } catch (...) {
-        _upd(estado, "Erro: ?");
+        _upd(estado, t("comum.erro_prefixo", {{"msg", http::mensagem_falha(http::Falha::resposta_invalida)}}));
         reativar_botao(estado);
     }
     --_workers_ativos;

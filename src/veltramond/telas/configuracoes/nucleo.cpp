@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
 #include "dados/config_store.h"
 #include "dados/decisao_institucional.h"
@@ -61,31 +62,32 @@ ResultadoVerificacao consultar_versao()
                                 "descricao_atualizacao,notas_versao,obrigatorio";
         const std::string chave = sb::SUPABASE_KEY();
         const auto resp = sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, 8);
-        if (!resp.respondeu()) {
-            r.erro = resp.erro.empty() ? std::string("sem resposta") : resp.erro;
-            return r;
-        }
+        // What the screen shows is the kind's translated text; the client's
+        // own words go to the update log.
         if (!resp.ok()) {
-            r.erro = "HTTP " + std::to_string(resp.status);
+            atualizacao::instalador::log("verificar versao falhou: " + sync::http::detalhe(resp));
+            r.erro = sync::http::mensagem_falha(sync::http::falha(resp));
             return r;
         }
+        const std::string ilegivel = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
         const auto corpo = dados::json_entrada::ler_ou_lancar<ordered_json>(resp.corpo);
         if (!corpo.is_array()) {
-            r.erro = "resposta inesperada do servidor";
+            r.erro = ilegivel;
             return r;
         }
         if (corpo.empty()) return r;
         if (!corpo.front().is_object()) {
-            r.erro = "resposta inesperada do servidor";
+            r.erro = ilegivel;
             return r;
         }
         r.info = corpo.front();
     } catch (const std::exception& e) {
+        atualizacao::instalador::log(std::string("verificar versao falhou: ") + e.what());
         r.info.reset();
-        r.erro = e.what();
+        r.erro = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
     } catch (...) {
         r.info.reset();
-        r.erro = "erro desconhecido";
+        r.erro = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
     }
     return r;
 }

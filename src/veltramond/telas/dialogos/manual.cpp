@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dados/pasta_csv.h"
+#include "log_arquivo.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
@@ -167,7 +168,9 @@ void TelaExperimentos::_abrir_manual()
                     // The bar may have followed an error page's body: it shows no progress.
                     if (pb) pb->setValue(0);
                     lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
-                    lpct->setText(q(erro).left(80));
+                    // The cause is for the log; the line above already says what failed.
+                    _log_arquivo("AVISO", "[manual] download falhou: " + erro);
+                    lpct->clear();
                     if (pvoltar) {
                         pvoltar->show();
                         mostrar(pvoltar->parentWidget());

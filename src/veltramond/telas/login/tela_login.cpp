@@ -315,6 +315,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
+    lbl_erro->setAlignment(Qt::AlignHCenter);
     auto* erro_h = com_gap(_card, lbl_erro, 8);
     erro_h->setObjectName(QStringLiteral("erro_h"));
     coluna_->addWidget(erro_h);

@@ -296,6 +296,7 @@ void _comitar(const std::shared_ptr<Fluxo>& f)
             f->comitando = false;
             if (!f->top) return;
             if (f->card) f->card->_cripto_atualizar_status();
+            if (f->card && resultado == "ok") f->card->_zk_atualizar_status_institucional();
             if (resultado == "ok")
                 _tela_ok(f);
             else if (resultado == "erro_rede")
