@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLayout>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -473,6 +474,36 @@ TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
     ponteiro_ = QPoint(2, 2);
     relogio.avancar(80);
     EXPECT_EQ(t->_hover_geo.count(t->frame_modo), 1u);
+}
+
+// The release notes, opened, show every line of a long text, in each
+// language and at both screen sizes: the box grows with its text.
+TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
+{
+    const std::string notas =
+        R"({"pt": "Correções na exportação dos resultados, no envio ao Mini e no histórico de sessões; novas figuras de exemplo e textos mais claros nos avisos de senha.", "en": "Fixes to exporting results, sending to the Mini and the session history; new sample pictures and clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados, el envío al Mini y el historial de sesiones; nuevas figuras de ejemplo y textos más claros en los avisos de contraseña."})";
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            te::i18n::carregar(idioma);
+            app->_sw = w;
+            app->_sh = h;
+            delete tela_.data();
+            auto* t = abrir();
+            t->setGeometry(0, 0, w, h);
+            t->show();
+            t->_mostrar_novidades_se_disponiveis(notas);
+            t->_toggle_novidades();
+            QApplication::processEvents();
+            if (t->layout()) t->layout()->activate();
+            QApplication::processEvents();
+            ASSERT_TRUE(t->lbl_novidades->isVisible()) << idioma;
+            const int precisa = t->lbl_novidades->heightForWidth(t->lbl_novidades->width());
+            EXPECT_GE(t->lbl_novidades->height(), precisa)
+                << idioma << " " << w << "x" << h << ": the notes box cuts its text";
+            EXPECT_GT(precisa, t->lbl_novidades->fontMetrics().lineSpacing() * 3 / 2)
+                << idioma << " " << w << "x" << h << ": the sample notes should take more than one line";
+        }
+    te::i18n::carregar("pt");
 }
 
 }  // namespace

@@ -373,6 +373,11 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
+    // The toast floats over the list: the cards do not move while it shows,
+    // and a click through it still reaches them.
+    EXPECT_LT(tela->_area->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
+    EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(toast->isVisible());
 
     tela->_duplicar(orig);
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
@@ -546,6 +551,51 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
 
 // Escape acts as Back only while this screen is the one in view: once the
 // window shows another screen, the binding left behind does nothing.
+// Escape with the Options menu open closes the menu and nothing else; the
+// next Escape goes back.
+TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
+{
+    auto* atalho = app->findChild<QShortcut*>();
+    ASSERT_NE(atalho, nullptr);
+    app->navegar("experimentos");
+    auto* tela = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
+    ASSERT_NE(tela, nullptr);
+    tela->_abrir_opcoes();
+    ASSERT_TRUE(tela->_overlay_opcoes);
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_FALSE(tela->_overlay_opcoes);
+    EXPECT_EQ(app->_tela_atual, "experimentos");
+    QMetaObject::invokeMethod(atalho, "activated");
+    EXPECT_EQ(app->_tela_atual, "perfil");
+}
+
+// The manuals dialog shows each of its buttons whole, in every language and
+// at both screen sizes.
+TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
+{
+    app->sessao["perfil"] = "pesquisador";
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            te::i18n::carregar(idioma);
+            delete tela_.data();
+            auto* tela = abrir(w, h);
+            tela->_abrir_manual();
+            auto* d = app->findChild<QDialog*>(QStringLiteral("dlg_manual"));
+            ASSERT_NE(d, nullptr);
+            vt_app_teste::esperar_ate([] { return false; }, 0.05);
+            for (auto* b : d->findChildren<QPushButton*>()) {
+                if (!b->isVisibleTo(d)) continue;
+                const QRect r(b->mapTo(d, QPoint(0, 0)), b->size());
+                EXPECT_TRUE(d->rect().contains(r)) << idioma << " " << w << "x" << h << " "
+                                                   << b->objectName().toStdString() << " is cut by the dialog";
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width())
+                    << idioma << " " << w << "x" << h << " " << b->text().toStdString();
+            }
+            delete d;
+        }
+    te::i18n::carregar("pt");
+}
+
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)
 {
     auto* atalho = app->findChild<QShortcut*>();

@@ -609,3 +609,30 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
     ASSERT_EQ(msgs[0].anexos.size(), 2u);
     EXPECT_NE(msgs[0].anexos[0].conteudo, msgs[0].anexos[1].conteudo);
 }
+
+// An empty list says why it is empty: on a machine without an institution
+// the list holds only this computer's sessions sent to the cloud, and says
+// so, and whether sending is off.
+TEST_F(TelaHist, ListaVaziaDizPorque) {
+    struct Caso {
+        J vinculo;
+        bool envio;
+        const char* chave;
+    };
+    const auto antes = te::TelaHistorico::envio_ativo_fn;
+    for (const Caso& c : {Caso{J::object(), false, "historico.vazio_envio_desligado"},
+                          Caso{J::object(), true, "historico.vazio_sem_instituicao"},
+                          Caso{J{{"instituicao", INST}}, false, "historico.nenhuma_sessao"}}) {
+        app->sessao["vinculo"] = c.vinculo;
+        te::TelaHistorico::envio_ativo_fn = [&c] { return c.envio; };
+        linhas_.clear();
+        delete tela_.data();
+        abrir();
+        bool achou = false;
+        for (auto* item : tela_->_tabela->_cv()->items())
+            if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                achou = achou || txt->text() == te::i18n::tq(c.chave);
+        EXPECT_TRUE(achou) << c.chave;
+    }
+    te::TelaHistorico::envio_ativo_fn = antes;
+}

@@ -291,6 +291,7 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         relogio.avancar(399);
         EXPECT_EQ(notice(&app->janela_), nullptr);
         relogio.avancar(1);
+        QApplication::processEvents();  // notices open in turn, from the event loop
         QWidget* n = notice(&app->janela_);
         ASSERT_EQ(n != nullptr, !c.aviso.empty()) << c.senha.toStdString();
         if (!n) continue;
@@ -323,6 +324,8 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     criar("professor");
     confirmar(QStringLiteral("certa"));
     EXPECT_EQ(matriculas, (std::vector<std::string>{"UFX|fp-9"}));
+    // The notice opens in its turn, from the event loop.
+    for (int i = 0; i < 50 && dialogos.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], i18n::tq("login.sem_k1_precisa_codigo"));
     EXPECT_NE(log().find("[AVISO] maquina sem K1 apos login (estado=precisa_codigo)"), std::string::npos);

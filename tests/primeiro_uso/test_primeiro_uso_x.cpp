@@ -101,6 +101,21 @@ protected:
     }
 
     bool na_tela_experimentos() { return caixa(tela(), AZUL, BARRA, 1500).has_value(); }
+
+    // The program's windows mapped on the screen now, as the X server has
+    // them: the main window and each dialog shown over it.
+    int janelas_visiveis()
+    {
+        QProcess p;
+        p.setProcessEnvironment(x_.ambiente());
+        p.start(xr::programa("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Veltramond")});
+        if (!p.waitForFinished(5000)) {
+            xr::encerrar(p);
+            return -1;
+        }
+        return static_cast<int>(QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
 };
 
 }  // namespace
@@ -119,7 +134,11 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     std::ofstream(veltramond::base::PASTA_BASE() / "veltramond.ini") << "senha_padrao_staff = 4321\n";
     namespace cfg = veltramond::dados::config_store;
     const fs::path resultados = vt_teste::nova_pasta("resultados");
-    cfg::atualizar({{"idioma", "pt"}, {"pasta_csv", resultados.string()}, {"modo_janela", "tela_cheia"}});
+    // VT_PRIMEIRO_USO_IDIOMA=en (or es) walks another language, to look at it.
+    const char* idioma = std::getenv("VT_PRIMEIRO_USO_IDIOMA");
+    cfg::atualizar({{"idioma", idioma && *idioma ? idioma : "pt"},
+                    {"pasta_csv", resultados.string()},
+                    {"modo_janela", "tela_cheia"}});
 
     app_.setProcessEnvironment(x_.ambiente());
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -153,6 +172,10 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // Two notices follow the login (factory password, cloud data): one at a
     // time, each gone with its own click, the next one on top of the screen.
     ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "no Experiments screen";
+    ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 10s)) << "no notice after the login";
+    // Both notices are due by now; only one of them may be on the screen.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
     int avisos = 0;
     for (; avisos < 4; ++avisos) {
         std::optional<QRect> ok;
@@ -166,6 +189,10 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
                             5s))
             << "notice " << avisos + 1 << " did not take its click (see " << capturas_ << ")";
         ASSERT_TRUE(afastar_ponteiro());
+        if (avisos == 0) {
+            ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 5s)) << "the second notice never came";
+            EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
+        }
     }
     EXPECT_EQ(avisos, 2) << "not the two login notices, one click each";
     EXPECT_TRUE(cfg::obter("sync_aviso_shown_professor", false) == true);
@@ -238,6 +265,29 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
                                 QString::number(onde.center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
                                 QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
                                 QStringLiteral("--delay"), QStringLiteral("12"), QString::fromLatin1(texto)}));
+    // The stimulus overlay, opened with the keyboard still in a name entry and
+    // cancelled: the next key must not reach either name.
+    ASSERT_TRUE(afastar_ponteiro());
+    const auto celula = esperar_cor(CELULA, GRADE, 10s, 2000);
+    ASSERT_TRUE(celula) << "no stimulus grid";
+    const QRect caixa_nome = nomes[0].united(nomes[1]).adjusted(-4, -4, 4, 4);
+    const QImage nome_antes = tela().copy(caixa_nome);
+    ASSERT_TRUE(clicar(celula->center()));
+    constexpr QRgb NAVY = 0x1B365D;  // the overlay's Confirm
+    ASSERT_TRUE(esperar_cor(NAVY, QRectF(0.5, 0.85, 0.5, 0.15), 10s)) << "the stimulus overlay did not open";
+    const auto cancelar = esperar_cor(CINZA, QRectF(0, 0.85, 0.5, 0.15), 10s);
+    ASSERT_TRUE(cancelar) << "no Cancel on the overlay";
+    tela("p_11_galeria.png");
+    ASSERT_TRUE(clicar(cancelar->center()));
+    ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
+    ASSERT_TRUE(afastar_ponteiro());
+    ASSERT_TRUE(digitar(QStringLiteral("z")));
+    std::this_thread::sleep_for(400ms);
+    // Only a text cursor may differ: a replaced or lengthened name changes much more.
+    EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
+        << "the key after the overlay changed the experiment's name";
+
+    // Escape in the open schedule list closes only the list.
     const auto menus = esperar_cor(MENU, QRectF(0.15, 0.12, 0.6, 0.5), 10s);
     ASSERT_TRUE(menus) << "no schedule list";
     const QImage img_menus = tela();
@@ -258,24 +308,4 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
         << "Escape in the schedule list also asked to leave the editor";
 
-    // The stimulus overlay, cancelled; the next key must not reach the name.
-    ASSERT_TRUE(afastar_ponteiro());
-    const auto celula = esperar_cor(CELULA, GRADE, 10s, 2000);
-    ASSERT_TRUE(celula) << "no stimulus grid";
-    const QRect caixa_nome = nomes[0].united(nomes[1]).adjusted(-4, -4, 4, 4);
-    const QImage nome_antes = tela().copy(caixa_nome);
-    ASSERT_TRUE(clicar(celula->center()));
-    constexpr QRgb NAVY = 0x1B365D;  // the overlay's Confirm
-    ASSERT_TRUE(esperar_cor(NAVY, QRectF(0.5, 0.85, 0.5, 0.15), 10s)) << "the stimulus overlay did not open";
-    const auto cancelar = esperar_cor(CINZA, QRectF(0, 0.85, 0.5, 0.15), 10s);
-    ASSERT_TRUE(cancelar) << "no Cancel on the overlay";
-    tela("p_11_galeria.png");
-    ASSERT_TRUE(clicar(cancelar->center()));
-    ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
-    ASSERT_TRUE(afastar_ponteiro());
-    ASSERT_TRUE(digitar(QStringLiteral("z")));
-    std::this_thread::sleep_for(400ms);
-    // Only a text cursor may differ: a replaced or lengthened name changes much more.
-    EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
-        << "the key after the overlay changed the experiment's name";
 }

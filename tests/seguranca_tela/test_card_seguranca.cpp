@@ -35,6 +35,7 @@
 #include "telas/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
+#include "telas/splash_estilo.h"
 #include "telas/utils.h"
 #include "veltramond_app.h"
 
@@ -462,3 +463,25 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
 }
 
 }  // namespace
+
+// The recovery-code entry shows a whole code (39 characters) at both screen
+// sizes, for codes as the program makes them.
+TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
+{
+    namespace sg = veltramond::telas::seguranca;
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        const auto d = sg::medidas_dialogo(sw, sh, 460, 280);
+        const int largura = sg::largura_entrada_codigo(d, d.font_label);
+        QLineEdit entrada;
+        entrada.setFont(veltramond::telas::estilo::fonte(d.font_label));
+        entrada.setFixedSize(largura, d.btn_h);
+        const int folga = entrada.sizeHint().width() - entrada.fontMetrics().horizontalAdvance(QString(17, QLatin1Char('x')));
+        for (int i = 0; i < 50; ++i) {
+            const QString codigo = QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao());
+            ASSERT_EQ(codigo.size(), 39) << codigo.toStdString();
+            EXPECT_LE(entrada.fontMetrics().horizontalAdvance(codigo) + std::max(0, folga), largura)
+                << sw << "x" << sh << ": " << codigo.toStdString() << " does not fit";
+        }
+        EXPECT_LE(largura, d.dlg_w - 40) << "wider than its dialog";
+    }
+}

@@ -180,7 +180,16 @@ bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::s
     const auto it = _botoes.find({exp_id, chave});
     if (it == _botoes.end()) return false;
     auto& reg = it->second;
-    if (texto) reg->txt->setText(q(*texto));
+    if (texto) {
+        reg->txt->setText(q(*texto));
+        // A new text is centred again in the button: one longer than the
+        // last would otherwise run from the old start past the right edge.
+        if (reg->txt->childItems().isEmpty()) {
+            const QPointF c = reg->rect->sceneBoundingRect().center();
+            const QRectF b = reg->txt->boundingRect();
+            reg->txt->setPos(c.x() - b.width() / 2, c.y() - b.height() / 2);
+        }
+    }
     if (fg) {
         reg->fg = cor_de(*fg);
         reg->rect->setBrush(reg->fg);

@@ -192,7 +192,8 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
     if (_linhas->empty()) {
         const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
         _texto(w / 2, hh() + 50, texto, _f_row, cores::qcor("gray45"), Qt::AlignCenter);
-        return hh() + 60 + static_cast<int>(texto.count(QLatin1Char('\n')) + 1) * QFontMetrics(_f_row).lineSpacing();
+        const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
+        return hh() + std::max(100, 60 + linhas * QFontMetrics(_f_row).lineSpacing());
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
