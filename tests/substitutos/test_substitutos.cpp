@@ -1,0 +1,212 @@
+// The substitutos tool's stand-ins as a person uses them: the files it prints
+// point a data folder at them, an experiment published for an institution
+// whose name has a space reaches a second data folder by lab sync, and the
+// commands typed while it runs change what the services answer.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include "_base.h"
+#include "dados/gerenciador.h"
+#include "instituicao/supabase_config.h"
+#include "substitutos.h"
+#include "suporte/pasta_temporaria.h"
+#include "sync/api_interno.h"
+#include "sync/cripto.h"
+#include "sync/maquina.h"
+#include "sync/publicador.h"
+#include "sync/sincronizador.h"
+
+namespace fs = std::filesystem;
+namespace gr = veltramond::dados::gerenciador;
+namespace pub = veltramond::sync::publicador;
+namespace sinc = veltramond::sync::sincronizador;
+namespace cripto = veltramond::sync::cripto;
+namespace cfg = veltramond::instituicao::supabase_config;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string K1(32, '\x5c');
+const std::string INST = "Universidade Exemplo";
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value of `chave` in ini lines ("" when absent).
+std::string valor_ini(const std::string& linhas, const std::string& chave)
+{
+    std::istringstream in(linhas);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(chave + " = ", 0) == 0) return l.substr(chave.size() + 3);
+    return {};
+}
+
+class Substitutos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        substitutos::Opcoes o;
+        o.pasta = vt_teste::nova_pasta("substitutos");
+        s = std::make_unique<substitutos::Substitutos>(o);
+        s->escrever_configuracao();
+        // What the program reads from the printed veltramond.ini lines.
+        const std::string ini = ler(o.pasta / "veltramond.ini");
+        cfg::_definir_para_testes(valor_ini(ini, "supabase_url"), valor_ini(ini, "supabase_key"));
+        pub::_definir_vps_base_para_testes(valor_ini(ini, "vps_base"));
+        ::unsetenv(veltramond::sync::api::_ENV_ATIVA);
+        localappdata_antes = std::getenv("LOCALAPPDATA");
+    }
+    void TearDown() override
+    {
+        fs::remove(cripto::_caminho_k1());
+        ::setenv("LOCALAPPDATA", localappdata_antes.c_str(), 1);
+        reiniciar_pastas();
+        pub::_definir_vps_base_para_testes("");
+        cfg::_definir_para_testes("", "");
+        s.reset();
+    }
+    static void reiniciar_pastas()
+    {
+        veltramond::base::_reiniciar_para_testes();
+        gr::_reiniciar_para_testes();
+        veltramond::sync::maquina::_reiniciar_para_testes();
+    }
+    // A data folder of its own, as a second copy of the program started with
+    // another LOCALAPPDATA sees it: the printed membership file and the
+    // institution key in place.
+    void usar_pasta(const std::string& nome)
+    {
+        ::setenv("LOCALAPPDATA", vt_teste::nova_pasta(nome).c_str(), 1);
+        reiniciar_pastas();
+        fs::create_directories(veltramond::base::PASTA_LOCAL());
+        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << s->vinculo_json();
+        ASSERT_TRUE(cripto::salvar_k1(K1));
+    }
+    std::optional<Json> registro(const std::string& id)
+    {
+        for (const auto& r : gr::listar("aula"))
+            if (r.value("id", "") == id) return r;
+        return std::nullopt;
+    }
+
+    std::unique_ptr<substitutos::Substitutos> s;
+    std::string localappdata_antes;
+};
+
+TEST_F(Substitutos, ArquivosImpressosApontamParaOsSubstitutos)
+{
+    const std::string ini = ler(s->opcoes().pasta / "veltramond.ini");
+    EXPECT_EQ(valor_ini(ini, "supabase_url"), s->backend().url());
+    EXPECT_EQ(valor_ini(ini, "mini_url"), s->mini().url());
+    EXPECT_FALSE(valor_ini(ini, "supabase_key").empty());
+    const Json v = Json::parse(ler(s->opcoes().pasta / "vinculo.json"));
+    EXPECT_EQ(v["instituicao"], INST);
+    EXPECT_EQ(v["plano_id"], substitutos::PLANO_ID);
+    EXPECT_EQ(v["campus_id"], substitutos::CAMPUS_ID);
+    // Every address printed is on this machine.
+    for (const char* chave : {"supabase_url", "mini_url", "vps_base", "site_releases"})
+        EXPECT_EQ(valor_ini(ini, chave).rfind("http://127.0.0.1:", 0), 0u) << chave;
+}
+
+TEST_F(Substitutos, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
+{
+    usar_pasta("labA");
+    const Json exp = gr::criar("aula", "Labirinto em T");
+    const std::string id = exp.value("id", "");
+    const auto [ok, msg] = pub::publicar(exp, "aula", INST);
+    ASSERT_TRUE(ok) << msg;
+    const Json linhas = s->backend().linhas(pub::_IDX_TABLE);
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0]["grupo"], INST);
+    const auto objetos = s->backend().objetos(pub::_BUCKET);
+    ASSERT_EQ(objetos.size(), 1u);
+    EXPECT_EQ(objetos[0].rfind(INST + "/", 0), 0u) << objetos[0];
+
+    usar_pasta("labB");
+    ASSERT_FALSE(registro(id));
+    sinc::_sincronizar(INST, "aula", substitutos::CAMPUS_ID);
+    const auto recebido = registro(id);
+    ASSERT_TRUE(recebido);
+    EXPECT_EQ((*recebido)["nome"], "Labirinto em T");
+    EXPECT_EQ(s->backend().linhas(pub::_ACK_TABLE).size(), 1u);
+}
+
+TEST_F(Substitutos, FalhaPorComandoEVoltaAoNormal)
+{
+    usar_pasta("labC");
+    const Json exp = gr::criar("aula", "Escolha com atraso");
+    EXPECT_EQ(s->comando("backend fora"), "ok: backend fora 503\n");
+    EXPECT_FALSE(pub::publicar(exp, "aula", INST).first);
+    EXPECT_TRUE(s->backend().linhas(pub::_IDX_TABLE).empty());
+    s->comando("backend normal");
+    EXPECT_TRUE(pub::publicar(exp, "aula", INST).first);
+
+    httplib::Client mini(s->mini().url());
+    const struct {
+        std::string comando;
+        int status;
+    } casos[] = {{"mini erro 502", 502}, {"mini recusar", 403}, {"tudo fora", 503}, {"tudo normal", 200}};
+    for (const auto& c : casos) {
+        s->comando(c.comando);
+        const auto r = mini.Get("/health");
+        ASSERT_TRUE(r) << c.comando;
+        EXPECT_EQ(r->status, c.status) << c.comando;
+    }
+    EXPECT_NE(s->comando("lua fora").find("desconhecido"), std::string::npos);
+}
+
+TEST_F(Substitutos, VersaoOferecidaTemImagemAssinadaComAChaveImpressa)
+{
+    EXPECT_NE(s->comando("versao ../x").find("invalida"), std::string::npos);
+    s->comando("versao 9.9.9");
+    const Json linha = s->backend().linhas("config_sistema").at(0);
+    EXPECT_EQ(linha["versao_atual"], "9.9.9");
+    const std::string ini = ler(s->opcoes().pasta / "veltramond.ini");
+    httplib::Client c(valor_ini(ini, "site_releases"));
+    const std::string caminho = "/releases/download/v9.9.9/Veltramond-v9.9.9-x86_64.AppImage";
+    const auto imagem = c.Get(caminho), assinatura = c.Get(caminho + ".sig");
+    ASSERT_TRUE(imagem && assinatura);
+    ASSERT_EQ(imagem->status, 200);
+    ASSERT_EQ(assinatura->body.size(), 64u);
+
+    const std::string b64 = valor_ini(ini, "chave_publica_atualizacao");
+    ASSERT_EQ(b64.size(), 44u) << ini;
+    unsigned char pub[48];
+    ASSERT_EQ(EVP_DecodeBlock(pub, reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size())), 33);
+    EVP_PKEY* k = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, pub, 32);
+    ASSERT_NE(k, nullptr);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ASSERT_EQ(EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, k), 1);
+    const int r = EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(assinatura->body.data()), 64,
+                                   reinterpret_cast<const unsigned char*>(imagem->body.data()), imagem->body.size());
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(k);
+    EXPECT_EQ(r, 1);
+}
+
+TEST_F(Substitutos, EstadoSalvoVoltaNaProximaPartida)
+{
+    s->backend().inserir(pub::_IDX_TABLE, {{"uuid", "u-1"}, {"grupo", INST}, {"ambiente", "aula"}});
+    s->backend().por_objeto(pub::_BUCKET, INST + "/aula/u-1.vltmd", std::string("pacote\0selado", 13));
+    const std::string chave = valor_ini(s->linhas_ini(), "chave_publica_atualizacao");
+    s->salvar();
+    substitutos::Opcoes o = s->opcoes();
+    s.reset();
+    s = std::make_unique<substitutos::Substitutos>(o);
+    s->carregar();
+    ASSERT_EQ(s->backend().linhas(pub::_IDX_TABLE).size(), 1u);
+    EXPECT_EQ(s->backend().linhas(pub::_IDX_TABLE)[0]["uuid"], "u-1");
+    EXPECT_EQ(s->backend().objeto(pub::_BUCKET, INST + "/aula/u-1.vltmd"), std::string("pacote\0selado", 13));
+    EXPECT_EQ(valor_ini(s->linhas_ini(), "chave_publica_atualizacao"), chave);
+}
+
+}  // namespace
