@@ -13,6 +13,9 @@
 
 #include "_base.h"
 #include "dados/gerenciador.h"
+#include "dados/gerenciador_senhas.h"
+#include "dados/sync_sessao.h"
+#include "dados/update_auto.h"
 #include "instituicao/supabase_config.h"
 #include "substitutos.h"
 #include "suporte/pasta_temporaria.h"
@@ -56,6 +59,7 @@ protected:
     {
         substitutos::Opcoes o;
         o.pasta = vt_teste::nova_pasta("substitutos");
+        o.senha_staff = "segredo";
         s = std::make_unique<substitutos::Substitutos>(o);
         s->escrever_configuracao();
         // What the program reads from the printed veltramond.ini lines.
@@ -191,6 +195,46 @@ TEST_F(Substitutos, VersaoOferecidaTemImagemAssinadaComAChaveImpressa)
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(k);
     EXPECT_EQ(r, 1);
+}
+
+// The procedures the screens call, through the program's own callers, with
+// this machine's membership file in place.
+TEST_F(Substitutos, ProcedimentosDaInstituicaoComoOProgramaOsChama)
+{
+    namespace senhas = veltramond::dados::gerenciador;
+    namespace upd = veltramond::dados::update_auto;
+    namespace sessao = veltramond::dados::sync_sessao;
+    usar_pasta("labD");
+
+    EXPECT_EQ(senhas::_verificar_supabase_senha_inst(INST, "professor", senhas::_hash("segredo")), true);
+    EXPECT_EQ(senhas::_verificar_supabase_senha_inst(INST, "professor", senhas::_hash("outra")), false);
+    // No campus password stored: no answer, and the program falls back to its own.
+    EXPECT_EQ(senhas::_verificar_supabase_senha_campus(substitutos::CAMPUS_ID, "professor", senhas::_hash("segredo")),
+              std::nullopt);
+
+    ASSERT_TRUE(upd::_definir(nullptr, true, "Ana"));
+    EXPECT_EQ(upd::obter_online(), true);
+    ASSERT_TRUE(upd::_definir(substitutos::CAMPUS_ID, false, "Bia"));
+    EXPECT_EQ(upd::obter_online(), false);  // the campus's own value wins
+    EXPECT_EQ(upd::padrao_instituicao(), true);
+    const auto log_upd = upd::log(10);
+    ASSERT_EQ(log_upd.size(), 2u);
+    EXPECT_EQ(log_upd[0]["responsavel"], "Bia");  // newest first
+
+    EXPECT_EQ(sessao::obter_online(), false);
+    ASSERT_TRUE(sessao::definir(true));
+    EXPECT_EQ(sessao::obter_online(), true);
+    ASSERT_EQ(sessao::log(5).size(), 1u);
+
+    s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m1"}, {"hostname", "LAB-01"}, {"k1_ok", true}});
+    s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m2"}, {"hostname", "LAB-02"}});
+    s->backend().inserir("maquinas_ativas", {{"fingerprint", "Outra"}, {"machine_id", "m3"}, {"hostname", "X"}});
+    const auto zk = veltramond::sync::maquina::status_zk_instituicao(INST);
+    ASSERT_TRUE(zk);
+    EXPECT_EQ((*zk)["maquinas_total"], 2);
+    EXPECT_EQ((*zk)["maquinas_com_k1"], 1);
+    ASSERT_EQ((*zk)["maquinas_faltando"].size(), 1u);
+    EXPECT_EQ((*zk)["maquinas_faltando"][0]["hostname"], "LAB-02");
 }
 
 TEST_F(Substitutos, EstadoSalvoVoltaNaProximaPartida)
