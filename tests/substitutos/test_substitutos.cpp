@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -235,6 +236,32 @@ TEST_F(Substitutos, ProcedimentosDaInstituicaoComoOProgramaOsChama)
     EXPECT_EQ((*zk)["maquinas_com_k1"], 1);
     ASSERT_EQ((*zk)["maquinas_faltando"].size(), 1u);
     EXPECT_EQ((*zk)["maquinas_faltando"][0]["hostname"], "LAB-02");
+}
+
+// The listing filters the program's table reads use, as one table of cases.
+TEST_F(Substitutos, FiltrosDasListagens)
+{
+    for (const auto& [id, amb, n] : {std::tuple{"a", "aula", 1}, {"b", "pesquisa", 2}, {"c", "ambos", 3}})
+        s->backend().inserir("pacotes_conteudo", {{"id", id}, {"ambiente", amb}, {"n", n}});
+    httplib::Client c(s->backend().url());
+    const struct {
+        std::string consulta;
+        std::string ids;
+    } casos[] = {
+        {"ambiente=eq.aula", "a"},
+        {"ambiente=neq.aula", "bc"},
+        {"n=gte.2", "bc"},
+        {"ambiente=in.(ambos,aula)", "ac"},
+        {"ambiente=in.(ambos,aula)&order=id", "ac"},
+        {"ambiente=lt.x", ""},  // an operator the stand-in does not know matches nothing
+    };
+    for (const auto& caso : casos) {
+        const auto r = c.Get("/rest/v1/pacotes_conteudo?select=id&" + caso.consulta);
+        ASSERT_TRUE(r) << caso.consulta;
+        std::string ids;
+        for (const auto& l : Json::parse(r->body)) ids += l["id"].get<std::string>();
+        EXPECT_EQ(ids, caso.ids) << caso.consulta;
+    }
 }
 
 TEST_F(Substitutos, EstadoSalvoVoltaNaProximaPartida)

@@ -482,7 +482,7 @@ RespostaFalsa BackendFalso::atender_tabela(const PedidoGravado& p, const std::st
     Tabela& t = tabelas_[nome];
 
     // Filters: every parameter except "select" and the paging ones is "<op>.<value>".
-    std::vector<std::pair<std::string, std::string>> filtros;  // column, "eq.x" / "neq.x" / "gte.x"
+    std::vector<std::pair<std::string, std::string>> filtros;  // column, "eq.x" / "neq.x" / "gte.x" / "in.(x,y)"
     std::vector<std::string> colunas;
     for (const auto& [k, v] : p.parametros) {
         if (k == "select") {
@@ -498,6 +498,10 @@ RespostaFalsa BackendFalso::atender_tabela(const PedidoGravado& p, const std::st
             const auto valor = linha.contains(coluna) ? linha[coluna] : nlohmann::ordered_json();
             if (condicao.rfind("eq.", 0) == 0) {
                 if (valor.is_null() || como_texto(valor) != condicao.substr(3)) return false;
+            } else if (condicao.rfind("in.(", 0) == 0 && condicao.back() == ')') {
+                if (valor.is_null()) return false;
+                const auto opcoes = separar(condicao.substr(4, condicao.size() - 5), ',');
+                if (std::find(opcoes.begin(), opcoes.end(), como_texto(valor)) == opcoes.end()) return false;
             } else if (condicao.rfind("neq.", 0) == 0) {
                 if (!valor.is_null() && como_texto(valor) == condicao.substr(4)) return false;
             } else if (condicao.rfind("gte.", 0) == 0) {

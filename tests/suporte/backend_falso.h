@@ -2,8 +2,8 @@
 // A local stand-in for the hosted backend, for tests only. Listens on
 // 127.0.0.1 (port chosen by the system) and speaks the conventions the
 // program uses:
-//   /rest/v1/<table>          GET with "col=eq.v" / "col=gte.v" filters and
-//                             "select=a,b"; POST inserts, or upserts on the
+//   /rest/v1/<table>          GET with "col=eq.v" / "neq.v" / "gte.v" / "in.(v,w)"
+//                             filters and "select=a,b" ("order" is ignored); POST inserts, or upserts on the
 //                             table's key with "Prefer: resolution=merge-duplicates";
 //                             PATCH / DELETE with the same filters
 //   /rest/v1/rpc/<name>       POST with a JSON body -> handler's JSON answer
