@@ -1,6 +1,7 @@
 # Machine identity, institution key and the stand-in backend that every
 # later network feature is tested against.
-add_library(vt_backend_falso STATIC ${CMAKE_CURRENT_SOURCE_DIR}/suporte/backend_falso.cpp)
+add_library(vt_backend_falso STATIC ${CMAKE_CURRENT_SOURCE_DIR}/suporte/backend_falso.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/suporte/backend_falso_plano.cpp)
 target_include_directories(vt_backend_falso PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(vt_backend_falso SYSTEM PRIVATE ${HTTPLIB_INCLUDE_DIR})
 target_link_libraries(vt_backend_falso PUBLIC vt_comum nlohmann_json::nlohmann_json cpp-httplib Threads::Threads)

@@ -194,7 +194,7 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     return e;
 }
 
-BackendFalso::BackendFalso() : srv_(std::make_unique<httplib::Server>())
+BackendFalso::BackendFalso(int porta) : srv_(std::make_unique<httplib::Server>())
 {
     auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
         PedidoGravado p;
@@ -230,7 +230,7 @@ BackendFalso::BackendFalso() : srv_(std::make_unique<httplib::Server>())
     srv_->Patch(".*", manipulador);
     srv_->Delete(".*", manipulador);
 
-    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
     if (porta_ <= 0) throw std::runtime_error("backend falso: bind falhou");
     thread_ = std::thread([this] { srv_->listen_after_bind(); });
     // Wait until the loop accepts, so the first request of a test never races it.
@@ -481,12 +481,14 @@ RespostaFalsa BackendFalso::atender_tabela(const PedidoGravado& p, const std::st
     std::lock_guard trava(mutex_);
     Tabela& t = tabelas_[nome];
 
-    // Filters: every parameter except "select" is "<op>.<value>".
-    std::vector<std::pair<std::string, std::string>> filtros;  // column, "eq.x" / "gte.x"
+    // Filters: every parameter except "select" and the paging ones is "<op>.<value>".
+    std::vector<std::pair<std::string, std::string>> filtros;  // column, "eq.x" / "neq.x" / "gte.x" / "in.(x,y)"
     std::vector<std::string> colunas;
     for (const auto& [k, v] : p.parametros) {
         if (k == "select") {
             if (v != "*") colunas = separar(v, ',');
+        } else if (k == "order" || k == "limit" || k == "offset") {
+            // Rows keep their insertion order; no listing the program makes is long enough to page.
         } else {
             filtros.emplace_back(k, v);
         }
@@ -496,6 +498,12 @@ RespostaFalsa BackendFalso::atender_tabela(const PedidoGravado& p, const std::st
             const auto valor = linha.contains(coluna) ? linha[coluna] : nlohmann::ordered_json();
             if (condicao.rfind("eq.", 0) == 0) {
                 if (valor.is_null() || como_texto(valor) != condicao.substr(3)) return false;
+            } else if (condicao.rfind("in.(", 0) == 0 && condicao.back() == ')') {
+                if (valor.is_null()) return false;
+                const auto opcoes = separar(condicao.substr(4, condicao.size() - 5), ',');
+                if (std::find(opcoes.begin(), opcoes.end(), como_texto(valor)) == opcoes.end()) return false;
+            } else if (condicao.rfind("neq.", 0) == 0) {
+                if (!valor.is_null() && como_texto(valor) == condicao.substr(4)) return false;
             } else if (condicao.rfind("gte.", 0) == 0) {
                 if (!maior_ou_igual(valor, condicao.substr(4))) return false;
             } else {

@@ -2,8 +2,8 @@
 // A local stand-in for the hosted backend, for tests only. Listens on
 // 127.0.0.1 (port chosen by the system) and speaks the conventions the
 // program uses:
-//   /rest/v1/<table>          GET with "col=eq.v" / "col=gte.v" filters and
-//                             "select=a,b"; POST inserts, or upserts on the
+//   /rest/v1/<table>          GET with "col=eq.v" / "neq.v" / "gte.v" / "in.(v,w)"
+//                             filters and "select=a,b" ("order" is ignored); POST inserts, or upserts on the
 //                             table's key with "Prefer: resolution=merge-duplicates";
 //                             PATCH / DELETE with the same filters
 //   /rest/v1/rpc/<name>       POST with a JSON body -> handler's JSON answer
@@ -84,12 +84,26 @@ struct InstituicaoFalsa {
     std::vector<Solicitacao> copia_solicitacoes() const;
 };
 
+// In-memory state of the institution-wide procedures: the staff passwords
+// (by campus and by institution), the institution-wide switches with their
+// audit rows, the update policy and the institution's name.
+struct PlanoFalso {
+    mutable std::mutex mutex;
+    // "campus:<id>:<perfil>" / "inst:<institution>:<perfil>" -> SHA-256 hex of the password.
+    std::map<std::string, std::string> senhas;
+    std::map<std::string, bool> chaves;                       // switch -> value
+    std::map<std::string, nlohmann::ordered_json> auditoria;  // switch -> rows, newest first
+    std::map<std::string, bool> update;                       // "" institution, else campus id -> value
+    std::string nome_instituicao;
+};
+
 class BackendFalso {
 public:
     using Manipulador = std::function<RespostaFalsa(const PedidoGravado&)>;
     using ManipuladorRpc = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& corpo)>;
 
-    BackendFalso();
+    // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
+    explicit BackendFalso(int porta = 0);
     ~BackendFalso();
     BackendFalso(const BackendFalso&) = delete;
     BackendFalso& operator=(const BackendFalso&) = delete;
@@ -118,6 +132,17 @@ public:
     // responder_k1, abrir_janela_k1, fechar_janela_k1, get_responsavel) over
     // the returned state.
     std::shared_ptr<InstituicaoFalsa> procedimentos_k1();
+
+    // Registers the procedures behind the staff passwords
+    // (verificar_/alterar_senha_campus, verificar_/alterar_senha_inst), the
+    // institution-wide switches (obter_/definir_ and the audit of analytics,
+    // sync_sessao, email and update_automatico, listar_update_automatico),
+    // alterar_nome_instituicao, definir_visibilidade_campus and
+    // status_zk_instituicao (counted over the tables maquinas_ativas and
+    // mini_pesquisas). A password check for which no hash is stored answers
+    // null (the program then falls back to its own default); a change with a
+    // wrong current hash, or any call without its key argument, answers false.
+    std::shared_ptr<PlanoFalso> procedimentos_plano();
 
     // ---- tables ----
     // Declares a table and the columns of its key (used by upserts).

@@ -111,7 +111,7 @@ std::string zip_de(const std::vector<std::pair<std::string, std::string>>& entra
 
 }  // namespace
 
-MiniFalso::MiniFalso(BackendFalso& backend) : backend_(backend), srv_(std::make_unique<httplib::Server>())
+MiniFalso::MiniFalso(BackendFalso& backend, int porta) : backend_(backend), srv_(std::make_unique<httplib::Server>())
 {
     backend_.tabela("mini_pesquisas", {"id"});
     backend_.rpc("get_campus_info", [this](const J& c) {
@@ -180,7 +180,7 @@ MiniFalso::MiniFalso(BackendFalso& backend) : backend_(backend), srv_(std::make_
     srv_->Post(".*", manipulador);
     srv_->Patch(".*", manipulador);
     srv_->Delete(".*", manipulador);
-    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
     if (porta_ <= 0) throw std::runtime_error("mini falso: bind falhou");
     thread_ = std::thread([this] { srv_->listen_after_bind(); });
     for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

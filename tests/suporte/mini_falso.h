@@ -43,7 +43,8 @@ struct PesquisaFalsa {
 class MiniFalso {
 public:
     // Registers the Mini procedures and the table mini_pesquisas on `backend`.
-    explicit MiniFalso(BackendFalso& backend);
+    // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
+    explicit MiniFalso(BackendFalso& backend, int porta = 0);
     ~MiniFalso();
     MiniFalso(const MiniFalso&) = delete;
     MiniFalso& operator=(const MiniFalso&) = delete;

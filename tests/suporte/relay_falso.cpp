@@ -1,5 +1,7 @@
 #include "suporte/relay_falso.h"
 
+#include <stdexcept>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -148,7 +150,7 @@ MensagemRecebida RelayFalso::analisar(const std::string& mime)
     return m;
 }
 
-RelayFalso::RelayFalso() : srv_(std::make_unique<httplib::Server>())
+RelayFalso::RelayFalso(int porta) : srv_(std::make_unique<httplib::Server>())
 {
     srv_->Post("/api/email/enviar", [this](const httplib::Request& req, httplib::Response& res) {
         const auto pedido = nlohmann::json::parse(req.body, nullptr, false);
@@ -177,7 +179,8 @@ RelayFalso::RelayFalso() : srv_(std::make_unique<httplib::Server>())
         res.status = status;
         res.set_content(corpo, "application/json");
     });
-    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
+    if (porta_ <= 0) throw std::runtime_error("relay falso: bind falhou");
     thread_ = std::thread([this] { srv_->listen_after_bind(); });
     // stop() before the accept loop runs would leave it running for ever
     // (a server that could not start never runs).

@@ -41,7 +41,8 @@ struct MensagemRecebida {
 
 class RelayFalso {
 public:
-    RelayFalso();
+    // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
+    explicit RelayFalso(int porta = 0);
     ~RelayFalso();
     RelayFalso(const RelayFalso&) = delete;
     RelayFalso& operator=(const RelayFalso&) = delete;

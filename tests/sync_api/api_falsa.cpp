@@ -1,5 +1,7 @@
 #include "sync_api/api_falsa.h"
 
+#include <stdexcept>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -49,7 +51,7 @@ std::string token_com(const nlohmann::ordered_json& payload)
     return b64url(R"({"alg":"HS256","typ":"JWT"})") + "." + b64url(payload.dump()) + ".assinatura";
 }
 
-ApiFalsa::ApiFalsa() : srv_(std::make_unique<httplib::Server>())
+ApiFalsa::ApiFalsa(int porta) : srv_(std::make_unique<httplib::Server>())
 {
     maquinas_.push_back({"G1", "fp-1", "mid-1", "C1"});
     auto tratar = [this](const httplib::Request& req, httplib::Response& res) {
@@ -72,7 +74,8 @@ ApiFalsa::ApiFalsa() : srv_(std::make_unique<httplib::Server>())
     };
     srv_->Get(".*", tratar);
     srv_->Post(".*", tratar);
-    porta_ = srv_->bind_to_any_port("127.0.0.1");
+    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
+    if (porta_ <= 0) throw std::runtime_error("api falsa: bind falhou");
     thread_ = std::thread([this] { srv_->listen_after_bind(); });
     // The socket already accepts; wait for the loop so that stop() cannot miss it.
     for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -55,7 +55,8 @@ std::string token_com(const nlohmann::ordered_json& payload);
 
 class ApiFalsa {
 public:
-    ApiFalsa();
+    // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
+    explicit ApiFalsa(int porta = 0);
     ~ApiFalsa();
     ApiFalsa(const ApiFalsa&) = delete;
     ApiFalsa& operator=(const ApiFalsa&) = delete;
