@@ -287,37 +287,35 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
     }
 }
 
-// A new experiment whose save fails after the store made its record, and
-// whose taking back fails too: the record stays this editor's, so "Save and
-// stay" again stores that one record under its id, never a second.
-TEST_F(TelaEd, GravacaoQueFalhaDepoisDeCriarSemDesfazerNaoDuplicaNaRepeticao)
+// A new experiment whose first save fails: the store is left without a
+// record, and "Save and stay" again makes exactly one, which the editor then
+// keeps as its own, so a further save updates it instead of adding another.
+TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
 {
     J novo = {{"id", nullptr}, {"nome", "Retentado"}, {"fases", fases_validas()}};
     auto* tela = abrir(novo);
     ASSERT_TRUE(tela);
-    auto falhas_salvar = std::make_shared<int>(1);
-    auto falhas_desfazer = std::make_shared<int>(1);
+    auto falhas_criar = std::make_shared<int>(1);
     veltramond::telas::fases::Armazem armazem = tela->_armazem;
-    armazem.salvar = [falhas_salvar, salvar = armazem.salvar](const std::string& amb, const J& exp) {
-        if ((*falhas_salvar)-- > 0) throw std::runtime_error("disco cheio");
-        salvar(amb, exp);
-    };
-    armazem.desfazer_criacao = [falhas_desfazer, desfazer = armazem.desfazer_criacao](const std::string& amb,
-                                                                                       const std::string& id) {
-        if ((*falhas_desfazer)-- > 0) throw std::runtime_error("disco cheio");
-        desfazer(amb, id);
+    armazem.criar = [falhas_criar, criar = armazem.criar](const std::string& amb, const J& composto) {
+        if ((*falhas_criar)-- > 0) throw std::runtime_error("disco cheio");
+        return criar(amb, composto);
     };
     tela->_armazem = armazem;
 
     tela->_btn_salvar_ficar->click();
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_NE(dialogos_[0].find("disco cheio"), std::string::npos) << dialogos_[0];
-    ASSERT_EQ(ger::listar("aula").size(), 1u) << "the record the store made and could not take back";
-    const J criado = ger::listar("aula")[0];
+    EXPECT_EQ(ger::listar("aula").size(), 0u) << "a failed creation leaves nothing";
     EXPECT_EQ(app->_tela_atual, "editor");
 
     tela->_btn_salvar_ficar->click();
     EXPECT_EQ(dialogos_.size(), 1u) << "the retry went through";
+    ASSERT_EQ(ger::listar("aula").size(), 1u);
+    const J criado = ger::listar("aula")[0];
+
+    tela->_btn_salvar_ficar->click();
+    EXPECT_EQ(dialogos_.size(), 1u);
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0]["id"], criado["id"]);
