@@ -181,6 +181,8 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
     auto* app = new VeltramondApp();
     app->close();  // still on the splash: ends at once, no question
     EXPECT_TRUE(app->isHidden());
+    // ...but not under the start-up worker, which may still be writing.
+    EXPECT_TRUE(app->_fundo_terminou.load());
     EXPECT_EQ(contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\""), 0);
     cfg::atualizar({{"analytics", false}});
 }
