@@ -16,6 +16,7 @@
 #include "telas/i18n.h"
 #include "telas/tela_perfil.h"
 #include "telas/tela_placeholder.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -123,6 +124,10 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 
 TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
 {
+    // The start-up's follow-up that gives the focus back once the splash has
+    // gone would put the window on top again in the middle of this check.
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    veltramond::telas::utils::cancelar_afters_pendentes(app);
     app->navegar("perfil");
     app->definir_no_topo(true);
     app->close();  // the window manager's close request
