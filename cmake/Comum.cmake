@@ -9,6 +9,16 @@ endif()
 
 set(CMAKE_AUTOMOC ON)
 
+# AddressSanitizer and UndefinedBehaviorSanitizer on every target of the
+# tree (scripts/sanitizar.sh builds such a tree apart and runs the suite).
+# Undefined behaviour stops the process like a memory fault does, so a
+# finding fails its test instead of scrolling past in the output.
+option(VT_SANITIZAR "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VT_SANITIZAR)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # The LLVM linker takes about a quarter of the CPU the default one does on
 # our hundred executables; the default stays where it is not installed.
 option(VT_LLD "Link with the LLVM linker when it is installed" ON)

@@ -132,6 +132,11 @@ VeltramondApp::~VeltramondApp()
 {
     // The start-up worker writes into this object; in the program the
     // process ends without running this, but a test may destroy the window.
+    _aguardar_fundo();
+}
+
+void VeltramondApp::_aguardar_fundo()
+{
     for (int i = 0; i < 2000 && !_fundo_terminou.load(std::memory_order_acquire); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -447,6 +452,11 @@ void VeltramondApp::destroy()
     // Hidden, not closed: destroy may run inside the window's own close
     // request, where a second close would be ignored.
     hide();
+    // A close during the splash comes while the start-up worker may still be
+    // migrating, importing the examples or provisioning: the process must not
+    // end under it, cutting those writes short or (where the exit runs the
+    // static destructors) freeing the folders and stores it is still using.
+    _aguardar_fundo();
     QCoreApplication::exit(0);
 }
 

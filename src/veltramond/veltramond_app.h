@@ -164,6 +164,8 @@ private:
 
     // Start-up worker and progress.
     void _iniciar_arranque_em_fundo();
+    // Waits (up to 10 s) until the start-up worker has finished its tasks.
+    void _aguardar_fundo();
     void _marcar_tarefa(int n);
     void _arranque_fim(const std::string& detalhe = {});
     void _aguardar_arranque();

@@ -35,7 +35,11 @@ TEST(LeitorCsv, LeSessaoCompletaDoProgramaPrincipal)
     EXPECT_EQ(d->data, "01/12/2026");
     EXPECT_FALSE(d->eh_absoluta);
     EXPECT_EQ(d->figuras, (std::vector<std::string>{"Gato", "Casa", "Sol"}));
-    EXPECT_EQ(d->tempo_s.size(), 210u);
+    ASSERT_EQ(d->tempo_s.size(), 210u);
+    ASSERT_FALSE(d->fases.empty());
+    ASSERT_FALSE(d->lag_apresentado.empty());
+    ASSERT_FALSE(d->u_imprevisibilidade.empty());
+    ASSERT_FALSE(d->pontos.empty());
     EXPECT_EQ(d->tempo_s.front(), 1);
     EXPECT_EQ(d->tempo_s.back(), 210);
     EXPECT_EQ(d->fases.back(), 3);

@@ -214,6 +214,7 @@ TEST(Download, PrincipalFalhaReservaSalvaComPercentuais)
     EXPECT_EQ(r.labels.front(), "Tentando link alternativo…");
     EXPECT_EQ(r.labels.back(), "✓  Salvo em: " + destino.string());
     EXPECT_EQ(r.labels[r.labels.size() - 2], "Baixando… 100%");
+    ASSERT_GE(r.eventos.size(), 2u);
     EXPECT_EQ(r.eventos.front(), "btn:Baixando…:off");
     EXPECT_EQ(r.eventos[r.eventos.size() - 2], "btn:⬇  Baixar Analisador Veltramond:on");
     // Only the installer is left in the folder: the partial file was renamed.

@@ -696,6 +696,7 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
         a->_selecionar(e.caminho);
         a->_adicionar_a_media();
     }
+    ASSERT_FALSE(a->_disponiveis.empty());
     a->_selecionar(a->_disponiveis[0].caminho);
     for (const auto* tabela : {&App::BOTOES_INDIVIDUAL(), &App::BOTOES_MEDIA()}) {
         for (const auto& b : *tabela) {

@@ -177,7 +177,9 @@ TEST_F(Fila, RegistrosAntigosSemIdentificadorSaoRemovidosPorIgualdadeUmAUm)
     // Member order does not matter for equality.
     EXPECT_TRUE(fila::remover_enviados({{{"n", 1}, {"evento", "x"}}}));
     EXPECT_EQ(fila::ler_todos().size(), 3u);
-    EXPECT_EQ(linhas_do_arquivo().front(), "{\"evento\": \"x\", \"n\": 1}");
+    const auto linhas = linhas_do_arquivo();
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas.front(), "{\"evento\": \"x\", \"n\": 1}");
 
     // Mixed: one by identity, one by equality, one that is not there.
     EXPECT_TRUE(fila::remover_enviados(
@@ -199,7 +201,9 @@ TEST_F(Fila, EscritaQueFalhaDeixaOArquivoComoEstava)
     fila::registrar({{"evento", "perdido"}});
     EXPECT_EQ(fila_bytes(), antes);
     // Removing one of two needs a rewrite, which fails: the event stays.
-    EXPECT_TRUE(fila::remover_enviados({fila::ler_todos().front()}));
+    const auto todos = fila::ler_todos();
+    ASSERT_EQ(todos.size(), 2u);
+    EXPECT_TRUE(fila::remover_enviados({todos.front()}));
     EXPECT_EQ(fila_bytes(), antes) << "the confirmed event stays for a later send";
     std::filesystem::remove_all(tmp);
 

@@ -114,6 +114,7 @@ TEST(InstanciaUnica, DonoLiberaDuranteAEspera)
     const fs::path pasta = vt_teste::nova_pasta();
     gravar(pasta / "instancia_lab-01.pid", "777");
     EXPECT_TRUE(iu::_garantir(m.registrador(), m.ambiente(pasta)));
+    ASSERT_FALSE(m.log.empty());
     EXPECT_EQ(m.log.back(), "INFO [INSTANCIA] a instancia anterior liberou — seguindo");
     EXPECT_EQ(iu::_ler_pid(pasta / "instancia_lab-01.pid"), 4242);
     EXPECT_EQ(m.avisos, 0);

@@ -16,6 +16,7 @@
 #include "telas/i18n.h"
 #include "telas/tela_perfil.h"
 #include "telas/tela_placeholder.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -123,6 +124,10 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 
 TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
 {
+    // The start-up's follow-up that gives the focus back once the splash has
+    // gone would put the window on top again in the middle of this check.
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    veltramond::telas::utils::cancelar_afters_pendentes(app);
     app->navegar("perfil");
     app->definir_no_topo(true);
     app->close();  // the window manager's close request
@@ -181,6 +186,8 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
     auto* app = new VeltramondApp();
     app->close();  // still on the splash: ends at once, no question
     EXPECT_TRUE(app->isHidden());
+    // ...but not under the start-up worker, which may still be writing.
+    EXPECT_TRUE(app->_fundo_terminou.load());
     EXPECT_EQ(contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\""), 0);
     cfg::atualizar({{"analytics", false}});
 }

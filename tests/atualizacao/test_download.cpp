@@ -306,6 +306,7 @@ TEST_F(Baixar, CancelarDuranteATransferencia)
     EXPECT_EQ(fim.itens()[0].tipo, "erro");
     EXPECT_EQ(fim.itens()[0].valor, "cancelado");
     EXPECT_EQ(blocos.load(), 2);
+    ASSERT_FALSE(cap.linhas.itens().empty());
     EXPECT_EQ(cap.linhas.itens().back(), "download cancelado pelo usuario");
     EXPECT_FALSE(fs::exists(pasta / "I.exe")) << "an unfinished file never gets the installer's name";
     EXPECT_GT(fs::file_size(pasta / "I.exe.part"), 0u);

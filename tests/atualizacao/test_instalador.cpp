@@ -41,6 +41,7 @@ TEST_F(Freio, DesisteDaMesmaVersaoAposDuasTentativas)
     for (int i = 1; i <= 2; ++i) {  // each refusal reports again
         EXPECT_FALSE(ins::freio_permite("2.2.0"));
         ASSERT_EQ(cap.linhas.itens().size(), static_cast<size_t>(i));
+        ASSERT_EQ(cap.eventos.itens().size(), static_cast<size_t>(i));
         EXPECT_EQ(cap.linhas.itens().back(), "auto-update desistiu da versao 2.2.0 apos 2 tentativas");
         EXPECT_EQ(cap.eventos.itens().back(), json({{"fase", "desistiu"}, {"alvo", "2.2.0"}, {"tentativas", 2}}));
     }
@@ -51,6 +52,8 @@ TEST_F(Freio, DesisteDaMesmaVersaoAposDuasTentativas)
     EXPECT_EQ(cfg::obter("update_auto_versao_alvo"), "2.3.0");
     EXPECT_EQ(cfg::obter("update_auto_tentativas"), 1);
     EXPECT_EQ(cfg::obter("outra"), 1);
+    ASSERT_FALSE(cap.linhas.itens().empty());
+    ASSERT_FALSE(cap.eventos.itens().empty());
     EXPECT_EQ(cap.linhas.itens().back(), "auto-update: tentativa 1 da versao 2.3.0");
     EXPECT_EQ(cap.eventos.itens().back(), json({{"fase", "iniciado"}, {"alvo", "2.3.0"}, {"tentativas", 1}}));
 }
@@ -82,6 +85,8 @@ TEST_F(Freio, ReconciliarLimpaQuandoOAlvoFoiAlcancado)
     ins::freio_reconciliar();
     EXPECT_EQ(cfg::obter("update_auto_versao_alvo"), "");
     EXPECT_EQ(cfg::obter("update_auto_tentativas"), 0);
+    ASSERT_FALSE(cap.linhas.itens().empty());
+    ASSERT_FALSE(cap.eventos.itens().empty());
     EXPECT_EQ(cap.linhas.itens().back(), "auto-update concluido: rodando 2.2.1 (alvo era 2.2.0)");
     EXPECT_EQ(cap.eventos.itens().back(), json({{"fase", "concluido"}, {"alvo", "2.2.0"}, {"tentativas", 1}}));
 
@@ -190,6 +195,7 @@ TEST_F(Iniciar, ElevacaoPeloShell)
     usar({std::nullopt, erro, 33});
     EXPECT_FALSE(ins::iniciar_windows("I.exe"));
     EXPECT_EQ(shell, std::vector<std::string>{"runas I.exe /SILENT"});
+    ASSERT_FALSE(cap.linhas.itens().empty());
     EXPECT_EQ(cap.linhas.itens().back(), "instalador iniciado via ShellExecute(runas)");
     EXPECT_EQ(cap.linhas.itens().front(), "CreateProcess falhou \u2014 " + d + "; tentando elevacao (runas)");
 

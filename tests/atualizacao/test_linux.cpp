@@ -208,6 +208,7 @@ TEST_F(TrocaLinux, ScriptELogEmPastaPrivadaCaminhosComoArgumentos)
     const std::string texto = ler(script);
     EXPECT_EQ(texto.rfind("#!/bin/bash\n", 0), 0u);
     EXPECT_EQ(texto.find(dificil.string()), std::string::npos) << "paths travel as arguments only";
+    ASSERT_FALSE(texto.empty());
     EXPECT_EQ(texto.back(), '\n');
     EXPECT_EQ(ler(alheio), "intocado");
     EXPECT_TRUE(fs::is_symlink(temp / "veltramond_update.sh"));
@@ -364,6 +365,7 @@ TEST_F(TrocaLinux, SoImagemAssinadaPelaChaveConfiguradaEPostaNoLugar)
             EXPECT_FALSE(fs::exists(novo)) << "a refused image is not kept to be run by hand";
             EXPECT_FALSE(fs::exists(sig));
             EXPECT_FALSE(fs::exists(log_path().parent_path() / "veltramond_update.sh"));
+            ASSERT_FALSE(log().empty());
             EXPECT_EQ(log().back().rfind("ERRO: ", 0), 0u);
         }
     }
@@ -393,6 +395,7 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_exec",
                                                   {{"erro", "sem bash"}, {"log", log_path().string()}})});
+    ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().back(), "ERRO ao lan\u00e7ar bash: sem bash");
 
     // The temporary folder cannot be written.

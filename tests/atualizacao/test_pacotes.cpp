@@ -417,6 +417,8 @@ TEST_F(Pacotes, ExperimentosEmAmbosOsAmbientes)
     ASSERT_TRUE(f.ok) << f.texto;
     EXPECT_EQ(nomes_em("aula"), (std::vector<std::string>{"Um", "Dois"}));
     EXPECT_EQ(nomes_em("pesquisa"), (std::vector<std::string>{"Um", "Dois"}));
+    ASSERT_FALSE(gr::listar("aula").empty());
+    ASSERT_FALSE(gr::listar("pesquisa").empty());
     EXPECT_NE(gr::listar("aula")[0]["id"], gr::listar("pesquisa")[0]["id"]);
     EXPECT_EQ(pc::_ler_instalados()["5-v1"]["arquivos"], json({"Um", "Dois", "Um", "Dois"}));
 

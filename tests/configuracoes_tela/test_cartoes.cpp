@@ -28,6 +28,7 @@
 #include "dados/update_auto.h"
 #include "instituicao/supabase_config.h"
 #include "suporte/backend_falso.h"
+#include "suporte/pasta_temporaria.h"
 #include "sync/http.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/form_senha.h"
@@ -169,7 +170,24 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
                           ++pedidos_imagem;
                           res.set_content(imagem, "application/octet-stream");
                       });
+    // The settings file goes where an application image keeps it, in this
+    // process's own home: beside the program every test program would see it.
+    struct InstalacaoDeImagem {
+        InstalacaoDeImagem()
+        {
+            ::setenv("APPIMAGE", "/tmp/Veltramond.AppImage", 1);
+            veltramond::base::_reiniciar_para_testes();
+        }
+        ~InstalacaoDeImagem()
+        {
+            std::error_code ec;
+            fs::remove(veltramond::base::PASTA_BASE() / "veltramond.ini", ec);
+            ::unsetenv("APPIMAGE");
+            veltramond::base::_reiniciar_para_testes();
+        }
+    } instalacao;
     const fs::path ini = veltramond::base::PASTA_BASE() / "veltramond.ini";
+    ASSERT_EQ(ini.string().rfind(fs::canonical(vt_teste::home_temporaria()).string(), 0), 0u) << ini;
     // Without the publisher's key nothing is fetched: the image could never be accepted.
     escrever(ini, "[atualizacao]\nsite_releases = " + site.url("") + "\n");
     {
@@ -226,8 +244,6 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
     EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
     EXPECT_EQ(instalados.size(), 1u);
-
-    fs::remove(ini);
     veltramond::sync::http::_definir_ca_para_testes("");
 }
 
@@ -386,7 +402,9 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, 10));
     EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
     EXPECT_EQ(t->_lbl_estado_campi->text(), te::i18n::tq("sync_sessao.erro_salvar"));
-    const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
+    const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico");
+    ASSERT_FALSE(pedidos.empty());
+    const auto corpo = pedidos.back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c2");
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     delete t;

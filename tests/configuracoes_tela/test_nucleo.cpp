@@ -89,7 +89,9 @@ TEST_F(Versao, CadaRespostaDaSeuEstadoENuncaSilenciaUmaFalha)
                 << *r.erro;
         }
     }
-    const auto p = backend_.pedidos_em("/rest/v1/config_sistema").front();
+    const auto pedidos = backend_.pedidos_em("/rest/v1/config_sistema");
+    ASSERT_FALSE(pedidos.empty());
+    const auto p = pedidos.front();
     EXPECT_EQ(p.cabecalho("apikey"), "chave-publica");
     EXPECT_EQ(p.cabecalho("authorization"), "Bearer chave-publica");
 

@@ -66,6 +66,10 @@ protected:
         atual_ = pasta_ / "Veltramond.AppImage";
         std::ofstream(atual_, std::ios::binary) << imagem_valida(1000);
         setenv("APPIMAGE", atual_.c_str(), 1);
+        // Under an application image the installation folder (where the
+        // settings file below goes) is in this process's own home; the
+        // program's folder is shared by every test program running at once.
+        veltramond::base::_reiniciar_para_testes();
         setenv("VELTRAMOND_UPDATE_AUTO_DEV", "1", 1);
         ins::_definir_pasta_temp_para_testes(pasta_ / "tmp");
         fs::create_directories(pasta_ / "tmp");
@@ -93,6 +97,7 @@ protected:
                                res.set_content(chave_.assinar(servido_), "application/octet-stream");
                            });
         ini_ = veltramond::base::PASTA_BASE() / "veltramond.ini";
+        ASSERT_EQ(ini_.string().rfind(fs::canonical(vt_teste::home_temporaria()).string(), 0), 0u) << ini_;
         fs::create_directories(ini_.parent_path());
         std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
                                                                 << "chave_publica_atualizacao = " << chave_.publica_base64() << "\n";
@@ -108,10 +113,11 @@ protected:
         ins::_definir_escritor_log_para_testes({});
         ins::_definir_pasta_temp_para_testes({});
         veltramond::sync::http::_definir_ca_para_testes("");
-        unsetenv("APPIMAGE");
-        unsetenv("VELTRAMOND_UPDATE_AUTO_DEV");
         std::error_code ec;
         fs::remove(ini_, ec);
+        unsetenv("APPIMAGE");
+        unsetenv("VELTRAMOND_UPDATE_AUTO_DEV");
+        veltramond::base::_reiniciar_para_testes();
     }
     std::string todo_o_log() const
     {

@@ -292,6 +292,8 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     t->btn_csv_alterar->click();
     EXPECT_TRUE(dialogos_.empty());
     EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
+    ASSERT_FALSE(titulos_.empty());
+    ASSERT_FALSE(inicios_.empty());
     EXPECT_EQ(titulos_.back(), te::i18n::t("configuracoes.pasta_csv_titulo"));
     EXPECT_EQ(inicios_.back(), antes);
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -130,6 +130,7 @@ TEST_F(TelaEd, AbrirESalvarSemMudarDevolveCadaCampoComoEstava)
     exp["disponivel"] = false;
     exp["travado"] = true;
     ger::salvar("aula", exp);
+    ASSERT_FALSE(ger::listar("aula").empty());
     const J antes = ger::listar("aula")[0];
     ASSERT_EQ(antes["fases"].size(), tabela().size());
 

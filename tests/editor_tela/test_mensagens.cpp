@@ -183,6 +183,7 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
         exp["fases"] = fases_validas();
         caso.estragar(exp["fases"]);
         ger::salvar("aula", exp);
+        ASSERT_FALSE(ger::listar("aula").empty());
         const J antes = ger::listar("aula")[0];
         // The three ways share one check: each case goes through one of them
         // in turn, several problems at once through all three.
@@ -227,6 +228,7 @@ TEST_F(TelaEd, NomeEmBrancoSoEleESemLerAsFases)
     exp["fases"] = fases_validas();
     exp["fases"][0]["n_segundos"] = 0;  // a phase fault that must not be reported with it
     ger::salvar("aula", exp);
+    ASSERT_FALSE(ger::listar("aula").empty());
     const J antes = ger::listar("aula")[0];
     for (Acao acao : {Acao::salvar, Acao::salvar_e_ficar, Acao::pre_teste}) {
         SCOPED_TRACE(nome_acao(acao));
@@ -254,6 +256,7 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
     J exp = ger::criar("aula", "Loja");
     exp["fases"] = fases_validas();
     ger::salvar("aula", exp);
+    ASSERT_FALSE(ger::listar("aula").empty());
     const J antes = ger::listar("aula")[0];
     const fs::path lista = ger::_caminho("aula");
     const fs::path guardada = lista.string() + ".teste";

@@ -166,6 +166,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
     f2["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {3}}, {"brilho", true}, {"mais1", false}};
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), f2});
     ger::salvar("aula", exp);
+    ASSERT_FALSE(ger::listar("aula").empty());
     const J salvo = ger::listar("aula")[0];
 
     // Runs the event loop until `feitas` parts of the opening have run (one part a turn).
@@ -182,6 +183,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
         tela->_mudar_para_fase(1);
         ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, 5));
         ASSERT_TRUE(tela->_gravar());
+        ASSERT_FALSE(ger::listar("aula").empty());
         gravado = ger::listar("aula")[0]["fases"][1];
         em_memoria = tela->_dados_fases[1];
     }
@@ -214,6 +216,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
                 igual(tela->_dados_fases[1], em_memoria, quando);
             } else if (std::string(modo) == "gravar") {
                 ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString();
+                ASSERT_FALSE(ger::listar("aula").empty());
                 igual(ger::listar("aula")[0]["fases"][1], gravado, quando);
             } else {
                 tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));

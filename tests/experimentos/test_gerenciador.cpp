@@ -200,6 +200,7 @@ TEST_F(Loja, CaminhosRelativosNoArquivoAbsolutosNaMao)
     EXPECT_EQ(fase["posicoes_estimulos"], json({s(gato), nullptr, nullptr}));
 
     listado[0]["nome"] = "mudado";
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["nome"], "A");
 }
 
@@ -237,6 +238,7 @@ TEST_F(Loja, CelulaDaGradeReligadaPeloNomeDoEstimulo)
                                                   {{{"estimulos", {"outra/Gato.JPG"}},
                                                     {"posicoes_estimulos", {"sumiu/gato.jpg", "sumiu/cao.jpg", ""}}}}}}})
                                        .dump());
+    ASSERT_FALSE(gr::listar("aula").empty());
     const json fase = gr::listar("aula")[0]["fases"][0];
     EXPECT_EQ(fase["posicoes_estimulos"][0], s(real));
     EXPECT_EQ(fase["posicoes_estimulos"][1], s(gr::PASTA_FIGURAS() / "sumiu" / "cao.jpg"));
@@ -280,6 +282,7 @@ TEST_F(Loja, LixeiraERestauracao)
     EXPECT_EQ(lixeira[0]["nome"], "A");
     EXPECT_TRUE(std::regex_match(lixeira[0]["_excluido_em"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\+00:00)")));
+    ASSERT_FALSE(gr::listar_lixeira("aula").empty());
     EXPECT_EQ(gr::listar_lixeira("aula")[0]["id"], "a");
 
     gr::restaurar("aula", "a");
@@ -384,15 +387,18 @@ namespace {
 TEST_F(Loja, ArquivoMudadoPorForaEReLido)
 {
     escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"AAAA"}])");
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["nome"], "AAAA");
     // Same size, new file put in place by a rename.
     const fs::path outro = fs::path(gr::_caminho("aula")).concat(".novo");
     escrever(outro, R"([{"id":"a","nome":"BBBB"}])");
     fs::rename(outro, gr::_caminho("aula"));
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["nome"], "BBBB");
     EXPECT_EQ(gr::modificado_em_atual("aula", "a"), std::nullopt);
     // Edited in place.
     escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"C","modificado_em":"M"}])");
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["nome"], "C");
     EXPECT_EQ(gr::modificado_em_atual("aula", "a"), "M");
     fs::remove(gr::_caminho("aula"));
@@ -406,9 +412,11 @@ TEST_F(Loja, CelulaReavaliadaQuandoAFiguraAparece)
     figura("outra/gato.jpg");
     escrever(gr::_caminho("aula"),
              R"([{"id":"a","fases":[{"estimulos":["outra/gato.jpg"],"posicoes_estimulos":["sub/gato.jpg"]}]}])");
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
     const gr::Lista antes = gr::listar("aula");
     figura("sub/gato.jpg");
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "sub" / "gato.jpg"));
     // A snapshot taken earlier does not change.
     EXPECT_EQ(antes[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));

@@ -87,6 +87,7 @@ TEST_F(Protecao, FiguraForaDoPoolNuncaVaiAoEspelho)
     gr::set_travado("aula", "a", true);
     EXPECT_TRUE(!fs::exists(gr::PASTA_ESPELHO()) || fs::is_empty(gr::PASTA_ESPELHO()));
     fs::remove_all(gr::PASTA_FIGURAS().parent_path() / "fotos");
+    ASSERT_FALSE(gr::listar("aula").empty());
     EXPECT_EQ(gr::restaurar_figuras_ausentes(gr::listar("aula")[0]), 0);
 }
 
@@ -97,6 +98,7 @@ TEST_F(Protecao, RestaurarFigurasAusentes)
     lista("aula", R"([{"id":"a","fases":[{"estimulos":["animais/gato.jpg","fundo.png","nunca.jpg"]},
                                           {"estimulos":["animais/gato.jpg"]},{"estimulos":["animais/gato.jpg"]}]}])");
     gr::set_travado("aula", "a", true);
+    ASSERT_FALSE(gr::listar("aula").empty());
     const json exp = gr::listar("aula")[0];
     EXPECT_EQ(gr::restaurar_figuras_ausentes(exp), 0);
 

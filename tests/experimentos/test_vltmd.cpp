@@ -166,6 +166,7 @@ TEST_F(Arquivo, LayoutPlanoDoPublicador)
     EXPECT_EQ(r["fases"][0]["estimulos"], json({s(gr::PASTA_FIGURAS() / "gato.jpg"), s(gr::PASTA_FIGURAS() / "ação.png")}));
     // The grid cell points into a sub-folder that does not exist here; the
     // listing meets its picture through the stimuli's file names.
+    ASSERT_FALSE(gr::listar("aula").empty());
     const json fase = gr::listar("aula")[0]["fases"][0];
     EXPECT_EQ(fase["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "gato.jpg"));
     EXPECT_EQ(fase["figura_fixa"], s(gr::PASTA_FIGURAS() / "animais" / "gato.jpg"));

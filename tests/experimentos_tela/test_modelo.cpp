@@ -238,10 +238,12 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
     // A professor waits for the publication status; the loading buttons do nothing.
     ctx.perfil = "professor";
     card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"disponivel", false}}, 1, ctx, acoes);
+    ASSERT_GE(card.botoes.size(), 4u);
     EXPECT_EQ(card.botoes[2].texto, t("experimentos.verificando_lab"));
     EXPECT_EQ(card.botoes[3].texto, t("experimentos.escopo_verificando"));
     EXPECT_EQ(card.botoes.back().texto, t("experimentos.excluir"));
     card.botoes.back().cb();
+    ASSERT_FALSE(chamadas.empty());
     EXPECT_EQ(chamadas.back(), "excluir:a");
 
     // The Responsible Professor researcher in research gets all ten buttons.
@@ -264,7 +266,9 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
     card = ex::_spec_card(travado, 0, ctx, acoes);
     EXPECT_EQ(textos(card), (std::vector<std::string>{t("experimentos.restaurar"), t("experimentos.excluir_perm")}));
     EXPECT_FALSE(card.fases.has_value());
+    ASSERT_EQ(card.botoes.size(), 2u);
     card.botoes[0].cb();
+    ASSERT_FALSE(chamadas.empty());
     EXPECT_EQ(chamadas.back(), "restaurar:t");
 }
 

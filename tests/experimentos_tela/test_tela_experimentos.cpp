@@ -143,6 +143,7 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
 
     // Summary toggle expands the card and survives a trip through the trash.
     clicar(item_texto("\u25BC " + t("experimentos.resumo"), 0));
+    ASSERT_FALSE(tela->_lista->specs().empty());
     ASSERT_TRUE(tela->_lista->specs()[0].fases.has_value());
     tela->_toggle_lixeira();
     tela->_toggle_lixeira();
@@ -265,6 +266,7 @@ TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
     EXPECT_EQ(lista->botoes().at({"e1", "disp"}), antes);
     EXPECT_EQ(antes->rect->brush().color(), QColor(QStringLiteral("#2E7D32")));
     clicar(antes->txt);
+    ASSERT_FALSE(cliques.empty());
     EXPECT_EQ(cliques.back(), "novo cb");
     EXPECT_FALSE(lista->atualizar_botao("e2", "disp"));
 
@@ -292,6 +294,7 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     // Created here in this run: never news, even on a first visit.
     semear("aula", "criado_aqui");
     // One that arrived from elsewhere (a copy is not made by `criar`).
+    ASSERT_FALSE(ger::listar("aula").empty());
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(tela->_n_novos_construcao, 1);
@@ -310,7 +313,7 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     }
     EXPECT_TRUE(te::TelaExperimentos::_carregar_ids_conhecidos("aula").empty());
     EXPECT_EQ(abrir()->_n_novos_construcao, 1);
-    EXPECT_EQ(vt_app_teste::ler_arquivo(arq).front(), '[');
+    EXPECT_EQ(vt_app_teste::ler_arquivo(arq).substr(0, 1), "[");
     (void)copia;
 }
 
@@ -341,6 +344,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     EXPECT_EQ(ger::listar_lixeira("aula").size(), 2u);
     tela->_limpar_lixeira();
     ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+    ASSERT_FALSE(ger::listar_lixeira("aula").empty());
     EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
 
     delete tela_.data();
@@ -356,6 +360,7 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
 {
     J orig = semear("aula", "orig");
     ger::set_travado("aula", orig["id"], true);
+    ASSERT_FALSE(ger::listar("aula").empty());
     orig = ger::listar("aula")[0];
     auto* tela = abrir();
     tela->_duplicar(orig);
@@ -367,7 +372,9 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
     EXPECT_FALSE(tela->_pop_dup);
     ASSERT_EQ(ger::listar("pesquisa").size(), 1u);
+    ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["nome"], "orig (c\u00f3pia)");
+    ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
     EXPECT_EQ(tela->_lista->specs().size(), 1u);
     auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
@@ -433,6 +440,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString((pasta / "lixo.vltmd").string()); };
     tela->_importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
+    ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(), QString::fromStdString(t("experimentos.importar_erro")));
     te::TelaExperimentos::seletor = salvo;
     te::utils::_responder_dialogos(nullptr);

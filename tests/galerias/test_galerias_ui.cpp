@@ -101,6 +101,7 @@ TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
     g._toggle(p[1]);
     g._toggle(p[2]);
     g._toggle(p[1]);
+    ASSERT_FALSE(avisos.empty());
     EXPECT_EQ(avisos.back(), (std::vector<std::string>{p[0], p[2]}));
     EXPECT_EQ(g._botoes_thumb[p[2]]->text(), QStringLiteral("2"));
     EXPECT_EQ(g._botoes_thumb[p[1]]->text(), QString());

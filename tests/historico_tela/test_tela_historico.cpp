@@ -474,6 +474,7 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     // An empty list refuses the batch.
     tela_->_dados_filtrados.clear();
     tela_->_baixar_lote();
+    ASSERT_FALSE(dialogos_.empty());
     EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhuma_sessao_baixar"));
     EXPECT_EQ(dialogo(), nullptr);
 }

@@ -193,7 +193,9 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
         }
         ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
         EXPECT_EQ(app->sessao_["historico_sujeito"], c.esperado);
-        EXPECT_EQ(nomes::_listar_nomes_locais("aula").front(), "Lua Nova");
+        const auto locais = nomes::_listar_nomes_locais("aula");
+        ASSERT_FALSE(locais.empty());
+        EXPECT_EQ(locais.front(), "Lua Nova");
         delete tela.data();
     }
 }

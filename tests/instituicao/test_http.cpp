@@ -16,6 +16,7 @@ TEST(Http, MetodosCabecalhosECorposChegamComoEnviados)
     const auto r = http::post_json(b.url() + "/rest/v1/rpc/eco", {{"apikey", "k"}}, nlohmann::json{{"p_x", "á"}});
     ASSERT_TRUE(r.ok()) << r.erro;
     EXPECT_EQ(http::decodificar_json(r), (nlohmann::json{{"p_x", "á"}}));
+    ASSERT_FALSE(b.pedidos().empty());
     const auto p = b.pedidos().back();
     EXPECT_EQ(p.metodo, "POST");
     EXPECT_EQ(p.cabecalho("APIKEY"), "k");

@@ -86,7 +86,9 @@ TEST_F(K1, CriacaoBackupETrocaDeCodigoIdaEVolta)
     EXPECT_EQ(cr::carregar_k1(), k1);
     EXPECT_FALSE(cr::_abrir_blob_v4(*inst_->blob("Inst A"), cr::_normalizar_codigo(rot->rc)));
     EXPECT_EQ(cr::_abrir_blob_v4(*inst_->blob("Inst A"), cr::_normalizar_codigo(troca->rc)), k1);
-    EXPECT_EQ(backend_.pedidos_em("/functions/v1/notificar-codigo-k1").back().json()["houve_anterior"], true);
+    const auto avisos = backend_.pedidos_em("/functions/v1/notificar-codigo-k1");
+    ASSERT_FALSE(avisos.empty());
+    EXPECT_EQ(avisos.back().json()["houve_anterior"], true);
 
     // A new machine of the institution restores K1 with the code.
     usar_maquina(nova_pasta("nova"));

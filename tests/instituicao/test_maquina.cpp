@@ -259,6 +259,7 @@ TEST_F(Maquina, ListagensFiltramEDeduplicam)
     EXPECT_EQ(ativas[0]["hostname"], "lab-1");
     EXPECT_EQ(ativas[1]["machine_id"], "m2");
     EXPECT_EQ(maq::hosts_ativos("Inst A"), (std::set<std::string>{"lab-1", "lab-1b", "sem-id", "m3"}));
+    ASSERT_FALSE(b.pedidos().empty());
     EXPECT_NE(b.pedidos().back().consulta.find("ultimo_acesso=gte." + limite), std::string::npos);
 
     b.falhar("", Falha::lixo);

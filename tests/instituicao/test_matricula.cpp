@@ -63,7 +63,9 @@ TEST_F(Matricula, SegundaPastaRecebeAChaveDaPrimeiraComAJanelaAberta)
     ASSERT_TRUE(cr::criar_k1("Inst A"));
     const auto k1_a = cr::carregar_k1();
     ASSERT_TRUE(cr::abrir_janela_matricula("Inst A", 4.7, "host-a"));
-    const auto abre = backend_.pedidos_em("/rest/v1/rpc/abrir_janela_k1").back().json();
+    const auto aberturas = backend_.pedidos_em("/rest/v1/rpc/abrir_janela_k1");
+    ASSERT_FALSE(aberturas.empty());
+    const auto abre = aberturas.back().json();
     EXPECT_EQ(abre["p_horas"], 4);
     EXPECT_EQ(abre["p_aberta_por"], "host-a");
 
@@ -86,7 +88,9 @@ TEST_F(Matricula, SegundaPastaRecebeAChaveDaPrimeiraComAJanelaAberta)
     EXPECT_EQ(pausas, 2);
     EXPECT_EQ(cr::carregar_k1(), k1_a);
 
-    const auto pedido = backend_.pedidos_em("/rest/v1/rpc/solicitar_k1").back().json();
+    const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/solicitar_k1");
+    ASSERT_FALSE(pedidos.empty());
+    const auto pedido = pedidos.back().json();
     EXPECT_EQ(pedido["p_machine_id"], mid_b);
     EXPECT_EQ(pedido["p_fingerprint"], "fp-b");
     EXPECT_EQ(pedido["p_pub"].get<std::string>().size(), 44u);

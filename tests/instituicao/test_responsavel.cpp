@@ -104,7 +104,9 @@ TEST_F(Responsavel, OnlineComRegistroGravaCacheEAceitaSoASenhaDele)
     EXPECT_EQ(cache()["cache_data"], "2026-12-17");
     EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
     EXPECT_TRUE(rp::verificar_senha_responsavel("senha-do-rp"));
-    const auto req = backend_.pedidos_em("/rest/v1/rpc/get_responsavel").back();
+    const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/get_responsavel");
+    ASSERT_FALSE(pedidos.empty());
+    const auto req = pedidos.back();
     EXPECT_EQ(req.json(), (nlohmann::ordered_json{{"p_plano_id", "plano-1"}}));
     EXPECT_FALSE(backend_.algum_pedido_contem("senha-do-rp"));
     // Nothing of the password reaches the log.

@@ -344,6 +344,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
         delete tela.data();
         criar("tecnico");
         confirmar(QStringLiteral("certa"));
+        ASSERT_FALSE(matriculas.empty()) << estado;
         EXPECT_EQ(matriculas.back(), "fp-9|fp-9");
         EXPECT_EQ(dialogos.size(), 1u) << estado;
     }
@@ -576,6 +577,7 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("nova-resp"));
     EXPECT_EQ(sincronizacoes, 0);
 
+    ASSERT_FALSE(relay.recebidas().empty());
     preencher(QString::fromStdString(codigo_do_email(relay.recebidas().back())), QStringLiteral("nova-resp"),
               QStringLiteral("nova-resp"));
     segurar = true;
@@ -758,6 +760,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     ate_o_codigo();
     auto* salvar = tela->_btn_recup_salvar;
     ASSERT_NE(salvar, nullptr);
+    ASSERT_FALSE(relay.recebidas().empty());
     const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
 
     struct Caso {

@@ -185,7 +185,9 @@ TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
     // No campus but a plano_id: the machine's campus is looked up first.
     c = mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); });
     EXPECT_EQ(c.campus_id, "7");
-    EXPECT_EQ(backend.pedidos_em("/rest/v1/rpc/get_mini_campus_overview").back().json()["p_campus_id"], "7");
+    const auto visoes = backend.pedidos_em("/rest/v1/rpc/get_mini_campus_overview");
+    ASSERT_FALSE(visoes.empty());
+    EXPECT_EQ(visoes.back().json()["p_campus_id"], "7");
     // An unknown machine, or a failing lookup: no overview call and no error.
     backend.limpar_pedidos();
     EXPECT_TRUE(mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("outra"); }).blocos.empty());
@@ -319,6 +321,7 @@ TEST_F(Acoes, PortaoDeSenha)
     using E = mini::Verificacao::Estado;
     EXPECT_EQ(mini::verificar_senha(id, " com espacos ").estado, E::ok);
     EXPECT_EQ(mini::verificar_senha(id, "com espacos").estado, E::recusada);
+    ASSERT_FALSE(falso.pedidos().empty());
     EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
 
     const std::vector<std::pair<std::string, E>> respostas = {

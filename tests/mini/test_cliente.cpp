@@ -145,6 +145,7 @@ TEST_F(Cliente, FiltrosDaTabelaCodificadosNaOrdemDoChamador)
 {
     backend.tabela("t");
     mini::_sup_get("t", {});
+    ASSERT_EQ(backend.pedidos().size(), 1u);
     EXPECT_EQ(backend.pedidos().back().consulta, "");
     mini::_sup_get("t", {{"select", "descricao"}, {"nome", "eq.Ação e reação"}});
     EXPECT_EQ(backend.pedidos().back().consulta, "select=descricao&nome=eq.A%C3%A7%C3%A3o+e+rea%C3%A7%C3%A3o");

@@ -266,6 +266,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     });
     abrir();
     // The study has a panel password: the gate comes first.
+    ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
     pausa();
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("velha"));
@@ -322,6 +323,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     caixas[0]->setChecked(true);
     achar<QPushButton>("seq_criar")->click();
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("seq_ativar") != nullptr; }, 5));
+    ASSERT_EQ(falso_.pesquisa(id).sequencias.size(), 1u);
     const J seq = falso_.pesquisa(id).sequencias[0];
     EXPECT_EQ(seq["experimentos"], J::array({"e1", "e2"}));
     EXPECT_NE(rotulo_com("  \u2022 Memória"), nullptr);
@@ -374,6 +376,7 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});
     abrir();
     backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500, 3);
+    ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, 5));
     EXPECT_EQ(achar<QLabel>("id_msg")->text(), te::i18n::tq("mini.texto_nao_carregado"));

@@ -494,15 +494,19 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     // A professor who is not the Responsible Professor cannot lock, nor
     // change the visibility of a locked experiment.
     tela->_pub->_toggle_travado(a);
+    ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", false));
     ger::set_travado("aula", id, true);
+    const std::size_t dialogos_antes = dialogos.size();
     tela->_pub->_toggle_disponivel(a);
+    ASSERT_EQ(dialogos.size(), dialogos_antes + 1);
     EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
     delete tela_.data();
     app->sessao["eh_responsavel"] = true;
     tela = abrir();
     ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
     clicar_botao(id, "travar");
+    ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", true));
     EXPECT_EQ(texto_botao(id, "travar"), "\U0001F513 " + t("experimentos.destravado_btn"));
     EXPECT_TRUE(esperar([&] {

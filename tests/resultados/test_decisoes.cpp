@@ -119,6 +119,7 @@ TEST_F(Decisoes, DefinirSoGuardaQuandoOServidorConfirma)
     EXPECT_EQ(corpo["p_responsavel"], "Profa. L\u00facia");
     EXPECT_EQ(corpo["p_hostname"], veltramond::sync::cripto::nome_do_host());
     const auto brutos = backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao");
+    ASSERT_FALSE(brutos.empty());
     EXPECT_NE(brutos.back().corpo.find("L\\u00facia"), std::string::npos) << "the body is ASCII";
     EXPECT_EQ(brutos.back().cabecalho("apikey"), "chave-publica");
 

@@ -419,7 +419,9 @@ TEST_F(Nuvem, RegistroSeladoChegaComCamposDeRotaEOPayloadAbre)
     EXPECT_EQ(linhas[0]["total_reforcos"], 40);
     EXPECT_FALSE(linhas[0].contains("payload"));
     EXPECT_FALSE(linhas[0].contains("sujeito_idx"));
-    const auto lp = backend_.pedidos_em("/rest/v1/rpc/listar_historico").back().json();
+    const auto listagens = backend_.pedidos_em("/rest/v1/rpc/listar_historico");
+    ASSERT_FALSE(listagens.empty());
+    const auto lp = listagens.back().json();
     EXPECT_EQ(lp["p_fingerprint"], std::string(64, 'a'));
     EXPECT_EQ(lp["p_limite"], 500);
     EXPECT_FALSE(backend_.algum_pedido_contem("Ana Maria"));

@@ -95,11 +95,12 @@ TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia) {
     // Empty-screen clicks: one within the first second, one after the last whole second.
     s.m->_clicar_fora(900.0, false);
     s.avancar(1.0);  // wall 6.5: row of the first empty second
+    ASSERT_FALSE(s.m->linhas_p2.empty());
     EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, 1}));
     s.avancar(0.45);  // wall 6.95: second empty row written at 7.0? not yet
     s.m->_clicar_fora(900.0, false);
     s.avancar(0.1);  // wall 7.05: shown again; the late click folds into the occurrence's row
-    EXPECT_EQ(s.m->linhas_p2.size(), 3u);
+    ASSERT_EQ(s.m->linhas_p2.size(), 3u);
     EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, abs ? 1 : 2}));
     // Clicks while the grid is visible or on a control are not empty-screen clicks.
     s.m->_clicar_fora(900.0, false);
@@ -246,6 +247,7 @@ TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois) {
     EXPECT_TRUE(s.m->_concluido);
     // The click at 12.2 s lands in row 12 through the fold; no row 13 was written.
     EXPECT_EQ(s.m->contador1, 12);
+    ASSERT_FALSE(s.m->linhas_p1.empty());
     const auto& ult = s.m->linhas_p1.back();
     EXPECT_EQ(tempo_linha(ult), 12);
     long long soma = 0;
@@ -317,6 +319,7 @@ TEST(Esquemas, DRLReiniciaAEspera) {
     s.avancar(3.9);
     s.clicar_alvo();
     EXPECT_EQ(s.m->pontos, 0);
+    ASSERT_FALSE(s.vista.status.empty());
     EXPECT_EQ(s.vista.status.back(), "zerado!");
     s.avancar(3.9);
     s.clicar_alvo();
@@ -620,6 +623,8 @@ TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior) {
             if (s.m->cliques_fig[i].first == *s.m->_alvo_nome) return static_cast<int>(i);
         return 0;
     }();
+    ASSERT_FALSE(s.m->linhas_pmin.empty());
+    ASSERT_FALSE(s.m->linhas_p1.empty());
     EXPECT_EQ(s.m->linhas_pmin[0][static_cast<std::size_t>(col + 2)], 2);
     EXPECT_EQ(s.m->linhas_p1.back()[static_cast<std::size_t>(col)], 2);
 }
@@ -643,6 +648,7 @@ TEST(EntreFases, RespostaGravadaEProximaFase) {
     EXPECT_EQ(s.m->linhas_p3[0][2], "resposta");
     s.avancar(0.21);
     EXPECT_EQ(s.m->_fase_idx, 1);
+    ASSERT_FALSE(s.m->linhas_p2.empty());
     EXPECT_EQ(s.m->linhas_p2.back(), (Linha{2, 1, 1}));
     s.clicar_alvo();
     s.avancar(0.7);  // blank text: no overlay

@@ -331,6 +331,7 @@ TEST_F(SyncApi, ServidorDesligadoPausaSemContarFalha)
     // Once it runs out, a single transport failure opens the breaker.
     agora = T0 + 700;
     falhar_uma_vez();
+    ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().back().rfind("disjuntor ABERTO", 0), 0u);
     EXPECT_EQ(api::estado()["falhas"], 2);
 }
@@ -425,9 +426,11 @@ TEST_F(SyncApi, PedidoDeSessaoCorpoEGrupoDoServidor)
     EXPECT_EQ(srv.pedidos_em("/index").at(0).cabecalho("Authorization"), "Bearer t.x.y");
     EXPECT_EQ(api::grupo_do_token(), "");
     EXPECT_EQ(api::campus_do_token(), "");
+    ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().back(), "sessão criada grupo=(sem grupo)");
 
     api::definir_grupo("  LAB  ");
+    ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().back(), "sessão invalidada: grupo sugerido mudou");
     api::definir_grupo("LAB");  // same group once trimmed: nothing
     srv.sessao(RespostaApi::json({{"token", "t2"}, {"grupo", "INST"}, {"campus_id", 7}}));
