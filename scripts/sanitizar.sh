@@ -23,7 +23,10 @@ export CCACHE_DISABLE=1
 # Tools and test discovery run during the build, so the options hold there too.
 # Leaks are not reported: both programs end without tearing down what lives
 # for the whole run (windows, worker threads), and so do the tests that build them.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# strndup is not intercepted: libxkbcommon-x11 (under Qt's X connection)
+# hands it keymap names that are not NUL-terminated within the copy's bound,
+# which the interceptor reports in every test that opens a real X display.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:intercept_strndup=0:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 cmake -S "$RAIZ" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZAR=ON -DVT_BENCH=OFF \
