@@ -1,0 +1,32 @@
+# Helpers shared by the whole-tree passes (unity batches, precompiled headers).
+include_guard(GLOBAL)
+
+# Every target declared under `pasta`, its sub-folders included.
+function(_vt_alvos_em pasta saida)
+  get_property(alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+  foreach(s ${subs})
+    _vt_alvos_em(${s} mais)
+    list(APPEND alvos ${mais})
+  endforeach()
+  set(${saida} ${alvos} PARENT_SCOPE)
+endfunction()
+
+# Sets `propriedade` ON for each C++ source of `alvo` that includes libvips:
+# libvips must come before any Qt header (glib's `signals` clashes with Qt's macro).
+function(_vt_marcar_fontes_vips alvo propriedade)
+  get_target_property(fontes ${alvo} SOURCES)
+  get_target_property(pasta ${alvo} SOURCE_DIR)
+  foreach(f ${fontes})
+    if(NOT f MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${pasta} OUTPUT_VARIABLE caminho)
+    if(EXISTS ${caminho})
+      file(STRINGS ${caminho} com_vips REGEX "^[ \t]*#[ \t]*include[ \t]*<vips/")
+      if(com_vips)
+        set_source_files_properties(${caminho} TARGET_DIRECTORY ${alvo} PROPERTIES ${propriedade} ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
