@@ -1,0 +1,340 @@
+// The institution features on one machine, as the README walks a person
+// through them, with real X input: the substitutos program is started as a
+// person starts it, the files it prints point a fresh data folder at it for
+// "Universidade Exemplo", a professor logs in and publishes an experiment
+// with a click on its card, and then a second data folder, in a second copy
+// of the program on the same machine, receives it by lab sync. The test
+// starts its own Xvfb and finds the controls by their colours; every wait
+// has a bound. Skipped only where Xvfb or xdotool are not installed.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "_base.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
+#include "sync/cripto.h"
+#include "sync/maquina.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace xr = vt_teste::x;
+namespace gr = veltramond::dados::gerenciador;
+namespace cfg = veltramond::dados::config_store;
+using xr::caixa;
+using xr::esperar;
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+constexpr QRgb PROFESSOR = 0x142748;    // the professor's button on the profile screen
+constexpr QRgb PARTICIPANTE = 0x9B7535; // the research participant's button
+constexpr QRgb SENHA = 0x404040;        // the password entry
+constexpr QRgb AZUL = 0x2B5EA7;         // the notices' button, and New on the Experiments screen
+constexpr QRgb PUBLICAR = 0x37474F;     // "Publish to the lab" on an experiment's card
+
+const QRectF MEIO(0.15, 0.12, 0.7, 0.8);  // where a notice shows, clear of the screens' bars
+const QRectF BARRA(0.0, 0.9, 1.0, 0.1);   // the Experiments screen's bottom bar
+
+const std::string INST = "Universidade Exemplo";
+const std::string K1(32, '\x3a');
+const char* const SENHA_STAFF = "segredo";
+
+// The block of `saida` that follows the line beginning with `titulo`, up to
+// the first empty line.
+std::string bloco(const std::string& saida, const std::string& titulo)
+{
+    std::istringstream in(saida);
+    std::string l, r;
+    bool dentro = false;
+    while (std::getline(in, l)) {
+        if (!dentro) {
+            dentro = l.rfind(titulo, 0) == 0;
+            continue;
+        }
+        if (l.empty()) break;
+        r += l + "\n";
+    }
+    return r;
+}
+
+std::string valor_ini(const std::string& linhas, const std::string& chave)
+{
+    std::istringstream in(linhas);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(chave + " = ", 0) == 0) return l.substr(chave.size() + 3);
+    return {};
+}
+
+std::string ler(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture named by the record (an absolute path into this machine's
+// figure pool) as its file name and the hash of its bytes here.
+void figuras_por_conteudo(Json& v)
+{
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        const fs::path f = fs::u8path(s);
+        if (f.is_absolute() && fs::is_regular_file(f))
+            v = f.filename().string() + ":" + std::to_string(std::hash<std::string>{}(ler(f)));
+    } else if (v.is_structured()) {
+        for (auto& x : v) figuras_por_conteudo(x);
+    }
+}
+
+// What an experiment is, whichever machine holds it: its record with the
+// folder of its pictures left out, the pictures by content, and the flags a
+// record may leave at their defaults written out; keys in any order.
+nlohmann::json conteudo(Json e)
+{
+    if (e.contains("fases") && e["fases"].is_array())
+        for (auto& fase : e["fases"])
+            if (fase.is_object()) fase.erase("pasta_figuras");
+    figuras_por_conteudo(e);
+    e["disponivel"] = e.value("disponivel", true);
+    e["travado"] = e.value("travado", false);
+    return nlohmann::json::parse(e.dump());
+}
+
+class SubstitutosX : public xr::Passeio {
+protected:
+    void TearDown() override
+    {
+        xr::Passeio::TearDown();
+        encerrar_substitutos();
+    }
+
+    // ---- the stand-ins, as their own program ----
+    bool iniciar_substitutos()
+    {
+        pasta_subst_ = vt_teste::nova_pasta("substitutos");
+        subst_.setProcessChannelMode(QProcess::SeparateChannels);
+        subst_.start(QStringLiteral(VT_SUBSTITUTOS),
+                     {QStringLiteral("--pasta"), QString::fromStdString(pasta_subst_.string()),
+                      QStringLiteral("--senha-staff"), QString::fromLatin1(SENHA_STAFF)});
+        if (!subst_.waitForStarted(5000)) return false;
+        // The summary ends with the environment block and its empty line.
+        return esperar(
+            [&] {
+                subst_.waitForReadyRead(100);
+                saida_subst_ += subst_.readAllStandardOutput().toStdString();
+                return saida_subst_.find("--- ambiente") != std::string::npos &&
+                       saida_subst_.find("\n\n", saida_subst_.find("--- ambiente")) != std::string::npos;
+            },
+            20s, 50ms);
+    }
+    void encerrar_substitutos()
+    {
+        if (subst_.state() == QProcess::NotRunning) return;
+        subst_.write("sair\n");
+        if (!subst_.waitForFinished(10000)) xr::encerrar(subst_);
+    }
+
+    // ---- data folders ----
+    // A lab machine's data folder: the printed membership file in place, the
+    // institution's key already on the machine, the first-start questions
+    // already answered (the example experiments declined, so the experiment
+    // under test is the one card). Leaves this process's folders pointing at it.
+    fs::path preparar_pasta(const std::string& nome, const std::string& vinculo)
+    {
+        const fs::path raiz = vt_teste::nova_pasta(nome);
+        usar_pasta(raiz);
+        fs::create_directories(veltramond::base::PASTA_LOCAL());
+        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << vinculo;
+        EXPECT_TRUE(veltramond::sync::cripto::salvar_k1(K1));
+        cfg::atualizar({{"idioma", "pt"},
+                        {"pasta_csv", vt_teste::nova_pasta(nome + "-resultados").string()},
+                        {"modo_janela", "tela_cheia"},
+                        {"analytics_consent_shown", true},
+                        {"exemplos_importados", true},
+                        {"aviso_resolucao_visto", true}});
+        return raiz;
+    }
+    static void usar_pasta(const fs::path& localappdata)
+    {
+        ::setenv("LOCALAPPDATA", localappdata.c_str(), 1);
+        veltramond::base::_reiniciar_para_testes();
+        gr::_reiniciar_para_testes();
+        veltramond::sync::maquina::_reiniciar_para_testes();
+    }
+    std::optional<Json> registro(const fs::path& localappdata, const std::string& id)
+    {
+        usar_pasta(localappdata);
+        for (const auto& r : gr::listar("aula"))
+            if (r.value("id", "") == id) return Json::parse(r.dump());
+        return std::nullopt;
+    }
+
+    // ---- the program ----
+    void iniciar_programa(const fs::path& localappdata)
+    {
+        QProcessEnvironment amb = x_.ambiente();
+        amb.insert(QStringLiteral("LOCALAPPDATA"), QString::fromStdString(localappdata.string()));
+        app_.setProcessEnvironment(amb);
+        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.setStandardOutputFile(QProcess::nullDevice());
+        app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
+    }
+    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), std::chrono::milliseconds limite = 20s,
+                                     int minimo = 150)
+    {
+        std::optional<QRect> achou;
+        esperar(
+            [&] {
+                const QImage img = tela();
+                return !img.isNull() && (achou = caixa(img, cor, regiao, minimo)).has_value();
+            },
+            limite);
+        return achou;
+    }
+    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
+    bool na_tela_experimentos() { return caixa(tela(), AZUL, BARRA, 1500).has_value(); }
+
+    // Profile screen, Professor, the staff password; then the two notices
+    // that follow this login (the factory password, the cloud session data),
+    // each answered with its one blue button.
+    void entrar_como_professor(const char* prefixo)
+    {
+        const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 60s);
+        ASSERT_TRUE(professor) << "no profile screen";
+        ASSERT_TRUE(x_.clicar(professor->center()));
+        std::optional<QRect> senha;
+        ASSERT_TRUE(esperar(
+            [&] {
+                const QImage img = tela();
+                senha = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
+                return senha && !caixa(img, PARTICIPANTE);
+            },
+            20s))
+            << "no login screen";
+        ASSERT_TRUE(x_.clicar(QPoint(senha->left() + 30, senha->center().y())));
+        ASSERT_TRUE(x_.digitar(QString::fromLatin1(SENHA_STAFF)));
+        ASSERT_TRUE(x_.tecla("Return"));
+        ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 30s)) << "no Experiments screen";
+        for (int i = 0; i < 2; ++i) {
+            std::optional<QRect> ok;
+            ASSERT_TRUE(esperar([&] { return (ok = caixa(tela(), AZUL, MEIO, 1500)).has_value(); }, 20s))
+                << "notice " << i + 1 << " after the login never came";
+            tela((std::string(prefixo) + "_aviso_" + std::to_string(i + 1) + ".png").c_str());
+            ASSERT_TRUE(x_.clicar(ok->center()));
+            ASSERT_TRUE(afastar_ponteiro());
+            // The next notice may take the same place, but not with the same button.
+            ASSERT_TRUE(esperar(
+                [&] {
+                    const auto agora = caixa(tela(), AZUL, MEIO, 1500);
+                    return !agora || *agora != *ok;
+                },
+                10s))
+                << "notice " << i + 1 << " did not take its click";
+        }
+    }
+
+    QProcess subst_;
+    std::string saida_subst_;
+    fs::path pasta_subst_;
+};
+
+}  // namespace
+
+TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
+{
+    ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_SUBSTITUTOS_TELA", QSize(1600, 900))));
+    ASSERT_TRUE(iniciar_substitutos()) << "the stand-ins did not start:\n" << saida_subst_;
+    const std::string resumo = saida_subst_;
+    const std::string ini = bloco(resumo, "--- veltramond.ini");
+    const std::string vinculo = bloco(resumo, "--- vinculo.json");
+    ASSERT_EQ(Json::parse(vinculo, nullptr, false).value("instituicao", ""), INST) << resumo;
+    const std::string backend = valor_ini(ini, "supabase_url");
+    ASSERT_EQ(backend.rfind("http://127.0.0.1:", 0), 0u) << resumo;
+
+    // One installation for both copies of the program: its settings file
+    // holds the printed lines.
+    ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
+    veltramond::base::_reiniciar_para_testes();
+    fs::create_directories(veltramond::base::PASTA_BASE());
+    std::ofstream(veltramond::base::PASTA_BASE() / "veltramond.ini") << ini;
+
+    // An experiment with phases and pictures, under a name of its own.
+    const fs::path lab_a = preparar_pasta("labA", vinculo);
+    const Json exp = gr::importar(vt_teste::pasta_bin() / "exemplos" / "aula" / "demonstracao_intervalo.vltmd", "aula");
+    const std::string id = exp.value("id", "");
+    gr::salvar("aula", {{"id", id}, {"nome", "Discrimina\u00e7\u00e3o simples"}});
+    ASSERT_FALSE(id.empty());
+    const auto original = registro(lab_a, id);
+    ASSERT_TRUE(original);
+    const nlohmann::json esperado = conteudo(*original);
+    ASSERT_NE(esperado.dump().find(".png:"), std::string::npos) << "no picture in the experiment: " << esperado.dump(1);
+    const fs::path lab_b = preparar_pasta("labB", vinculo);
+    ASSERT_FALSE(registro(lab_b, id));
+
+    // ---- the first machine publishes ----
+    iniciar_programa(lab_a);
+    ASSERT_TRUE(app_.waitForStarted(5000));
+    entrar_como_professor("a");
+    tela("a_01_experimentos.png");
+    // The one card, and its one publish button.
+    std::vector<QRect> publicar;
+    ASSERT_TRUE(esperar([&] { return (publicar = xr::pecas(tela(), PUBLICAR, QRectF(0, 0.1, 1, 0.8), 400)).size() == 1; },
+                        20s))
+        << "not one publish button (" << publicar.size() << ")";
+    ASSERT_TRUE(x_.clicar(publicar[0].center()));
+    ASSERT_TRUE(afastar_ponteiro());
+
+    httplib::Client cliente(backend);
+    cliente.set_connection_timeout(5);
+    cliente.set_read_timeout(5);
+    Json indice;
+    ASSERT_TRUE(esperar(
+        [&] {
+            const auto r = cliente.Get("/rest/v1/experimentos_index?select=*");
+            if (!r || r->status != 200) return false;
+            indice = Json::parse(r->body, nullptr, false);
+            return indice.is_array() && !indice.empty();
+        },
+        60s, 500ms))
+        << "nothing was published";
+    tela("a_02_publicado.png");
+    ASSERT_EQ(indice.size(), 1u);
+    EXPECT_EQ(indice[0].value("uuid", ""), id);
+    EXPECT_EQ(indice[0].value("grupo", ""), INST);
+    xr::encerrar(app_);
+
+    // ---- the second machine receives it ----
+    iniciar_programa(lab_b);
+    ASSERT_TRUE(app_.waitForStarted(5000));
+    entrar_como_professor("b");
+    std::optional<Json> recebido;
+    ASSERT_TRUE(esperar([&] { return (recebido = registro(lab_b, id)).has_value(); }, 60s, 500ms))
+        << "the second data folder never received the experiment";
+    tela("b_01_recebido.png");
+    EXPECT_EQ(conteudo(*recebido), esperado);
+    EXPECT_EQ(recebido->value("nome", ""), "Discrimina\u00e7\u00e3o simples");
+    xr::encerrar(app_);
+
+    // The tool stops on its command and keeps what was published.
+    subst_.write("sair\n");
+    ASSERT_TRUE(subst_.waitForFinished(15000));
+    EXPECT_EQ(subst_.exitCode(), 0);
+    std::ifstream tabelas(pasta_subst_ / "estado" / "tabelas.json");
+    const Json estado = Json::parse(tabelas, nullptr, false);
+    ASSERT_TRUE(estado.is_object());
+    ASSERT_EQ(estado["experimentos_index"].size(), 1u);
+    EXPECT_EQ(estado["experimentos_index"][0].value("uuid", ""), id);
+}
