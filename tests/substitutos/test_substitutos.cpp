@@ -2,6 +2,7 @@
 // point a data folder at them, an experiment published for an institution
 // whose name has a space reaches a second data folder by lab sync, and the
 // commands typed while it runs change what the services answer.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "_base.h"
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_senhas.h"
+#include "dados/historico.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"
 #include "instituicao/supabase_config.h"
@@ -22,6 +24,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "sync/api_interno.h"
 #include "sync/cripto.h"
+#include "sync/cripto_zk.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
@@ -169,6 +172,160 @@ TEST_F(Substitutos, FalhaPorComandoEVoltaAoNormal)
     EXPECT_NE(s->comando("lua fora").find("desconhecido"), std::string::npos);
 }
 
+// "lento" delays every answer of its target, and the answer is still the
+// normal one; "normal" lifts it.
+TEST_F(Substitutos, LentoAtrasaAsRespostasSemMudarElas)
+{
+    using Relogio = std::chrono::steady_clock;
+    httplib::Client backend(s->backend().url()), mini(s->mini().url());
+    const auto medir = [](httplib::Client& c, const char* caminho) {
+        const auto t0 = Relogio::now();
+        const auto r = c.Get(caminho);
+        return std::pair{r ? r->status : -1, Relogio::now() - t0};
+    };
+    const std::chrono::milliseconds atraso(1000);
+    EXPECT_EQ(s->comando("backend lento 1000"), "ok: backend lento 1000 ms\n");
+    auto [status, tempo] = medir(backend, "/rest/v1/config_sistema?select=id");
+    EXPECT_EQ(status, 200);
+    EXPECT_GE(tempo, atraso);
+    std::tie(status, tempo) = medir(mini, "/health");
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(tempo, atraso) << "only the backend was slowed";
+    s->comando("tudo lento 1000");
+    std::tie(status, tempo) = medir(mini, "/health");
+    EXPECT_EQ(status, 200);
+    EXPECT_GE(tempo, atraso);
+    s->comando("tudo normal");
+    std::tie(status, tempo) = medir(backend, "/rest/v1/config_sistema?select=id");
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(tempo, atraso);
+    for (const char* errado : {"backend lento 0", "backend lento x", "relay lento 10"})
+        EXPECT_EQ(s->comando(errado).rfind("ok", 0), std::string::npos) << errado;
+}
+
+// A result sealed by the tool, as the Mini's server seals it, opens with the
+// study's private key through the program's own code.
+TEST_F(Substitutos, ResultadoSeladoAbreComAChaveDoEstudo)
+{
+    namespace zk = veltramond::sync::cripto_zk;
+    const auto [priv, pub] = zk::gerar_par();
+    const std::string id = s->mini().criar(substitutos::CAMPUS_ID, "estudo-a", "Estudo A", "senha");
+    const std::string sem_chave = s->mini().criar(substitutos::CAMPUS_ID, "estudo-b", "Estudo B", "senha");
+    s->mini().alterar(id, [&](vt_teste::PesquisaFalsa& e) { e.pub_zk = substitutos::base64(pub); });
+
+    EXPECT_EQ(s->comando("resultado estudo-a Ana").rfind("ok", 0), 0u);
+    EXPECT_EQ(s->comando("resultado " + id + " Bia").rfind("ok", 0), 0u);
+    const auto resultados = s->mini().pesquisa(id).resultados;
+    ASSERT_EQ(resultados.size(), 2u);
+    for (const auto& [nome, quem] : {std::pair{0, "Ana"}, std::pair{1, "Bia"}}) {
+        const auto& [arquivo, dados] = resultados[static_cast<std::size_t>(nome)];
+        EXPECT_EQ(arquivo.rfind(std::string(quem) + "_", 0), 0u) << arquivo;
+        EXPECT_TRUE(zk::eh_selado(dados));
+        const auto aberto = zk::abrir(dados, priv);
+        ASSERT_TRUE(aberto) << arquivo;
+        EXPECT_NE(aberto->find(std::string("Participante,") + quem + "\n"), std::string::npos) << *aberto;
+    }
+    EXPECT_FALSE(zk::abrir(resultados[0].second, zk::gerar_par().first)) << "opens with any key";
+    // The overview counts the sessions.
+    for (const auto& l : s->backend().linhas("mini_pesquisas")) {
+        if (l["id"] == id) {
+            EXPECT_EQ(l["sessoes"], 2);
+        }
+    }
+
+    for (const std::string errado : {"resultado estudo-z Ana", "resultado estudo-b Ana"})
+        EXPECT_EQ(s->comando(errado).rfind("ok", 0), std::string::npos) << errado;
+    EXPECT_TRUE(s->mini().pesquisa(sem_chave).resultados.empty());
+}
+
+// The session history through the program's own sender and reader: the
+// record goes sealed, comes back whole, a second send of the same session
+// replaces the first, and the filters apply.
+TEST_F(Substitutos, HistoricoGuardaELista)
+{
+    namespace hist = veltramond::dados::historico;
+    usar_pasta("labH");
+    hist::Sessao sessao;
+    sessao.instituicao = INST;
+    sessao.machine_id = "m-lab-01";
+    sessao.hostname = "LAB-01";
+    sessao.experimento_nome = "Labirinto em T";
+    sessao.ambiente = "aula";
+    sessao.sujeito = "Ana Souza";
+    sessao.finalizado_em = veltramond::dados::tempo_iso::agora();
+    sessao.iniciado_em = sessao.finalizado_em - std::chrono::minutes(5);
+    sessao.total_respostas = 42;
+    sessao.concluido = true;
+    hist::registrar(sessao);
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes(std::chrono::seconds(20)));
+    sessao.total_respostas = 43;  // the same session sent again
+    hist::registrar(sessao);
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes(std::chrono::seconds(20)));
+    auto outra = sessao;
+    outra.sujeito = "Bia Lima";
+    outra.ambiente = "pesquisa";
+    outra.iniciado_em -= std::chrono::hours(1);
+    hist::registrar(outra);
+    ASSERT_TRUE(hist::_aguardar_envios_para_testes(std::chrono::seconds(20)));
+
+    const auto linhas = s->backend().linhas("historico_experimentos");
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_FALSE(s->backend().algum_pedido_contem("Ana Souza")) << "a name went in clear";
+
+    const auto todas = hist::listar(INST);
+    ASSERT_EQ(todas.size(), 2u);
+    EXPECT_EQ(todas[0].value("sujeito", ""), "Ana Souza") << "newest first";
+    EXPECT_EQ(todas[0].value("experimento_nome", ""), "Labirinto em T");
+    EXPECT_EQ(todas[0].value("total_respostas", 0), 43);
+    const struct {
+        std::string ambiente, sujeito;
+        std::size_t n;
+    } filtros[] = {{"aula", "", 1}, {"pesquisa", "", 1}, {"", "Bia Lima", 1}, {"", "Caio", 0}, {"aula", "Bia Lima", 0}};
+    for (const auto& f : filtros)
+        EXPECT_EQ(hist::listar(INST, "", f.ambiente, f.sujeito).size(), f.n) << f.ambiente << "/" << f.sujeito;
+}
+
+// Password recovery: the code the tool shows serves once, for its target.
+TEST_F(Substitutos, CodigoDeRecuperacaoServeUmaVezParaOSeuAlvo)
+{
+    namespace senhas = veltramond::dados::gerenciador;
+    usar_pasta("labR");
+    httplib::Client c(s->backend().url());
+    const auto pedir = [&](const std::string& alvo) {
+        const auto r = c.Post("/functions/v1/otp-recuperar-senha",
+                              Json{{"plano_id", substitutos::PLANO_ID}, {"alvo", alvo}, {"campus_id", "1"}}.dump(),
+                              "application/json");
+        EXPECT_TRUE(r && Json::parse(r->body).value("enviado", false)) << alvo;
+        const std::string texto = s->comando("codigo");
+        return texto.substr(texto.size() - 7, 6);
+    };
+    const auto redefinir = [&](const std::string& proc, Json corpo) {
+        const auto r = c.Post("/rest/v1/rpc/" + proc, corpo.dump(), "application/json");
+        return r && r->status == 200 && Json::parse(r->body).value("ok", false);
+    };
+    const std::string nova = senhas::_hash("nova-senha");
+    std::string codigo = pedir("campus");
+    ASSERT_EQ(codigo.find_first_not_of("0123456789"), std::string::npos) << codigo;
+    Json campus{{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_hash_novo", nova}, {"p_campus_id", "1"}};
+    Json errado = campus;
+    errado["p_codigo"] = codigo == "000000" ? "000001" : "000000";
+    EXPECT_FALSE(redefinir("redefinir_senha_campus_otp", errado));
+    EXPECT_FALSE(redefinir("redefinir_senha_responsavel", {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo},
+                                                           {"p_senha_hash", "x"}}))
+        << "a campus code reset the Responsible Professor's password";
+    ASSERT_TRUE(redefinir("redefinir_senha_campus_otp", campus));
+    EXPECT_FALSE(redefinir("redefinir_senha_campus_otp", campus)) << "the code served twice";
+    for (const char* perfil : {"professor", "tecnico"})
+        EXPECT_EQ(senhas::_verificar_supabase_senha_campus(substitutos::CAMPUS_ID, perfil, nova), true) << perfil;
+
+    codigo = pedir("responsavel");
+    ASSERT_TRUE(redefinir("redefinir_senha_responsavel",
+                          {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_senha_hash", "pbkdf2$novo"}}));
+    const auto r = c.Post("/rest/v1/rpc/get_responsavel", Json{{"p_plano_id", substitutos::PLANO_ID}}.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Json::parse(r->body).at(0).value("senha_hash", ""), "pbkdf2$novo");
+}
+
 TEST_F(Substitutos, VersaoOferecidaTemImagemAssinadaComAChaveImpressa)
 {
     EXPECT_NE(s->comando("versao ../x").find("invalida"), std::string::npos);
@@ -269,6 +426,16 @@ TEST_F(Substitutos, EstadoSalvoVoltaNaProximaPartida)
     s->backend().inserir(pub::_IDX_TABLE, {{"uuid", "u-1"}, {"grupo", INST}, {"ambiente", "aula"}});
     s->backend().por_objeto(pub::_BUCKET, INST + "/aula/u-1.vltmd", std::string("pacote\0selado", 13));
     const std::string chave = valor_ini(s->linhas_ini(), "chave_publica_atualizacao");
+    // A Mini study with everything the Mini keeps of it.
+    const std::string estudo = s->mini().criar(substitutos::CAMPUS_ID, "estudo-a", "Estudo A", "senha1");
+    s->mini().alterar(estudo, [](vt_teste::PesquisaFalsa& e) {
+        e.pub_zk = "cHVi";
+        e.priv_zk_enc = "cHJpdg==";
+        e.pesquisadores = Json::array({{{"id", "r7"}, {"nome", "Ana"}}});
+        e.sequencias = Json::array({{{"id", "s8"}, {"nome", "Seq"}, {"experimentos", {"x"}}}});
+        e.resultados = {{"Ana.csv.vtrm", std::string("VTRM\x02\0\xff", 7)}};
+    });
+    const vt_teste::PesquisaFalsa antes = s->mini().pesquisa(estudo);
     s->salvar();
     substitutos::Opcoes o = s->opcoes();
     s.reset();
@@ -278,6 +445,28 @@ TEST_F(Substitutos, EstadoSalvoVoltaNaProximaPartida)
     EXPECT_EQ(s->backend().linhas(pub::_IDX_TABLE)[0]["uuid"], "u-1");
     EXPECT_EQ(s->backend().objeto(pub::_BUCKET, INST + "/aula/u-1.vltmd"), std::string("pacote\0selado", 13));
     EXPECT_EQ(valor_ini(s->linhas_ini(), "chave_publica_atualizacao"), chave);
+
+    ASSERT_TRUE(s->mini().existe(estudo));
+    const vt_teste::PesquisaFalsa depois = s->mini().pesquisa(estudo);
+    EXPECT_EQ(depois.slug, antes.slug);
+    EXPECT_EQ(depois.chave_painel, antes.chave_painel);
+    EXPECT_EQ(depois.senha, antes.senha);
+    EXPECT_EQ(depois.inicializada, antes.inicializada);
+    EXPECT_EQ(depois.pub_zk, antes.pub_zk);
+    EXPECT_EQ(depois.priv_zk_enc, antes.priv_zk_enc);
+    EXPECT_EQ(depois.pesquisadores, antes.pesquisadores);
+    EXPECT_EQ(depois.sequencias, antes.sequencias);
+    EXPECT_EQ(depois.resultados, antes.resultados);
+    // The study's row came back with the backend's tables, and new ids do not repeat old ones.
+    EXPECT_EQ(s->backend().linhas("mini_pesquisas").size(), 1u);
+    const std::string nova = s->mini().criar(substitutos::CAMPUS_ID, "estudo-b", "Estudo B");
+    EXPECT_NE(nova, estudo);
+    httplib::Client mini(s->mini().url());
+    httplib::Headers chave_painel{{"X-Chave-Painel", depois.chave_painel}};
+    const auto r = mini.Get("/p/estudo-a/painel/csvs", chave_painel);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(Json::parse(r->body).at(0).value("nome", ""), "Ana.csv.vtrm");
 }
 
 }  // namespace

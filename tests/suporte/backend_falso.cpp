@@ -213,6 +213,10 @@ BackendFalso::BackendFalso(int porta) : srv_(std::make_unique<httplib::Server>()
         p.corpo = req.body;
         bool segurar = false;
         const RespostaFalsa r = atender(p, segurar);
+        {
+            std::unique_lock trava(mutex_);
+            if (atraso_.count() > 0) soltar_.wait_for(trava, atraso_, [this] { return parando_; });
+        }
         if (segurar) {
             std::unique_lock trava(mutex_);
             // Held until the server stops, but never longer than a client's
@@ -396,10 +400,17 @@ void BackendFalso::falhar(const std::string& prefixo, Falha falha, int status, i
     regras_.push_back({prefixo, falha, status, vezes});
 }
 
+void BackendFalso::atrasar(std::chrono::milliseconds atraso)
+{
+    std::lock_guard trava(mutex_);
+    atraso_ = atraso;
+}
+
 void BackendFalso::restaurar()
 {
     std::lock_guard trava(mutex_);
     regras_.clear();
+    atraso_ = std::chrono::milliseconds(0);
 }
 
 std::vector<PedidoGravado> BackendFalso::pedidos() const

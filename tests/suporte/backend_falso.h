@@ -13,6 +13,7 @@
 // A route can be told to answer with an HTTP error, with garbage, or not at
 // all (the client's time-out then fires).
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -171,6 +172,9 @@ public:
     // Every request whose path begins with `prefixo` ("" = all) fails this way,
     // `vezes` times (-1: until restaurar()).
     void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
+    // Every answer, failures included, is held this long before it goes out
+    // (0: at once). restaurar() lifts it too.
+    void atrasar(std::chrono::milliseconds atraso);
     void restaurar();
 
     // ---- recorded requests ----
@@ -211,6 +215,7 @@ private:
     std::map<std::string, Tabela> tabelas_;
     std::map<std::string, std::map<std::string, std::string>> storage_;
     std::vector<Regra> regras_;
+    std::chrono::milliseconds atraso_{0};
     std::string grupo_confinado_;
     std::vector<PedidoGravado> pedidos_;
 };

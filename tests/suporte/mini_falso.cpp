@@ -167,6 +167,10 @@ MiniFalso::MiniFalso(BackendFalso& backend, int porta) : backend_(backend), srv_
         }
         bool segurar = false;
         const RespostaFalsa r = atender(p, segmentos(req.target), segurar);
+        {
+            std::unique_lock trava(mutex_);
+            if (atraso_.count() > 0) soltar_.wait_for(trava, atraso_, [this] { return parando_; });
+        }
         if (segurar) {
             std::unique_lock trava(mutex_);
             soltar_.wait_for(trava, std::chrono::seconds(30), [this] { return parando_; });
@@ -252,6 +256,36 @@ bool MiniFalso::existe(const std::string& id) const
     return pesquisas_.count(id) > 0;
 }
 
+std::vector<std::string> MiniFalso::ids() const
+{
+    std::lock_guard trava(mutex_);
+    std::vector<std::string> r;
+    for (const auto& [id, s] : pesquisas_) r.push_back(id);
+    return r;
+}
+
+void MiniFalso::repor(const PesquisaFalsa& s)
+{
+    std::lock_guard trava(mutex_);
+    pesquisas_[s.id] = s;
+    // Ids end in the running number (see criar); researchers' and
+    // sequences' ids draw on the same number.
+    auto numero = [](const std::string& t) {
+        std::size_t i = t.size();
+        while (i > 0 && std::isdigit(static_cast<unsigned char>(t[i - 1]))) --i;
+        try {
+            return i < t.size() ? std::stoi(t.substr(i)) : 0;
+        } catch (...) {
+            return 0;
+        }
+    };
+    int maior = numero(s.id);
+    for (const J* lista : {&s.pesquisadores, &s.sequencias})
+        for (const auto& x : *lista)
+            if (x.is_object() && x.contains("id") && x["id"].is_string()) maior = std::max(maior, numero(x["id"].get<std::string>()));
+    proximo_ = std::max(proximo_, maior + 1);
+}
+
 void MiniFalso::alterar(const std::string& id, const std::function<void(PesquisaFalsa&)>& f)
 {
     std::lock_guard trava(mutex_);
@@ -264,10 +298,17 @@ void MiniFalso::falhar(const std::string& prefixo, Falha falha, int status, int 
     regras_.push_back({prefixo, falha, status, vezes});
 }
 
+void MiniFalso::atrasar(std::chrono::milliseconds atraso)
+{
+    std::lock_guard trava(mutex_);
+    atraso_ = atraso;
+}
+
 void MiniFalso::restaurar()
 {
     std::lock_guard trava(mutex_);
     regras_.clear();
+    atraso_ = std::chrono::milliseconds(0);
 }
 
 std::vector<PedidoGravado> MiniFalso::pedidos() const

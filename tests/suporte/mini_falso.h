@@ -13,6 +13,7 @@
 // Paths are matched segment by segment on the raw request target, each
 // segment percent-decoded, so a test sees whether a client encoded them.
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -63,11 +64,17 @@ public:
                       const std::string& senha = "", nlohmann::ordered_json extra = nlohmann::ordered_json::object());
     PesquisaFalsa pesquisa(const std::string& id) const;  // a copy
     bool existe(const std::string& id) const;
+    std::vector<std::string> ids() const;
+    // Puts back a study kept from an earlier run (the Mini side only; its
+    // backend row is the backend's to keep). Ids given later never repeat it.
+    void repor(const PesquisaFalsa& s);
     void alterar(const std::string& id, const std::function<void(PesquisaFalsa&)>& f);
 
     // ---- faults, recorded requests ----
     // Every Mini request whose path begins with `prefixo` fails this way.
     void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
+    // Every answer is held this long before it goes out (0: at once); restaurar() lifts it.
+    void atrasar(std::chrono::milliseconds atraso);
     void restaurar();
     std::vector<PedidoGravado> pedidos() const;
     std::size_t contar(const std::string& metodo, const std::string& prefixo) const;
@@ -95,6 +102,7 @@ private:
         int vezes;
     };
     std::vector<Regra> regras_;
+    std::chrono::milliseconds atraso_{0};
     std::vector<PedidoGravado> pedidos_;
     bool parando_ = false;
     std::condition_variable_any soltar_;

@@ -10,7 +10,8 @@
 // folder at the stand-ins (and writes both into the folder it names), then
 // reads commands from standard input ("ajuda" lists them) until Ctrl-C,
 // SIGTERM or "sair". On the way out the backend's rows and stored objects are
-// written to the folder, and read back when the tool starts on it again.
+// written to the folder with the Mini's studies, and read back when the tool
+// starts on it again.
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
 
     try {
         substitutos::Substitutos s(opcoes);
+        // What a service would have e-mailed (a recovery code) shows here.
+        s.avisar = [](const std::string& texto) { std::cout << texto << std::flush; };
         s.carregar();
         s.escrever_configuracao();
         std::cout << s.resumo() << std::flush;

@@ -1,10 +1,14 @@
 #include "substitutos.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 
 namespace substitutos {
@@ -25,6 +29,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> TABELAS = {
     {"eventos_uso", {}},
     {"pacotes_conteudo", {"id"}},
     {"mini_pesquisas", {"id"}},
+    {"historico_experimentos", {"machine_id", "iniciado_em"}},
 };
 
 // Buckets the program stores objects in.
@@ -36,16 +41,47 @@ const char* const AJUDA =
     "comandos:\n"
     "  <alvo> fora             responde 503 a tudo (alvo: backend, mini, relay, tudo)\n"
     "  <alvo> travado          segura cada pedido sem responder (o programa espera o seu prazo)\n"
+    "  <alvo> lento [ms]       responde normalmente, mas so depois de ms milissegundos (padrao 3000)\n"
     "  <alvo> recusar          responde 403 a tudo\n"
     "  <alvo> erro <status>    responde esse status HTTP a tudo\n"
     "  <alvo> lixo             responde 200 com um corpo que nao e JSON (backend, mini)\n"
     "  <alvo> normal           volta a responder normalmente\n"
     "  versao <x.y.z>          oferece essa versao (linha de versao + imagem Linux assinada)\n"
+    "  resultado <estudo> [participante]\n"
+    "                          o Mini recebe um resultado desse estudo (slug ou id), selado\n"
+    "                          para a chave publica do estudo, como o servidor do Mini faz\n"
+    "  codigo                  o ultimo codigo de recuperacao de senha \"enviado por e-mail\"\n"
     "  pedidos [n]             os ultimos n pedidos ao backend (padrao 20)\n"
     "  tabela <nome>           as linhas de uma tabela do backend\n"
     "  ini | vinculo           as linhas do veltramond.ini | o vinculo.json\n"
     "  salvar                  grava o estado na pasta agora\n"
     "  sair                    para tudo (como Ctrl-C)\n";
+
+const char* const PERFIS_CAMPUS[] = {"professor", "pesquisador", "tecnico"};
+
+// A short session file of the kind the Mini's server keeps for a participant.
+std::string csv_de_sessao(const std::string& participante, const std::string& data, const std::string& hora)
+{
+    std::string r = "Titulo,Resultado de teste dos substitutos\n";
+    r += "Participante," + participante + "\n";
+    r += "Maquina,Mini\nData," + data + "\nHora_inicio," + hora + "\nHora_fim," + hora + "\n";
+    r += "Tipo_de_registro,acumulada\nRegistro_por_minuto,Nao\n\n";
+    r += ",Fase,Esquema,Parametro_esquema,Quantidade_Figuras\nConfiguracao,1,CRF,\u2014,2\n\n";
+    r += "Respostas por segundo durante exibicao das figuras (frequencia acumulada)\n";
+    r += "Tempo_em_segundos,Fase,Cliques_fig1,Cliques_fig2,Pontos\n";
+    for (int t = 1, a = 0, b = 0; t <= 10; ++t) {
+        a += t % 2;
+        b += t % 3 == 0;
+        r += std::to_string(t) + ",1," + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a) + "\n";
+    }
+    return r;
+}
+
+std::string texto_de(const J& c, const char* k)
+{
+    if (!c.is_object() || !c.contains(k) || c[k].is_null()) return {};
+    return c[k].is_string() ? c[k].get<std::string>() : c[k].dump();
+}
 
 std::string ler_arquivo(const fs::path& p)
 {
@@ -115,6 +151,67 @@ std::string base64(const std::string& bytes)
                                   reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     r.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return r;
+}
+
+std::optional<std::string> de_base64(const std::string& texto)
+{
+    if (texto.size() % 4 != 0) return std::nullopt;
+    std::string r(texto.size() / 4 * 3 + 1, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
+                                  reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+    if (n < 0) return std::nullopt;
+    std::size_t tam = static_cast<std::size_t>(n);
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) --tam;
+    r.resize(tam);
+    return r;
+}
+
+std::string selar_para(const std::string& dados, const std::string& pub)
+{
+    if (pub.size() != 32) throw std::invalid_argument("chave publica X25519 deve ter 32 bytes");
+    auto u = [](const std::string& t) { return reinterpret_cast<const unsigned char*>(t.data()); };
+    EVP_PKEY* eph = nullptr;
+    EVP_PKEY* dest = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u(pub), 32);
+    EVP_PKEY_CTX* g = EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr);
+    EVP_PKEY_CTX* d = nullptr;
+    EVP_PKEY_CTX* h = nullptr;
+    EVP_CIPHER_CTX* c = nullptr;
+    std::string epk(32, '\0'), comum(32, '\0'), chave(32, '\0'), nonce(12, '\0'), saida(dados.size(), '\0'), tag(16, '\0');
+    auto ub = [](std::string& t) { return reinterpret_cast<unsigned char*>(t.data()); };
+    std::size_t n_epk = 32, n_comum = 32, n_chave = 32;
+    int n1 = 0, n2 = 0;
+    const std::string info = std::string("veltramond-mini-csv-v2");
+    bool ok = dest && g && EVP_PKEY_keygen_init(g) == 1 && EVP_PKEY_keygen(g, &eph) == 1 &&
+              EVP_PKEY_get_raw_public_key(eph, ub(epk), &n_epk) == 1 && n_epk == 32;
+    if (ok) {
+        d = EVP_PKEY_CTX_new(eph, nullptr);
+        ok = d && EVP_PKEY_derive_init(d) == 1 && EVP_PKEY_derive_set_peer(d, dest) == 1 &&
+             EVP_PKEY_derive(d, ub(comum), &n_comum) == 1 && n_comum == 32;
+    }
+    if (ok) {
+        const std::string rotulo = info + epk + pub;
+        h = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
+        ok = h && EVP_PKEY_derive_init(h) == 1 && EVP_PKEY_CTX_set_hkdf_md(h, EVP_sha256()) == 1 &&
+             EVP_PKEY_CTX_set1_hkdf_key(h, u(comum), 32) == 1 &&
+             EVP_PKEY_CTX_add1_hkdf_info(h, u(rotulo), static_cast<int>(rotulo.size())) == 1 &&
+             EVP_PKEY_derive(h, ub(chave), &n_chave) == 1 && n_chave == 32;
+    }
+    if (ok) {
+        c = EVP_CIPHER_CTX_new();
+        ok = c && RAND_bytes(ub(nonce), 12) == 1 && EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, u(chave), u(nonce)) == 1 &&
+             EVP_EncryptUpdate(c, ub(saida), &n1, u(dados), static_cast<int>(dados.size())) == 1 &&
+             EVP_EncryptFinal_ex(c, ub(saida) + n1, &n2) == 1 &&
+             EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, ub(tag)) == 1;
+    }
+    EVP_CIPHER_CTX_free(c);
+    EVP_PKEY_CTX_free(h);
+    EVP_PKEY_CTX_free(d);
+    EVP_PKEY_CTX_free(g);
+    EVP_PKEY_free(eph);
+    EVP_PKEY_free(dest);
+    if (!ok) throw std::runtime_error("selagem");
+    return std::string("VTRM\x02", 5) + epk + nonce + saida + tag;
 }
 
 namespace {
@@ -202,10 +299,141 @@ void Substitutos::preparar()
         mini_->maquina(fp, CAMPUS_ID);
         return J::array({J{{"campus_id", CAMPUS_ID}}});
     });
+    preparar_historico();
+    preparar_recuperacao();
     // The sync API gives every machine a session in the institution.
     api_->sessao(RespostaApi::json({{"token", token_com({{"exp", 4000000000.0}})},
                                     {"grupo", o_.instituicao},
                                     {"campus_id", CAMPUS_ID}}));
+}
+
+// The session history: records arrive sealed with their routing columns
+// in clear; one record per machine and start time, a second send of the
+// same record replacing the first.
+void Substitutos::preparar_historico()
+{
+    auto& b = *backend_;
+    b.rpc("registrar_historico_v2", [this](const J& c) -> J {
+        J linha{{"instituicao", texto_de(c, "p_instituicao")},
+                {"machine_id", texto_de(c, "p_machine_id")},
+                {"ambiente", texto_de(c, "p_ambiente")},
+                {"iniciado_em", texto_de(c, "p_iniciado_em")},
+                {"numero_maquina", c.value("p_numero_maquina", J(1))},
+                {"sujeito_idx", texto_de(c, "p_sujeito_idx")},
+                {"payload", texto_de(c, "p_payload")}};
+        if (linha["machine_id"] == "" || linha["iniciado_em"] == "" || linha["payload"] == "") return J(false);
+        backend_->alterar_linhas("historico_experimentos", [&](J& linhas) {
+            for (auto& l : linhas)
+                if (l.value("machine_id", "") == linha["machine_id"] && l.value("iniciado_em", "") == linha["iniciado_em"]) {
+                    l = linha;
+                    return;
+                }
+            linhas.push_back(linha);
+        });
+        return J();
+    });
+    // One institution here: an empty filter is no filter; newest first.
+    b.rpc("listar_historico", [this](const J& c) -> J {
+        const std::string inst = texto_de(c, "p_instituicao"), amb = texto_de(c, "p_ambiente"),
+                          desde = texto_de(c, "p_desde"), idx = texto_de(c, "p_sujeito_idx");
+        const long long limite = c.contains("p_limite") && c["p_limite"].is_number_integer() ? c["p_limite"].get<long long>() : 300;
+        std::vector<J> r;
+        for (const auto& l : backend_->linhas("historico_experimentos")) {
+            if (!inst.empty() && l.value("instituicao", "") != inst) continue;
+            if (!amb.empty() && l.value("ambiente", "") != amb) continue;
+            if (!idx.empty() && l.value("sujeito_idx", "") != idx) continue;
+            if (!desde.empty() && l.value("iniciado_em", "") < desde) continue;
+            r.push_back(l);
+        }
+        std::stable_sort(r.begin(), r.end(),
+                         [](const J& a, const J& b) { return a.value("iniciado_em", "") > b.value("iniciado_em", ""); });
+        J lista = J::array();
+        for (const auto& l : r)
+            if (static_cast<long long>(lista.size()) < limite) lista.push_back(l);
+        return lista;
+    });
+}
+
+// Password recovery by e-mailed code: the code goes to the tool's terminal
+// (see avisar) instead of a mailbox. A code serves once, for the target it
+// was sent for. The campus reset names no profile: it sets the campus
+// password of every staff profile.
+void Substitutos::preparar_recuperacao()
+{
+    auto& b = *backend_;
+    b.funcao("otp-recuperar-senha", [this](const PedidoGravado& p) {
+        const J c = p.json();
+        const std::string alvo = texto_de(c, "alvo");
+        if (texto_de(c, "plano_id") != PLANO_ID || (alvo != "responsavel" && alvo != "campus"))
+            return RespostaFalsa::json({{"ok", false}, {"erro", "plano_ou_alvo"}});
+        unsigned char bytes[4];
+        if (RAND_bytes(bytes, 4) != 1) return RespostaFalsa::json({{"ok", false}, {"erro", "falha_envio"}});
+        const unsigned long v = (static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
+                                 static_cast<unsigned long>(bytes[2]) << 8 | bytes[3]) % 1000000UL;
+        char codigo[8];
+        std::snprintf(codigo, sizeof codigo, "%06lu", v);
+        {
+            std::lock_guard trava(mutex_codigo_);
+            codigo_ = codigo;
+            alvo_codigo_ = alvo;
+        }
+        if (avisar) avisar(std::string("codigo de recuperacao (") + alvo + "): " + codigo + "\n");
+        return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", J::array({"r***@exemplo.invalid"})}});
+    });
+    auto gastar = [this](const J& c, const char* alvo) {
+        std::lock_guard trava(mutex_codigo_);
+        const bool ok = !codigo_.empty() && texto_de(c, "p_codigo") == codigo_ && alvo_codigo_ == alvo &&
+                        texto_de(c, "p_plano_id") == PLANO_ID;
+        if (ok) codigo_.clear();
+        return ok;
+    };
+    b.rpc("redefinir_senha_responsavel", [this, gastar](const J& c) -> J {
+        const std::string hash = texto_de(c, "p_senha_hash");
+        if (hash.empty() || !gastar(c, "responsavel")) return J{{"ok", false}};
+        std::lock_guard trava(k1_->mutex);
+        for (auto& r : k1_->responsaveis[PLANO_ID]) r["senha_hash"] = hash;
+        return J{{"ok", true}};
+    });
+    b.rpc("redefinir_senha_campus_otp", [this, gastar](const J& c) -> J {
+        const std::string hash = texto_de(c, "p_hash_novo");
+        if (hash.size() != 64 || !gastar(c, "campus")) return J{{"ok", false}};
+        const std::string campus = texto_de(c, "p_campus_id").empty() ? std::string(CAMPUS_ID) : texto_de(c, "p_campus_id");
+        std::lock_guard trava(plano_->mutex);
+        for (const char* perfil : PERFIS_CAMPUS) plano_->senhas["campus:" + campus + ":" + perfil] = hash;
+        return J{{"ok", true}};
+    });
+}
+
+std::string Substitutos::selar_resultado(const std::string& estudo, const std::string& participante)
+{
+    std::string id;
+    for (const auto& i : mini_->ids()) {
+        const auto p = mini_->pesquisa(i);
+        if (i == estudo || p.slug == estudo) id = i;
+    }
+    if (id.empty()) return "estudo desconhecido: " + estudo + "\n";
+    const auto pub = de_base64(mini_->pesquisa(id).pub_zk);
+    if (!pub || pub->size() != 32) return "o estudo ainda nao tem chave publica (crie-o pela tela do Mini)\n";
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char data[16], hora[16], carimbo[32];
+    std::strftime(data, sizeof data, "%d/%m/%Y", &local);
+    std::strftime(hora, sizeof hora, "%H:%M:%S", &local);
+    std::strftime(carimbo, sizeof carimbo, "%Y-%m-%d_%H-%M-%S", &local);
+    std::string nome = participante + "_" + carimbo + ".csv.vtrm";
+    const std::string selado = selar_para(csv_de_sessao(participante, data, hora), *pub);
+    mini_->alterar(id, [&](PesquisaFalsa& s) {
+        // Two results of one participant within a second keep both.
+        for (int n = 2; std::any_of(s.resultados.begin(), s.resultados.end(), [&](const auto& r) { return r.first == nome; }); ++n)
+            nome = participante + "_" + carimbo + "_" + std::to_string(n) + ".csv.vtrm";
+        s.resultados.emplace_back(nome, selado);
+    });
+    backend_->alterar_linhas("mini_pesquisas", [&](J& linhas) {
+        for (auto& l : linhas)
+            if (l.value("id", "") == id) l["sessoes"] = l.value("sessoes", 0) + 1;
+    });
+    return "ok: resultado " + nome + " (" + std::to_string(selado.size()) + " bytes, selado)\n";
 }
 
 std::string Substitutos::chave_publica_atualizacao() const
@@ -304,6 +532,13 @@ std::string Substitutos::falhar(const std::string& alvo, const std::string& tipo
 {
     const bool todos = alvo == "tudo";
     if (!todos && alvo != "backend" && alvo != "mini" && alvo != "relay") return "alvo desconhecido: " + alvo + "\n";
+    if (tipo == "lento") {
+        if (status < 1 || status > 600000) return "atraso invalido (1 a 600000 ms)\n";
+        if (alvo == "relay") return "o relay nao sabe atrasar pedidos\n";
+        if (todos || alvo == "backend") backend_->atrasar(std::chrono::milliseconds(status));
+        if (todos || alvo == "mini") mini_->atrasar(std::chrono::milliseconds(status));
+        return "ok: " + alvo + " lento " + std::to_string(status) + " ms\n";
+    }
     Falha f = Falha::erro_http;
     if (tipo == "fora") status = 503;
     else if (tipo == "recusar") status = 403;
@@ -367,14 +602,19 @@ std::string Substitutos::comando(const std::string& linha)
               << (todos[i].consulta.empty() ? "" : "?" + todos[i].consulta) << "\n";
         return s.str();
     }
+    if (c == "resultado" && (p.size() == 2 || p.size() == 3)) return selar_resultado(p[1], p.size() == 3 ? p[2] : "Participante");
+    if (c == "codigo") {
+        std::lock_guard trava(mutex_codigo_);
+        return codigo_.empty() ? "nenhum codigo pendente\n" : "codigo de recuperacao (" + alvo_codigo_ + "): " + codigo_ + "\n";
+    }
     if (p.size() >= 2) {
-        int status = 500;
-        if (p[1] == "erro") {
+        int status = p[1] == "lento" ? 3000 : 500;
+        if (p[1] == "erro" || (p[1] == "lento" && p.size() == 3)) {
             if (p.size() != 3) return "uso: <alvo> erro <status>\n";
             try {
                 status = std::stoi(p[2]);
             } catch (...) {
-                return "status invalido\n";
+                return p[1] == "lento" ? "atraso invalido (1 a 600000 ms)\n" : "status invalido\n";
             }
         }
         return falhar(c, p[1], status);
@@ -394,6 +634,26 @@ void Substitutos::salvar() const
             if (rel.empty() || !dados) continue;
             gravar_arquivo(o_.pasta / "estado" / "objetos" / bucket / rel, *dados);
         }
+    J estudos = J::array();
+    for (const auto& id : mini_->ids()) {
+        const PesquisaFalsa e = mini_->pesquisa(id);
+        J resultados = J::array();
+        for (const auto& [nome, dados] : e.resultados) resultados.push_back({{"nome", nome}, {"dados", base64(dados)}});
+        estudos.push_back({{"id", e.id},
+                           {"slug", e.slug},
+                           {"campus_id", e.campus_id},
+                           {"chave_painel", e.chave_painel},
+                           {"senha", e.senha},
+                           {"inicializada", e.inicializada},
+                           {"pub_zk", e.pub_zk},
+                           {"priv_zk_enc", e.priv_zk_enc},
+                           {"pesquisadores", e.pesquisadores},
+                           {"sequencias", e.sequencias},
+                           {"experimentos", e.experimentos},
+                           {"participantes", e.participantes},
+                           {"resultados", resultados}});
+    }
+    gravar_arquivo(o_.pasta / "estado" / "mini.json", estudos.dump(2, ' ', false) + "\n");
 }
 
 void Substitutos::carregar()
@@ -415,6 +675,30 @@ void Substitutos::carregar()
                 backend_->por_objeto(bucket, fs::relative(it->path(), raiz, ec).generic_string(),
                                      ler_arquivo(it->path()));
     }
+    const J estudos = J::parse(ler_arquivo(estado / "mini.json"), nullptr, false);
+    if (estudos.is_array())
+        for (const auto& e : estudos) {
+            if (!e.is_object() || texto_de(e, "id").empty()) continue;
+            PesquisaFalsa s;
+            s.id = texto_de(e, "id");
+            s.slug = texto_de(e, "slug");
+            s.campus_id = texto_de(e, "campus_id");
+            s.chave_painel = texto_de(e, "chave_painel");
+            s.senha = texto_de(e, "senha");
+            s.inicializada = e.value("inicializada", false);
+            s.pub_zk = texto_de(e, "pub_zk");
+            s.priv_zk_enc = texto_de(e, "priv_zk_enc");
+            const std::pair<const char*, J*> listas[] = {{"pesquisadores", &s.pesquisadores},
+                                                         {"sequencias", &s.sequencias},
+                                                         {"experimentos", &s.experimentos},
+                                                         {"participantes", &s.participantes}};
+            for (const auto& [k, destino] : listas)
+                if (e.contains(k) && e[k].is_array()) *destino = e[k];
+            if (e.contains("resultados") && e["resultados"].is_array())
+                for (const auto& r : e["resultados"])
+                    if (const auto dados = de_base64(texto_de(r, "dados"))) s.resultados.emplace_back(texto_de(r, "nome"), *dados);
+            mini_->repor(s);
+        }
 }
 
 }  // namespace substitutos

@@ -5,7 +5,10 @@
 // on 127.0.0.1. See main.cpp for the program around it.
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "suporte/backend_falso.h"
@@ -57,9 +60,19 @@ public:
     // One command line; the text to print (SAIR for "sair").
     std::string comando(const std::string& linha);
 
-    // The backend's rows and stored objects, to and from the folder.
+    // The backend's rows and stored objects and the Mini's studies, to and
+    // from the folder.
     void salvar() const;
     void carregar();
+
+    // What the Mini's server does when a participant finishes a study:
+    // a result file sealed for the study's public key. The study by slug or
+    // id; the text to print.
+    std::string selar_resultado(const std::string& estudo, const std::string& participante);
+
+    // Told what the services would have sent by e-mail (the password
+    // recovery code); by default nothing is told.
+    std::function<void(const std::string&)> avisar;
 
     vt_teste::BackendFalso& backend() { return *backend_; }
     vt_teste::MiniFalso& mini() { return *mini_; }
@@ -69,6 +82,8 @@ public:
 
 private:
     void preparar();
+    void preparar_historico();
+    void preparar_recuperacao();
     std::string falhar(const std::string& alvo, const std::string& tipo, int status);
 
     Opcoes o_;
@@ -79,10 +94,18 @@ private:
     std::shared_ptr<vt_teste::InstituicaoFalsa> k1_;
     std::shared_ptr<vt_teste::PlanoFalso> plano_;
     std::string chave_privada_;  // 32 raw bytes of the Ed25519 signing key, kept in the folder
+    std::mutex mutex_codigo_;
+    std::string codigo_;         // the last recovery code sent, and for which target
+    std::string alvo_codigo_;
 };
 
 // SHA-256 of a text, lower-case hex (the form of the program's password hashes).
 std::string sha256_hex(const std::string& texto);
 std::string base64(const std::string& bytes);
+// The bytes of a base64 text; nullopt when it is not base64.
+std::optional<std::string> de_base64(const std::string& texto);
+// X25519 sealing as the Mini's server does it (magic "VTRM", type 0x02,
+// ephemeral public key, nonce, AES-256-GCM under HKDF-SHA256).
+std::string selar_para(const std::string& dados, const std::string& pub);
 
 }  // namespace substitutos
