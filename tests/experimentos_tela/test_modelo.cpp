@@ -214,6 +214,39 @@ TEST_F(Modelo, TituloResumoEAvisos)
     EXPECT_NE(card.datas.find("  \u00B7  Pub: "), std::string::npos);
 }
 
+// "Pub:" is when the experiment was published, not when the published
+// version was last edited; whether the local record is newer than what was
+// published is still read from the published version.
+TEST_F(Modelo, DataDePublicacaoNoCartao)
+{
+    ex::ContextoCard ctx;
+    ctx.perfil = "professor";
+    ctx.status_pub_carregado = true;
+    std::map<std::string, J> status;
+    ctx.status_pub = &status;
+    const ex::AcoesCard acoes;
+    const std::string versao = "2025-03-02T08:00:00Z", publicado = "2025-03-05T15:30:00+00:00";
+    const struct {
+        J entrada;
+        std::string modificado_em, pub;
+        bool atualizar;
+    } casos[] = {
+        {{{"publicado_em", versao}, {"status_em", publicado}}, versao, ex::_fmt_data_curta(publicado), false},
+        {{{"publicado_em", versao}, {"status_em", publicado}}, "2025-03-03T00:00:00Z", ex::_fmt_data_curta(publicado), true},
+        // A row written before the publication time was kept: the version's time.
+        {{{"publicado_em", versao}}, versao, ex::_fmt_data_curta(versao), false},
+        {{{"publicado_em", versao}, {"status_em", "nao data"}}, versao, ex::_fmt_data_curta(versao), false},
+    };
+    for (const auto& c : casos) {
+        status["a"] = c.entrada;
+        status["a"]["status"] = "verde";
+        const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", c.modificado_em}}, 1, ctx, acoes);
+        EXPECT_EQ(card.datas, "Mod: " + ex::_fmt_data_curta(c.modificado_em) + "  \u00B7  Pub: " + c.pub) << c.entrada.dump();
+        EXPECT_EQ(card.botoes[2].texto == t("experimentos.atualizar_lab"), c.atualizar) << c.entrada.dump();
+    }
+    EXPECT_NE(ex::_fmt_data_curta(publicado), ex::_fmt_data_curta(versao));
+}
+
 TEST_F(Modelo, BotoesPorPerfilTravaEModo)
 {
     ex::ContextoCard ctx;

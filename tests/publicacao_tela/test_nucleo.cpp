@@ -17,6 +17,7 @@
 #include "telas/i18n.h"
 
 namespace pc = veltramond::telas::publicacao;
+namespace ex = veltramond::telas::experimentos;
 namespace cfg = veltramond::instituicao::supabase_config;
 namespace rc = veltramond::instituicao::responsavel_cache;
 using veltramond::telas::i18n::t;
@@ -136,6 +137,10 @@ TEST_F(Nucleo, LinhasDosDetalhesDaPublicacao)
     const auto com_data = pc::linhas_detalhes({{"publicado_em", "2026-03-01T12:00:00Z"}});
     ASSERT_EQ(com_data.size(), 2u);
     EXPECT_EQ(com_data[0].substr(0, 5), pub);
+    // The publication's own time, when the row has it, over the version's.
+    const auto publicado = pc::linhas_detalhes({{"publicado_em", "2026-03-01T12:00:00Z"}, {"status_em", "2026-03-09T18:45:00Z"}});
+    ASSERT_EQ(publicado.size(), 2u);
+    EXPECT_EQ(publicado[0], t("experimentos.pub_em", {{"data", ex::_fmt_data_curta("2026-03-09T18:45:00Z")}}));
 }
 
 TEST_F(Nucleo, CampiOcultosEBotaoDePendencias)
@@ -156,7 +161,6 @@ TEST_F(Nucleo, CampiOcultosEBotaoDePendencias)
 
 TEST_F(Nucleo, NomeNoMiniECorpoDoEnvio)
 {
-    namespace ex = veltramond::telas::experimentos;
     const std::vector<std::pair<J, std::string>> casos = {
         {{{"nome", "Teste A"}, {"nome_exibido", " Vers\u00e3o 2 "}}, "Teste_A_\u2014_Vers\u00e3o_2"},
         {{{"nome", "Teste A"}, {"nome_exibido", ""}}, "Teste_A"},

@@ -56,7 +56,7 @@ TEST_F(StatusEntrega, RotulosVersaoEEscopo)
     ativa("m3", "LAB-10", "B", "Sul");
     ativa("m4", "LAB-2", "A", " Norte ");
     publicado("e", {{"autorizacao", "pendente"}, {"oculto_campi", nullptr}});
-    publicado("c", {{"scope", "campus"}, {"campus_id", "A"}});
+    publicado("c", {{"scope", "campus"}, {"campus_id", "A"}, {"status_em", "2026-03-04T09:00:00+00:00"}});
     ack("e", "m1b", "2026-03-01T12:00:00Z");  // same instant, other spelling
     ack("e", "m3", "2026-02-01T12:00:00+00:00");  // previous version only
     const Json r = pub::status_publicados("G1", "aula");
@@ -68,6 +68,8 @@ TEST_F(StatusEntrega, RotulosVersaoEEscopo)
     EXPECT_EQ(e["autorizacao"], "pendente");
     EXPECT_EQ(e["oculto_campi"], Json::array());
     EXPECT_EQ(e["publicado_em"], V);
+    EXPECT_EQ(e["status_em"], "");
+    EXPECT_EQ(r["c"]["status_em"], "2026-03-04T09:00:00+00:00");
     // Campus scope: machines of campus A and those without a campus.
     EXPECT_EQ(r["c"]["faltando"], Json::array({"LAB-01", "LAB-01 (Norte)", "LAB-2 (Norte)"}));
     EXPECT_TRUE(r["c"]["autorizacao"].is_null());

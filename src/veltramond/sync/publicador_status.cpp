@@ -102,6 +102,8 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
         reg["srv_status"] = texto(l, "status");
         reg["faltando"] = faltando;
         reg["publicado_em"] = versao;
+        // When it was published, for the screens: every publication writes it.
+        reg["status_em"] = texto(l, "status_em");
         reg["autorizacao"] = l.contains("autorizacao") ? l["autorizacao"] : Json();
         reg["scope"] = scope;
         const Json oc = l.contains("oculto_campi") ? l["oculto_campi"] : Json();

@@ -165,9 +165,7 @@ std::string _texto_btn_pendencias(long long n, bool problema_zk)
 std::vector<std::string> linhas_detalhes(const json& status)
 {
     std::vector<std::string> linhas;
-    const std::string data = experimentos::_fmt_data_curta(status.is_object() && status.contains("publicado_em")
-                                                                ? status["publicado_em"]
-                                                                : json(""));
+    const std::string data = experimentos::_fmt_data_publicacao(status);
     if (!data.empty()) linhas.push_back(t("experimentos.pub_em", {{"data", data}}));
     std::vector<std::string> falt;
     if (status.is_object() && status.contains("faltando") && status["faltando"].is_array())

@@ -277,7 +277,8 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
         for (const auto& [id, reg] : novo) {
             const auto it = antigo.find(id);
             if (it == antigo.end() || texto_de(it->second, "srv_status") != texto_de(reg, "srv_status") ||
-                texto_de(it->second, "publicado_em") != texto_de(reg, "publicado_em")) {
+                texto_de(it->second, "publicado_em") != texto_de(reg, "publicado_em") ||
+                texto_de(it->second, "status_em") != texto_de(reg, "status_em")) {
                 igual = false;
                 break;
             }

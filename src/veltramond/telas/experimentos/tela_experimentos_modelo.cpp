@@ -248,6 +248,18 @@ std::string _fmt_data_curta(const json& iso)
     return local.toString(QStringLiteral("dd/MM HH:mm")).toStdString();
 }
 
+std::string _fmt_data_publicacao(const json& status)
+{
+    if (!status.is_object()) return "";
+    for (const char* chave : {"status_em", "publicado_em"}) {
+        const auto it = status.find(chave);
+        if (it == status.end()) continue;
+        const std::string d = _fmt_data_curta(*it);
+        if (!d.empty()) return d;
+    }
+    return "";
+}
+
 std::string _fmt_criado_em(const json& valor)
 {
     const std::string texto = valor.is_null() ? std::string() : aparar(texto_de(valor));
@@ -390,7 +402,7 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
     }
 
     const std::string d_mod = _fmt_data_curta(mod_em);
-    const std::string d_pub = publicado ? _fmt_data_curta(pub_em) : "";
+    const std::string d_pub = publicado ? _fmt_data_publicacao(*st) : "";
     if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
     if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
 

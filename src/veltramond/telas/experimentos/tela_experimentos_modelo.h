@@ -37,6 +37,11 @@ using Instante = std::chrono::sys_time<std::chrono::milliseconds>;
 std::optional<Instante> _parse_utc(const json& iso);
 // "%d/%m %H:%M" in local time, or "".
 std::string _fmt_data_curta(const json& iso);
+// When a published experiment was last published, as _fmt_data_curta gives
+// it: the index row's last publication write (`status_em`), else the
+// published version's own time (`publicado_em`, which is the record's
+// modification time and stays the one to compare versions with).
+std::string _fmt_data_publicacao(const json& status);
 // A record's creation time for its card: "%d/%m/%Y %H:%M" in local time,
 // whether stored in that form or as an ISO-8601 stamp; "—" when missing.
 std::string _fmt_criado_em(const json& valor);
