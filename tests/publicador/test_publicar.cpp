@@ -9,9 +9,11 @@
 #include <zip.h>
 
 #include "publicador/ambiente_publicador.h"
+#include "instituicao/supabase_config.h"
 #include "suporte/pasta_temporaria.h"
 #include "sync/api.h"
 #include "sync/cripto.h"
+#include "sync/http.h"
 #include "sync/maquina.h"
 #include "sync/publicador.h"
 #include "telas/i18n.h"
@@ -319,6 +321,51 @@ TEST_F(Publicar, FalhasDoCaminhoDireto)
     EXPECT_EQ(msg, t("experimentos.pub_erro_index", {{"erro", texto_recusado()}}));
     EXPECT_TRUE(log_contem("publicar ERRO no index (HTTP 400): "));
     EXPECT_TRUE(back.objeto(pub::_BUCKET, "G1/aula/exp-1234-abcd.vltmd"));  // the object stays
+}
+
+// Each way the backend can fail reaches the person as that kind's text, in
+// each language, inside the publication's own message: never the client's
+// words, a status line or a bare status number.
+TEST_F(Publicar, CadaFalhaChegaAoUsuarioComoOTextoDoSeuTipo)
+{
+    namespace http = veltramond::sync::http;
+    namespace i18n = veltramond::telas::i18n;
+    std::string fechado;
+    {
+        vt_teste::BackendFalso sumiu;
+        fechado = sumiu.url();
+    }
+    const struct {
+        http::Falha tipo;
+        Falha falha;
+        int status;
+    } casos[] = {
+        {http::Falha::sem_conexao, Falha::nenhuma, 0},  // nothing listens on the backend's port
+        {http::Falha::tempo_esgotado, Falha::sem_resposta, 0},
+        {http::Falha::recusado, Falha::erro_http, 403},
+        {http::Falha::nao_encontrado, Falha::erro_http, 404},
+        {http::Falha::erro_servidor, Falha::erro_http, 503},
+    };
+    http::_limitar_timeout_para_testes(300);
+    const std::string idioma = i18n::idioma_atual();
+    for (const char* lang : {"pt", "en", "es"}) {
+        i18n::carregar(lang);
+        for (const auto& c : casos) {
+            back.restaurar();
+            if (c.tipo == http::Falha::sem_conexao) veltramond::instituicao::supabase_config::_definir_para_testes(fechado, "chave-pub");
+            else back.falhar("/storage/v1/object/", c.falha, c.status);
+            const auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
+            veltramond::instituicao::supabase_config::_definir_para_testes(back.url(), "chave-pub");
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", http::mensagem_falha(c.tipo)}}))
+                << lang << " " << http::nome_falha(c.tipo);
+            for (const char* bruto : {"Couldn't", "Timeout", "timed out", "HTTP", "curl", "403", "404", "503", "Failure", "Connection refused"})
+                EXPECT_EQ(msg.find(bruto), std::string::npos) << lang << ": " << msg;
+        }
+    }
+    i18n::carregar(idioma);
+    http::_limitar_timeout_para_testes(0);
+    EXPECT_TRUE(back.linhas(pub::_IDX_TABLE).empty());
 }
 
 TEST_F(Publicar, CaminhoDaApi)
