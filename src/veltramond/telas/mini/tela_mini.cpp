@@ -239,8 +239,11 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
         // has none and what would fill it.
         auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, "gray55", true);
         inst->setObjectName(QStringLiteral("inst_nao_configurada"));
-        inst->setContentsMargins(8, 40, 8, 40);
-        _scroll_inst->conteudo()->layout()->addWidget(inst);
+        inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
+        if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
+            lay->addWidget(inst);
+            lay->addStretch(1);  // at the top, as the own-campus tab's text
+        }
         return;
     }
     _carregar();
