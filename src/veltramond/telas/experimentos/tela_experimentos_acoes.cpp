@@ -40,15 +40,19 @@ fs::path caminho_de(const QString& s)
     return fs::path(std::u8string(b.begin(), b.end()));
 }
 
+// The choosers belong to the window the click came from (transient for it),
+// so they open above it and it does not cover them when it is raised.
+QWidget* dono() { return QApplication::activeWindow(); }
+
 QString padrao_salvar(const QString& titulo, const QString& sugestao)
 {
-    return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return QFileDialog::getSaveFileName(dono(), titulo, sugestao, QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
 }
 QString padrao_abrir(const QString& titulo)
 {
-    return QFileDialog::getOpenFileName(nullptr, titulo, QString(), QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return QFileDialog::getOpenFileName(dono(), titulo, QString(), QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
 }
-QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(nullptr, titulo); }
+QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(dono(), titulo); }
 
 // Whether a point of the display lies on a visible widget.
 bool sob(QWidget* w, const QPoint& global)
