@@ -237,7 +237,8 @@ void TelaExperimentos::_exportar_todos()
     // Never over a file already there, nor over one this run wrote.
     const auto r = ex::exportar_todos(itens, caminho_de(pasta),
                                       [](const json& e, const fs::path& p) { ger::exportar(e, p); });
-    QString msg = tq("experimentos.exportar_todos_ok", {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
+    QString msg = tq(r.gravados == 1 ? "experimentos.exportar_todos_ok_singular" : "experimentos.exportar_todos_ok",
+                      {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
     if (r.falhas > 0) msg += QStringLiteral("\n") + tq(r.falhas == 1 ? "experimentos.exportar_todos_falhas_singular" : "experimentos.exportar_todos_falhas", {{"n", std::to_string(r.falhas)}});
     _dlg_aviso(msg);
 }
