@@ -369,9 +369,12 @@ void VeltramondApp::_recuperar_foco()
 {
     try {
         raise();
+        if (_modo_atual == "tela_cheia") definir_no_topo(true);
+        // A question opened meanwhile (the close confirmation asked while the
+        // splash was up) stays above the window and keeps the keyboard.
+        if (telas::utils::dialogos_acima(this) != nullptr) return;
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
     } catch (...) {
     }
 }

@@ -250,17 +250,16 @@ void VeltramondApp::postar(std::function<void()> funcao)
 bool VeltramondApp::event(QEvent* ev)
 {
     const bool r = QWidget::event(ev);
+    // Brought to the front (a file chooser or another program closing gives
+    // it the focus back), the window puts its own open dialogs above it again.
     if (ev->type() == QEvent::WindowActivate) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal != this && modal->isVisible() && modal->parentWidget() &&
-            modal->parentWidget()->window() == this) {
-            QPointer<QWidget> ref(modal);
+        if (modal != nullptr && modal != this && modal->isVisible()) {
+            QPointer<VeltramondApp> eu(this);
             QMetaObject::invokeMethod(
                 this,
-                [ref] {
-                    if (!ref || !ref->isVisible()) return;
-                    ref->raise();
-                    ref->activateWindow();
+                [eu] {
+                    if (eu) telas::utils::dialogos_acima(eu);
                 },
                 Qt::QueuedConnection);
         }

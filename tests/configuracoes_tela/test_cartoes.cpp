@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -522,22 +523,53 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
         ojson vinculo;
         bool sem_instituicao;
     };
-    for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
-        cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
-        app->sessao["vinculo"] = c.vinculo;
-        QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
-        ASSERT_TRUE(w);
-        auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
-        ASSERT_TRUE(estado);
-        EXPECT_EQ(estado->text() == te::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao)
-            << c.vinculo.dump();
-        if (!c.sem_instituicao) {
-            EXPECT_TRUE(estado->text() == te::i18n::tq("sync_sessao.estado_ativo") ||
-                        estado->text() == te::i18n::tq("sync_sessao.estado_inativo"));
-        }
-        delete w.data();
-    }
+    for (const char* lingua : {"pt", "en", "es"})
+        for (const auto& [sw, sh] : {std::pair{1366, 768}, std::pair{1920, 1080}})
+            for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
+                SCOPED_TRACE(std::string(lingua) + " " + std::to_string(sw) + " " + c.vinculo.dump());
+                te::i18n::carregar(lingua);
+                app->_sw = sw;
+                app->_sh = sh;
+                cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
+                app->sessao["vinculo"] = c.vinculo;
+                QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
+                ASSERT_TRUE(w);
+                QApplication::processEvents();
+                auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
+                auto* texto = w->findChild<QPlainTextEdit*>(QStringLiteral("texto_aviso"));
+                ASSERT_TRUE(estado && texto);
+                EXPECT_EQ(estado->text() == te::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
+                // The body says who decides only where somebody does.
+                EXPECT_EQ(texto->toPlainText(),
+                          te::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
+                if (!c.sem_instituicao) {
+                    EXPECT_TRUE(estado->text() == te::i18n::tq("sync_sessao.estado_ativo") ||
+                                estado->text() == te::i18n::tq("sync_sessao.estado_inativo"));
+                }
+                // The whole state line shows, inside the window.
+                const QRect preciso = estado->fontMetrics().boundingRect(QRect(0, 0, estado->width(), 100000),
+                                                                         Qt::TextWordWrap | Qt::AlignHCenter, estado->text());
+                EXPECT_LE(preciso.width(), estado->width());
+                EXPECT_GE(estado->height(), preciso.height());
+                EXPECT_LE(estado->geometry().right(), w->width());
+                delete w.data();
+            }
+    te::i18n::carregar("pt");
     app->sessao.erase("vinculo");
+}
+
+// On a machine without an institution the session-data card asks no server
+// and names nobody who would decide: it says the data stays on the machine.
+TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
+{
+    rpc("obter_sync_sessao", true);
+    auto* t = abrir();
+    auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
+    ASSERT_TRUE(nota);
+    EXPECT_EQ(nota->text(), te::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
+    EXPECT_FALSE(t->_sw_up->isEnabled());
+    // Nor the institution's part: no audit line, so no read of the decision.
+    EXPECT_EQ(t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional")), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -511,6 +512,33 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
 }  // namespace
 
 namespace {
+
+// The header's brand mark stays a grid of nine separate squares at both
+// screen sizes: at 1366x768 the sizes leave no padding (cell 7, gap 1) and
+// the squares ran together into one block.
+TEST_F(TelaTec, MarcaDoCabecalhoEhUmaGradeDeQuadradosSeparados)
+{
+    for (const auto& [w, h] : {std::pair{1366, 768}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(w);
+        app->_sw = w;
+        app->_sh = h;
+        auto* t = abrir();
+        t->setGeometry(0, 0, w, h);
+        t->show();
+        QApplication::processEvents();
+        const int lado = te::medidas_tecnico(w, h).cell;
+        std::vector<QRect> quadrados;
+        for (const QFrame* f : t->findChildren<QFrame*>())
+            if (f->size() == QSize(lado, lado) && f->parentWidget() && qobject_cast<QGridLayout*>(f->parentWidget()->layout()))
+                quadrados.push_back(QRect(f->mapTo(t, QPoint(0, 0)), f->size()));
+        ASSERT_EQ(quadrados.size(), 9u);
+        for (std::size_t i = 0; i < quadrados.size(); ++i)
+            for (std::size_t j = i + 1; j < quadrados.size(); ++j)
+                EXPECT_FALSE(quadrados[i].adjusted(-1, -1, 1, 1).intersects(quadrados[j]))
+                    << "squares " << i << " and " << j << " touch";
+        delete t;
+    }
+}
 
 // Captures for looking at the screen (run with --gtest_also_run_disabled_tests;
 // the PNGs land in VT_CAPTURAS, a folder).

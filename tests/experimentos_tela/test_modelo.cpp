@@ -200,7 +200,7 @@ TEST_F(Modelo, TituloResumoEAvisos)
         status["a"] = {{"status", "amarelo"}, {"faltando", falt}, {"publicado_em", "2025-03-02T00:00:00Z"}};
         card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", "2025-03-01T00:00:00Z"}}, 1, ctx, acoes);
         ASSERT_TRUE(card.aviso.has_value());
-        EXPECT_EQ(*card.aviso, t("experimentos.aviso_faltando_receber", {{"n", std::to_string(n)}, {"lista", lista}}));
+        EXPECT_EQ(*card.aviso, t("experimentos.aviso_faltando_receber", {{"n", std::to_string(n)}, {"lista", lista}}));  // 3 or more
         EXPECT_EQ(card.botoes[2].texto, t("experimentos.aguardando_maquinas", {{"n", std::to_string(n)}}));
     }
     status["a"] = {{"status", "amarelo"}, {"publicado_em", "2025-03-02T00:00:00Z"}};
@@ -245,6 +245,50 @@ TEST_F(Modelo, DataDePublicacaoNoCartao)
         EXPECT_EQ(card.botoes[2].texto == t("experimentos.atualizar_lab"), c.atualizar) << c.entrada.dump();
     }
     EXPECT_NE(ex::_fmt_data_curta(publicado), ex::_fmt_data_curta(versao));
+}
+
+// Counts of one read in the singular, in every language: the card's
+// reinforcer count (exact and "or more") and the missing-machine warning.
+TEST_F(Modelo, UmNoSingularEmCadaLingua)
+{
+    struct Caso {
+        const char* lingua;
+        const char* um;
+        const char* um_ou_mais;
+        const char* dois;
+        const char* uma_maquina;
+    };
+    const Caso casos[] = {
+        {"pt", "1 reforço", "1 reforço ou mais", "2 reforços", "⚠ 1 máquina ainda"},
+        {"en", "1 reinforcer", "1 reinforcer or more", "2 reinforcers", "⚠ 1 machine still"},
+        {"es", "1 refuerzo", "1 refuerzo o más", "2 refuerzos", "⚠ 1 máquina aún"},
+    };
+    ex::ContextoCard ctx;
+    ctx.perfil = "professor";
+    const ex::AcoesCard acoes;
+    std::map<std::string, J> status;
+    const auto fim_em = [](const std::string& texto, const std::string& fim) {
+        return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lingua);
+        veltramond::telas::i18n::carregar(c.lingua);
+        ctx.status_pub = nullptr;
+        auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 1}}, 1, ctx, acoes);
+        EXPECT_TRUE(fim_em(card.resumo, c.um)) << card.resumo;
+        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", true}, {"reforcos_total", 1}}, 1, ctx, acoes);
+        EXPECT_TRUE(fim_em(card.resumo, c.um_ou_mais)) << card.resumo;
+        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 2}}, 1, ctx, acoes);
+        EXPECT_TRUE(fim_em(card.resumo, c.dois)) << card.resumo;
+
+        status["a"] = {{"status", "amarelo"}, {"faltando", J::array({"m0"})}, {"publicado_em", "2025-03-02T00:00:00Z"}};
+        ctx.status_pub = &status;
+        ctx.status_pub_carregado = true;
+        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", "2025-03-01T00:00:00Z"}}, 1, ctx, acoes);
+        ASSERT_TRUE(card.aviso.has_value());
+        EXPECT_EQ(card.aviso->rfind(c.uma_maquina, 0), 0u) << *card.aviso;
+    }
+    veltramond::telas::i18n::carregar("pt");
 }
 
 TEST_F(Modelo, BotoesPorPerfilTravaEModo)

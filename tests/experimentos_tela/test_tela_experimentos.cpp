@@ -27,6 +27,7 @@
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
 #include "dados/gerenciador.h"
+#include "telas/dialogos/nucleo_dialogos.h"
 #include "telas/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "veltramond_app.h"
@@ -602,6 +603,33 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
             delete d;
         }
     te::i18n::carregar("pt");
+}
+
+// A failed manual download leaves a whole button that goes back to the list
+// of manuals, at both sizes: the dialog never ends on a text and a bar alone.
+TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
+{
+    te::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(w);
+        delete tela_.data();
+        auto* tela = abrir(w, h);
+        tela->_abrir_manual();
+        QPointer<QDialog> d = app->findChild<QDialog*>(QStringLiteral("dlg_manual"));
+        ASSERT_TRUE(d);
+        auto* aluno = d->findChild<QPushButton*>(QStringLiteral("Manual_Aluno_Veltramond.pdf"));
+        ASSERT_NE(aluno, nullptr);
+        aluno->click();
+        auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
+        ASSERT_NE(voltar, nullptr);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, 10)) << "no button after the failure";
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), te::i18n::tq("experimentos.erro_download"));
+        EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
+        voltar->click();
+        EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
+        delete d.data();
+    }
+    te::dialogos::_definir_base_manuais_para_testes("");
 }
 
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)

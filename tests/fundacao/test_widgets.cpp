@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -357,6 +358,28 @@ TEST(CanvasLista, BotaoVenceZonaEHoverNoRetanguloENoTexto)
     l._ao_sair();
     EXPECT_EQ(l.botao->brush().color(), normal);
     EXPECT_EQ(l._vista()->viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A second click soon after the first reaches a widget as a double click in
+// place of its press (press, release, double click, release). Buttons that
+// ask "click again to confirm" took only the first one.
+TEST(CanvasLista, CliqueLogoAposOutroTambemAciona)
+{
+    ListaTeste l(nullptr, true);
+    l.resize(400, 300);
+    l.show();
+    QApplication::processEvents();
+    l.carregar(2);
+    const QPointF p(l.largura_desenhada() - 45, 18);
+    QWidget* alvo = l._vista()->viewport();
+    const QPointF global = alvo->mapToGlobal(p);
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons apertados = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent ev(tipo, p, p, global, Qt::LeftButton, apertados, Qt::NoModifier);
+        QApplication::sendEvent(alvo, &ev);
+    }
+    EXPECT_EQ(l.cliques, (std::vector<std::string>{"botao0", "botao0"}));
 }
 
 TEST(CanvasLista, RodaPassosETamanhos)

@@ -102,7 +102,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     EXPECT_FALSE(tela->erro_visivel());
     ASSERT_TRUE(tela->regras_visiveis());
     EXPECT_EQ(tela->container->layout()->indexOf(tela->_lbl_regras) + 1,
-              tela->container->layout()->indexOf(tela->_frame_btns));
+              tela->container->layout()->indexOf(tela->_apos_regras));
 
     tela->_continuar();
     digitar(QStringLiteral("Ana"));
@@ -145,6 +145,68 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         }
         delete tela.data();
     }
+}
+
+// The card as a person meets it again after a session: with the name they
+// used filled in and listed among the recent names. It keeps its size and
+// Back its place, in every language and at both screen sizes, and the field's
+// label, the rules line, the recent-names heading and an error start at the
+// field's left edge.
+TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
+    QFont fonte = QApplication::font();
+    fonte.setFamily(QStringLiteral("Inter"));  // the program's own family
+    QApplication::setFont(fonte);
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(std::string(idioma) + " " + std::to_string(tam.width()));
+            i18n::carregar(idioma);
+            std::error_code ec;
+            std::filesystem::remove(nomes::_nomes_locais_path(), ec);
+            app = std::make_shared<AppFalso>();
+            app->sw_ = tam.width();
+            app->sh_ = tam.height();
+            app->janela_.resize(tam);
+            app->janela_.show();
+            const auto onde = [&](const QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
+            QRect cartao, voltar;
+            const std::vector<std::string> visitas = {"", "Lua Nova", "Sol", "Mar Azul Profundo"};
+            for (std::size_t v = 0; v < visitas.size(); ++v) {
+                SCOPED_TRACE("visit " + std::to_string(v + 1));
+                if (!visitas[v].empty()) {
+                    nomes::_registrar_nome_local(visitas[v], "aula");
+                    app->sessao_["nome_ficticio"] = visitas[v];
+                }
+                criar();
+                tela->resize(tam);
+                tela->show();
+                QApplication::processEvents();
+                if (v == 0) {
+                    cartao = onde(tela->_card);
+                    voltar = onde(tela->btn_voltar);
+                } else {
+                    EXPECT_EQ(onde(tela->_card), cartao) << "the card changed";
+                    EXPECT_EQ(onde(tela->btn_voltar), voltar) << "Back moved";
+                }
+                const int campo = onde(tela->_entry_frame).left();
+                const QWidget* rotulo_nome = tela->btn_ajuda->parentWidget()->layout()->itemAt(0)->widget();
+                const auto inicio_do_texto = [&](const QLabel* l) { return onde(l).left() + l->contentsMargins().left(); };
+                EXPECT_EQ(onde(rotulo_nome).left(), campo) << "the field's label is out of line";
+                EXPECT_EQ(inicio_do_texto(tela->_lbl_regras), campo) << "the rules line is out of line";
+                for (const QLabel* l : tela->findChildren<QLabel*>()) {
+                    if (l->text() == i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
+                        EXPECT_EQ(inicio_do_texto(l), campo) << "the recent-names heading is out of line";
+                    }
+                }
+                tela->entry_nome->setText(QString(61, QChar(u'#')));
+                tela->_continuar();
+                QApplication::processEvents();
+                EXPECT_EQ(inicio_do_texto(tela->lbl_erro), campo) << "the error is out of line";
+                EXPECT_EQ(onde(tela->_card).width(), cartao.width()) << "a long error widened the card";
+                EXPECT_EQ(onde(rotulo_nome).left(), campo);
+                delete tela.data();
+            }
+        }
+    i18n::carregar("pt");
 }
 
 TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {

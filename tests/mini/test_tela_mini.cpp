@@ -420,13 +420,41 @@ TEST_F(TelaMiniTeste, FalhaDaVisaoGeralMostraAMensagemAmigavel)
     EXPECT_EQ(achar<QLabel>("erro_carga")->text(), te::i18n::tq("mini.erro_502_503_504"));
 }
 
+// Without a Mini address every part of the screen says why it is empty, in
+// each language: the own-campus tab, the institution tab (what would fill
+// it) and the Status button, which has no page to open.
 TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
 {
     veltramond::mini::_definir_mini_url_para_testes("http://mini.exemplo.org");  // plain HTTP elsewhere: refused
-    tela_ = new te::TelaMini(app);
-    tela_->show();
-    EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
-    EXPECT_FALSE(tela_->_btn_nova_pesq->isEnabled());
+    for (const char* lingua : {"pt", "en", "es"}) {
+        SCOPED_TRACE(lingua);
+        te::i18n::carregar(lingua);
+        dialogos_.clear();
+        delete tela_.data();
+        tela_ = new te::TelaMini(app);
+        tela_->resize(app->_sw, app->_sh);
+        tela_->show();
+        EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
+        EXPECT_FALSE(tela_->_btn_nova_pesq->isEnabled());
+        EXPECT_EQ(tela_->_lbl_status->text().toStdString(), t("mini.status_nao_configurado"));
+
+        ASSERT_TRUE(tela_->_tab_inst_existe);
+        tela_->_inner_tabs->setCurrentWidget(tela_->_tab_inst);
+        QApplication::processEvents();
+        const QLabel* inst = rotulo_com(t("mini.aba_instituicao_nao_configurada"), tela_->_tab_inst);
+        ASSERT_NE(inst, nullptr) << "the institution tab is blank";
+        EXPECT_TRUE(inst->isVisible());
+        EXPECT_NE(inst->text().toStdString(), "mini.aba_instituicao_nao_configurada") << "no translation";
+
+        QPushButton* status = nullptr;
+        for (QPushButton* b : tela_->findChildren<QPushButton*>())
+            if (b->text() == te::i18n::tq("mini.status_link")) status = b;
+        ASSERT_NE(status, nullptr);
+        status->click();
+        EXPECT_EQ(dialogos_, std::vector<std::string>{t("mini.status_sem_endereco")}) << "Status did nothing";
+        EXPECT_TRUE(urls_.empty());
+    }
+    te::i18n::carregar("pt");
     EXPECT_EQ(falso_.pedidos().size(), 0u);
 }
 

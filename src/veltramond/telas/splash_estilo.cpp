@@ -80,6 +80,10 @@ QFrame* quadro(QWidget* pai, const std::string& cor, int raio, int borda, const 
 
 QWidget* grade_marca(QWidget* pai, int lado, int raio, int pad, const std::string& cor, const std::string& cor_centro)
 {
+    // The sizes of a low screen can leave no padding at all (a 7 px square,
+    // gap 1): the squares then meet and the mark reads as one block. One
+    // pixel on every side is the least that keeps it a grid.
+    pad = std::max(1, pad);
     auto* w = new QWidget(pai);
     w->setAttribute(Qt::WA_TranslucentBackground);
     auto* g = new QGridLayout(w);

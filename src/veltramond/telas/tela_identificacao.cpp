@@ -145,6 +145,14 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     container = new QWidget(_card);
     container->setStyleSheet(QStringLiteral("background:transparent;"));
     lc->addWidget(container);
+    // One column for the whole card, as wide as its widest row (the entry's
+    // frame or the two buttons). Everything anchored left starts at the
+    // entry frame's left edge, and nothing shown later (a long error, the
+    // recent names) can widen the card and shift the rows against each other.
+    const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
+    const int coluna = std::max(largura_entry, 2 * btn_width + 16);
+    const int recuo = (coluna - largura_entry) / 2;
+    container->setFixedWidth(coluna);
     auto* lay = lay_container_ = new QVBoxLayout(container);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -189,7 +197,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);
-    lay_bloco_->setContentsMargins(0, 0, 0, 0);
+    lay_bloco_->setContentsMargins(recuo, 0, recuo, 0);
     lay_bloco_->setSpacing(0);
     auto* row_label = new QWidget(bloco_label);
     auto* lr = new QHBoxLayout(row_label);
@@ -238,18 +246,33 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     // putting it back restores exactly its place.
     _lbl_regras = rotulo(container, i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
     _lbl_regras->setWordWrap(true);
-    _lbl_regras->setContentsMargins(0, 4, 0, 0);
+    _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
 
+    // The recent names sit in a block of constant height (the heading and
+    // three rows), empty on a machine without names: the card keeps its size
+    // and Back its place from the first visit on, however many names the
+    // list has gathered when the person comes back.
     const std::vector<std::string> recentes = nomes::_listar_nomes_locais(_ambiente);
-    QWidget* cabecalho = nullptr;
+    auto* bloco_recentes = new QWidget(container);
+    bloco_recentes->setObjectName(QStringLiteral("bloco_recentes"));
+    auto* lay_recentes = new QVBoxLayout(bloco_recentes);
+    lay_recentes->setContentsMargins(0, 0, 0, 0);
+    lay_recentes->setSpacing(0);
+    {
+        auto* cabecalho = rotulo(bloco_recentes, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
+        cabecalho->setWordWrap(true);
+        cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
+        const int altura_max = 3 * (row_h + 4) + 6;
+        bloco_recentes->setFixedHeight(cabecalho->heightForWidth(coluna) + altura_max);
+        lay_recentes->addWidget(cabecalho);
+        if (recentes.empty()) cabecalho->hide();
+    }
+    lay->addWidget(bloco_recentes);
     if (!recentes.empty()) {
-        cabecalho = rotulo(container, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
-        cabecalho->setContentsMargins(0, std::max(10, sh / 80), 0, 4);
-        lay->addWidget(cabecalho);
         const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
         const int altura = vis * (row_h + 4) + 6;
-        auto* rolagem = new utils::CTkScrollRapido(container, QStringLiteral("gray20"));
+        auto* rolagem = new utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
         rolagem->setObjectName(QStringLiteral("lista_nomes"));
         rolagem->setFixedSize(entry_width, altura);
         rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
@@ -270,12 +293,13 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
         }
         lv->addStretch(1);
         lista = rolagem;
-        lay->addWidget(rolagem, 0, Qt::AlignHCenter);
+        lay_recentes->addWidget(rolagem, 0, Qt::AlignHCenter);
     }
+    lay_recentes->addStretch(1);
 
     lbl_erro = rotulo(container, QString(), font_label, false, "#E53935");
     lbl_erro->setWordWrap(true);
-    lbl_erro->setContentsMargins(0, 8, 0, 0);
+    lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
 
     _frame_btns = new QWidget(container);
@@ -301,7 +325,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     _cor_glow = cor_glow;
     _cor_hover = cor_hover;
-    _apos_regras = cabecalho ? cabecalho : _frame_btns;
+    _apos_regras = bloco_recentes;
 
     entry_nome->setFocus(Qt::OtherFocusReason);
     QPointer<TelaIdentificacao> eu(this);

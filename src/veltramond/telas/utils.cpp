@@ -1,5 +1,6 @@
 #include "telas/utils.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -410,6 +411,50 @@ void no_topo(QWidget* janela, bool ligado)
     // new state without being re-created.
     janela->overrideWindowFlags(f);
     if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
+    // Back on top, the window must not cover the dialogs it has open.
+    if (ligado) dialogos_acima(janela);
+}
+
+namespace {
+
+// Raises what `janela` owns above it, owners before their own dialogs and
+// modal windows after the others; the modal ones go to `modais` in order.
+void elevar_dependentes(QWidget* janela, std::vector<QWidget*>& modais)
+{
+    std::vector<QWidget*> filhos, modais_aqui;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == janela || !w->isVisible() || !w->isWindow()) continue;
+        const Qt::WindowType tipo = w->windowType();
+        if (tipo == Qt::Popup || tipo == Qt::ToolTip || tipo == Qt::SplashScreen) continue;
+        QWidget* dono = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (dono != janela) continue;
+        (w->isModal() ? modais_aqui : filhos).push_back(w);
+    }
+    for (auto* lista : {&filhos, &modais_aqui})
+        for (QWidget* w : *lista) {
+            w->raise();
+            if (w->isModal()) modais.push_back(w);
+            elevar_dependentes(w, modais);
+        }
+}
+
+}  // namespace
+
+QWidget* dialogos_acima(QWidget* janela)
+{
+    if (janela == nullptr) return nullptr;
+    std::vector<QWidget*> modais;
+    elevar_dependentes(janela, modais);
+    if (modais.empty()) return nullptr;
+    QWidget* topo = modais.back();
+    if (QWidget* ativo = QApplication::activeModalWidget();
+        ativo != nullptr && std::find(modais.begin(), modais.end(), ativo) != modais.end()) {
+        // The modal window Qt takes input for goes on top and gets the keys.
+        ativo->raise();
+        topo = ativo;
+    }
+    topo->activateWindow();
+    return topo;
 }
 
 namespace {

@@ -82,6 +82,13 @@ private:
 // Going through QWidget::setWindowFlags would re-create the native window,
 // and with it lose the keyboard focus and the input it had.
 void no_topo(QWidget* janela, bool ligado);
+
+// Puts the visible windows that `janela` owns (the dialogs transient for it,
+// and theirs in turn) back above it: each owner first, modal windows last.
+// A window manager keeps a transient above its owner; without one only the
+// program does, so every raise of an owner is followed by this. The keyboard
+// goes to the topmost modal one, if any. Returns that window or nullptr.
+QWidget* dialogos_acima(QWidget* janela);
 // Once per process: Escape pressed in an open drop-down list or menu closes
 // only that popup; the window's own Escape action does not run.
 void popups_levam_escape();

@@ -44,6 +44,14 @@ void _CanvasLista::mousePressEvent(QMouseEvent* e)
     e->accept();
 }
 
+// A second press soon after the first arrives as a double click instead of a
+// press; the view would hand it to the scene and the click would be lost.
+// Every press is a click here, as it is for the buttons around the list.
+void _CanvasLista::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    mousePressEvent(e);
+}
+
 void _CanvasLista::mouseMoveEvent(QMouseEvent* e)
 {
     lista_->_ao_mover(e->position().toPoint());

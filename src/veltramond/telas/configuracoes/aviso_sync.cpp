@@ -35,6 +35,16 @@ void _marcar(const std::string& perfil)
     dados::config_store::atualizar({{_flag(perfil), true}});
 }
 
+bool com_instituicao(const nlohmann::ordered_json& sessao)
+{
+    if (!sessao.is_object() || !sessao.contains("vinculo") || !sessao["vinculo"].is_object()) return false;
+    const auto& v = sessao["vinculo"];
+    for (const char* chave : {"instituicao", "fingerprint", "campus_id"})
+        if (v.contains(chave) && !v[chave].is_null() && !(v[chave].is_string() && v[chave].get<std::string>().empty()))
+            return true;
+    return false;
+}
+
 QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
 {
     if (perfil != "tecnico" && perfil != "professor" && perfil != "pesquisador") return nullptr;
@@ -48,17 +58,12 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
         ativo = false;
     }
     // A machine with no membership belongs to no institution: there is no
-    // institution whose decision could be shown.
-    bool com_instituicao = false;
-    if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
-        const auto& v = app->sessao["vinculo"];
-        for (const char* chave : {"instituicao", "fingerprint", "campus_id"})
-            if (v.contains(chave) && !v[chave].is_null() && !(v[chave].is_string() && v[chave].get<std::string>().empty()))
-                com_instituicao = true;
-    }
-    const char* chave_estado = !com_instituicao ? "sync_sessao.estado_sem_instituicao"
-                               : ativo         ? "sync_sessao.estado_ativo"
-                                               : "sync_sessao.estado_inativo";
+    // institution whose decision could be shown, and nobody there decides.
+    const bool tem_instituicao = com_instituicao(app->sessao);
+    const char* chave_estado = !tem_instituicao ? "sync_sessao.estado_sem_instituicao"
+                               : ativo          ? "sync_sessao.estado_ativo"
+                                                : "sync_sessao.estado_inativo";
+    const char* chave_texto = tem_instituicao ? "sync_sessao.aviso_texto" : "sync_sessao.aviso_texto_sem_instituicao";
     const int sh = app->_sh;
     const int sw = app->_sw;
     const int fl = std::max(14, sh / 60);
@@ -92,10 +97,16 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
                                   cores::cor(ativo ? "OK" : "INATIVO"), true);
     estado->setObjectName(QStringLiteral("estado_aviso"));
-    v->addWidget(estado, 0, Qt::AlignHCenter);
+    // Wrapped at the text's width: the no-institution line is longer than
+    // the window in every language.
+    estado->setWordWrap(true);
+    estado->setAlignment(Qt::AlignHCenter);
+    estado->setFixedWidth(ww - 60);
+    v->addWidget(estado);
     v->addSpacing(std::max(6, sh / 90));
     auto* texto = new QPlainTextEdit(d);
-    texto->setPlainText(tq("sync_sessao.aviso_texto"));
+    texto->setPlainText(tq(chave_texto));
+    texto->setObjectName(QStringLiteral("texto_aviso"));
     texto->setReadOnly(true);
     texto->setFixedSize(ww - 60, std::max(200, sh / 5));
     texto->setFont(estilo::fonte(fl));

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 class QWidget;
 
 namespace veltramond {
@@ -19,5 +21,8 @@ void _marcar(const std::string& perfil);
 // Shows the notice when it is due and returns at once; the notice window
 // (or nullptr when none was due).
 QWidget* mostrar(VeltramondApp* app, const std::string& perfil);
+// Whether the session's membership names an institution (its name, key
+// fingerprint or campus); a machine without one works alone.
+bool com_instituicao(const nlohmann::ordered_json& sessao);
 
 }  // namespace veltramond::telas::configuracoes::aviso_sync

@@ -178,6 +178,24 @@ void TelaTecnico::_montar_card_sessao()
     _sw_up = _switch(frame_up, texto_ligado(ativo));
     _sw_up->setChecked(ativo);
     _empacotar(frame_up, _sw_up, 4);
+    bool plano = false;
+    try {
+        plano = dados::sync_sessao::disponivel();
+    } catch (...) {
+        plano = false;
+    }
+    if (!plano && !cfg::aviso_sync::com_instituicao(app->sessao)) {
+        // No institution, nobody there to decide and no server to ask: the
+        // card says what holds on this machine instead.
+        _sw_up->setEnabled(false);
+        auto* nota = estilo::rotulo(frame_up, tq("configuracoes.upload_csv_sem_instituicao"),
+                                    std::max(10, _m.font_small - 2), "#B5894A");
+        nota->setObjectName(QStringLiteral("nota_institucional"));
+        nota->setWordWrap(true);
+        nota->setMaximumWidth(_wrap);
+        _empacotar(frame_up, nota, 12, true);
+        return;
+    }
     _card_institucional(frame_up, _eh_resp, [] { return dados::sync_sessao::obter_online(); },
                         [](bool v) { return dados::sync_sessao::definir(v); },
                         [](int n) { return dados::sync_sessao::log(n); }, tq("sync_sessao.resp_texto"),

@@ -332,7 +332,7 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
         if (costuras().escolher_pasta) {
             pasta = costuras().escolher_pasta(inicial);
         } else {
-            const QString r = QFileDialog::getExistingDirectory(nullptr, i18n::tq("execucao.salvar_em_titulo"),
+            const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : jp.data(), i18n::tq("execucao.salvar_em_titulo"),
                                                                 QString::fromStdString(inicial));
             if (!r.isEmpty()) pasta = r.toStdString();
         }

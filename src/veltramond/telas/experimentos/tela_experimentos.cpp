@@ -622,7 +622,8 @@ void TelaExperimentos::_limpar_lixeira()
         _sync_status_servidor(id, "deletado");
     }
     _renderizar_lista();
-    if (mantidos > 0) utils::dialogo_info(app, tq("experimentos.travados_mantidos", {{"n", std::to_string(mantidos)}}));
+    if (mantidos > 0) utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
+                                                    {{"n", std::to_string(mantidos)}}));
 }
 
 std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::string& ambiente) noexcept

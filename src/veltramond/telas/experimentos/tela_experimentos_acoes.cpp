@@ -40,15 +40,19 @@ fs::path caminho_de(const QString& s)
     return fs::path(std::u8string(b.begin(), b.end()));
 }
 
+// The choosers belong to the window the click came from (transient for it),
+// so they open above it and it does not cover them when it is raised.
+QWidget* dono() { return QApplication::activeWindow(); }
+
 QString padrao_salvar(const QString& titulo, const QString& sugestao)
 {
-    return QFileDialog::getSaveFileName(nullptr, titulo, sugestao, QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return QFileDialog::getSaveFileName(dono(), titulo, sugestao, QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
 }
 QString padrao_abrir(const QString& titulo)
 {
-    return QFileDialog::getOpenFileName(nullptr, titulo, QString(), QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return QFileDialog::getOpenFileName(dono(), titulo, QString(), QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
 }
-QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(nullptr, titulo); }
+QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(dono(), titulo); }
 
 // Whether a point of the display lies on a visible widget.
 bool sob(QWidget* w, const QPoint& global)
@@ -233,7 +237,8 @@ void TelaExperimentos::_exportar_todos()
     // Never over a file already there, nor over one this run wrote.
     const auto r = ex::exportar_todos(itens, caminho_de(pasta),
                                       [](const json& e, const fs::path& p) { ger::exportar(e, p); });
-    QString msg = tq("experimentos.exportar_todos_ok", {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
+    QString msg = tq(r.gravados == 1 ? "experimentos.exportar_todos_ok_singular" : "experimentos.exportar_todos_ok",
+                      {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
     if (r.falhas > 0) msg += QStringLiteral("\n") + tq(r.falhas == 1 ? "experimentos.exportar_todos_falhas_singular" : "experimentos.exportar_todos_falhas", {{"n", std::to_string(r.falhas)}});
     _dlg_aviso(msg);
 }

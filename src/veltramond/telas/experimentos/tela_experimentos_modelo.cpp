@@ -364,11 +364,18 @@ std::vector<json> ordenar_para_lista(std::vector<json> itens)
 
 namespace {
 
-std::string texto_quantia(bool indefinido, long long n, const char* ou_mais, const char* variavel, const char* exato)
+// The key itself, or its "_singular" form for one, where it has one.
+std::string chave_numero(const char* chave, long long n, bool tem_singular)
 {
-    if (indefinido && n > 0) return t(ou_mais, {{"n", std::to_string(n)}});
+    return n == 1 && tem_singular ? std::string(chave) + "_singular" : std::string(chave);
+}
+
+std::string texto_quantia(bool indefinido, long long n, const char* ou_mais, const char* variavel, const char* exato,
+                          bool tem_singular = false)
+{
+    if (indefinido && n > 0) return t(chave_numero(ou_mais, n, tem_singular), {{"n", std::to_string(n)}});
     if (indefinido) return t(variavel);
-    return t(exato, {{"n", std::to_string(n)}});
+    return t(chave_numero(exato, n, tem_singular), {{"n", std::to_string(n)}});
 }
 
 }  // namespace
@@ -414,7 +421,7 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
                                             "experimentos.duracao_variavel", "experimentos.tempo_min");
     const std::string ref = texto_quantia(verdade(campo(exp, "reforcos_indefinido", true), true),
                                           inteiro(campo(exp, "reforcos_total", 0), 0), "experimentos.reforcos_min_ou_mais",
-                                          "experimentos.reforcos_variaveis", "experimentos.reforcos_n");
+                                          "experimentos.reforcos_variaveis", "experimentos.reforcos_n", true);
     spec.resumo = t(n_fases == 1 ? "experimentos.resumo_singular" : "experimentos.resumo_plural",
                     {{"criado_em", criado}, {"n_fases", std::to_string(n_fases)}, {"tempo", tempo}, {"ref", ref}});
 
@@ -431,7 +438,9 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
                 lista += t(resto == 1 ? "experimentos.mais_outra_singular" : "experimentos.mais_outra_plural",
                            {{"n", std::to_string(resto)}});
             }
-            spec.aviso = t("experimentos.aviso_faltando_receber", {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
+            spec.aviso = t(rotulos.size() == 1 ? "experimentos.aviso_faltando_receber_singular"
+                                               : "experimentos.aviso_faltando_receber",
+                           {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
         } else {
             spec.aviso = t("experimentos.aviso_aguardando_download");
         }

@@ -121,9 +121,12 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     btn_status->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#89b4fa;border:1px solid "
                                              "#89b4fa;border-radius:6px;}QPushButton:hover{background:%1;}")
                                   .arg(css("gray25")));
-    connect(btn_status, &QPushButton::clicked, this, [] {
+    connect(btn_status, &QPushButton::clicked, this, [this] {
         const std::string base = mini::MINI_URL();
-        if (!base.empty()) abrir_url_fn(base + "/status");
+        if (!base.empty())
+            abrir_url_fn(base + "/status");
+        else  // no address, no status page: say why rather than doing nothing
+            utils::dialogo_info(app, tq("mini.status_sem_endereco"));
     });
     lcab->addWidget(btn_status);
     lcab->addStretch(1);
@@ -231,6 +234,16 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
         _lay_cards->addWidget(_lbl_nao_configurado);
         _btn_nova_pesq->setEnabled(false);
         _atualizar_dot(false);
+        _lbl_status->setText(tq("mini.status_nao_configurado"));
+        // The institution tab would list every campus's studies: say why it
+        // has none and what would fill it.
+        auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, "gray55", true);
+        inst->setObjectName(QStringLiteral("inst_nao_configurada"));
+        inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
+        if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
+            lay->addWidget(inst);
+            lay->addStretch(1);  // at the top, as the own-campus tab's text
+        }
         return;
     }
     _carregar();
