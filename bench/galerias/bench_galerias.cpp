@@ -4,6 +4,9 @@
 // turning its event loop meanwhile, beside the same probe over an idle
 // gallery window (the floor the machine's load alone gives); the import of
 // 100 pictures; and the libvips thumbnail floor over the same files.
+// With VT_BENCH_LONGOS=1 every event that held the interface thread over
+// 8 ms is printed with its wall and processor time, to tell the program's
+// own work from waiting for a processor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
