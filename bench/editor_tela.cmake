@@ -3,3 +3,5 @@
 vt_bench(bench_editor_tela
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/editor_tela/bench_editor.cpp
   LIBS vt_editor_tela vt_app)
+target_compile_definitions(bench_editor_tela PRIVATE VT_BIN_DIR="${VT_BIN}")
+add_dependencies(bench_editor_tela vt_idiomas)

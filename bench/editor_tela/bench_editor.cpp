@@ -2,7 +2,9 @@
 // (1920×1080 JPEGs, none cached yet): time from asking for the screen to a
 // usable form, the longest the interface thread went without turning its
 // event loop once the loading cover was up, and the switch from one phase
-// to the next. The floor is reading and parsing that record alone.
+// to the next. The floors are reading and parsing that record alone, and the
+// same probe over the open editor left idle (what the machine's load alone
+// costs the interface thread).
 // The editor builds a phase in parts, one per event-loop turn: the longest
 // part and how many there were are printed beside the longest block, and
 // with VT_BENCH_ETAPAS=1 every part's duration of the last run.
@@ -81,6 +83,9 @@ veltramond::VeltramondApp& janela()
         ::setenv("XDG_DATA_HOME", (BASE / "home" / ".local" / "share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (BASE / "home" / ".config").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The language files as installed: without them every text lookup
+        // would reload the language, which the program never does.
+        ::setenv("APPDIR", VT_BIN_DIR, 1);
         new AppMedida(argc, argv);
         veltramond::arranque::servicos::_modo_teste(true);
         veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
@@ -171,6 +176,12 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
         if (separar_primeira) {
             separar_primeira = false;
             m.primeira_ms = pausa;
+            if (contar) {
+                std::fprintf(stderr, "  first turn of %.1f ms:", pausa);
+                for (const auto& [tipo, ms] : g_por_evento)
+                    if (ms > 1) std::fprintf(stderr, " ev%d=%.1f", tipo, ms);
+                std::fprintf(stderr, "\n");
+            }
             g_por_evento.clear();
             volta.restart();
             return;
@@ -239,16 +250,20 @@ BENCHMARK(BM_PisoLerRegistro)->Unit(benchmark::kMillisecond);
 void BM_AbrirNoEditor(benchmark::State& state)
 {
     const J& exp = experimento();
-    double pausa = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0;
+    double pausa = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0, maior_chamada = 0;
     std::vector<double> ultimas;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return editor_atual() == nullptr; });
+        // The screen before is on show and painted, as when a user clicks to
+        // open: the window's own first exposure is not the editor's.
+        rodar_ate([] { return false; }, 300);
         ed::_CACHE_THUMBS().limpar();
         QElapsedTimer t;
         t.start();
         janela().navegar("editor", {{"experimento", exp}});
         const double chamada = t.nsecsElapsed() / 1e6;
+        maior_chamada = std::max(maior_chamada, chamada);
         // The cover is up from the constructor on; from here the interface must keep turning.
         const auto usavel = rodar_ate([] { return aberta(editor_atual()); }, 60000, true);
         primeira = std::max(primeira, usavel.primeira_ms);
@@ -265,6 +280,7 @@ void BM_AbrirNoEditor(benchmark::State& state)
     mostrar_etapas("open", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
     state.counters["pintura_cobertura_ms"] = primeira;
+    state.counters["chamada_ms"] = maior_chamada;
     state.counters["maior_etapa_ms"] = maior_etapa;
     state.counters["etapas"] = etapas;
     state.counters["ate_figuras_ms"] = com_figuras;
@@ -304,5 +320,24 @@ void BM_TrocarDeFase(benchmark::State& state)
     state.counters["etapas"] = etapas;
 }
 BENCHMARK(BM_TrocarDeFase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The floor for the blocks above: the same probe over the open editor doing
+// nothing, for three seconds, on the machine as loaded as it is.
+void BM_PisoPausaEditorOcioso(benchmark::State& state)
+{
+    const J& exp = experimento();
+    if (!aberta(editor_atual())) {
+        janela().navegar("editor", {{"experimento", exp}});
+        rodar_ate([] { return aberta(editor_atual()); });
+    }
+    rodar_ate(thumbs_prontas);
+    rodar_ate([] { return false; }, 500);
+    for (auto _ : state) {
+        const auto m = rodar_ate([] { return false; }, 3000);
+        state.SetIterationTime(m.ms / 1000.0);
+        state.counters["maior_bloqueio_ms"] = m.maior_pausa_ms;
+    }
+}
+BENCHMARK(BM_PisoPausaEditorOcioso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

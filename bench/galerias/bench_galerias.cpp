@@ -1,16 +1,22 @@
 // The picture gallery with a sub-folder of 1,000 pictures (JPEG and PNG,
-// 1920×1080): first thumbnail on screen, all thumbnails loaded, a rebuild
+// 1920×1080): first thumbnail on screen, all thumbnails on screen, a rebuild
 // after a column change, and the longest the interface thread went without
-// turning its event loop meanwhile; the import of 100 pictures; and the
-// libvips thumbnail floor over the same files.
+// turning its event loop meanwhile, beside the same probe over an idle
+// gallery window (the floor the machine's load alone gives); the import of
+// 100 pictures; and the libvips thumbnail floor over the same files.
+// With VT_BENCH_LONGOS=1 every event that held the interface thread over
+// 8 ms is printed with its wall and processor time, to tell the program's
+// own work from waiting for a processor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +25,7 @@
 #include "telas/editor/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
+#include "telas/i18n.h"
 
 namespace fs = std::filesystem;
 namespace gl = veltramond::telas::galerias;
@@ -30,6 +37,32 @@ namespace {
 
 const fs::path BASE = fs::temp_directory_path() / "vt_bench_galerias";
 
+int g_prof = 0;
+class AppMedida : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* o, QEvent* e) override {
+        if (g_prof++ > 0 || !std::getenv("VT_BENCH_LONGOS")) {
+            const bool r = QApplication::notify(o, e);
+            --g_prof;
+            return r;
+        }
+        QElapsedTimer t;
+        t.start();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+        const int tipo = e->type();
+        const char* cls = o->metaObject()->className();
+        const bool r = QApplication::notify(o, e);
+        const double ms = t.nsecsElapsed() / 1e6;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+        const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
+        if (ms > 8) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        --g_prof;
+        return r;
+    }
+};
+
 QApplication& app() {
     static int argc = 1;
     static char nome[] = "bench_galerias";
@@ -37,7 +70,10 @@ QApplication& app() {
     static QApplication* a = [] {
         ::setenv("HOME", (BASE / "home").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
+        ::setenv("APPDIR", VT_BIN_DIR, 1);  // the language files, as installed
+        auto* q = new AppMedida(argc, argv);
+        veltramond::telas::i18n::carregar("pt");
+        return q;
     }();
     return *a;
 }
@@ -107,26 +143,51 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);
         g.show();
+        rodar_ate([&] { return g.COLS_GRID != 3; }, 3000);  // the panel's own first column count
         QElapsedTimer t;
         t.start();
+        if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         g._selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
-        const auto primeira = rodar_ate([] { return ed::_CACHE_THUMBS().tamanho() >= 1; });
-        const auto todas = rodar_ate([&] { return ed::_CACHE_THUMBS().tamanho() >= 1000 && g._botoes_thumb.size() == 1000; });
+        const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
+        const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
+        if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         t.restart();
         g._atualizar_galeria();
+        const double chamada_colunas = t.nsecsElapsed() / 1e6;
         const auto refeita = rodar_ate([&] { return g._botoes_thumb.size() == 1000; });
+        // A little longer, for the deferred deletions and repaints it left.
+        const auto depois = rodar_ate([] { return false; }, 300);
         state.SetIterationTime((chamada + primeira.ms + todas.ms) / 1000.0);
         state.counters["chamada_ms"] = chamada;
         state.counters["primeira_ms"] = chamada + primeira.ms;
         state.counters["todas_ms"] = chamada + primeira.ms + todas.ms;
-        state.counters["pausa_max_carga_ms"] = std::max(primeira.maior_pausa_ms, todas.maior_pausa_ms);
-        state.counters["colunas_ms"] = t.nsecsElapsed() / 1e6;
-        state.counters["pausa_max_colunas_ms"] = refeita.maior_pausa_ms;
+        state.counters["pausa_max_carga_ms"] = std::max({chamada, primeira.maior_pausa_ms, todas.maior_pausa_ms});
+        state.counters["colunas_ms"] = chamada_colunas + refeita.ms;
+        state.counters["pausa_max_colunas_ms"] =
+            std::max({chamada_colunas, refeita.maior_pausa_ms, depois.maior_pausa_ms});
     }
 }
 BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor for the pauses: the same probe over the same window showing an
+// empty folder, for three seconds, with the machine as loaded as it is.
+void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
+    app();
+    fs::create_directories(ed::PASTA_FIGURAS() / "vazia");
+    for (auto _ : state) {
+        gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
+        g.resize(1800, 1000);
+        g.show();
+        g._selecionar_subpasta("vazia");
+        rodar_ate([] { return false; }, 500);
+        const auto m = rodar_ate([] { return false; }, 3000);
+        state.SetIterationTime(m.ms / 1000.0);
+        state.counters["pausa_max_ms"] = m.maior_pausa_ms;
+    }
+}
+BENCHMARK(BM_PisoPausaJanelaOciosa)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Importar100(benchmark::State& state) {
     auto todas = mil_figuras();

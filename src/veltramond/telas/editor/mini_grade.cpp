@@ -248,6 +248,7 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
         QPointer<MiniGrade3x3> eu(this);
         const CacheThumbs::Chave k = *chave;
         _THUMB_EXECUTOR().start([eu, caminho, lado, k] {
+            _preparar_thread_miniaturas();
             QImage img = quadro_ajustado(caminho, lado);
             _CACHE_THUMBS().guardar(k, img);
             QMetaObject::invokeMethod(

@@ -10,6 +10,7 @@
 
 #include "_base.h"
 #include "dados/gerenciador.h"
+#include "telas/editor/prioridade_thread.h"
 #include "telas/editor/thumb_vips.h"
 
 namespace veltramond::telas::editor {
@@ -110,6 +111,13 @@ QThreadPool& _THUMB_EXECUTOR() {
         return p;
     }();
     return *pool;
+}
+
+void _preparar_thread_miniaturas() {
+    thread_local bool feito = false;
+    if (feito) return;
+    feito = true;
+    baixar_prioridade_thread_atual();
 }
 
 QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {

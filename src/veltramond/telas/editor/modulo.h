@@ -75,6 +75,9 @@ const QPixmap& _get_placeholder(QSize tamanho);
 
 // Two workers that decode the gallery's grid thumbnails.
 QThreadPool& _THUMB_EXECUTOR();
+// Called first by every task on those workers: they run below the interface
+// thread's priority (once per thread; never call it on the interface thread).
+void _preparar_thread_miniaturas();
 
 // Reads a picture scaled to fit `tamanho` (aspect kept, never enlarged,
 // transparency on the placeholder grey, EXIF orientation

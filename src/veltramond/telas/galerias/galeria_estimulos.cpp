@@ -140,6 +140,8 @@ void GaleriaEstimulos::_construir() {
     _layout_grade->setContentsMargins(4, 4, 4, 4);
     _layout_grade->setSpacing(0);
     _layout_grade->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _grade_figuras = new QWidget(_grade);
+    _grade_figuras->hide();
     if (auto* l = _area_grid->conteudo()->layout()) l->addWidget(_grade);
     lc->addWidget(_area_grid, 1);
     raiz->addWidget(corpo, 1);
@@ -248,6 +250,7 @@ void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
 void GaleriaEstimulos::_atualizar_forcado() {
     _img_refs_small.clear();
     editor::_CACHE_THUMBS().limpar();
+    _esquecer_thumbs();  // files may have changed under the same names
     _atualizar_galeria();
 }
 
@@ -267,15 +270,19 @@ void GaleriaEstimulos::set_estimulos(const std::vector<std::string>& estimulos) 
 }
 
 void GaleriaEstimulos::_toggle(const std::string& c) {
+    // Only the chosen pictures' numbers can change: restyle those, not the grid.
+    std::vector<std::string> afetados = _estimulos;
     const auto it = std::find(_estimulos.begin(), _estimulos.end(), c);
     if (it != _estimulos.end()) {
         _estimulos.erase(it);
     } else {
         if (static_cast<int>(_estimulos.size()) >= MAX_ESTIM) return;
         _estimulos.push_back(c);
+        afetados.push_back(c);
     }
-    for (auto& [p, b] : _botoes_thumb)
-        if (b) _estilizar_botao(b, _numero_estimulo(p));
+    for (const auto& p : afetados)
+        if (const auto b = _botoes_thumb.find(p); b != _botoes_thumb.end() && b->second)
+            _estilizar_botao(b->second, _numero_estimulo(p));
     _atualizar_faixa();
     if (_on_change) _on_change(std::vector<std::string>(_estimulos));
 }

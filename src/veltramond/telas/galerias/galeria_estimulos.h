@@ -4,17 +4,21 @@
 // pictures for a phase, import, moves, trash, and the protection of the
 // pictures that locked experiments use.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 #include <QFrame>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 
+#include "telas/editor/modulo.h"
 #include "telas/galerias/nucleo.h"
 
 class QGridLayout;
@@ -37,7 +41,9 @@ class GaleriaEstimulos : public QFrame {
     Q_OBJECT
 public:
     static constexpr int MAX_ESTIM = 9;
-    static constexpr int _LOTE_CELULAS = 4;
+    // Wall time one slice of the grid pass may hold the interface thread;
+    // the next slice runs after the events that queued meanwhile.
+    static constexpr int _FATIA_MS = 2;
     static constexpr int _IMPORT_TARGET_W = 245;
     static constexpr int _IMPORT_TARGET_H = 165;
 
@@ -86,6 +92,14 @@ public:
     std::map<int, Celula> _cell_cache;
     std::map<std::string, QPointer<QToolButton>> _botoes_thumb;
     std::map<std::string, QPixmap> _img_refs_small;
+    // Grid cells that show their picture's decoded thumbnail now.
+    int _thumbs_na_tela = 0;
+    // Where cell `indice` sits in the picture grid, and the grid's cell size.
+    QPoint _posicao_celula(int indice) const;
+    QSize _tam_celula;
+    QWidget* _grade_figuras = nullptr;
+    // Thumbnails asked of the workers and not back yet.
+    std::set<editor::CacheThumbs::Chave> _thumbs_pedidos;
 
     fs::path _pasta_atual() const;
     std::vector<std::string> _arquivos_pasta() const;
@@ -144,6 +158,9 @@ private:
     void _estilizar_botao(QToolButton* b, const std::optional<int>& num);
     Celula _nova_celula(int indice);
     void _limpar_area();
+    void _esquecer_thumbs();
+    void _marcar_thumb(QToolButton* b, std::optional<std::int64_t> mtime);
+    void _mostrar_grade_figuras(int n);
     bool _uso_atual_permite(const std::string& caminho);
 
     AoMudar _on_change;

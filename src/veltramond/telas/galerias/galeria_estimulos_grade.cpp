@@ -1,9 +1,8 @@
 // The picture gallery's grid: cells reused by position and built in small
 // batches, thumbnails decoded on the two workers, protection badges, and the
 // trash view.
-#include <set>
-
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +27,8 @@ using i18n::tq;
 
 namespace {
 const char* PROP_CAMINHO = "_caminho_thumb";
+const char* PROP_COM_THUMB = "_com_thumb";  // shows its decoded thumbnail
+const char* PROP_MTIME = "_mtime_thumb";    // of the file that thumbnail came from
 
 std::string u8(const fs::path& p) {
     const auto u = p.u8string();
@@ -93,26 +94,41 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
     if (!chave) return {};
     if (auto img = editor::_CACHE_THUMBS().buscar(*chave)) return img->isNull() ? QPixmap() : QPixmap::fromImage(*img);
     const QPixmap ph = editor::_get_placeholder(TAM_THUMB);
+    // One decode per picture at a time: a column change or a refresh while
+    // the first decode is still queued waits for that one.
+    if (!_thumbs_pedidos.insert(*chave).second) return ph;
     QPointer<GaleriaEstimulos> eu(this);
     QPointer<QToolButton> alvo(btn_ref);
     const QSize tam = TAM_THUMB;
     editor::_THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam] {
+        editor::_preparar_thread_miniaturas();
         QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
         QCoreApplication* app = QCoreApplication::instance();
-        if (pronta.isNull() || !app) return;
+        if (!app) return;
+        // In the screen's own format here, so the interface thread only
+        // wraps the pixels.
+        QImage tela = pronta.isNull() ? QImage() : pronta.convertToFormat(QImage::Format_RGB32);
         QMetaObject::invokeMethod(
             app,
-            [eu, alvo, c, pronta] {
+            [eu, alvo, c, k, tela = std::move(tela)]() mutable {
                 if (!eu) return;
+                eu->_thumbs_pedidos.erase(k);
+                if (tela.isNull()) return;
+                // The button asked may show another picture by now (a late
+                // thumbnail is dropped there); the picture may sit on
+                // another cell.
+                const QString qc = QString::fromStdString(c);
                 QToolButton* b = alvo;
-                if (!b) {
+                if (!b || b->property(PROP_CAMINHO).toString() != qc) {
                     const auto it = eu->_botoes_thumb.find(c);
-                    if (it != eu->_botoes_thumb.end()) b = it->second;
+                    b = it != eu->_botoes_thumb.end() ? it->second.data() : nullptr;
                 }
-                if (b && b->property(PROP_CAMINHO).toString() == QString::fromStdString(c))
-                    b->setIcon(QIcon(QPixmap::fromImage(pronta)));
+                if (b && b->property(PROP_CAMINHO).toString() == qc) {
+                    b->setIcon(QIcon(QPixmap::fromImage(std::move(tela))));
+                    if (b->objectName() == QStringLiteral("thumb")) eu->_marcar_thumb(b, k.mtime);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -146,14 +162,49 @@ void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>
     }
 }
 
+// The picture grid's cells stay (hidden with their container) for the next
+// folder to reuse; only what the trash view or the empty notice put in the
+// layout goes.
+void GaleriaEstimulos::_marcar_thumb(QToolButton* b, std::optional<std::int64_t> mtime) {
+    const bool antes = b->property(PROP_COM_THUMB).toBool();
+    if (antes != mtime.has_value()) _thumbs_na_tela += mtime ? 1 : -1;
+    b->setProperty(PROP_COM_THUMB, mtime.has_value());
+    if (mtime) b->setProperty(PROP_MTIME, static_cast<qlonglong>(*mtime));
+}
+
+void GaleriaEstimulos::_esquecer_thumbs() {
+    for (auto& [i, c] : _cell_cache) _marcar_thumb(c.btn, std::nullopt);
+}
+
 void GaleriaEstimulos::_limpar_area() {
-    for (auto& [i, c] : _cell_cache) c.cell->deleteLater();
-    _cell_cache.clear();
+    _layout_grade->removeWidget(_grade_figuras);
+    _grade_figuras->hide();
     while (auto* item = _layout_grade->takeAt(0)) {
         if (auto* w = item->widget()) w->deleteLater();
         delete item;
     }
     _lbl_vazio = nullptr;
+}
+
+QPoint GaleriaEstimulos::_posicao_celula(int indice) const {
+    return {(indice % COLS_GRID) * _tam_celula.width(), (indice / COLS_GRID) * _tam_celula.height()};
+}
+
+// Every cell has the same size, so the grid is placed by arithmetic: a
+// column change moves cells without a layout pass over all of them, and the
+// container takes its final size at once, leaving room for cells not yet made.
+void GaleriaEstimulos::_mostrar_grade_figuras(int n) {
+    if (_tam_celula.isEmpty()) {
+        Celula c = _nova_celula(0);
+        c.lbl->setText(QStringLiteral("Mg"));
+        c.cell->ensurePolished();
+        _tam_celula = c.cell->sizeHint().expandedTo(QSize(TAM_THUMB.width() + 10, 1));
+        _cell_cache.emplace(0, c);
+    }
+    const int linhas = (n + COLS_GRID - 1) / COLS_GRID;
+    _grade_figuras->setFixedSize(COLS_GRID * _tam_celula.width(), linhas * _tam_celula.height());
+    if (_layout_grade->indexOf(_grade_figuras) < 0) _layout_grade->addWidget(_grade_figuras, 0, 0);
+    _grade_figuras->show();
 }
 
 void GaleriaEstimulos::_atualizar_galeria() {
@@ -175,41 +226,29 @@ void GaleriaEstimulos::_atualizar_galeria() {
         _atualizar_faixa();
         return;
     }
-    if (_lbl_vazio) {
-        _lbl_vazio->deleteLater();
-        _lbl_vazio = nullptr;
-    }
-    // Anything in the grid that is not a cached cell (the trash view's cells).
-    std::set<QWidget*> em_cache;
-    for (const auto& [k, c] : _cell_cache) em_cache.insert(c.cell);
+    // Anything in the layout but the picture grid (the trash view's cells,
+    // the empty notice).
     for (int i = _layout_grade->count() - 1; i >= 0; --i) {
         QWidget* w = _layout_grade->itemAt(i)->widget();
-        if (w && !em_cache.count(w)) {
+        if (w && w != _grade_figuras) {
             _layout_grade->removeWidget(w);
             w->deleteLater();
         }
     }
-    const int n = static_cast<int>(arquivos->size());
-    for (auto it = _cell_cache.begin(); it != _cell_cache.end();) {
-        if (it->first >= n) {
-            _layout_grade->removeWidget(it->second.cell);
-            it->second.cell->deleteLater();
-            it = _cell_cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    _lbl_vazio = nullptr;
+    _mostrar_grade_figuras(static_cast<int>(arquivos->size()));
     _processar_lote(arquivos, 0, _galeria_token);
 }
 
 GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     Celula c;
-    c.cell = new QFrame(_grade);
+    c.cell = new QFrame(_grade_figuras);
     auto* l = new QVBoxLayout(c.cell);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
     c.btn = new QToolButton(c.cell);
     c.btn->setObjectName(QStringLiteral("thumb"));
+    c.btn->setProperty("sel", false);  // set before the first polish, so no second one
     c.btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     c.btn->setIconSize(TAM_THUMB);
     c.btn->setFixedSize(TAM_THUMB.width() + 10, TAM_THUMB.height() + 22);
@@ -224,6 +263,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     c.btn_mov = new QPushButton(tq("editor.mover_fig_btn"), c.cell);
     c.btn_del = new QPushButton(tq("editor.excluir_fig_btn"), c.cell);
     c.btn_mov->setObjectName(QStringLiteral("mov"));
+    c.btn_mov->setProperty("protegida", false);
     c.btn_del->setObjectName(QStringLiteral("del"));
     for (auto* b : {c.btn_mov, c.btn_del}) {
         b->setFixedSize(TAM_THUMB.width() + 10, h);
@@ -235,48 +275,76 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     c.btn->setIcon(QIcon(editor::_get_placeholder(TAM_THUMB)));
     // One connection per button; the path it acts on is read when clicked.
     connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
+    if (!_tam_celula.isEmpty()) c.cell->resize(_tam_celula);
     return c;
 }
 
+// One slice of the grid pass: cells from `inicio` on, in order (the first
+// ones are the ones on screen), for as long as the slice's time allows; then
+// the cells a shorter folder no longer needs, a few per slice.
 void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token) {
     if (token != _galeria_token) return;
+    QElapsedTimer relogio;
+    relogio.start();
     const int n = static_cast<int>(arquivos->size());
-    const int fim = std::min(inicio + _LOTE_CELULAS, n);
-    bool criou_novo = false;
-    for (int i = inicio; i < fim; ++i) {
-        const std::string nome = (*arquivos)[static_cast<std::size_t>(i)];
+    int i = inicio;
+    while (i < n) {
+        const std::string& nome = (*arquivos)[static_cast<std::size_t>(i)];
         const std::string c = u8(_caminho_completo(nome));
         auto it = _cell_cache.find(i);
-        if (it == _cell_cache.end()) {
-            it = _cell_cache.emplace(i, _nova_celula(i)).first;
-            criou_novo = true;
-        }
+        const bool nova = it == _cell_cache.end();
+        if (nova) it = _cell_cache.emplace(i, _nova_celula(i)).first;
         Celula& cel = it->second;
+        // A cell that already shows this picture's thumbnail (a column
+        // change) keeps it.
+        const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
+        const bool mesma = !nova && chave && cel.caminho == c && cel.btn->property(PROP_COM_THUMB).toBool() &&
+                           cel.btn->property(PROP_MTIME).toLongLong() == chave->mtime;
         cel.caminho = c;
-        cel.btn->setProperty(PROP_CAMINHO, QString::fromStdString(c));
-        const QPixmap px = _thumb(c, cel.btn);
-        cel.btn->setIcon(px.isNull() ? (criou_novo ? QIcon(editor::_get_placeholder(TAM_THUMB)) : QIcon()) : QIcon(px));
+        if (!mesma) {
+            cel.btn->setProperty(PROP_CAMINHO, QString::fromStdString(c));
+            _marcar_thumb(cel.btn, std::nullopt);
+            const QPixmap px = _thumb(c, cel.btn);
+            if (px.isNull()) {
+                cel.btn->setIcon(nova ? QIcon(editor::_get_placeholder(TAM_THUMB)) : QIcon());
+            } else {
+                cel.btn->setIcon(QIcon(px));
+                if (px.cacheKey() != editor::_get_placeholder(TAM_THUMB).cacheKey() && chave)
+                    _marcar_thumb(cel.btn, chave->mtime);
+            }
+        }
         _estilizar_botao(cel.btn, _numero_estimulo(c));
         cel.lbl->setText(cortar_nome(nome, 16));
         _aplicar_estado_protecao(cel);
-        // A cell already in the layout moves only when the columns changed.
+        // A cell in place moves only when the columns changed.
         if (cel.linha != i / COLS_GRID || cel.coluna != i % COLS_GRID) {
-            _layout_grade->removeWidget(cel.cell);
             cel.linha = i / COLS_GRID;
             cel.coluna = i % COLS_GRID;
-            _layout_grade->addWidget(cel.cell, cel.linha, cel.coluna);
+            cel.cell->setGeometry(QRect(_posicao_celula(i), _tam_celula));
         }
-        cel.cell->show();
+        if (cel.cell->isHidden()) cel.cell->show();
         _botoes_thumb[c] = cel.btn;
+        ++i;
+        if (relogio.elapsed() >= _FATIA_MS) break;
     }
-    if (fim < n) {
-        QPointer<GaleriaEstimulos> eu(this);
-        QTimer::singleShot(criou_novo ? 35 : 0, this, [eu, arquivos, fim, token] {
-            if (eu) eu->_processar_lote(arquivos, fim, token);
-        });
-    } else {
-        _atualizar_faixa();
+    if (i >= n) {
+        // Surplus cells go a few per slice: each takes six widgets with it.
+        int apagadas = 0;
+        for (auto it = _cell_cache.lower_bound(n); it != _cell_cache.end() && apagadas < 24; ++apagadas) {
+            _marcar_thumb(it->second.btn, std::nullopt);
+            it->second.cell->hide();
+            it->second.cell->deleteLater();
+            it = _cell_cache.erase(it);
+        }
+        if (_cell_cache.lower_bound(n) == _cell_cache.end()) {
+            _atualizar_faixa();
+            return;
+        }
     }
+    QPointer<GaleriaEstimulos> eu(this);
+    QTimer::singleShot(0, this, [eu, arquivos, i, token] {
+        if (eu) eu->_processar_lote(arquivos, i, token);
+    });
 }
 
 const dados::gerenciador::UsoFigura* GaleriaEstimulos::_info_uso(const std::string& c) const {

@@ -1,0 +1,159 @@
+// The picture grid: each picture's thumbnail lands on its own cell, cells sit
+// where their index says after a column change, a shorter folder drops the
+// surplus cells, and a thumbnail that comes back for a picture the cell no
+// longer shows is dropped.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QToolButton>
+
+#include "telas/editor/modulo.h"
+#include "telas/galerias/galeria_estimulos.h"
+
+namespace gl = veltramond::telas::galerias;
+namespace ed = veltramond::telas::editor;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ate(const std::function<bool()>& pronto, int segundos = 10) {
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (!pronto()) {
+        if (std::chrono::steady_clock::now() > fim) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A distinct, fully saturated colour per picture: survives the thumbnail's
+// resampling and never equals the placeholder's grey.
+QColor cor_de(int i) { return QColor::fromHsv((i * 47) % 360, 255, 255); }
+
+std::vector<std::string> figuras(const fs::path& pasta, int n, int deslocamento = 0) {
+    fs::create_directories(pasta);
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) {
+        char nome[16];
+        std::snprintf(nome, sizeof nome, "f%03d.png", i);
+        QImage img(60, 40, QImage::Format_RGB32);
+        img.fill(cor_de(i + deslocamento));
+        EXPECT_TRUE(img.save(QString::fromStdString((pasta / nome).string())));
+        r.push_back((pasta / nome).string());
+    }
+    return r;
+}
+
+QColor centro_do_icone(const gl::GaleriaEstimulos& g, const QToolButton* b) {
+    const QImage img = b->icon().pixmap(g.TAM_THUMB).toImage();
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+bool mesma_cor(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+}
+
+class GradeFiguras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(ed::PASTA_FIGURAS());
+        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        gl::definir_fonte_uso([] { return gl::MapaUso{}; });
+        ed::_CACHE_THUMBS().limpar();
+    }
+    void TearDown() override {
+        gl::definir_fonte_uso({});
+        ed::_THUMB_EXECUTOR().waitForDone(10000);
+    }
+
+    // Whether every cell shows its own picture's thumbnail yet.
+    static bool prontas(const gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
+        if (static_cast<int>(g._botoes_thumb.size()) != n) return false;
+        for (int i = 0; i < n; ++i) {
+            const auto it = g._cell_cache.find(i);
+            if (it == g._cell_cache.end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
+                return false;
+        }
+        return true;
+    }
+
+    // Every cell in index order: its picture, its place, its thumbnail.
+    static void conferir(gl::GaleriaEstimulos& g, const std::vector<std::string>& caminhos, int deslocamento = 0) {
+        ASSERT_EQ(g._botoes_thumb.size(), caminhos.size());
+        for (int i = 0; i < static_cast<int>(caminhos.size()); ++i) {
+            SCOPED_TRACE(i);
+            const auto& cel = g._cell_cache.at(i);
+            EXPECT_EQ(cel.caminho, caminhos[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * g._tam_celula.width(), (i / g.COLS_GRID) * g._tam_celula.height()));
+            EXPECT_FALSE(cel.cell->isHidden());
+            EXPECT_TRUE(mesma_cor(centro_do_icone(g, cel.btn), cor_de(i + deslocamento)))
+                << centro_do_icone(g, cel.btn).name().toStdString();
+        }
+        const int linhas = (static_cast<int>(caminhos.size()) + g.COLS_GRID - 1) / g.COLS_GRID;
+        EXPECT_EQ(g._grade_figuras->size(), QSize(g.COLS_GRID * g._tam_celula.width(), linhas * g._tam_celula.height()));
+    }
+};
+
+}  // namespace
+
+TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
+    const auto trinta = figuras(ed::PASTA_FIGURAS() / "trinta", 30);
+    const auto cinco = figuras(ed::PASTA_FIGURAS() / "cinco", 5, 100);
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("trinta");
+    ASSERT_TRUE(ate([&] { return prontas(g, 30); }));
+    EXPECT_EQ(g._thumbs_na_tela, 30);
+    conferir(g, trinta);
+
+    for (const int colunas : {7, 2}) {
+        SCOPED_TRACE(colunas);
+        g.COLS_GRID = colunas;
+        g._atualizar_galeria();
+        ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 30; }));
+        conferir(g, trinta);  // the thumbnails stay on their pictures' cells
+        EXPECT_EQ(g._thumbs_na_tela, 30);
+    }
+
+    // A shorter folder reuses the first cells and lets the others go.
+    g._selecionar_subpasta("cinco");
+    ASSERT_TRUE(ate([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
+    conferir(g, cinco, 100);
+    EXPECT_EQ(g._thumbs_na_tela, 5);
+}
+
+TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
+    const auto b = figuras(ed::PASTA_FIGURAS() / "b", 4);
+    figuras(ed::PASTA_FIGURAS() / "a", 4, 200);
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("b");
+    ASSERT_TRUE(ate([&] { return prontas(g, 4); }));
+
+    // Both workers held: folder a's thumbnails queue behind them, then the
+    // cells go back to folder b (from the cache) before a's come back.
+    std::atomic<bool> soltar{false};
+    for (int i = 0; i < ed::_THUMB_EXECUTOR().maxThreadCount(); ++i)
+        ed::_THUMB_EXECUTOR().start([&soltar] {
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!soltar && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    g._selecionar_subpasta("a");
+    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 4; }));
+    g._selecionar_subpasta("b");
+    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 4; }));
+    soltar = true;
+    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    conferir(g, b);
+}
