@@ -308,6 +308,7 @@ Json experimento() {
                            fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "5"}}),
                            fase({{"esquema", "VT"}, {"params", {{"vt_lista", "1,2"}}}, {"criterio_reforcos", "4"}, {"x_segundos", "0"}}),
                            fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"criterio_reforcos", "4"}}),
+                           fase({{"esquema", "VI"}, {"params", {{"vi_lista", "1,2"}}}, {"criterio_reforcos", "4"}}),
                            // No clicks here: the phase ends by its minute of inactivity, before its time criterion.
                            fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "3"}}),
                            fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "1"}}}, {"criterio_reforcos", "3"}})}},
@@ -365,6 +366,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["atraso_mediana_ms"] = percentil(tempo->atrasos_ms, 0.5);
         state.counters["atraso_p99_ms"] = percentil(tempo->atrasos_ms, 0.99);
         state.counters["atraso_max_ms"] = percentil(tempo->atrasos_ms, 1.0);
+        state.counters["piso_mediana_ms"] = percentil(piso_ms, 0.5);
         state.counters["piso_p99_ms"] = percentil(piso_ms, 0.99);
         state.counters["piso_max_ms"] = percentil(piso_ms, 1.0);
         state.counters["p99_por_piso"] = percentil(tempo->atrasos_ms, 0.99) / std::max(percentil(piso_ms, 0.99), 1e-6);
@@ -384,7 +386,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
         // Grid seconds of the EXT phase: its minute of inactivity, not its time criterion.
         state.counters["ext_segundos"] = static_cast<double>(std::count_if(
-            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 5; }));
+            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 6; }));
         delete tela;
     }
 }
@@ -393,7 +395,7 @@ void BM_EsperaOciosa(benchmark::State& state) {
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
         Json exp = experimento();
-        exp["fases"] = Json::array({exp["fases"][4]});
+        exp["fases"] = Json::array({exp["fases"][5]});
         exp["fases"][0]["criterio_tempo_min"] = "";
         exp["fases"][0]["params"]["ext_inatividade"] = "";
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}};
