@@ -38,9 +38,11 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
             if (t.agora_ns() < devido) adiantados.push_back(devido - t.agora_ns());
         };
     };
+    // Each deadline from the instant it is armed: a loaded machine may stall the test between two of them.
     const std::int64_t t0 = t.agora_ns();
     t.armar(30, marcar("a", t0 + 30'000'000));
-    t.armar_em(0.0105, marcar("b", t0 + 10'500'000));
+    const std::int64_t tb = t.agora_ns();
+    t.armar_em(0.0105, marcar("b", tb + 10'500'000));
     const IdTimer c = t.armar(20, marcar("c", t0 + 20'000'000));
     t.armar_cosmetico(15, marcar("cosmetico", t0));  // coarse: order against the others not promised
     const IdTimer d = t.armar_cosmetico(5, marcar("d", t0));
@@ -51,7 +53,9 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     rodar_ate([&] { return false; }, 30);  // the cancelled ones stay silent
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
-    EXPECT_EQ(ordem, (std::vector<std::string>{"b", "a"}));
+    const std::vector<std::string> esperada = tb + 10'500'000 < t0 + 30'000'000 ? std::vector<std::string>{"b", "a"}
+                                                                                 : std::vector<std::string>{"a", "b"};
+    EXPECT_EQ(ordem, esperada);
     EXPECT_TRUE(adiantados.empty());
     EXPECT_EQ(t.pendentes(), 0u);
 }
