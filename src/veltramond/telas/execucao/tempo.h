@@ -55,7 +55,7 @@ public:
     // timer's deadline waits until just after it, so that its work and the
     // painting it causes do not hold that timer back.
     IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
-    static constexpr std::int64_t RESGUARDO_NS = 4'000'000;
+    static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
     void cancelar(IdTimer id) override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
 
