@@ -14,6 +14,7 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+#include <map>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -51,6 +52,46 @@ std::int64_t monotonico_ns() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+
+// What the interface thread ran, event by event (outermost deliveries of a
+// tenth of a millisecond or more), to say what held an engine event back.
+struct Trecho {
+    std::int64_t inicio, fim;
+    std::string oque;
+    std::int64_t cpu = 0;  // of the interface thread, to tell work from being held off the processor
+};
+
+std::int64_t cpu_fio_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+class AppMedida final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool gravar = false;
+    std::vector<Trecho> trechos;
+    bool notify(QObject* o, QEvent* e) override {
+        if (!gravar || profundidade_ > 0) return entregar(o, e);
+        const int tipo = e->type();
+        const char* classe = o->metaObject()->className();
+        const std::int64_t t0 = monotonico_ns(), c0 = cpu_fio_ns();
+        const bool r = entregar(o, e);
+        const std::int64_t t1 = monotonico_ns();
+        if (t1 - t0 >= 100'000) trechos.push_back({t0, t1, "evento " + std::to_string(tipo) + " " + classe, cpu_fio_ns() - c0});
+        return r;
+    }
+
+private:
+    bool entregar(QObject* o, QEvent* e) {
+        ++profundidade_;
+        const bool r = QApplication::notify(o, e);
+        --profundidade_;
+        return r;
+    }
+    int profundidade_ = 0;
+};
 
 // The floor: a plain thread that sleeps to each of the engine's deadlines
 // with clock_nanosleep (absolute, monotonic) during the same run, and records
@@ -113,8 +154,7 @@ public:
         piso_.agendar(devido);
         return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {
             registrar(devido, ms >= 900);
-            if (std::getenv("VT_BANCO_DETALHE") && atrasos_ms.back() > 5.0) std::fprintf(stderr, "atraso %.1f ms (timer de %d ms)\n", atrasos_ms.back(), ms);
-            f();
+            rodar("armar(" + std::to_string(ms) + " ms)", devido, f);
         });
     }
     IdTimer armar_em(double seg, std::function<void()> f) override {
@@ -122,7 +162,7 @@ public:
         piso_.agendar(devido);
         return real_.armar_em(seg, [this, devido, seg, f = std::move(f)]() {
             registrar(devido, seg >= 0.9);
-            f();
+            rodar("prazo de relogio", devido, f);
         });
     }
     // Animations and blinks are no engine event: not measured.
@@ -130,11 +170,25 @@ public:
     void cancelar(IdTimer id) override { real_.cancelar(id); }
     std::vector<double> atrasos_ms;
     std::vector<double> atrasos_tick_ms;  // the per-second ticks (delays of about a second)
+    struct Chamada {
+        std::int64_t devido, inicio, fim;
+        std::string oque;
+        std::int64_t cpu;
+    };
+    std::vector<Chamada> chamadas;
+    std::function<bool()> grade_visivel;  // to tell the grid's changes from the other engine calls
 
 private:
     void registrar(std::int64_t devido, bool tick) {
         atrasos_ms.push_back(static_cast<double>(real_.agora_ns() - devido) / 1e6);
         if (tick) atrasos_tick_ms.push_back(atrasos_ms.back());
+    }
+    void rodar(std::string oque, std::int64_t devido, const std::function<void()>& f) {
+        const std::int64_t inicio = real_.agora_ns(), c0 = cpu_fio_ns();
+        const bool antes = grade_visivel && grade_visivel();
+        f();
+        if (grade_visivel && grade_visivel() != antes) oque += antes ? ", grade oculta" : ", grade exibida";
+        chamadas.push_back({devido, inicio, real_.agora_ns(), "motor: " + std::move(oque), cpu_fio_ns() - c0});
     }
     TempoQt real_;
     Piso& piso_;
@@ -182,6 +236,49 @@ double percentil(std::vector<double> v, double p) {
     return v[i];
 }
 
+// What the interface thread ran between each late engine event's due instant
+// and its call, summed by kind over the run; the rest is time the thread
+// waited for the system to run it.
+void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const std::vector<Trecho>& eventos, double limiar_ms) {
+    // Deliveries that hold engine calls are counted by those calls, kind by kind.
+    std::vector<Trecho> todos;
+    for (const auto& e : eventos)
+        if (std::none_of(chamadas.begin(), chamadas.end(), [&](const auto& c) { return c.inicio >= e.inicio && c.fim <= e.fim; }))
+            todos.push_back(e);
+    for (const auto& c : chamadas) todos.push_back({c.inicio, c.fim, c.oque, c.cpu});
+    std::map<std::string, std::pair<double, int>> soma;
+    std::map<std::string, std::pair<double, double>> custo;  // wall and processor time of each kind, in all
+    for (const auto& t : todos) {
+        custo[t.oque].first += static_cast<double>(t.fim - t.inicio) / 1e6;
+        custo[t.oque].second += static_cast<double>(t.cpu) / 1e6;
+    }
+    double atraso = 0, coberto = 0;
+    int n = 0;
+    for (const auto& c : chamadas) {
+        if (static_cast<double>(c.inicio - c.devido) / 1e6 <= limiar_ms) continue;
+        ++n;
+        atraso += static_cast<double>(c.inicio - c.devido) / 1e6;
+        for (const auto& t : todos) {
+            const std::int64_t d = std::min(t.fim, c.inicio) - std::max(t.inicio, c.devido);
+            if (d <= 0) continue;
+            soma[t.oque].first += static_cast<double>(d) / 1e6;
+            ++soma[t.oque].second;
+            coberto += static_cast<double>(d) / 1e6;
+        }
+    }
+    std::vector<std::pair<double, std::string>> ordem;
+    for (const auto& [k, v] : soma) {
+        char uso[96];
+        std::snprintf(uso, sizeof uso, " (%dx; in the whole run %.0f ms, %.0f ms of it on the processor)", v.second,
+                      custo[k].first, custo[k].second);
+        ordem.emplace_back(v.first, k + uso);
+    }
+    std::sort(ordem.rbegin(), ordem.rend());
+    std::fprintf(stderr, "%d engine events over %.1f ms late, %.1f ms late in all; the interface thread meanwhile:\n", n, limiar_ms, atraso);
+    for (std::size_t i = 0; i < ordem.size() && i < 15; ++i) std::fprintf(stderr, "  %8.1f ms  %s\n", ordem[i].first, ordem[i].second.c_str());
+    std::fprintf(stderr, "  %8.1f ms  waiting to be run by the system\n", atraso - coberto);
+}
+
 double cpu_s() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -211,6 +308,7 @@ Json experimento() {
                            fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "5"}}),
                            fase({{"esquema", "VT"}, {"params", {{"vt_lista", "1,2"}}}, {"criterio_reforcos", "4"}, {"x_segundos", "0"}}),
                            fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"criterio_reforcos", "4"}}),
+                           fase({{"esquema", "VI"}, {"params", {{"vi_lista", "1,2"}}}, {"criterio_reforcos", "4"}}),
                            // No clicks here: the phase ends by its minute of inactivity, before its time criterion.
                            fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "3"}}),
                            fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "1"}}}, {"criterio_reforcos", "3"}})}},
@@ -225,6 +323,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(app, std::move(t));
+        tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
         tela->setGeometry(0, 0, 1920, 1080);
         app->janela_.show();
         // A participant clicking about four times a second, mostly on the target.
@@ -251,7 +350,12 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         QElapsedTimer relogio;
         relogio.start();
         const double cpu0 = cpu_s();
+        auto* app_medida = static_cast<AppMedida*>(qApp);
+        app_medida->trechos.clear();
+        app_medida->gravar = true;
         laco.exec();
+        app_medida->gravar = false;
+        if (std::getenv("VT_BANCO_DETALHE")) imprimir_causas(tempo->chamadas, app_medida->trechos, 1.0);
         const double parede = relogio.elapsed() / 1000.0, cpu = cpu_s() - cpu0;
         cliques.stop();
         // The same screen waiting with nothing to do: an idle EXT phase.
@@ -262,6 +366,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["atraso_mediana_ms"] = percentil(tempo->atrasos_ms, 0.5);
         state.counters["atraso_p99_ms"] = percentil(tempo->atrasos_ms, 0.99);
         state.counters["atraso_max_ms"] = percentil(tempo->atrasos_ms, 1.0);
+        state.counters["piso_mediana_ms"] = percentil(piso_ms, 0.5);
         state.counters["piso_p99_ms"] = percentil(piso_ms, 0.99);
         state.counters["piso_max_ms"] = percentil(piso_ms, 1.0);
         state.counters["p99_por_piso"] = percentil(tempo->atrasos_ms, 0.99) / std::max(percentil(piso_ms, 0.99), 1e-6);
@@ -281,7 +386,7 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
         // Grid seconds of the EXT phase: its minute of inactivity, not its time criterion.
         state.counters["ext_segundos"] = static_cast<double>(std::count_if(
-            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 5; }));
+            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 6; }));
         delete tela;
     }
 }
@@ -290,7 +395,7 @@ void BM_EsperaOciosa(benchmark::State& state) {
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
         Json exp = experimento();
-        exp["fases"] = Json::array({exp["fases"][4]});
+        exp["fases"] = Json::array({exp["fases"][5]});
         exp["fases"][0]["criterio_tempo_min"] = "";
         exp["fases"][0]["params"]["ext_inatividade"] = "";
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}};
@@ -325,7 +430,7 @@ int main(int argc, char** argv) {
     for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         setenv(v, base.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qapp(argc, argv);
+    AppMedida qapp(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,8 @@
 // goes away from inside one of its own callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
@@ -36,9 +38,11 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
             if (t.agora_ns() < devido) adiantados.push_back(devido - t.agora_ns());
         };
     };
+    // Each deadline from the instant it is armed: a loaded machine may stall the test between two of them.
     const std::int64_t t0 = t.agora_ns();
     t.armar(30, marcar("a", t0 + 30'000'000));
-    t.armar_em(0.0105, marcar("b", t0 + 10'500'000));
+    const std::int64_t tb = t.agora_ns();
+    t.armar_em(0.0105, marcar("b", tb + 10'500'000));
     const IdTimer c = t.armar(20, marcar("c", t0 + 20'000'000));
     t.armar_cosmetico(15, marcar("cosmetico", t0));  // coarse: order against the others not promised
     const IdTimer d = t.armar_cosmetico(5, marcar("d", t0));
@@ -49,8 +53,62 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     rodar_ate([&] { return false; }, 30);  // the cancelled ones stay silent
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
-    EXPECT_EQ(ordem, (std::vector<std::string>{"b", "a"}));
+    const std::vector<std::string> esperada = tb + 10'500'000 < t0 + 30'000'000 ? std::vector<std::string>{"b", "a"}
+                                                                                 : std::vector<std::string>{"a", "b"};
+    EXPECT_EQ(ordem, esperada);
     EXPECT_TRUE(adiantados.empty());
+    EXPECT_EQ(t.pendentes(), 0u);
+}
+
+// A decoration that falls due in the last moments before a session deadline
+// runs after that deadline, so that its work does not hold the session back;
+// with no deadline pending it runs on its own time. (Delays of 20 ms or less:
+// the toolkit keeps those to the millisecond, longer coarse ones may come early.)
+TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao) {
+    QObject dono;
+    TempoQt t(&dono);
+    const std::int64_t prazo = t.agora_ns() + 15'000'000;
+    std::int64_t rodou_prazo = 0, rodou_colada = 0, rodou_sozinha = 0;
+    t.armar(15, [&]() { rodou_prazo = t.agora_ns(); });
+    t.armar_cosmetico(13, [&]() { rodou_colada = t.agora_ns(); });  // 2 ms before the deadline
+    rodar_ate([&] { return rodou_prazo && rodou_colada; });
+    ASSERT_TRUE(rodou_prazo && rodou_colada);
+    EXPECT_GE(rodou_colada, prazo);
+    EXPECT_GE(rodou_colada, rodou_prazo);
+    const std::int64_t t1 = t.agora_ns();
+    t.armar_cosmetico(5, [&]() { rodou_sozinha = t.agora_ns(); });
+    rodar_ate([&] { return rodou_sozinha != 0; });
+    EXPECT_GE(rodou_sozinha, t1 + 4'000'000);
+}
+
+// Timers that fall due together run in the order of their deadlines; one armed
+// already due from inside a callback still runs; a cancelled earliest
+// deadline lets the next one through on time.
+TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
+    QObject dono;
+    TempoQt t(&dono);
+    std::vector<std::string> ordem;
+    const std::int64_t t0 = t.agora_ns();
+    t.armar_em(0.020, [&]() {
+        ordem.push_back("a");
+        t.armar(0, [&]() { ordem.push_back("dentro"); });
+    });
+    t.armar_em(0.020, [&]() { ordem.push_back("b"); });
+    const IdTimer cedo = t.armar(5, [&]() { ordem.push_back("cancelado"); });
+    std::int64_t rodou_c = 0;
+    t.armar(10, [&]() {
+        ordem.push_back("c");
+        rodou_c = t.agora_ns();
+    });
+    t.cancelar(cedo);
+    rodar_ate([&] { return ordem.size() >= 4; });
+    const auto pos = [&](const char* n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
+    ASSERT_EQ(ordem.size(), 4u);
+    EXPECT_EQ(ordem.front(), "c");
+    EXPECT_LT(pos("a"), pos("b"));
+    EXPECT_LT(pos("a"), pos("dentro"));
+    EXPECT_EQ(pos("cancelado"), 4);
+    EXPECT_GE(rodou_c, t0 + 10'000'000);
     EXPECT_EQ(t.pendentes(), 0u);
 }
 

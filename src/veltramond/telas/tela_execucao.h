@@ -184,6 +184,8 @@ private:
     QFrame* _sep_alvo_mon = nullptr;
     QFrame* _frame_lag_mon = nullptr;
     QFrame* _frame_reforcos_mon = nullptr;
+    bool _mini_pendente = false;                  // the monitor's small grid, refreshed after the engine's step
+    std::optional<QString> _progresso_pendente;   // the schedule's progress text, likewise
     std::string _texto_entre, _tipo_entre;
     int _proxima_entre = 0;
 };

@@ -33,6 +33,17 @@ using Json = nlohmann::ordered_json;
 namespace {
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
+// A style sheet is parsed and the widget re-polished on every set: the
+// monitor refreshes twice a second and on every grid change, mostly with the
+// same colours, so only a change is set.
+void mudar_estilo(QWidget* w, const QString& css) {
+    if (w->styleSheet() != css) w->setStyleSheet(css);
+}
+
+void mudar_texto(QLabel* l, const QString& t) {
+    if (l->text() != t) l->setText(t);
+}
+
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor) {
     auto* l = new QLabel(texto, pai);
     l->setTextFormat(Qt::PlainText);
@@ -433,40 +444,55 @@ void TelaExecucao::_atualizar_grade_mini() {
             fundo = "gray30", cor = "gray70";
         else
             fundo = "gray15", cor = "gray35";
-        _mon_grade_cells[static_cast<std::size_t>(i)]->setStyleSheet(
-            QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
+        mudar_estilo(_mon_grade_cells[static_cast<std::size_t>(i)],
+               QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
     }
     for (int i = 0; i < static_cast<int>(_mon_grade_cliques.size()); ++i) {
         auto* c = _mon_grade_cliques[static_cast<std::size_t>(i)];
         const auto f = fig(i);
         if (!f) {
-            c->setText(QStringLiteral("\u2014"));
-            c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css("gray18"), css("gray35")));
+            mudar_texto(c, QStringLiteral("\u2014"));
+            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css("gray18"), css("gray35")));
             continue;
         }
-        c->setText(QString::number(m.cliques_de(*f)));
+        mudar_texto(c, QString::number(m.cliques_de(*f)));
         const bool alvo = m._alvo_nome && *f == *m._alvo_nome;
-        c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                             .arg(css(alvo ? "#1a3a1a" : "gray22"), css(alvo ? "lightgreen" : "gray70")));
+        mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                      .arg(css(alvo ? "#1a3a1a" : "gray22"), css(alvo ? "lightgreen" : "gray70")));
     }
 }
 
 void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
-    it->second->setText(i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
-    it->second->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(visivel ? "green" : "red")));
-    _atualizar_grade_mini();
+    mudar_texto(it->second, i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
+    mudar_estilo(it->second, QStringLiteral("color:%1;background:transparent;").arg(css(visivel ? "green" : "red")));
+    // The small copy of the grid changes nine style sheets: after the engine's
+    // step, not inside it, so that a deadline due at the same instant is not held back.
+    if (_mini_pendente) return;
+    _mini_pendente = true;
+    depois(0, [this]() {
+        _mini_pendente = false;
+        _atualizar_grade_mini();
+    });
 }
 
-void TelaExecucao::progresso(const std::string& texto) {
-    if (lbl_progresso) lbl_progresso->setText(qs(texto));
+void TelaExecucao::progresso(const std::string& texto_progresso) {
+    if (!lbl_progresso) return;
+    // Set after the engine's step (the schedules' 100 ms checks ask for it every time).
+    const bool pendente = _progresso_pendente.has_value();
+    _progresso_pendente = qs(texto_progresso);
+    if (pendente) return;
+    depois(0, [this]() {
+        if (_progresso_pendente) mudar_texto(lbl_progresso, *_progresso_pendente);
+        _progresso_pendente.reset();
+    });
 }
 
-void TelaExecucao::status_drl(const std::string& texto, const std::string& cor) {
+void TelaExecucao::status_drl(const std::string& texto_status, const std::string& cor) {
     if (!lbl_status) return;
-    lbl_status->setText(qs(texto));
-    lbl_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    mudar_texto(lbl_status, qs(texto_status));
+    mudar_estilo(lbl_status, QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
 }
 
 void TelaExecucao::mini_alvo(const std::string& caminho) {

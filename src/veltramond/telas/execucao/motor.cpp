@@ -975,7 +975,12 @@ void MotorSessao::_subir_volume() {
 void MotorSessao::_tick_monitor() {
     if (_encerrado || !op.pre_teste) return;
     vista_.atualizar_monitor();
-    _job_extra.push_back(armar(500, &MotorSessao::_tick_monitor));
+    // The experimenter's panel only: no precision asked, and it gives way to the session's own deadlines.
+    std::weak_ptr<bool> w = vivo_;
+    _job_extra.push_back(tempo_.armar_cosmetico(500, [w, this]() {
+        auto p = w.lock();
+        if (p && *p) _tick_monitor();
+    }));
 }
 
 }  // namespace veltramond::telas::execucao

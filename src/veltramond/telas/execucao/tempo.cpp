@@ -1,5 +1,6 @@
 #include "telas/execucao/tempo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +12,13 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#endif
 
 namespace veltramond::telas::execucao {
 
@@ -32,6 +40,101 @@ struct EventoTimer final : QEvent {
 };
 
 }  // namespace
+
+#if defined(__linux__)
+
+// A timer descriptor of the kernel set to the earliest deadline (absolute,
+// monotonic), watched by the owner's event loop: the owner's thread itself is
+// woken at the deadline, as a thread sleeping to it would be, with no second
+// thread to wake first. Used on the owner's thread only.
+struct TempoQt::Despertador {
+    int fd = -1;
+    QSocketNotifier* notificador = nullptr;
+    std::multimap<std::int64_t, IdTimer> fila;
+    std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
+    std::int64_t armado = 0;  // the deadline the descriptor is set to; 0: none
+
+    void rearmar() {
+        const std::int64_t alvo = fila.empty() ? 0 : fila.begin()->first;
+        if (alvo == armado) return;
+        armado = alvo;
+        itimerspec v{};  // all zero: disarmed
+        if (alvo > 0) {
+            v.it_value.tv_sec = static_cast<time_t>(alvo / 1'000'000'000);
+            v.it_value.tv_nsec = static_cast<long>(alvo % 1'000'000'000);
+        }
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &v, nullptr);
+    }
+};
+
+void TempoQt::iniciar_despertador() {
+    auto d = std::make_unique<Despertador>();
+    d->fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (d->fd < 0) return;  // no descriptor left: the waking thread below
+    d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
+    if (dono_) d->notificador->moveToThread(dono_->thread());
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { acordar(); });
+    despertador_ = std::move(d);
+}
+
+void TempoQt::acordar() {
+    auto& d = *despertador_;
+    std::uint64_t vezes = 0;
+    (void)!::read(d.fd, &vezes, sizeof vezes);
+    d.armado = 0;  // expired: set again below
+    // Only what is due now: a callback that arms a timer already due does not
+    // keep the thread in this round, and input gets its turn in between.
+    const std::int64_t agora = agora_ns();
+    std::vector<IdTimer> devidos;
+    for (auto it = d.fila.begin(); it != d.fila.end() && it->first <= agora;) {
+        devidos.push_back(it->second);
+        d.onde.erase(it->second);
+        it = d.fila.erase(it);
+    }
+    const std::weak_ptr<bool> vivo = vivo_;
+    for (const IdTimer id : devidos) {
+        disparar(id);
+        if (vivo.expired()) return;  // the clock went away inside a callback
+    }
+    d.rearmar();
+}
+
+void TempoQt::parar_despertador() {
+    if (!despertador_) return;
+    if (despertador_->notificador) {
+        // The descriptor leaves the event loop before it is closed; the
+        // notifier may be the sender of the running callback: deleted later.
+        despertador_->notificador->setEnabled(false);
+        despertador_->notificador->deleteLater();
+    }
+    if (despertador_->fd >= 0) ::close(despertador_->fd);
+    despertador_.reset();
+}
+
+void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+    auto it = despertador_->fila.emplace(devido, id);
+    despertador_->onde.emplace(id, it);
+    despertador_->rearmar();
+}
+
+void TempoQt::rodar_devidos() {
+    if (despertador_) acordar();
+}
+
+std::int64_t TempoQt::proximo_prazo_ns() {
+    if (!despertador_ || despertador_->fila.empty()) return 0;
+    return despertador_->fila.begin()->first;
+}
+
+void TempoQt::desagendar(IdTimer id) {
+    auto it = despertador_->onde.find(id);
+    if (it == despertador_->onde.end()) return;
+    despertador_->fila.erase(it->second);
+    despertador_->onde.erase(it);
+    despertador_->rearmar();
+}
+
+#else
 
 // The waking thread: deadlines in order, a sleep to the earliest one, and a
 // post to the owner's thread when it is reached.
@@ -65,6 +168,55 @@ struct TempoQt::Despertador {
     }
 };
 
+void TempoQt::iniciar_despertador() {
+    despertador_ = std::make_unique<Despertador>();
+    despertador_->destino = receptor_;
+    despertador_->fio = std::thread([d = despertador_.get()]() { d->laco(); });
+}
+
+void TempoQt::acordar() {}
+
+void TempoQt::rodar_devidos() {}
+
+void TempoQt::parar_despertador() {
+    if (!despertador_) return;
+    {
+        std::lock_guard<std::mutex> g(despertador_->trava);
+        despertador_->parar = true;
+    }
+    despertador_->sinal.notify_one();
+    despertador_->fio.join();
+    despertador_.reset();
+}
+
+void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+    bool primeiro;
+    {
+        std::lock_guard<std::mutex> g(despertador_->trava);
+        auto it = despertador_->fila.emplace(devido, id);
+        despertador_->onde.emplace(id, it);
+        primeiro = it == despertador_->fila.begin();
+    }
+    // Only a new earliest deadline changes how long the thread sleeps.
+    if (primeiro) despertador_->sinal.notify_one();
+}
+
+std::int64_t TempoQt::proximo_prazo_ns() {
+    if (!despertador_) return 0;
+    std::lock_guard<std::mutex> g(despertador_->trava);
+    return despertador_->fila.empty() ? 0 : despertador_->fila.begin()->first;
+}
+
+void TempoQt::desagendar(IdTimer id) {
+    std::lock_guard<std::mutex> g(despertador_->trava);
+    auto it = despertador_->onde.find(id);
+    if (it == despertador_->onde.end()) return;
+    despertador_->fila.erase(it->second);
+    despertador_->onde.erase(it);
+}
+
+#endif
+
 class TempoQt::Receptor final : public QObject {
 public:
     TempoQt* tempo = nullptr;
@@ -75,21 +227,15 @@ public:
     }
 };
 
-TempoQt::TempoQt(QObject* dono) : dono_(dono) {
+TempoQt::TempoQt(QObject* dono) : dono_(dono), vivo_(std::make_shared<bool>(true)) {
     receptor_ = new Receptor();
     receptor_->tempo = this;
     if (dono_) receptor_->moveToThread(dono_->thread());
 }
 
 TempoQt::~TempoQt() {
-    if (despertador_) {
-        {
-            std::lock_guard<std::mutex> g(despertador_->trava);
-            despertador_->parar = true;
-        }
-        despertador_->sinal.notify_one();
-        despertador_->fio.join();
-    }
+    vivo_.reset();
+    parar_despertador();
     // deleteLater: the clock may go away from inside one of its own timers'
     // callbacks; calls already posted die with the receiver.
     receptor_->tempo = nullptr;
@@ -114,22 +260,25 @@ IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
 }
 
 IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
-    if (!despertador_) {
-        despertador_ = std::make_unique<Despertador>();
-        despertador_->destino = receptor_;
-        despertador_->fio = std::thread([d = despertador_.get()]() { d->laco(); });
-    }
+    if (!despertador_) iniciar_despertador();
     const IdTimer id = proximo_++;
     precisos_.emplace(id, std::move(funcao));
-    bool primeiro;
-    {
-        std::lock_guard<std::mutex> g(despertador_->trava);
-        auto it = despertador_->fila.emplace(devido, id);
-        despertador_->onde.emplace(id, it);
-        primeiro = it == despertador_->fila.begin();
+    if (despertador_) {
+        agendar(devido, id);
+    } else {
+        // No waking thread nor descriptor to be had: a toolkit timer to the millisecond.
+        auto* timer = new QTimer();
+        if (dono_) timer->moveToThread(dono_->thread());
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(receptor_, &QObject::destroyed, timer, &QObject::deleteLater);
+        QObject::connect(timer, &QTimer::timeout, receptor_, [r = receptor_, id, timer]() {
+            timer->deleteLater();
+            if (r->tempo) r->tempo->disparar(id);
+        });
+        const std::int64_t falta = devido - agora_ns();
+        timer->start(static_cast<int>(std::clamp<std::int64_t>((falta + 999'999) / 1'000'000, 0, 2'000'000'000)));
     }
-    // Only a new earliest deadline changes how long the thread sleeps.
-    if (primeiro) despertador_->sinal.notify_one();
     return id;
 }
 
@@ -148,7 +297,21 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
     if (dono_) timer->moveToThread(dono_->thread());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::CoarseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, f = std::move(funcao)]() {
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
+        // Decoration gives way to the session: what would run (and be painted)
+        // in the last moments before a deadline runs just after it, once.
+        const std::int64_t proximo = proximo_prazo_ns(), falta = proximo - agora_ns();
+        if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
+            adiado = true;
+            timer->start(static_cast<int>(falta / 1'000'000) + 1);
+            return;
+        }
+        if (proximo != 0 && falta <= 0) {
+            // A deadline reached but not yet run goes first.
+            const std::weak_ptr<bool> vivo = vivo_;
+            rodar_devidos();
+            if (vivo.expired()) return;
+        }
         cosmeticos_.erase(id);
         timer->deleteLater();
         f();
@@ -160,12 +323,7 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
 
 void TempoQt::cancelar(IdTimer id) {
     if (precisos_.erase(id)) {
-        std::lock_guard<std::mutex> g(despertador_->trava);
-        auto it = despertador_->onde.find(id);
-        if (it != despertador_->onde.end()) {
-            despertador_->fila.erase(it->second);
-            despertador_->onde.erase(it);
-        }
+        if (despertador_) desagendar(id);
         return;
     }
     auto it = cosmeticos_.find(id);

@@ -36,12 +36,13 @@ public:
     virtual IdTimer armar_cosmetico(int ms, std::function<void()> funcao) { return armar(ms, std::move(funcao)); }
 };
 
-// Real time: steady clock; the session's timers are woken by a thread of
-// this clock that sleeps to each absolute deadline and hands the call to the
-// owner's thread ahead of its ordinary events, so nothing waits on the
-// event loop's millisecond rounding nor spins. Cosmetic timers are plain
-// coarse toolkit timers. The owner of this object (the screen) destroys it,
-// and with it every pending timer.
+// Real time: steady clock. The session's timers go by absolute deadlines to
+// the nanosecond, never by the event loop's millisecond rounding, and nothing
+// spins: on Linux a kernel timer descriptor set to the earliest deadline wakes
+// the owner's thread itself; elsewhere a thread of this clock sleeps to each
+// deadline and hands the call to the owner's thread ahead of its ordinary
+// events. Cosmetic timers are plain coarse toolkit timers. The owner of this
+// object (the screen) destroys it, and with it every pending timer.
 class TempoQt final : public Tempo {
 public:
     explicit TempoQt(QObject* dono);
@@ -50,7 +51,11 @@ public:
     IdTimer armar(int ms, std::function<void()> funcao) override;
     // To the nanosecond rather than to the millisecond above.
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
+    // Coarse; one that falls due less than RESGUARDO_NS before a session
+    // timer's deadline waits until just after it, so that its work and the
+    // painting it causes do not hold that timer back.
     IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
+    static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
     void cancelar(IdTimer id) override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
 
@@ -60,7 +65,15 @@ public:
 private:
     IdTimer armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
     void disparar(IdTimer id);
+    void iniciar_despertador();
+    void parar_despertador();
+    void agendar(std::int64_t devido_ns, IdTimer id);
+    void desagendar(IdTimer id);
+    void acordar();  // the descriptor's deadline came: what is due runs
+    std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
+    void rodar_devidos();              // where the owner's thread can, what is due runs now
     QObject* dono_;
+    std::shared_ptr<bool> vivo_;  // gone with the clock, even inside one of its callbacks
     IdTimer proximo_ = 1;
     std::unordered_map<IdTimer, std::function<void()>> precisos_;
     std::unordered_map<IdTimer, QTimer*> cosmeticos_;
