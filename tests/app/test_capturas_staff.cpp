@@ -51,6 +51,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
+#include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importar_imagens.h"
 #include "telas/i18n.h"
 #include "veltramond_app.h"
@@ -178,6 +179,13 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     exp->_duplicar(dois);
     foto(QStringLiteral("experimentos_duplicar"));
     exp->_fechar_popover_duplicar();
+    exp->_toggle_resumo(dois["id"].get<std::string>());
+    foto(QStringLiteral("experimentos_resumo"));
+    exp->_toggle_resumo(dois["id"].get<std::string>());
+    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { exp->_toggle_disponivel(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { exp->_toggle_travado(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { exp->_toggle_pendencias(); });
+    fechar_janelas(app);
     com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { exp->_importar(); });
     com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { exp->_importar_imagens(); });
     com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { exp->_abrir_manual(); });
@@ -213,6 +221,17 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     for (int i = 0; i < ed->_tabs->count(); ++i) {
         ed->_tabs->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
+    }
+    // The instruction texts: a new text's editor, then the between-phase texts.
+    ed->_tabs->setCurrentIndex(1);
+    if (ed->_galeria_instrucoes) {
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ed->_galeria_instrucoes->_nova_instrucao(); });
+        foto(QStringLiteral("editor_instrucao_depois"));
+    }
+    ed->_tabs->setCurrentIndex(5);
+    for (const char* tipo : {"Texto + caixa de resposta", "Sem texto"}) {
+        ed->_var_tipo_entre->set(tipo);
+        foto(QStringLiteral("editor_entre_%1").arg(QString::fromUtf8(tipo).left(5).trimmed()));
     }
     ed->_tabs->setCurrentIndex(3);
     auto* menu = ed->_form_fase->opt_esquema;

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the texts of a window fit the room their widgets have: a label's
 // lines (wrapped or not) inside its contents, a button's text inside its
-// width. Measured with the program's own fonts, which the guard below puts in
+// width, an option menu's choice inside its field. Measured with the program's own fonts, which the guard below puts in
 // place for the length of a test (the offscreen platform would otherwise
 // measure with whatever family the system falls back to).
 
@@ -12,11 +12,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QString>
 #include <QWidget>
 
@@ -79,6 +82,16 @@ inline std::vector<std::string> textos_cortados(QWidget* raiz)
             texto = b->text();
             if (texto.isEmpty()) continue;
             precisa = QSize(b->fontMetrics().horizontalAdvance(texto) + (b->icon().isNull() ? 4 : 24), 0);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            // The shown choice inside the field left of the arrow.
+            texto = c->currentText();
+            if (texto.isEmpty()) continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.currentText = texto;
+            tem = QSize(c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width(), 0);
+            precisa = QSize(c->fontMetrics().horizontalAdvance(texto), 0);
         } else {
             continue;
         }
