@@ -48,12 +48,14 @@
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
+#include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importar_imagens.h"
 #include "telas/i18n.h"
+#include "telas/login/tela_login.h"
 #include "veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -165,6 +167,20 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
+    if (auto* l = qobject_cast<te::TelaLogin*>(app->_frame_atual.data())) {
+        l->_toggle_ajuda();
+        foto(QStringLiteral("login_ajuda"));
+        l->_toggle_ajuda();
+        l->_resultado(false);
+        foto(QStringLiteral("login_erro"));
+        l->_abrir_recuperacao();
+        foto(QStringLiteral("login_recuperacao"));
+        l->_mostrar_fase_codigo("professor");
+        foto(QStringLiteral("login_recuperacao_codigo"));
+        fechar_janelas(app);
+    }
+    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { te::_avisar_sem_k1(app, "precisa_codigo"); });
+    fechar_janelas(app);
 
     // Experiments and its Options menu.
     app->sessao["ambiente"] = "aula";
@@ -192,6 +208,24 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { exp->_abrir_analisador(); });
     com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { exp->_alterar_senha(); });
     com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
+    // A published experiment's details and visibility popups, as for an institution's machine.
+    {
+        const auto vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : nlohmann::ordered_json();
+        app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+        exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
+                                                           {"srv_status", "ativo_visivel"}, {"disponivel", true},
+                                                           {"oculto_campi", nlohmann::json::array()}};
+        exp->_pub->_popup_publicacao(dois);
+        foto(QStringLiteral("experimentos_pub_detalhes"));
+        if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
+        exp->_pub->_popup_estado_publicado(dois);
+        foto(QStringLiteral("experimentos_pub_visibilidade"));
+        for (auto* b : app->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == te::i18n::tq("comum.fechar")) b->click();
+        exp->_status_pub.erase(dois["id"].get<std::string>());
+        if (vinculo.is_null()) app->sessao.erase("vinculo");
+        else app->sessao["vinculo"] = vinculo;
+    }
     exp->_excluir(dois["id"].get<std::string>());
     exp->_toggle_lixeira();
     foto(QStringLiteral("experimentos_lixeira"));

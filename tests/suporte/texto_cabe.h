@@ -1,7 +1,8 @@
 #pragma once
 // Whether the texts of a window fit the room their widgets have: a label's
 // lines (wrapped or not) inside its contents, a button's text inside its
-// width, an option menu's choice inside its field. Measured with the program's own fonts, which the guard below puts in
+// width, an option menu's choice inside its field, an empty entry's hint
+// inside the entry. Measured with the program's own fonts, which the guard below puts in
 // place for the length of a test (the offscreen platform would otherwise
 // measure with whatever family the system falls back to).
 
@@ -17,9 +18,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QString>
 #include <QWidget>
 
@@ -82,6 +85,18 @@ inline std::vector<std::string> textos_cortados(QWidget* raiz)
             texto = b->text();
             if (texto.isEmpty()) continue;
             precisa = QSize(b->fontMetrics().horizontalAdvance(texto) + (b->icon().isNull() ? 4 : 24), 0);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // An empty entry's hint, inside the room left for text.
+            texto = e->placeholderText();
+            if (!e->text().isEmpty() || texto.isEmpty()) continue;
+            QStyleOptionFrame opt;
+            opt.initFrom(e);
+            opt.rect = e->rect();
+            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+            const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+            const QMargins m = e->textMargins();
+            tem = QSize(r.width() - m.left() - m.right() - 4, 0);  // the entry keeps 2 px each side
+            precisa = QSize(e->fontMetrics().horizontalAdvance(texto), 0);
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             // The shown choice inside the field left of the arrow.
             texto = c->currentText();
