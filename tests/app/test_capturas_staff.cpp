@@ -265,6 +265,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     ed->_tabs->setCurrentIndex(5);
     for (const char* tipo : {"Texto + caixa de resposta", "Sem texto"}) {
         ed->_var_tipo_entre->set(tipo);
+        ed->_ao_mudar_tipo_entre(tipo);
         foto(QStringLiteral("editor_entre_%1").arg(QString::fromUtf8(tipo).left(5).trimmed()));
     }
     ed->_tabs->setCurrentIndex(3);
