@@ -16,3 +16,10 @@ vt_teste(teste_app_telas
     ${CMAKE_CURRENT_SOURCE_DIR}/app/test_capturas.cpp
   LIBS vt_app
   GUI)
+
+# Screenshots of the staff screens and their dialogs, taken by hand on a
+# virtual display (the test is disabled in normal runs).
+vt_teste(teste_capturas_staff
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app/test_capturas_staff.cpp
+  LIBS ${VT_BIBLIOTECAS} vt_mini_falso
+  GUI)

@@ -24,8 +24,11 @@
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "telas/fases/registro.h"
+#include "telas/editor/fase_frame.h"
+#include "telas/editor/fase_frame_widgets.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
+#include "suporte/texto_cabe.h"
 #include "veltramond_app.h"
 #include "tela_ed.h"
 
@@ -440,3 +443,51 @@ TEST_F(TelaEd, CapturasDasAbas)
 }
 
 }  // namespace
+
+// The form's menus whose width the form sets show their choice whole in
+// each language and at both screen sizes: the kinds of text between phases,
+// and the fixed target picture under the longest name the examples ship.
+TEST_F(TelaEd, MenusMostramAEscolhaInteira)
+{
+    vt_teste::FontesDoPrograma fontes;
+    {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::darkRed);
+        img.save(QString::fromStdString(fig("quadrado_vermelho.png")));
+    }
+    veltramond::telas::fases::CamposFase c;
+    c.posicoes[0] = fig("quadrado_vermelho.png");
+    c.posicoes[1] = fig("a.png");
+    c.figura_alvo = "Fixa";
+    c.figura_fixa = "quadrado_vermelho.png";
+    c.pasta_figuras = ger::PASTA_FIGURAS().string();
+    J exp = ger::criar("aula", "menus_inteiros");
+    exp["fases"] = J::array({veltramond::telas::fases::montar_registro(c)});
+    ger::salvar("aula", exp);
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            veltramond::telas::i18n::carregar(idioma);
+            auto* tela = abrir(exp, w, h);
+            ASSERT_TRUE(tela && tela->_form_fase);
+            const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
+            tela->_tabs->setCurrentIndex(3);
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_form_fase->_opt_figura_fixa->isVisible(); }, 5))
+                << onde;
+            EXPECT_EQ(tela->_form_fase->_opt_figura_fixa->get(), "quadrado_vermelho.png") << onde;
+            EXPECT_EQ(vt_teste::texto_cortado(tela->_form_fase->_opt_figura_fixa), "") << onde;
+
+            tela->_tabs->setCurrentIndex(5);
+            ut::DropdownI18n* tipos = nullptr;
+            for (auto* m : tela->findChildren<ut::DropdownI18n*>())
+                if (m->var_chave() == tela->_var_tipo_entre) tipos = m;
+            ASSERT_NE(tipos, nullptr) << onde;
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tipos->isVisible(); }, 5)) << onde;
+            for (const char* tipo : {"Sem texto", "Só texto", "Texto + caixa de resposta"}) {
+                tela->_var_tipo_entre->set(tipo);
+                EXPECT_EQ(vt_teste::texto_cortado(tipos), "") << onde << " " << tipo;
+            }
+            tela->_var_tipo_entre->set("Sem texto");
+            app->navegar("perfil");
+        }
+    veltramond::telas::i18n::carregar("pt");
+}

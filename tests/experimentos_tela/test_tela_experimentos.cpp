@@ -19,6 +19,7 @@
 
 #include "../app/apoio_app.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
 #include "telas/utils.h"
 #include "telas/experimentos/tooltip.h"
 #include <QMouseEvent>
@@ -678,4 +679,31 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
     EXPECT_FALSE(tela->_pop_dup);
     EXPECT_FALSE(tela->_pop_dup_bind);
+}
+
+// The empty-trash question shows its whole text, one experiment or several,
+// in each language and at both screen sizes (the window's size is fixed).
+TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
+{
+    vt_teste::FontesDoPrograma fontes;
+    for (int n : {1, 2}) {
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+        for (int i = 0; i < n; ++i) ger::excluir("aula", semear("aula", "lixo" + std::to_string(i))["id"]);
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+            for (const char* idioma : {"pt", "en", "es"}) {
+                te::i18n::carregar(idioma);
+                delete tela_.data();
+                auto* tela = abrir(w, h);
+                tela->_confirmar_limpar_lixeira();
+                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, 5))
+                    << idioma;
+                QWidget* d = tela->_dlg_limpar;
+                if (d->layout()) d->layout()->activate();
+                QApplication::processEvents();
+                EXPECT_EQ(vt_teste::texto_cortado(d), "") << n << " " << idioma << " " << w << "x" << h;
+                delete d;
+            }
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+    }
+    te::i18n::carregar("pt");
 }

@@ -20,6 +20,7 @@
 #include "instituicao/responsavel_cache.h"
 #include "login/senhas_falsas.h"
 #include "suporte/relay_falso.h"
+#include "suporte/texto_cabe.h"
 #include "telas/cores.h"
 #include "telas/i18n.h"
 #include "telas/splash_estilo.h"
@@ -38,13 +39,14 @@ public:
     AppFalso() { janela_.resize(1920, 1080); }
     QWidget* janela() override { return &janela_; }
     Json& sessao() override { return sessao_; }
-    int sw() override { return 1920; }
-    int sh() override { return 1080; }
+    int sw() override { return sw_; }
+    int sh() override { return sh_; }
     void navegar(const std::string& nome) override { navegacoes.push_back(nome); }
     void bind_escape(std::function<void()> f) override { escape = std::move(f); }
     void definir_no_topo(bool sim) override { no_topo = sim; }
 
     QWidget janela_;
+    int sw_ = 1920, sh_ = 1080;
     Json sessao_ = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
     std::vector<std::string> navegacoes;
     std::function<void()> escape;
@@ -806,4 +808,31 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     EXPECT_EQ(backend.contar("/rest/v1/rpc/redefinir_senha_responsavel"), 1u);
     EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
+}
+
+// The code step of the recovery shows its whole instruction and the whole
+// hint of each entry, in each language and at both screen sizes.
+TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
+{
+    vt_teste::FontesDoPrograma fontes;
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            i18n::carregar(idioma);
+            app->sw_ = w;
+            app->sh_ = h;
+            app->janela_.resize(w, h);
+            delete tela.data();
+            criar("professor");
+            tela->resize(w, h);
+            app->janela_.show();
+            tela->show();
+            tela->_abrir_recuperacao();
+            tela->_mostrar_fase_codigo("professor");
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            ASSERT_NE(tela->_entry_nova2, nullptr);
+            EXPECT_EQ(vt_teste::texto_cortado(tela->_box_recup), "") << idioma << " " << w << "x" << h;
+            EXPECT_EQ(tela->_entry_nova1->width(), tela->_entry_nova2->width()) << idioma << " " << w << "x" << h;
+        }
+    app->janela_.hide();
+    i18n::carregar("pt");
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 #include "telas/i18n.h"
@@ -111,10 +113,39 @@ void pintar_seta_menu(QComboBox* menu)
 
 void DropdownI18n::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
-void DropdownI18n::paintEvent(QPaintEvent* e)
+void pintar_menu(QComboBox* menu)
 {
-    QComboBox::paintEvent(e);
-    pintar_seta_menu(this);
+    QStylePainter p(menu);
+    QStyleOptionComboBox opt;
+    opt.initFrom(menu);
+    opt.editable = menu->isEditable();
+    opt.frame = menu->hasFrame();
+    opt.currentText = menu->currentText();
+    if (menu->currentIndex() < 0 && !menu->placeholderText().isEmpty()) opt.currentText = menu->placeholderText();
+    opt.currentIcon = menu->itemIcon(menu->currentIndex());
+    opt.iconSize = menu->iconSize();
+    const QRect campo = menu->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, menu);
+    opt.currentText = menu->fontMetrics().elidedText(opt.currentText, Qt::ElideMiddle, campo.width());
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    p.end();
+    pintar_seta_menu(menu);
 }
+
+int largura_para_opcoes(QComboBox* menu, int minimo, int maximo)
+{
+    menu->ensurePolished();  // the style sheet's padding and arrow take part
+    QStyleOptionComboBox opt;
+    opt.initFrom(menu);
+    opt.rect = QRect(0, 0, 1000, std::max(1, menu->height()));
+    const int moldura = 1000 - menu->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
+                                                             menu).width();
+    int maior = 0;
+    for (int i = 0; i < menu->count(); ++i)
+        maior = std::max(maior, menu->fontMetrics().horizontalAdvance(menu->itemText(i)));
+    return std::clamp(maior + moldura + 2, minimo, std::max(minimo, maximo));
+}
+
+void DropdownI18n::paintEvent(QPaintEvent*) { pintar_menu(this); }
 
 }  // namespace veltramond::telas::utils

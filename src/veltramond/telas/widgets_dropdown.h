@@ -37,6 +37,16 @@ private:
 // (their style sheet hides it); call after QComboBox::paintEvent.
 void pintar_seta_menu(QComboBox* menu);
 
+// Paints an option menu as its style does, with the shown choice shortened
+// by an ellipsis (in the middle: a file name keeps its ending) where it is
+// wider than the field, then the arrow. A menu's paintEvent in full.
+void pintar_menu(QComboBox* menu);
+
+// The width at which every choice of `menu` shows whole: the widest choice
+// plus the menu's own padding and arrow, never below `minimo` nor above
+// `maximo` (longer choices are then shortened when painted).
+int largura_para_opcoes(QComboBox* menu, int minimo, int maximo);
+
 class DropdownI18n : public QComboBox {
     Q_OBJECT
 public:

@@ -128,6 +128,7 @@ private:
     void _construir_menu_figura_alvo(QWidget* col_esq);
     void _construir_figura_fixa();
     void _etapa_figura_fixa();
+    void _ajustar_largura_figura_fixa();
     std::vector<std::string> _opcoes_figura_fixa() const;
     QLineEdit* _registrar_entrada(const std::string& chave, QLineEdit* e);
 

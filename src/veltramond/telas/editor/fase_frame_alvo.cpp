@@ -118,6 +118,7 @@ void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
     if (valor == "Fixa") {
         const auto opcoes = _opcoes_figura_fixa();
         _opt_figura_fixa->configurar_valores(opcoes);
+        _ajustar_largura_figura_fixa();
         const std::string atual = var_figura_fixa->get();
         if (atual.empty() || std::find(opcoes.begin(), opcoes.end(), atual) == opcoes.end())
             var_figura_fixa->set(opcoes.front());
@@ -182,8 +183,15 @@ void FaseFrame::_atualizar_opcoes_figura_alvo() {
     if (!var_figura_alvo || !_opt_figura_fixa || var_figura_alvo->get() != "Fixa") return;
     const auto opcoes = _opcoes_figura_fixa();
     _opt_figura_fixa->configurar_valores(opcoes);
+    _ajustar_largura_figura_fixa();
     if (std::find(opcoes.begin(), opcoes.end(), var_figura_fixa->get()) == opcoes.end())
         var_figura_fixa->set(opcoes.front());
+}
+
+// The picture names show whole up to twice the menu's usual width; a longer
+// name is shortened in the middle when painted.
+void FaseFrame::_ajustar_largura_figura_fixa() {
+    _opt_figura_fixa->setFixedWidth(utils::largura_para_opcoes(_opt_figura_fixa, 220, 440));
 }
 
 }  // namespace veltramond::telas::editor

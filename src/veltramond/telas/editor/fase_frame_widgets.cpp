@@ -112,10 +112,7 @@ void MenuOpcoes::escolher(int i) {
     if (command_) command_(v);
 }
 
-void MenuOpcoes::paintEvent(QPaintEvent* e) {
-    QComboBox::paintEvent(e);
-    utils::pintar_seta_menu(this);
-}
+void MenuOpcoes::paintEvent(QPaintEvent*) { utils::pintar_menu(this); }
 
 QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura) {
     auto* c = new QCheckBox(texto, pai);

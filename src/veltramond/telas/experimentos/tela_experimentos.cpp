@@ -566,6 +566,10 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
                               {{"n", std::to_string(n)}}),
                            dlg);
     msg->setAlignment(Qt::AlignCenter);
+    // The question is longer than the fixed window is wide in some languages:
+    // it wraps instead of losing its ends.
+    msg->setWordWrap(true);
+    msg->setObjectName(QStringLiteral("mensagem"));
     QFont f = msg->font();
     f.setPixelSize(fs);
     msg->setFont(f);

@@ -1,5 +1,7 @@
 // Password recovery inside the login card: choose whose password, have the
 // backend e-mail a 6-digit code, type it with the new password twice.
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QPalette>
@@ -7,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "dados/gerenciador_senhas.h"
@@ -127,7 +130,19 @@ void por(QVBoxLayout* l, QWidget* w, int lados, int acima, int abaixo, Qt::Align
     hl->setContentsMargins(lados, acima, lados, abaixo);
     hl->setSpacing(0);
     w->setParent(h);
-    hl->addWidget(w, 0, alin);
+    auto* rotulo = qobject_cast<QLabel*>(w);
+    if (rotulo && rotulo->wordWrap() && alin) {
+        // A wrapped label placed with an alignment would get the height of
+        // its unwrapped hint: centred between stretches instead, it takes the
+        // height its lines need at its width.
+        auto* linha = new QHBoxLayout;
+        linha->addStretch(1);
+        linha->addWidget(w);
+        linha->addStretch(1);
+        hl->addLayout(linha);
+    } else {
+        hl->addWidget(w, 0, alin);
+    }
     l->addWidget(h);
     // Added to a box already on screen: shown now, not at the next event pass.
     w->show();
@@ -342,7 +357,10 @@ QLineEdit* TelaLogin::_entry_recup(int fonte, int largura, const QString& placeh
 {
     auto* e = new QLineEdit(_box_recup);
     e->setFont(estilo::fonte(fonte));
-    e->setFixedSize(largura, std::max(32, fonte * 2 + 8));
+    // Wide enough for its whole hint in every language (the label above
+    // wraps at 320, the entry goes no wider).
+    const int dica = e->fontMetrics().horizontalAdvance(placeholder) + 2 * 6 + 12;
+    e->setFixedSize(std::clamp(dica, largura, std::max(largura, 320)), std::max(32, fonte * 2 + 8));
     e->setPlaceholderText(placeholder);
     if (senha) e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;color:%3;padding:0 6px;}")
@@ -367,6 +385,10 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     por(box_layout_, _entry_nova1, 0, 4, 4, Qt::AlignHCenter);
     _entry_nova2 = _entry_recup(base, 240, tq("login.recup_repetir_senha"), true);
     _entry_nova2->setObjectName(QStringLiteral("entry_nova2"));
+    // The two password entries stay one above the other, equally wide.
+    const int largura_senhas = std::max(_entry_nova1->width(), _entry_nova2->width());
+    _entry_nova1->setFixedWidth(largura_senhas);
+    _entry_nova2->setFixedWidth(largura_senhas);
     por(box_layout_, _entry_nova2, 0, 4, 4, Qt::AlignHCenter);
     _lbl_recup_status = rotulo_box(box, QString(), pequena, "gray70", false, 320);
     _lbl_recup_status->setObjectName(QStringLiteral("lbl_recup_status"));

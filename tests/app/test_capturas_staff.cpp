@@ -1,0 +1,439 @@
+// Screenshots of the staff screens, their menus and dialogs, taken from the
+// whole X screen so that a dialog lying under its window shows as such.
+// Disabled in normal runs; run by hand on a virtual display of the size and
+// in the language to check, for instance:
+//   VT_CAPTURAS=/tmp/c VT_CAPTURAS_IDIOMA=es QT_QPA_PLATFORM=xcb
+//     xvfb-run -s "-screen 0 1366x768x24" tests/teste_capturas_staff
+//     --gtest_also_run_disabled_tests --gtest_filter='*CapturasStaff*'
+// Each file is named <language>-<width>x<height>-<screen>.png.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "apoio_app.h"
+#include "arranque_fontes.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
+#include "telas/tela_analisador.h"
+#include "arranque_servicos.h"
+#include "dados/config_store.h"
+#include "dados/gerenciador.h"
+#include "dados/identidade_maquina.h"
+#include "instituicao/supabase_config.h"
+#include "mini/cliente.h"
+#include "suporte/backend_falso.h"
+#include "suporte/mini_falso.h"
+#include "sync/cripto.h"
+#include "sync/http.h"
+#include "telas/mini/tela_mini.h"
+#include "telas/seguranca/card_seguranca.h"
+#include "telas/seguranca/janela_chave.h"
+#include "telas/configuracoes/tela_tecnico.h"
+#include "telas/editor/fase_frame.h"
+#include "telas/editor/fase_frame_widgets.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/experimentos/publicacao_tela.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/fases/catalogo.h"
+#include "telas/historico/tela_historico.h"
+#include "telas/galerias/galeria_instrucoes.h"
+#include "telas/galerias/importar_imagens.h"
+#include "telas/i18n.h"
+#include "telas/login/tela_login.h"
+#include "veltramond_app.h"
+
+using namespace vt_app_teste;
+namespace te = veltramond::telas;
+namespace ger = veltramond::dados::gerenciador;
+
+namespace {
+
+QString prefixo()
+{
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    return qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")) + QStringLiteral("-") +
+           QString::number(s.width()) + QStringLiteral("x") + QString::number(s.height()) + QStringLiteral("-");
+}
+
+// Lists, on the test's output, every label and button on screen whose text
+// needs more room than it has: a lead to look at on the picture.
+void textos_cortados(const QString& nome)
+{
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->isVisible())
+            for (const std::string& c : vt_teste::textos_cortados(janela))
+                std::printf("CORTE %s: %s\n", qPrintable(prefixo() + nome), c.c_str());
+}
+
+void foto(const QString& nome)
+{
+    esperar_ate([] { return false; }, 0.5);  // pending layout, paint and deferred deletes
+    const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/") + prefixo() + nome +
+                                                         QStringLiteral(".png"));
+    textos_cortados(nome);
+}
+
+// The top-level windows on screen other than the main window.
+std::vector<QWidget*> janelas_abertas(QWidget* principal)
+{
+    std::vector<QWidget*> v;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != principal && w->isVisible() && !w->inherits("QMenu") &&
+            !qobject_cast<veltramond::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
+            v.push_back(w);
+    return v;
+}
+
+void fechar_janelas(QWidget* principal)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto abertas = janelas_abertas(principal);
+        if (abertas.empty()) return;
+        for (QWidget* w : abertas) {
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        }
+        esperar_ate([] { return false; }, 0.2);
+    }
+}
+
+// Runs `acao`, which may open a dialog with its own event loop; the screen is
+// photographed once the dialog is up, then every window it opened is closed.
+void com_dialogo(QWidget* principal, const QString& nome, const std::function<void()>& acao)
+{
+    bool feito = false;
+    QTimer::singleShot(700, principal, [&] {
+        foto(nome);
+        fechar_janelas(principal);
+        feito = true;
+    });
+    acao();
+    esperar_ate([&] { return feito; }, 10);
+}
+
+QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
+{
+    for (auto* b : raiz->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().trimmed() == texto.trimmed()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(CapturasStaff, DISABLED_TelasDaEquipe)
+{
+    namespace cs = veltramond::dados::config_store;
+    veltramond::arranque::servicos::_modo_teste(true);
+    const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
+    cs::atualizar({{"analytics_consent_shown", true}, {"aviso_resolucao_visto", true}, {"pasta_csv", "/tmp"},
+                   {"idioma", idioma}});
+    te::i18n::carregar(idioma);
+    // The program's own fonts and hooks, as its start sets them.
+    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::arranque::_aplicar_fonte_padrao();
+    te::TelaExperimentos::abrir_analisador_fn = te::tela_analisador::abrir_analisador;
+    te::TelaExperimentos::importar_imagens_fn = [](te::TelaExperimentos* tela) {
+        te::galerias::_importar_imagens(tela, tela->_sh);
+    };
+    cs::atualizar({{"sync_aviso_shown_professor", true}, {"sync_aviso_shown_tecnico", true},
+                   {"sync_aviso_shown_pesquisador", true}});
+    auto* app = new veltramond::VeltramondApp();
+    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    fechar_janelas(app);
+
+    ger::criar("aula", "exemplo_um");
+    auto dois = ger::criar("aula", "exemplo_dois");
+    dois["nome_exibido"] = "Experimento com um nome exibido bastante longo para ver o corte";
+    ger::salvar("aula", dois);
+
+    // Login screen.
+    app->sessao["perfil"] = "professor";
+    app->navegar("login");
+    foto(QStringLiteral("login"));
+    if (auto* l = qobject_cast<te::TelaLogin*>(app->_frame_atual.data())) {
+        l->_toggle_ajuda();
+        foto(QStringLiteral("login_ajuda"));
+        l->_toggle_ajuda();
+        l->_resultado(false);
+        foto(QStringLiteral("login_erro"));
+        l->_abrir_recuperacao();
+        foto(QStringLiteral("login_recuperacao"));
+        l->_mostrar_fase_codigo("professor");
+        foto(QStringLiteral("login_recuperacao_codigo"));
+        fechar_janelas(app);
+    }
+    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { te::_avisar_sem_k1(app, "precisa_codigo"); });
+    fechar_janelas(app);
+
+    // Experiments and its Options menu.
+    app->sessao["ambiente"] = "aula";
+    app->sessao["eh_responsavel"] = true;
+    app->navegar("experimentos");
+    auto* exp = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
+    ASSERT_NE(exp, nullptr);
+    foto(QStringLiteral("experimentos"));
+    exp->_abrir_opcoes();
+    foto(QStringLiteral("experimentos_opcoes"));
+    exp->_fechar_opcoes();
+    exp->_duplicar(dois);
+    foto(QStringLiteral("experimentos_duplicar"));
+    exp->_fechar_popover_duplicar();
+    exp->_toggle_resumo(dois["id"].get<std::string>());
+    foto(QStringLiteral("experimentos_resumo"));
+    exp->_toggle_resumo(dois["id"].get<std::string>());
+    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { exp->_toggle_disponivel(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { exp->_toggle_travado(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { exp->_toggle_pendencias(); });
+    fechar_janelas(app);
+    com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { exp->_importar(); });
+    com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { exp->_importar_imagens(); });
+    com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { exp->_abrir_manual(); });
+    com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { exp->_abrir_analisador(); });
+    com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { exp->_alterar_senha(); });
+    com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
+    // A published experiment's details and visibility popups, as for an institution's machine.
+    {
+        const auto vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : nlohmann::ordered_json();
+        app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+        exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
+                                                           {"srv_status", "ativo_visivel"}, {"disponivel", true},
+                                                           {"oculto_campi", nlohmann::json::array()}};
+        exp->_pub->_popup_publicacao(dois);
+        foto(QStringLiteral("experimentos_pub_detalhes"));
+        if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
+        exp->_pub->_popup_estado_publicado(dois);
+        foto(QStringLiteral("experimentos_pub_visibilidade"));
+        for (auto* b : app->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == te::i18n::tq("comum.fechar")) b->click();
+        exp->_status_pub.erase(dois["id"].get<std::string>());
+        if (vinculo.is_null()) app->sessao.erase("vinculo");
+        else app->sessao["vinculo"] = vinculo;
+    }
+    exp->_excluir(dois["id"].get<std::string>());
+    exp->_toggle_lixeira();
+    foto(QStringLiteral("experimentos_lixeira"));
+    com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { exp->_confirmar_limpar_lixeira(); });
+    ger::restaurar("aula", dois["id"].get<std::string>());
+    exp->_toggle_lixeira();
+    com_dialogo(app, QStringLiteral("fechar"), [&] { app->_dlg_confirmar_fechar(); });
+    // A pre-test of an example with phases, then the editor on it.
+    nlohmann::ordered_json exemplo = dois;
+    for (const auto& e : ger::listar("aula"))
+        if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
+    exp->_pre_teste(exemplo);
+    foto(QStringLiteral("pre_teste"));
+    esperar_ate([] { return false; }, 2);
+    foto(QStringLiteral("pre_teste_2"));
+    fechar_janelas(app);
+    app->navegar("editor", {{"experimento", nullptr}});
+    esperar_ate([] { return false; }, 2);
+    foto(QStringLiteral("editor_novo"));
+    fechar_janelas(app);
+
+    // The editor: every tab, every schedule's form.
+    app->navegar("editor", {{"experimento", exemplo}});
+    auto* ed = qobject_cast<te::editor::TelaEditor*>(app->_frame_atual.data());
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull(); }, 20));
+    for (int i = 0; i < ed->_tabs->count(); ++i) {
+        ed->_tabs->setCurrentIndex(i);
+        foto(QStringLiteral("editor_aba%1").arg(i));
+    }
+    // The instruction texts: a new text's editor, then the between-phase texts.
+    ed->_tabs->setCurrentIndex(1);
+    if (ed->_galeria_instrucoes) {
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ed->_galeria_instrucoes->_nova_instrucao(); });
+        foto(QStringLiteral("editor_instrucao_depois"));
+    }
+    ed->_tabs->setCurrentIndex(5);
+    for (const char* tipo : {"Texto + caixa de resposta", "Sem texto"}) {
+        ed->_var_tipo_entre->set(tipo);
+        ed->_ao_mudar_tipo_entre(tipo);
+        foto(QStringLiteral("editor_entre_%1").arg(QString::fromUtf8(tipo).left(5).trimmed()));
+    }
+    ed->_tabs->setCurrentIndex(3);
+    auto* menu = ed->_form_fase->opt_esquema;
+    for (int i = 0; i < menu->count(); ++i) {
+        menu->escolher(i);
+        foto(QStringLiteral("editor_esquema_%1").arg(QString::fromStdString(menu->get())));
+        ed->_tabs->setCurrentIndex(4);
+        foto(QStringLiteral("editor_rc_%1").arg(QString::fromStdString(menu->get())));
+        ed->_tabs->setCurrentIndex(3);
+    }
+    menu->escolher(0);
+    ed->_abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
+    foto(QStringLiteral("editor_galeria"));
+    esperar_ate([] { return false; }, 3);
+    foto(QStringLiteral("editor_galeria_3s"));
+    if (ed->_overlay_galeria) {
+        if (auto* b = botao_com_texto(ed->_overlay_galeria, te::i18n::tq("comum.cancelar"))) b->click();
+    }
+    com_dialogo(app, QStringLiteral("editor_sair"), [&] { ed->_confirmar_cancelar(); });
+    if (ed->_overlay_saida) foto(QStringLiteral("editor_sair_overlay"));
+
+    // History, Settings (scrolled to every card), Mini.
+    app->navegar("historico");
+    foto(QStringLiteral("historico"));
+    fechar_janelas(app);
+    app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
+    te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
+        using J = nlohmann::json;
+        return std::vector<J>{
+            J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
+              {"experimento_nome", "Aula 1 - CRF e extinção"}, {"sujeito", "Ana Beatriz"}, {"total_respostas", 40},
+              {"total_reforcos", 7}, {"duracao_segundos", 65}, {"concluido", true}},
+            J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"numero_maquina", 10},
+              {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}}};
+    };
+    app->navegar("historico");
+    esperar_ate([] { return false; }, 1);
+    foto(QStringLiteral("historico_sessoes"));
+    if (auto* h = qobject_cast<te::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
+        h->_mostrar_detalhe(h->_dados.front());
+        foto(QStringLiteral("historico_detalhe"));
+        h->_baixar_individual(h->_dados.front());
+        foto(QStringLiteral("historico_baixar"));
+    }
+    fechar_janelas(app);
+    app->sessao.erase("vinculo");
+    app->navegar("tecnico");
+    foto(QStringLiteral("configuracoes"));
+    if (auto* tec = qobject_cast<te::TelaTecnico*>(app->_frame_atual.data())) {
+        tec->_mostrar_novidades_se_disponiveis(
+            R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
+        tec->_toggle_novidades();
+        foto(QStringLiteral("configuracoes_novidades"));
+    }
+    if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
+        auto* barra = area->verticalScrollBar();
+        for (int n = 1; barra->value() < barra->maximum() && n < 8; ++n) {
+            barra->setValue(barra->value() + area->viewport()->height() * 3 / 4);
+            foto(QStringLiteral("configuracoes_%1").arg(n));
+        }
+    }
+    app->navegar("mini");
+    foto(QStringLiteral("mini"));
+    fechar_janelas(app);
+}
+
+// The institution key's dialogs on the Settings screen and the Mini screen
+// with a stand-in Mini, both against the stand-in backend.
+TEST(CapturasStaff, DISABLED_ChaveEMini)
+{
+    namespace cs = veltramond::dados::config_store;
+    namespace cr = veltramond::sync::cripto;
+    namespace sg = veltramond::telas::seguranca;
+    using J = nlohmann::ordered_json;
+    veltramond::arranque::servicos::_modo_teste(true);
+    const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
+    cs::atualizar({{"analytics_consent_shown", true}, {"aviso_resolucao_visto", true}, {"pasta_csv", "/tmp"},
+                   {"idioma", idioma}, {"sync_aviso_shown_professor", true}, {"sync_aviso_shown_tecnico", true},
+                   {"sync_aviso_shown_pesquisador", true}});
+    te::i18n::carregar(idioma);
+    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::arranque::_aplicar_fonte_padrao();
+    auto* app = new veltramond::VeltramondApp();
+    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    fechar_janelas(app);
+
+    vt_teste::BackendFalso backend;
+    auto estado = backend.procedimentos_k1();
+    vt_teste::MiniFalso mini{backend};
+    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-teste");
+    veltramond::sync::http::_limitar_timeout_para_testes(1500);
+    cr::_definir_pausa_para_testes([](int) {});
+    veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>("fp-teste"));
+
+    app->sessao["perfil"] = "professor";
+    app->sessao["eh_responsavel"] = true;
+    app->sessao["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
+    app->navegar("tecnico");
+    esperar_ate([] { return false; }, 2);
+    foto(QStringLiteral("config_inst"));
+    auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
+    if (card) {
+        if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        foto(QStringLiteral("config_inst_fim"));
+        card->_btn_cripto_gerar->click();
+        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, 10)) {
+            QWidget* dlg = card->_dlg_confirmacao.data();
+            foto(QStringLiteral("chave_codigo"));
+            const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
+            dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
+            dlg->findChild<QPushButton*>(QStringLiteral("btn_guardei"))->click();
+            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, 10);
+            dlg->findChild<QLineEdit*>(QStringLiteral("entry"))->setText(rc);
+            foto(QStringLiteral("chave_redigitar"));
+            dlg->findChild<QPushButton*>(QStringLiteral("btn_confirmar"))->click();
+            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, 10);
+            foto(QStringLiteral("chave_criada"));
+            if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
+            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, 10);
+        }
+        esperar_ate([] { return false; }, 1);
+        foto(QStringLiteral("chave_resumo"));
+        com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
+        std::filesystem::remove(cr::_caminho_k1());
+        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
+    }
+    fechar_janelas(app);
+
+    // The Mini with a stand-in, both tabs.
+    veltramond::mini::_definir_mini_url_para_testes(mini.url());
+    mini.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
+    mini.criar("7", "ativa", "Estudo de memória de trabalho", "", J{{"ativa", true}, {"sessoes", 940}, {"autores", "Ana"}});
+    mini.criar("7", "protegida", "Estudo protegido", "s3nh4", J{{"sessoes", 20}});
+    mini.campus("8", "Campus Norte");
+    mini.criar("8", "alheia", "De outro campus");
+    app->sessao["perfil"] = "pesquisador";
+    app->navegar("mini");
+    esperar_ate([] { return false; }, 3);
+    foto(QStringLiteral("mini_com"));
+    if (auto* m = qobject_cast<te::TelaMini*>(app->_frame_atual.data())) {
+        if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
+            m->_inner_tabs->setCurrentIndex(1);
+            foto(QStringLiteral("mini_com_instituicao"));
+            m->_inner_tabs->setCurrentIndex(0);
+        }
+        m->_toggle_info();
+        foto(QStringLiteral("mini_com_info"));
+        m->_toggle_info();
+        m->_btn_nova_pesq->click();
+        foto(QStringLiteral("mini_com_nova"));
+        m->_fechar_form_nova();
+        // The first study's editor (no panel password), every tab.
+        QPushButton* editar = nullptr;
+        for (auto* b : m->findChildren<QPushButton*>(QStringLiteral("editar")))
+            if (b->isVisible() && !editar) editar = b;
+        if (editar) {
+            editar->click();
+            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, 5))
+                for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
+                    m->_tabs_edicao->setCurrentIndex(i);
+                    esperar_ate([] { return false; }, 1);
+                    foto(QStringLiteral("mini_editor_%1").arg(i));
+                }
+        }
+    }
+    fechar_janelas(app);
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+}
