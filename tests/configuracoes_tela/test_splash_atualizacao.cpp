@@ -204,7 +204,8 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
     splash_->_on_resultado_update(info_);
     EXPECT_FALSE(splash_->_auto_em_andamento);
     EXPECT_TRUE(no_log("troca da imagem indisponivel"));
-    esperar_ate([] { return false; }, 0.3);
+    // The choice is made in the call: a download starts there or not at all.
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(baixados_, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -45,8 +46,10 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     t.cancelar(c);
     t.cancelar(d);
     t.cancelar(12345);  // unknown: ignored
+    // Each cancelled one was due before a later one of its own kind that has
+    // run ("c" before "a", "d" before "cosmetico"): by then it stayed silent.
     rodar_ate([&] { return ordem.size() >= 3; });
-    rodar_ate([&] { return false; }, 30);  // the cancelled ones stay silent
+    QCoreApplication::processEvents();
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
     EXPECT_EQ(ordem, (std::vector<std::string>{"b", "a"}));
@@ -64,7 +67,14 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     });
     t->armar(40, [&]() { ++rodados; });
     t->armar_cosmetico(40, [&]() { ++rodados; });
-    rodar_ate([&] { return false; }, 150);
+    // Later timers of both kinds on a clock that lives on: by the time they
+    // have run, the dead clock's ones were long due.
+    TempoQt outro(&dono);
+    bool preciso = false, cosmetico = false;
+    outro.armar(80, [&]() { preciso = true; });
+    outro.armar_cosmetico(80, [&]() { cosmetico = true; });
+    rodar_ate([&] { return preciso && cosmetico; });
+    ASSERT_TRUE(preciso && cosmetico);
     EXPECT_EQ(rodados, 1);
 }
 
