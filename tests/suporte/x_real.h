@@ -6,6 +6,7 @@
 // the server is ended by its process id.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -77,8 +78,14 @@ public:
     bool tecla(const char* nome) const;
     bool digitar(const QString& texto, int atraso_ms = 12) const;
 
+    // The window that has the keyboard (0: none or unknown, 1: the one under the pointer).
+    std::uint32_t foco() const;
+
 private:
     QImage ler_do_servidor() const;
+    bool conectar() const;
+    // The reply to request `sequencia` (to free), or null after a bound.
+    void* resposta(unsigned int sequencia) const;
 
     mutable xcb_connection_t* conexao_ = nullptr;
     mutable int numero_tela_ = 0;
@@ -90,6 +97,12 @@ private:
 // Bounding box of the pixels of exactly `cor` inside `regiao` (fractions of
 // the image), when at least `minimo` have it.
 std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
+
+// Whether the box of `fundo` (a text entry's fill) inside `regiao` holds a
+// pixel of exactly `texto`: on an empty entry, its text cursor, drawn only
+// while the entry has the keyboard in the active window. The cursor blinks:
+// poll for it.
+bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao = QRectF(0, 0, 1, 1));
 
 // The separate patches of exactly `cor` inside `regiao` (at least `minimo`
 // pixels each), in reading order: top to bottom, rows of patches whose tops
