@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace xr = vt_teste::x;
 using xr::caixa;
+using xr::diferentes;
 using xr::esperar;
 using xr::pecas;
 using namespace std::chrono_literals;
@@ -52,17 +53,6 @@ const QRectF BARRA(0.0, 0.9, 1.0, 0.1);     // the Experiments screen's bottom b
 const QRectF GRADE(0.6, 0.15, 0.4, 0.75);   // the phase form's stimulus grid
 
 // Pixels where the two pictures differ plainly.
-int diferentes(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
-        }
-    return n;
-}
-
 class PrimeiroUsoX : public xr::Passeio {
 protected:
     std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1),

@@ -224,6 +224,17 @@ std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao, int minim
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
+int diferentes(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
+        }
+    return n;
+}
+
 bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao)
 {
     const auto entrada = caixa(img, fundo, regiao, 2000);

@@ -109,6 +109,10 @@ bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao 
 // lie within a few pixels read left to right.
 std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
 
+// How many pixels differ clearly (by more than 90 over the three channels)
+// between two images of the same place.
+int diferentes(const QImage& a, const QImage& b);
+
 // Top left corners of the wide bands of `cor` (rows with at least `largura`
 // such pixels), top to bottom: the cards of a list.
 std::vector<QPoint> faixas(const QImage& img, QRgb cor, int largura = 400);
