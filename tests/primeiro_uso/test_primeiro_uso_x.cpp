@@ -163,7 +163,9 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // time, each gone with its own click, the next one on top of the screen.
     ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "no Experiments screen";
     ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 10s)) << "no notice after the login";
-    // Both notices are due by now; only one of them may be on the screen.
+    // Both notices are due by now; only one of them may be on the screen. Their
+    // timers run inside the program, and nothing it draws tells that the second
+    // is due while the first still shows: a bounded settle.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
     int avisos = 0;
@@ -200,7 +202,9 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(sem_menu.copy(area_menu), tela().copy(area_menu)) < 200; }, 5s))
         << "Escape did not close the Options menu";
-    std::this_thread::sleep_for(500ms);  // a wrong exit would have shown the profile screen by now
+    // Nothing may follow the Escape; the program runs in another process and
+    // no later event of its own marks the Escape as handled: a short bounded settle.
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(na_tela_experimentos()) << "Escape in the Options menu left the screen";
     EXPECT_FALSE(caixa(tela(), PROFESSOR)) << "Escape in the Options menu logged out";
 
@@ -224,7 +228,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     const QRect periodo = caixas[2];
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(periodo.center().x()),
                             QString::number(periodo.center().y())}));
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);  // settle: any hover drawn before the reference picture
     const QImage lista_fechada = tela();
     const QRect abaixo(periodo.left() - 10, periodo.bottom(), periodo.width() + 60, tam.height() / 5);
     ASSERT_TRUE(clicar(periodo.center()));
@@ -234,7 +238,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, tela()) < 300; }, 5s))
         << "Escape in the open list did not leave History as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
     ASSERT_LT(diferentes(lista_fechada, tela("p_07_historico_esc.png")), 300) << "Escape in the list left History";
     // With no list open, Escape leaves History.
     ASSERT_TRUE(tecla("Escape"));
@@ -272,7 +276,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
     ASSERT_TRUE(afastar_ponteiro());
     ASSERT_TRUE(digitar(QStringLiteral("z")));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(400ms);  // settle: the key may change nothing, and nothing marks it handled
     // Only a text cursor may differ: a replaced or lengthened name changes much more.
     EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
         << "the key after the overlay changed the experiment's name";
@@ -286,7 +290,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esquema);
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(esquema->center().x()),
                             QString::number(esquema->center().y())}));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(300ms);  // settle: any hover drawn before the reference picture
     const QImage editor_antes = tela("p_08_editor.png");
     ASSERT_TRUE(clicar(esquema->center()));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s)) << "the schedule list did not open";
@@ -294,7 +298,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) < 300; }, 5s))
         << "Escape in the schedule list did not leave the editor as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
     ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
         << "Escape in the schedule list also asked to leave the editor";
 
