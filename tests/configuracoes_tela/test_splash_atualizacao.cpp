@@ -240,6 +240,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    // The stopped download's thread ends on its own and tells no one: a
+    // bounded settle for whatever it would still hand back.
     esperar_ate([] { return false; }, 0.5);
     EXPECT_EQ(encerrado_, 0);
 }

@@ -189,6 +189,8 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     app->sessao["vinculo"] = J::object();
     const J b = semear("b");
     tela->_excluir(b["id"]);
+    // A send would run on a detached thread the test cannot see end: a
+    // bounded settle before counting what reached the server.
     esperar([] { return false; }, 0.3);
     EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
 }
