@@ -1,7 +1,6 @@
 // The Mini screen in the real main window against the stand-in Mini and
 // backend: overview and quota, creation through the form, the gate and
 // deletion, every editor tab, the downloads; screenshots at two sizes.
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -349,20 +348,23 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral(" nova1 "));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
     const auto cargas = backend_.contar("/rest/v1/rpc/get_mini_campus_overview");
-    // The list drawn again from the new answer replaces every card seen now.
-    std::vector<QPointer<QFrame>> antigos;
-    for (QFrame* f : tela_->_scroll_p_cards->findChildren<QFrame*>(QStringLiteral("cartao"))) antigos.emplace_back(f);
+    // The study is renamed on the server meanwhile: only the list drawn from
+    // the fresh answer shows the new name (closing the editor first draws the
+    // list it had).
+    backend_.alterar_linhas("mini_pesquisas", [](J& linhas) {
+        for (auto& l : linhas) l["nome_pesquisa"] = "Estudo renomeado";
+    });
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, 5));
     ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, 5));
+    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
 
     // A change of slug: the link follows the entry, and a second save in the
     // same editor reaches the study under its new slug.
-    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
     ASSERT_TRUE(esperar_ate(
-        [&] {
-            return std::all_of(antigos.begin(), antigos.end(), [](const QPointer<QFrame>& f) { return f.isNull(); }) &&
-                   cartoes().size() == 1 && achar<QPushButton>("editar", cartoes()[0]);
+        [this] {
+            return cartoes().size() == 1 && rotulo_com("Estudo renomeado", cartoes()[0]) &&
+                   achar<QPushButton>("editar", cartoes()[0]);
         },
         5));
     achar<QPushButton>("editar", cartoes()[0])->click();
