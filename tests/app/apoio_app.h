@@ -5,12 +5,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 
 #include "_base.h"
 
@@ -25,6 +27,22 @@ inline bool esperar_ate(const std::function<bool()>& condicao, double limite_s =
         // Outside an event loop, deleteLater only happens when asked for.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs what the main thread has queued so far (answers handed back from work
+// done inline, layout and deferred deletions), then what that queued in turn,
+// `niveis` levels deep. Each level ends at a marker queued behind everything
+// else, so nothing here waits for a length of time.
+inline bool esvaziar_fila(int niveis = 3)
+{
+    for (int i = 0; i < niveis; ++i) {
+        auto chegou = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [chegou] { *chegou = true; }, Qt::QueuedConnection);
+        if (!esperar_ate([chegou] { return *chegou; })) return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

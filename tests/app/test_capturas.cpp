@@ -22,7 +22,7 @@ namespace {
 void salvar(QWidget* w, const QString& nome)
 {
     const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
-    esperar_ate([] { return false; }, 0.3);  // let pending layout and paint settle
+    esvaziar_fila();  // pending layout and paint
     w->grab().save(pasta + QStringLiteral("/") + nome + QStringLiteral(".png"));
 }
 

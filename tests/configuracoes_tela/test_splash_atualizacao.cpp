@@ -204,7 +204,8 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
     splash_->_on_resultado_update(info_);
     EXPECT_FALSE(splash_->_auto_em_andamento);
     EXPECT_TRUE(no_log("troca da imagem indisponivel"));
-    esperar_ate([] { return false; }, 0.3);
+    // The choice is made in the call: a download starts there or not at all.
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(baixados_, 0);
 }
 
@@ -239,6 +240,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    // The stopped download's thread ends on its own and tells no one: a
+    // bounded settle for whatever it would still hand back.
     esperar_ate([] { return false; }, 0.5);
     EXPECT_EQ(encerrado_, 0);
 }

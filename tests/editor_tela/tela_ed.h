@@ -69,7 +69,7 @@ protected:
     {
         ut::_responder_dialogos(nullptr);
         app->navegar("perfil");
-        vt_app_teste::esperar_ate([] { return false; }, 0.2);
+        vt_app_teste::esvaziar_fila();
     }
 
 public:
@@ -103,7 +103,7 @@ protected:
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_overlay_carga.isNull(); }, 10))
             << "the loading cover stayed";
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
         return tela;
     }
 

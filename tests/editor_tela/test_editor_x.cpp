@@ -64,6 +64,8 @@ constexpr QRgb PARTICIPANTE = 0x9B7535;
 constexpr QRgb CARD = 0x333333;     // a selection card at rest
 constexpr QRgb INICIAR = 0x2E7D32;
 constexpr QRgb CONTINUAR = 0x2B5EA7;
+constexpr QRgb NOME_ALUNO = 0x404040;  // the student's name entry
+constexpr QRgb CURSOR = 0xBFBFBF;      // a text entry's cursor
 
 const QRectF GRADE(0.6, 0.15, 0.4, 0.75);  // the phase form's stimulus grid
 
@@ -177,8 +179,12 @@ protected:
         const QImage img = tela();
         const auto primeiro = caixa(img, MENU, QRectF(0.15, static_cast<double>(menus->top()) / img.height(), 0.6, 0.05), 50);
         ASSERT_TRUE(primeiro);
+        // Typed once its list is open (the form below the menu is covered).
+        const QRect abaixo(primeiro->left(), primeiro->bottom() + 4, primeiro->width(), 150);
+        const QImage fechado = tela();
         ASSERT_TRUE(clicar(primeiro->center()));
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(esperar([&] { return xr::diferentes(fechado.copy(abaixo), tela().copy(abaixo)) > 500; }, 5s))
+            << "the schedule list did not open";
         ASSERT_TRUE(digitar(QString::fromLatin1(esquema)));
         ASSERT_TRUE(tecla("Return"));
 
@@ -401,7 +407,8 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
         const QImage img = tela();
         return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
     }, 20s)) << "no identification screen";
-    std::this_thread::sleep_for(300ms);  // the entry takes the focus just after the screen shows
+    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 10s, 50ms))
+        << "the name entry did not take the keyboard";
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     std::vector<QPoint> cards;
@@ -437,7 +444,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     }
     ASSERT_TRUE(viu_figura) << "the session never showed this experiment's picture (see " << capturas_ << ")";
     ASSERT_TRUE(arquivo_pronto()) << "the session did not end by itself (see " << capturas_ << ")";
-    std::this_thread::sleep_for(700ms);
+    esperar_cor(SIM, QRectF(0, 0, 1, 1), 10s);  // the saved-data dialog, to look at
     tela("e_14_fim.png");
 
     ASSERT_EQ(arquivos.size(), 1u);

@@ -161,7 +161,7 @@ QPushButton* botao(ed::TelaEditor* tela, Acao a)
 // The box sits below the footer's buttons and spans the screen but for its margins.
 void box_abaixo_do_rodape(ed::TelaEditor* tela)
 {
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     ASSERT_TRUE(tela->_box_erro->isVisibleTo(tela));
     const QRect box(tela->_box_erro->mapTo(tela, QPoint(0, 0)), tela->_box_erro->size());
     for (QPushButton* b : {tela->_btn_cancelar, tela->_btn_pre_teste, tela->_btn_salvar}) {

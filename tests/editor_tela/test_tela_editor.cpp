@@ -21,6 +21,7 @@
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
 #include "dados/gerenciador.h"
+#include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "telas/fases/registro.h"
@@ -428,14 +429,16 @@ TEST_F(TelaEd, CapturasDasAbas)
             ASSERT_TRUE(tela);
             for (int i = 0; i < tela->_tabs->count(); ++i) {
                 tela->_tabs->setCurrentIndex(i);
-                vt_app_teste::esperar_ate([] { return false; }, 0.05);
+                vt_app_teste::esvaziar_fila();
                 capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_aba" + std::to_string(i + 1) + ".png");
             }
             tela->_remover_fase(1);
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_balao.png");
             tela->_fechar_balao();
             tela->_abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
-            vt_app_teste::esperar_ate([] { return false; }, 0.3);
+            // The thumbnails are made on worker threads and handed back.
+            EXPECT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(30000));
+            vt_app_teste::esvaziar_fila();
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
         }
     }

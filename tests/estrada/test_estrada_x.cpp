@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -37,6 +36,19 @@ std::string ler(const fs::path& arquivo)
     s << f.rdbuf();
     return s.str();
 }
+
+constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
+constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
+constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
+constexpr QRgb CARD_ESCOLHIDO = 0x1A3A5C;
+constexpr QRgb INICIAR = 0x2E7D32;
+constexpr QRgb CONTINUAR = 0x2B5EA7;
+constexpr QRgb ENCERRAR = 0xB71C1C;
+constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
+constexpr QRgb PONTOS = 0xB5894A;   // the session's points line
+constexpr QRgb FIGURA = 0xF5F5F0;   // the pictures' background
+constexpr QRgb ENTRADA = 0x404040;  // gray25, the name entry's fill
+constexpr QRgb CURSOR = 0xBFBFBF;   // its text cursor
 
 class EstradaX : public xr::Passeio {
 protected:
@@ -71,19 +83,18 @@ protected:
         return achou;
     }
 
+    // The session shows its grid: the points line and at least one picture.
+    static bool sessao_na_tela(const QImage& img)
+    {
+        return xr::caixa(img, PONTOS, QRectF(0.3, 0, 0.4, 0.2), 300) &&
+               xr::caixa(img, FIGURA, QRectF(0.15, 0.15, 0.7, 0.8), 2000);
+    }
+
     bool clicar(QPoint p) { return x_.clicar(p); }
     bool tecla(const char* nome) { return x_.tecla(nome); }
     bool digitar(const QString& texto) { return x_.digitar(texto); }
 };
 
-constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
-constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
-constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
-constexpr QRgb CARD_ESCOLHIDO = 0x1A3A5C;
-constexpr QRgb INICIAR = 0x2E7D32;
-constexpr QRgb CONTINUAR = 0x2B5EA7;
-constexpr QRgb ENCERRAR = 0xB71C1C;
-constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
 
 }  // namespace
 
@@ -117,7 +128,9 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 
     // Identification: the name goes into the focused entry; Return goes on.
     ASSERT_TRUE(esperar_cor(ALUNO, {PARTICIPANTE})) << "no identification screen";
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), ENTRADA, CURSOR); }, 10s, 50ms))
+        << "the name entry did not take the keyboard";
+    const std::uint32_t janela_principal = x_.foco();
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     tela("x_02_identificacao.png");
     ASSERT_TRUE(tecla("Return"));
@@ -135,20 +148,24 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 
     // Instructions (when the experiment has them): Continue.
     ASSERT_TRUE(esperar([&] { return !caixa(tela(), CARD_ESCOLHIDO).has_value(); }, 20s));
-    std::this_thread::sleep_for(500ms);
-    if (const auto continuar = caixa(tela("x_04_instrucoes.png"), CONTINUAR)) {
+    std::optional<QRect> continuar;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        continuar = caixa(img, CONTINUAR);
+        return continuar || sessao_na_tela(img);
+    }, 20s)) << "neither instructions nor a session";
+    tela("x_04_instrucoes.png");
+    if (continuar) {
         ASSERT_TRUE(clicar(continuar->center()));
     }
 
     // Session: clicks on the grid, around the middle of the screen.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
     tela("x_05_sessao.png");
     const QPoint meio(tam.width() / 2, tam.height() / 2);
     const int dx = tam.width() / 6, dy = tam.height() / 5;
-    for (const QPoint d : {QPoint(0, 0), QPoint(0, 0), QPoint(-dx, 0), QPoint(dx, 0), QPoint(0, -dy), QPoint(0, 0)}) {
+    for (const QPoint d : {QPoint(0, 0), QPoint(0, 0), QPoint(-dx, 0), QPoint(dx, 0), QPoint(0, -dy), QPoint(0, 0)})
         ASSERT_TRUE(clicar(meio + d));
-        std::this_thread::sleep_for(300ms);
-    }
 
     // Escape, then End: the file is written and its dialog shown.
     ASSERT_TRUE(tecla("Escape"));
@@ -166,7 +183,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
         },
         15s))
         << "no session file in the results folder";
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(esperar_cor(EMAIL, {}, 10s)) << "no saved-data dialog";
     tela("x_07_salvo.png");
 
     // Out through the dialog's first button (left of the blue one, as wide);
@@ -179,7 +196,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
         const QImage img = tela();
         return !caixa(img, ENCERRAR) && primeira_faixa(img, CARD).has_value();
     }, 15s)) << "the saved-data dialog stayed";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(esperar([&] { return x_.foco() == janela_principal; }, 10s)) << "the keyboard did not come back";
     tela("x_08_de_volta.png");
     ASSERT_TRUE(tecla("Escape"));
     EXPECT_TRUE(esperar([&] {

@@ -89,7 +89,7 @@ protected:
         tela_->show();
         if (tela_->layout()) tela_->layout()->activate();
         vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, 5);
-        vt_app_teste::esperar_ate([] { return false; }, 0.1);
+        vt_app_teste::esvaziar_fila();
         return tela_;
     }
     // The n-th canvas text item that reads `texto`.
@@ -105,7 +105,7 @@ protected:
         ASSERT_NE(item, nullptr);
         auto* lista = tela_->_lista;
         lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
-        vt_app_teste::esperar_ate([] { return false; }, 0.02);
+        vt_app_teste::esvaziar_fila();
     }
     static void capturar(QWidget* w, const char* nome) {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
@@ -195,7 +195,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     tela->_confirmar_limpar_lixeira();
     ASSERT_TRUE(tela->_dlg_limpar);
     tela->_dlg_limpar->findChild<QPushButton*>(QStringLiteral("excluir_tudo"))->click();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     EXPECT_TRUE(tela->_modo_lixeira);
     EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
@@ -592,7 +592,7 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
             tela->_abrir_manual();
             auto* d = app->findChild<QDialog*>(QStringLiteral("dlg_manual"));
             ASSERT_NE(d, nullptr);
-            vt_app_teste::esperar_ate([] { return false; }, 0.05);
+            vt_app_teste::esvaziar_fila();
             for (auto* b : d->findChildren<QPushButton*>()) {
                 if (!b->isVisibleTo(d)) continue;
                 const QRect r(b->mapTo(d, QPoint(0, 0)), b->size());
@@ -658,7 +658,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         QMouseEvent ev(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
         QApplication::sendEvent(w, &ev);
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
     };
     tela->_abrir_opcoes();
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));

@@ -11,7 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -86,6 +85,13 @@ protected:
     }
 
     bool xdotool(const QStringList& args) { return x_.xdotool(args); }
+
+    // The class of the widget that has the keyboard, as the window lists it.
+    std::string foco() const {
+        for (const auto& b : botoes())
+            if (b.objeto == "#foco") return b.texto;
+        return {};
+    }
 
     std::vector<Botao> botoes() const {
         std::vector<Botao> r;
@@ -182,7 +188,7 @@ TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {
     ASSERT_TRUE(clicar(achar([](const Botao& b) { return b.objeto == "btn_importar"; })));
     ASSERT_TRUE(clicar(achar([](const Botao& b) { return b.objeto == "btn_pasta"; })));
     ASSERT_TRUE(achar([](const Botao& b) { return b.texto.find("colher") != std::string::npos; }));  // the folder chooser
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(esperar([&] { return foco() == "QLineEdit"; })) << "the chooser's path entry did not take the keyboard";
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QString::fromStdString(fora_.string())}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
@@ -206,7 +212,7 @@ TEST_F(GaleriasX, EditarEUsarTextoDeInstrucao) {
     ASSERT_TRUE(clicar(achar([](const Botao& b) { return b.objeto == "btn_editar_texto"; })));
     const auto confirmar = achar([](const Botao& b) { return b.objeto == "btn_confirmar"; });
     ASSERT_TRUE(confirmar);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(esperar([&] { return foco() == "QPlainTextEdit"; })) << "the text box did not take the keyboard";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End")}));
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral(" Obrigado!")}));
     ASSERT_TRUE(clicar(confirmar));

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
     // VT_BOTOES names a file where the visible buttons are listed every
     // 200 ms (text, object name, picture path, centre on screen), so that a
-    // walk knows where to click.
+    // walk knows where to click and what has the keyboard.
     const QString arquivo = qEnvironmentVariable("VT_BOTOES");
     QTimer listar;
     QObject::connect(&listar, &QTimer::timeout, [arquivo] {
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
                 if (l->isVisible() && !l->text().isEmpty())
                     out << l->text().replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\t#rotulo\t\t0\t0\n";
         }
+        // And the class of the widget that has the keyboard, as a "#foco"
+        // line, so a walk types only once the right entry can take the keys.
+        if (QWidget* f = QApplication::focusWidget(); f && f->isActiveWindow())
+            out << f->metaObject()->className() << "\t#foco\t\t0\t0\n";
         f.close();
         QFile::remove(arquivo);
         QFile::rename(arquivo + QStringLiteral(".tmp"), arquivo);

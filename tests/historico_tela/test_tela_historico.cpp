@@ -146,7 +146,7 @@ protected:
         tela_->show();
         relogio.avancar(150);
         vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, 5);
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
         return tela_;
     }
     void por(const std::string& sujeito, const std::string& nome, const std::string& conteudo) {
@@ -163,7 +163,7 @@ protected:
         auto* b = dialogo()->findChild<QPushButton*>(QString::fromUtf8(nome));
         ASSERT_NE(b, nullptr) << nome;
         b->click();
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
     }
     static void capturar(QWidget* w, const char* nome) {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
@@ -224,7 +224,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     // Environment filter re-filters without a new fetch and drops the strip.
     tela_->_var_ambiente->set("Aula");
     tela_->_aplicar_filtros();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
     EXPECT_FALSE(tela_->_painel_detalhe);
     EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "1 sessão encontrada");
@@ -235,7 +235,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     // A period choice fetches again, with its days.
     tela_->_var_periodo->set("1 ano");
     tela_->_carregar();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     ASSERT_EQ(pedidos_.size(), 2u);
     EXPECT_EQ(pedidos_[1][3], "365");
 }
@@ -381,7 +381,7 @@ TEST_F(TelaHist, ExportaALista) {
     EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
     linhas_.clear();
     tela_->_carregar();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     tela_->_exportar_csv();
     EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhum_dado_exportar"));
 }
@@ -503,7 +503,7 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, 5);
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(dialogos_.empty());
 }
 
@@ -518,7 +518,7 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     };
     tela_->_var_periodo->set("1 ano");
     tela_->_carregar();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(tela_->_lbl_rodape->text(), te::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
     EXPECT_TRUE(tela_->_dados.empty());
     EXPECT_TRUE(tela_->_dados_filtrados.empty());
@@ -546,7 +546,7 @@ TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
     // The new period has no machine 10 and no Beta.
     linhas_ = {linhas_exemplo()[0], linhas_exemplo()[2]};
     tela_->_carregar();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(tela_->_var_maquina->get(), todas);
     EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), todas);
     EXPECT_EQ(tela_->_var_exp->get(), todos);
@@ -555,7 +555,7 @@ TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
 
     emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 2"));
     tela_->_carregar();
-    vt_app_teste::esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(tela_->_var_maquina->get(), "Máquina 2");
     EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), "Máquina 2");
     EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);

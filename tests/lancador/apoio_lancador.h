@@ -7,6 +7,7 @@
 #include "../app/apoio_app.h"
 #include "arranque_servicos.h"
 #include "dados/config_store.h"
+#include "telas/utils.h"
 #include "veltramond_app.h"
 
 namespace vt_lancador_teste {
@@ -19,9 +20,13 @@ inline veltramond::VeltramondApp* janela()
             {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
         auto* a = new veltramond::VeltramondApp();
         vt_app_teste::esperar_ate([a] { return a->_arranque.pronto.load() && a->_splash_viva() == nullptr; });
-        // The start-up's own last steps (focus back, always-on-top on) run
-        // shortly after the splash closes; let them pass before any test.
-        vt_app_teste::esperar_ate([] { return false; }, 0.5);
+        // The start-up's own last steps (focus back and always-on-top at 80 ms,
+        // the consent notice at 250 ms) are timers the window armed when the
+        // splash closed; a later timer of the same kind marks when they have
+        // run, before any test.
+        bool passou = false;
+        veltramond::telas::utils::after(a, 300, [&passou] { passou = true; });
+        vt_app_teste::esperar_ate([&passou] { return passou; });
         return a;
     }();
     return app;

@@ -156,7 +156,7 @@ protected:
     {
         dlg->_btn->click();
         ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
-        esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
     }
 
     std::string url(const std::string& caminho) const { return caminho.empty() ? "" : tls.url(caminho); }
@@ -399,7 +399,7 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     }
     cv.notify_all();
     ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
-    esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(eh_o_instalador(pasta / ta::NOME_INSTALADOR));
     EXPECT_TRUE(mensagens.empty()) << "no message after Cancel";
     EXPECT_EQ(historico.size(), linhas) << "no update after Cancel";
@@ -413,7 +413,7 @@ TEST_F(Download, AparenciaDosEstados)
     const fs::path pasta = vt_teste::nova_pasta("cap");
     auto* dlg = new ta::_DialogoDownload(app, pasta.string());
     QPointer<ta::_DialogoDownload> ref(dlg);
-    esperar_ate([] { return false; }, 0.1);
+    vt_app_teste::esvaziar_fila();
     QImage pronto = dlg->grab().toImage();
     pronto.save(saida + QStringLiteral("/lancador_pronto.png"));
     EXPECT_EQ(pronto.pixelColor(5, 5).name(), QStringLiteral("#242424"));  // gray14
@@ -452,7 +452,7 @@ TEST_F(Download, AparenciaDosEstados)
     // A long folder path on the saved line.
     ref2->_lbl_prog->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/")
                              + QString::fromUtf8(ta::NOME_INSTALADOR));
-    esperar_ate([] { return false; }, 0.05);
+    vt_app_teste::esvaziar_fila();
     ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
     ref2->_fechar();
 }

@@ -192,8 +192,9 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         ta::abrir_analisador(app);
         EXPECT_FALSE(no_topo(app)) << "off as soon as the child starts";
         ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, 20));
-        // The child still runs: the state stays off.
-        esperar_ate([] { return false; }, 0.2);
+        // The child still runs (held on its FIFO): the state stays off, also
+        // after whatever the start queued has run.
+        vt_app_teste::esvaziar_fila();
         EXPECT_FALSE(no_topo(app));
 
         const auto env = ler_ambiente(saida);
@@ -251,7 +252,7 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     ta::_definir_locais_para_testes(l);
     app->definir_no_topo(true);
     EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
-    esperar_ate([] { return false; }, 0.1);
+    vt_app_teste::esvaziar_fila();
     EXPECT_FALSE(no_topo(app));
     // From a button, the error reaches the recorder of interface errors.
     const int antes = vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -93,7 +94,7 @@ protected:
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, 10));
-        pausa(0.1);  // widgets added to a shown layout appear one event later
+        vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
         return tela_;
     }
     std::vector<QFrame*> cartoes(QWidget* em = nullptr) const
@@ -117,12 +118,11 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
-    void pausa(double s = 0.05) { esperar_ate([] { return false; }, s); }
     void capturar(const char* nome)
     {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
         fs::create_directories(pasta);
-        pausa(0.2);
+        vt_app_teste::esvaziar_fila();
         tela_->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
@@ -227,9 +227,8 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("excluir", cartoes()[0])->click();
-    pausa();
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
     QLineEdit* e = achar<QLineEdit>("e_senha");
-    ASSERT_NE(e, nullptr);
     e->setText(QStringLiteral("errada"));
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     confirmar->click();
@@ -268,7 +267,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     // The study has a panel password: the gate comes first.
     ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
-    pausa();
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("velha"));
     achar<QPushButton>("confirmar")->click();
     ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
@@ -349,15 +348,25 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral(" nova1 "));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
     const auto cargas = backend_.contar("/rest/v1/rpc/get_mini_campus_overview");
+    // The study is renamed on the server meanwhile: only the list drawn from
+    // the fresh answer shows the new name (closing the editor first draws the
+    // list it had).
+    backend_.alterar_linhas("mini_pesquisas", [](J& linhas) {
+        for (auto& l : linhas) l["nome_pesquisa"] = "Estudo renomeado";
+    });
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, 5));
     ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, 5));
+    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
 
     // A change of slug: the link follows the entry, and a second save in the
     // same editor reaches the study under its new slug.
-    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
-    pausa(0.3);
-    ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1 && achar<QPushButton>("editar", cartoes()[0]); }, 5));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            return cartoes().size() == 1 && rotulo_com("Estudo renomeado", cartoes()[0]) &&
+                   achar<QPushButton>("editar", cartoes()[0]);
+        },
+        5));
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("nova1"));
@@ -384,8 +393,8 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     tela_->_tabs_edicao->setCurrentIndex(2);
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, 5));
     EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
-    achar<QPushButton>("salvar_instrucoes")->click();
-    pausa(0.2);
+    achar<QPushButton>("salvar_instrucoes")->click();  // disabled: no save starts
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["instrucoes"], "Guardadas");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Guardada");
     (void)id;

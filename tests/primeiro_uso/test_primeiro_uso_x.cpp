@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace xr = vt_teste::x;
 using xr::caixa;
+using xr::diferentes;
 using xr::esperar;
 using xr::pecas;
 using namespace std::chrono_literals;
@@ -52,17 +53,6 @@ const QRectF BARRA(0.0, 0.9, 1.0, 0.1);     // the Experiments screen's bottom b
 const QRectF GRADE(0.6, 0.15, 0.4, 0.75);   // the phase form's stimulus grid
 
 // Pixels where the two pictures differ plainly.
-int diferentes(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
-        }
-    return n;
-}
-
 class PrimeiroUsoX : public xr::Passeio {
 protected:
     std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1),
@@ -173,7 +163,9 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // time, each gone with its own click, the next one on top of the screen.
     ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "no Experiments screen";
     ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 10s)) << "no notice after the login";
-    // Both notices are due by now; only one of them may be on the screen.
+    // Both notices are due by now; only one of them may be on the screen. Their
+    // timers run inside the program, and nothing it draws tells that the second
+    // is due while the first still shows: a bounded settle.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
     int avisos = 0;
@@ -210,7 +202,9 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(sem_menu.copy(area_menu), tela().copy(area_menu)) < 200; }, 5s))
         << "Escape did not close the Options menu";
-    std::this_thread::sleep_for(500ms);  // a wrong exit would have shown the profile screen by now
+    // Nothing may follow the Escape; the program runs in another process and
+    // no later event of its own marks the Escape as handled: a short bounded settle.
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(na_tela_experimentos()) << "Escape in the Options menu left the screen";
     EXPECT_FALSE(caixa(tela(), PROFESSOR)) << "Escape in the Options menu logged out";
 
@@ -234,7 +228,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     const QRect periodo = caixas[2];
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(periodo.center().x()),
                             QString::number(periodo.center().y())}));
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);  // settle: any hover drawn before the reference picture
     const QImage lista_fechada = tela();
     const QRect abaixo(periodo.left() - 10, periodo.bottom(), periodo.width() + 60, tam.height() / 5);
     ASSERT_TRUE(clicar(periodo.center()));
@@ -244,7 +238,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, tela()) < 300; }, 5s))
         << "Escape in the open list did not leave History as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
     ASSERT_LT(diferentes(lista_fechada, tela("p_07_historico_esc.png")), 300) << "Escape in the list left History";
     // With no list open, Escape leaves History.
     ASSERT_TRUE(tecla("Escape"));
@@ -282,7 +276,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
     ASSERT_TRUE(afastar_ponteiro());
     ASSERT_TRUE(digitar(QStringLiteral("z")));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(400ms);  // settle: the key may change nothing, and nothing marks it handled
     // Only a text cursor may differ: a replaced or lengthened name changes much more.
     EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
         << "the key after the overlay changed the experiment's name";
@@ -296,7 +290,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esquema);
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(esquema->center().x()),
                             QString::number(esquema->center().y())}));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(300ms);  // settle: any hover drawn before the reference picture
     const QImage editor_antes = tela("p_08_editor.png");
     ASSERT_TRUE(clicar(esquema->center()));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s)) << "the schedule list did not open";
@@ -304,7 +298,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) < 300; }, 5s))
         << "Escape in the schedule list did not leave the editor as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
     ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
         << "Escape in the schedule list also asked to leave the editor";
 

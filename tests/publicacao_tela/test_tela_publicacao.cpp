@@ -21,6 +21,7 @@
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/espera.h"
 #include "suporte/mini_falso.h"
 #include "sync/publicador.h"
 #include "telas/experimentos/publicacao_nucleo.h"
@@ -86,7 +87,7 @@ protected:
     void TearDown() override
     {
         delete tela_.data();
-        vt_app_teste::esperar_ate([] { return false; }, 0.05);
+        vt_app_teste::esvaziar_fila();
         utils::_responder_dialogos(nullptr);
         pc::restaurar_servicos();
         app->sessao.erase("vinculo");
@@ -188,6 +189,8 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     app->sessao["vinculo"] = J::object();
     const J b = semear("b");
     tela->_excluir(b["id"]);
+    // A send would run on a detached thread the test cannot see end: a
+    // bounded settle before counting what reached the server.
     esperar([] { return false; }, 0.3);
     EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
 }
@@ -358,22 +361,38 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
 {
     app->sessao["eh_responsavel"] = true;
     auto& s = pc::servicos();
-    s.listar_pendentes = [](const std::string&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Once held, each fetch of the pending view waits at the server until the
+    // test lets both go together: the two are surely in flight at once.
+    auto segurar = std::make_shared<std::atomic<bool>>(false);
+    auto entraram = std::make_shared<std::atomic<int>>(0), sairam = std::make_shared<std::atomic<int>>(0);
+    auto soltar = std::make_shared<vt_teste::Sinal>();
+    s.listar_pendentes = [segurar, entraram, soltar](const std::string&) {
+        if (segurar->load()) {
+            ++*entraram;
+            soltar->esperar();
+        }
         return J::array({{{"uuid", "u1"}, {"nome", "Um"}, {"ambiente", "aula"}, {"solicitado_por", "Norte"}},
                          {{"uuid", "u2"}, {"ambiente", ""}}});
     };
-    s.status_zk_instituicao = [](const std::string&) -> std::optional<J> {
+    // Asked right after the list, just before the answer is handed back.
+    s.status_zk_instituicao = [segurar, sairam](const std::string&) -> std::optional<J> {
+        if (segurar->load()) ++*sairam;
         return J{{"maquinas_total", 2}, {"maquinas_com_k1", 1}, {"maquinas_faltando", J::array({{{"hostname", "LAB-9"}}})}};
     };
     s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
     auto* tela = abrir();
     ASSERT_NE(tela->_btn_pendencias, nullptr);
     EXPECT_TRUE(esperar([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
+    segurar->store(true);
     tela->_btn_pendencias->click();
     tela->_renderizar_lista();  // a second drawing while the first fetch runs
-    ASSERT_TRUE(esperar([&] { return tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size() >= 2; }));
-    esperar([] { return false; }, 0.5);
+    ASSERT_TRUE(esperar([&] { return entraram->load() >= 2; })) << entraram->load();
+    soltar->soltar();
+    ASSERT_TRUE(esperar([&] {
+        return sairam->load() >= entraram->load() &&
+               tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size() >= 2;
+    }));
+    vt_app_teste::esvaziar_fila();  // the other answers, handed back too
     EXPECT_EQ(tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size(), 2);
     EXPECT_EQ(tela->findChildren<QFrame*>(QStringLiteral("card_zk")).size(), 1);
     EXPECT_NE(tela->findChild<QLabel*>(QStringLiteral("zk_acao")), nullptr);
@@ -666,12 +685,10 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
 TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
 {
     auto& s = pc::servicos();
-    auto soltar = std::make_shared<std::atomic<bool>>(false);
+    auto soltar = std::make_shared<vt_teste::Sinal>();
     s.publicar = [soltar](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
                           const std::optional<std::string>&) {
-        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!soltar->load() && std::chrono::steady_clock::now() < fim)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        soltar->esperar(std::chrono::seconds(20));
         return std::make_pair(true, std::string());
     };
     std::atomic<int> consultas{0};
@@ -694,7 +711,7 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     parar->click();
     EXPECT_TRUE(esperar([&] { return tela->_pub->sobreposicao() == nullptr; }));
     const int antes = consultas.load();
-    soltar->store(true);
+    soltar->soltar();
     EXPECT_TRUE(esperar([&] { return consultas.load() > antes; })) << "the run's end did not update the status";
     EXPECT_TRUE(dialogos.empty());
 }

@@ -299,7 +299,8 @@ protected:
         const QString texto = lbl->text();
         clicar(lbl);
         EXPECT_TRUE(tela_->dialogo_download.isNull());
-        vt_app_teste::esperar_ate([] { return false; }, 0.2);
+        // A download, local or by mail, marks the label before its thread starts.
+        vt_app_teste::esvaziar_fila();
         EXPECT_EQ(listagens(), antes);
         EXPECT_EQ(lbl->text(), texto);
     }
@@ -330,7 +331,7 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_EQ(lbl->cursor().shape(), Qt::ArrowCursor);
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
     EXPECT_TRUE(cor_e(lbl, "OK")) << lbl->styleSheet().toStdString();
-    vt_app_teste::esperar_ate([] { return false; }, 0.1);
+    vt_app_teste::esvaziar_fila();
     lbl->parentWidget()->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
                                      QStringLiteral("/selecao_item_baixado.png"));
     EXPECT_EQ(arquivos(resultados_),
@@ -511,7 +512,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     EXPECT_TRUE(filho<QLineEdit>(dlg, "entry_email")->hasFocus() || !dlg->isActiveWindow());
     filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola"));
     filho<QPushButton>(dlg, "btn_enviar")->click();
-    vt_app_teste::esperar_ate([] { return false; }, 0.1);
+    vt_app_teste::esvaziar_fila();
     // Nothing below the send button is cut off, even with the hint and the error line.
     auto* enviar = filho<QPushButton>(dlg, "btn_enviar");
     EXPECT_LE(enviar->mapTo(dlg, QPoint(0, enviar->height())).y(), dlg->height());

@@ -278,7 +278,7 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     EXPECT_EQ((*tela->_experimento_selecionado)["nome"], "Beta");
     EXPECT_TRUE(tela->btn_iniciar->isEnabled());
     EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
-    vt_app_teste::esperar_ate([] { return false; }, 0.3);
+    vt_app_teste::esvaziar_fila();
     tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
     // Hover: the pointer exactly on the bottom-right edge counts as inside; the selected card gets its own colour.
     QFrame* primeiro = tela->_botoes_itens.front().second;

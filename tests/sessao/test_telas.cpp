@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "dados/gerenciador.h"
 #include "telas/encerramento/encerrar.h"
@@ -74,12 +75,12 @@ void capturar(QWidget* w, const char* nome) {
     w->grab().save(QString::fromStdString((std::filesystem::path(pasta) / nome).string()));
 }
 
-void clicar_em(QWidget* w, QPoint p = {5, 5}) {
-    const QPointF local(p);
-    const QPointF global = w->mapToGlobal(local);
-    QMouseEvent ev(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &ev);
+// A click as the window system delivers it: the press goes to the widget
+// under the point and, while ignored, up to each of its parents.
+void clicar_em(QWidget* w, QPoint p) {
+    QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), p));
 }
+void clicar_em(QWidget* w) { clicar_em(w, w->rect().center()); }
 
 Json experimento(const std::vector<std::string>& f) {
     Json estim = Json::array();
@@ -149,9 +150,8 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     for (auto* b : tela->_btns) habilitados += b->isEnabled() ? 1 : 0;
     EXPECT_EQ(habilitados, 4);
     avancar(1.5);
-    // A press on the grid while it shows is no empty-screen click; the release on the target is a point.
+    // A click on the grid while it shows is no empty-screen click; on the target it is a point.
     clicar_em(tela->_btns[static_cast<std::size_t>(celula_alvo())]);
-    tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
     EXPECT_EQ(m.pontos, 1);
     EXPECT_EQ(m.cliques_vazia, 0);
     EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
@@ -170,10 +170,16 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
     EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
+    // One press each, counted once however many parents it travels through:
+    // on a cell of the hidden grid (taken by the button) and on the bare
+    // background (ignored all the way up to the window).
+    ASSERT_EQ(app->janela_.childAt(900, 500), tela->_btns[4]);
     clicar_em(tela, {900, 500});
+    ASSERT_EQ(app->janela_.childAt(700, 1000), tela);
+    clicar_em(tela, {700, 1000});
     clicar_em(tela, {100, 500});   // the phase list: not counted
     clicar_em(tela, {1800, 500});  // the monitor: not counted
-    EXPECT_EQ(m.cliques_vazia, 1);
+    EXPECT_EQ(m.cliques_vazia, 2);
     capturar(&app->janela_, "03_tela_vazia.png");
     avancar(2.0);
     for (int i = 0; i < 2; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
@@ -183,7 +189,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     ASSERT_NE(tela->_caixa_resposta, nullptr);
     EXPECT_FALSE(tela->_btn_continuar->isEnabled());
     clicar_em(tela->_caixa_resposta->viewport());  // the answer box is not the empty screen
-    EXPECT_EQ(m.cliques_vazia, 1);
+    EXPECT_EQ(m.cliques_vazia, 2);
     tela->_caixa_resposta->setPlainText(QString(700, QLatin1Char('a')));
     EXPECT_EQ(tela->_caixa_resposta->toPlainText().size(), 650);
     tela->_caixa_resposta->setPlainText(QStringLiteral("Cliquei no gato."));
@@ -337,8 +343,7 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     EXPECT_TRUE(tela->_btn_vol_menos->isEnabled());
     EXPECT_TRUE(tela->_btn_vol_mais->isEnabled());
     capturar(&app->janela_, "09_volume.png");
-    clicar_em(tela->_btn_vol_mais);  // a press on the control is no empty-screen click
-    tela->_btn_vol_mais->click();
+    clicar_em(tela->_btn_vol_mais);  // a click on the control is no empty-screen click
     tela->_btn_vol_mais->click();
     EXPECT_EQ(tela->motor()._volume(), 100);
     EXPECT_FALSE(tela->_btn_vol_mais->isEnabled());

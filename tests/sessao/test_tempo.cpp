@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
@@ -49,8 +50,10 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     t.cancelar(c);
     t.cancelar(d);
     t.cancelar(12345);  // unknown: ignored
+    // Each cancelled one was due before a later one of its own kind that has
+    // run ("c" before "a", "d" before "cosmetico"): by then it stayed silent.
     rodar_ate([&] { return ordem.size() >= 3; });
-    rodar_ate([&] { return false; }, 30);  // the cancelled ones stay silent
+    QCoreApplication::processEvents();
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
     const std::vector<std::string> esperada = tb + 10'500'000 < t0 + 30'000'000 ? std::vector<std::string>{"b", "a"}
@@ -122,7 +125,14 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     });
     t->armar(40, [&]() { ++rodados; });
     t->armar_cosmetico(40, [&]() { ++rodados; });
-    rodar_ate([&] { return false; }, 150);
+    // Later timers of both kinds on a clock that lives on: by the time they
+    // have run, the dead clock's ones were long due.
+    TempoQt outro(&dono);
+    bool preciso = false, cosmetico = false;
+    outro.armar(80, [&]() { preciso = true; });
+    outro.armar_cosmetico(80, [&]() { cosmetico = true; });
+    rodar_ate([&] { return preciso && cosmetico; });
+    ASSERT_TRUE(preciso && cosmetico);
     EXPECT_EQ(rodados, 1);
 }
 

@@ -100,16 +100,44 @@ bool ServidorX::rodar(const QString& prog, const QStringList& args, int limite_m
 
 bool ServidorX::xdotool(const QStringList& args) const { return rodar(programa("xdotool"), args); }
 
+bool ServidorX::conectar() const
+{
+    if (conexao_) return true;
+    conexao_ = xcb_connect(display_.toLatin1().constData(), &numero_tela_);
+    if (!xcb_connection_has_error(conexao_)) return true;
+    xcb_disconnect(conexao_);
+    conexao_ = nullptr;
+    return false;
+}
+
+void* ServidorX::resposta(unsigned int sequencia) const
+{
+    xcb_flush(conexao_);
+    // Polled, so that a server that stops answering cannot hold the test.
+    void* r = nullptr;
+    xcb_generic_error_t* erro = nullptr;
+    const bool chegou = esperar(
+        [&] { return xcb_poll_for_reply(conexao_, sequencia, &r, &erro) != 0 || xcb_connection_has_error(conexao_); },
+        5s, 2ms);
+    std::free(erro);
+    if (chegou) return r;
+    std::free(r);
+    return nullptr;
+}
+
+std::uint32_t ServidorX::foco() const
+{
+    if (!conectar()) return 0;
+    void* r = resposta(xcb_get_input_focus(conexao_).sequence);
+    if (!r) return 0;
+    const std::uint32_t janela = static_cast<xcb_get_input_focus_reply_t*>(r)->focus;
+    std::free(r);
+    return janela;
+}
+
 QImage ServidorX::ler_do_servidor() const
 {
-    if (!conexao_) {
-        conexao_ = xcb_connect(display_.toLatin1().constData(), &numero_tela_);
-        if (xcb_connection_has_error(conexao_)) {
-            xcb_disconnect(conexao_);
-            conexao_ = nullptr;
-            return {};
-        }
-    }
+    if (!conectar()) return {};
     const xcb_setup_t* setup = xcb_get_setup(conexao_);
     auto raiz = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < numero_tela_ && raiz.rem > 0; ++i) xcb_screen_next(&raiz);
@@ -118,19 +146,8 @@ QImage ServidorX::ler_do_servidor() const
     const int w = s->width_in_pixels, h = s->height_in_pixels;
     const auto pedido = xcb_get_image(conexao_, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels,
                                       s->height_in_pixels, ~0u);
-    xcb_flush(conexao_);
-    // Polled, so that a server that stops answering cannot hold the test.
-    void* resposta = nullptr;
-    xcb_generic_error_t* erro = nullptr;
-    const bool chegou = esperar(
-        [&] { return xcb_poll_for_reply(conexao_, pedido.sequence, &resposta, &erro) != 0 || xcb_connection_has_error(conexao_); },
-        5s, 2ms);
-    std::free(erro);
-    if (!chegou || !resposta) {
-        std::free(resposta);
-        return {};
-    }
-    auto* r = static_cast<xcb_get_image_reply_t*>(resposta);
+    auto* r = static_cast<xcb_get_image_reply_t*>(resposta(pedido.sequence));
+    if (!r) return {};
     QImage img;
     // Depth 24 in 32-bit pixels, least significant byte first: the bytes of RGB32.
     if (xcb_get_image_data_length(r) == w * h * 4)
@@ -205,6 +222,29 @@ std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao, int minim
     }
     if (n < minimo) return std::nullopt;
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+int diferentes(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
+        }
+    return n;
+}
+
+bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao)
+{
+    const auto entrada = caixa(img, fundo, regiao, 2000);
+    if (!entrada) return false;
+    for (int y = entrada->top(); y <= entrada->bottom(); ++y) {
+        const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = entrada->left(); x <= entrada->right(); ++x)
+            if ((linha[x] & 0xFFFFFF) == (texto & 0xFFFFFF)) return true;
+    }
+    return false;
 }
 
 std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao, int minimo)

@@ -6,6 +6,7 @@
 // the server is ended by its process id.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -77,8 +78,14 @@ public:
     bool tecla(const char* nome) const;
     bool digitar(const QString& texto, int atraso_ms = 12) const;
 
+    // The window that has the keyboard (0: none or unknown, 1: the one under the pointer).
+    std::uint32_t foco() const;
+
 private:
     QImage ler_do_servidor() const;
+    bool conectar() const;
+    // The reply to request `sequencia` (to free), or null after a bound.
+    void* resposta(unsigned int sequencia) const;
 
     mutable xcb_connection_t* conexao_ = nullptr;
     mutable int numero_tela_ = 0;
@@ -91,10 +98,20 @@ private:
 // the image), when at least `minimo` have it.
 std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
 
+// Whether the box of `fundo` (a text entry's fill) inside `regiao` holds a
+// pixel of exactly `texto`: on an empty entry, its text cursor, drawn only
+// while the entry has the keyboard in the active window. The cursor blinks:
+// poll for it.
+bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao = QRectF(0, 0, 1, 1));
+
 // The separate patches of exactly `cor` inside `regiao` (at least `minimo`
 // pixels each), in reading order: top to bottom, rows of patches whose tops
 // lie within a few pixels read left to right.
 std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), int minimo = 150);
+
+// How many pixels differ clearly (by more than 90 over the three channels)
+// between two images of the same place.
+int diferentes(const QImage& a, const QImage& b);
 
 // Top left corners of the wide bands of `cor` (rows with at least `largura`
 // such pixels), top to bottom: the cards of a list.

@@ -506,11 +506,16 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
         auto* me = static_cast<QMouseEvent*>(ev);
         auto* w = static_cast<QWidget*>(obj);
-        // An ignored press travels up to the parents: count it only where it first arrived.
-        const bool propagado = ev == _ultimo_evento && me->timestamp() == _ultimo_instante && _ultimo_receptor &&
-                               _ultimo_receptor != obj && w->isAncestorOf(qobject_cast<QWidget*>(_ultimo_receptor.data()));
-        _ultimo_evento = ev;
+        // An ignored press travels up to the parents, each time as a new event
+        // carrying the same instant, point and button: count it only where it
+        // first arrived. The event's address tells nothing: the toolkit builds
+        // the copies in one place, and two presses may share an address.
+        const bool propagado = me->timestamp() == _ultimo_instante && me->globalPosition() == _ultimo_ponto &&
+                               me->button() == _ultimo_botao && _ultimo_receptor && _ultimo_receptor != obj &&
+                               w->isAncestorOf(qobject_cast<QWidget*>(_ultimo_receptor.data()));
         _ultimo_instante = me->timestamp();
+        _ultimo_ponto = me->globalPosition();
+        _ultimo_botao = me->button();
         _ultimo_receptor = obj;
         if (me->button() == Qt::LeftButton && w->window() == app_->janela() && !propagado) {
             bool em_controle = _dentro_do_volume(w);

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QPixmap>
+#include <QPointF>
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
@@ -175,8 +176,10 @@ private:
     QFrame* _barra_pontos = nullptr;
     bool _rc_alinhado = false;
     int _rc_cx = 0;
-    const QEvent* _ultimo_evento = nullptr;
+    // The last press seen, to tell its travel up to the parents from a new press.
     unsigned long _ultimo_instante = 0;
+    QPointF _ultimo_ponto;
+    Qt::MouseButton _ultimo_botao = Qt::NoButton;
     QPointer<QObject> _ultimo_receptor;
     QFont* _fonte_valor_alvo = nullptr;
     int _larg_valor_painel = 0;
