@@ -3,6 +3,7 @@
 // program started with its own data folder. The anchor is the plainest Qt
 // Widgets program mapping a window, started alternately in the same run.
 // Median of ten starts each; the iteration time is the program's.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
