@@ -2,7 +2,9 @@
 // Xvfb, an X client watching the root window's substructure, and the built
 // program started with its own data folder. The anchor is the plainest Qt
 // Widgets program mapping a window, started alternately in the same run.
-// Median of ten starts each; the iteration time is the program's.
+// Median of ten starts each; the iteration time is the program's. Beside the
+// wall clock, the CPU time each had used when its window was mapped, which a
+// loaded machine hardly changes.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -33,17 +35,23 @@ std::vector<std::string> ambiente(const std::string& display, const fs::path& ca
             "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
 }
 
-// Milliseconds from the fork to the first map of one of its windows; -1 when
-// no window came within 10 s.
-double uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, const std::vector<std::string>& env)
+struct Partida {
+    double ms = -1;      // from the fork to the first map of one of its windows
+    double cpu_ms = -1;  // CPU its threads had used by then
+};
+
+// One start; ms stays -1 when no window came within 10 s.
+Partida uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, const std::vector<std::string>& env)
 {
     vigia.descartar();
     vt_banco::Processo p;
-    if (!p.iniciar(programa, {}, env)) return -1;
+    if (!p.iniciar(programa, {}, env)) return {};
     const auto mapa = vigia.primeiro_mapa(p.pid(), 10s);
+    Partida r;
+    r.cpu_ms = vt_banco::cpu_ms(p.pid());
     p.matar();
-    if (!mapa) return -1;
-    return std::chrono::duration<double, std::milli>(*mapa - p.partida()).count();
+    if (mapa) r.ms = std::chrono::duration<double, std::milli>(*mapa - p.partida()).count();
+    return r;
 }
 
 // The first start imports the examples: one start to the profile screen,
@@ -89,19 +97,21 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     uma_partida(vigia, ancora, env);  // both binaries in the page cache
     uma_partida(vigia, programa, env);
 
-    std::vector<double> tempos, ancoras;
+    std::vector<double> tempos, ancoras, cpu, cpu_ancora;
     double carga = 0;
     for (auto _ : state) {
-        const double a = uma_partida(vigia, ancora, env);
-        const double t = uma_partida(vigia, programa, env);
-        if (a < 0 || t < 0) {
+        const Partida a = uma_partida(vigia, ancora, env);
+        const Partida t = uma_partida(vigia, programa, env);
+        if (a.ms < 0 || t.ms < 0) {
             state.SkipWithError("uma janela nao foi mapeada em 10 s");
             break;
         }
-        ancoras.push_back(a);
-        tempos.push_back(t);
+        ancoras.push_back(a.ms);
+        tempos.push_back(t.ms);
+        cpu_ancora.push_back(a.cpu_ms);
+        cpu.push_back(t.cpu_ms);
         carga += vt_banco::carga();
-        state.SetIterationTime(t / 1000.0);
+        state.SetIterationTime(t.ms / 1000.0);
     }
     fs::remove_all(base);
     if (tempos.empty()) return;
@@ -110,6 +120,8 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     state.counters["mediana_ms"] = m;
     state.counters["ancora_mediana_ms"] = ma;
     state.counters["razao"] = m / ma;
+    state.counters["cpu_mediana_ms"] = vt_banco::mediana(cpu);
+    state.counters["ancora_cpu_mediana_ms"] = vt_banco::mediana(cpu_ancora);
     state.counters["menor_ms"] = *std::min_element(tempos.begin(), tempos.end());
     state.counters["carga"] = carga / static_cast<double>(tempos.size());
 }

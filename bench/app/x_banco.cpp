@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -48,6 +49,23 @@ Memoria memoria(pid_t pid)
         else if (linha.rfind("Pss:", 0) == 0) m.pss_kib = std::atol(linha.c_str() + 4);
     }
     return m;
+}
+
+double cpu_ms(pid_t pid)
+{
+    std::error_code ec;
+    const std::filesystem::path tarefas = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    bool achou = false;
+    for (const auto& t : std::filesystem::directory_iterator(tarefas, ec)) {
+        std::ifstream in(t.path() / "schedstat");
+        double v = 0;
+        if (in >> v) {
+            ns += v;
+            achou = true;
+        }
+    }
+    return achou ? ns / 1e6 : -1;
 }
 
 double carga()

@@ -22,6 +22,11 @@ struct Memoria {
 };
 Memoria memoria(pid_t pid = 0);
 
+// CPU time used so far by every thread of `pid`, in milliseconds (the
+// scheduler's own nanosecond count); -1 where unreadable. Unlike the wall
+// clock, it hardly moves with the machine's load.
+double cpu_ms(pid_t pid);
+
 // Load average over the last minute, as the kernel reports it.
 double carga();
 
