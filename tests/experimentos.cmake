@@ -8,5 +8,5 @@ vt_teste(testes_experimentos
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_reforco.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_registro.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/experimentos/test_som.cpp
-  LIBS vt_experimentos libzip::zip)
+  LIBS vt_experimentos libzip::zip PkgConfig::SNDFILE)
 add_dependencies(testes_experimentos vt_sons)

@@ -17,5 +17,5 @@ add_library(vt_galerias STATIC
 target_include_directories(vt_galerias PUBLIC ${VT_SRC})
 target_link_libraries(vt_galerias PUBLIC
   vt_comum vt_fundacao vt_fundacao_ui vt_experimentos vt_editor_base Qt6::Widgets Qt6::Concurrent
-  PRIVATE PkgConfig::VIPS libzip::zip pugixml::pugixml Threads::Threads)
+  PRIVATE vt_vips_adiado libzip::zip pugixml::pugixml Threads::Threads)
 list(APPEND VT_BIBLIOTECAS vt_galerias)

@@ -8,7 +8,7 @@ add_library(vt_sessao STATIC
   ${VT_SRC}/telas/execucao/servicos_padrao.cpp)
 target_include_directories(vt_sessao PUBLIC ${VT_SRC})
 target_link_libraries(vt_sessao PUBLIC vt_comum vt_fundacao vt_experimentos Qt6::Core nlohmann_json::nlohmann_json
-  PRIVATE PkgConfig::VIPS)
+  PRIVATE vt_vips_adiado)
 list(APPEND VT_BIBLIOTECAS vt_sessao)
 
 add_library(vt_sessao_ui STATIC

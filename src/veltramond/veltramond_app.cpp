@@ -82,7 +82,6 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
     _modo_atual = "tela_cheia";
     _aplicar_modo_inicial();
     setWindowTitle(QString::fromUtf8("Veltramond™"));
-    _definir_icone();
 
     telas::i18n::carregar();
     _log_arquivo("INFO", "[IDIOMA] idioma atual: " + telas::i18n::idioma_atual());
@@ -124,6 +123,10 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
                  "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
+    // Decoding the icon's four sizes (and loading the picture plugin that
+    // reads them) would hold the first window back; the icon reaches the
+    // windows already open when it is set.
+    after(0, [this] { _definir_icone(); });
     after(50, [this] { _completar_splash(); });
     after(40, [this] { _aguardar_arranque(); });
 }

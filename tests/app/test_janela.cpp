@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -67,6 +68,9 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(app->pos(), QPoint(0, 0));
     EXPECT_EQ(app->height(), app->_sh);
+    // The icon, set once the first windows are up, reached the program.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(app->windowIcon().isNull());
     // The splash leaves by itself once the start-up is done and its floor passed.
     EXPECT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     EXPECT_EQ(contar(ler_log(), "[ARRANQUE] splash fechada: "), 1);

@@ -1,0 +1,84 @@
+// The session's pictures through the picture library, which the program opens
+// on first use instead of at start-up: it is absent from the process until a
+// picture is read, and every call then reaches the real library with its
+// arguments and results intact (sizes, pixels, errors).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <vector>
+#include <string>
+
+#include "suporte/pasta_temporaria.h"
+#include "telas/execucao/figura.h"
+
+using namespace veltramond::telas::execucao;
+
+namespace {
+
+bool biblioteca_mapeada()
+{
+    std::ifstream in("/proc/self/maps");
+    std::string linha;
+    while (std::getline(in, linha))
+        if (linha.find("/libvips") != std::string::npos) return true;
+    return false;
+}
+
+// Read while the program is being loaded: whatever the loader mapped for the
+// libraries this test links is already there; nothing has run yet.
+const bool g_mapeada_ao_carregar = biblioteca_mapeada();
+
+// A binary PPM (which the library reads without any of its modules) of
+// `largura` × 1 pixels of the given colours.
+std::string ppm(const std::string& nome, const std::vector<std::array<unsigned char, 3>>& pixels)
+{
+    const auto caminho = vt_teste::nova_pasta("figura") / nome;
+    std::ofstream out(caminho, std::ios::binary);
+    out << "P6\n" << pixels.size() << " 1\n255\n";
+    for (const auto& p : pixels) out.write(reinterpret_cast<const char*>(p.data()), 3);
+    return caminho.string();
+}
+
+}  // namespace
+
+TEST(FiguraDaSessao, BibliotecaSoEntraNoProcessoNaPrimeiraFiguraERespondeCerto)
+{
+    EXPECT_FALSE(g_mapeada_ao_carregar) << "a biblioteca de imagens foi ligada ao programa";
+
+    const std::string duas = ppm("vermelho_azul.ppm", {{255, 0, 0}, {0, 0, 255}});
+    const auto tam = tamanho_imagem(duas);
+    ASSERT_TRUE(tam.has_value());
+    EXPECT_EQ(*tam, std::make_pair(2, 1));
+    EXPECT_TRUE(biblioteca_mapeada());
+
+    // Enlarged to 4 × 2 by the Lanczos filter. The library linked directly
+    // gives, on each row: red, red, an even mix, blue.
+    const auto img = carregar_redimensionada(duas, 4, 2);
+    ASSERT_TRUE(img.has_value());
+    ASSERT_EQ(img->largura, 4);
+    ASSERT_EQ(img->altura, 2);
+    ASSERT_EQ(img->pixels.size(), 4u * 2u * 3u);
+    const auto px = [&](int x, int y, int c) { return static_cast<int>(img->pixels[static_cast<size_t>((y * 4 + x) * 3 + c)]); };
+    EXPECT_GT(px(0, 0, 0), 200);
+    EXPECT_LT(px(0, 0, 2), 60);
+    EXPECT_GT(px(3, 0, 2), 200);
+    EXPECT_LT(px(3, 0, 0), 60);
+    EXPECT_GT(px(1, 0, 0), 200);
+    EXPECT_LT(px(1, 0, 2), 60);
+    EXPECT_NEAR(px(2, 0, 0), 128, 20);
+    EXPECT_NEAR(px(2, 0, 2), 128, 20);
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(px(x, 0, c), px(x, 1, c)) << x << "," << c;
+}
+
+TEST(FiguraDaSessao, ArquivoQueNaoEFiguraDaNadaSemDerrubarNada)
+{
+    const auto caminho = vt_teste::nova_pasta("figura") / "texto.png";
+    std::ofstream(caminho) << "isto nao e uma figura";
+    // The library's error travels back as an exception and is caught.
+    EXPECT_FALSE(tamanho_imagem(caminho.string()).has_value());
+    EXPECT_FALSE(carregar_redimensionada(caminho.string(), 10, 10).has_value());
+    EXPECT_FALSE(carregar_redimensionada((caminho.parent_path() / "ausente.png").string(), 10, 10).has_value());
+    EXPECT_FALSE(carregar_redimensionada(caminho.string(), 0, 10).has_value());
+}
