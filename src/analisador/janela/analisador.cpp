@@ -4,8 +4,8 @@
 
 #include "janela/captura.h"
 #include "janela/estilo.h"
-#include "janela/texto_qt.h"
 #include "janela/registro.h"
+#include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
 
 #include <QApplication>
