@@ -13,12 +13,11 @@ foreach(alvo ${_vt_unity_todos})
   _vt_marcar_fontes_vips(${alvo} SKIP_UNITY_BUILD_INCLUSION)
 endforeach()
 
-# Targets whose files define local helpers of the same name (q, qs, css, u8,
-# aparar, campo, ...) or constants that clash once joined: file by file.
-set(VT_UNITY_FORA
-  va_janela va_janela_base
-  vt_encerramento vt_encerramento_ui vt_experimentos vt_experimentos_tela_modelo vt_experimentos_tela_ui
-  vt_fases vt_galerias vt_historico_ui vt_lancador_ui vt_sessao_ui vt_tecnico_ui)
+# A file-local helper or constant whose name another file of the same target
+# also defines (in an anonymous namespace, or static) breaks its batch: give
+# it a name of its own, or share one definition through a header. Targets
+# listed here build file by file meanwhile.
+set(VT_UNITY_FORA "" CACHE STRING "Targets compiled file by file even in a unity build")
 foreach(alvo ${VT_UNITY_FORA})
   if(TARGET ${alvo})
     set_target_properties(${alvo} PROPERTIES UNITY_BUILD OFF)

@@ -16,6 +16,9 @@ add_library(vt_encerramento_ui STATIC
   ${VT_SRC}/telas/encerramento/form_email.cpp
   ${VT_SRC}/telas/tela_encerramento.cpp
   ${VT_SRC}/telas/encerramento/app_veltramond.cpp)
+# The binding to the main window stays an object of its own in a unity build
+# (the tests link these screens without the main window).
+set_source_files_properties(${VT_SRC}/telas/encerramento/app_veltramond.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(vt_encerramento_ui PUBLIC ${VT_SRC})
 target_link_libraries(vt_encerramento_ui PUBLIC vt_comum vt_encerramento vt_sessao vt_sessao_ui vt_fundacao vt_fundacao_ui vt_resultados vt_instituicao Qt6::Widgets)
 set_target_properties(vt_encerramento_ui PROPERTIES AUTOMOC ON)

@@ -12,7 +12,7 @@ using namespace veltramond::telas::identificacao;
 
 namespace {
 
-std::string ler(const std::filesystem::path& p) {
+std::string ler_conteudo(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -114,7 +114,7 @@ TEST_F(NomesLocais, RegistroListaEArquivoNumaLinha) {
     _registrar_nome_local("Maria", "pesquisa", AGORA.addSecs(-50));
     _registrar_nome_local("Jo\u00e3o", "aula", AGORA.addMSecs(-250));
     EXPECT_EQ(_listar_nomes_locais("aula", AGORA), std::vector<std::string>{"Jo\u00e3o"});
-    EXPECT_EQ(ler(_nomes_locais_path()),
+    EXPECT_EQ(ler_conteudo(_nomes_locais_path()),
               "{\"aula\": [{\"nome\": \"Jo\u00e3o\", \"usado_em\": \"2026-03-05T09:59:59.750000\"}], "
               "\"pesquisa\": [{\"nome\": \"Maria\", \"usado_em\": \"2026-03-05T09:59:10\"}]}");
 }
@@ -127,7 +127,7 @@ TEST_F(NomesLocais, ValidadeELimite) {
     EXPECT_EQ(_listar_nomes_locais("aula", AGORA), (std::vector<std::string>{"Recente", "Sem data"}));
     _registrar_nome_local("Velho", "aula", AGORA);
     EXPECT_EQ(_listar_nomes_locais("aula", AGORA), (std::vector<std::string>{"Velho", "Recente", "Sem data"}));
-    EXPECT_NE(ler(_nomes_locais_path()).find("\"outra\": 1"), std::string::npos);
+    EXPECT_NE(ler_conteudo(_nomes_locais_path()).find("\"outra\": 1"), std::string::npos);
 
     for (int i = 0; i < 60; ++i) _registrar_nome_local("n" + std::to_string(i), "pesquisa", AGORA);
     _registrar_nome_local("n60", "pesquisa", AGORA);

@@ -42,7 +42,7 @@ struct SenhasFalsas {
     }
 };
 
-std::string ler(const fs::path& p)
+std::string ler_arquivo(const fs::path& p)
 {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -184,10 +184,10 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     }
     for (const char* ruim : {"nada.pdf", "curto.pdf"}) {
         EXPECT_NE(dlg::baixar_manual(base + ruim, destino, {}), "") << ruim;
-        EXPECT_EQ(ler(destino), "copia anterior") << ruim;
+        EXPECT_EQ(ler_arquivo(destino), "copia anterior") << ruim;
     }
     EXPECT_NE(dlg::baixar_manual("http://exemplo.invalid/downloads/ok.pdf", destino, {}), "");
-    EXPECT_EQ(ler(destino), "copia anterior");
+    EXPECT_EQ(ler_arquivo(destino), "copia anterior");
     int arquivos = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta)) ++arquivos;
     EXPECT_EQ(arquivos, 1) << "a partial file was left behind";

@@ -27,7 +27,7 @@ namespace {
 
 const fs::path PASTA = VT_EXEMPLOS_DIR;
 
-std::vector<std::string> chaves(const json& obj)
+std::vector<std::string> chaves_do_exemplo(const json& obj)
 {
     std::vector<std::string> r;
     for (auto it = obj.begin(); it != obj.end(); ++it) r.push_back(it.key());
@@ -77,16 +77,16 @@ TEST(ExemplosEnviados, SaoRegistrosCompletosQueOEditorAceitaEGravaIguais)
         textos.registro = exp["registro"];
         const json composto = fa::compor_registro(textos, exp["fases"]);
         for (auto it = composto.begin(); it != composto.end(); ++it) EXPECT_EQ(exp[it.key()], it.value()) << it.key();
-        auto esperadas = chaves(composto);
+        auto esperadas = chaves_do_exemplo(composto);
         esperadas.insert(esperadas.end(), {"id", "criado_em", "modificado_em"});
-        EXPECT_EQ(chaves(exp), esperadas);
+        EXPECT_EQ(chaves_do_exemplo(exp), esperadas);
         EXPECT_TRUE(std::regex_match(exp["criado_em"].get<std::string>(), criado)) << exp["criado_em"];
         EXPECT_TRUE(std::regex_match(exp["modificado_em"].get<std::string>(), modificado)) << exp["modificado_em"];
 
         int n = 0;
         for (const auto& fase : exp["fases"]) {
             SCOPED_TRACE("fase " + std::to_string(++n));
-            EXPECT_EQ(chaves(fase), chaves_fase);
+            EXPECT_EQ(chaves_do_exemplo(fase), chaves_fase);
             EXPECT_EQ(fase["num_figuras"], fase["estimulos"].size());
             EXPECT_TRUE(tipos.count(fase["tipo_entre_fases"].get<std::string>())) << fase["tipo_entre_fases"];
             // A fixed picture only counts with the fixed target choice.
@@ -97,7 +97,7 @@ TEST(ExemplosEnviados, SaoRegistrosCompletosQueOEditorAceitaEGravaIguais)
             for (const auto& p : fa::parametros_do_esquema(fase["esquema"].get<std::string>()))
                 params.emplace_back(p.chave);
             if (fase["esquema"] == "EXT") params.push_back("ext_reforco_condicionado");
-            EXPECT_EQ(chaves(fase["params"]), params);
+            EXPECT_EQ(chaves_do_exemplo(fase["params"]), params);
             ASSERT_EQ(fase["posicoes_estimulos"].size(), 9u);
             std::vector<std::string> nas_celulas;
             for (const auto& c : fase["posicoes_estimulos"])

@@ -16,7 +16,7 @@ using json = fa::json;
 
 namespace {
 
-std::vector<std::string> chaves(const json& obj)
+std::vector<std::string> chaves_gravadas(const json& obj)
 {
     std::vector<std::string> r;
     for (auto it = obj.begin(); it != obj.end(); ++it) r.push_back(it.key());
@@ -79,7 +79,7 @@ TEST(ComposicaoDoRegistro, DezChavesAparadas)
 {
     fa::TextosExperimento t{"  Nome  ", " Mostrado ", "Descricao\n\n", " Leia ", json{{"frequencia", "acumulada"}, {"por_minuto", false}}};
     const json r = fa::compor_registro(t, json::array({fase("FR", "5", "10")}));
-    EXPECT_EQ(chaves(r), (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes", "registro",
+    EXPECT_EQ(chaves_gravadas(r), (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes", "registro",
                                                    "fases", "tempo_total_min", "tempo_total_indefinido",
                                                    "reforcos_total", "reforcos_indefinido"}));
     EXPECT_EQ(r["nome"], "Nome");
@@ -177,7 +177,7 @@ TEST(PreTeste, NuncaGravadoTemIdNulo)
 
     json sessao = json{{"ambiente", "aula"}};
     fa::marcar_pre_teste(sessao, r);
-    EXPECT_EQ(chaves(sessao), (std::vector<std::string>{"ambiente", "experimento", "pre_teste", "pre_teste_origem"}));
+    EXPECT_EQ(chaves_gravadas(sessao), (std::vector<std::string>{"ambiente", "experimento", "pre_teste", "pre_teste_origem"}));
     EXPECT_EQ(sessao["pre_teste"], true);
     EXPECT_EQ(sessao["pre_teste_origem"], "editor");
 }

@@ -25,7 +25,7 @@ fs::path png(const fs::path& p, int w, int h, QColor cor, bool alfa = false) {
     EXPECT_TRUE(img.save(QString::fromStdString(p.string()), "PNG"));
     return p;
 }
-void escrever(const fs::path& p, const std::string& conteudo) {
+void escrever_arquivo(const fs::path& p, const std::string& conteudo) {
     std::ofstream f(p, std::ios::binary);
     f << conteudo;
 }
@@ -176,7 +176,7 @@ TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {
     const fs::path origem = vt_teste::nova_pasta("lote");
     const fs::path destino = vt_teste::nova_pasta("lote_dest") / "sub";
     png(origem / "a.png", 300, 100, Qt::blue);
-    escrever(origem / "b.png", "isto nao e uma imagem");
+    escrever_arquivo(origem / "b.png", "isto nao e uma imagem");
     png(origem / "c.png", 3000, 2, Qt::green);
     fs::create_directory(origem / "d.png");
     png(origem / "e.PNG", 10, 10, Qt::white);

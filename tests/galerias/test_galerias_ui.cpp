@@ -31,11 +31,11 @@ namespace {
 
 std::string s8(const fs::path& p) { return p.string(); }
 
-void escrever(const fs::path& p, const std::string& conteudo) {
+void gravar_bytes(const fs::path& p, const std::string& conteudo) {
     std::ofstream f(p, std::ios::binary);
     f << conteudo;
 }
-std::string ler(const fs::path& p) {
+std::string ler_bytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
@@ -171,32 +171,32 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
 TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
     const auto gato = s8(figura(raiz() / "gato.png", Qt::red));
     const auto outro = s8(figura(raiz() / "outro.png"));
-    escrever(raiz() / "_lixeira" / "gato.png", "ja na lixeira");
+    gravar_bytes(raiz() / "_lixeira" / "gato.png", "ja na lixeira");
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {outro, gato}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g._selecionar_subpasta("");
     g._excluir_figura(gato);
     EXPECT_FALSE(fs::exists(gato));
-    EXPECT_EQ(ler(raiz() / "_lixeira" / "gato.png"), "ja na lixeira");
+    EXPECT_EQ(ler_bytes(raiz() / "_lixeira" / "gato.png"), "ja na lixeira");
     EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), 2u);
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{outro});
 
     // Restoring into a root that holds the name keeps both.
-    escrever(raiz() / "gato.png", "novo gato");
+    gravar_bytes(raiz() / "gato.png", "novo gato");
     g._selecionar_subpasta("_lixeira");
     std::string na_lixeira;
     for (const auto& n : gl::arquivos_imagem(raiz() / "_lixeira"))
         if (n != "gato.png") na_lixeira = n;
     g._restaurar_figura(s8(raiz() / "_lixeira" / na_lixeira));
-    EXPECT_EQ(ler(raiz() / "gato.png"), "novo gato");
+    EXPECT_EQ(ler_bytes(raiz() / "gato.png"), "novo gato");
     EXPECT_EQ(gl::arquivos_imagem(raiz()).size(), 3u);
 
     // Moving numbers the name in the destination and keeps the choice's place.
     fs::create_directory(raiz() / "sub");
-    escrever(raiz() / "sub" / "outro.png", "sub");
+    gravar_bytes(raiz() / "sub" / "outro.png", "sub");
     ASSERT_TRUE(g._fazer_mover(outro, "sub"));
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{s8(raiz() / "sub" / "outro_1.png")});
-    EXPECT_EQ(ler(raiz() / "sub" / "outro.png"), "sub");
+    EXPECT_EQ(ler_bytes(raiz() / "sub" / "outro.png"), "sub");
 
     d.resposta = "nao";
     const auto n_antes = gl::arquivos_imagem(raiz() / "_lixeira").size();
@@ -207,7 +207,7 @@ TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
 TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
     const fs::path fora = vt_teste::nova_pasta("fora");
     figura(fora / "boa.png");
-    escrever(fora / "ruim.png", "nao e imagem");
+    gravar_bytes(fora / "ruim.png", "nao e imagem");
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g._selecionar_subpasta("_lixeira");
@@ -239,8 +239,8 @@ TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel) {
     EXPECT_TRUE(fs::is_directory(pasta / "_lixeira"));
     EXPECT_EQ(g.get_texto().substr(g.get_texto().size() - 8), "linha 24");  // blank first line counts
 
-    escrever(pasta / "velho.txt", "Instru\xE7\xF5" "es em Latin-1");
-    escrever(pasta / "bom.md", "\xEF\xBB\xBFPrimeira\r\nSegunda\r\n");
+    gravar_bytes(pasta / "velho.txt", "Instru\xE7\xF5" "es em Latin-1");
+    gravar_bytes(pasta / "bom.md", "\xEF\xBB\xBFPrimeira\r\nSegunda\r\n");
     Dialogos d;
     const std::string antes = g.get_texto();
     EXPECT_FALSE(g._usar(pasta / "velho.txt"));
@@ -255,10 +255,10 @@ TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
     Dialogos d;
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
     const std::string bruto = "caf\xE9 \xFF\xFE bytes";
-    escrever(pasta / "antigo.txt", bruto);
+    gravar_bytes(pasta / "antigo.txt", bruto);
     g._editar(pasta / "antigo.txt");
     for (auto* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("editor_arquivo"));
-    EXPECT_EQ(ler(pasta / "antigo.txt"), bruto);
+    EXPECT_EQ(ler_bytes(pasta / "antigo.txt"), bruto);
     EXPECT_EQ(d.msgs.size(), 1u);
 
     const auto novo = g._criar_instrucao("  aula 1 ");
@@ -266,16 +266,16 @@ TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
     EXPECT_EQ(novo->filename(), "aula 1.txt");
     EXPECT_EQ(fs::file_size(*novo), 0u);
     ASSERT_TRUE(g._salvar_edicao(*novo, QStringLiteral("Ol\u00e1\n\n  fim  \n\n")));
-    EXPECT_EQ(ler(*novo), "Ol\xC3\xA1\n\n  fim  ");
+    EXPECT_EQ(ler_bytes(*novo), "Ol\xC3\xA1\n\n  fim  ");
     EXPECT_EQ(g._criar_instrucao("aula 1.txt"), novo);  // an existing file is not emptied
-    EXPECT_EQ(ler(*novo), "Ol\xC3\xA1\n\n  fim  ");
+    EXPECT_EQ(ler_bytes(*novo), "Ol\xC3\xA1\n\n  fim  ");
     EXPECT_FALSE(g._criar_instrucao("a/b"));
     EXPECT_FALSE(g._salvar_edicao(pasta / "antigo.txt" / "x.txt", QStringLiteral("x")));  // parent is a file
 
     // Trash and restore keep both files of one name.
-    escrever(pasta / "_lixeira" / "aula 1.txt", "na lixeira");
+    gravar_bytes(pasta / "_lixeira" / "aula 1.txt", "na lixeira");
     ASSERT_TRUE(g._excluir(*novo, false));
-    EXPECT_EQ(ler(pasta / "_lixeira" / "aula 1.txt"), "na lixeira");
+    EXPECT_EQ(ler_bytes(pasta / "_lixeira" / "aula 1.txt"), "na lixeira");
     EXPECT_EQ(gl::arquivos_texto(pasta / "_lixeira").size(), 2u);
 }
 

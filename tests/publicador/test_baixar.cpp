@@ -22,7 +22,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::string K1(32, '\x11');
+const std::string K1_BAIXAR(32, '\x11');
 const std::string CAMINHO = "G1/aula/exp-1234-abcd.vltmd";
 
 class Baixar : public vt_teste::AmbientePublicador {
@@ -30,9 +30,9 @@ protected:
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        ASSERT_TRUE(cripto::salvar_k1(K1_BAIXAR));
         pub::_definir_vps_base_para_testes(back.url());
-        selado = cripto::criptografar_com(K1, "pacote-do-bucket");
+        selado = cripto::criptografar_com(K1_BAIXAR, "pacote-do-bucket");
         back.por_objeto(pub::_BUCKET, CAMINHO, selado);
         back.rota("GET", "/sync/download", [this](const PedidoGravado& p) {
             proxy_consultas.push_back(p.consulta);
@@ -73,7 +73,7 @@ TEST_F(Baixar, ApiPrimeiroDepoisProxyDepoisBucket)
 {
     // Sync API answers: its body is opened with K1.
     ligar_api();
-    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1, "pacote-da-api"), "application/octet-stream"});
+    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-da-api");
     EXPECT_TRUE(proxy_consultas.empty());
     ASSERT_EQ(api.pedidos_em("/baixar").size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(Baixar, ApiPrimeiroDepoisProxyDepoisBucket)
 
     // API without a decision (also on its retry): the proxy, with the path as one encoded value.
     api.padrao("/baixar", RespostaApi::detalhe(503, "fora"));
-    proxy_resposta = RespostaFalsa::texto(cripto::criptografar_com(K1, "pacote-do-proxy"), 200, "application/octet-stream");
+    proxy_resposta = RespostaFalsa::texto(cripto::criptografar_com(K1_BAIXAR, "pacote-do-proxy"), 200, "application/octet-stream");
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-do-proxy");
     ASSERT_EQ(proxy_consultas.size(), 1u);
     EXPECT_EQ(proxy_consultas[0], "path=G1%2Faula%2Fexp-1234-abcd.vltmd");
@@ -156,7 +156,7 @@ TEST_F(Baixar, DigestoDoIndexConfereComOPacoteAberto)
 
     // The API's package is held to the same digest, and a mismatch ends the chain.
     ligar_api();
-    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1, "pacote-da-api"), "application/octet-stream"});
+    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
     back.limpar_pedidos();
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1", sha), std::nullopt);
     EXPECT_TRUE(back.pedidos().empty());

@@ -31,7 +31,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::string K1(32, '\x33');
+const std::string K1_CICLO(32, '\x33');
 const std::string V1 = "2026-03-01T12:00:00+00:00";
 const std::string V2 = "2026-03-02T12:00:00+00:00";
 
@@ -46,7 +46,7 @@ protected:
             fs::remove(gr::_caminho(amb), ec);
             fs::remove(gr::_caminho(amb, true), ec);
         }
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        ASSERT_TRUE(cripto::salvar_k1(K1_CICLO));
         pub::_definir_vps_base_para_testes("http://127.0.0.1:1");
         // Packages pass through the temporary folder: one of this test's own,
         // so that a file left behind shows.
@@ -77,7 +77,7 @@ protected:
     {
         const std::string plano = pacote(id, v);
         const std::string caminho = "G1/aula/" + id + ".vltmd";
-        back.por_objeto(pub::_BUCKET, caminho, cripto::criptografar_com(K1, plano));
+        back.por_objeto(pub::_BUCKET, caminho, cripto::criptografar_com(K1_CICLO, plano));
         Json linha{{"uuid", id}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"},
                    {"modificado_em", v}, {"storage_path", caminho}, {"travado", false}, {"sha256", pub::_sha256(plano)}};
         linha.update(extra);
@@ -180,12 +180,12 @@ TEST_F(Ciclo, PacoteRecusadoNaoEntra)
     // sealed (anyone who can write to the bucket could have put it there), or
     // not the package whose digest the index row records.
     publicado("ruim-0001", V1);
-    back.por_objeto(pub::_BUCKET, "G1/aula/ruim-0001.vltmd", cripto::criptografar_com(K1, "nao e zip"));
+    back.por_objeto(pub::_BUCKET, "G1/aula/ruim-0001.vltmd", cripto::criptografar_com(K1_CICLO, "nao e zip"));
     publicado("aberto-01", V1);
     back.por_objeto(pub::_BUCKET, "G1/aula/aberto-01.vltmd", pacote("aberto-01", V1));
     publicado("troca-001", V1);
     back.por_objeto(pub::_BUCKET, "G1/aula/troca-001.vltmd",
-                    cripto::criptografar_com(K1, pacote("troca-001", V1, "trocado")));
+                    cripto::criptografar_com(K1_CICLO, pacote("troca-001", V1, "trocado")));
     sinc::_sincronizar("G1", "aula", "");
     for (const auto* id : {"ruim-0001", "aberto-01", "troca-001"}) EXPECT_FALSE(registro(id)) << id;
     EXPECT_TRUE(acks().empty());
@@ -198,7 +198,7 @@ TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
     // something else) and carries no digest to give it away; the machine
     // reads and cleans up its own address only.
     publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}, {"sha256", nullptr}});
-    back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1, pacote("alheio", V1)));
+    back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1_CICLO, pacote("alheio", V1)));
     back.tabela("maquinas_ativas", {"machine_id"});
     back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
                                      {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});

@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::string V = "2026-03-01T12:00:00+00:00";
+const std::string MODIFICADO_EM = "2026-03-01T12:00:00+00:00";
 
 class StatusEntrega : public vt_teste::AmbientePublicador {
 protected:
@@ -32,7 +32,7 @@ protected:
     }
     void publicado(const std::string& uuid, Json extra = Json::object())
     {
-        Json l{{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"}, {"modificado_em", V}};
+        Json l{{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"}, {"modificado_em", MODIFICADO_EM}};
         l.update(extra);
         back.inserir(pub::_IDX_TABLE, l);
     }
@@ -67,7 +67,7 @@ TEST_F(StatusEntrega, RotulosVersaoEEscopo)
     EXPECT_EQ(e["scope"], "all");
     EXPECT_EQ(e["autorizacao"], "pendente");
     EXPECT_EQ(e["oculto_campi"], Json::array());
-    EXPECT_EQ(e["publicado_em"], V);
+    EXPECT_EQ(e["publicado_em"], MODIFICADO_EM);
     EXPECT_EQ(e["status_em"], "");
     EXPECT_EQ(r["c"]["status_em"], "2026-03-04T09:00:00+00:00");
     // Campus scope: machines of campus A and those without a campus.

@@ -5,6 +5,7 @@
 #include "janela/captura.h"
 #include "janela/estilo.h"
 #include "janela/registro.h"
+#include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
 
 #include <QApplication>
@@ -32,8 +33,6 @@ namespace analisador {
 using namespace janela;
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 

@@ -4,6 +4,7 @@
 
 #include "graficos/figura.h"
 #include "janela/estilo.h"
+#include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
 
 #include <QButtonGroup>
@@ -20,8 +21,6 @@ namespace analisador {
 using namespace janela;
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 struct Cores {
     const char* cor;

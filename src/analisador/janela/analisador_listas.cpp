@@ -2,6 +2,7 @@
 #include "janela/analisador.h"
 
 #include "janela/estilo.h"
+#include "janela/texto_qt.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -17,8 +18,6 @@ namespace analisador {
 using namespace janela;
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QHBoxLayout* linha_com_margens(int esq, int cima, int dir, int baixo)
 {

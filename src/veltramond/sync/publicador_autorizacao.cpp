@@ -15,7 +15,7 @@ namespace veltramond::sync::publicador {
 
 namespace {
 
-constexpr int _TIMEOUT_ESCRITA = 10;
+constexpr int _TIMEOUT_ESCRITA_DECISAO = 10;
 constexpr int _TIMEOUT_MARCA = 8;
 constexpr int _TIMEOUT_PENDENTES = 12;
 
@@ -99,7 +99,7 @@ bool solicitar_autorizacao(const std::string& uuid, const std::string& grupo, co
         if (SUPABASE_URL().empty()) return false;
         return patch(uuid, grupo,
                      Json{{"autorizacao", "pendente"}, {"solicitado_por", solicitado_por}, {"solicitado_em", _now_iso()}},
-                     _TIMEOUT_ESCRITA);
+                     _TIMEOUT_ESCRITA_DECISAO);
     } catch (...) {
         return false;
     }
@@ -113,7 +113,7 @@ bool aprovar_escopo_all(const std::string& uuid, const std::string& grupo)
         if (SUPABASE_URL().empty()) return false;
         // Acknowledgements cleared before the row changed would let a machine
         // of another campus acknowledge the campus-only row again and never download.
-        if (!patch(uuid, grupo, Json{{"scope", "all"}, {"autorizacao", "aprovada"}, {"travado", true}}, _TIMEOUT_ESCRITA))
+        if (!patch(uuid, grupo, Json{{"scope", "all"}, {"autorizacao", "aprovada"}, {"travado", true}}, _TIMEOUT_ESCRITA_DECISAO))
             return false;
         return acks::_ack_limpar(uuid, grupo);
     } catch (...) {
@@ -127,7 +127,7 @@ bool recusar_autorizacao(const std::string& uuid, const std::string& grupo)
         const auto acao = _experimento_acao_api(uuid, grupo, "recusar_autorizacao", Json::object());
         if (acao.tentou) return acao.resultado;
         if (SUPABASE_URL().empty()) return false;
-        return patch(uuid, grupo, Json{{"autorizacao", "recusada"}}, _TIMEOUT_ESCRITA);
+        return patch(uuid, grupo, Json{{"autorizacao", "recusada"}}, _TIMEOUT_ESCRITA_DECISAO);
     } catch (...) {
         return false;
     }

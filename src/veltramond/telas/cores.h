@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QColor>
+#include <QString>
 
 namespace veltramond::telas::cores {
 
@@ -31,5 +32,7 @@ std::map<std::string, std::string> paleta(const std::optional<std::string>& perf
 // "white", "transparent", ...): grayN is round(N * 2.55) per channel. Unknown
 // names give an invalid QColor.
 QColor qcor(std::string_view nome);
+// The same colour as the #rrggbb text a style sheet takes.
+inline QString hex(std::string_view nome) { return qcor(nome).name(); }
 
 }  // namespace veltramond::telas::cores

@@ -32,8 +32,8 @@ std::function<void()> TelaSplash::encerrar_fn;
 
 namespace {
 
-constexpr const char* CREAM = "#F8F4EC";
-constexpr const char* SLATE = "#6B7280";
+constexpr const char* CREAM_AVISO = "#F8F4EC";
+constexpr const char* SLATE_AVISO = "#6B7280";
 constexpr int WATCHDOG_MS = 20000;
 constexpr int PRAZO_MS = 600000;
 
@@ -139,15 +139,15 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
 
     _frame_acao->hide();
     _frame_arranque->hide();
-    _frame_auto = estilo::quadro(this, CREAM);
+    _frame_auto = estilo::quadro(this, CREAM_AVISO);
     auto* v = new QVBoxLayout(_frame_auto);
     v->setContentsMargins(0, 8, 0, 20);
     v->setSpacing(0);
     _barra_auto = _criar_barra(_frame_auto, 280, 10);
     v->addWidget(_barra_auto, 0, Qt::AlignHCenter);
     v->addSpacing(6);
-    _lbl_auto = estilo::rotulo(_frame_auto, QStringLiteral("0%"), 11, SLATE);
-    _lbl_auto->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(estilo::css(SLATE), estilo::css(CREAM)));
+    _lbl_auto = estilo::rotulo(_frame_auto, QStringLiteral("0%"), 11, SLATE_AVISO);
+    _lbl_auto->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(estilo::css(SLATE_AVISO), estilo::css(CREAM_AVISO)));
     v->addWidget(_lbl_auto, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     estilo::Botao b;
@@ -157,7 +157,7 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     b.raio = 10;
     b.cor = "gray60";
     b.hover = "gray50";
-    b.cor_texto = CREAM;
+    b.cor_texto = CREAM_AVISO;
     _btn_auto_cancelar = estilo::botao(_frame_auto, tq("splash.update_agora_nao"), b);
     connect(_btn_auto_cancelar, &QPushButton::clicked, this, [this] { _cancelar_auto_update(); });
     v->addWidget(_btn_auto_cancelar, 0, Qt::AlignHCenter);

@@ -67,15 +67,15 @@ std::string campo_texto(const nlohmann::json& linha, const char* chave)
     return it != linha.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-fs::path caminho_utf8(const std::string& texto) { return fs::path(std::u8string(texto.begin(), texto.end())); }
+fs::path caminho_de_texto(const std::string& texto) { return fs::path(std::u8string(texto.begin(), texto.end())); }
 
-std::string texto_caminho(const fs::path& p)
+std::string texto_de_caminho(const fs::path& p)
 {
     const std::u8string u = p.u8string();
     return std::string(u.begin(), u.end());
 }
 
-QString qtexto(const fs::path& p) { return QString::fromStdString(texto_caminho(p)); }
+QString qtexto(const fs::path& p) { return QString::fromStdString(texto_de_caminho(p)); }
 
 // Runs `passo` on the interface thread; callable from any thread.
 void postar(std::function<void()> passo)
@@ -338,11 +338,11 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             return;
         }
 
-        const fs::path pasta = estado->pasta_csv.empty() ? caminho_utf8(QDir::homePath().toStdString()) / "Downloads"
-                                                          : caminho_utf8(estado->pasta_csv);
+        const fs::path pasta = estado->pasta_csv.empty() ? caminho_de_texto(QDir::homePath().toStdString()) / "Downloads"
+                                                          : caminho_de_texto(estado->pasta_csv);
         std::error_code ec;
         fs::create_directories(pasta, ec);
-        if (ec) throw std::runtime_error(texto_caminho(pasta) + ": " + ec.message());
+        if (ec) throw std::runtime_error(texto_de_caminho(pasta) + ": " + ec.message());
         const fs::path destino = pasta / NOME_INSTALADOR;
 
         auto progresso = [estado](long long recebidos, long long total) {
@@ -357,10 +357,10 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         }
         if (erro) throw std::runtime_error(*erro);
 
-        _upd(estado, "✓  Salvo em: " + texto_caminho(destino), 100);
+        _upd(estado, "✓  Salvo em: " + texto_de_caminho(destino), 100);
         if (!estado->cancelado.load()) {
             QPointer<_DialogoDownload> dlg = estado->dialogo;
-            const std::string d = texto_caminho(destino);
+            const std::string d = texto_de_caminho(destino);
             postar([estado, dlg, d] {
                 if (dlg && !estado->cancelado.load()) dlg->_concluir(d);
             });

@@ -27,7 +27,7 @@ namespace cfg = configuracoes;
 
 namespace {
 
-void cor_rotulo(QLabel* l, const char* cor)
+void pintar_rotulo(QLabel* l, const char* cor)
 {
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
 }
@@ -79,13 +79,13 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
                             nota->setText(tq(v ? "configuracoes.salvo_ativo_campus" : "configuracoes.salvo_inativo_campus"));
                         else
                             nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
-                        cor_rotulo(nota, "#4CAF50");
+                        pintar_rotulo(nota, "#4CAF50");
                         carregar_log();
                     } else {
                         // Put back without a new click: nothing is saved again.
                         sw->setChecked(!v);
                         nota->setText(tq("sync_sessao.erro_salvar"));
-                        cor_rotulo(nota, "#E53935");
+                        pintar_rotulo(nota, "#E53935");
                     }
                 });
         });

@@ -30,7 +30,7 @@ namespace veltramond::telas::encerramento {
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
+using cores::hex;
 
 // The main window's always-on-top state around the dialogs of the ending;
 // coming back on top, it also takes the keyboard back from the dialog.
@@ -205,7 +205,7 @@ QDialog* dialogo_centrado(QWidget* root, int w, int h, int sw, int sh) {
     dlg->setWindowTitle(QString());
     dlg->setFixedSize(w, h);
     dlg->move((sw - w) / 2, (sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
     return dlg;
 }
 
@@ -216,7 +216,7 @@ QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, 
     f.setBold(negrito);
     l->setFont(f);
     l->setAlignment(Qt::AlignHCenter);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
     return l;
 }
 
@@ -229,7 +229,7 @@ QPushButton* botao_colorido(QWidget* pai, QHBoxLayout* linha, const char* chave,
     b->setFixedSize(largura, altura);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css(cor), css(hover))
+                         .arg(hex(cor), hex(hover))
                          .arg(altura / 4));
     linha->addWidget(b);
     return b;
@@ -320,7 +320,7 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
     b->setFixedSize(largura, altura);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css("gray30"), css("gray20"))
+                         .arg(hex("gray30"), hex("gray20"))
                          .arg(altura / 4));
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
@@ -355,7 +355,7 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
         bp->setEnabled(false);
         bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
                                          "QPushButton:disabled{color:white;}")
-                              .arg(css("#2E7D32"))
+                              .arg(hex("#2E7D32"))
                               .arg(altura / 4));
         if (tela_final) {
             const std::string msg = i18n::t("comum.dica_excel", {{"pasta", *pasta}});
@@ -443,7 +443,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     auto* dlg = new DialogoSalvo(root);
     dlg->setObjectName(QStringLiteral("dlg_salvo"));
     dlg->setWindowTitle(QString());
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
@@ -456,7 +456,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
         l->setFont(f);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
         return l;
     };
     auto* titulo = rotulo(i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
@@ -509,7 +509,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     btn_sair->setFixedSize(btn_w, btn_h);
     btn_sair->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                            "QPushButton:hover{background:%2;}")
-                                .arg(css("gray30"), css("gray20"))
+                                .arg(hex("gray30"), hex("gray20"))
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
     const std::string perfil = (s.is_object() && s.contains("perfil") && s["perfil"].is_string()) ? s["perfil"].get<std::string>() : "";
@@ -520,7 +520,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
         btn_email->setFixedSize(btn_w, btn_h);
         btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                 "QPushButton:hover{background:%2;}")
-                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(hex("#1565C0"), hex("#0D47A1"))
                                      .arg(btn_h / 4));
         la->addWidget(btn_email);
         const std::string nome_part = tela._nome_part;

@@ -25,7 +25,7 @@ std::string texto(const Json& r, const char* k) {
     return (it == r.end() || it->is_null()) ? std::string() : texto_celula(*it);
 }
 
-long long numero_maquina(const Json& v) {
+long long numero_maquina_inteiro(const Json& v) {
     if (!v.is_object()) return 1;
     auto it = v.find("numero_maquina");
     if (it == v.end()) return 1;
@@ -94,7 +94,7 @@ dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, con
     s.instituicao = texto(e.vinculo, "instituicao");
     s.machine_id = machine_id;
     s.hostname = hostname;
-    s.numero_maquina = numero_maquina(e.vinculo);
+    s.numero_maquina = numero_maquina_inteiro(e.vinculo);
     s.experimento_nome = texto(e.exp, "nome");
     s.ambiente = e.ambiente;
     s.sujeito = e.nome_part.value_or(std::string());

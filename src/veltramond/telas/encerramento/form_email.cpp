@@ -17,7 +17,7 @@
 namespace veltramond::telas::encerramento {
 
 namespace {
-QString css(const char* nome) { return cores::qcor(nome).name(); }
+using cores::hex;
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
@@ -75,14 +75,14 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     if (!lembrado.empty()) {
         auto* l = new QLabel(i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray50")));
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray50")));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
     _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                              .arg(css("gray20"), css("gray90"), css("gray35")));
+                              .arg(hex("gray20"), hex("gray90"), hex("gray35")));
     fonte(_entry, font_info);
     lay->addSpacing(4);
     lay->addWidget(_entry, 0, Qt::AlignHCenter);
@@ -100,7 +100,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
                                               "QPushButton:hover{background:%2;}")
-                                   .arg(css("gray35"), css("gray25")));
+                                   .arg(hex("gray35"), hex("gray25")));
     h->addWidget(_btn_enviar);
     h->addWidget(_btn_fechar);
     lay->addSpacing(4);
@@ -111,7 +111,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _lbl->setFixedWidth(largura);
     _lbl->setAlignment(Qt::AlignHCenter);
     fonte(_lbl, std::max(11, sh / 85));
-    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css("#4CAF50")));
+    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#4CAF50")));
     lay->addSpacing(4);
     lay->addWidget(_lbl, 0, Qt::AlignHCenter);
 
@@ -135,7 +135,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
 void FormEmailCSV::estilo_enviar(const char* cor, const char* hover) {
     _btn_enviar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
                                               "QPushButton:hover{background:%2;}QPushButton:disabled{color:white;}")
-                                   .arg(css(cor), css(hover)));
+                                   .arg(hex(cor), hex(hover)));
 }
 
 void FormEmailCSV::focus_campo() { _entry->setFocus(Qt::OtherFocusReason); }
@@ -145,7 +145,7 @@ void FormEmailCSV::_enviar() {
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
         _lbl->setText(QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css("#E53935")));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#E53935")));
         return;
     }
     _lbl->setText(QString());

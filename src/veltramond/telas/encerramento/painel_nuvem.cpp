@@ -11,7 +11,7 @@
 namespace veltramond::telas::encerramento {
 
 namespace {
-QString css(const char* nome) { return cores::qcor(nome).name(); }
+using cores::hex;
 }  // namespace
 
 PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {
@@ -28,14 +28,14 @@ PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFra
     QFont f = lbl_nuvem->font();
     f.setPixelSize(op_.font);
     lbl_nuvem->setFont(f);
-    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray55")));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray55")));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
     btn_retry = new QPushButton(i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
-                                 .arg(css("#1565C0"), css("#0D47A1"))
+                                 .arg(hex("#1565C0"), hex("#0D47A1"))
                                  .arg(op_.raio));
     if (op_.fr_retry) {
         retry_a_parte_ = true;
@@ -65,7 +65,7 @@ QWidget* PainelNuvem::retry_visivel() const { return retry_a_parte_ ? op_.fr_ret
 
 void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
     lbl_nuvem->setText(s >= 0 ? i18n::tq(chave, {{"s", std::to_string(s)}}) : i18n::tq(chave));
-    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor)));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor)));
     // the host's layouts do not all ask a wrapped label for its height: give it
     lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));
 }

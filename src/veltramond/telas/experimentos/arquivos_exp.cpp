@@ -22,7 +22,7 @@ bool tem_texto(const json& exp, const char* chave)
     return it != exp.end() && it->is_string();
 }
 
-std::string aparar(const std::string& s)
+std::string aparar_brancos(const std::string& s)
 {
     const char* brancos = " \t\n\r\f\v";
     const auto a = s.find_first_not_of(brancos);
@@ -53,26 +53,26 @@ const char* const JUNCAO = " \u2014 ";
 
 std::string _nome_seguro(const std::string& nome)
 {
-    const std::string limpo = aparar(trocar_proibidos(nome));
+    const std::string limpo = aparar_brancos(trocar_proibidos(nome));
     return limpo.empty() ? "experimento" : limpo;
 }
 
 std::string nome_sugerido_exportar(const json& exp)
 {
     const std::string nome = texto(exp, "nome");
-    const std::string exibido = aparar(texto(exp, "nome_exibido"));
+    const std::string exibido = aparar_brancos(texto(exp, "nome_exibido"));
     std::string base = nome;
     if (!exibido.empty() && exibido != nome) base += JUNCAO + exibido;
     for (char& c : base)
         if (c == ' ') c = '_';
     base = trocar_proibidos(base);
-    if (aparar(base).empty()) base = "experimento";
+    if (aparar_brancos(base).empty()) base = "experimento";
     return base + ".vltmd";
 }
 
 std::string nome_arquivo_todos(const json& exp)
 {
-    const std::string exibido = aparar(texto(exp, "nome_exibido"));
+    const std::string exibido = aparar_brancos(texto(exp, "nome_exibido"));
     std::string partes = tem_texto(exp, "nome") ? texto(exp, "nome") : std::string("sem_nome");
     const bool difere = !tem_texto(exp, "nome") || exibido != texto(exp, "nome");
     if (!exibido.empty() && difere) partes += JUNCAO + exibido;

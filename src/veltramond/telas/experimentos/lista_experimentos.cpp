@@ -10,6 +10,7 @@
 #include <QPen>
 
 #include "telas/cores.h"
+#include "telas/experimentos/tela_experimentos_interno.h"
 
 namespace veltramond::telas {
 
@@ -17,7 +18,7 @@ namespace ex = experimentos;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using interno::q;
 QColor cor_de(const std::string& s) { return cores::qcor(s); }
 
 }  // namespace

@@ -8,13 +8,15 @@
 #include <QPointer>
 #include <QString>
 
+#include "telas/experimentos/tela_experimentos_interno.h"
+
 class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace veltramond::telas::publicacao::interno {
 
-QString q(const std::string& s);
+using veltramond::telas::interno::q;
 // A colour name ("gray14", "#7C2D2F") as "#rrggbb".
 QString css(const char* nome);
 // A flat button; `raio` < 0 takes a quarter of the height.

@@ -34,7 +34,6 @@ using publicacao::texto_de;
 
 namespace publicacao::interno {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 QString css(const char* nome) { return cores::qcor(nome).name(); }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,

@@ -10,18 +10,6 @@ namespace veltramond::telas::fases {
 
 namespace {
 
-const json& campo(const json& obj, const char* chave) {
-    static const json nulo;
-    if (!obj.is_object()) return nulo;
-    const auto it = obj.find(chave);
-    return it == obj.end() ? nulo : *it;
-}
-
-std::string texto_ou(const json& obj, const char* chave, const std::string& padrao) {
-    if (!obj.is_object() || !obj.contains(chave)) return padrao;
-    return texto_de(obj[chave]);
-}
-
 bool vazio_para_campo(const json& v) {
     if (v.is_null()) return true;
     if (v.is_string()) return v.get<std::string>().empty();
@@ -34,11 +22,6 @@ bool entre(const std::string& s, int de, int ate) {
     for (int k = de; k <= ate; ++k)
         if (s == std::to_string(k)) return true;
     return false;
-}
-
-std::string nome_de_arquivo(const std::string& caminho) {
-    const auto p = caminho.find_last_of("/\\");
-    return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
 }  // namespace

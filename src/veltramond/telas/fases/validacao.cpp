@@ -16,23 +16,6 @@ namespace {
 
 using i18n::t;
 
-const json& campo(const json& obj, const char* chave) {
-    static const json nulo;
-    if (!obj.is_object()) return nulo;
-    const auto it = obj.find(chave);
-    return it == obj.end() ? nulo : *it;
-}
-
-std::string texto_ou(const json& obj, const char* chave, const std::string& padrao) {
-    if (!obj.is_object() || !obj.contains(chave)) return padrao;
-    return texto_de(obj[chave]);
-}
-
-std::string nome_de_arquivo(const std::string& caminho) {
-    const auto p = caminho.find_last_of("/\\");
-    return p == std::string::npos ? caminho : caminho.substr(p + 1);
-}
-
 std::set<std::string> nomes_dos_estimulos(const json& fase) {
     std::set<std::string> r;
     for (const auto& v : campo(fase, "estimulos"))

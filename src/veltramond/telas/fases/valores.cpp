@@ -22,6 +22,23 @@ std::string aparar(const std::string& s) {
     return s.substr(ini, fim - ini + 1);
 }
 
+const json& campo(const json& obj, const char* chave) {
+    static const json nulo;
+    if (!obj.is_object()) return nulo;
+    const auto it = obj.find(chave);
+    return it == obj.end() ? nulo : *it;
+}
+
+std::string texto_ou(const json& obj, const char* chave, const std::string& padrao) {
+    if (!obj.is_object() || !obj.contains(chave)) return padrao;
+    return texto_de(obj[chave]);
+}
+
+std::string nome_de_arquivo(const std::string& caminho) {
+    const auto p = caminho.find_last_of("/\\");
+    return p == std::string::npos ? caminho : caminho.substr(p + 1);
+}
+
 std::optional<double> ler_numero(const std::string& texto) {
     std::string s = aparar(texto);
     if (s.empty()) return std::nullopt;

@@ -16,6 +16,13 @@ using json = nlohmann::ordered_json;
 std::string texto_de(const json& valor);
 std::string aparar(const std::string& s);
 
+// The value under `chave` of an object; null when absent or not an object.
+const json& campo(const json& obj, const char* chave);
+// The text form of the value under `chave`, or `padrao` when there is none.
+std::string texto_ou(const json& obj, const char* chave, const std::string& padrao);
+// The last component of a path written with either kind of slash.
+std::string nome_de_arquivo(const std::string& caminho);
+
 // A decimal floating-point number (sign, digits, fraction, exponent; "inf"
 // and "nan" too), blanks around it allowed; none for anything else.
 std::optional<double> ler_numero(const std::string& texto);

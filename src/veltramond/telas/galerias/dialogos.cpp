@@ -15,7 +15,7 @@
 namespace veltramond::telas::galerias {
 
 namespace {
-QString cor(const char* nome) {
+QString cor_css(const char* nome) {
     if (QByteArray(nome) == "transparent") return QStringLiteral("transparent");
     return cores::qcor(nome).name();
 }
@@ -32,7 +32,7 @@ QString css_botao(const char* fundo, const char* hover, const char* texto, int r
     return QStringLiteral("QPushButton, QToolButton { background:%1; color:%3; border:none; border-radius:%4px;"
                           " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
                           " QPushButton:hover, QToolButton:hover { background:%2; }")
-        .arg(cor(fundo), cor(hover), cor(texto))
+        .arg(cor_css(fundo), cor_css(hover), cor_css(texto))
         .arg(raio)
         .arg(fonte)
         .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento));
@@ -40,9 +40,9 @@ QString css_botao(const char* fundo, const char* hover, const char* texto, int r
 
 QString css_rotulo(const char* c, int fonte, bool negrito, const char* fundo, int raio) {
     return QStringLiteral("QLabel { color:%1; font-size:%2px; font-weight:%3; background:%4; border-radius:%5px; }")
-        .arg(cor(c))
+        .arg(cor_css(c))
         .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), cor(fundo))
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), cor_css(fundo))
         .arg(raio);
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "telas/editor/modulo.h"
+#include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
@@ -19,11 +20,6 @@ using editor::PASTA_FIGURAS;
 using i18n::tq;
 
 namespace {
-fs::path p8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string u8(const fs::path& p) {
-    const auto u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 std::string nome_de(const std::string& c) { return u8(p8(c).filename()); }
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include "telas/cores.h"
 #include "telas/editor/modulo.h"
+#include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/i18n.h"
@@ -30,10 +31,6 @@ const char* PROP_CAMINHO = "_caminho_thumb";
 const char* PROP_COM_THUMB = "_com_thumb";  // shows its decoded thumbnail
 const char* PROP_MTIME = "_mtime_thumb";    // of the file that thumbnail came from
 
-std::string u8(const fs::path& p) {
-    const auto u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 QString cortar_nome(const std::string& nome, int n) {
     const QString q = QString::fromStdString(nome);
     const auto cps = q.toUcs4();

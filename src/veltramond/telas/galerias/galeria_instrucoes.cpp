@@ -11,6 +11,7 @@
 
 #include "telas/cores.h"
 #include "telas/editor/modulo.h"
+#include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/i18n.h"
 #include "telas/utils.h"
@@ -21,28 +22,23 @@ namespace veltramond::telas::galerias {
 using i18n::tq;
 
 namespace {
-fs::path p8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string u8(const fs::path& p) {
-    const auto u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 // The gallery's looks sit in three sheets (the gallery, its folder column and
 // its file list), set before their widgets exist and matched by object name:
 // a sheet per widget is parsed and polished again for every one of them.
-QString cor(const char* nome) { return cores::qcor(nome).name(); }
+QString cor_hex(const char* nome) { return cores::qcor(nome).name(); }
 QString regra_botao(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte,
                     bool negrito = false, const char* alinhamento = "center") {
     return QStringLiteral("QPushButton#%1 { background:%2; color:%4; border:none; border-radius:%5px;"
                           " font-size:%6px; font-weight:%7; text-align:%8; padding:0 6px; }"
                           " QPushButton#%1:hover { background:%3; }")
-        .arg(QLatin1String(nome), cor(fundo), cor(hover), cor(texto))
+        .arg(QLatin1String(nome), cor_hex(fundo), cor_hex(hover), cor_hex(texto))
         .arg(raio)
         .arg(fonte)
         .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(alinhamento));
 }
 QString regra_rotulo(const char* nome, const char* c, int fonte, bool negrito = false, const char* extra = "") {
     return QStringLiteral("QLabel#%1 { color:%2; font-size:%3px; font-weight:%4; background:transparent; border-radius:0px; %5}")
-        .arg(QLatin1String(nome), cor(c))
+        .arg(QLatin1String(nome), cor_hex(c))
         .arg(fonte)
         .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(extra));
 }
@@ -84,14 +80,14 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(cor("gray18")) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(cor("gray22")) +
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(cor_hex("gray18")) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(cor_hex("gray22")) +
                   regra_rotulo("gi_titulo", "gray55", fa) + regra_botao("gi_subpasta", "gray30", "gray25", "white", r, fa) +
                   regra_botao("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
                   regra_botao("gi_nova", "gray35", "gray30", "white", r, fa) +
                   regra_botao("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(cor("gray30")) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cor("gray20")) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(cor_hex("gray30")) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
                   regra_rotulo("gi_titulo_previa", "gray55", fa, true) +
                   regra_botao("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
                   regra_rotulo("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
@@ -150,10 +146,10 @@ void GaleriaInstrucoes::_construir() {
                            regra_botao("gi_pasta_atual", "#1565C0", "#0D47A1", "white", 7, fa, true, "left") +
                            regra_botao("gi_pasta_lixeira", "gray28", "#7F0000", "white", 7, fa, false, "left") +
                            regra_botao("gi_pasta_lixeira_atual", "#B71C1C", "#7F0000", "white", 7, fa, true, "left") +
-                           QStringLiteral("QFrame#gi_sep_pastas { background:%1; }").arg(cor("gray35")));
+                           QStringLiteral("QFrame#gi_sep_pastas { background:%1; }").arg(cor_hex("gray35")));
     const int br = std::max(28, _sh / 35) / 4;
     acrescentar_estilo(_area_lista->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor("gray20")) +
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
                            regra_rotulo("gi_nome", "gray85", fa, true) +
                            regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
                            regra_rotulo("gi_vazia", "gray45", fa, false, "padding:20px;") +

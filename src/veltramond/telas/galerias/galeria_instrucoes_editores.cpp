@@ -19,6 +19,7 @@
 
 #include "dados/io_atomico.h"
 #include "telas/cores.h"
+#include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/i18n.h"
@@ -29,11 +30,6 @@ namespace veltramond::telas::galerias {
 using i18n::tq;
 
 namespace {
-
-std::string u8(const fs::path& p) {
-    const auto u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 
 // Refuses Return at the limit; text that arrives otherwise (pasted by keys
 // or menu, dropped) is cut to its first lines 10 ms later.

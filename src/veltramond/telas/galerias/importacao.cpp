@@ -9,18 +9,12 @@
 #include <QProgressDialog>
 
 #include "telas/editor/modulo.h"
+#include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/conversao.h"
 #include "telas/galerias/nucleo.h"
 #include "telas/i18n.h"
 
 namespace veltramond::telas::galerias {
-
-namespace {
-std::string u8(const std::filesystem::path& p) {
-    const auto u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
-}  // namespace
 
 std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path& pasta) {
     std::vector<std::string> nomes;

@@ -24,10 +24,10 @@ using i18n::tq;
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+using cores::hex;
+QString qtexto(const std::string& s) { return QString::fromStdString(s); }
 
-QFont fonte(int px)
+QFont fonte_px(int px)
 {
     QFont f;
     f.setPixelSize(px);
@@ -46,10 +46,10 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("dialogo_download_historico"));
-    setWindowTitle(qs(titulo));
+    setWindowTitle(qtexto(titulo));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
+    setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
     setFixedSize(w_dlg, h_dlg);
     move((tela->_sw - w_dlg) / 2, (tela->_sh - h_dlg) / 2);
     auto* lay = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     _msg->setWordWrap(true);
     _msg->setFixedWidth(w_dlg - 24);
     _msg->setAlignment(Qt::AlignCenter);
-    _msg->setFont(fonte(std::max(12, tela->_sh / 82)));
+    _msg->setFont(fonte_px(std::max(12, tela->_sh / 82)));
     pintar(_msg, "gray70");
     lay->addSpacing(tipo == Tipo::individual ? 20 : 16);
     lay->addWidget(_msg);
@@ -122,7 +122,7 @@ QWidget* _DialogoDownload::_botao(const char* chave, const char* cor, const char
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css(cor), css(hover)));
+                         .arg(hex(cor), hex(hover)));
     connect(b, &QPushButton::clicked, this, std::move(acao));
     _lay_btns->addSpacing(acima);
     _lay_btns->addWidget(b);
@@ -138,7 +138,7 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
         pintar(_msg, "gray55");
         _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 4, 4);
     } else {
-        _msg->setText(qs(h::texto_encontrados(itens.size())));
+        _msg->setText(qtexto(h::texto_encontrados(itens.size())));
         pintar(_msg, "gray75");
         _mostrar_escolhas();
     }
@@ -179,17 +179,17 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
         auto* nota = new QLabel(tq("execucao.email_lembrado"), _frame_btns);
         nota->setObjectName(QStringLiteral("nota_lembrado"));
         nota->setTextFormat(Qt::PlainText);
-        nota->setFont(fonte(std::max(10, sh / 95)));
+        nota->setFont(fonte_px(std::max(10, sh / 95)));
         pintar(nota, "gray50");
         _lay_btns->addWidget(nota);
     }
-    _entry = new QLineEdit(qs(lembrado), _frame_btns);
+    _entry = new QLineEdit(qtexto(lembrado), _frame_btns);
     _entry->setObjectName(QStringLiteral("entry_email"));
-    _entry->setFont(fonte(std::max(12, sh / 82)));
+    _entry->setFont(fonte_px(std::max(12, sh / 82)));
     _entry->setFixedSize(btn_w, std::max(32, sh / 32));
     _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 6px;}")
-                              .arg(css("gray20"), css("gray90"), css("gray35")));
+                              .arg(hex("gray20"), hex("gray90"), hex("gray35")));
     _lay_btns->addSpacing(4);
     _lay_btns->addWidget(_entry);
     _lay_btns->addSpacing(4);
@@ -222,7 +222,7 @@ void _DialogoDownload::_confirmar()
     _status->setWordWrap(true);
     _status->setFixedWidth(btn_w);
     _status->setAlignment(Qt::AlignCenter);
-    _status->setFont(fonte(std::max(12, tela->_sh / 82)));
+    _status->setFont(fonte_px(std::max(12, tela->_sh / 82)));
     pintar(_status, "gray70");
     _lay_btns->addSpacing(12);
     _lay_btns->addWidget(_status);
@@ -242,10 +242,10 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
 {
     if (_status) {
         if (ok) {
-            _status->setText(qs(erro.empty() ? t("historico.enviado_sucesso") : erro));
+            _status->setText(qtexto(erro.empty() ? t("historico.enviado_sucesso") : erro));
             pintar(_status, cores::cor("OK"));
         } else {
-            _status->setText(QStringLiteral("\u2717 ") + qs(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
+            _status->setText(QStringLiteral("\u2717 ") + qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
             pintar(_status, cores::cor("ERRO"));
         }
     }
@@ -325,15 +325,15 @@ void relatar(VeltramondApp* app, bool ok, const std::string& msg, const std::fun
 {
     app->postar([app, ok, msg, cb] {
         if (cb) cb(ok, msg);
-        else if (ok) utils::dialogo_ok(app, qs(msg));
-        else utils::dialogo_erro(app, qs(msg));
+        else if (ok) utils::dialogo_ok(app, qtexto(msg));
+        else utils::dialogo_erro(app, qtexto(msg));
     });
 }
 
 void relatar_salvos(VeltramondApp* app, std::size_t n, const std::string& pasta)
 {
     app->postar([app, n, pasta] {
-        if (n > 0) utils::dialogo_ok(app, qs(h::texto_salvos(n, pasta)));
+        if (n > 0) utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
         else utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
     });
 }
