@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ate(const std::function<bool()>& pronto, int segundos = 10) {
+bool ate_na_grade(const std::function<bool()>& pronto, int segundos = 10) {
     const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
     while (!pronto()) {
         if (std::chrono::steady_clock::now() > fim) return false;
@@ -109,7 +109,7 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("trinta");
-    ASSERT_TRUE(ate([&] { return prontas(g, 30); }));
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 30); }));
     EXPECT_EQ(g._thumbs_na_tela, 30);
     conferir(g, trinta);
 
@@ -117,14 +117,14 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
         SCOPED_TRACE(colunas);
         g.COLS_GRID = colunas;
         g._atualizar_galeria();
-        ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 30; }));
+        ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 30; }));
         conferir(g, trinta);  // the thumbnails stay on their pictures' cells
         EXPECT_EQ(g._thumbs_na_tela, 30);
     }
 
     // A shorter folder reuses the first cells and lets the others go.
     g._selecionar_subpasta("cinco");
-    ASSERT_TRUE(ate([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
+    ASSERT_TRUE(ate_na_grade([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
     conferir(g, cinco, 100);
     EXPECT_EQ(g._thumbs_na_tela, 5);
 }
@@ -136,7 +136,7 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("b");
-    ASSERT_TRUE(ate([&] { return prontas(g, 4); }));
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 4); }));
 
     // Both workers held: folder a's thumbnails queue behind them, then the
     // cells go back to folder b (from the cache) before a's come back.
@@ -148,9 +148,9 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     g._selecionar_subpasta("a");
-    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 4; }));
+    ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 4; }));
     g._selecionar_subpasta("b");
-    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 4; }));
+    ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 4; }));
     soltar = true;
     ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
     QCoreApplication::sendPostedEvents();
