@@ -377,9 +377,12 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     EXPECT_FALSE(cr::carregar_k1());
 
     agora_ += sg::Tentativas::BASE_MS;
+    const auto resumos = backend_.contar("/rest/v1/rpc/status_zk_instituicao");
     achar<QPushButton>(dlg, "btn_salvar")->click();
     ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_ok"); }));
     EXPECT_EQ(cr::carregar_k1(), k1);
+    // The institution's summary is asked again, so this machine leaves its missing list.
+    EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
     ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
     ASSERT_TRUE(status_e("cripto.status_ok"));
 }

@@ -198,7 +198,12 @@ void CardSeguranca::_cripto_inserir_codigo()
                     pintar(lbl_msg, tq("cripto.inserir_erro"), cores::cor("ERRO"));
                     return;
                 }
-                if (eu) eu->_cripto_atualizar_status();
+                if (eu) {
+                    eu->_cripto_atualizar_status();
+                    // This machine now holds the key: the institution's summary
+                    // must stop listing it as missing.
+                    eu->_zk_atualizar_status_institucional();
+                }
                 if (anterior.empty()) {
                     pintar(lbl_msg, tq("cripto.inserir_ok"), cores::cor("OK"));
                     utils::after(ptop, 1500, _fechar);
