@@ -20,11 +20,9 @@
 #include <vips/vips8>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <dlfcn.h>
+#include "biblioteca_adiada.h"
 
 namespace {
 
@@ -33,12 +31,7 @@ void* biblioteca()
     static void* const h = [] {
         const std::string nome =
             "libvips-cpp.so." + std::to_string(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE);
-        void* r = ::dlopen(nome.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (r == nullptr) {
-            const char* e = ::dlerror();
-            std::fprintf(stderr, "libvips indisponivel: %s\n", e ? e : nome.c_str());
-        }
-        return r;
+        return veltramond::adiado::abrir(nome.c_str(), "libvips");
     }();
     return h;
 }
@@ -47,13 +40,7 @@ void* biblioteca()
 template <typename F>
 F funcao_real(const char* nome)
 {
-    void* h = biblioteca();
-    void* p = h ? ::dlsym(h, nome) : nullptr;
-    if (p == nullptr) {
-        std::fprintf(stderr, "libvips sem a funcao %s\n", nome);
-        std::abort();
-    }
-    return reinterpret_cast<F>(p);
+    return veltramond::adiado::funcao<F>(biblioteca(), nome, "libvips");
 }
 
 }  // namespace

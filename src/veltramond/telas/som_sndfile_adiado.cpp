@@ -5,36 +5,20 @@
 // reads as unreadable, which the player already reports.
 #include <sndfile.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <dlfcn.h>
+#include "biblioteca_adiada.h"
 
 namespace {
 
 void* biblioteca()
 {
-    static void* const h = [] {
-        void* r = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (r == nullptr) {
-            const char* e = ::dlerror();
-            std::fprintf(stderr, "libsndfile indisponivel: %s\n", e ? e : "?");
-        }
-        return r;
-    }();
+    static void* const h = veltramond::adiado::abrir("libsndfile.so.1", "libsndfile");
     return h;
 }
 
 template <typename F>
 F funcao_real(const char* nome)
 {
-    void* h = biblioteca();
-    void* p = h ? ::dlsym(h, nome) : nullptr;
-    if (p == nullptr) {
-        std::fprintf(stderr, "libsndfile sem a funcao %s\n", nome);
-        std::abort();
-    }
-    return reinterpret_cast<F>(p);
+    return veltramond::adiado::funcao<F>(biblioteca(), nome, "libsndfile");
 }
 
 }  // namespace
