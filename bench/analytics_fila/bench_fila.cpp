@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 
 namespace {
 

@@ -20,19 +20,19 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "_base.h"
-#include "arranque_fontes.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
-#include "telas/execucao/tempo.h"
-#include "telas/i18n.h"
-#include "telas/tela_encerramento.h"
-#include "telas/tela_execucao.h"
-#include "telas/tela_identificacao.h"
-#include "telas/tela_instrucoes.h"
-#include "telas/tela_perfil.h"
-#include "telas/tela_selecao.h"
-#include "veltramond_app.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_fontes.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "sessao/tempo.h"
+#include "base/i18n.h"
+#include "telas/encerramento/tela_encerramento.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/identificacao/tela_identificacao.h"
+#include "telas/execucao/tela_instrucoes.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/janela/veltramond_app.h"
 #include "x_banco.h"
 
 namespace fs = std::filesystem;

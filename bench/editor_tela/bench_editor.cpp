@@ -30,14 +30,14 @@
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
-#include "telas/fases/registro.h"
-#include "veltramond_app.h"
+#include "fases/registro.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;

@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
-#include "dados/io_atomico.h"
+#include "base/io_atomico.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;

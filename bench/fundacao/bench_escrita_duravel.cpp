@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "dados/config_store.h"
-#include "dados/io_atomico.h"
+#include "base/config_store.h"
+#include "base/io_atomico.h"
 
 namespace fs = std::filesystem;
 namespace io = veltramond::dados::io_atomico;

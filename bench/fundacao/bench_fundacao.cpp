@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "_base.h"
-#include "dados/config_store.h"
-#include "log_arquivo.h"
-#include "telas/i18n.h"
+#include "base/_base.h"
+#include "base/config_store.h"
+#include "base/log_arquivo.h"
+#include "base/i18n.h"
 
 namespace fs = std::filesystem;
 

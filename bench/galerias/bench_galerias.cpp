@@ -25,7 +25,7 @@
 #include "telas/editor/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace fs = std::filesystem;
 namespace gl = veltramond::telas::galerias;

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/historico/tela_historico_nucleo.h"
 
 namespace h = veltramond::telas::historico;

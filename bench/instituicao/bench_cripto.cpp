@@ -2,8 +2,8 @@
 // operations that run per participant or per key change.
 #include <benchmark/benchmark.h>
 
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_zk.h"
 
 namespace cr = veltramond::sync::cripto;
 namespace zk = veltramond::sync::cripto_zk;

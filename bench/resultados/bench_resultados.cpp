@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/email_csv.h"
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"

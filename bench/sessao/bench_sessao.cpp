@@ -25,7 +25,7 @@
 #include <QTimer>
 
 #include "dados/gerenciador.h"
-#include "telas/tela_execucao.h"
+#include "telas/execucao/tela_execucao.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;

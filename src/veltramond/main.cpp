@@ -7,20 +7,20 @@
 
 #include <QPointer>
 
-#include "_base.h"
-#include "arranque_fontes.h"
-#include "crash.h"
-#include "crash_qt.h"
-#include "instancia_unica.h"
-#include "log_arquivo.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_fontes.h"
+#include "analytics/crash.h"
+#include "telas/janela/crash_qt.h"
+#include "telas/janela/instancia_unica.h"
+#include "base/log_arquivo.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/fila_avisos.h"
+#include "telas/comum/fila_avisos.h"
 #include "telas/galerias/importar_imagens.h"
-#include "telas/tela_analisador.h"
-#include "telas/tela_selecao.h"
-#include "veltramond_app.h"
-#include "versao.h"
+#include "telas/lancador/tela_analisador.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/janela/veltramond_app.h"
+#include "base/versao.h"
 
 using namespace veltramond;
 

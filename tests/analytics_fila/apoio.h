@@ -12,7 +12,7 @@
 
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/identidade_maquina.h"
 
 namespace vt_an {

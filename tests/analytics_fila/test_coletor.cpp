@@ -2,9 +2,9 @@
 // update trace (log line and "update_auto" event).
 #include <chrono>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "analytics/log_update.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 
 #include "apoio.h"
 

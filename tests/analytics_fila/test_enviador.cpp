@@ -4,11 +4,11 @@
 #include <mutex>
 #include <thread>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "analytics/enviador.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 #include "apoio.h"
 

@@ -1,11 +1,11 @@
 // The institution-wide decision against the stand-in backend: who counts as
 // an institution, the mirror into the collector's keys, the write with its
 // author, and the audit log.
-#include "_base.h"
+#include "base/_base.h"
 #include "analytics/institucional.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 #include "apoio.h"
 

@@ -14,7 +14,7 @@
 #include <QEvent>
 #include <QMetaObject>
 
-#include "_base.h"
+#include "base/_base.h"
 
 namespace vt_app_teste {
 

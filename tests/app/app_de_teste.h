@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
-#include "veltramond_app.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace vt_app_teste {
 

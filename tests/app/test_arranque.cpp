@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "_base.h"
-#include "arranque.h"
-#include "arranque_servicos.h"
+#include "base/_base.h"
+#include "arranque/arranque.h"
+#include "telas/janela/arranque_servicos.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/modulo.h"
 #include "suporte/pasta_temporaria.h"

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
-#include "telas/tela_perfil.h"
-#include "telas/tela_splash.h"
-#include "veltramond_app.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/splash/tela_splash.h"
+#include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
 namespace te = veltramond::telas;

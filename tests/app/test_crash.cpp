@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
-#include "crash.h"
+#include "base/_base.h"
+#include "analytics/crash.h"
 
 namespace crash = veltramond::crash;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "arranque_exemplos.h"
+#include "arranque/arranque_exemplos.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "instancia_unica.h"
+#include "telas/janela/instancia_unica.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace iu = veltramond::instancia_unica;

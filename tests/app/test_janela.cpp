@@ -9,16 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
-#include "_base.h"
+#include "base/_base.h"
 #include "apoio_app.h"
-#include "arranque.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
-#include "telas/i18n.h"
-#include "telas/tela_perfil.h"
-#include "telas/tela_placeholder.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "arranque/arranque.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "base/i18n.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/perfil/tela_placeholder.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
 using veltramond::VeltramondApp;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "arranque_medidas.h"
-#include "telas/tela_perfil.h"
-#include "telas/tela_splash.h"
+#include "arranque/arranque_medidas.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/splash/tela_splash.h"
 
 namespace ar = veltramond::arranque;
 namespace te = veltramond::telas;

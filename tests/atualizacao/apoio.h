@@ -16,8 +16,8 @@
 
 #include "../analisador_janela/servidor_tls.h"
 #include "atualizacao/instalador.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
 
 namespace vt_atu {
 

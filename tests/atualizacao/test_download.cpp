@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "apoio.h"
 #include "atualizacao/assinatura_imagem.h"
 #include "suporte/pasta_temporaria.h"

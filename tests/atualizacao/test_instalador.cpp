@@ -2,8 +2,8 @@
 // platform layer replaced by a scripted one).
 #include "apoio.h"
 #include "atualizacao/verificar.h"
-#include "dados/config_store.h"
-#include "telas/i18n.h"
+#include "base/config_store.h"
+#include "base/i18n.h"
 
 namespace ins = veltramond::atualizacao::instalador;
 namespace vf = veltramond::atualizacao::verificar;

@@ -15,7 +15,7 @@
 #include "atualizacao/assinatura_imagem.h"
 #include "suporte/chave_ed25519.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace ins = veltramond::atualizacao::instalador;
 using veltramond::telas::i18n::t;

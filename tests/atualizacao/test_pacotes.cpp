@@ -7,7 +7,7 @@
 
 #include <QCryptographicHash>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "apoio.h"
 #include "atualizacao/pacotes.h"
 #include "dados/gerenciador.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dados/config_store.h"
-#include "instituicao/supabase_config.h"
+#include "base/config_store.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "sync/http.h"
+#include "rede/http.h"
 #include "telas/configuracoes/nucleo.h"
 
 namespace fs = std::filesystem;

@@ -15,16 +15,16 @@
 
 #include "../analisador_janela/servidor_tls.h"
 #include "../app/apoio_app.h"
-#include "_base.h"
-#include "arranque_servicos.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "suporte/chave_ed25519.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/http.h"
-#include "telas/i18n.h"
-#include "telas/tela_splash.h"
-#include "veltramond_app.h"
+#include "rede/http.h"
+#include "base/i18n.h"
+#include "telas/splash/tela_splash.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;

@@ -19,17 +19,17 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "_base.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/pasta_csv.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
 #include "telas/configuracoes/tela_tecnico.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "atualizacao/pacotes.h"
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/gerenciador.h"
-#include "dados/pastas_escritas.h"
-#include "sync/cripto.h"
+#include "base/pastas_escritas.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
 #include "telas/experimentos/tela_experimentos.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/lista_fases.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace ed = veltramond::telas::editor;
 using json = nlohmann::ordered_json;

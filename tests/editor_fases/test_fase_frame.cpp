@@ -15,8 +15,8 @@
 
 #include "editor_falso.h"
 #include "telas/editor/fase_frame.h"
-#include "telas/fases/registro.h"
-#include "telas/i18n.h"
+#include "fases/registro.h"
+#include "base/i18n.h"
 
 namespace ed = veltramond::telas::editor;
 using json = nlohmann::ordered_json;

@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
-#include "_base.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/tela_editor.h"
-#include "telas/fases/registro.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "fases/registro.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace vt_editor_teste {
 

@@ -25,12 +25,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
-#include "sync/cripto.h"
+#include "cripto/cripto.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 
 namespace {

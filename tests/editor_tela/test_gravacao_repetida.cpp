@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "dados/gerenciador.h"
-#include "telas/fases/gravacao.h"
-#include "telas/i18n.h"
+#include "fases/gravacao.h"
+#include "base/i18n.h"
 
 namespace fa = veltramond::telas::fases;
 namespace ger = veltramond::dados::gerenciador;

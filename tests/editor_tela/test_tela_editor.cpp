@@ -17,20 +17,20 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "_base.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
-#include "telas/fases/registro.h"
+#include "fases/registro.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 #include "suporte/texto_cabe.h"
-#include "veltramond_app.h"
+#include "telas/janela/veltramond_app.h"
 #include "tela_ed.h"
 
 namespace fs = std::filesystem;

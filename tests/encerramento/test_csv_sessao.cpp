@@ -10,7 +10,7 @@
 #include "sessao/harness.h"
 #include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
-#include "dados/celula_planilha.h"
+#include "base/celula_planilha.h"
 #include "telas/encerramento/csv_sessao.h"
 #include "telas/encerramento/fim_sessao.h"
 

@@ -9,12 +9,12 @@
 #include <QLayout>
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/upload_sessao.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/i18n.h"
-#include "telas/tela_execucao.h"
+#include "base/i18n.h"
+#include "telas/execucao/tela_execucao.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
@@ -179,7 +179,7 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
 #include <QLabel>
 #include <QPushButton>
 
-#include "telas/tela_encerramento.h"
+#include "telas/encerramento/tela_encerramento.h"
 
 TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     app->janela_.resize(1280, 800);

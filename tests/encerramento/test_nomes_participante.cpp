@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "telas/encerramento/nomes_participante.h"
 
 using namespace veltramond::telas::identificacao;

@@ -13,21 +13,21 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/execucao/tempo.h"
-#include "telas/i18n.h"
-#include "telas/tela_encerramento.h"
-#include "telas/tela_execucao.h"
-#include "telas/tela_identificacao.h"
-#include "telas/tela_instrucoes.h"
-#include "telas/tela_perfil.h"
-#include "telas/tela_selecao.h"
-#include "veltramond_app.h"
-#include "versao.h"
+#include "sessao/tempo.h"
+#include "base/i18n.h"
+#include "telas/encerramento/tela_encerramento.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/identificacao/tela_identificacao.h"
+#include "telas/execucao/tela_instrucoes.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/janela/veltramond_app.h"
+#include "base/versao.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 

@@ -1,6 +1,7 @@
 // Figure protection of locked experiments: lock flag, mirror, prune,
 // restore before a session, usage map and homonymous figures.
 #include "experimentos/auxiliar.h"
+#include "sync/publicador.h"
 
 using namespace teste_exp;
 
@@ -162,11 +163,11 @@ TEST_F(Protecao, FigurasHomonimas)
 TEST_F(Protecao, TravarExperimentoSemServidorTravaLocalERespondeFalso)
 {
     lista("aula", R"([{"id":"a","fases":[]}])");
-    EXPECT_FALSE(gr::travar_experimento("a", "grupo", "aula", true));
+    EXPECT_FALSE(veltramond::sync::publicador::travar_experimento("a", "grupo", "aula", true));
     EXPECT_EQ(ler_json(gr::_caminho("aula"))[0]["travado"], true);
     fs::remove(gr::_caminho("aula"));
     fs::create_directories(gr::_caminho("aula"));
-    EXPECT_THROW(gr::travar_experimento("a", "grupo", "aula", false), gr::ErroGerenciador);
+    EXPECT_THROW(veltramond::sync::publicador::travar_experimento("a", "grupo", "aula", false), gr::ErroGerenciador);
 }
 
 TEST_F(Protecao, IdsCriadosAqui)

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/reforco.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/som.h"
+#include "sessao/som.h"
 
 #include <QStandardPaths>
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/dialogos/nucleo_dialogos.h"

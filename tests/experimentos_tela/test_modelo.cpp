@@ -6,7 +6,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 
 namespace ex = veltramond::telas::experimentos;

@@ -20,18 +20,18 @@
 #include "../app/apoio_app.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 #include "telas/experimentos/tooltip.h"
 #include <QMouseEvent>
 #include <QShortcut>
-#include "_base.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/dialogos/nucleo_dialogos.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "veltramond_app.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;

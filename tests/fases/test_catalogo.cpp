@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "telas/fases/catalogo.h"
-#include "telas/fases/valores.h"
+#include "fases/catalogo.h"
+#include "fases/valores.h"
 
 namespace fa = veltramond::telas::fases;
 using json = fa::json;

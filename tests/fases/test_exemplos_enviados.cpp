@@ -13,10 +13,10 @@
 #include "dados/gerenciador.h"
 #include "exemplos.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/fases/catalogo.h"
-#include "telas/fases/gravacao.h"
-#include "telas/fases/validacao.h"
-#include "telas/i18n.h"
+#include "fases/catalogo.h"
+#include "fases/gravacao.h"
+#include "fases/validacao.h"
+#include "base/i18n.h"
 
 namespace fa = veltramond::telas::fases;
 namespace ger = veltramond::dados::gerenciador;

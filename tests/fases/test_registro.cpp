@@ -5,8 +5,8 @@
 
 #include "dados/gerenciador.h"
 #include "dados/reforco.h"
-#include "telas/fases/gravacao.h"
-#include "telas/fases/registro.h"
+#include "fases/gravacao.h"
+#include "fases/registro.h"
 
 namespace fa = veltramond::telas::fases;
 namespace ger = veltramond::dados::gerenciador;

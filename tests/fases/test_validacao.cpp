@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/fases/validacao.h"
-#include "telas/i18n.h"
+#include "fases/validacao.h"
+#include "base/i18n.h"
 
 namespace fa = veltramond::telas::fases;
 namespace i18n = veltramond::telas::i18n;

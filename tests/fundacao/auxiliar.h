@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "_base.h"
+#include "base/_base.h"
 
 namespace vt_fund {
 

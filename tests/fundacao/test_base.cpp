@@ -1,5 +1,5 @@
 // Folder detection, the start-up diary and the installation ini file.
-#include "_base.h"
+#include "base/_base.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The settings file: lenient reads, merging writes, nothing lost.
-#include "dados/config_store.h"
+#include "base/config_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
 #include "suporte/locale_virgula.h"
 

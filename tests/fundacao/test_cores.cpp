@@ -1,11 +1,11 @@
 // Status colours per colour-blindness profile.
-#include "telas/cores.h"
+#include "base/cores.h"
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 
 namespace fs = std::filesystem;
 namespace cores = veltramond::telas::cores;

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 using namespace veltramond::telas::utils;
 

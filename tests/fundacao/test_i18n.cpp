@@ -1,5 +1,5 @@
 // Translation: loading, fall-backs, placeholders, and the shipped files.
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <regex>
 #include <set>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
 

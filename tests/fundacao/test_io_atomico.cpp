@@ -1,5 +1,5 @@
 // Atomic writes: whole files or nothing, and the JSON form the stores rely on.
-#include "dados/io_atomico.h"
+#include "base/io_atomico.h"
 
 #include <gtest/gtest.h>
 

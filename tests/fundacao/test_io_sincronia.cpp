@@ -14,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "analytics/fila.h"
 #include "dados/arquivo_fila.h"
-#include "dados/config_store.h"
-#include "dados/io_atomico.h"
+#include "base/config_store.h"
+#include "base/io_atomico.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/cripto.h"
-#include "sync/cripto_interno.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_interno.h"
 
 namespace fs = std::filesystem;
 namespace io = veltramond::dados::io_atomico;

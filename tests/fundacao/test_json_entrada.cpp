@@ -1,5 +1,5 @@
 // JSON from outside: one whole value, bounded nesting, no hidden tail.
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 #include <gtest/gtest.h>
 

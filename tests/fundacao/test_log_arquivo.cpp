@@ -1,12 +1,12 @@
 // The log writer keeps the last 500 lines, whoever wrote them.
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
 #include "suporte/pasta_temporaria.h"
 

@@ -1,5 +1,5 @@
 // Shared summary texts: the zero-knowledge lines and the reinforcement column.
-#include "telas/utils_resumos.h"
+#include "telas/comum/utils_resumos.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "auxiliar.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace i18n = veltramond::telas::i18n;
 using namespace veltramond::telas::utils;

@@ -8,7 +8,7 @@
 #include <QEventLoop>
 #include <QWidget>
 
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 using namespace veltramond::telas::utils;
 

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "telas/fila_avisos.h"
-#include "telas/utils.h"
+#include "telas/comum/fila_avisos.h"
+#include "telas/comum/utils.h"
 
 namespace fila = veltramond::telas::fila_avisos;
 namespace utils = veltramond::telas::utils;

@@ -17,12 +17,12 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "auxiliar.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace fs = std::filesystem;
 using namespace veltramond::telas::utils;

@@ -19,7 +19,7 @@
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importacao.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 namespace gl = veltramond::telas::galerias;
 namespace ut = veltramond::telas::utils;

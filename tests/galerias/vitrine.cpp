@@ -14,7 +14,7 @@
 
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/galeria_instrucoes.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace gl = veltramond::telas::galerias;
 

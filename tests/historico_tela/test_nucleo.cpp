@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/historico/tela_historico_nucleo.h"
 
 namespace fs = std::filesystem;

@@ -19,22 +19,22 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "_base.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/historico.h"
 #include "dados/identidade_maquina.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "base/cores.h"
+#include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;

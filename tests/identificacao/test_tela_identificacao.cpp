@@ -14,10 +14,10 @@
 
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/nomes_participante.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "telas/tela_identificacao.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/identificacao/tela_identificacao.h"
+#include "telas/comum/utils.h"
 
 namespace {
 using namespace veltramond::telas;

@@ -13,13 +13,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "_base.h"
-#include "instituicao/supabase_config.h"
+#include "base/_base.h"
+#include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
-#include "sync/maquina.h"
+#include "instituicao/maquina.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
+#include "rede/http.h"
 
 namespace vt_teste {
 

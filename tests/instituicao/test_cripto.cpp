@@ -6,8 +6,9 @@
 #include <thread>
 
 #include "instituicao/ambiente.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
+#include "cripto/cripto_zk.h"
 
 namespace fs = std::filesystem;
 namespace cr = veltramond::sync::cripto;

@@ -1,8 +1,8 @@
 // Sealed envelope: known answers from an independent implementation, and the
 // rules for keys, types and damage.
 #include "instituicao/ambiente.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_zk.h"
 
 namespace zk = veltramond::sync::cripto_zk;
 namespace cr = veltramond::sync::cripto;

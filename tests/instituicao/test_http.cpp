@@ -4,7 +4,7 @@
 
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace http = veltramond::sync::http;
 using namespace vt_teste;

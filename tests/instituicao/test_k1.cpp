@@ -3,7 +3,8 @@
 
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
-#include "sync/cripto.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
 
 namespace cr = veltramond::sync::cripto;
 using namespace vt_teste;

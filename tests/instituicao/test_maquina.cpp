@@ -3,8 +3,8 @@
 
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
-#include "sync/api.h"
-#include "sync/maquina.h"
+#include "instituicao/api.h"
+#include "instituicao/maquina.h"
 
 namespace maq = veltramond::sync::maquina;
 namespace api = veltramond::sync::api;

@@ -5,8 +5,9 @@
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
 #include "suporte/espera.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
+#include "cripto/cripto_zk.h"
 
 namespace cr = veltramond::sync::cripto;
 namespace zk = veltramond::sync::cripto_zk;

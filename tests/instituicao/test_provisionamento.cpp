@@ -2,7 +2,7 @@
 #include "instituicao/ambiente.h"
 #include "instituicao/provisionamento.h"
 #include "suporte/backend_falso.h"
-#include "sync/cripto.h"
+#include "cripto/cripto.h"
 
 namespace prov = veltramond::instituicao::provisionamento;
 namespace cr = veltramond::sync::cripto;

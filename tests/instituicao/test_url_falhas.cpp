@@ -10,9 +10,9 @@
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
 #include "suporte/servidor_pausas.h"
-#include "sync/http.h"
-#include "sync/url.h"
-#include "telas/i18n.h"
+#include "rede/http.h"
+#include "rede/url.h"
+#include "base/i18n.h"
 
 namespace http = veltramond::sync::http;
 namespace i18n = veltramond::telas::i18n;

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "../app/apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace vt_lancador_teste {
 

@@ -15,12 +15,12 @@
 
 #include "../analisador_janela/servidor_tls.h"
 #include "apoio_lancador.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/http.h"
-#include "telas/i18n.h"
-#include "telas/tela_analisador.h"
-#include "telas/utils.h"
+#include "rede/http.h"
+#include "base/i18n.h"
+#include "telas/lancador/tela_analisador.h"
+#include "telas/comum/utils.h"
 
 namespace ta = veltramond::telas::tela_analisador;
 namespace fs = std::filesystem;

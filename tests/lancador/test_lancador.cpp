@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "apoio_lancador.h"
-#include "crash_qt.h"
-#include "dados/config_store.h"
+#include "telas/janela/crash_qt.h"
+#include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/tela_analisador.h"
+#include "telas/lancador/tela_analisador.h"
 
 namespace ta = veltramond::telas::tela_analisador;
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "dados/gerenciador_senhas.h"
+#include "instituicao/chave_k1.h"
 #include "dados/migracao.h"
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"

@@ -14,18 +14,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador_senhas.h"
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
 #include "login/senhas_falsas.h"
 #include "suporte/relay_falso.h"
 #include "suporte/texto_cabe.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
 #include "telas/login/tela_login.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 namespace {
 using namespace veltramond::telas;

@@ -16,18 +16,18 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "dados/pastas_escritas.h"
+#include "base/pastas_escritas.h"
 #include "dados/zip_memoria.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
-#include "sync/http.h"
-#include "telas/i18n.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_zk.h"
+#include "rede/http.h"
+#include "base/i18n.h"
 
 namespace {
 

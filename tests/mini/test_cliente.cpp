@@ -10,13 +10,13 @@
 #include <optional>
 #include <thread>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "mini/cliente.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/servidor_pausas.h"
-#include "sync/http.h"
-#include "telas/i18n.h"
+#include "rede/http.h"
+#include "base/i18n.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mini/nucleo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 

@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "publicador/ambiente_publicador.h"
 #include "sync/publicador.h"
 #include "telas/experimentos/publicacao_nucleo.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace pc = veltramond::telas::publicacao;
 namespace ger = veltramond::dados::gerenciador;

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "instituicao/responsavel_cache.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
 #include "suporte/backend_falso.h"
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace pc = veltramond::telas::publicacao;
 namespace ex = veltramond::telas::experimentos;

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
@@ -27,9 +27,9 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace te = veltramond::telas;
 namespace pc = veltramond::telas::publicacao;

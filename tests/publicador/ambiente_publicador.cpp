@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "instituicao/supabase_config.h"
-#include "sync/api.h"
-#include "sync/api_interno.h"
+#include "rede/supabase_config.h"
+#include "instituicao/api.h"
+#include "instituicao/api_interno.h"
 #include "sync/publicador.h"
 
 namespace api = veltramond::sync::api;

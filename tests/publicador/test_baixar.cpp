@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "publicador/ambiente_publicador.h"
-#include "sync/api.h"
-#include "sync/api_interno.h"
-#include "sync/cripto.h"
+#include "instituicao/api.h"
+#include "instituicao/api_interno.h"
+#include "cripto/cripto.h"
 #include "sync/publicador.h"
 
 namespace fs = std::filesystem;

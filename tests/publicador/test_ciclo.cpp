@@ -16,8 +16,8 @@
 #include "dados/gerenciador.h"
 #include "publicador/ambiente_publicador.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/cripto.h"
-#include "sync/maquina.h"
+#include "cripto/cripto.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "publicador/ambiente_publicador.h"
-#include "sync/api.h"
+#include "instituicao/api.h"
 #include "sync/publicador.h"
 
 namespace pub = veltramond::sync::publicador;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "sync/publicador.h"
 
 namespace pub = veltramond::sync::publicador;

@@ -9,14 +9,14 @@
 #include <zip.h>
 
 #include "publicador/ambiente_publicador.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/api.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "sync/maquina.h"
+#include "instituicao/api.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "publicador/ambiente_publicador.h"
-#include "sync/api.h"
-#include "sync/maquina.h"
+#include "instituicao/api.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 

@@ -11,16 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/identidade_maquina.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "resultados/auxiliar.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
 
 namespace vt_res {
 

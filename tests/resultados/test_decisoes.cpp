@@ -2,7 +2,7 @@
 // automatic update per campus, against the stand-in backend.
 #include "resultados/nuvem.h"
 
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/email_institucional.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"

@@ -12,7 +12,7 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace fs = std::filesystem;
 namespace ec = veltramond::dados::email_csv;

@@ -11,7 +11,7 @@
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/historico.h"
-#include "dados/tempo_iso.h"
+#include "base/tempo_iso.h"
 #include "dados/upload_sessao.h"
 #include "suporte/espera.h"
 

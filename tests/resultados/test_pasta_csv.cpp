@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "dados/pasta_csv.h"
 #include "resultados/auxiliar.h"
 #include "suporte/pasta_temporaria.h"

@@ -1,8 +1,8 @@
 // Time stamps of the records and queues, and the one-line JSON form.
 #include <gtest/gtest.h>
 
-#include "dados/json_texto.h"
-#include "dados/tempo_iso.h"
+#include "base/json_texto.h"
+#include "base/tempo_iso.h"
 #include "resultados/auxiliar.h"
 
 namespace ti = veltramond::dados::tempo_iso;

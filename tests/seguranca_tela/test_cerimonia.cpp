@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "../instituicao/ambiente.h"
+#include "instituicao/chave_k1.h"
 #include "suporte/backend_falso.h"
 #include "telas/seguranca/cerimonia.h"
 

@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
-#include "arranque_servicos.h"
-#include "dados/config_store.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/i18n.h"
-#include "telas/tela_selecao.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace te = veltramond::telas;
 namespace sel = veltramond::telas::selecao;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/execucao/motor.h"
+#include "sessao/motor.h"
 
 namespace vt_sessao_teste {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "suporte/locale_virgula.h"
-#include "telas/execucao/esquemas.h"
+#include "sessao/esquemas.h"
 
 using namespace veltramond::telas::execucao;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/execucao/figura.h"
+#include "sessao/figura.h"
 
 using namespace veltramond::telas::execucao;
 

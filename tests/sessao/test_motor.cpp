@@ -5,7 +5,7 @@
 #include <random>
 
 #include "harness.h"
-#include "telas/execucao/servicos_padrao.h"
+#include "sessao/servicos_padrao.h"
 
 using namespace vt_sessao_teste;
 

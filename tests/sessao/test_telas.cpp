@@ -15,10 +15,10 @@
 
 #include "dados/gerenciador.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/execucao/servicos_padrao.h"
-#include "telas/i18n.h"
-#include "telas/tela_execucao.h"
-#include "telas/tela_instrucoes.h"
+#include "sessao/servicos_padrao.h"
+#include "base/i18n.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/execucao/tela_instrucoes.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "telas/execucao/tempo.h"
+#include "sessao/tempo.h"
 
 using namespace veltramond::telas::execucao;
 

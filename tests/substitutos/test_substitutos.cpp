@@ -13,19 +13,19 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_senhas.h"
 #include "dados/historico.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "substitutos.h"
 #include "suporte/pasta_temporaria.h"
-#include "sync/api_interno.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
-#include "sync/maquina.h"
+#include "instituicao/api_interno.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_zk.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 

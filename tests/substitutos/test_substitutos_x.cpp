@@ -21,13 +21,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
-#include "sync/cripto.h"
-#include "sync/maquina.h"
+#include "cripto/cripto.h"
+#include "instituicao/maquina.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
 #include "sync/acks.h"
-#include "sync/maquina.h"
+#include "instituicao/maquina.h"
 
 namespace acks = veltramond::sync::acks;
 namespace cfg = veltramond::instituicao::supabase_config;

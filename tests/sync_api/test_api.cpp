@@ -11,8 +11,8 @@
 
 #include <QByteArray>
 
-#include "sync/api.h"
-#include "sync/api_interno.h"
+#include "instituicao/api.h"
+#include "instituicao/api_interno.h"
 #include "suporte/locale_virgula.h"
 #include "sync_api/api_falsa.h"
 

@@ -8,11 +8,11 @@
 
 #include <zip.h>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "dados/reforco.h"
-#include "telas/fases/gravacao.h"
-#include "telas/fases/registro.h"
+#include "fases/gravacao.h"
+#include "fases/registro.h"
 
 namespace veltramond::exemplos {
 

@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "analytics/fila.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/decisao_institucional.h"
 #include "dados/identidade_maquina.h"
-#include "dados/tempo_iso.h"
-#include "versao.h"
+#include "base/tempo_iso.h"
+#include "base/versao.h"
 
 namespace veltramond::analytics::coletor {
 

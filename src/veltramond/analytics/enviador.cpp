@@ -5,9 +5,9 @@
 
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
-#include "dados/json_texto.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
+#include "base/json_texto.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
 
 namespace veltramond::analytics::enviador {
 

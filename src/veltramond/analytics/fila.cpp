@@ -11,10 +11,10 @@
 #include <QStringDecoder>
 #include <QUuid>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
-#include "dados/json_texto.h"
-#include "dados/json_entrada.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
+#include "base/json_texto.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::analytics::fila {
 

@@ -4,7 +4,7 @@
 
 #include "analytics/coletor.h"
 #include "dados/decisao_institucional.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 
 namespace veltramond::analytics::institucional {
 

@@ -2,7 +2,7 @@
 
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::analytics::log_update {
 

@@ -15,7 +15,7 @@
 
 #include <QByteArray>
 
-#include "_base.h"
+#include "base/_base.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {

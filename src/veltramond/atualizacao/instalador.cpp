@@ -4,9 +4,9 @@
 
 #include "atualizacao/instalador_interno.h"
 #include "atualizacao/verificar.h"
-#include "dados/config_store.h"
-#include "log_arquivo.h"
-#include "telas/i18n.h"
+#include "base/config_store.h"
+#include "base/log_arquivo.h"
+#include "base/i18n.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {

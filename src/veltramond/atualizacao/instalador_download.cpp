@@ -6,11 +6,11 @@
 #include <set>
 #include <thread>
 
-#include "_base.h"
-#include "dados/numero_texto.h"
+#include "base/_base.h"
+#include "base/numero_texto.h"
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {

@@ -15,7 +15,7 @@
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "atualizacao/instalador_interno.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {

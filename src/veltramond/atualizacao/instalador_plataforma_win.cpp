@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "atualizacao/instalador.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {

@@ -15,13 +15,13 @@
 #include <cerrno>
 #include <iterator>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
-#include "dados/io_atomico.h"
+#include "base/io_atomico.h"
 #include "dados/zip_extracao.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
-#include "dados/json_entrada.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::atualizacao::pacotes {
 namespace {

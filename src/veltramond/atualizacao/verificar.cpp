@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "atualizacao/instalador.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
-#include "sync/url.h"
-#include "versao.h"
-#include "dados/json_entrada.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
+#include "rede/url.h"
+#include "base/versao.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::atualizacao::verificar {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <unistd.h>
 
-#include "_base.h"
-#include "dados/de_lado.h"
-#include "dados/io_atomico.h"
-#include "dados/json_entrada.h"
-#include "dados/json_texto.h"
-#include "log_arquivo.h"
+#include "base/_base.h"
+#include "base/de_lado.h"
+#include "base/io_atomico.h"
+#include "base/json_entrada.h"
+#include "base/json_texto.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::dados::arquivo_fila {
 

@@ -3,15 +3,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "dados/identidade_maquina.h"
-#include "dados/json_texto.h"
-#include "instituicao/supabase_config.h"
+#include "base/json_texto.h"
+#include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "dados/json_entrada.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::decisao_institucional {
 

@@ -15,13 +15,13 @@
 
 #include <QTemporaryDir>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/identidade_maquina.h"
-#include "dados/json_texto.h"
-#include "log_arquivo.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "dados/json_entrada.h"
+#include "base/json_texto.h"
+#include "base/log_arquivo.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::email_csv {
 

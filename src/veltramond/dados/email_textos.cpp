@@ -9,10 +9,10 @@
 #include <QList>
 #include <QString>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/email_csv.h"
-#include "dados/io_atomico.h"
-#include "dados/json_entrada.h"
+#include "base/io_atomico.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::email_csv {
 

@@ -3,12 +3,12 @@
 #include <mutex>
 #include <set>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/arquivo_fila.h"
 #include "dados/historico.h"
-#include "dados/tempo_iso.h"
-#include "instituicao/supabase_config.h"
-#include "log_arquivo.h"
+#include "base/tempo_iso.h"
+#include "rede/supabase_config.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::dados::fila_historico {
 

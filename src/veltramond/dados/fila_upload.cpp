@@ -14,13 +14,13 @@
 #include <QString>
 #include <QTimer>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/arquivo_fila.h"
 #include "dados/fila_historico.h"
 #include "dados/historico.h"
-#include "dados/tempo_iso.h"
+#include "base/tempo_iso.h"
 #include "dados/upload_sessao.h"
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::dados::fila_upload {
 

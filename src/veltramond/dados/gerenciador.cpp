@@ -20,12 +20,12 @@
 #include <QString>
 #include <QUuid>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador_interno.h"
-#include "dados/de_lado.h"
-#include "dados/io_atomico.h"
+#include "base/de_lado.h"
+#include "base/io_atomico.h"
 #include "dados/texto_lista.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 

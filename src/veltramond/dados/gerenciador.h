@@ -134,9 +134,6 @@ inline constexpr std::uint64_t LIMITE_ENTRADAS = 20000;
 
 // ---- Figure protection ----
 void set_travado(const std::string& ambiente, const std::string& exp_id, bool valor);
-// Local lock, then the server's index; true when the server was updated.
-bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente,
-                        bool travado);
 // Copies missing figures of `exp` back from the mirror; returns how many.
 int restaurar_figuras_ausentes(const json& exp);
 

@@ -8,7 +8,6 @@
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
 #include "dados/reforco.h"
-#include "sync/publicador.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -131,16 +130,6 @@ void set_travado(const std::string& ambiente, const std::string& exp_id, bool va
         if (!valor) _limpar_espelho_orfao();
     } catch (...) {
         // The flag is written; an incomplete mirror is completed by the next lock.
-    }
-}
-
-bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente, bool travado)
-{
-    set_travado(ambiente, uuid, travado);
-    try {
-        return sync::publicador::atualizar_travado_index(uuid, grupo, travado);
-    } catch (...) {
-        return false;
     }
 }
 

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
 #include "instituicao/responsavel_cache.h"
-#include "instituicao/supabase_config.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "dados/json_entrada.h"
+#include "rede/supabase_config.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 namespace fs = std::filesystem;

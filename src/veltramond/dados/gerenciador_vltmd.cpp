@@ -9,9 +9,9 @@
 
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_interno.h"
-#include "dados/io_atomico.h"
-#include "dados/json_entrada.h"
-#include "dados/pastas_escritas.h"
+#include "base/io_atomico.h"
+#include "base/json_entrada.h"
+#include "base/pastas_escritas.h"
 #include "dados/zip_memoria.h"
 
 namespace veltramond::dados::gerenciador {

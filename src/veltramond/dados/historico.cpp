@@ -11,18 +11,18 @@
 #include <QList>
 #include <QString>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/fila_historico.h"
 #include "dados/identidade_maquina.h"
-#include "dados/io_atomico.h"
-#include "dados/json_texto.h"
-#include "instituicao/supabase_config.h"
-#include "log_arquivo.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "sync/url.h"
-#include "dados/json_entrada.h"
-#include "dados/pastas_escritas.h"
+#include "base/io_atomico.h"
+#include "base/json_texto.h"
+#include "rede/supabase_config.h"
+#include "base/log_arquivo.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "rede/url.h"
+#include "base/json_entrada.h"
+#include "base/pastas_escritas.h"
 
 namespace veltramond::dados::historico {
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dados/tempo_iso.h"
+#include "base/tempo_iso.h"
 
 namespace veltramond::dados::historico {
 

@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "_base.h"
-#include "log_arquivo.h"
+#include "base/_base.h"
+#include "base/log_arquivo.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <typeinfo>
 
-#include "_base.h"
-#include "dados/config_store.h"
-#include "log_arquivo.h"
+#include "base/_base.h"
+#include "base/config_store.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::dados::pasta_csv {
 

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
-#include "_base.h"
+#include "base/_base.h"
 
 namespace veltramond::dados::pasta_csv {
 

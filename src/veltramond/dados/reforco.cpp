@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "_base.h"
+#include "base/_base.h"
 
 namespace veltramond::dados::reforco {
 

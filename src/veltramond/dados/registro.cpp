@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/reforco.h"
 
 namespace veltramond::dados::registro {

@@ -1,6 +1,6 @@
 #include "dados/texto_lista.h"
 
-#include "dados/io_atomico.h"
+#include "base/io_atomico.h"
 
 namespace veltramond::dados::texto_lista {
 

@@ -5,7 +5,7 @@
 
 #include "dados/decisao_institucional.h"
 #include "dados/identidade_maquina.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 
 namespace veltramond::dados::update_auto {
 

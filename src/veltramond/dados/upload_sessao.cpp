@@ -13,8 +13,8 @@
 
 #include "dados/fila_upload.h"
 #include "dados/historico.h"
-#include "dados/tempo_iso.h"
-#include "sync/cripto.h"
+#include "base/tempo_iso.h"
+#include "cripto/cripto.h"
 
 namespace veltramond::dados::upload_sessao {
 

@@ -5,13 +5,14 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
-#include "instituicao/supabase_config.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
+#include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
-#include "log_arquivo.h"
-#include "sync/cripto.h"
-#include "dados/json_entrada.h"
+#include "base/log_arquivo.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
+#include "base/json_entrada.h"
 
 namespace fs = std::filesystem;
 

@@ -7,14 +7,14 @@
 
 #include <openssl/evp.h>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
-#include "instituicao/supabase_config.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
+#include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
-#include "sync/cripto.h"
-#include "sync/cripto_interno.h"
-#include "sync/http.h"
-#include "dados/json_entrada.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_interno.h"
+#include "rede/http.h"
+#include "base/json_entrada.h"
 
 namespace fs = std::filesystem;
 

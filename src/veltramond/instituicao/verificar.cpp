@@ -12,9 +12,9 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include "_base.h"
-#include "sync/cripto.h"
-#include "dados/json_entrada.h"
+#include "base/_base.h"
+#include "cripto/cripto.h"
+#include "base/json_entrada.h"
 
 namespace fs = std::filesystem;
 

@@ -7,16 +7,16 @@
 
 #include <zip.h>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
-#include "dados/pastas_escritas.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
+#include "base/pastas_escritas.h"
 #include "dados/zip_extracao.h"
 #include "dados/zip_memoria.h"
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 #include "mini/nucleo.h"
-#include "sync/cripto.h"
-#include "sync/cripto_zk.h"
-#include "telas/i18n.h"
+#include "cripto/cripto.h"
+#include "cripto/cripto_zk.h"
+#include "base/i18n.h"
 
 namespace veltramond::mini {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <mutex>
 
-#include "_base.h"
-#include "dados/json_entrada.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
-#include "sync/url.h"
-#include "telas/i18n.h"
+#include "base/_base.h"
+#include "base/json_entrada.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
+#include "rede/url.h"
+#include "base/i18n.h"
 
 namespace veltramond::mini {
 

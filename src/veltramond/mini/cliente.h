@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::mini {
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::mini {
 

@@ -1,11 +1,11 @@
 #include "sync/acks.h"
-#include "sync/url.h"
+#include "rede/url.h"
 
 #include <chrono>
 #include <regex>
 
-#include "instituicao/supabase_config.h"
-#include "sync/maquina.h"
+#include "rede/supabase_config.h"
+#include "instituicao/maquina.h"
 
 namespace veltramond::sync::acks {
 

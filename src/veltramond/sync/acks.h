@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::sync::acks {
 

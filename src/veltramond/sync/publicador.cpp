@@ -1,5 +1,5 @@
 #include "sync/publicador.h"
-#include "sync/url.h"
+#include "rede/url.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,12 +7,13 @@
 #include <optional>
 #include <regex>
 
-#include "instituicao/supabase_config.h"
-#include "log_arquivo.h"
+#include "rede/supabase_config.h"
+#include "base/log_arquivo.h"
 #include "sync/acks.h"
-#include "sync/api.h"
-#include "sync/cripto.h"
-#include "dados/json_entrada.h"
+#include "dados/gerenciador.h"
+#include "instituicao/api.h"
+#include "cripto/cripto.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 
@@ -273,6 +274,16 @@ bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, 
         if (acao.tentou) return acao.resultado;
         if (SUPABASE_URL().empty()) return false;
         return patch_linha(uuid, grupo, Json{{"travado", travado}}, _TIMEOUT_ESCRITA);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente, bool travado)
+{
+    dados::gerenciador::set_travado(ambiente, uuid, travado);
+    try {
+        return atualizar_travado_index(uuid, grupo, travado);
     } catch (...) {
         return false;
     }

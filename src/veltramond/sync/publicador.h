@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::sync::publicador {
 
@@ -134,6 +134,10 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
                                  bool visivel);
 // Sets the lock flag of a published experiment; true when applied.
 bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, bool travado);
+// The local lock (the store's flag), then the server's index; true when the
+// server was updated.
+bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente,
+                        bool travado);
 
 // ---- institution-wide scope authorization --------------------------------------
 

@@ -1,7 +1,7 @@
 // Requests for institution-wide publication and the Responsible Professor's decisions.
 
 #include <chrono>
-#include "sync/url.h"
+#include "rede/url.h"
 #include <ctime>
 #include <optional>
 #include <mutex>
@@ -9,7 +9,7 @@
 
 #include "sync/acks.h"
 #include "sync/publicador.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <mutex>
 
-#include "_base.h"
-#include "sync/api.h"
-#include "sync/cripto.h"
+#include "base/_base.h"
+#include "instituicao/api.h"
+#include "cripto/cripto.h"
 #include "sync/publicador.h"
 
 namespace veltramond::sync::publicador {

@@ -11,13 +11,13 @@
 #include <zip.h>
 
 #include "dados/gerenciador.h"
-#include "dados/numero_texto.h"
+#include "base/numero_texto.h"
 #include "sync/acks.h"
-#include "sync/api.h"
-#include "sync/cripto.h"
-#include "sync/maquina.h"
+#include "instituicao/api.h"
+#include "cripto/cripto.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "dados/zip_memoria.h"
 
 namespace veltramond::sync::publicador {

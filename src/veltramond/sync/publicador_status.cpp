@@ -1,14 +1,14 @@
 // Which machines still lack the published version of each experiment.
 
 #include <algorithm>
-#include "sync/url.h"
+#include "rede/url.h"
 #include <map>
 #include <set>
 #include <stdexcept>
 
-#include "sync/maquina.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::sync::publicador {
 

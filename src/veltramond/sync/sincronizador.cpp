@@ -14,11 +14,11 @@
 #include <typeinfo>
 
 #include "dados/gerenciador.h"
-#include "sync/api.h"
-#include "sync/maquina.h"
+#include "instituicao/api.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::sync::sincronizador {
 

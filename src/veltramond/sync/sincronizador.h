@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::sync::sincronizador {
 

@@ -1,14 +1,14 @@
 #include <mutex>
 
-#include "instituicao/supabase_config.h"
-#include "log_arquivo.h"
+#include "rede/supabase_config.h"
+#include "base/log_arquivo.h"
 #include "sync/acks.h"
-#include "sync/url.h"
-#include "sync/api.h"
-#include "sync/maquina.h"
+#include "rede/url.h"
+#include "instituicao/api.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::sync::sincronizador {
 

@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/decisao_institucional.h"
 #include "dados/sync_sessao.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::configuracoes::aviso_sync {
 

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "telas/configuracoes/trabalho.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::configuracoes {
 

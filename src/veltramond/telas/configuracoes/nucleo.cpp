@@ -6,13 +6,13 @@
 
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/decisao_institucional.h"
 #include "dados/gerenciador_senhas.h"
-#include "dados/json_entrada.h"
-#include "dados/tempo_iso.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
+#include "base/json_entrada.h"
+#include "base/tempo_iso.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
 
 namespace veltramond::telas::configuracoes {
 

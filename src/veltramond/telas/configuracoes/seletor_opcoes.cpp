@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "telas/splash_estilo.h"
+#include "telas/splash/splash_estilo.h"
 
 namespace veltramond::telas::configuracoes {
 

@@ -16,14 +16,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "dados/json_entrada.h"
-#include "dados/config_store.h"
+#include "base/json_entrada.h"
+#include "base/config_store.h"
 #include "dados/pasta_csv.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 class QCheckBox;
 class QFont;

@@ -8,17 +8,17 @@
 
 #include "analytics/coletor.h"
 #include "analytics/institucional.h"
-#include "dados/config_store.h"
+#include "base/config_store.h"
 #include "dados/email_institucional.h"
 #include "dados/sync_sessao.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
-#include "telas/fila_avisos.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "veltramond_app.h"
+#include "telas/comum/fila_avisos.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

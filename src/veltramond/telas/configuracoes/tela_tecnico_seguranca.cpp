@@ -2,7 +2,7 @@
 // card itself, its dialogs and its decisions live in telas/seguranca/.
 #include "telas/configuracoes/tela_tecnico.h"
 
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 
 namespace veltramond::telas {

@@ -8,9 +8,9 @@
 #include "telas/configuracoes/form_senha.h"
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

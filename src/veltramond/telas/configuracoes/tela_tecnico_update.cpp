@@ -15,9 +15,9 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/configuracoes/atualizar_programa.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -9,16 +9,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "_base.h"
-#include "dados/config_store.h"
+#include "base/_base.h"
+#include "base/config_store.h"
 #include "dados/update_auto.h"
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/seletor_opcoes.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "dados/pasta_csv.h"
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_senhas.h"
-#include "dados/json_entrada.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
+#include "base/json_entrada.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
 
 namespace veltramond::telas::dialogos {
 

@@ -14,11 +14,11 @@
 
 #include "telas/editor/modulo.h"
 #include "telas/execucao/estilo.h"
-#include "telas/fases/catalogo.h"
-#include "telas/fases/registro.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "fases/catalogo.h"
+#include "fases/registro.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
 

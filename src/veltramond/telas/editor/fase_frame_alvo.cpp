@@ -10,9 +10,9 @@
 
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/modulo.h"
-#include "telas/fases/registro.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "fases/registro.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
 

@@ -13,10 +13,10 @@
 #include <QPushButton>
 
 #include "telas/editor/fase_frame.h"
-#include "telas/fases/catalogo.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "fases/catalogo.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
 

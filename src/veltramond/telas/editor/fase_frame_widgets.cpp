@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/execucao/estilo.h"
 
 namespace veltramond::telas::editor {

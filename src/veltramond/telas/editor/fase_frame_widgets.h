@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "telas/widgets_dropdown.h"
+#include "telas/comum/widgets_dropdown.h"
 
 namespace veltramond::telas::editor {
 

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 
 namespace veltramond::telas::editor {
 

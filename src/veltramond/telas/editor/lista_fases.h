@@ -13,7 +13,7 @@
 #include <QFont>
 #include <nlohmann/json.hpp>
 
-#include "telas/widgets_canvas_lista.h"
+#include "telas/comum/widgets_canvas_lista.h"
 
 namespace veltramond::telas::editor {
 

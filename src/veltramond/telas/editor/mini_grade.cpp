@@ -23,9 +23,9 @@
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/modulo.h"
 #include "telas/execucao/estilo.h"
-#include "telas/i18n.h"
-#include "telas/normalizar.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "base/normalizar.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
 

@@ -17,7 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "telas/widgets_dropdown.h"
+#include "telas/comum/widgets_dropdown.h"
 
 class QRadioButton;
 

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/prioridade_thread.h"
 #include "telas/editor/thumb_vips.h"

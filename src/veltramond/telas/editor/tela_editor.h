@@ -23,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/editor/fase_frame_editor.h"
-#include "telas/fases/gravacao.h"
+#include "fases/gravacao.h"
 
 class QCheckBox;
 class QLabel;

@@ -16,12 +16,12 @@
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "telas/editor/tela_editor_ui.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/utils_resumos.h"
-#include "telas/widgets_dropdown.h"
-#include "telas/widgets_scroll.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/utils_resumos.h"
+#include "telas/comum/widgets_dropdown.h"
+#include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::editor {
 

@@ -15,19 +15,19 @@
 #include <QVBoxLayout>
 
 #include "dados/reforco.h"
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "telas/editor/tela_editor_ui.h"
-#include "telas/fases/registro.h"
-#include "telas/fases/validacao.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "fases/registro.h"
+#include "fases/validacao.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::editor {
 

@@ -10,11 +10,11 @@
 
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
-#include "telas/fases/gravacao.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "fases/gravacao.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::editor {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "telas/fases/valores.h"
+#include "fases/valores.h"
 
 namespace veltramond::telas::editor {
 

@@ -15,12 +15,12 @@
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_ui.h"
-#include "telas/fases/valores.h"
-#include "telas/i18n.h"
-#include "telas/som.h"
-#include "telas/utils.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "fases/valores.h"
+#include "base/i18n.h"
+#include "sessao/som.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::editor {
 

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QLayout>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 
 namespace veltramond::telas::editor::ui {
 

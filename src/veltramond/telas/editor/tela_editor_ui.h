@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "telas/execucao/estilo.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor::ui {
 

@@ -1,6 +1,6 @@
 // The area's screens over the real main window.
-#include "telas/app_janela.h"
-#include "telas/tela_encerramento.h"
+#include "telas/execucao/app_janela.h"
+#include "telas/encerramento/tela_encerramento.h"
 
 namespace veltramond::telas {
 

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "_base.h"
-#include "dados/pastas_escritas.h"
+#include "base/_base.h"
+#include "base/pastas_escritas.h"
 
 namespace veltramond::telas::encerramento {
 

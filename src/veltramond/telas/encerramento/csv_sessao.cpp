@@ -6,11 +6,11 @@
 
 #include <QString>
 
-#include "_base.h"
-#include "dados/celula_planilha.h"
-#include "dados/io_atomico.h"
-#include "dados/pastas_escritas.h"
-#include "dados/numero_texto.h"
+#include "base/_base.h"
+#include "base/celula_planilha.h"
+#include "base/io_atomico.h"
+#include "base/pastas_escritas.h"
+#include "base/numero_texto.h"
 #include "dados/registro.h"
 
 namespace veltramond::telas::encerramento {

@@ -12,19 +12,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "_base.h"
+#include "base/_base.h"
 #include "dados/historico.h"
 #include "dados/pasta_csv.h"
 #include "dados/upload_sessao.h"
-#include "sync/maquina.h"
-#include "telas/cores.h"
+#include "instituicao/maquina.h"
+#include "base/cores.h"
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
-#include "telas/execucao/tempo.h"
-#include "telas/i18n.h"
-#include "telas/tela_execucao.h"
-#include "telas/utils.h"
+#include "sessao/tempo.h"
+#include "base/i18n.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::encerramento {
 

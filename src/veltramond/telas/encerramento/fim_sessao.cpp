@@ -4,10 +4,10 @@
 #include <set>
 #include <sstream>
 
-#include "_base.h"
-#include "telas/cores.h"
-#include "versao.h"
-#include "dados/json_entrada.h"
+#include "base/_base.h"
+#include "base/cores.h"
+#include "base/versao.h"
+#include "base/json_entrada.h"
 
 #include <QSysInfo>
 

@@ -10,7 +10,7 @@
 
 #include "dados/historico.h"
 #include "telas/encerramento/csv_sessao.h"
-#include "telas/execucao/motor.h"
+#include "sessao/motor.h"
 
 namespace veltramond::telas::encerramento {
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "dados/email_csv.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
+#include "base/cores.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::encerramento {
 

@@ -8,9 +8,9 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "_base.h"
-#include "dados/io_atomico.h"
-#include "dados/json_entrada.h"
+#include "base/_base.h"
+#include "base/io_atomico.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::telas::identificacao {
 

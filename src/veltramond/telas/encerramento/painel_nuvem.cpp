@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
-#include "telas/i18n.h"
+#include "base/cores.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::encerramento {
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 
 #include "dados/upload_sessao.h"
-#include "telas/execucao/tempo.h"
+#include "sessao/tempo.h"
 
 class QLabel;
 class QPushButton;

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QString>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 
 namespace veltramond::telas::execucao {
 

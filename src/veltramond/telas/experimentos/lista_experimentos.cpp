@@ -9,7 +9,7 @@
 #include <QGraphicsView>
 #include <QPen>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
 namespace veltramond::telas {

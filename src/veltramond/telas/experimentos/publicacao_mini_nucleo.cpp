@@ -1,8 +1,8 @@
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 #include "mini/cliente.h"
-#include "sync/http.h"
+#include "rede/http.h"
 
 namespace veltramond::telas::publicacao {
 

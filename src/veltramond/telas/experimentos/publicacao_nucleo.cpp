@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "dados/gerenciador_senhas.h"
-#include "dados/json_entrada.h"
+#include "base/json_entrada.h"
 #include "instituicao/responsavel_cache.h"
-#include "instituicao/supabase_config.h"
+#include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
-#include "sync/cripto.h"
-#include "sync/http.h"
-#include "sync/maquina.h"
+#include "cripto/cripto.h"
+#include "rede/http.h"
+#include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::publicacao {
 

@@ -14,10 +14,10 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/i18n.h"
-#include "telas/utils_resumos.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils_resumos.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/i18n.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

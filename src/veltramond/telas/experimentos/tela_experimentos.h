@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/experimentos/tela_experimentos_modelo.h"
-#include "telas/utils.h"
-#include "telas/widgets_canvas_lista.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_canvas_lista.h"
 
 class QDialog;
 class QHBoxLayout;

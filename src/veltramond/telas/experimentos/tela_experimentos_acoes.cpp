@@ -16,10 +16,10 @@
 #include "dados/gerenciador.h"
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

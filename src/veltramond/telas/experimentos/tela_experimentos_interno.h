@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 
 namespace veltramond::telas::interno {
 

@@ -11,10 +11,10 @@
 #include <QTimeZone>
 
 #include "dados/registro.h"
-#include "telas/i18n.h"
-#include "telas/normalizar.h"
-#include "telas/utils_resumos.h"
-#include "dados/json_entrada.h"
+#include "base/i18n.h"
+#include "base/normalizar.h"
+#include "telas/comum/utils_resumos.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::telas::experimentos {
 

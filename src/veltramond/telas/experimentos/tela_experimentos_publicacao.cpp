@@ -5,9 +5,9 @@
 
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas {
 

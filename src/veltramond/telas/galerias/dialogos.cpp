@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 

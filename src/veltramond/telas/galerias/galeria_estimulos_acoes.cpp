@@ -10,8 +10,8 @@
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "telas/galerias/importar_imagens.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 

@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/widgets_scroll.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 

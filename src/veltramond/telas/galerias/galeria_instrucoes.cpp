@@ -9,13 +9,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/widgets_scroll.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 

@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "dados/io_atomico.h"
-#include "telas/cores.h"
+#include "base/io_atomico.h"
+#include "base/cores.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_instrucoes.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 

@@ -12,7 +12,7 @@
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/conversao.h"
 #include "telas/galerias/nucleo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::galerias {
 

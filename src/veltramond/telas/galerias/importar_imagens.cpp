@@ -8,14 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "telas/galerias/nucleo.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "log_arquivo.h"
+#include "base/log_arquivo.h"
 #include "telas/editor/modulo.h"
 
 namespace veltramond::telas::galerias {

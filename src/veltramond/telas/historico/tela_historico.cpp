@@ -20,12 +20,12 @@
 
 #include "dados/historico.h"
 #include "dados/sync_sessao.h"
-#include "sync/maquina.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/utils.h"
-#include "telas/widgets_dropdown.h"
-#include "veltramond_app.h"
+#include "instituicao/maquina.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_dropdown.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

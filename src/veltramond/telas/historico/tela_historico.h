@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/historico/tela_historico_nucleo.h"
-#include "telas/widgets_canvas_lista.h"
-#include "telas/widgets_dropdown.h"
+#include "telas/comum/widgets_canvas_lista.h"
+#include "telas/comum/widgets_dropdown.h"
 
 class QComboBox;
 

@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "telas/cores.h"
+#include "base/cores.h"
 #include "telas/encerramento/form_email.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -10,17 +10,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "_base.h"
-#include "dados/celula_planilha.h"
+#include "base/_base.h"
+#include "base/celula_planilha.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
-#include "dados/io_atomico.h"
-#include "dados/pastas_escritas.h"
-#include "dados/tempo_iso.h"
-#include "log_arquivo.h"
+#include "base/io_atomico.h"
+#include "base/pastas_escritas.h"
+#include "base/tempo_iso.h"
+#include "base/log_arquivo.h"
 #include "telas/encerramento/csv_sessao.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::historico {
 

@@ -14,15 +14,16 @@
 
 #include "dados/gerenciador_senhas.h"
 #include "instituicao/responsavel_cache.h"
-#include "instituicao/supabase_config.h"
-#include "log_arquivo.h"
-#include "sync/cripto.h"
-#include "telas/cores.h"
-#include "telas/fila_avisos.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "rede/supabase_config.h"
+#include "base/log_arquivo.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
+#include "base/cores.h"
+#include "telas/comum/fila_avisos.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 namespace {

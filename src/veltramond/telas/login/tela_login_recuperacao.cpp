@@ -14,11 +14,11 @@
 
 #include "dados/gerenciador_senhas.h"
 #include "instituicao/responsavel_cache.h"
-#include "instituicao/supabase_config.h"
-#include "sync/http.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
-#include "telas/splash_estilo.h"
+#include "rede/supabase_config.h"
+#include "rede/http.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
 #include "telas/login/tela_login.h"
 
 namespace veltramond::telas {

@@ -11,10 +11,10 @@
 
 #include "dados/identidade_maquina.h"
 #include "mini/nucleo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/mini/estilo_mini.h"
-#include "telas/widgets_scroll.h"
-#include "veltramond_app.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -18,7 +18,7 @@
 
 #include "mini/acoes.h"
 #include "mini/cliente.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 class QLabel;
 class QLineEdit;

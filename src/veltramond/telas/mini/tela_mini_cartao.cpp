@@ -11,10 +11,10 @@
 
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
-#include "telas/i18n.h"
+#include "base/i18n.h"
 #include "telas/mini/estilo_mini.h"
 #include "telas/mini/tela_mini.h"
-#include "veltramond_app.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
 

@@ -1,4 +1,5 @@
 #include "telas/seguranca/card_seguranca.h"
+#include "instituicao/chave_k1.h"
 
 #include <algorithm>
 #include <thread>
@@ -11,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "sync/maquina.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
+#include "instituicao/maquina.h"
+#include "base/cores.h"
+#include "base/i18n.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash_estilo.h"
-#include "telas/utils_resumos.h"
-#include "veltramond_app.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils_resumos.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::seguranca {
 

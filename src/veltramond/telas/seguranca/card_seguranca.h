@@ -14,9 +14,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "sync/cripto.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
 #include "telas/seguranca/cerimonia.h"
-#include "telas/utils.h"
+#include "telas/comum/utils.h"
 
 class QFont;
 class QFrame;

@@ -1,4 +1,5 @@
 #include "telas/seguranca/cerimonia.h"
+#include "instituicao/chave_k1.h"
 
 #include <algorithm>
 #include <regex>

@@ -15,7 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sync/cripto.h"
+#include "cripto/cripto.h"
+#include "instituicao/chave_k1.h"
 
 namespace veltramond::telas::seguranca {
 

@@ -12,11 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "log_arquivo.h"
-#include "telas/i18n.h"
+#include "base/log_arquivo.h"
+#include "instituicao/chave_k1.h"
+#include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash_estilo.h"
+#include "telas/splash/splash_estilo.h"
 
 namespace veltramond::telas::seguranca {
 

@@ -9,13 +9,14 @@
 #include <QVBoxLayout>
 
 #include "dados/gerenciador_senhas.h"
+#include "instituicao/chave_k1.h"
 #include "instituicao/responsavel_cache.h"
-#include "telas/cores.h"
-#include "telas/i18n.h"
+#include "base/cores.h"
+#include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash_estilo.h"
-#include "veltramond_app.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::seguranca {
 

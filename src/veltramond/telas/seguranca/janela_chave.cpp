@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "telas/splash_estilo.h"
-#include "telas/utils.h"
-#include "veltramond_app.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::seguranca {
 

@@ -1,0 +1,88 @@
+#include "base/de_lado.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltramond::dados::de_lado {
+
+namespace fs = std::filesystem;
+
+fs::path nome_de_lado(const fs::path& caminho)
+{
+    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(agora).count();
+    char carimbo[64];
+    std::snprintf(carimbo, sizeof carimbo, "%lld.%06lld-%d", us / 1000000, us % 1000000, static_cast<int>(::getpid()));
+    fs::path destino = caminho;
+    destino += ".corrompido-";
+    destino += carimbo;
+    return destino;
+}
+
+bool por_de_lado(const fs::path& caminho) noexcept
+{
+    try {
+        std::error_code ec;
+        fs::rename(caminho, nome_de_lado(caminho), ec);
+        return fs::symlink_status(caminho, ec).type() == fs::file_type::not_found;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool copiar_de_lado(const fs::path& caminho) noexcept
+{
+    try {
+        const int origem = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+        if (origem < 0) return false;
+        struct stat st{};
+        if (::fstat(origem, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(origem);
+            return false;
+        }
+        const fs::path destino = nome_de_lado(caminho);
+        // Created for the owner alone and never over an existing file: the
+        // copy of a private file is never readable by others, not even briefly.
+        const int copia = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (copia < 0) {
+            ::close(origem);
+            return false;
+        }
+        bool ok = true;
+        char buf[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(origem, buf, sizeof buf);
+            if (n == 0) break;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            for (ssize_t feito = 0; feito < n;) {
+                const ssize_t w = ::write(copia, buf + feito, static_cast<std::size_t>(n - feito));
+                if (w <= 0) {
+                    ok = false;
+                    break;
+                }
+                feito += w;
+            }
+            if (!ok) break;
+        }
+        if (ok) ok = ::fchmod(copia, st.st_mode & 07777) == 0;
+        if (::close(copia) != 0) ok = false;
+        ::close(origem);
+        if (!ok) {
+            std::error_code ec;
+            fs::remove(destino, ec);
+        }
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace veltramond::dados::de_lado

@@ -1,0 +1,251 @@
+#include "base/io_atomico.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include <climits>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace veltramond::dados::io_atomico {
+
+namespace {
+
+[[noreturn]] void falhar(const char* passo, const fs::path& caminho)
+{
+    throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::system_category()));
+}
+
+// The process id in a name of the form "<name>.tmp<pid>", or 0.
+pid_t pid_do_temporario(const std::string& nome)
+{
+    const auto p = nome.rfind(".tmp");
+    if (p == std::string::npos || p == 0) return 0;
+    const std::string digitos = nome.substr(p + 4);
+    if (digitos.empty() || digitos.size() > 9 || digitos.front() == '0') return 0;
+    for (char c : digitos)
+        if (c < '0' || c > '9') return 0;
+    return static_cast<pid_t>(std::stol(digitos));
+}
+
+// EPERM means the process exists under another user: it is alive.
+bool processo_vivo(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+void verificar_representavel(const ordered_json& v)
+{
+    if (v.is_number_float() && !std::isfinite(v.get<double>()))
+        throw std::invalid_argument("JSON cannot hold NaN or infinity");
+    if (v.is_structured())
+        for (const auto& filho : v) verificar_representavel(filho);
+}
+
+// One line with ", " and ": ", the form of the writers that pass no indent.
+void uma_linha(const ordered_json& v, bool ascii, std::string& saida)
+{
+    if (v.is_object()) {
+        saida.push_back('{');
+        bool primeiro = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!primeiro) saida.append(", ");
+            primeiro = false;
+            saida.append(ordered_json(it.key()).dump(-1, ' ', ascii));
+            saida.append(": ");
+            uma_linha(it.value(), ascii, saida);
+        }
+        saida.push_back('}');
+    } else if (v.is_array()) {
+        saida.push_back('[');
+        bool primeiro = true;
+        for (const auto& item : v) {
+            if (!primeiro) saida.append(", ");
+            primeiro = false;
+            uma_linha(item, ascii, saida);
+        }
+        saida.push_back(']');
+    } else {
+        saida.append(v.dump(-1, ' ', ascii));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the missing folders of `pasta`, each open to this user only.
+void criar_pastas_privadas(const fs::path& pasta)
+{
+    std::vector<fs::path> faltam;
+    std::error_code ec;
+    for (fs::path p = pasta; !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path()) {
+        faltam.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = faltam.rbegin(); it != faltam.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) falhar("mkdir", *it);
+}
+
+void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp)
+{
+    std::vector<iovec> partes;
+    partes.reserve(pedacos.size());
+    for (const std::string_view dados : pedacos)
+        if (!dados.empty()) partes.push_back(iovec{const_cast<char*>(dados.data()), dados.size()});
+    size_t i = 0;
+    while (i < partes.size()) {
+        const ssize_t n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            falhar("write", tmp);
+        }
+        // A short write leaves the rest of the current piece and the pieces after it.
+        auto resto = static_cast<size_t>(n);
+        while (i < partes.size() && resto >= partes[i].iov_len) resto -= partes[i++].iov_len;
+        if (i < partes.size()) {
+            partes[i].iov_base = static_cast<char*>(partes[i].iov_base) + resto;
+            partes[i].iov_len -= resto;
+        }
+    }
+}
+
+// The one sequence behind every writer here: the content reaches the disk
+// before the rename makes it the target, and the folder after it, so that
+// neither a half-written target nor the old one can come back after a power
+// cut once the call has returned.
+void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado,
+            bool com_pasta = true)
+{
+    const fs::path pasta = caminho.parent_path();
+    if (!pasta.empty()) {
+        if (privado) criar_pastas_privadas(pasta);
+        else fs::create_directories(pasta);
+    }
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
+    if (fd < 0) falhar("open", tmp);
+    // A temporary left by an earlier run keeps its mode through O_TRUNC.
+    if (privado && ::fchmod(fd, 0600) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        falhar("fchmod", tmp);
+    }
+    escrever_todos(fd, pedacos, tmp);
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        falhar("fsync", tmp);
+    }
+    if (::close(fd) != 0) falhar("close", tmp);
+    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
+    // The new content is in place whatever this answers; a file system that
+    // cannot sync folders gives what it can.
+    if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+}
+
+fs::path temporario_de(const fs::path& caminho)
+{
+    fs::path tmp = caminho;
+    tmp += ".tmp" + std::to_string(::getpid());
+    return tmp;
+}
+
+}  // namespace
+
+bool sincronizar_pasta(const fs::path& pasta)
+{
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void escrever_atomico(const fs::path& caminho, std::string_view dados)
+{
+    escrever_atomico(caminho, std::vector<std::string_view>{dados});
+}
+
+void escrever_atomico(const fs::path& caminho, const std::vector<std::string_view>& pedacos)
+{
+    trocar(temporario_de(caminho), caminho, pedacos, false);
+}
+
+void escrever_atomico_sem_sincronizar_pasta(const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario_de(caminho), caminho, {dados}, false, false);
+}
+
+void escrever_atomico_privado(const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario_de(caminho), caminho, {dados}, true);
+}
+
+void escrever_atomico_por(const fs::path& temporario, const fs::path& caminho, std::string_view dados)
+{
+    trocar(temporario, caminho, {dados}, false);
+}
+
+std::string json_texto(const ordered_json& dados, const OpcoesJson& opcoes)
+{
+    verificar_representavel(dados);
+    if (!opcoes.indent) {
+        std::string saida;
+        uma_linha(dados, opcoes.ensure_ascii, saida);
+        return saida;
+    }
+    return dados.dump(*opcoes.indent, ' ', opcoes.ensure_ascii);
+}
+
+void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, const OpcoesJson& opcoes)
+{
+    const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
+    if (opcoes.privado) escrever_atomico_privado(caminho, texto);
+    else escrever_atomico(caminho, texto);
+}
+
+int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)
+{
+    int removidos = 0;
+    std::error_code ec;
+    fs::directory_iterator it(pasta, ec);
+    if (ec) return 0;
+    const auto agora = fs::file_time_type::clock::now();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path& caminho = it->path();
+        const pid_t pid = pid_do_temporario(caminho.filename().string());
+        if (pid <= 0 || pid == ::getpid()) continue;
+        std::error_code ec_item;
+        if (!fs::is_regular_file(fs::symlink_status(caminho, ec_item))) continue;
+        // The age keeps a write in progress safe even where the process id
+        // cannot tell (another machine sharing the folder).
+        const auto escrito = fs::last_write_time(caminho, ec_item);
+        if (ec_item || agora - escrito < idade_minima) continue;
+        if (processo_vivo(pid)) continue;
+        if (fs::remove(caminho, ec_item)) ++removidos;
+    }
+    return removidos;
+}
+
+void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, int indent)
+{
+    OpcoesJson op;
+    if (indent < 0) op.indent = std::nullopt;
+    else op.indent = indent;
+    escrever_json_atomico(caminho, dados, op);
+}
+
+}  // namespace veltramond::dados::io_atomico

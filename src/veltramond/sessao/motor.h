@@ -1,0 +1,240 @@
+#pragma once
+// The session engine: phases, grid cycles and the grid clock, responses,
+// schedules, points, the conditioned reinforcer and the per-second and
+// per-minute rows. It owns no widget: what is shown goes through `Vista`,
+// what the rest of the program provides goes through `ServicosSessao`, and
+// time goes through `Tempo`, so tests run whole sessions in simulated time.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sessao/esquemas.h"
+#include "sessao/tempo.h"
+
+namespace veltramond::telas::execucao {
+
+// Effective conditioned-reinforcement record of a phase.
+struct RC {
+    bool espiral = false;
+    std::vector<int> sons;
+    bool brilho = false;
+    bool mais1 = false;
+};
+
+// What the engine needs from the rest of the program.
+class ServicosSessao {
+public:
+    virtual ~ServicosSessao() = default;
+    virtual RC rc_da_fase(const Json& fase) = 0;
+    virtual bool rc_efetivo(const Json& fase) = 0;
+    // Hands the sound to the player, which logs what it cannot play and never fails into the caller.
+    virtual void tocar(int n, int volume) = 0;
+    virtual void copia_atenuada(int n, int pct) = 0;  // failures are the player's business
+    virtual void definir_volume(int pct) = 0;
+    // Loads the picture of a figure for display at the given size; false when unreadable.
+    virtual bool carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) = 0;
+    // Pictures that a later phase will load at this size: may be decoded ahead, off the interface thread.
+    virtual void preparar_figuras(const std::vector<std::string>& /*caminhos*/, int /*w*/, int /*h*/) {}
+    // Folder outside of which no figure file is opened (records may come from imports or syncs).
+    virtual std::string pasta_figuras() = 0;
+    virtual void log(const std::string& nivel, const std::string& msg) = 0;
+    // The sound player's session start and end.
+    virtual void iniciar_som(const std::vector<int>& /*sons*/) {}
+    virtual void encerrar_som() {}
+};
+
+// What the screen shows. Every call has an empty default so the engine runs without a screen.
+class Vista {
+public:
+    virtual ~Vista() = default;
+    virtual void exibir_celulas(const std::vector<std::optional<std::string>>& /*pos*/,
+                                const std::set<std::string>& /*com_imagem*/) {}
+    virtual void ocultar_celulas() {}
+    // A point: the label, its blink and pulse, and the flash / "+1" when asked.
+    virtual void ponto(long long /*pontos*/, std::optional<int> /*idx_flash*/, std::optional<int> /*idx_mais1*/, bool /*automatico*/) {}
+    virtual void piscar_figura(int /*idx*/) {}
+    virtual void rc_atualizar(long long /*passos*/) {}
+    virtual void progresso(const std::string& /*texto*/) {}
+    virtual void status_drl(const std::string& /*texto*/, const std::string& /*cor*/) {}
+    virtual void estado_grade(bool /*visivel*/) {}
+    virtual void ciclo_exibido() {}  // the conditioned-reinforcer square is re-aligned after each showing
+    virtual void atualizar_monitor() {}
+    virtual void painel_esquerdo(int /*n*/) {}
+    virtual void mini_alvo(const std::string& /*caminho*/) {}
+    virtual void mostrar_entre_fases(const std::string& /*texto*/, const std::string& /*tipo*/, int /*proxima*/) {}
+    virtual void encerrar_experimento() {}  // the session's ending (its own subsystem)
+    virtual std::string texto(const std::string& chave, const Json& /*campos*/) { return chave; }
+};
+
+struct OpcoesSessao {
+    bool pre_teste = false;
+    std::string freq_tipo = "acumulada";
+    bool reg_por_min = false;
+    bool com_som = false;
+    bool com_espiral = false;
+    int vol_idx = 0;
+    int fig_w = 100, fig_h = 100;
+    int sw = 1920, painel_w = 0;
+};
+
+inline constexpr std::array<int, 5> VOLUMES = {100, 70, 50, 35, 25};
+
+using Linha = std::vector<Json>;
+
+class MotorSessao {
+public:
+    MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json experimento, OpcoesSessao op);
+    ~MotorSessao();
+    MotorSessao(const MotorSessao&) = delete;
+    MotorSessao& operator=(const MotorSessao&) = delete;
+
+    // Run and phases.
+    void _iniciar_experimento();
+    void _iniciar_fase(int n);
+    void _encerrar_fase();
+    const Json& _fase_atual() const;
+    void _cancelar_job(IdTimer tid);
+    void _cancelar_extras();
+    // Escape and window close stop the engine's timers before ending.
+    void cancelar_timers();
+    void _encerrar_experimento();
+    // Continue of the between-phases overlay.
+    void continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima);
+
+    // Grid cycle and clock.
+    double _relogio_grade() const;
+    double _relogio_vazia() const;
+    std::int64_t _relogio_grade_ns() const;
+    std::int64_t _relogio_vazia_ns() const;
+    void _correr_relogio_grade();
+    void _parar_relogio_grade();
+    void _iniciar_ciclo();
+    void _exibir_grade();
+    void _ocultar_grade();
+    bool _checar_criterio_tempo();
+
+    // Target and layout.
+    std::pair<std::optional<std::string>, std::optional<std::string>> _resolver_alvo(int n);
+    std::vector<std::optional<std::string>> _sortear_posicoes();
+    std::vector<std::optional<std::string>> _posicoes_fixas();
+
+    // Responses. `x_tela` is the press's horizontal screen coordinate; `em_controle`
+    // says the press was on the volume control or the overlay's answer box or button.
+    void _clicar(int idx);
+    void _clicar_fora(std::optional<double> x_tela, bool em_controle);
+
+    // Schedules.
+    void _init_esquema(const Json& fase);
+    void _processar_esquema(int idx, const std::string& nome, bool is_alvo);
+    void _tick_drl();
+    void _agendar_ft_vt();
+    void _ponto_automatico();
+    void _tick_ext();
+    void _retomar_timer_esquema();
+    void _atualizar_progresso();
+    std::string _progresso_str_csv() const;
+
+    // Points and the conditioned reinforcer.
+    void _registrar_ponto(std::optional<int> idx, bool automatico = false);
+    void _checar_criterio_reforcos();
+    void _rc_apresentar(const std::string& origem, const RC& rc);
+    void _rc_na_ext(int idx);
+    void _rc_avancar();
+
+    // Per-second and per-minute rows.
+    void _tick_contador();
+    void _gravar_segundos_grade();
+    void _gravar_segundos_vazia();
+    int _ms_ate_proximo_segundo() const;
+    void _alinhar_tick();
+    void _reg_p1();
+    void _reg_p2();
+    void _dobrar_pendentes_p1();
+    void _dobrar_pendentes_p2();
+    void _tick_minuto();
+    void _fechar_bloco_minuto();
+    // What the file writer runs before writing: both folds, then the open block.
+    void preparar_gravacao();
+
+    // Volume.
+    int _volume() const { return VOLUMES[static_cast<std::size_t>(_vol_idx)]; }
+    void _baixar_volume();
+    void _subir_volume();
+
+    // Live monitor refresh chain (pre-test only).
+    void _tick_monitor();
+
+    // --- state (names of the session screen's fields) ---
+    Json _exp;
+    Json _fases;
+    OpcoesSessao op;
+    int _fase_idx = 0;
+    bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
+    bool _grade_vis = false;
+    std::vector<std::optional<std::string>> _posicoes;
+    std::vector<std::string> _figuras;  // names with a loaded picture, in table order
+    std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
+    std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
+    EstadoEsquema _st;
+    // The clocks in whole nanoseconds, so that a boundary on a whole second is
+    // decided exactly (monotonic readings, and grid time accumulated from them).
+    std::optional<std::int64_t> _tempo_fase;
+    std::int64_t _grade_acum = 0;
+    std::optional<std::int64_t> _grade_desde, _vazia_desde;
+    double _inicio_mono = 0.0;
+    long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
+    std::vector<std::pair<std::string, long long>> cliques_fig;  // order of first appearance
+    long long cliques_vazia = 0, cliques_vazia_exibicao = 0;
+    std::vector<std::string> _buf_lag;
+    int _lag_apresentado = 0;
+    long long _lag_apresentado_acum = 0;
+    int reforcos_fase = 0;
+    long long pontos = 0;
+    long long _rc_passos = 0;
+    std::vector<Linha> linhas_p1, linhas_p2, linhas_p3, linhas_pmin, _linhas_som;
+    std::map<std::string, long long> _seg_fig, _min_fig;
+    long long _seg_vazia_exib = 0, _seg_vazia = 0;
+    int _min_ticks = 0, _min_idx = 0;
+    int _vol_idx = 0;
+    bool monitor_construido = false;
+    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0;
+    std::vector<IdTimer> _job_extra;
+    std::mt19937_64 _rng_som;
+    std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
+
+    long long cliques_de(const std::string& nome) const;
+    bool tem_imagem(const std::string& nome) const;
+
+private:
+    void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
+    // The monotonic reading the engine goes by: the due instant while a timed
+    // step runs (so that a late timer changes nothing recorded), else the clock.
+    std::int64_t agora_ns() const { return _instante ? *_instante : tempo_.agora_ns(); }
+    std::int64_t grade_em(std::int64_t instante) const;
+    std::int64_t vazia_em(std::int64_t instante) const;
+    IdTimer armar_tick(std::int64_t espera_ns);
+    std::optional<std::int64_t> _instante;
+    void _iniciar_intervalo();
+    void _retomar_ciclo();
+    void _tick_ft_vt(int seg);
+    void garantir_nome(const std::string& nome);
+    void preparar_fase(int n);
+    std::vector<std::string> nomes_csv9() const;
+    bool dentro_da_pasta(const std::string& caminho);
+    IdTimer armar(int ms, void (MotorSessao::*f)());
+
+    Tempo& tempo_;
+    ServicosSessao& serv_;
+    Vista& vista_;
+    std::shared_ptr<bool> vivo_;
+};
+
+// The program-wide generator, seeded once from the system.
+std::mt19937_64& gerador_programa();
+
+}  // namespace veltramond::telas::execucao

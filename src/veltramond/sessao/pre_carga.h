@@ -1,0 +1,29 @@
+#pragma once
+// Pictures of the next phase decoded and scaled on a worker thread before the
+// phase starts, so that the phase start on the interface thread only wraps them.
+
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "sessao/figura.h"
+
+namespace veltramond::telas::execucao {
+
+class PreCarga {
+public:
+    // Starts decoding, in order on one worker, the pictures not already asked for at this size.
+    void preparar(const std::vector<std::string>& caminhos, int w, int h);
+    // The picture at w x h: the prepared one (waiting for the worker if it is
+    // still on it, and handed over once), or one decoded here when it was not asked for.
+    std::optional<ImagemRGB> tomar(const std::string& caminho, int w, int h);
+    std::size_t pedidos() const { return pedidos_.size(); }
+
+private:
+    std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> pedidos_;
+};
+
+}  // namespace veltramond::telas::execucao

@@ -1,0 +1,374 @@
+#include "sessao/tempo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+
+#if defined(__linux__)
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#endif
+
+namespace veltramond::telas::execucao {
+
+namespace {
+
+std::int64_t agora_monotonico() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QEvent::Type tipo_evento_timer() {
+    static const auto tipo = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return tipo;
+}
+
+struct EventoTimer final : QEvent {
+    explicit EventoTimer(IdTimer i) : QEvent(tipo_evento_timer()), id(i) {}
+    IdTimer id;
+};
+
+}  // namespace
+
+#if defined(__linux__)
+
+// A timer descriptor of the kernel set to the earliest deadline (absolute,
+// monotonic), watched by the owner's event loop: the owner's thread itself is
+// woken at the deadline, as a thread sleeping to it would be, with no second
+// thread to wake first. Used on the owner's thread only.
+struct TempoQt::Despertador {
+    int fd = -1;
+    QSocketNotifier* notificador = nullptr;
+    std::multimap<std::int64_t, IdTimer> fila;
+    std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
+    std::int64_t armado = 0;  // the deadline the descriptor is set to; 0: none
+
+    void rearmar() {
+        const std::int64_t alvo = fila.empty() ? 0 : fila.begin()->first;
+        if (alvo == armado) return;
+        armado = alvo;
+        itimerspec v{};  // all zero: disarmed
+        if (alvo > 0) {
+            v.it_value.tv_sec = static_cast<time_t>(alvo / 1'000'000'000);
+            v.it_value.tv_nsec = static_cast<long>(alvo % 1'000'000'000);
+        }
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &v, nullptr);
+    }
+};
+
+void TempoQt::iniciar_despertador() {
+    auto d = std::make_unique<Despertador>();
+    d->fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (d->fd < 0) return;  // no descriptor left: the waking thread below
+    d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
+    if (dono_) d->notificador->moveToThread(dono_->thread());
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { acordar(); });
+    despertador_ = std::move(d);
+}
+
+void TempoQt::acordar() {
+    auto& d = *despertador_;
+    std::uint64_t vezes = 0;
+    (void)!::read(d.fd, &vezes, sizeof vezes);
+    d.armado = 0;  // expired: set again below
+    // Only what is due now: a callback that arms a timer already due does not
+    // keep the thread in this round, and input gets its turn in between.
+    const std::int64_t agora = agora_ns();
+    std::vector<IdTimer> devidos;
+    for (auto it = d.fila.begin(); it != d.fila.end() && it->first <= agora;) {
+        devidos.push_back(it->second);
+        d.onde.erase(it->second);
+        it = d.fila.erase(it);
+    }
+    const std::weak_ptr<bool> vivo = vivo_;
+    for (const IdTimer id : devidos) {
+        disparar(id);
+        if (vivo.expired()) return;  // the clock went away inside a callback
+    }
+    d.rearmar();
+}
+
+void TempoQt::parar_despertador() {
+    if (!despertador_) return;
+    if (despertador_->notificador) {
+        // The descriptor leaves the event loop before it is closed; the
+        // notifier may be the sender of the running callback: deleted later.
+        despertador_->notificador->setEnabled(false);
+        despertador_->notificador->deleteLater();
+    }
+    if (despertador_->fd >= 0) ::close(despertador_->fd);
+    despertador_.reset();
+}
+
+void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+    auto it = despertador_->fila.emplace(devido, id);
+    despertador_->onde.emplace(id, it);
+    despertador_->rearmar();
+}
+
+void TempoQt::rodar_devidos() {
+    if (despertador_) acordar();
+}
+
+std::int64_t TempoQt::proximo_prazo_ns() {
+    if (!despertador_ || despertador_->fila.empty()) return 0;
+    return despertador_->fila.begin()->first;
+}
+
+void TempoQt::desagendar(IdTimer id) {
+    auto it = despertador_->onde.find(id);
+    if (it == despertador_->onde.end()) return;
+    despertador_->fila.erase(it->second);
+    despertador_->onde.erase(it);
+    despertador_->rearmar();
+}
+
+#else
+
+// The waking thread: deadlines in order, a sleep to the earliest one, and a
+// post to the owner's thread when it is reached.
+struct TempoQt::Despertador {
+    std::mutex trava;
+    std::condition_variable sinal;
+    std::multimap<std::int64_t, IdTimer> fila;
+    std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
+    bool parar = false;
+    QObject* destino = nullptr;
+    std::thread fio;
+
+    void laco() {
+        std::unique_lock<std::mutex> lk(trava);
+        while (!parar) {
+            if (fila.empty()) {
+                sinal.wait(lk);
+                continue;
+            }
+            const auto primeiro = fila.begin();
+            const std::int64_t devido = primeiro->first;
+            if (agora_monotonico() < devido) {
+                sinal.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(devido)));
+                continue;
+            }
+            const IdTimer id = primeiro->second;
+            onde.erase(id);
+            fila.erase(primeiro);
+            QCoreApplication::postEvent(destino, new EventoTimer(id), Qt::HighEventPriority);
+        }
+    }
+};
+
+void TempoQt::iniciar_despertador() {
+    despertador_ = std::make_unique<Despertador>();
+    despertador_->destino = receptor_;
+    despertador_->fio = std::thread([d = despertador_.get()]() { d->laco(); });
+}
+
+void TempoQt::acordar() {}
+
+void TempoQt::rodar_devidos() {}
+
+void TempoQt::parar_despertador() {
+    if (!despertador_) return;
+    {
+        std::lock_guard<std::mutex> g(despertador_->trava);
+        despertador_->parar = true;
+    }
+    despertador_->sinal.notify_one();
+    despertador_->fio.join();
+    despertador_.reset();
+}
+
+void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+    bool primeiro;
+    {
+        std::lock_guard<std::mutex> g(despertador_->trava);
+        auto it = despertador_->fila.emplace(devido, id);
+        despertador_->onde.emplace(id, it);
+        primeiro = it == despertador_->fila.begin();
+    }
+    // Only a new earliest deadline changes how long the thread sleeps.
+    if (primeiro) despertador_->sinal.notify_one();
+}
+
+std::int64_t TempoQt::proximo_prazo_ns() {
+    if (!despertador_) return 0;
+    std::lock_guard<std::mutex> g(despertador_->trava);
+    return despertador_->fila.empty() ? 0 : despertador_->fila.begin()->first;
+}
+
+void TempoQt::desagendar(IdTimer id) {
+    std::lock_guard<std::mutex> g(despertador_->trava);
+    auto it = despertador_->onde.find(id);
+    if (it == despertador_->onde.end()) return;
+    despertador_->fila.erase(it->second);
+    despertador_->onde.erase(it);
+}
+
+#endif
+
+class TempoQt::Receptor final : public QObject {
+public:
+    TempoQt* tempo = nullptr;
+    bool event(QEvent* e) override {
+        if (e->type() != tipo_evento_timer()) return QObject::event(e);
+        if (tempo) tempo->disparar(static_cast<EventoTimer*>(e)->id);
+        return true;
+    }
+};
+
+TempoQt::TempoQt(QObject* dono) : dono_(dono), vivo_(std::make_shared<bool>(true)) {
+    receptor_ = new Receptor();
+    receptor_->tempo = this;
+    if (dono_) receptor_->moveToThread(dono_->thread());
+}
+
+TempoQt::~TempoQt() {
+    vivo_.reset();
+    parar_despertador();
+    // deleteLater: the clock may go away from inside one of its own timers'
+    // callbacks; calls already posted die with the receiver.
+    receptor_->tempo = nullptr;
+    receptor_->deleteLater();
+    for (auto& [id, timer] : cosmeticos_) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+std::int64_t TempoQt::agora_ns() { return agora_monotonico(); }
+
+IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
+    if (ms < 0) ms = 0;
+    return armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
+}
+
+IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
+    if (!(segundos > 0)) segundos = 0;
+    if (segundos > 1e9) segundos = 1e9;
+    return armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
+}
+
+IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
+    if (!despertador_) iniciar_despertador();
+    const IdTimer id = proximo_++;
+    precisos_.emplace(id, std::move(funcao));
+    if (despertador_) {
+        agendar(devido, id);
+    } else {
+        // No waking thread nor descriptor to be had: a toolkit timer to the millisecond.
+        auto* timer = new QTimer();
+        if (dono_) timer->moveToThread(dono_->thread());
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(receptor_, &QObject::destroyed, timer, &QObject::deleteLater);
+        QObject::connect(timer, &QTimer::timeout, receptor_, [r = receptor_, id, timer]() {
+            timer->deleteLater();
+            if (r->tempo) r->tempo->disparar(id);
+        });
+        const std::int64_t falta = devido - agora_ns();
+        timer->start(static_cast<int>(std::clamp<std::int64_t>((falta + 999'999) / 1'000'000, 0, 2'000'000'000)));
+    }
+    return id;
+}
+
+void TempoQt::disparar(IdTimer id) {
+    auto it = precisos_.find(id);
+    if (it == precisos_.end()) return;  // cancelled after it was posted
+    auto f = std::move(it->second);
+    precisos_.erase(it);
+    f();
+}
+
+IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
+    // Not a child of the screen: a timer must never be deleted while its own callback runs.
+    auto* timer = new QTimer();
+    if (dono_) timer->moveToThread(dono_->thread());
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::CoarseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
+        // Decoration gives way to the session: what would run (and be painted)
+        // in the last moments before a deadline runs just after it, once.
+        const std::int64_t proximo = proximo_prazo_ns(), falta = proximo - agora_ns();
+        if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
+            adiado = true;
+            timer->start(static_cast<int>(falta / 1'000'000) + 1);
+            return;
+        }
+        if (proximo != 0 && falta <= 0) {
+            // A deadline reached but not yet run goes first.
+            const std::weak_ptr<bool> vivo = vivo_;
+            rodar_devidos();
+            if (vivo.expired()) return;
+        }
+        cosmeticos_.erase(id);
+        timer->deleteLater();
+        f();
+    });
+    cosmeticos_.emplace(id, timer);
+    timer->start(ms < 0 ? 0 : ms);
+    return id;
+}
+
+void TempoQt::cancelar(IdTimer id) {
+    if (precisos_.erase(id)) {
+        if (despertador_) desagendar(id);
+        return;
+    }
+    auto it = cosmeticos_.find(id);
+    if (it == cosmeticos_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    cosmeticos_.erase(it);
+}
+
+IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
+    const double ms = std::ceil(segundos * 1000.0 - 0.000001);
+    return armar(ms >= 1.0 ? (ms > 2e9 ? 2'000'000'000 : static_cast<int>(ms)) : 1, std::move(funcao));
+}
+
+IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
+    std::int64_t devido = ns_ + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
+    if (desvio_) devido += desvio_(ms);
+    if (devido < ns_) devido = ns_;
+    const auto chave = std::make_pair(devido, seq_++);
+    fila_.emplace(chave, std::make_pair(id, std::move(funcao)));
+    chaves_.emplace(id, chave);
+    return id;
+}
+
+void TempoSimulado::cancelar(IdTimer id) {
+    auto it = chaves_.find(id);
+    if (it == chaves_.end()) return;
+    fila_.erase(it->second);
+    chaves_.erase(it);
+}
+
+void TempoSimulado::avancar(double segundos) {
+    const std::int64_t fim = ns_ + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
+    while (!fila_.empty() && fila_.begin()->first.first <= fim) {
+        auto no = fila_.extract(fila_.begin());
+        chaves_.erase(no.mapped().first);
+        if (no.key().first > ns_) ns_ = no.key().first;
+        no.mapped().second();
+    }
+    if (fim > ns_) ns_ = fim;
+}
+
+void TempoSimulado::bloquear(double segundos) {
+    ns_ += static_cast<std::int64_t>(segundos * 1e9 + 0.5);
+}
+
+}  // namespace veltramond::telas::execucao

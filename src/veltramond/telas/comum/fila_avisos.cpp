@@ -1,0 +1,101 @@
+#include "telas/comum/fila_avisos.h"
+
+#include <deque>
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "telas/comum/utils.h"
+
+namespace veltramond::telas::fila_avisos {
+namespace {
+
+class Fila final : public QObject {
+public:
+    explicit Fila(QWidget* janela) : QObject(janela) { setObjectName(QStringLiteral("fila_avisos")); }
+
+    void pedir(std::function<QWidget*()> abrir)
+    {
+        espera_.push_back(std::move(abrir));
+        agendar();
+    }
+
+    int pendentes() const { return static_cast<int>(espera_.size()) + (ocupada() ? 1 : 0); }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* ev) override
+    {
+        if (alvo == atual_ && ev->type() == QEvent::Hide) liberar();
+        return false;
+    }
+
+private:
+    bool ocupada() const { return abrindo_ || !atual_.isNull(); }
+
+    void agendar()
+    {
+        QPointer<Fila> eu(this);
+        QTimer::singleShot(0, this, [eu] {
+            if (eu) eu->proximo();
+        });
+    }
+
+    void liberar()
+    {
+        if (atual_) atual_->removeEventFilter(this);
+        disconnect(ao_destruir_);
+        atual_ = nullptr;
+        agendar();
+    }
+
+    void proximo()
+    {
+        if (ocupada() || espera_.empty()) return;
+        auto abrir = std::move(espera_.front());
+        espera_.pop_front();
+        QWidget* w = nullptr;
+        abrindo_ = true;
+        // A notice that fails to open must not hold back the ones after it.
+        utils::executar_protegido([&] { w = abrir(); });
+        abrindo_ = false;
+        if (w != nullptr && w->isVisible()) {
+            atual_ = w;
+            w->installEventFilter(this);
+            ao_destruir_ = connect(w, &QObject::destroyed, this, [this] { liberar(); });
+        } else {
+            agendar();
+        }
+    }
+
+    std::deque<std::function<QWidget*()>> espera_;
+    QPointer<QWidget> atual_;
+    QMetaObject::Connection ao_destruir_;
+    bool abrindo_ = false;
+};
+
+Fila* fila_de(QWidget* janela, bool criar)
+{
+    if (janela == nullptr) return nullptr;
+    QWidget* topo = janela->window();
+    auto* f = topo->findChild<Fila*>(QStringLiteral("fila_avisos"), Qt::FindDirectChildrenOnly);
+    if (f == nullptr && criar) f = new Fila(topo);
+    return f;
+}
+
+}  // namespace
+
+void enfileirar(QWidget* janela, std::function<QWidget*()> abrir)
+{
+    if (Fila* f = fila_de(janela, true)) f->pedir(std::move(abrir));
+}
+
+int pendentes(QWidget* janela)
+{
+    const Fila* f = fila_de(janela, false);
+    return f ? f->pendentes() : 0;
+}
+
+}  // namespace veltramond::telas::fila_avisos

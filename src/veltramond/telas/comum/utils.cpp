@@ -1,0 +1,552 @@
+#include "telas/comum/utils.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "base/log_arquivo.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+
+namespace veltramond::telas::utils {
+
+namespace {
+
+// ---- timer registry ----------------------------------------------------------
+
+struct Registro {
+    QPointer<QObject> dono;
+    std::function<void()> funcao;
+    QPointer<QTimer> timer;  // null under the manual clock
+    QMetaObject::Connection morte;
+};
+
+std::map<IdAfter, Registro> g_timers;
+IdAfter g_proximo = 1;
+RelogioManual* g_relogio = nullptr;
+std::function<void()> g_tratador;
+
+void esquecer(IdAfter id)
+{
+    auto it = g_timers.find(id);
+    if (it == g_timers.end()) return;
+    QObject::disconnect(it->second.morte);
+    if (it->second.timer) {
+        it->second.timer->stop();
+        it->second.timer->deleteLater();
+    }
+    if (g_relogio) g_relogio->_desarmar(id);
+    g_timers.erase(it);
+}
+
+void disparar(IdAfter id)
+{
+    auto it = g_timers.find(id);
+    if (it == g_timers.end()) return;
+    const bool vivo = !it->second.dono.isNull();
+    std::function<void()> f = std::move(it->second.funcao);
+    esquecer(id);
+    if (vivo && f) executar_protegido(f);
+}
+
+bool descende_de(QObject* o, QObject* raiz)
+{
+    for (; o != nullptr; o = o->parent())
+        if (o == raiz) return true;
+    return false;
+}
+
+}  // namespace
+
+void definir_tratador_de_erros(std::function<void()> tratador) { g_tratador = std::move(tratador); }
+
+bool executar_protegido(const std::function<void()>& funcao)
+{
+    try {
+        funcao();
+        return true;
+    } catch (...) {
+        try {
+            if (g_tratador) {
+                g_tratador();
+            } else {
+                try {
+                    throw;
+                } catch (const std::exception& e) {
+                    _log_arquivo("CRASH", std::string("callback: ") + e.what());
+                } catch (...) {
+                    _log_arquivo("CRASH", "callback: Unknown");
+                }
+            }
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+IdAfter after(QObject* dono, int ms, std::function<void()> funcao, Qt::TimerType tipo)
+{
+    if (dono == nullptr) dono = QCoreApplication::instance();
+    const IdAfter id = g_proximo++;
+    Registro r;
+    r.dono = dono;
+    r.funcao = std::move(funcao);
+    // An owner that dies takes its pending timers with it.
+    r.morte = QObject::connect(dono, &QObject::destroyed, [id] { esquecer(id); });
+    if (g_relogio) {
+        g_timers.emplace(id, std::move(r));
+        g_relogio->_armar(id, ms);
+        return id;
+    }
+    auto* t = new QTimer(dono);
+    t->setSingleShot(true);
+    t->setTimerType(tipo);
+    QObject::connect(t, &QTimer::timeout, t, [id] { disparar(id); });
+    r.timer = t;
+    g_timers.emplace(id, std::move(r));
+    t->start(ms < 0 ? 0 : ms);
+    return id;
+}
+
+bool after_cancel(IdAfter id)
+{
+    auto it = g_timers.find(id);
+    if (it == g_timers.end()) return false;
+    const bool vivo = !it->second.dono.isNull();
+    esquecer(id);
+    return vivo;
+}
+
+int afters_pendentes(QObject* dono)
+{
+    if (dono == nullptr) return 0;
+    int n = 0;
+    for (const auto& [id, r] : g_timers)
+        if (r.dono && descende_de(r.dono, dono)) ++n;
+    return n;
+}
+
+int cancelar_afters_pendentes(QObject* widget)
+{
+    if (widget == nullptr) return 0;
+    std::vector<IdAfter> alvo;
+    for (const auto& [id, r] : g_timers)
+        if (r.dono && descende_de(r.dono, widget)) alvo.push_back(id);
+    for (IdAfter id : alvo) esquecer(id);
+    return static_cast<int>(alvo.size());
+}
+
+std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<void()> funcao,
+                                       std::optional<int> inicio)
+{
+    struct Laco {
+        QPointer<QWidget> widget;
+        int ms;
+        std::function<void()> funcao;
+        std::optional<IdAfter> id;
+        bool vivo = true;
+    };
+    auto laco = std::make_shared<Laco>();
+    laco->widget = widget;
+    laco->ms = ms;
+    laco->funcao = std::move(funcao);
+
+    auto parar = [laco] {
+        laco->vivo = false;
+        if (!laco->id) return;
+        after_cancel(*laco->id);
+        laco->id.reset();
+    };
+    // The tick holds the loop weakly through the timer's closure; the stop
+    // function keeps it alive for the caller.
+    auto tique = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> tique_fraco = tique;
+    *tique = [laco, tique_fraco] {
+        laco->id.reset();
+        if (!laco->vivo) return;
+        if (laco->widget.isNull()) {
+            laco->vivo = false;
+            return;
+        }
+        if (!executar_protegido(laco->funcao)) {
+            laco->vivo = false;  // a failing function must not flood the log
+            return;
+        }
+        if (!laco->vivo || laco->widget.isNull()) return;
+        if (auto t = tique_fraco.lock()) laco->id = after(laco->widget, laco->ms, [t] { (*t)(); });
+    };
+    if (widget == nullptr) {
+        laco->vivo = false;
+        return parar;
+    }
+    // The widget's destruction stops the loop (its timers die with it too).
+    QObject::connect(widget, &QObject::destroyed, [laco] { laco->vivo = false; laco->id.reset(); });
+    laco->id = after(widget, inicio.value_or(ms), [tique] { (*tique)(); });
+    return parar;
+}
+
+// ---- manual clock ----------------------------------------------------------------
+
+RelogioManual::RelogioManual() { g_relogio = this; }
+
+RelogioManual::~RelogioManual()
+{
+    if (g_relogio == this) g_relogio = nullptr;
+    for (const auto& [chave, id] : fila_) g_timers.erase(id);
+}
+
+void RelogioManual::_armar(IdAfter id, int ms) { fila_.emplace(std::make_pair(agora_ + (ms < 0 ? 0 : ms), seq_++), id); }
+
+void RelogioManual::_desarmar(IdAfter id)
+{
+    for (auto it = fila_.begin(); it != fila_.end(); ++it)
+        if (it->second == id) {
+            fila_.erase(it);
+            return;
+        }
+}
+
+int RelogioManual::pendentes() const { return static_cast<int>(fila_.size()); }
+
+void RelogioManual::avancar(int ms)
+{
+    const long long fim = agora_ + ms;
+    while (!fila_.empty() && fila_.begin()->first.first <= fim) {
+        const auto it = fila_.begin();
+        agora_ = it->first.first;
+        const IdAfter id = it->second;
+        fila_.erase(it);
+        disparar(id);
+    }
+    agora_ = fim;
+}
+
+// ---- dialogs ---------------------------------------------------------------------
+
+namespace {
+
+std::function<std::string(const PedidoDialogo&)> g_responder;
+
+QString hex(const QString& nome) { return cores::qcor(nome.toStdString()).name(); }
+
+// Enter and Escape choose nothing: only a click does.
+class JanelaDialogo : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter: e->accept(); return;
+            default: QDialog::keyPressEvent(e);
+        }
+    }
+};
+
+QScreen* tela_de(QWidget* w)
+{
+    if (w && w->window() && w->window()->screen()) return w->window()->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+DimsDialogo dims_dialogo(int sw, int sh)
+{
+    DimsDialogo d;
+    d.fonte = std::max(13, sh / 60);
+    d.fonte_icone = std::max(28, sh / 30);
+    d.botao_altura = std::max(36, sh / 25);
+    d.botao_largura = std::max(110, sh / 9);
+    d.quebra = std::max(280, sw / 5);
+    d.raio = d.botao_altura / 4;
+    return d;
+}
+
+QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& icone, const QString& cor_icone,
+                            const std::vector<BotaoDialogo>& botoes, std::string* resultado)
+{
+    QWidget* dono = app ? app->window() : nullptr;
+    QScreen* tela = tela_de(app);
+    const QRect geo = tela ? tela->geometry() : QRect(0, 0, 1366, 768);
+    const DimsDialogo d = dims_dialogo(geo.width(), geo.height());
+
+    auto* dlg = new JanelaDialogo(dono, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+    dlg->setWindowTitle(QString());
+    dlg->setObjectName(QStringLiteral("dialogo"));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(hex(QStringLiteral("gray12"))));
+
+    auto* raiz = new QVBoxLayout(dlg);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    raiz->setSizeConstraint(QLayout::SetFixedSize);  // not resizable, grows to fit the message
+
+    auto* corpo = new QHBoxLayout;
+    corpo->setContentsMargins(36, 28, 36, 16);
+    corpo->setSpacing(0);
+    auto* glifo = new QLabel(icone);
+    glifo->setTextFormat(Qt::PlainText);
+    QFont fg = glifo->font();
+    fg.setPixelSize(d.fonte_icone);
+    glifo->setFont(fg);
+    glifo->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(cor_icone)));
+    glifo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    corpo->addWidget(glifo, 0, Qt::AlignTop);
+    corpo->addSpacing(14);
+    auto* texto = new QLabel(msg);
+    texto->setObjectName(QStringLiteral("mensagem"));
+    texto->setTextFormat(Qt::PlainText);
+    texto->setWordWrap(true);
+    QFont fm = texto->font();
+    fm.setPixelSize(d.fonte);
+    texto->setFont(fm);
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(QStringLiteral("gray85"))));
+    texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Tk's wraplength: lines break at the wrap width, a short text stays short.
+    int mais_longa = 0;
+    for (const QString& l : msg.split(QLatin1Char('\n')))
+        mais_longa = std::max(mais_longa, QFontMetrics(fm).horizontalAdvance(l));
+    texto->setFixedWidth(std::min(d.quebra, mais_longa + 2));
+    corpo->addWidget(texto, 0, Qt::AlignVCenter);
+    raiz->addLayout(corpo);
+
+    auto* sep = new QFrame;
+    sep->setFixedHeight(1);
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(QStringLiteral("gray25"))));
+    raiz->addWidget(sep);
+
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(0, 14, 0, 14);
+    linha->setSpacing(12);  // 6 px on each side of each button
+    linha->addStretch(1);
+    QFont fb = fm;
+    fb.setBold(true);
+    for (const BotaoDialogo& b : botoes) {
+        auto* bt = new QPushButton(b.rotulo);
+        bt->setAutoDefault(false);
+        bt->setDefault(false);
+        bt->setFocusPolicy(Qt::NoFocus);
+        bt->setFixedSize(d.botao_largura, d.botao_altura);
+        bt->setFont(fb);
+        bt->setCursor(Qt::PointingHandCursor);
+        bt->setProperty("valor", QString::fromStdString(b.valor));
+        bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #DCE4EE; border: none; border-radius: %3px; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(hex(b.cor), hex(b.hover))
+                              .arg(d.raio));
+        const std::string valor = b.valor;  // each button keeps its own value
+        QObject::connect(bt, &QPushButton::clicked, dlg, [dlg, resultado, valor] {
+            if (resultado) *resultado = valor;
+            dlg->accept();
+        });
+        linha->addWidget(bt);
+    }
+    linha->addStretch(1);
+    raiz->addLayout(linha);
+
+    dlg->adjustSize();
+    const QSize tam = dlg->sizeHint();
+    dlg->move(geo.x() + (geo.width() - tam.width()) / 2, geo.y() + (geo.height() - tam.height()) / 2);
+    return dlg;
+}
+
+std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone, const QString& cor_icone,
+                          std::optional<std::vector<BotaoDialogo>> botoes)
+{
+    const std::vector<BotaoDialogo> lista = botoes ? *botoes
+                                                   : std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok",
+                                                                                 QStringLiteral("#1B365D"),
+                                                                                 QStringLiteral("#2a4d7a")}};
+    if (g_responder) {
+        PedidoDialogo p{msg, icone, {}};
+        for (const auto& b : lista) p.valores.push_back(b.valor);
+        return g_responder(p);
+    }
+    std::string resultado;
+    QDialog* dlg = _construir_dialogo(app, msg, icone, cor_icone, lista, &resultado);
+    dlg->setWindowModality(Qt::ApplicationModal);
+    QPointer<QDialog> guarda(dlg);
+    dlg->exec();  // nested event loop: timers and worker hand-backs keep running
+    delete guarda.data();
+    return resultado;
+}
+
+void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder)
+{
+    g_responder = std::move(responder);
+}
+
+void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
+
+void dialogo_ok(QWidget* app, const QString& msg)
+{
+    _dialogo_base(app, msg, QStringLiteral("\u2713"), QStringLiteral("#43A047"));
+}
+
+void no_topo(QWidget* janela, bool ligado)
+{
+    if (janela == nullptr) return;
+    Qt::WindowFlags f = janela->windowFlags();
+    if (f.testFlag(Qt::WindowStaysOnTopHint) == ligado) return;
+    f.setFlag(Qt::WindowStaysOnTopHint, ligado);
+    // The widget keeps its record of the flags; the native window takes the
+    // new state without being re-created.
+    janela->overrideWindowFlags(f);
+    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
+    // Back on top, the window must not cover the dialogs it has open.
+    if (ligado) dialogos_acima(janela);
+}
+
+namespace {
+
+// Raises what `janela` owns above it, owners before their own dialogs and
+// modal windows after the others; the modal ones go to `modais` in order.
+void elevar_dependentes(QWidget* janela, std::vector<QWidget*>& modais)
+{
+    std::vector<QWidget*> filhos, modais_aqui;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == janela || !w->isVisible() || !w->isWindow()) continue;
+        const Qt::WindowType tipo = w->windowType();
+        if (tipo == Qt::Popup || tipo == Qt::ToolTip || tipo == Qt::SplashScreen) continue;
+        QWidget* dono = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (dono != janela) continue;
+        (w->isModal() ? modais_aqui : filhos).push_back(w);
+    }
+    for (auto* lista : {&filhos, &modais_aqui})
+        for (QWidget* w : *lista) {
+            w->raise();
+            if (w->isModal()) modais.push_back(w);
+            elevar_dependentes(w, modais);
+        }
+}
+
+}  // namespace
+
+QWidget* dialogos_acima(QWidget* janela)
+{
+    if (janela == nullptr) return nullptr;
+    std::vector<QWidget*> modais;
+    elevar_dependentes(janela, modais);
+    if (modais.empty()) return nullptr;
+    QWidget* topo = modais.back();
+    if (QWidget* ativo = QApplication::activeModalWidget();
+        ativo != nullptr && std::find(modais.begin(), modais.end(), ativo) != modais.end()) {
+        // The modal window Qt takes input for goes on top and gets the keys.
+        ativo->raise();
+        topo = ativo;
+    }
+    topo->activateWindow();
+    return topo;
+}
+
+namespace {
+
+// Escape in an open drop-down list or menu closes that popup and nothing
+// else. Accepting the shortcut-override query keeps the window's shortcuts
+// from seeing the key; the popup then gets it as an ordinary key press.
+class EscapeDoPopup final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::ShortcutOverride) return false;
+        const auto* k = static_cast<QKeyEvent*>(ev);
+        if (k->key() != Qt::Key_Escape || QApplication::activePopupWidget() == nullptr) return false;
+        ev->accept();
+        return true;
+    }
+};
+
+}  // namespace
+
+QString estilo_marca_ligada()
+{
+    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
+                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
+}
+
+void popups_levam_escape()
+{
+    auto* app = QCoreApplication::instance();
+    static const QString nome = QStringLiteral("escape_do_popup");
+    if (app == nullptr || app->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+    auto* filtro = new EscapeDoPopup(app);
+    filtro->setObjectName(nome);
+    app->installEventFilter(filtro);
+}
+
+void devolver_foco(QWidget* janela)
+{
+    if (janela == nullptr || !janela->isVisible()) return;
+    janela->raise();
+    janela->activateWindow();
+}
+
+void dialogo_erro(QWidget* app, const QString& msg)
+{
+    _dialogo_base(app, msg, QStringLiteral("\u2715"), QStringLiteral("#E53935"),
+                  std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")}});
+}
+
+bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
+{
+    const QString hover_sim =
+        cor_sim.compare(QStringLiteral("#1B365D"), Qt::CaseInsensitive) == 0 ? QStringLiteral("#2a4d7a") : QStringLiteral("#5a1f21");
+    const std::vector<BotaoDialogo> botoes{
+        {i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+        {i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
+    };
+    return _dialogo_base(app, msg, QStringLiteral("?"), QStringLiteral("#B5894A"), botoes) == "sim";
+}
+
+// ---- sizes -----------------------------------------------------------------------
+
+std::pair<int, int> dims_uteis(QWidget* app)
+{
+    QWidget* w = app ? app->window() : nullptr;
+    if (w && w->isVisible() && w->width() > 1 && w->height() > 1) return {w->width(), w->height()};
+    QScreen* tela = tela_de(w);
+    if (!tela) return {1366, 768};
+    const QRect r = tela->availableGeometry();
+    return {r.width(), r.height()};
+}
+
+DimsSwitch dims_switch(int sh)
+{
+    const int h = std::max(22, sh / 55);
+    return {std::max(54, sh / 22), h, h + std::max(6, sh / 180)};
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(tam);
+    f.setBold(negrito);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name()));
+    return l;
+}
+
+}  // namespace veltramond::telas::utils

@@ -1,0 +1,176 @@
+#pragma once
+// Timers, dialogs and sizes that every screen uses.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <Qt>
+
+class QDialog;
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace veltramond::telas::utils {
+
+using IdAfter = unsigned long long;
+
+// Timers, dialogs and widgets here belong to the interface thread; a worker
+// hands its result over with QMetaObject::invokeMethod first.
+
+// One-shot timer owned by `dono`: dies with it and is swept by
+// cancelar_afters_pendentes. Qt::PreciseTimer where timing matters.
+// Ids start at 1, so 0 can mean "none".
+IdAfter after(QObject* dono, int ms, std::function<void()> funcao, Qt::TimerType tipo = Qt::CoarseTimer);
+// Cancels one pending timer; false when it already ran or was cancelled.
+bool after_cancel(IdAfter id);
+
+// Repeats `funcao` every `ms` (counted from the end of each call), first after
+// `inicio` (or `ms`). Returns the stop function. The loop ends with the
+// widget, when the stop function is called, or when `funcao` throws (the
+// error goes to the handler of callback errors, once).
+std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<void()> funcao,
+                                       std::optional<int> inicio = std::nullopt);
+
+// Cancels every pending timer of `widget` and its descendants; returns how many.
+int cancelar_afters_pendentes(QObject* widget);
+
+// How many timers are pending for `dono` and its descendants (diagnostics, tests).
+int afters_pendentes(QObject* dono);
+
+// Called inside a catch block when a timer's function throws; the main window
+// installs the crash recorder here. By default the error is logged as CRASH.
+void definir_tratador_de_erros(std::function<void()> tratador);
+
+// Runs `funcao` as a timer callback would: an exception goes to the handler
+// of callback errors instead of into the event loop. Returns false when it threw.
+bool executar_protegido(const std::function<void()>& funcao);
+
+// A hand-driven clock for tests: while installed, every timer of after() and
+// agendar_repetido waits for avancar() instead of real time.
+class RelogioManual {
+public:
+    RelogioManual();   // installs itself
+    ~RelogioManual();  // uninstalls; pending timers are dropped
+    RelogioManual(const RelogioManual&) = delete;
+    RelogioManual& operator=(const RelogioManual&) = delete;
+
+    // Moves time forward, firing due timers in order of due time (then of
+    // arming); timers armed meanwhile fire too when they fall inside the step.
+    void avancar(int ms);
+    long long agora() const { return agora_; }
+    int pendentes() const;
+
+    // Internal: called by the timer registry.
+    void _armar(IdAfter id, int ms);
+    void _desarmar(IdAfter id);
+
+private:
+    long long agora_ = 0;
+    unsigned long long seq_ = 0;
+    std::map<std::pair<long long, unsigned long long>, IdAfter> fila_;
+};
+
+// ---- Top-level windows -----------------------------------------------------
+
+// Turns the always-on-top state of a top-level window on or off in place.
+// Going through QWidget::setWindowFlags would re-create the native window,
+// and with it lose the keyboard focus and the input it had.
+void no_topo(QWidget* janela, bool ligado);
+
+// Puts the visible windows that `janela` owns (the dialogs transient for it,
+// and theirs in turn) back above it: each owner first, modal windows last.
+// A window manager keeps a transient above its owner; without one only the
+// program does, so every raise of an owner is followed by this. The keyboard
+// goes to the topmost modal one, if any. Returns that window or nullptr.
+QWidget* dialogos_acima(QWidget* janela);
+// Once per process: Escape pressed in an open drop-down list or menu closes
+// only that popup; the window's own Escape action does not run.
+void popups_levam_escape();
+// Brings a top-level window forward with the keyboard, after a dialog or
+// another program had it; its own focus widget gets the keys again.
+void devolver_foco(QWidget* janela);
+
+// ---- Modal dialogs ---------------------------------------------------------
+
+// Label, return value, fill colour, hover colour ("#RRGGBB" or a Tk colour name).
+struct BotaoDialogo {
+    QString rotulo;
+    std::string valor;
+    QString cor;
+    QString hover;
+};
+
+// Sizes of a dialog on a screen of sw x sh pixels.
+struct DimsDialogo {
+    int fonte;          // message and buttons
+    int fonte_icone;
+    int botao_altura;
+    int botao_largura;
+    int quebra;         // message wrap width
+    int raio;           // button corner radius
+};
+DimsDialogo dims_dialogo(int sw, int sh);
+
+// The modal dialog: owned by the top-level window of `app`, centred on the
+// screen, always on top. Returns the clicked button's value; "" when the
+// window was closed otherwise. Blocks while running the event loop.
+std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
+                          const QString& cor_icone = QStringLiteral("#64B5F6"),
+                          std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);
+
+// Builds the dialog without running it (for _dialogo_base and for looking at
+// it); a click writes into *resultado and closes the dialog.
+QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& icone, const QString& cor_icone,
+                            const std::vector<BotaoDialogo>& botoes, std::string* resultado);
+
+// Modal dialogs over the top-level window of `app`.
+void dialogo_info(QWidget* app, const QString& msg);
+void dialogo_ok(QWidget* app, const QString& msg);
+void dialogo_erro(QWidget* app, const QString& msg);
+bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim = QStringLiteral("#1B365D"));
+
+// Tests: while set, dialogs are not shown; the function gets the message,
+// the glyph and the button values and returns the value "clicked" ("" = closed).
+struct PedidoDialogo {
+    QString msg;
+    QString icone;
+    std::vector<std::string> valores;
+};
+void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder);
+
+// ---- Marks of check boxes and radio buttons --------------------------------
+
+// The declarations of a checked mark (a bright fill with a light centre), for
+// a style sheet's "::indicator:checked" rule: on the dark cards it reads as
+// checked at a glance, where an unchecked mark is an empty outline.
+QString estilo_marca_ligada();
+
+// ---- Screen-relative sizes -------------------------------------------------
+
+// Width and height that screens may fill: on Linux the main window's own size
+// (panels stay visible); the screen's available size before it is shown.
+std::pair<int, int> dims_uteis(QWidget* app);
+
+struct DimsSwitch {
+    int switch_width;
+    int switch_height;
+    int height;
+};
+DimsSwitch dims_switch(int sh);
+
+// A plain-text label in the widget's own font at `tam` pixels, coloured by
+// name (a colour of the palette or "#RRGGBB") on a transparent background.
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor);
+
+}  // namespace veltramond::telas::utils
+
+#include "telas/comum/widgets_canvas_lista.h"
+#include "telas/comum/widgets_dropdown.h"
+#include "telas/comum/widgets_marca.h"
+#include "telas/comum/widgets_scroll.h"

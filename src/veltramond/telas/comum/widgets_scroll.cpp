@@ -1,0 +1,57 @@
+#include "telas/comum/widgets_scroll.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "base/cores.h"
+
+namespace veltramond::telas::utils {
+
+CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    conteudo_ = new QWidget;
+    conteudo_->setObjectName(QStringLiteral("conteudo_scroll"));
+    auto* lay = new QVBoxLayout(conteudo_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    const QColor fundo = cores::qcor(fg_color.toStdString());
+    const QString cor = fundo.alpha() == 0 ? QStringLiteral("transparent") : fundo.name();
+    viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(cor));
+    conteudo_->setStyleSheet(QStringLiteral("QWidget#conteudo_scroll { background: %1; }").arg(cor));
+    setWidget(conteudo_);
+    // Scroll bar in the dark theme's colours.
+    setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 16px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #4A4D50; border-radius: 6px; min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover { background: #696969; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+        "QScrollBar:horizontal { background: transparent; height: 16px; margin: 2px; }"
+        "QScrollBar::handle:horizontal { background: #4A4D50; border-radius: 6px; min-width: 24px; }"));
+}
+
+int CTkScrollRapido::passo_roda(int delta) { return -(delta / 6) * MULTIPLICADOR; }
+
+bool CTkScrollRapido::_rolar(int delta, bool horizontal)
+{
+    QScrollBar* barra = horizontal ? horizontalScrollBar() : verticalScrollBar();
+    if (barra->maximum() <= barra->minimum()) return false;  // everything already visible
+    barra->setValue(barra->value() + passo_roda(delta));
+    return true;
+}
+
+void CTkScrollRapido::wheelEvent(QWheelEvent* e)
+{
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const QPoint a = e->angleDelta();
+    // Some platforms already turn Shift+wheel into a horizontal delta.
+    const int delta = a.y() != 0 ? a.y() : a.x();
+    // Content that fits does not move; an outer frame may take the turn.
+    if (_rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
+    else e->ignore();
+}
+
+}  // namespace veltramond::telas::utils

@@ -1,0 +1,246 @@
+#include "telas/encerramento/tela_encerramento.h"
+#include "telas/comum/utils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/_base.h"
+#include "base/cores.h"
+#include "telas/encerramento/encerrar.h"
+#include "telas/encerramento/fim_sessao.h"
+#include "telas/encerramento/form_email.h"
+#include "base/i18n.h"
+
+namespace veltramond::telas {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
+    if (!s.is_object()) return padrao;
+    auto it = s.find(k);
+    if (it == s.end() || it->is_null()) return padrao;
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+using utils::rotulo;
+
+}  // namespace
+
+QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QString& valor, int font_size, int sh,
+               const char* cor_valor) {
+    const int gap = std::max(8, sh / 80);
+    auto* linha = new QWidget(parent);
+    auto* h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    auto* l = rotulo(linha, label, font_size, false, "gray55");
+    l->setFixedWidth(std::max(120, font_size * 10));
+    auto* v = rotulo(linha, valor, font_size, true, cor_valor);
+    v->setWordWrap(true);
+    v->setMaximumWidth(500);
+    v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    h->addWidget(l, 0, Qt::AlignLeft | Qt::AlignTop);
+    // no alignment on the value: it takes the row's width up to its wrap length
+    v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h->addWidget(v, 1);
+    h->addStretch(0);
+    lay->addSpacing(gap);
+    lay->addWidget(linha);
+    auto* sep = new QFrame(parent);
+    sep->setFixedHeight(1);
+    sep->setStyleSheet(QStringLiteral("background:%1;").arg(css("gray20")));
+    lay->addSpacing(gap);
+    lay->addWidget(sep);
+    return v;
+}
+
+TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
+                                   encerramento::PainelNuvem::Opcoes nuvem)
+    : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
+    if (!tempo_) tempo_ = std::make_unique<execucao::TempoQt>(this);
+    setObjectName(QStringLiteral("TelaEncerramento"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css("gray10")));
+    const int sw = app_->sw(), sh = app_->sh();
+    const int font_titulo = std::max(22, sh / 35), font_sub = std::max(15, sh / 52), font_texto = std::max(13, sh / 62);
+    const int font_botao = std::max(14, sh / 55), btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6);
+    const int pad_h = std::max(60, sw / 6);
+
+    const Json& s = app_->sessao();
+    const std::string nome = texto_de(s, "nome_ficticio", "");
+    const std::string csv = texto_de(s, "csv_caminho", "");
+    const Json exp = (s.is_object() && s.contains("experimento") && s["experimento"].is_object()) ? s["experimento"] : Json::object();
+    std::string nome_exp = texto_de(exp, "nome_exibido", "");
+    if (nome_exp.empty()) nome_exp = exp.contains("nome") ? texto_de(exp, "nome", "") : std::string("Experimento");
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, sh / 30, 0, 0);
+    lay->setSpacing(0);
+    auto* titulo = rotulo(this, i18n::tq("encerramento.titulo"), font_titulo, true, "gray90");
+    titulo->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(titulo);
+    lay->addSpacing(4);
+    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, false, "gray55");
+    lbl_exp->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(lbl_exp);
+    lay->addSpacing(sh / 30);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("card"));
+    card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:12px;}").arg(css("gray14")));
+    auto* hc = new QHBoxLayout(card);
+    hc->setContentsMargins(0, 0, 0, 0);
+    auto* col_info = new QWidget(card);
+    auto* li = new QVBoxLayout(col_info);
+    li->setContentsMargins(20, 0, 20, std::max(8, sh / 80));
+    li->setSpacing(0);
+    if (!nome.empty()) lbl_participante = _linha(col_info, li, i18n::tq("encerramento.participante"), qs(nome), font_texto, sh);
+    if (!csv.empty()) {
+        const std::filesystem::path p = base::caminho_utf8(csv);
+        lbl_arquivo = _linha(col_info, li, i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
+        lbl_pasta = _linha(col_info, li, i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
+                           sh, "gray55");
+        auto* dica = rotulo(col_info, i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
+        dica->setWordWrap(true);
+        dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
+        auto* linha_dica = new QHBoxLayout();
+        linha_dica->setContentsMargins(0, 0, 0, 0);
+        linha_dica->addWidget(dica, 1);
+        linha_dica->addStretch(0);
+        li->addSpacing(std::max(6, sh / 110));
+        li->addLayout(linha_dica);
+    }
+    const std::string estado = nuvem.estado ? nuvem.estado() : dados::upload_sessao::estado();
+    if (!csv.empty() && estado != "ocioso" && estado != "desligado") {
+        nuvem.font = font_texto;
+        nuvem.wrap = std::max(320, sw / 2 - pad_h);
+        nuvem.retry_w = std::max(150, sh / 7);
+        nuvem.retry_h = std::max(32, sh / 32);
+        nuvem.raio = btn_height / 4;
+        nuvem.espera = ESPERA_NUVEM;
+        QPointer<TelaEncerramento> eu(this);
+        nuvem.bloquear = [eu](bool sim) {
+            if (!eu) return;
+            eu->_bloqueado_nuvem = sim;
+            if (!eu->btn_encerrar) return;
+            eu->btn_encerrar->setEnabled(!sim);
+            eu->btn_encerrar->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("comum.encerrar"));
+        };
+        painel = new encerramento::PainelNuvem(col_info, *tempo_, std::move(nuvem));
+        li->addSpacing(std::max(10, sh / 70));
+        li->addWidget(painel);
+    }
+    li->addStretch(1);
+    hc->addWidget(col_info, 1);
+    auto* col_email = new QWidget(card);
+    auto* le = new QVBoxLayout(col_email);
+    le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
+    le->setSpacing(0);
+    const std::string perfil = texto_de(s, "perfil", "aluno");
+    if (perfil == "aluno" && !csv.empty() && encerramento::email_aluno_ativo()) {
+        btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
+        QFont fe = btn_email->font();
+        fe.setPixelSize(font_botao);
+        btn_email->setFont(fe);
+        btn_email->setFixedSize(std::max(240, sw / 5), btn_height);
+        btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                                "QPushButton:hover{background:%2;}")
+                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(btn_height / 4));
+        le->addWidget(btn_email);
+        const int larg_email = std::max(240, sw / 5);
+        connect(btn_email, &QPushButton::clicked, this, [this, le, csv, nome_exp, nome, perfil, sh, larg_email]() {
+            btn_email->setEnabled(false);
+            QPointer<TelaEncerramento> eu(this);
+            form_email = new encerramento::FormEmailCSV(
+                btn_email->parentWidget(), {csv}, nome_exp, nome, perfil, sh, larg_email,
+                [eu](bool ocupado) {
+                    if (eu && eu->btn_encerrar) eu->btn_encerrar->setEnabled(!ocupado);
+                },
+                [eu]() {
+                    if (eu && eu->btn_email) eu->btn_email->setEnabled(true);
+                });
+            // 6 above it as its own margin, so a closed form leaves no gap behind
+            form_email->setContentsMargins(0, 6, 0, 0);
+            le->insertWidget(le->indexOf(btn_email) + 1, form_email);
+            form_email->focus_campo();
+        });
+    }
+    if (!csv.empty()) {
+        le->addSpacing(8);
+        btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
+                                               font_botao);
+        le->addWidget(btn_salvar);
+    }
+    le->addStretch(1);
+    hc->addWidget(col_email, 0);
+    auto* card_linha = new QHBoxLayout();
+    card_linha->setContentsMargins(pad_h, 0, pad_h, 0);
+    card_linha->addWidget(card);
+    lay->addLayout(card_linha);
+    lay->addSpacing(sh / 30);
+
+    auto* obrigado = rotulo(this, i18n::tq("encerramento.obrigado"), font_sub, false, "gray60");
+    obrigado->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(obrigado);
+    lay->addSpacing(sh / 30);
+    lay->addStretch(1);
+
+    auto* barra = new QFrame(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setStyleSheet(QStringLiteral("QFrame#barra{background:%1;}").arg(css("gray12")));
+    auto* hb = new QHBoxLayout(barra);
+    hb->setContentsMargins(std::max(20, sw / 40), std::max(12, sh / 60), std::max(20, sw / 40), std::max(12, sh / 60));
+    hb->addStretch(1);
+    btn_encerrar = new QPushButton(i18n::tq("comum.encerrar"), barra);
+    QFont fb = btn_encerrar->font();
+    fb.setPixelSize(font_botao);
+    fb.setBold(true);
+    btn_encerrar->setFont(fb);
+    btn_encerrar->setFixedSize(btn_width, btn_height);
+    btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                               "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
+                                    .arg(css("#2B5EA7"), css("#1E4580"))
+                                    .arg(btn_height / 4)
+                                    .arg(css("gray60")));
+    hb->addWidget(btn_encerrar);
+    lay->addWidget(barra);
+    connect(btn_encerrar, &QPushButton::clicked, this, [this]() { _encerrar(); });
+
+    if (painel) {
+        _pintar_nuvem = painel->assinante;
+        dados::upload_sessao::assinar(app_->janela(), _pintar_nuvem);
+        painel->_pintar_nuvem();
+    }
+
+    QPointer<TelaEncerramento> eu(this);
+    app_->bind_escape([eu]() {
+        if (eu) eu->_encerrar();
+    });
+}
+
+TelaEncerramento::~TelaEncerramento() = default;
+
+void TelaEncerramento::_encerrar() {
+    if (_bloqueado_nuvem) return;
+    try {
+        if (_pintar_nuvem) dados::upload_sessao::desassinar(_pintar_nuvem);
+    } catch (...) {
+    }
+    app_->sessao()["pre_teste"] = false;
+    app_->navegar("selecao", nlohmann::ordered_json::object());
+}
+
+}  // namespace veltramond::telas

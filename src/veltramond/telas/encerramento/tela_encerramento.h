@@ -1,0 +1,63 @@
+#pragma once
+// The end screen: the session is over, the name it was recorded under, where
+// its file lies, and the way back to the experiment selection.
+
+#include <memory>
+#include <string>
+
+#include <QFrame>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "dados/upload_sessao.h"
+#include "telas/encerramento/form_email.h"
+#include "telas/encerramento/painel_nuvem.h"
+#include "telas/execucao/app_sessao.h"
+#include "sessao/tempo.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+class TelaEncerramento : public QFrame {
+    Q_OBJECT
+
+public:
+    TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    // `tempo` runs the upload countdown; `nuvem` carries the upload module's calls (tests replace them).
+    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
+                              encerramento::PainelNuvem::Opcoes nuvem = {});
+    ~TelaEncerramento() override;
+
+    static constexpr int ESPERA_NUVEM = 30;
+
+    // Leaves for "selecao" unless the upload countdown holds the exit.
+    void _encerrar();
+    bool _bloqueado_nuvem = false;
+
+    QLabel* lbl_participante = nullptr;
+    QLabel* lbl_arquivo = nullptr;
+    QLabel* lbl_pasta = nullptr;
+    QPushButton* btn_encerrar = nullptr;
+    QPushButton* btn_salvar = nullptr;
+    QPushButton* btn_email = nullptr;
+    QPointer<encerramento::FormEmailCSV> form_email;
+    encerramento::PainelNuvem* painel = nullptr;
+
+private:
+    std::shared_ptr<execucao::AppSessao> app_;
+    std::unique_ptr<execucao::Tempo> tempo_;
+    dados::upload_sessao::Assinante _pintar_nuvem;
+};
+
+// One summary row (label, value) and its separator line under it; returns the value's label.
+QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QString& valor, int font_size, int sh,
+               const char* cor_valor = "gray85");
+
+}  // namespace veltramond::telas

@@ -1,0 +1,621 @@
+#include "telas/execucao/tela_execucao.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "dados/gerenciador.h"
+#include "dados/reforco.h"
+#include "dados/registro.h"
+#include "base/log_arquivo.h"
+#include "telas/encerramento/encerrar.h"
+#include "telas/execucao/estilo.h"
+#include "sessao/figura.h"
+#include "sessao/servicos_padrao.h"
+#include "base/i18n.h"
+
+namespace veltramond::telas {
+
+using execucao::css;
+using execucao::fonte;
+using Json = nlohmann::ordered_json;
+namespace reforco = dados::reforco;
+
+namespace {
+QString qs_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// Text colour through the palette: cheaper than a style sheet in the effects' 25-40 ms steps.
+void cor_texto(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    if (p.color(QPalette::WindowText) == c) return;
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+Json valor(const Json& obj, const char* chave, const Json& padrao) {
+    if (!obj.is_object() || !obj.contains(chave)) return padrao;
+    return obj[chave];
+}
+
+std::vector<i18n::Campo> campos_de(const Json& campos) {
+    std::vector<i18n::Campo> r;
+    if (campos.is_object())
+        for (auto it = campos.begin(); it != campos.end(); ++it) r.push_back({it.key(), nlohmann::json(it.value())});
+    return r;
+}
+
+std::string lista_py(const std::vector<std::string>& v, bool aspas) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) r += ", ";
+        r += aspas ? "'" + v[i] + "'" : v[i];
+    }
+    return r + "]";
+}
+}  // namespace
+
+TelaExecucao::TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
+                           std::unique_ptr<execucao::ServicosSessao> servicos)
+    : QFrame(app->janela()), app_(std::move(app)) {
+    _configurar(std::move(tempo), std::move(servicos));
+}
+
+TelaExecucao::~TelaExecucao() {
+    qApp->removeEventFilter(this);
+    if (_com_som && servicos_) servicos_->encerrar_som();
+    // "+1" labels are children of the main window and would outlive the screen.
+    for (auto& item : _mais1_pool)
+        if (item.lbl) delete item.lbl.data();
+    motor_.reset();
+    tempo_.reset();
+}
+
+void TelaExecucao::depois(int ms, std::function<void()> f) {
+    QPointer<TelaExecucao> eu(this);
+    // Only what decorates the screen comes through here: no precision asked.
+    tempo_->armar_cosmetico(ms, [eu, f = std::move(f)]() {
+        if (eu) f();
+    });
+}
+
+bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) {
+    auto img = _pre_carga.tomar(caminho, w, h);
+    if (!img) return false;
+    QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
+    _pixmaps[nome] = QPixmap::fromImage(q.copy());
+    return true;
+}
+
+void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::unique_ptr<execucao::ServicosSessao> servicos) {
+    setObjectName(QStringLiteral("TelaExecucao"));
+    setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css("gray10")));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, cores::qcor("gray10"));
+    setPalette(pal);
+
+    tempo_ = tempo ? std::move(tempo) : std::make_unique<execucao::TempoQt>(this);
+    if (!servicos) {
+        auto s = std::make_unique<execucao::ServicosPadrao>();
+        s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
+        s->preparador = [this](const std::vector<std::string>& c, int w, int h) { _pre_carga.preparar(c, w, h); };
+        servicos = std::move(s);
+    }
+    servicos_ = std::move(servicos);
+
+    Json& sessao = app_->sessao();
+    const int sw = app_->sw(), sh = app_->sh();
+    _pre_teste = valor(sessao, "pre_teste", false).is_boolean() ? valor(sessao, "pre_teste", false).get<bool>()
+                                                                 : reforco::verdade(valor(sessao, "pre_teste", false));
+    _pre_teste_origem = execucao::texto_de(valor(sessao, "pre_teste_origem", "experimentos"));
+    _exp = valor(sessao, "experimento", Json::object());
+    if (!_exp.is_object()) _exp = Json::object();
+    const Json fases = _exp.contains("fases") && _exp["fases"].is_array() ? _exp["fases"] : Json::array();
+    _nome_part = execucao::texto_de(valor(sessao, "nome_ficticio", "Anônimo"));
+    _ambiente = execucao::texto_de(valor(sessao, "ambiente", "aula"));
+
+    app_->reiniciar_upload();
+    try {
+        (void)dados::gerenciador::restaurar_figuras_ausentes(_exp);
+    } catch (...) {
+    }
+
+    // Picture ratio from the first existing file inside the figure pool.
+    double ratio = 1.0;
+    const std::string pasta = servicos_->pasta_figuras();
+    bool achou = false;
+    for (const auto& f : fases) {
+        for (const auto& c : execucao::campo(f, "estimulos")) {
+            if (!c.is_string()) continue;
+            const auto p = std::filesystem::u8path(c.get<std::string>());
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(p, ec)) continue;
+            const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
+            if (pasta.empty() || rel.empty() || *rel.begin() == "..") continue;
+            if (auto t = execucao::tamanho_imagem(c.get<std::string>()); t && t->second > 0)
+                ratio = static_cast<double>(t->first) / t->second;
+            achou = true;
+            break;
+        }
+        if (achou) break;
+    }
+    tam_ = execucao::calcular_tamanhos(sw, sh, _pre_teste, app_->modo_atual() == "tela_cheia", ratio);
+
+    _inicio_sessao = QDateTime::currentDateTimeUtc();
+    // Usage event and the session line of the log.
+    std::set<std::string> paths;
+    std::set<std::string> esquemas;
+    for (const auto& f : fases) {
+        for (const auto& c : execucao::campo(f, "estimulos"))
+            if (c.is_string()) paths.insert(c.get<std::string>());
+        esquemas.insert(execucao::texto_de(execucao::campo(f, "esquema")));
+    }
+    const auto [freq, por_min] = dados::registro::config_registro(_exp);
+    const auto aspectos = reforco::reforcos_em_uso(fases);
+    const auto sons = reforco::sons_em_uso(fases);
+    std::string idioma = "?";
+    try {
+        idioma = i18n::idioma_atual();
+    } catch (...) {
+    }
+    Json sons_j = Json::array();
+    std::vector<std::string> sons_txt;
+    for (int s : sons) {
+        sons_j.push_back(s);
+        sons_txt.push_back(std::to_string(s));
+    }
+    const std::vector<std::string> esq_v(esquemas.begin(), esquemas.end());
+    app_->registrar_evento("sessao_iniciada", Json{{"perfil", _ambiente},
+                                                   {"pre_teste", _pre_teste},
+                                                   {"num_fases", fases.size()},
+                                                   {"num_figuras", paths.size()},
+                                                   {"esquemas", esq_v},
+                                                   {"idioma", idioma},
+                                                   {"frequencia_registro", freq},
+                                                   {"reforcos_condicionados", aspectos},
+                                                   {"sons", sons_j}});
+    servicos_->log("INFO", "[SESSAO] esquemas=" + lista_py(esq_v, true) + " frequencia=" + freq +
+                               " reforcos=" + lista_py(aspectos, true) + " sons=" + lista_py(sons_txt, false));
+
+    _inicio = QDateTime::currentDateTime();
+    _com_som = reforco::tem_som(fases);
+    _com_espiral = reforco::tem_espiral(fases);
+    _rng_mais1.seed(std::random_device{}());
+    const std::string perfil = execucao::texto_de(valor(sessao, "perfil", nullptr));
+    execucao::OpcoesSessao op;
+    op.pre_teste = _pre_teste;
+    op.freq_tipo = freq;
+    op.reg_por_min = por_min;
+    op.com_som = _com_som;
+    op.com_espiral = _com_espiral;
+    op.vol_idx = (perfil == "aluno" && !_pre_teste) ? 2 : 0;
+    op.fig_w = tam_.fig_w;
+    op.fig_h = tam_.fig_h;
+    op.sw = sw;
+    op.painel_w = tam_.painel_w;
+    if (_com_som) servicos_->iniciar_som(sons);
+    motor_ = std::make_unique<execucao::MotorSessao>(*tempo_, *servicos_, *this, _exp, op);
+
+    sessao["pontos"] = 0;
+    sessao["csv_caminho"] = nullptr;
+    _construir_ui();
+    QPointer<TelaExecucao> eu(this);
+    tempo_->armar(300, [eu]() {
+        if (eu) eu->motor_->_iniciar_experimento();
+    });
+}
+
+// ---------------------------------------------------------------- layout
+
+void TelaExecucao::_construir_ui() {
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+
+    const std::string nome_exib = execucao::texto_de(execucao::campo(_exp, "nome_exibido"));
+    const std::string titulo = !nome_exib.empty() ? nome_exib
+                               : _exp.contains("nome") ? execucao::texto_de(_exp["nome"])
+                                                       : std::string("Experimento");
+    auto* lbl_titulo = new QLabel(qs_utf8(titulo), this);
+    lbl_titulo->setTextFormat(Qt::PlainText);
+    lbl_titulo->setFont(fonte(tam_.font_titulo, true));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray84")));
+    lbl_titulo->setAlignment(Qt::AlignHCenter);
+    _layout->addSpacing(20);
+    _layout->addWidget(lbl_titulo);
+    _layout->addSpacing(5);
+
+    _barra_pontos = new QFrame(this);
+    _barra_pontos->setFixedHeight(std::max(80, tam_.rc_lado + 14));
+    _barra_pontos->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* lb = new QVBoxLayout(_barra_pontos);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lbl_pontos = new QLabel(i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
+    lbl_pontos->setFont(fonte(tam_.font_pontos, true));
+    lbl_pontos->setAlignment(Qt::AlignCenter);
+    cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+    lb->addWidget(lbl_pontos);
+    _layout->addSpacing(5);
+    _layout->addWidget(_barra_pontos);
+    _layout->addSpacing(5);
+    if (_com_espiral) _construir_reforco_condicionado(_barra_pontos);
+
+    frame_grade = new QFrame(this);
+    frame_grade->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* grade = new QGridLayout(frame_grade);
+    grade->setContentsMargins(tam_.cell_pad, tam_.cell_pad, tam_.cell_pad, tam_.cell_pad);
+    grade->setSpacing(2 * tam_.cell_pad);
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new QPushButton(frame_grade);
+        b->setFixedSize(tam_.fig_w + 2 * tam_.cell_pad, tam_.fig_h + 2 * tam_.cell_pad);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIconSize(QSize(tam_.fig_w, tam_.fig_h));
+        connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i); });
+        grade->addWidget(b, i / 3, i % 3);
+        _btns.push_back(b);
+        _pintar_celula(i, "gray20", true);
+    }
+    _layout->addStretch(1);
+    _layout->addWidget(frame_grade, 0, Qt::AlignHCenter);
+    _layout->addStretch(1);
+
+    auto* esc = new QLabel(i18n::tq("execucao.esc_hint"), this);
+    esc->setFont(fonte(tam_.font_esc));
+    esc->setAlignment(Qt::AlignHCenter);
+    esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray")));
+    _layout->addSpacing(5);
+    _layout->addWidget(esc);
+    _layout->addSpacing(10);
+
+    if (_pre_teste) {
+        _construir_painel_esquerdo();
+        _construir_painel_direito();
+        motor_->monitor_construido = !_mon.empty();
+    }
+    if (_com_som) _construir_volume();
+
+    qApp->installEventFilter(this);
+    QPointer<TelaExecucao> eu(this);
+    app_->bind_escape([eu]() {
+        if (eu) eu->_esc_encerrar();
+    });
+    _posicionar_absolutos();
+}
+
+void TelaExecucao::_pintar_celula(int idx, const char* cor, bool com_figura) {
+    auto* b = _btns[static_cast<std::size_t>(idx)];
+    const QString c = css(cor);
+    if (_cor_celula[idx] == c + (com_figura ? QStringLiteral("1") : QStringLiteral("0"))) return;
+    _cor_celula[idx] = c + (com_figura ? QStringLiteral("1") : QStringLiteral("0"));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
+                                    "QPushButton:hover:enabled{background:%2;}")
+                         .arg(c, com_figura && std::string(cor) == "gray20" ? css("gray30") : c));
+}
+
+void TelaExecucao::_posicionar_absolutos() {
+    if (_painel_esq) _painel_esq->setGeometry(0, 0, tam_.painel_w, height());
+    if (_painel_dir) _painel_dir->setGeometry(width() - tam_.painel_w, 0, tam_.painel_w, height());
+    if (_vol_frame) {
+        _vol_frame->adjustSize();
+        const QSize s = _vol_frame->sizeHint();
+        _vol_frame->setGeometry(width() - 16 - tam_.painel_w - s.width(), height() - 10 - s.height(), s.width(), s.height());
+        _vol_frame->raise();
+    }
+    if (_overlay) {
+        _overlay->setGeometry(rect());
+        _overlay->raise();
+    }
+    if (_rc_widget && _barra_pontos) {
+        const int lado = tam_.rc_lado;
+        const int cx = _rc_alinhado ? _rc_cx : static_cast<int>(_barra_pontos->width() * 0.7);
+        _rc_widget->setGeometry(cx - lado / 2, (_barra_pontos->height() - lado) / 2, lado, lado);
+    }
+}
+
+void TelaExecucao::resizeEvent(QResizeEvent* ev) {
+    QFrame::resizeEvent(ev);
+    _posicionar_absolutos();
+}
+
+// ---------------------------------------------------------------- conditioned-reinforcer square
+
+void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
+    const int lado = tam_.rc_lado;
+    _rc_widget = new QFrame(parent);
+    _rc_widget->setStyleSheet(QStringLiteral("background:transparent;"));
+    _rc_widget->setFixedSize(lado, lado);
+    const int gap = std::max(1, lado / 28);
+    const int cel = std::max(4, (lado - 4 * gap) / 3);
+    const int raio = std::max(2, cel / 8);
+    auto* g = new QGridLayout(_rc_widget);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    for (int p = 1; p <= 9; ++p) {
+        auto* c = new QFrame(_rc_widget);
+        c->setFixedSize(cel, cel);
+        c->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(css(_RC_OFF)).arg(raio));
+        c->setProperty("raio", raio);
+        g->addWidget(c, (p - 1) / 3, (p - 1) % 3, Qt::AlignCenter);
+        g->setRowMinimumHeight((p - 1) / 3, cel + 2 * gap);
+        g->setColumnMinimumWidth((p - 1) % 3, cel + 2 * gap);
+        _rc_cells[p] = c;
+        _rc_cor_cel[p] = _RC_OFF;
+    }
+    rc_atualizar(motor_->_rc_passos);
+    depois(500, [this]() { _rc_alinhar(); });
+}
+
+void TelaExecucao::rc_atualizar(long long passos) {
+    if (_rc_cells.empty()) return;
+    const auto acesas = execucao::_rc_estado(passos);
+    for (auto& [p, cel] : _rc_cells) {
+        const bool acesa = std::find(acesas.begin(), acesas.end(), p) != acesas.end();
+        const std::string cor = acesa ? (p == 5 ? _RC_CENTRO : _RC_ON) : _RC_OFF;
+        if (_rc_cor_cel[p] == cor || !cel) continue;
+        cel->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(css(cor)).arg(cel->property("raio").toInt()));
+        _rc_cor_cel[p] = cor;
+    }
+}
+
+void TelaExecucao::_rc_alinhar() {
+    if (!_rc_widget || _btns.size() < 3) return;
+    QPushButton* b = _btns[2];
+    if (!b->isVisible() || b->width() <= 1) return;
+    const QPoint esq = b->mapTo(this, QPoint(0, 0));
+    _rc_cx = esq.x() + b->width() / 2;
+    _rc_alinhado = true;
+    _posicionar_absolutos();
+}
+
+void TelaExecucao::ciclo_exibido() { _rc_alinhar(); }
+
+// ---------------------------------------------------------------- cells
+
+void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&) {
+    for (int i = 0; i < 9; ++i) {
+        auto* b = _btns[static_cast<std::size_t>(i)];
+        const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)] : std::optional<std::string>{};
+        auto it = e ? _pixmaps.find(*e) : _pixmaps.end();
+        if (it != _pixmaps.end() && motor_->tem_imagem(*e)) {
+            b->setIcon(QIcon(it->second));
+            b->setEnabled(true);
+            _pintar_celula(i, "gray20", true);
+        } else {
+            b->setIcon(QIcon());
+            b->setEnabled(false);
+            _pintar_celula(i, "gray15", false);
+        }
+    }
+}
+
+void TelaExecucao::ocultar_celulas() {
+    for (int i = 0; i < 9; ++i) {
+        auto* b = _btns[static_cast<std::size_t>(i)];
+        b->setIcon(QIcon());
+        b->setEnabled(false);
+        _pintar_celula(i, "gray15", false);
+    }
+}
+
+// ---------------------------------------------------------------- points and effects
+
+void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
+    app_->sessao()["pontos"] = pontos;
+    lbl_pontos->setText(i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
+    cor_texto(lbl_pontos, Qt::white);
+    if (idx_flash) _piscar(*idx_flash);
+    depois(150, [this]() {
+        if (!motor_->_encerrado) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+    });
+    _animar_pontos(0);
+    if (idx_mais1) _mostrar_mais1(*idx_mais1);
+}
+
+void TelaExecucao::piscar_figura(int idx) { _piscar(idx); }
+
+void TelaExecucao::_piscar(int idx) {
+    if (idx < 0 || idx > 8) return;
+    _pintar_celula(idx, "green", true);
+    depois(300, [this, idx]() { _restaurar_btn(idx); });
+}
+
+void TelaExecucao::_restaurar_btn(int idx) {
+    if (motor_->_encerrado) return;
+    const auto& pos = motor_->_posicoes;
+    if (motor_->_grade_vis && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, "gray20", true);
+}
+
+void TelaExecucao::_animar_pontos(int passo) {
+    if (motor_->_encerrado) return;
+    const int f = tam_.font_pontos;
+    const int tamanhos[7] = {f, f + 6, f + 14, f + 20, f + 14, f + 6, f};
+    if (passo >= 7) {
+        lbl_pontos->setFont(fonte(f, true));
+        return;
+    }
+    lbl_pontos->setFont(fonte(tamanhos[passo], true));
+    depois(40, [this, passo]() { _animar_pontos(passo + 1); });
+}
+
+void TelaExecucao::_mostrar_mais1(int idx) {
+    std::size_t item = _mais1_pool.size();
+    for (std::size_t i = 0; i < _mais1_pool.size(); ++i)
+        if (!_mais1_pool[i].ativo && _mais1_pool[i].lbl) {
+            item = i;
+            break;
+        }
+    if (item == _mais1_pool.size()) {
+        if (_mais1_pool.size() >= _MAIS1_MAX_SIMULTANEOS) return;
+        auto* l = new QLabel(QStringLiteral("+1"), app_->janela());
+        l->setFont(fonte(30, true));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setStyleSheet(QStringLiteral("background:transparent;"));  // once: the colour then goes through the palette
+        cor_texto(l, QColor(0x66, 0xFF, 0x66));
+        l->adjustSize();
+        l->hide();
+        _mais1_pool.push_back({l, false});
+    }
+    QWidget* janela = app_->janela();
+    QPushButton* b = _btns[static_cast<std::size_t>(idx)];
+    const QPoint p = b->mapTo(janela, QPoint(0, 0));
+    // Qt places in logical pixels and mapTo already measures in them: no scaling factor to undo.
+    std::uniform_real_distribution<double> dx(0.0, b->width()), dy(0.0, b->height());
+    const double x = p.x() + dx(_rng_mais1);
+    const double y = p.y() + dy(_rng_mais1);
+    auto& it = _mais1_pool[item];
+    it.ativo = true;
+    cor_texto(it.lbl, QColor(0x66, 0xFF, 0x66));
+    it.lbl->show();
+    it.lbl->raise();
+    _animar_mais1(item, x, y, 0);
+}
+
+void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo) {
+    auto& it = _mais1_pool[item];
+    if (!it.lbl) {
+        it.ativo = false;
+        return;
+    }
+    if (passo >= 10) {
+        it.lbl->hide();
+        it.ativo = false;
+        return;
+    }
+    static const char* tons[10] = {"#66FF66", "#66FF66", "#66FF66", "#66FF66", "#66FF66",
+                                   "#66FF66", "#44BB44", "#2D8C2D", "#0A280A", "#010701"};
+    cor_texto(it.lbl, QColor(QString::fromLatin1(tons[passo])));
+    const QSize s = it.lbl->sizeHint();
+    it.lbl->move(static_cast<int>(x - s.width() / 2.0), static_cast<int>(y - 5.0 * passo - s.height() / 2.0));
+    depois(25, [this, item, x, y, passo]() { _animar_mais1(item, x, y, passo + 1); });
+}
+
+// ---------------------------------------------------------------- clicks off the grid
+
+bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        auto* w = static_cast<QWidget*>(obj);
+        // An ignored press travels up to the parents, each time as a new event
+        // carrying the same instant, point and button: count it only where it
+        // first arrived. The event's address tells nothing: the toolkit builds
+        // the copies in one place, and two presses may share an address.
+        const bool propagado = me->timestamp() == _ultimo_instante && me->globalPosition() == _ultimo_ponto &&
+                               me->button() == _ultimo_botao && _ultimo_receptor && _ultimo_receptor != obj &&
+                               w->isAncestorOf(qobject_cast<QWidget*>(_ultimo_receptor.data()));
+        _ultimo_instante = me->timestamp();
+        _ultimo_ponto = me->globalPosition();
+        _ultimo_botao = me->button();
+        _ultimo_receptor = obj;
+        if (me->button() == Qt::LeftButton && w->window() == app_->janela() && !propagado) {
+            bool em_controle = _dentro_do_volume(w);
+            for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
+                if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
+            double x = me->globalPosition().x();
+            if (QScreen* s = w->screen()) x -= s->geometry().x();
+            motor_->_clicar_fora(x, em_controle);
+        }
+    }
+    return QFrame::eventFilter(obj, ev);
+}
+
+// ---------------------------------------------------------------- volume
+
+void TelaExecucao::_construir_volume() {
+    const int sh = tam_.sh;
+    const int fs = std::max(11, sh / 70), lado = std::max(26, sh / 34);
+    _vol_frame = new QFrame(this);
+    _vol_frame->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* h = new QHBoxLayout(_vol_frame);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* cap = new QLabel(i18n::tq("execucao.volume"), _vol_frame);
+    cap->setFont(fonte(fs));
+    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray45")));
+    h->addWidget(cap);
+    h->addSpacing(8);
+    const QString estilo = execucao::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
+    _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
+    _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
+    for (auto* b : {_btn_vol_menos, _btn_vol_mais}) {
+        b->setFixedSize(lado, lado);
+        b->setFont(fonte(fs + 2, true));
+        b->setStyleSheet(estilo);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(_btn_vol_menos, &QPushButton::clicked, this, [this]() { _baixar_volume(); });
+    connect(_btn_vol_mais, &QPushButton::clicked, this, [this]() { _subir_volume(); });
+    h->addWidget(_btn_vol_menos);
+    auto* barras = new QFrame(_vol_frame);
+    auto* hb = new QHBoxLayout(barras);
+    hb->setContentsMargins(6, 0, 6, 0);
+    hb->setSpacing(2);
+    const int larg = std::max(5, sh / 170);
+    for (int k = 0; k < 5; ++k) {
+        auto* barra = new QFrame(barras);
+        barra->setFixedSize(larg, static_cast<int>(lado * (0.4 + 0.15 * k)));
+        hb->addWidget(barra, 0, Qt::AlignBottom);
+        _vol_barras.push_back(barra);
+    }
+    h->addWidget(barras, 0, Qt::AlignBottom);
+    h->addWidget(_btn_vol_mais);
+    _atualizar_volume_ui();
+}
+
+void TelaExecucao::_atualizar_volume_ui() {
+    if (!_vol_frame) return;
+    const int acesas = 5 - motor_->_vol_idx;
+    for (int k = 0; k < 5; ++k)
+        _vol_barras[static_cast<std::size_t>(k)]->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? "gray60" : "gray25")));
+    _btn_vol_menos->setEnabled(motor_->_vol_idx < 4);
+    _btn_vol_mais->setEnabled(motor_->_vol_idx > 0);
+}
+
+void TelaExecucao::_baixar_volume() {
+    motor_->_baixar_volume();
+    _atualizar_volume_ui();
+}
+
+void TelaExecucao::_subir_volume() {
+    motor_->_subir_volume();
+    _atualizar_volume_ui();
+}
+
+bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
+    if (!_vol_frame || !w) return false;
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (p == _vol_frame) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- ending (completed by the session's ending)
+
+std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return i18n::t(chave, campos_de(campos)); }
+
+void TelaExecucao::_esc_encerrar() { encerramento::esc_encerrar(*this, *app_); }
+
+void TelaExecucao::solicitar_encerramento(bool fechar_app) {
+    encerramento::solicitar_encerramento(*this, *app_, fechar_app);
+}
+
+void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }
+
+void TelaExecucao::encerrar_experimento() {
+    // The engine has set `_encerrado`. The ending writes the file and leaves the
+    // screen, which destroys it: run it once the engine's own call has returned.
+    QMetaObject::invokeMethod(
+        this, [this]() { encerramento::encerrar_experimento(*this, *app_); }, Qt::QueuedConnection);
+}
+
+}  // namespace veltramond::telas

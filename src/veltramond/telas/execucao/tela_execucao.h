@@ -1,0 +1,199 @@
+#pragma once
+// The session screen: the title, the points bar with the conditioned-reinforcer
+// square, the 3x3 grid of figures, the pre-test panels, the volume control and
+// the text between phases. The session engine (MotorSessao) decides; this
+// frame shows and forwards clicks.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QFrame>
+#include <QPixmap>
+#include <QPointF>
+#include <QPointer>
+#include <nlohmann/json.hpp>
+
+#include "telas/execucao/app_sessao.h"
+#include "sessao/esquemas.h"
+#include "sessao/motor.h"
+#include "sessao/pre_carga.h"
+
+class QLabel;
+class QPushButton;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace veltramond {
+class VeltramondApp;
+}
+
+namespace veltramond::telas {
+
+class TelaExecucao : public QFrame, public execucao::Vista {
+    Q_OBJECT
+
+public:
+    // The main window's navigation to "execucao".
+    TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    // The same set-up over any main window, clock and services (tests, scripted runs).
+    TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
+                 std::unique_ptr<execucao::ServicosSessao> servicos = nullptr);
+    ~TelaExecucao() override;
+
+    // Tests: the clock of sessions opened through the main window's navigation
+    // (a whole road walked in simulated time). Empty: the real clock.
+    static std::function<std::unique_ptr<execucao::Tempo>()> _tempo_da_navegacao;
+
+    static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
+    static constexpr const char* _RC_OFF = "gray10";
+    static constexpr const char* _RC_ON = "#F8F4EC";
+    static constexpr const char* _RC_CENTRO = "#7C2D2F";
+
+    execucao::MotorSessao& motor() { return *motor_; }
+
+    // Session inputs, read by the session's ending.
+    bool _pre_teste = false;
+    std::string _pre_teste_origem = "experimentos";
+    nlohmann::ordered_json _exp;
+    std::string _nome_part, _ambiente;
+    bool _com_som = false, _com_espiral = false;
+    bool _fechar_apos_salvar = false;
+    // Session start: UTC for its duration, local time for the file and the sound rows.
+    QDateTime _inicio_sessao, _inicio;
+    execucao::Tempo& tempo() { return *tempo_; }
+    const execucao::Tamanhos& tamanhos() const { return tam_; }
+
+    // Escape and the window's close button (the session's ending completes them).
+    void _esc_encerrar();
+    Q_INVOKABLE void solicitar_encerramento(bool fechar_app = true);
+    void _encerrar_experimento();
+
+    // Widgets that tests and screenshots look at.
+    QLabel* lbl_pontos = nullptr;
+    QFrame* frame_grade = nullptr;
+    std::vector<QPushButton*> _btns;
+    QFrame* _rc_widget = nullptr;
+    std::map<int, QFrame*> _rc_cells;
+    std::map<int, std::string> _rc_cor_cel;
+    QFrame* _vol_frame = nullptr;
+    QPushButton* _btn_vol_menos = nullptr;
+    QPushButton* _btn_vol_mais = nullptr;
+    std::vector<QFrame*> _vol_barras;
+    QFrame* _overlay = nullptr;
+    QPlainTextEdit* _caixa_resposta = nullptr;
+    QPushButton* _btn_continuar = nullptr;
+    QLabel* _lbl_contador = nullptr;
+    QFrame* _painel_esq = nullptr;
+    QFrame* _painel_dir = nullptr;
+    std::map<std::string, QLabel*> _mon;
+    std::map<std::string, std::string> _mon_cache;
+    QLabel* lbl_progresso = nullptr;
+    QLabel* lbl_status = nullptr;
+    QLabel* _lbl_mini = nullptr;
+    std::pair<int, int> _tam_mini{60, 60};
+    std::vector<QLabel*> _mon_grade_cells, _mon_grade_cliques;
+    struct CardFase {
+        QFrame* card;
+        QLabel* lbl_ind;
+        QLabel* lbl_num;
+        QLabel* lbl_det;
+    };
+    std::vector<CardFase> _cards_fase;
+    QScrollArea* _scroll_esq = nullptr;
+    struct ItemMais1 {
+        QPointer<QLabel> lbl;
+        bool ativo = false;
+    };
+    std::vector<ItemMais1> _mais1_pool;
+
+    // Volume steps.
+    void _baixar_volume();
+    void _subir_volume();
+    void _atualizar_volume_ui();
+    bool _dentro_do_volume(QWidget* w) const;
+    void _atualizar_estado_resposta();
+    void _continuar_entre_fases();
+
+    // Vista
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& com_imagem) override;
+    void ocultar_celulas() override;
+    void ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool automatico) override;
+    void piscar_figura(int idx) override;
+    void rc_atualizar(long long passos) override;
+    void progresso(const std::string& texto) override;
+    void status_drl(const std::string& texto, const std::string& cor) override;
+    void estado_grade(bool visivel) override;
+    void ciclo_exibido() override;
+    void atualizar_monitor() override;
+    void painel_esquerdo(int n) override;
+    void mini_alvo(const std::string& caminho) override;
+    void mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima) override;
+    void encerrar_experimento() override;
+    std::string texto(const std::string& chave, const nlohmann::ordered_json& campos) override;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+
+private:
+    void _configurar(std::unique_ptr<execucao::Tempo> tempo, std::unique_ptr<execucao::ServicosSessao> servicos);
+    void _construir_ui();
+    void _construir_reforco_condicionado(QFrame* parent);
+    void _rc_alinhar();
+    void _construir_volume();
+    void _construir_painel_esquerdo();
+    void _construir_painel_direito();
+    void _scroll_para_fase(int idx);
+    void _atualizar_grade_mini();
+    void _mon_set(const std::string& chave, const std::string& texto);
+    void _piscar(int idx);
+    void _restaurar_btn(int idx);
+    void _animar_pontos(int passo);
+    void _mostrar_mais1(int idx);
+    void _animar_mais1(std::size_t item, double x, double y, int passo);
+    void _posicionar_absolutos();
+    bool _carregar_figura(const std::string& nome, const std::string& caminho, int w, int h);
+    void _pintar_celula(int idx, const char* cor, bool com_figura);
+    void depois(int ms, std::function<void()> f);
+
+    std::shared_ptr<execucao::AppSessao> app_;
+    std::unique_ptr<execucao::Tempo> tempo_;
+    std::unique_ptr<execucao::ServicosSessao> servicos_;
+    std::unique_ptr<execucao::MotorSessao> motor_;
+    execucao::Tamanhos tam_;
+    execucao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
+    std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
+    std::map<int, QString> _cor_celula;
+    std::mt19937_64 _rng_mais1;
+    QVBoxLayout* _layout = nullptr;
+    QFrame* _barra_pontos = nullptr;
+    bool _rc_alinhado = false;
+    int _rc_cx = 0;
+    // The last press seen, to tell its travel up to the parents from a new press.
+    unsigned long _ultimo_instante = 0;
+    QPointF _ultimo_ponto;
+    Qt::MouseButton _ultimo_botao = Qt::NoButton;
+    QPointer<QObject> _ultimo_receptor;
+    QFont* _fonte_valor_alvo = nullptr;
+    int _larg_valor_painel = 0;
+    QFrame* _frame_alvo_mon = nullptr;
+    QFrame* _sep_alvo_mon = nullptr;
+    QFrame* _frame_lag_mon = nullptr;
+    QFrame* _frame_reforcos_mon = nullptr;
+    bool _mini_pendente = false;                  // the monitor's small grid, refreshed after the engine's step
+    std::optional<QString> _progresso_pendente;   // the schedule's progress text, likewise
+    std::string _texto_entre, _tipo_entre;
+    int _proxima_entre = 0;
+};
+
+// Text cut at its end with "…" so that it fits `largura` pixels in `fonte`.
+QString _truncar_fim(const QString& texto, const QFont& fonte, int largura);
+
+}  // namespace veltramond::telas

@@ -1,0 +1,608 @@
+// Pre-test panels (phase list, live monitor) and the text between phases.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "telas/execucao/estilo.h"
+#include "sessao/servicos_padrao.h"
+#include "sessao/figura.h"
+#include "base/i18n.h"
+#include "base/normalizar.h"
+#include "telas/execucao/tela_execucao.h"
+
+namespace veltramond::telas {
+
+using execucao::css;
+using execucao::fonte;
+using execucao::texto_de;
+using execucao::campo;
+using execucao::aparar;
+using Json = nlohmann::ordered_json;
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// A style sheet is parsed and the widget re-polished on every set: the
+// monitor refreshes twice a second and on every grid change, mostly with the
+// same colours, so only a change is set.
+void mudar_estilo(QWidget* w, const QString& css) {
+    if (w->styleSheet() != css) w->setStyleSheet(css);
+}
+
+void mudar_texto(QLabel* l, const QString& t) {
+    if (l->text() != t) l->setText(t);
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor) {
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(fonte(tam, negrito));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    return l;
+}
+
+QFrame* linha(QWidget* pai, std::string_view cor) {
+    auto* f = new QFrame(pai);
+    f->setFixedHeight(1);
+    f->setStyleSheet(QStringLiteral("background:%1;").arg(css(cor)));
+    return f;
+}
+
+QScrollArea* rolagem(QWidget* pai, int largura_barra) {
+    auto* s = new QScrollArea(pai);
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"
+                                    "QScrollBar:vertical{background:transparent;width:%1px;}"
+                                    "QScrollBar::handle:vertical{background:%2;border-radius:3px;}"
+                                    "QScrollBar::handle:vertical:hover{background:%3;}"
+                                    "QScrollBar::add-line,QScrollBar::sub-line{height:0;}")
+                         .arg(largura_barra)
+                         .arg(css("gray28"), css("gray40")));
+    auto* conteudo = new QWidget(s);
+    conteudo->setStyleSheet(QStringLiteral("background:transparent;"));
+    s->setWidget(conteudo);
+    s->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
+    return s;
+}
+
+std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
+    if (valor.empty()) return "\u2014";
+    return i18n::t(prefixo + utils::_normalizar_chave(valor));
+}
+}  // namespace
+
+QString _truncar_fim(const QString& texto, const QFont& f, int largura) {
+    const QFontMetrics fm(f);
+    if (fm.horizontalAdvance(texto) <= largura) return texto;
+    auto cps = texto.toUcs4();
+    while (!cps.isEmpty() &&
+           fm.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()) + QStringLiteral("\u2026")) > largura)
+        cps.removeLast();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()) + QStringLiteral("\u2026");
+}
+
+// ---------------------------------------------------------------- phase list
+
+void TelaExecucao::_construir_painel_esquerdo() {
+    const int sh = tam_.sh;
+    const int f_tit = std::max(10, sh / 78), f_item = std::max(9, sh / 90);
+    _painel_esq = new QFrame(this);
+    _painel_esq->setStyleSheet(QStringLiteral("QFrame#painelEsq{background:%1;}").arg(css("gray12")));
+    _painel_esq->setObjectName(QStringLiteral("painelEsq"));
+    auto* v = new QVBoxLayout(_painel_esq);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* cab = rotulo(_painel_esq, i18n::tq("execucao.fases_painel"), f_tit, true, "gray55");
+    v->addSpacing(std::max(10, sh / 65));
+    v->addWidget(cab, 0, Qt::AlignHCenter);
+    v->addSpacing(2);
+    const auto n = motor_->_fases.size();
+    auto* cont = rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
+                        f_item, false, "gray40");
+    v->addWidget(cont, 0, Qt::AlignHCenter);
+    v->addSpacing(4);
+    auto* sep = linha(_painel_esq, "gray25");
+    v->addWidget(sep);
+    _scroll_esq = rolagem(_painel_esq, std::max(5, sh / 80));
+    v->addWidget(_scroll_esq, 1);
+    auto* lista = new QVBoxLayout(_scroll_esq->widget());
+    lista->setContentsMargins(5, 3, 5, 3);
+    lista->setSpacing(6);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Json& fase = motor_->_fases[i];
+        auto* card = new QFrame(_scroll_esq->widget());
+        card->setObjectName(QStringLiteral("card"));
+        card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css("gray18")));
+        auto* cv = new QVBoxLayout(card);
+        cv->setContentsMargins(6, 6, 6, 6);
+        cv->setSpacing(1);
+        auto* linha_num = new QHBoxLayout();
+        auto* ind = rotulo(card, QStringLiteral("  "), f_tit, false, "orange");
+        ind->setFixedWidth(16);
+        auto* num = rotulo(card, i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, true, "gray65");
+        linha_num->addWidget(ind);
+        linha_num->addWidget(num, 1);
+        cv->addLayout(linha_num);
+        const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "CRF";
+        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string txt_esq = resumo.empty() ? esq : aparar(esq + "  " + resumo);
+        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
+        std::string crit;
+        if (!cr.empty()) crit = cr + " ref";
+        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
+        if (crit.empty()) crit = i18n::t("execucao.painel_sem_criterio");
+        const auto nfig = campo(fase, "estimulos").is_array() ? fase["estimulos"].size() : 0;
+        std::vector<std::string> linhas = {
+            i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
+            i18n::t("execucao.painel_grade_visivel",
+                    {{"n_seg", fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?"},
+                     {"x_seg", fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0"}}),
+            i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
+            i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
+        };
+        if (esq != "EXT" && esq != "LAG")
+            linhas.push_back(i18n::t("execucao.painel_figura_alvo",
+                                     {{"tipo", tipo_traduzido("editor.figura_alvo_", fase.contains("figura_alvo") ? texto_de(fase["figura_alvo"]) : "Sorteada")}}));
+        linhas.push_back(i18n::t("execucao.painel_fim_fase",
+                                 {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
+        std::string det;
+        for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
+        auto* lbl_det = rotulo(card, qs(det), f_item, false, "gray50");
+        cv->addWidget(lbl_det);
+        lista->addWidget(card);
+        _cards_fase.push_back({card, ind, num, lbl_det});
+    }
+    lista->addStretch(1);
+}
+
+void TelaExecucao::painel_esquerdo(int n) {
+    for (std::size_t i = 0; i < _cards_fase.size(); ++i) {
+        const auto& c = _cards_fase[i];
+        const int k = static_cast<int>(i);
+        const char *fundo, *marca, *cor_marca, *cor_num, *cor_det;
+        if (k < n) {
+            fundo = "#162416", marca = "\u2713 ", cor_marca = "#66BB6A", cor_num = "#81C784", cor_det = "gray58";
+        } else if (k == n) {
+            fundo = "#1B3A1B", marca = "\u25B6 ", cor_marca = "orange", cor_num = "white", cor_det = "gray65";
+        } else {
+            fundo = "gray18", marca = "  ", cor_marca = "gray40", cor_num = "gray60", cor_det = "gray45";
+        }
+        c.card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(fundo)));
+        c.lbl_ind->setText(QString::fromUtf8(marca));
+        c.lbl_ind->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor_marca)));
+        c.lbl_num->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor_num)));
+        c.lbl_det->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor_det)));
+    }
+    _scroll_para_fase(n);
+}
+
+void TelaExecucao::_scroll_para_fase(int idx) {
+    if (!_scroll_esq || _cards_fase.empty() || idx < 0 || static_cast<std::size_t>(idx) >= _cards_fase.size()) return;
+    depois(80, [this, idx]() {
+        QFrame* card = _cards_fase[static_cast<std::size_t>(idx)].card;
+        const int total = _scroll_esq->widget()->height(), visivel = _scroll_esq->viewport()->height();
+        if (total <= visivel) return;
+        const int alvo = std::max(0, card->y() - (visivel - card->height()) / 2);
+        const double fracao = std::min(1.0, static_cast<double>(alvo) / total);
+        auto* barra = _scroll_esq->verticalScrollBar();
+        barra->setValue(static_cast<int>(fracao * (barra->maximum() + barra->pageStep())));
+    });
+}
+
+// ---------------------------------------------------------------- live monitor
+
+void TelaExecucao::_construir_painel_direito() {
+    const int sh = tam_.sh, pw = tam_.painel_w;
+    const int f_hdr = std::max(11, sh / 70), f_tit = std::max(10, sh / 78), f_val = std::max(10, sh / 82),
+              f_big = std::max(12, sh / 65), cell_sz = std::max(20, sh / 38), clq_sz = std::max(18, cell_sz - 4),
+              tam_mini = std::max(46, sh / 15);
+    _painel_dir = new QFrame(this);
+    _painel_dir->setObjectName(QStringLiteral("painelDir"));
+    _painel_dir->setStyleSheet(QStringLiteral("QFrame#painelDir{background:%1;}").arg(css("gray12")));
+    auto* outer = new QVBoxLayout(_painel_dir);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* sc = rolagem(_painel_dir, std::max(5, sh / 80));
+    outer->addWidget(sc);
+    auto* col = new QVBoxLayout(sc->widget());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QWidget* cont = sc->widget();
+
+    const char* chaves_rotulo[] = {"execucao.fase_label", "execucao.esquema", "execucao.grade_visivel_label",
+                                   "execucao.intervalo_label", "execucao.criterio", "execucao.arquivo_label",
+                                   "execucao.tipo", "execucao.lag_apresentado", "execucao.reforcos",
+                                   "execucao.tempo_fase_label", "execucao.cliques_alvo", "execucao.cliques_outros",
+                                   "execucao.cliques_vazia"};
+    const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
+                                                   "execucao.reforcos", "execucao.cliques_alvo",
+                                                   "execucao.cliques_outros", "execucao.cliques_vazia"};
+    auto txt_rotulo = [&](const std::string& k) { return i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
+    int medido = 0;
+    const QFontMetrics fm(fonte(f_val));
+    for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(txt_rotulo(k)));
+    const int larg_rotulo = std::min(static_cast<int>(pw * 0.55), std::max(72, medido + 4));
+    const int larg_valor = std::max(60, pw - larg_rotulo - 24);
+    _larg_valor_painel = larg_valor;
+    _tam_mini = {tam_mini, tam_mini};
+    static QFont fonte_alvo;
+    fonte_alvo = fonte(f_val, true);
+    _fonte_valor_alvo = &fonte_alvo;
+
+    auto sep = [&](QVBoxLayout* lay, QWidget* pai) {
+        const int m = std::max(2, sh / 280);
+        lay->addSpacing(m);
+        auto* l = linha(pai, "gray25");
+        auto* h = new QHBoxLayout();
+        h->setContentsMargins(8, 0, 8, 0);
+        h->addWidget(l);
+        lay->addLayout(h);
+        lay->addSpacing(m);
+    };
+    auto row = [&](QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave, std::string_view cor,
+                   std::string_view cor_rotulo = "gray48") {
+        auto* fr = new QWidget(pai);
+        auto* h = new QHBoxLayout(fr);
+        h->setContentsMargins(8, 0, 8, 0);
+        h->setSpacing(4);
+        auto* l = rotulo(fr, txt_rotulo(chave_rotulo), f_val, false, cor_rotulo);
+        l->setFixedWidth(larg_rotulo);
+        l->setWordWrap(true);
+        auto* v = rotulo(fr, QStringLiteral("\u2014"), f_val, true, cor);
+        v->setWordWrap(true);
+        v->setMaximumWidth(larg_valor);
+        h->addWidget(l, 0, Qt::AlignTop);
+        h->addWidget(v, 1, Qt::AlignTop);
+        lay->addWidget(fr);
+        _mon[chave] = v;
+        return fr;
+    };
+    col->addSpacing(std::max(6, sh / 90));
+    col->addWidget(rotulo(cont, i18n::tq("execucao.monitor"), f_hdr, true, "red"), 0, Qt::AlignHCenter);
+    col->addSpacing(2);
+    sep(col, cont);
+    row(col, cont, "execucao.fase_label", "fase", "orange");
+    row(col, cont, "execucao.esquema", "esquema", "white");
+    row(col, cont, "execucao.grade_visivel_label", "n_visivel", "gray80");
+    row(col, cont, "execucao.intervalo_label", "x_intervalo", "gray80");
+    row(col, cont, "execucao.criterio", "criterio", "gray80");
+    sep(col, cont);
+
+    _frame_alvo_mon = new QFrame(cont);
+    auto* va = new QVBoxLayout(_frame_alvo_mon);
+    va->setContentsMargins(0, 0, 0, 0);
+    va->setSpacing(1);
+    _lbl_mini = new QLabel(_frame_alvo_mon);
+    _lbl_mini->setFixedSize(tam_mini, tam_mini);
+    va->addSpacing(std::max(2, sh / 180));
+    va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
+    va->addWidget(rotulo(_frame_alvo_mon, i18n::tq("editor.figura_alvo"), f_val, false, "lightgreen"), 0, Qt::AlignHCenter);
+    row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", "gray75", "gray55");
+    row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", "gray75", "gray55");
+    col->addWidget(_frame_alvo_mon);
+    _sep_alvo_mon = new QFrame(cont);
+    auto* hs = new QHBoxLayout(_sep_alvo_mon);
+    hs->setContentsMargins(8, 4, 8, 4);
+    hs->addWidget(linha(_sep_alvo_mon, "gray30"));
+    col->addWidget(_sep_alvo_mon);
+
+    auto* tit_prog = rotulo(cont, i18n::tq("execucao.progresso_esquema"), f_tit, false, "gray48");
+    col->addSpacing(2);
+    col->addWidget(tit_prog);
+    tit_prog->setContentsMargins(8, 0, 0, 0);
+    lbl_progresso = rotulo(cont, QStringLiteral("\u2014"), f_big, true, "white");
+    lbl_progresso->setAlignment(Qt::AlignHCenter);
+    lbl_progresso->setWordWrap(true);
+    col->addSpacing(1);
+    col->addWidget(lbl_progresso);
+    lbl_status = rotulo(cont, QString(), f_val, false, "gray");
+    lbl_status->setAlignment(Qt::AlignHCenter);
+    lbl_status->setWordWrap(true);
+    col->addWidget(lbl_status);
+    col->addSpacing(3);
+    sep(col, cont);
+    sep(col, cont);
+    _frame_lag_mon = new QFrame(cont);
+    auto* vl = new QVBoxLayout(_frame_lag_mon);
+    vl->setContentsMargins(0, 1, 0, 1);
+    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", "#64B5F6", "gray55");
+    col->addWidget(_frame_lag_mon);
+    _frame_reforcos_mon = new QFrame(cont);
+    auto* vr = new QVBoxLayout(_frame_reforcos_mon);
+    vr->setContentsMargins(0, 1, 0, 1);
+    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", "#FFD700", "gray55");
+    col->addWidget(_frame_reforcos_mon);
+    row(col, cont, "execucao.tempo_fase_label", "tempo_fase", "gray80");
+    sep(col, cont);
+    row(col, cont, "execucao.cliques_alvo", "cl_alvo", "gray80");
+    row(col, cont, "execucao.cliques_outros", "cl_outros", "gray80");
+    row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
+    sep(col, cont);
+    auto* estado = rotulo(cont, i18n::tq("execucao.grade_visivel"), f_big, true, "green");
+    estado->setAlignment(Qt::AlignHCenter);
+    estado->setWordWrap(true);
+    col->addSpacing(std::max(2, sh / 220));
+    col->addWidget(estado);
+    col->addSpacing(std::max(2, sh / 220));
+    _mon["estado_grade"] = estado;
+    sep(col, cont);
+    auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
+        auto* t = rotulo(cont, titulo, f_tit, false, "gray48");
+        t->setContentsMargins(8, 0, 0, 0);
+        col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
+        col->addWidget(t);
+        col->addSpacing(4);
+        auto* g = new QWidget(cont);
+        auto* gl = new QGridLayout(g);
+        gl->setContentsMargins(0, 0, 0, 0);
+        gl->setSpacing(2);
+        for (int i = 0; i < 9; ++i) {
+            auto* c = new QLabel(cliques ? QStringLiteral("\u2014") : QString::number(i + 1), g);
+            c->setFixedSize(lado, lado);
+            c->setAlignment(Qt::AlignCenter);
+            c->setFont(fonte(std::max(8, lado / 3), true));
+            c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                                 .arg(css(cliques ? "gray18" : "gray20"), css(cliques ? "gray35" : "gray50")));
+            gl->addWidget(c, i / 3, i % 3);
+            destino.push_back(c);
+        }
+        col->addWidget(g, 0, Qt::AlignHCenter);
+        col->addSpacing(std::max(4, sh / 150));
+    };
+    grade(i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
+    grade(i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
+    col->addStretch(1);
+}
+
+void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto) {
+    auto it = _mon_cache.find(chave);
+    if (it != _mon_cache.end() && it->second == texto) return;
+    _mon_cache[chave] = texto;
+    if (auto m = _mon.find(chave); m != _mon.end()) m->second->setText(qs(texto));
+}
+
+void TelaExecucao::atualizar_monitor() {
+    auto& m = *motor_;
+    if (_mon.empty() || m._fases.empty()) return;
+    try {
+        const Json& fase = m._fase_atual();
+        _mon_set("fase", i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
+        const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
+        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
+        _mon_set("n_visivel", (fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?") + "s");
+        _mon_set("x_intervalo", (fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0") + "s");
+        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
+        const bool ext = esq == "EXT", lag = esq == "LAG";
+        _frame_alvo_mon->setVisible(!ext && !lag);
+        _sep_alvo_mon->setVisible(!ext && !lag);
+        if (!ext && !lag) {
+            const std::string nome = m._alvo_nome.value_or("");
+            _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
+            const std::string fa = texto_de(campo(fase, "figura_alvo"));
+            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : i18n::t("editor.figura_alvo_" + utils::_normalizar_chave(fa)));
+        }
+        _frame_reforcos_mon->setVisible(!ext);
+        if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));
+        _frame_lag_mon->setVisible(lag);
+        if (lag) {
+            const Json& p = campo(fase, "params");
+            _mon_set("lag_apresentado", std::to_string(m._lag_apresentado) + " / " +
+                                            (p.is_object() && p.contains("lag_n") ? texto_de(p["lag_n"]) : "?"));
+        }
+        std::string crit;
+        if (!cr.empty() && !ext) crit = cr + " ref";
+        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
+        _mon_set("criterio", crit.empty() ? i18n::t("execucao.painel_sem_criterio") : crit);
+        m._atualizar_progresso();
+        const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
+        _mon_set("tempo_fase", buf);
+        long long alvo = 0, outros = 0;
+        for (const auto& [nome, c] : m.cliques_fig) {
+            if (m._alvo_nome && nome == *m._alvo_nome)
+                alvo += c;
+            else
+                outros += c;
+        }
+        _mon_set("cl_alvo", std::to_string(alvo));
+        _mon_set("cl_outros", std::to_string(outros));
+        _mon_set("cl_vazia", std::to_string(m.cliques_vazia));
+        _atualizar_grade_mini();
+    } catch (...) {
+        // Malformed phase data must not stop the phase: the next refresh tries again.
+    }
+}
+
+void TelaExecucao::_atualizar_grade_mini() {
+    const auto& m = *motor_;
+    auto fig = [&](int i) -> std::optional<std::string> {
+        if (static_cast<std::size_t>(i) < m._posicoes.size()) return m._posicoes[static_cast<std::size_t>(i)];
+        return std::nullopt;
+    };
+    for (int i = 0; i < static_cast<int>(_mon_grade_cells.size()); ++i) {
+        const auto f = fig(i);
+        const char *fundo, *cor;
+        if (!m._grade_vis)
+            fundo = "gray10", cor = "gray22";
+        else if (f && m._alvo_nome && *f == *m._alvo_nome)
+            fundo = "#1B5E20", cor = "white";
+        else if (f)
+            fundo = "gray30", cor = "gray70";
+        else
+            fundo = "gray15", cor = "gray35";
+        mudar_estilo(_mon_grade_cells[static_cast<std::size_t>(i)],
+               QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
+    }
+    for (int i = 0; i < static_cast<int>(_mon_grade_cliques.size()); ++i) {
+        auto* c = _mon_grade_cliques[static_cast<std::size_t>(i)];
+        const auto f = fig(i);
+        if (!f) {
+            mudar_texto(c, QStringLiteral("\u2014"));
+            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css("gray18"), css("gray35")));
+            continue;
+        }
+        mudar_texto(c, QString::number(m.cliques_de(*f)));
+        const bool alvo = m._alvo_nome && *f == *m._alvo_nome;
+        mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                      .arg(css(alvo ? "#1a3a1a" : "gray22"), css(alvo ? "lightgreen" : "gray70")));
+    }
+}
+
+void TelaExecucao::estado_grade(bool visivel) {
+    auto it = _mon.find("estado_grade");
+    if (it == _mon.end()) return;
+    mudar_texto(it->second, i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
+    mudar_estilo(it->second, QStringLiteral("color:%1;background:transparent;").arg(css(visivel ? "green" : "red")));
+    // The small copy of the grid changes nine style sheets: after the engine's
+    // step, not inside it, so that a deadline due at the same instant is not held back.
+    if (_mini_pendente) return;
+    _mini_pendente = true;
+    depois(0, [this]() {
+        _mini_pendente = false;
+        _atualizar_grade_mini();
+    });
+}
+
+void TelaExecucao::progresso(const std::string& texto_progresso) {
+    if (!lbl_progresso) return;
+    // Set after the engine's step (the schedules' 100 ms checks ask for it every time).
+    const bool pendente = _progresso_pendente.has_value();
+    _progresso_pendente = qs(texto_progresso);
+    if (pendente) return;
+    depois(0, [this]() {
+        if (_progresso_pendente) mudar_texto(lbl_progresso, *_progresso_pendente);
+        _progresso_pendente.reset();
+    });
+}
+
+void TelaExecucao::status_drl(const std::string& texto_status, const std::string& cor) {
+    if (!lbl_status) return;
+    mudar_texto(lbl_status, qs(texto_status));
+    mudar_estilo(lbl_status, QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+}
+
+void TelaExecucao::mini_alvo(const std::string& caminho) {
+    if (!_lbl_mini) return;
+    auto img = execucao::carregar_redimensionada(caminho, _tam_mini.first, _tam_mini.second);
+    if (!img) return;
+    QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
+    _lbl_mini->setText(QString());
+    _lbl_mini->setPixmap(QPixmap::fromImage(q.copy()));
+}
+
+// ---------------------------------------------------------------- text between phases
+
+void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima) {
+    _texto_entre = texto;
+    _tipo_entre = tipo;
+    _proxima_entre = proxima;
+    const int sw = tam_.sw, sh = tam_.sh;
+    const int larg_texto = std::min(800, sw - 100), margem = (sw - larg_texto) / 2;
+    const int bh = std::max(44, sh / 20), bw = std::max(180, sh / 6);
+    _overlay = new QFrame(this);
+    _overlay->setObjectName(QStringLiteral("overlay"));
+    _overlay->setStyleSheet(QStringLiteral("QFrame#overlay{background:%1;}").arg(css("gray8")));
+    auto* v = new QVBoxLayout(_overlay);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* titulo = rotulo(_overlay, i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
+                          std::max(16, sh / 42), true, "gray60");
+    v->addSpacing(std::max(30, sh / 22));
+    v->addWidget(titulo, 0, Qt::AlignHCenter);
+    v->addSpacing(4);
+    v->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), false, "gray45"), 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(14, sh / 55));
+    auto* caixa = new QTextEdit(_overlay);
+    caixa->setPlainText(qs(texto));
+    caixa->setReadOnly(true);
+    caixa->setFont(fonte(std::max(14, sh / 55)));
+    caixa->setFrameShape(QFrame::NoFrame);
+    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border-radius:6px;padding:8px;}").arg(css("gray14"), css("gray85")));
+    auto* hl = new QHBoxLayout();
+    hl->setContentsMargins(margem, 0, margem, 0);
+    hl->addWidget(caixa);
+    v->addLayout(hl, 1);
+    v->addSpacing(std::max(10, sh / 60));
+    const bool com_resposta = tipo == "Texto + caixa de resposta";
+    if (com_resposta) {
+        auto* lr = new QHBoxLayout();
+        lr->setContentsMargins(margem, 0, margem, 0);
+        lr->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), false, "gray70"));
+        lr->addStretch(1);
+        _lbl_contador = rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), false, "gray50");
+        _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        _lbl_contador->setMinimumWidth(QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
+        lr->addWidget(_lbl_contador);
+        v->addLayout(lr);
+        v->addSpacing(4);
+        _caixa_resposta = new QPlainTextEdit(_overlay);
+        _caixa_resposta->setFixedHeight(std::max(60, sh / 12));
+        _caixa_resposta->setFont(fonte(std::max(13, sh / 65)));
+        _caixa_resposta->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}").arg(css("gray18"), css("gray90")));
+        auto* hc = new QHBoxLayout();
+        hc->setContentsMargins(margem, 0, margem, 0);
+        hc->addWidget(_caixa_resposta);
+        v->addLayout(hc);
+        v->addSpacing(std::max(10, sh / 60));
+        connect(_caixa_resposta, &QPlainTextEdit::textChanged, this, [this]() { _atualizar_estado_resposta(); });
+    }
+    _btn_continuar = new QPushButton(i18n::tq("execucao.entre_fases_continuar"), _overlay);
+    _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
+    _btn_continuar->setFixedSize(bw, bh);
+    _btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
+    connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
+    v->addWidget(_btn_continuar, 0, Qt::AlignHCenter);
+    v->addSpacing(std::max(20, sh / 40));
+    if (com_resposta) _atualizar_estado_resposta();
+    _overlay->setGeometry(rect());
+    _overlay->show();
+    _overlay->raise();
+}
+
+void TelaExecucao::_atualizar_estado_resposta() {
+    if (!_caixa_resposta) return;
+    const int bh = std::max(44, tam_.sh / 20);
+    QString txt = _caixa_resposta->toPlainText();
+    auto cps = txt.toUcs4();
+    if (cps.size() > 650) {
+        cps.resize(650);
+        const QSignalBlocker b(_caixa_resposta);
+        _caixa_resposta->setPlainText(QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()));
+        _caixa_resposta->moveCursor(QTextCursor::End);
+        txt = _caixa_resposta->toPlainText();
+    }
+    _lbl_contador->setText(QString::number(cps.size()) + QStringLiteral("/650"));
+    const bool ok = !txt.trimmed().isEmpty();
+    _btn_continuar->setEnabled(ok);
+    _btn_continuar->setStyleSheet(ok ? execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
+                                     : execucao::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
+}
+
+void TelaExecucao::_continuar_entre_fases() {
+    if (!_overlay) return;
+    const std::string resposta = _caixa_resposta ? _caixa_resposta->toPlainText().trimmed().toStdString() : std::string();
+    QFrame* ov = _overlay;
+    _overlay = nullptr;
+    _caixa_resposta = nullptr;
+    _btn_continuar = nullptr;
+    _lbl_contador = nullptr;
+    ov->hide();
+    ov->deleteLater();
+    motor_->continuar_entre_fases(_texto_entre, resposta, _proxima_entre);
+}
+
+}  // namespace veltramond::telas

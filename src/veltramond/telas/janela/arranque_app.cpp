@@ -1,0 +1,422 @@
+// The main window's start-up: the worker behind the splash, the progress it
+// paints, the first screen with the run's background services, and the
+// splash window itself (shown, kept in front, closed, rebuilt).
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "base/_base.h"
+#include "instituicao/chave_k1.h"
+#include "analytics/coletor.h"
+#include "analytics/enviador.h"
+#include "analytics/institucional.h"
+#include "arranque/arranque.h"
+#include "arranque/arranque_medidas.h"
+#include "telas/janela/arranque_servicos.h"
+#include "analytics/crash.h"
+#include "base/config_store.h"
+#include "base/log_arquivo.h"
+#include "telas/comum/fila_avisos.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/splash/tela_splash.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace veltramond {
+
+namespace {
+
+// The splash's own window: closing it ends the program without a question.
+class JanelaSplash : public QWidget {
+public:
+    JanelaSplash(VeltramondApp* app) : QWidget(app, Qt::Window | Qt::WindowStaysOnTopHint), app_(app) {}
+
+protected:
+    void closeEvent(QCloseEvent* ev) override
+    {
+        if (ev->spontaneous()) {
+            ev->ignore();
+            app_->destroy();
+            return;
+        }
+        QWidget::closeEvent(ev);
+    }
+
+private:
+    VeltramondApp* app_;
+};
+
+}  // namespace
+
+// ---- worker ----------------------------------------------------------------
+
+void VeltramondApp::_iniciar_arranque_em_fundo()
+{
+    try {
+        arranque::servicos::carregar_componentes();
+    } catch (...) {
+    }
+    _fundo_terminou.store(false, std::memory_order_release);
+    crash::iniciar_thread("arranque", [this] {
+        arranque::Passos p;
+        p.marcar_tarefa = [this](int n) { _marcar_tarefa(n); };
+        p.migrar = [] { arranque::servicos::preparar_migracao(); };
+        p.limpar_temporarios = [] { arranque::servicos::limpar_temporarios(); };
+        p.importar_exemplos = [this] { _importar_exemplos_se_necessario(); };
+        p.provisionar = [] {
+            if (_na_segunda_tarefa_para_testes) _na_segunda_tarefa_para_testes();
+            arranque::servicos::aplicar_silencioso();
+        };
+        p.fim_tarefa = [this](const std::string& d) { _arranque_fim(d); };
+        p.registrar_crash = [] { crash::registrar_excecao_atual(); };
+        p.terminou = [this] { _fundo_terminou.store(true, std::memory_order_release); };
+        arranque::executar_tarefas(p);
+    });
+}
+
+void VeltramondApp::_marcar_tarefa(int n)
+{
+    _t_passo.store(arranque::agora());
+    _arranque.n.store(n);
+}
+
+void VeltramondApp::_arranque_fim(const std::string& detalhe)
+{
+    const int n = _arranque.n.load();
+    const int total = static_cast<int>(arranque::ARRANQUE_TAREFAS.size());
+    const std::string nome =
+        n >= 1 && n <= total ? arranque::nome_curto(arranque::ARRANQUE_TAREFAS[static_cast<size_t>(n - 1)]) : "?";
+    _log_arquivo("INFO", arranque::linha_tarefa(n, total, nome, arranque::ms_entre(_t_passo.load(), arranque::agora()),
+                                                detalhe));
+}
+
+void VeltramondApp::_aguardar_arranque()
+{
+    _pintar_arranque();
+    if (!_fundo_terminou.load(std::memory_order_acquire)) {
+        after(40, [this] { _aguardar_arranque(); });
+        return;
+    }
+    _arranque_passo(3);
+    after(_PAUSA_PINTURA_MS, [this] { _montar_tela_inicial(); });
+}
+
+void VeltramondApp::_arranque_passo(int n)
+{
+    _arranque.n.store(n);
+    _t_passo.store(arranque::agora());
+    _pintar_arranque();
+    try {
+        // Draw the task name now: the build that follows holds this thread.
+        if (_splash_top) _splash_top->repaint();
+    } catch (...) {
+    }
+}
+
+telas::TelaSplash* VeltramondApp::_splash_viva() const
+{
+    return _splash_tela.data();
+}
+
+void VeltramondApp::_pintar_arranque()
+{
+    telas::TelaSplash* splash = _splash_viva();
+    if (splash == nullptr) return;
+    const std::pair<int, bool> estado{_arranque.n.load(), _arranque.pronto.load()};
+    if (_tem_arranque_pintado && estado == _arranque_pintado) return;
+    _arranque_pintado = estado;
+    _tem_arranque_pintado = true;
+    const arranque::Pintura p = arranque::pintura_de(estado.first, estado.second);
+    splash->pintar_arranque(p.n, p.total, telas::i18n::tq(p.chave), p.fracao, QString());
+}
+
+void VeltramondApp::_arranque_concluir()
+{
+    _arranque.pronto.store(true);
+    _pintar_arranque();
+    if (telas::TelaSplash* s = _splash_viva()) s->arranque_concluido();
+}
+
+// ---- first screen ------------------------------------------------------
+
+void VeltramondApp::_montar_tela_inicial()
+{
+    std::string detalhe = "falhou";
+    try {
+        detalhe = _abrir_tela_inicial();
+    } catch (...) {
+        _arranque_fim(detalhe);
+        _arranque_concluir();
+        crash::registrar_excecao_atual();
+        return;
+    }
+    _arranque_fim(detalhe);
+    _arranque_concluir();
+}
+
+std::string VeltramondApp::_abrir_tela_inicial()
+{
+    sessao["vinculo"] = arranque::ler_vinculo(base::PASTA_LOCAL() / "vinculo.json");
+    _t_inicio = arranque::agora();
+    _sessao_encerrada = false;
+    try {
+        analytics::coletor::registrar("app_aberto", {{"resolucao", std::to_string(_sw) + "x" + std::to_string(_sh)},
+                                                     {"idioma", telas::i18n::idioma_atual()}});
+        const auto atual = dados::config_store::obter("sessoes_total", 0);
+        const long long n = atual.is_number_integer() ? atual.get<long long>() : 0;
+        dados::config_store::atualizar({{"sessoes_total", n + 1}});
+    } catch (...) {
+    }
+
+    navegar("perfil");
+    _prewarm_widgets();
+    analytics::enviador::tentar_envio();
+
+    const auto& vinculo = sessao["vinculo"];
+    const std::string fingerprint = arranque::texto_de(vinculo, "fingerprint");
+    const std::string grupo = arranque::grupo_de(vinculo);
+    const std::string campus_nome = arranque::texto_de(vinculo, "campus_nome");
+    const std::string campus_id = arranque::texto_de(vinculo, "campus_id");
+    if (!grupo.empty()) {
+        const bool k1_ok = arranque::servicos::k1_disponivel();
+        crash::iniciar_thread("presenca", [grupo, campus_nome, campus_id, k1_ok] {
+            arranque::servicos::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
+        });
+        crash::iniciar_thread("k1-silencioso", [grupo, fingerprint] {
+            arranque::servicos::setup_k1_silencioso(grupo, fingerprint);
+        });
+    }
+    // Start-up questions wait their turn behind any other notice.
+    after(1500, [this] { _avisar_na_vez(&VeltramondApp::_verificar_pasta_csv, "dlg_pasta_csv"); });
+    after(700, [this] { _avisar_na_vez(&VeltramondApp::_verificar_resolucao, "dlg_resolucao"); });
+    after(400, [this] { _precarregar_cripto(); });
+    arranque::servicos::iniciar_filas(this, 60000);
+
+    for (auto* f : {&arranque::servicos::sincronizar_sessao_async, &analytics::institucional::sincronizar_async,
+                    &arranque::servicos::sincronizar_email_async,
+                    &arranque::servicos::sincronizar_update_auto_async}) {
+        try {
+            f();
+        } catch (...) {
+        }
+    }
+    return "perfil";
+}
+
+// ---- splash ------------------------------------------------------------
+
+void VeltramondApp::_mostrar_splash()
+{
+    const auto g = arranque::geometria_splash(_sw, _sh);
+    auto* top = new JanelaSplash(this);
+    top->setObjectName(QStringLiteral("janela_splash"));
+    top->setWindowTitle(QString());
+    top->setFixedSize(g.w, g.h);
+    top->move(g.x, g.y);
+    top->setStyleSheet(QStringLiteral("background:#F8F4EC;"));
+    auto* v = new QVBoxLayout(top);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* tela = new telas::TelaSplash(top, this, false, g.w, g.h);
+    v->addWidget(tela);
+    _splash_top = top;
+    _splash_tela = tela;
+    setWindowOpacity(1.0);
+    if (_t_splash_visivel <= 0) _t_splash_visivel = arranque::agora();
+    _tem_arranque_pintado = false;
+    _pintar_arranque();
+    if (_arranque.pronto.load()) tela->arranque_concluido();
+    top->show();
+    if (!_vigia_frente) {
+        _vigia_frente = true;
+        after(100, [this] { _vigiar_frente(); });
+    }
+}
+
+bool VeltramondApp::_esperar_splash_na_tela(double limite_s)
+{
+    try {
+        const double prazo = arranque::agora() + limite_s;
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QWidget* top = _splash_top.data();
+            if (top && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed()) {
+                _splash_na_frente();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                return true;
+            }
+            if (arranque::agora() >= prazo) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+void VeltramondApp::_completar_splash()
+{
+    telas::TelaSplash* s = _splash_viva();
+    if (s == nullptr) return;
+    const double t = arranque::agora();
+    s->completar_depois_de_visivel();
+    _log_arquivo("INFO", "[ARRANQUE] icones da splash: " + std::to_string(arranque::ms_entre(t, arranque::agora())) +
+                             " ms");
+}
+
+void VeltramondApp::_splash_na_frente()
+{
+    try {
+        QWidget* top = _splash_top.data();
+        if (top == nullptr || !top->isVisible()) return;
+        // A dialog above the splash stays where it is: the stacking order
+        // cannot be asked of every window system, so the splash is raised
+        // only while no other window of the program is open.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != this && w != top && w->isVisible() && w->isWindow()) return;
+        }
+        top->raise();
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::_vigiar_frente()
+{
+    if (_splash_viva() == nullptr) {
+        _vigia_frente = false;
+        return;
+    }
+    _splash_na_frente();
+    after(100, [this] { _vigiar_frente(); });
+}
+
+void VeltramondApp::_prewarm_widgets()
+{
+    try {
+        QFrame* card = telas::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
+        card->hide();
+        auto* v = new QVBoxLayout(card);
+        v->setContentsMargins(32, 32, 32, 32);
+        v->addWidget(telas::estilo::rotulo(card, QString(), 36, "gray90"));
+        QFrame* selo = telas::estilo::quadro(card, "#2E5492", 20);
+        auto* vs = new QVBoxLayout(selo);
+        vs->addWidget(telas::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
+        v->addWidget(selo);
+        v->addWidget(telas::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
+        QFrame* caixa = telas::estilo::quadro(card, "gray20", 10, 1, "gray30");
+        auto* vc = new QVBoxLayout(caixa);
+        auto* entrada = new QLineEdit(caixa);
+        entrada->setEchoMode(QLineEdit::Password);
+        entrada->setFixedSize(280, 44);
+        vc->addWidget(entrada);
+        v->addWidget(caixa);
+        telas::estilo::Botao b;
+        b.largura = 180;
+        b.altura = 44;
+        v->addWidget(telas::estilo::botao(card, QStringLiteral("x"), b));
+        card->adjustSize();
+        card->ensurePolished();
+        delete card;
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::fechar_splash()
+{
+    if (_splash_top) {
+        telas::utils::cancelar_afters_pendentes(_splash_top);
+        _splash_top->hide();
+        _splash_top->deleteLater();
+        _splash_top = nullptr;
+    }
+    _splash_tela = nullptr;
+    if (!_arranque_fechou) {
+        _arranque_fechou = true;
+        _log_arquivo("INFO",
+                     "[ARRANQUE] splash fechada: " + std::to_string(_ms_desde_inicio()) + " ms desde o inicio do processo");
+    }
+    after(80, [this] { _recuperar_foco(); });
+    if (_tela_atual != "perfil") return;
+    if (analytics::coletor::consent_mostrado()) return;
+    try {
+        if (analytics::institucional::disponivel()) return;
+    } catch (...) {
+    }
+    after(250, [this] { _mostrar_consent_analytics_perfil(); });
+}
+
+void VeltramondApp::_avisar_na_vez(void (VeltramondApp::*abrir)(), const char* nome)
+{
+    QPointer<VeltramondApp> eu(this);
+    const QString objeto = QString::fromLatin1(nome);
+    telas::fila_avisos::enfileirar(this, [eu, abrir, objeto]() -> QWidget* {
+        if (!eu) return nullptr;
+        (eu.data()->*abrir)();
+        for (auto* d : eu->findChildren<QWidget*>(objeto, Qt::FindDirectChildrenOnly))
+            if (d->isVisible()) return d;
+        return nullptr;
+    });
+}
+
+void VeltramondApp::_recuperar_foco()
+{
+    try {
+        raise();
+        if (_modo_atual == "tela_cheia") definir_no_topo(true);
+        // A question opened meanwhile (the close confirmation asked while the
+        // splash was up) stays above the window and keeps the keyboard.
+        if (telas::utils::dialogos_acima(this) != nullptr) return;
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::_mostrar_consent_analytics_perfil()
+{
+    if (_tela_atual != "perfil" || !_frame_atual) return;
+    QPointer<VeltramondApp> eu(this);
+    telas::fila_avisos::enfileirar(this, [eu]() -> QWidget* {
+        if (!eu || eu->_tela_atual != "perfil" || !eu->_frame_atual) return nullptr;
+        auto* perfil = qobject_cast<telas::TelaPerfil*>(eu->_frame_atual.data());
+        if (perfil == nullptr) return nullptr;
+        perfil->_mostrar_consent_analytics();
+        return perfil->_dlg_consent;
+    });
+}
+
+void VeltramondApp::recarregar_idioma()
+{
+    recarregar_splash();
+    if (_tela_atual != "splash") navegar(_tela_atual);
+}
+
+bool VeltramondApp::recarregar_splash()
+{
+    telas::TelaSplash* velha = _splash_viva();
+    if (velha == nullptr || velha->_auto_em_andamento) return false;
+    velha->_avancou = true;
+    try {
+        if (_splash_top) {
+            telas::utils::cancelar_afters_pendentes(_splash_top);
+            _splash_top->hide();
+            _splash_top->deleteLater();
+        }
+    } catch (...) {
+    }
+    _splash_top = nullptr;
+    _splash_tela = nullptr;
+    _mostrar_splash();
+    after(50, [this] { _completar_splash(); });
+    return true;
+}
+
+}  // namespace veltramond

@@ -1,0 +1,239 @@
+// First-run work of the main window: the example import, the results-folder
+// question, the notice below the minimum screen size and the early load of
+// the encryption code.
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "base/_base.h"
+#include "arranque/arranque_exemplos.h"
+#include "arranque/arranque_medidas.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace veltramond {
+
+namespace fs = std::filesystem;
+using telas::i18n::tq;
+namespace estilo = telas::estilo;
+
+void VeltramondApp::_importar_exemplos_se_necessario()
+{
+    arranque::importar_exemplos(_ler_config(), base::PASTA_APP() / "exemplos", arranque::pasta_figuras_padrao(),
+                                arranque::loja_padrao(),
+                                [] { dados::config_store::atualizar({{"exemplos_importados", true}}); });
+}
+
+void VeltramondApp::_precarregar_cripto()
+{
+    try {
+        arranque::servicos::precarregar_cripto();
+    } catch (...) {
+    }
+}
+
+std::string VeltramondApp::_pasta_csv_padrao()
+{
+    return (fs::path(arranque::servicos::pasta_csv_documentos()) / "Resultados_Veltramond").string();
+}
+
+namespace {
+
+bool pasta_gravavel(const std::string& caminho)
+{
+    try {
+        const fs::path p = fs::path(caminho);
+        fs::create_directories(p);
+        const fs::path sonda = p / ".write_test";
+        {
+            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
+            if (!f) return false;
+        }
+        fs::remove(sonda);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void VeltramondApp::_verificar_pasta_csv()
+{
+    if (!arranque::servicos::pasta_csv_precisa_perguntar()) return;
+    // One dialog at a time: while another one is open (the usage-data question
+    // on a first start), ask once it has been answered.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w) != nullptr) {
+            after(500, [this] { _verificar_pasta_csv(); });
+            return;
+        }
+    }
+    const auto m = arranque::medidas_pasta_csv(_sw, _sh);
+    auto* dlg = new estilo::Dialogo(this);
+    dlg->setObjectName(QStringLiteral("dlg_pasta_csv"));
+    dlg->setWindowTitle(tq("primeira_execucao.dialog_titulo_janela"));
+    dlg->setFixedSize(m.w, m.h);
+    dlg->move(m.x, m.y);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    auto proposto = std::make_shared<std::string>(_pasta_csv_padrao());
+    QPointer<estilo::Dialogo> ref(dlg);
+
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(30, 24, 30, 24);
+    v->setSpacing(0);
+    v->addWidget(estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_titulo"), m.titulo, "gray85", true));
+    v->addSpacing(6);
+    QLabel* desc = estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_desc"), m.texto, "gray55");
+    desc->setWordWrap(true);
+    desc->setFixedWidth(m.w - 60);
+    v->addWidget(desc);
+    v->addSpacing(16);
+    QLabel* pasta = estilo::rotulo(dlg, QString::fromStdString(*proposto), m.texto, "#5b9cf6", true);
+    pasta->setObjectName(QStringLiteral("lbl_pasta"));
+    pasta->setWordWrap(true);
+    pasta->setFixedWidth(m.w - 60);
+    v->addWidget(pasta);
+    v->addSpacing(16);
+    estilo::Botao b;
+    b.largura = m.botao_w;
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.raio = m.raio;
+    b.cor = "gray30";
+    b.hover = "gray20";
+    QPushButton* mudar = estilo::botao(dlg, tq("configuracoes.pasta_csv_alterar"), b);
+    v->addWidget(mudar, 0, Qt::AlignHCenter);
+    v->addSpacing(8);
+    b.negrito = true;
+    b.cor = "#2B5EA7";
+    b.hover = "#1E4580";
+    QPushButton* confirmar = estilo::botao(dlg, tq("primeira_execucao.confirmar"), b);
+    confirmar->setObjectName(QStringLiteral("btn_confirmar"));
+    v->addWidget(confirmar, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+
+    auto _confirmar = [ref, proposto] {
+        arranque::servicos::pasta_csv_definir(*proposto);
+        if (ref) ref->close();
+    };
+    dlg->ao_fechar = _confirmar;
+    connect(confirmar, &QPushButton::clicked, dlg, _confirmar);
+    connect(mudar, &QPushButton::clicked, dlg, [this, ref, proposto, pasta] {
+        if (!ref) return;
+        ref->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        ref->show();
+        const QString escolhida = QFileDialog::getExistingDirectory(
+            ref, tq("primeira_execucao.pasta_csv_dialog_titulo"), QString::fromStdString(*proposto));
+        if (!ref) return;
+        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        ref->show();
+        ref->raise();
+        ref->activateWindow();
+        if (escolhida.isEmpty()) return;
+        const std::string caminho = escolhida.toStdString();
+        if (pasta_gravavel(caminho)) {
+            *proposto = caminho;
+            pasta->setText(escolhida);
+        } else {
+            telas::utils::dialogo_erro(this, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", caminho}}));
+        }
+    });
+    telas::utils::after(dlg, 250, [ref] {
+        if (!ref) return;
+        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        ref->setWindowModality(Qt::ApplicationModal);
+        ref->show();
+        ref->raise();
+        ref->activateWindow();
+    });
+}
+
+std::pair<int, int> VeltramondApp::_resolucao_fisica() const
+{
+    try {
+        const QScreen* tela = QGuiApplication::primaryScreen();
+        const double escala = tela ? tela->devicePixelRatio() : 1.0;
+        return arranque::tamanho_fisico(_sw, _sh, escala > 0 ? escala : 1.0);
+    } catch (...) {
+        return {_sw, _sh};
+    }
+}
+
+void VeltramondApp::_verificar_resolucao()
+{
+    const auto [larg, alt] = _resolucao_fisica();
+    if (!arranque::abaixo_do_minimo(larg, alt)) return;
+    const auto cfg = _ler_config();
+    if (cfg.is_object() && cfg.value("aviso_resolucao_visto", false) == true) return;
+    const auto m = arranque::medidas_resolucao(_sw, _sh);
+    auto* dlg = new estilo::Dialogo(this);
+    dlg->setObjectName(QStringLiteral("dlg_resolucao"));
+    dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dlg->setFixedSize(m.w, m.h);
+    dlg->move(m.x, m.y);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(28, 24, 28, 24);
+    v->setSpacing(0);
+    v->addWidget(estilo::rotulo(dlg, tq("resolucao.titulo"), m.titulo, "#E8A020", true));
+    v->addSpacing(10);
+    v->addWidget(estilo::rotulo(dlg,
+                                tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt}, {"min_largura", _RES_MIN_W},
+                                                         {"min_altura", _RES_MIN_H}}),
+                                m.texto, "gray60"));
+    v->addSpacing(16);
+    auto* marcar = new QCheckBox(tq("resolucao.nao_mostrar_novamente"), dlg);
+    marcar->setObjectName(QStringLiteral("chk_nao_mostrar"));
+    marcar->setFont(estilo::fonte(m.texto));
+    marcar->setStyleSheet(QStringLiteral("QCheckBox{color:%1;spacing:8px;}"
+                                         "QCheckBox::indicator{width:16px;height:16px;border:2px solid #1B365D;"
+                                         "border-radius:4px;background:transparent;}"
+                                         "QCheckBox::indicator:hover{border-color:#2a4d7a;}"
+                                         "QCheckBox::indicator:checked{background:#1B365D;}")
+                              .arg(estilo::css("gray80")));
+    marcar->setFixedHeight(20);
+    v->addWidget(marcar, 0, Qt::AlignLeft);
+    v->addSpacing(14);
+    estilo::Botao b;
+    b.largura = m.botao_w;
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.negrito = true;
+    b.raio = m.raio;
+    b.cor = "#1B365D";
+    b.hover = "#2a4d7a";
+    QPushButton* continuar = estilo::botao(dlg, QStringLiteral("Continuar"), b);
+    continuar->setObjectName(QStringLiteral("btn_continuar"));
+    v->addWidget(continuar, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    QPointer<estilo::Dialogo> ref(dlg);
+    auto fechar = [ref, marcar] {
+        if (marcar->isChecked()) dados::config_store::atualizar({{"aviso_resolucao_visto", true}});
+        if (ref) ref->close();
+    };
+    dlg->ao_fechar = fechar;
+    connect(continuar, &QPushButton::clicked, dlg, fechar);
+    dlg->show();
+    telas::utils::after(dlg, 50, [ref] {
+        if (!ref) return;
+        ref->activateWindow();
+        ref->setWindowModality(Qt::ApplicationModal);
+    });
+}
+
+}  // namespace veltramond

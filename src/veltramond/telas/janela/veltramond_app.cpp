@@ -1,0 +1,477 @@
+#include "telas/janela/veltramond_app.h"
+
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "base/_base.h"
+#include "analytics/coletor.h"
+#include "arranque/arranque.h"
+#include "arranque/arranque_medidas.h"
+#include "analytics/crash.h"
+#include "base/config_store.h"
+#include "base/log_arquivo.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/perfil/tela_placeholder.h"
+#include "telas/splash/tela_splash.h"
+#include "telas/encerramento/tela_encerramento.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/editor/tela_editor.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/identificacao/tela_identificacao.h"
+#include "telas/historico/tela_historico.h"
+#include "telas/mini/tela_mini.h"
+#include "telas/login/tela_login.h"
+#include "telas/configuracoes/tela_tecnico.h"
+#include "telas/execucao/tela_instrucoes.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/comum/utils.h"
+
+namespace veltramond {
+
+namespace {
+
+// Origin of the "ms desde o inicio do processo" figures: taken while the
+// program is loaded, before main runs.
+const double g_T0 = arranque::agora();
+
+const std::set<std::string>& registro()
+{
+    static const std::set<std::string> nomes = {
+        "perfil", "login", "experimentos", "editor", "identificacao", "selecao",
+        "instrucoes", "execucao", "encerramento", "tecnico", "historico", "mini",
+    };
+    return nomes;
+}
+
+}  // namespace
+
+long long VeltramondApp::_ms_desde_inicio()
+{
+    return arranque::ms_entre(g_T0, arranque::agora());
+}
+
+VeltramondApp::VeltramondApp() : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("VeltramondApp"));
+    // Dark and black; invisible until the splash stands above it.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setWindowOpacity(0.0);
+
+    if (QScreen* tela = QGuiApplication::primaryScreen()) {
+        _sw = tela->geometry().width();
+        _sh = tela->geometry().height();
+    }
+    _modo_atual = "tela_cheia";
+    _aplicar_modo_inicial();
+    setWindowTitle(QString::fromUtf8("Veltramond™"));
+
+    telas::i18n::carregar();
+    _log_arquivo("INFO", "[IDIOMA] idioma atual: " + telas::i18n::idioma_atual());
+
+    sessao = nlohmann::ordered_json::object();
+    sessao["perfil"] = nullptr;
+    sessao["ambiente"] = nullptr;
+    sessao["nome_ficticio"] = nullptr;
+    sessao["experimento"] = nullptr;
+    sessao["vinculo"] = nlohmann::ordered_json::object();
+
+    _layout = new QVBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    telas::utils::popups_levam_escape();
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (_escape) _escape();
+    });
+
+    _frame_atual = nullptr;
+    _tela_atual = "splash";
+    _arranque.n = 0;
+    _arranque.pronto = false;
+    _tem_arranque_pintado = false;
+    _t_passo = arranque::agora();
+    _t_splash_visivel = 0.0;
+    _sessao_encerrada = true;
+
+    _iniciar_arranque_em_fundo();
+
+    if (_modo_atual == "tela_cheia") show();
+    else showMaximized();
+    _mostrar_splash();
+    const double t = arranque::agora();
+    const bool visto = _esperar_splash_na_tela();
+    _log_arquivo(visto ? "INFO" : "AVISO",
+                 "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
+                     " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
+                     " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
+    // Decoding the icon's four sizes (and loading the picture plugin that
+    // reads them) would hold the first window back; the icon reaches the
+    // windows already open when it is set.
+    after(0, [this] { _definir_icone(); });
+    after(50, [this] { _completar_splash(); });
+    after(40, [this] { _aguardar_arranque(); });
+}
+
+VeltramondApp::~VeltramondApp()
+{
+    // The start-up worker writes into this object; in the program the
+    // process ends without running this, but a test may destroy the window.
+    _aguardar_fundo();
+}
+
+void VeltramondApp::_aguardar_fundo()
+{
+    for (int i = 0; i < 2000 && !_fundo_terminou.load(std::memory_order_acquire); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// ---- window modes ------------------------------------------------------
+
+void VeltramondApp::_aplicar_modo_inicial()
+{
+    _modo_atual = "tela_cheia";
+    const auto cfg = _ler_config();
+    std::string modo = "tela_cheia";
+    if (cfg.is_object()) {
+        const auto it = cfg.find("modo_janela");
+        if (it != cfg.end() && it->is_string()) modo = it->get<std::string>();
+    }
+    if (modo == "tela_cheia") {
+        // Frameless, covering the screen and above other windows. The window
+        // manager still manages it, so that keyboard focus works normally.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setGeometry(0, 0, _sw, _sh);
+        _modo_atual = "tela_cheia";
+    } else {
+        setWindowFlags(Qt::Window);
+        _modo_atual = "maximizado";
+    }
+}
+
+nlohmann::ordered_json VeltramondApp::_ler_config() const
+{
+    return dados::config_store::ler();
+}
+
+void VeltramondApp::_salvar_config_modo(const std::string& modo)
+{
+    dados::config_store::atualizar({{"modo_janela", modo}});
+}
+
+void VeltramondApp::_salvar_config(const nlohmann::ordered_json& cfg)
+{
+    dados::config_store::atualizar(cfg);
+}
+
+void VeltramondApp::_ativar_modo_maximizado()
+{
+    _modo_atual = "maximizado";
+    _salvar_config_modo("maximizado");
+    hide();
+    setWindowFlags(Qt::Window);
+    showMaximized();
+}
+
+void VeltramondApp::_ativar_modo_fullscreen()
+{
+    _modo_atual = "tela_cheia";
+    _salvar_config_modo("tela_cheia");
+    const bool no_topo = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    hide();
+    Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
+    if (no_topo) f |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(f);
+    setGeometry(0, 0, _sw, _sh);
+    show();
+}
+
+void VeltramondApp::definir_no_topo(bool no_topo)
+{
+    telas::utils::no_topo(this, no_topo);
+}
+
+void VeltramondApp::_definir_icone()
+{
+    const auto pasta = base::PASTA_APP();
+    std::error_code ec;
+    const auto ico = pasta / "icone-windows.ico";
+    const auto png = pasta / "icone-32x32.png";
+    // The application icon applies to every window of the process,
+    // dialogs and the splash included.
+    if (std::filesystem::is_regular_file(ico, ec)) {
+        const QIcon icone(QString::fromStdString(ico.string()));
+        if (!icone.isNull()) {
+            QApplication::setWindowIcon(icone);
+            setWindowIcon(icone);
+            return;
+        }
+    }
+    if (std::filesystem::is_regular_file(png, ec)) {
+        const QIcon icone(QString::fromStdString(png.string()));
+        QApplication::setWindowIcon(icone);
+        setWindowIcon(icone);
+    }
+}
+
+// ---- timers and hand-back ----------------------------------------------
+
+void VeltramondApp::after(int ms, std::function<void()> funcao)
+{
+    telas::utils::after(this, ms, std::move(funcao));
+}
+
+void VeltramondApp::postar(std::function<void()> funcao)
+{
+    QPointer<VeltramondApp> eu(this);
+    QMetaObject::invokeMethod(
+        this,
+        [eu, funcao = std::move(funcao)] {
+            if (eu) funcao();
+        },
+        Qt::QueuedConnection);
+}
+
+bool VeltramondApp::event(QEvent* ev)
+{
+    const bool r = QWidget::event(ev);
+    // Brought to the front (a file chooser or another program closing gives
+    // it the focus back), the window puts its own open dialogs above it again.
+    if (ev->type() == QEvent::WindowActivate) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != this && modal->isVisible()) {
+            QPointer<VeltramondApp> eu(this);
+            QMetaObject::invokeMethod(
+                this,
+                [eu] {
+                    if (eu) telas::utils::dialogos_acima(eu);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return r;
+}
+
+void VeltramondApp::bind_escape(std::function<void()> funcao)
+{
+    _escape = std::move(funcao);
+}
+
+// ---- navigation --------------------------------------------------------
+
+std::function<void(const std::string&)> VeltramondApp::_antes_de_construir_para_testes;
+std::function<void()> VeltramondApp::_na_segunda_tarefa_para_testes;
+
+QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs)
+{
+    if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
+    if (nome == "perfil") return new telas::TelaPerfil(this, kwargs);
+    if (nome == "instrucoes") return new telas::TelaInstrucoes(this, kwargs);
+    if (nome == "execucao") return new telas::TelaExecucao(this, kwargs);
+    if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
+    if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
+    if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
+    if (nome == "login") return new telas::TelaLogin(this, kwargs);
+    if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
+    if (nome == "editor") return new telas::editor::TelaEditor(this, kwargs);
+    if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
+    if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
+    if (nome == "mini") return new telas::TelaMini(this, kwargs);
+    return new telas::TelaPlaceholder(this, nome, kwargs);
+}
+
+void VeltramondApp::_destruir(QWidget* frame)
+{
+    if (frame == nullptr) return;
+    telas::utils::cancelar_afters_pendentes(frame);
+    _layout->removeWidget(frame);
+    frame->hide();
+    // The old screen may be the one whose button asked for this navigation.
+    frame->deleteLater();
+}
+
+void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordered_json& kwargs)
+{
+    const QPointer<QWidget> antigo = _frame_atual;
+    const std::string nome_antigo = _tela_atual;
+    if (registro().count(nome_tela) == 0) throw std::out_of_range("tela desconhecida: " + nome_tela);
+    _tela_atual = nome_tela;
+    const bool adiado = nome_antigo == "editor";
+    if (antigo) {
+        if (adiado) {
+            _layout->removeWidget(antigo);
+            antigo->hide();
+        } else {
+            _destruir(antigo);
+        }
+    }
+    QWidget* novo = nullptr;
+    try {
+        novo = _construir_tela(nome_tela, kwargs.is_object() ? kwargs : nlohmann::ordered_json::object());
+    } catch (...) {
+        if (adiado && antigo) _destruir(antigo);
+        _frame_atual = nullptr;
+        if (nome_tela != "perfil") {
+            // A frameless window with no screen would leave no way out.
+            crash::registrar_excecao_atual();
+            navegar("perfil");
+            return;
+        }
+        _frame_atual = new telas::TelaPlaceholder(this, "perfil");
+        _layout->addWidget(_frame_atual);
+        _frame_atual->show();
+        throw;
+    }
+    _frame_atual = novo;
+    _layout->addWidget(novo);
+    novo->show();
+    if (adiado && antigo) {
+        novo->repaint();
+        QPointer<QWidget> velho = antigo;
+        after(100, [this, velho] {
+            if (velho) _destruir(velho);
+        });
+    }
+}
+
+// ---- closing -----------------------------------------------------------
+
+void VeltramondApp::closeEvent(QCloseEvent* ev)
+{
+    if (_destruindo) {
+        ev->accept();
+        return;
+    }
+    ev->ignore();
+    _ao_fechar();
+}
+
+void VeltramondApp::_ao_fechar()
+{
+    if (_tela_atual == "execucao" && _frame_atual) {
+        if (QMetaObject::invokeMethod(_frame_atual, "solicitar_encerramento", Q_ARG(bool, true))) return;
+    }
+    if (_tela_atual == "splash") {
+        destroy();
+        return;
+    }
+    _dlg_confirmar_fechar();
+}
+
+void VeltramondApp::_dlg_confirmar_fechar()
+{
+    using telas::i18n::tq;
+    const auto m = arranque::medidas_fechar(_sw, _sh);
+    definir_no_topo(false);
+    auto* dlg = new telas::estilo::Dialogo(this);
+    dlg->setObjectName(QStringLiteral("dlg_confirmar_fechar"));
+    dlg->setWindowTitle(QString());
+    dlg->setFixedSize(m.w, m.h);
+    dlg->move(m.x, m.y);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(telas::estilo::css("gray14")));
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(24, 0, 24, 18);
+    QLabel* msg = telas::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
+    msg->setAlignment(Qt::AlignCenter);
+    msg->setWordWrap(true);
+    v->addWidget(msg, 1);
+    auto* h = new QHBoxLayout();
+    h->addStretch(1);
+    telas::estilo::Botao b;
+    b.largura = m.btn_w;
+    b.altura = m.btn_h;
+    b.fonte_px = m.btn_font;
+    b.raio = 8;
+    b.cor = "#1565C0";
+    b.hover = "#0D47A1";
+    QPushButton* sim = telas::estilo::botao(dlg, tq("comum.sim"), b);
+    sim->setObjectName(QStringLiteral("btn_sim"));
+    b.cor = "gray30";
+    b.hover = "gray20";
+    QPushButton* nao = telas::estilo::botao(dlg, tq("comum.nao"), b);
+    nao->setObjectName(QStringLiteral("btn_nao"));
+    h->addWidget(sim);
+    h->addSpacing(10);
+    h->addWidget(nao);
+    h->addStretch(1);
+    v->addLayout(h);
+    QPointer<telas::estilo::Dialogo> ref(dlg);
+    connect(sim, &QPushButton::clicked, this, [this, ref] {
+        if (ref) ref->close();
+        destroy();
+    });
+    connect(nao, &QPushButton::clicked, this, [this, ref] {
+        if (ref) ref->close();
+        if (_modo_atual == "tela_cheia") definir_no_topo(true);
+    });
+    telas::utils::after(dlg, 150, [ref] {
+        if (!ref) return;
+        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Modality only takes effect when set before the window is shown.
+        ref->setWindowModality(Qt::ApplicationModal);
+        ref->show();
+        ref->raise();
+        ref->activateWindow();
+    });
+}
+
+void VeltramondApp::destroy()
+{
+    if (!_sessao_encerrada) {
+        _sessao_encerrada = true;
+        try {
+            const long long dur = _t_inicio > 0 ? static_cast<long long>(arranque::agora() - _t_inicio) : 0;
+            analytics::coletor::registrar("app_fechado", {{"duracao_segundos", dur}});
+        } catch (...) {
+        }
+    }
+    if (_destruindo) return;
+    _destruindo = true;
+    if (_splash_top) {
+        telas::utils::cancelar_afters_pendentes(_splash_top);
+        _splash_top->hide();
+        _splash_top->deleteLater();
+    }
+    telas::utils::cancelar_afters_pendentes(this);
+    // Hidden, not closed: destroy may run inside the window's own close
+    // request, where a second close would be ignored.
+    hide();
+    // A close during the splash comes while the start-up worker may still be
+    // migrating, importing the examples or provisioning: the process must not
+    // end under it, cutting those writes short or (where the exit runs the
+    // static destructors) freeing the folders and stores it is still using.
+    _aguardar_fundo();
+    QCoreApplication::exit(0);
+}
+
+void VeltramondApp::report_callback_exception(const std::string& tipo, const std::string& mensagem,
+                                              const std::string& rastro)
+{
+    try {
+        // The handler runs on the thread that threw, right after the throw.
+        crash::Pilha tb = crash::pilha_do_ultimo_lancamento();
+        if (!rastro.empty()) tb.push_back({rastro, 0, "?", {}});
+        crash::_registrar_crash(tipo, mensagem, tb);
+    } catch (...) {
+    }
+}
+
+}  // namespace veltramond

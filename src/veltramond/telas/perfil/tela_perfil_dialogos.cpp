@@ -1,0 +1,422 @@
+// The profile screen's dialogs and overlay: analytics consent, About and the
+// colour-vision profile choice.
+#include <algorithm>
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "analytics/coletor.h"
+#include "arranque/arranque.h"
+#include "base/cores.h"
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/splash/tela_splash.h"
+#include "telas/comum/utils.h"
+#include "telas/janela/veltramond_app.h"
+#include "base/versao.h"
+
+namespace veltramond::telas {
+
+MedidasConsent medidas_consent(int sw, int sh)
+{
+    MedidasConsent m{};
+    m.texto = std::max(14, sh / 60);
+    m.titulo = m.texto + 3;
+    m.botao_font = std::max(13, sh / 65);
+    m.botao_h = std::max(40, sh / 24);
+    m.botao_w = std::max(180, sh / 7);
+    m.raio = m.botao_h / 4;
+    m.w = std::max(520, sw / 3);
+    m.h = std::max(420, sh / 2);
+    m.caixa_w = m.w - 60;
+    m.caixa_h = std::max(200, sh / 5);
+    m.titulo_top = std::max(24, sh / 40);
+    m.titulo_bottom = std::max(8, sh / 80);
+    m.linha_pad = std::max(20, sh / 40);
+    return m;
+}
+
+MedidasDaltonismo medidas_daltonismo(int sw, int sh)
+{
+    MedidasDaltonismo m{};
+    m.font_titulo = std::max(18, sh / 42);
+    m.font_label = std::max(14, sh / 58);
+    m.font_desc = std::max(12, sh / 70);
+    m.lado = std::max(50, sh / 14);
+    m.titulo_top = std::max(30, sh / 20);
+    m.titulo_bottom = std::max(4, sh / 130);
+    m.sub_bottom = std::max(16, sh / 45);
+    m.painel_margem = std::max(40, sw / 6);
+    m.painel_bottom = std::max(20, sh / 40);
+    m.opcao_margem = std::max(24, sw / 60);
+    m.opcao_pad = std::max(8, sh / 90);
+    m.coluna_margem = std::max(10, sw / 90);
+    m.glifo = std::max(18, m.lado / 2);
+    m.fechar_w = std::max(140, sh / 9);
+    m.fechar_h = std::max(40, sh / 24);
+    m.fechar_raio = m.fechar_h / 4;
+    m.fechar_pad = std::max(24, sh / 35);
+    return m;
+}
+
+int altura_sobre(int altura_pedida, double escala)
+{
+    if (!(escala > 0.0) || !std::isfinite(escala)) escala = 1.0;
+    const int h = static_cast<int>(altura_pedida / escala) + 4;
+    return (h < 300 || h > 900) ? 400 : h;
+}
+
+std::string linha_instituicao(const nlohmann::ordered_json& vinculo)
+{
+    const std::string inst = arranque::texto_de(vinculo, "instituicao");
+    if (inst.empty()) return {};
+    std::string campus = arranque::texto_de(vinculo, "campus_nome");
+    if (campus == "único") campus.clear();
+    std::string linha = i18n::t("perfil.instituicao_label", {{"inst", inst}});
+    if (!campus.empty()) linha += i18n::t("perfil.campus_sufixo", {{"campus", campus}});
+    return linha;
+}
+
+void TelaPerfil::_mostrar_consent_analytics()
+{
+    using i18n::tq;
+    analytics::coletor::marcar_consent_mostrado();
+    const MedidasConsent m = medidas_consent(app->_sw, app->_sh);
+    app->definir_no_topo(false);
+
+    auto* dlg = new estilo::Dialogo(app);
+    _dlg_consent = dlg;
+    dlg->setObjectName(QStringLiteral("dlg_consent"));
+    dlg->setWindowTitle(tq("analytics.titulo_consent"));
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dlg->setFixedSize(m.w, m.h);
+    dlg->move((app->_sw - m.w) / 2, (app->_sh - m.h) / 2);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+
+    QPointer<estilo::Dialogo> ref(dlg);
+    VeltramondApp* a = app;
+    auto fechar = [ref, a] {
+        a->definir_no_topo(true);
+        if (ref) ref->close();
+    };
+    auto aceitar = [fechar] {
+        analytics::coletor::definir_ativo(true);
+        fechar();
+    };
+    auto recusar = [fechar] {
+        analytics::coletor::definir_ativo(false);
+        fechar();
+    };
+    dlg->ao_fechar = recusar;
+
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(30, m.titulo_top, 30, 0);
+    v->setSpacing(0);
+    v->addWidget(estilo::rotulo(dlg, tq("analytics.titulo_consent"), m.titulo, "gray85", true), 0, Qt::AlignHCenter);
+    v->addSpacing(m.titulo_bottom);
+    auto* caixa = new QTextEdit(dlg);
+    caixa->setFixedSize(m.caixa_w, m.caixa_h);
+    caixa->setFont(estilo::fonte(m.texto));
+    caixa->setWordWrapMode(QTextOption::WordWrap);
+    caixa->setPlainText(tq("analytics.texto_consent"));
+    caixa->setReadOnly(true);
+    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border:none;border-radius:6px;}")
+                             .arg(estilo::css("gray14"), estilo::css("gray80")));
+    v->addWidget(caixa, 0, Qt::AlignHCenter);
+    v->addSpacing(m.linha_pad);
+    auto* h = new QHBoxLayout();
+    h->addStretch(1);
+    estilo::Botao b;
+    b.largura = m.botao_w;
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.raio = m.raio;
+    b.cor = "gray30";
+    b.hover = "gray20";
+    QPushButton* nao = estilo::botao(dlg, tq("analytics.desativar_agora"), b);
+    nao->setObjectName(QStringLiteral("btn_recusar"));
+    b.negrito = true;
+    b.cor = "#2B5EA7";
+    b.hover = "#1E4580";
+    QPushButton* sim = estilo::botao(dlg, tq("analytics.aceitar"), b);
+    sim->setObjectName(QStringLiteral("btn_aceitar"));
+    QObject::connect(nao, &QPushButton::clicked, dlg, recusar);
+    QObject::connect(sim, &QPushButton::clicked, dlg, aceitar);
+    h->addWidget(nao);
+    h->addSpacing(16);
+    h->addWidget(sim);
+    h->addStretch(1);
+    v->addLayout(h);
+    v->addSpacing(m.linha_pad);
+    v->addStretch(1);
+
+    // Modal from the start (it only takes effect when set before showing):
+    // clicks on the main window are refused while it is open.
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
+    utils::after(dlg, 50, [ref] {
+        if (!ref) return;
+        ref->activateWindow();
+        ref->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+namespace {
+
+class LinkSobre : public QLabel {
+public:
+    LinkSobre(QWidget* pai, const QString& texto, const QString& url) : QLabel(pai), url_(url)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(texto);
+        setFont(estilo::fonte(15));
+        setCursor(Qt::PointingHandCursor);
+        pintar(false);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { pintar(true); }
+    void leaveEvent(QEvent*) override { pintar(false); }
+    void mouseReleaseEvent(QMouseEvent*) override { QDesktopServices::openUrl(QUrl(url_)); }
+
+private:
+    void pintar(bool sobre)
+    {
+        setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sobre ? QStringLiteral("#9DC0E8") : QStringLiteral("#6B9FD4")));
+    }
+    QString url_;
+};
+
+}  // namespace
+
+void TelaPerfil::_abrir_sobre()
+{
+    using i18n::tq;
+    app->definir_no_topo(false);
+    auto* dlg = new estilo::Dialogo(app);
+    _dlg_sobre = dlg;
+    dlg->setObjectName(QStringLiteral("dlg_sobre"));
+    dlg->setWindowTitle(tq("perfil.sobre_titulo"));
+    QPointer<estilo::Dialogo> ref(dlg);
+    VeltramondApp* a = app;
+    auto fechar = [ref, a] {
+        a->definir_no_topo(true);
+        if (ref) ref->close();
+    };
+    dlg->ao_fechar = fechar;
+
+    auto* fora = new QVBoxLayout(dlg);
+    fora->setContentsMargins(0, 0, 0, 0);
+    QFrame* corpo = estilo::quadro(dlg, "gray14");
+    fora->addWidget(corpo);
+    auto* v = new QVBoxLayout(corpo);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    QFrame* banda = estilo::quadro(corpo, "#F8F4EC");
+    auto* vb = new QVBoxLayout(banda);
+    vb->setContentsMargins(0, 14, 0, 0);
+    vb->setSpacing(0);
+    auto* linha = new QHBoxLayout();
+    linha->addStretch(1);
+    linha->addWidget(estilo::grade_marca(banda, 11, 2, 1, "#1B365D"));
+    linha->addSpacing(12);
+    linha->addWidget(estilo::palavra_marca(banda, 22, "#1B365D", "#F8F4EC"), 0, Qt::AlignVCenter);
+    linha->addStretch(1);
+    vb->addLayout(linha);
+    vb->addSpacing(14);
+    QFrame* regua = estilo::quadro(banda, "#B5894A");
+    regua->setFixedHeight(3);
+    vb->addWidget(regua);
+    v->addWidget(banda);
+
+    v->addSpacing(18);
+    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", versao::VERSION}}), 14, "gray55"), 0,
+                 Qt::AlignHCenter);
+    v->addSpacing(12);
+    QLabel* desc = estilo::rotulo(corpo, tq("perfil.software_descricao"), 15, "gray80");
+    desc->setAlignment(Qt::AlignHCenter);
+    desc->setWordWrap(true);
+    desc->setContentsMargins(16, 0, 16, 0);
+    v->addWidget(desc);
+    v->addSpacing(6);
+    const std::string inst = linha_instituicao(app->sessao.value("vinculo", nlohmann::ordered_json::object()));
+    if (!inst.empty()) {
+        QLabel* li = estilo::rotulo(corpo, QString::fromStdString(inst), 13, cores::cor("OK"));
+        li->setAlignment(Qt::AlignHCenter);
+        li->setWordWrap(true);
+        li->setObjectName(QStringLiteral("lbl_instituicao"));
+        v->addWidget(li);
+        v->addSpacing(14);
+    } else {
+        auto* espaco = new QWidget(corpo);
+        espaco->setFixedHeight(14);
+        v->addWidget(espaco);
+    }
+    for (const Link& l : {link_site(), link_social()}) {
+        const bool site = l.url == link_site().url;
+        const QString sinal = QString::fromUtf8(site ? "\U0001F310" : "\U0001F4F7");
+        v->addSpacing(4);
+        v->addWidget(new LinkSobre(corpo, sinal + QStringLiteral("  ") + QString::fromStdString(l.texto),
+                                   QString::fromStdString(l.url)),
+                     0, Qt::AlignHCenter);
+        v->addSpacing(4);
+    }
+    v->addSpacing(18);
+    estilo::Botao b;
+    b.largura = 130;
+    b.altura = 36;
+    b.fonte_px = 13;
+    b.cor = "gray25";
+    b.hover = "gray35";
+    QPushButton* fechar_btn = estilo::botao(corpo, tq("comum.fechar"), b);
+    fechar_btn->setObjectName(QStringLiteral("btn_fechar"));
+    QObject::connect(fechar_btn, &QPushButton::clicked, dlg, fechar);
+    v->addWidget(fechar_btn, 0, Qt::AlignHCenter);
+    v->addSpacing(24);
+
+    // Size from the content, within 300..900 (else 400), centred over the main window.
+    corpo->adjustSize();
+    const double escala = app->windowHandle() ? app->windowHandle()->devicePixelRatio() : 1.0;
+    const int pedido = static_cast<int>(std::lround(corpo->sizeHint().height() * escala));
+    const int h = altura_sobre(pedido, escala);
+    const QRect g = app->geometry();
+    const int x = std::max(0, g.x() + (g.width() - 440) / 2);
+    const int y = std::max(0, g.y() + (g.height() - h) / 2);
+    dlg->setFixedSize(440, h);
+    dlg->move(x, y);
+    dlg->show();
+    utils::after(dlg, 0, [ref] {
+        if (ref) ref->setWindowModality(Qt::ApplicationModal);
+    });
+    dlg->setWindowModality(Qt::ApplicationModal);
+}
+
+void TelaPerfil::_abrir_seletor_daltonismo()
+{
+    using i18n::tq;
+    const MedidasDaltonismo m = medidas_daltonismo(app->_sw, app->_sh);
+    _overlay = estilo::quadro(this, "gray10");
+    _overlay->setObjectName(QStringLiteral("overlay_daltonismo"));
+    estilo::borda_quadro(_overlay, "gray10", 0, 0, "transparent");
+    _overlay->setGeometry(rect());
+    auto* v = new QVBoxLayout(_overlay);
+    v->setContentsMargins(0, m.titulo_top, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_titulo"), m.font_titulo, "gray90", true), 0,
+                 Qt::AlignHCenter);
+    v->addSpacing(m.titulo_bottom);
+    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_subtitulo"), m.font_desc, "gray60"), 0,
+                 Qt::AlignHCenter);
+    v->addSpacing(m.sub_bottom);
+
+    QFrame* painel = estilo::quadro(_overlay, "gray14", 12);
+    auto* vp = new QVBoxLayout(painel);
+    vp->setContentsMargins(m.opcao_margem, 0, m.opcao_margem, 0);
+    vp->setSpacing(0);
+    static const std::pair<const char*, const char*> opcoes[] = {
+        {"padrao", "perfil.daltonismo_padrao"},
+        {"deuteranopia", "perfil.daltonismo_deuteranopia"},
+        {"protanopia", "perfil.daltonismo_protanopia"},
+        {"tritanopia", "perfil.daltonismo_tritanopia"},
+        {"monocromatico", "perfil.daltonismo_monocromatico"},
+    };
+    const std::string inicial = cores::perfil_atual();
+    auto* grupo = new QButtonGroup(painel);
+    auto selecao = std::make_shared<std::string>(inicial);
+    auto quadros = std::make_shared<std::vector<std::pair<QFrame*, std::string>>>();
+    auto repintar = [selecao, quadros] {
+        const auto pal = cores::paleta(*selecao);
+        for (auto& [q, papel] : *quadros) estilo::borda_quadro(q, pal.at(papel), 8, 0, "transparent");
+    };
+    for (const auto& [codigo, chave] : opcoes) {
+        vp->addSpacing(m.opcao_pad);
+        auto* r = new QRadioButton(tq(chave), painel);
+        r->setObjectName(QStringLiteral("opcao_%1").arg(QString::fromUtf8(codigo)));
+        r->setFont(estilo::fonte(m.font_label));
+        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;background:transparent;spacing:10px;}"
+                                        "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
+                                        "border:2px solid %2;background:transparent;}"
+                                        "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
+                             .arg(estilo::css("gray90"), estilo::css("gray60"), estilo::css("#3B6CB7")));
+        r->setChecked(inicial == codigo);
+        grupo->addButton(r);
+        const std::string c = codigo;
+        QObject::connect(r, &QRadioButton::toggled, painel, [selecao, repintar, c](bool marcado) {
+            if (!marcado) return;
+            *selecao = c;
+            cores::definir_perfil(c);
+            repintar();
+        });
+        vp->addWidget(r, 0, Qt::AlignLeft);
+        vp->addSpacing(m.opcao_pad);
+    }
+    auto* hp = new QHBoxLayout();
+    hp->setContentsMargins(m.painel_margem, 0, m.painel_margem, 0);
+    hp->addWidget(painel);
+    v->addLayout(hp);
+    v->addSpacing(m.painel_bottom);
+
+    auto* amostra = new QHBoxLayout();
+    amostra->addStretch(1);
+    static const std::pair<const char*, const char*> papeis[] = {
+        {"OK", "perfil.daltonismo_amostra_ok"},
+        {"ATENCAO", "perfil.daltonismo_amostra_atencao"},
+        {"ERRO", "perfil.daltonismo_amostra_erro"},
+        {"INATIVO", "perfil.daltonismo_amostra_inativo"},
+    };
+    static const char* glifos[] = {"\u2713", "\u26A0", "\u2717", ""};
+    for (int i = 0; i < 4; ++i) {
+        auto* col = new QVBoxLayout();
+        col->setSpacing(0);
+        QFrame* q = estilo::quadro(_overlay, "gray30", 8);
+        q->setObjectName(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papeis[i].first)));
+        estilo::borda_quadro(q, "gray30", 8, 0, "transparent");
+        q->setFixedSize(m.lado, m.lado);
+        auto* lq = new QVBoxLayout(q);
+        lq->setContentsMargins(0, 0, 0, 0);
+        lq->addWidget(estilo::rotulo(q, QString::fromUtf8(glifos[i]), m.glifo, "gray10", true), 0, Qt::AlignCenter);
+        quadros->emplace_back(q, papeis[i].first);
+        col->addWidget(q, 0, Qt::AlignHCenter);
+        col->addSpacing(4);
+        col->addWidget(estilo::rotulo(_overlay, tq(papeis[i].second), m.font_desc, "gray60"), 0, Qt::AlignHCenter);
+        amostra->addSpacing(m.coluna_margem);
+        amostra->addLayout(col);
+        amostra->addSpacing(m.coluna_margem);
+    }
+    amostra->addStretch(1);
+    v->addLayout(amostra);
+    repintar();
+
+    v->addSpacing(m.fechar_pad);
+    estilo::Botao b;
+    b.largura = m.fechar_w;
+    b.altura = m.fechar_h;
+    b.fonte_px = 13;
+    b.cor = "gray25";
+    b.hover = "gray35";
+    b.raio = m.fechar_raio;
+    QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
+    fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));
+    VeltramondApp* a = app;
+    QObject::connect(fechar, &QPushButton::clicked, _overlay, [a] { a->navegar("perfil"); });
+    v->addWidget(fechar, 0, Qt::AlignHCenter);
+    v->addSpacing(m.fechar_pad);
+    v->addStretch(1);
+    _overlay->show();
+    _overlay->raise();
+    app->bind_escape([a] { a->navegar("perfil"); });
+}
+
+}  // namespace veltramond::telas

@@ -1,0 +1,54 @@
+#include "telas/perfil/tela_placeholder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/i18n.h"
+#include "telas/splash/splash_estilo.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace veltramond::telas {
+
+TelaPlaceholder::TelaPlaceholder(VeltramondApp* app_, const std::string& nome, const nlohmann::ordered_json&)
+    : QFrame(app_), app(app_), nome_tela(nome)
+{
+    using i18n::tq;
+    setObjectName(QStringLiteral("TelaPlaceholder"));
+    setStyleSheet(QStringLiteral("QFrame#TelaPlaceholder{background:%1;}").arg(estilo::css("gray10")));
+    setAutoFillBackground(true);
+    const int sh = app->_sh;
+    auto* v = new QVBoxLayout(this);
+    v->addStretch(1);
+    QLabel* titulo = estilo::rotulo(this, tq("app.tela_" + nome), std::max(22, sh / 36), "gray90", true);
+    v->addWidget(titulo, 0, Qt::AlignHCenter);
+    v->addSpacing(12);
+    v->addWidget(estilo::rotulo(this, tq("app.tela_indisponivel"), std::max(14, sh / 60), "gray60"), 0,
+                 Qt::AlignHCenter);
+    v->addSpacing(28);
+    estilo::Botao b;
+    b.largura = std::max(180, sh / 6);
+    b.altura = std::max(40, sh / 24);
+    b.fonte_px = std::max(13, sh / 65);
+    b.raio = b.altura / 4;
+    b.cor = "#1B365D";
+    b.hover = "#12244A";
+    // The profile screen is the way back; if that is the screen that failed,
+    // quitting is the only way left.
+    const bool sem_volta = nome == "perfil";
+    QPushButton* voltar = estilo::botao(this, tq(sem_volta ? "perfil.encerrar" : "comum.voltar"), b);
+    voltar->setObjectName(QStringLiteral("btn_voltar"));
+    VeltramondApp* a = app;
+    connect(voltar, &QPushButton::clicked, this, [a, sem_volta] {
+        if (sem_volta) a->_dlg_confirmar_fechar();
+        else a->navegar("perfil");
+    });
+    v->addWidget(voltar, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    app->bind_escape([a, sem_volta] {
+        if (sem_volta) a->_dlg_confirmar_fechar();
+        else a->navegar("perfil");
+    });
+}
+
+}  // namespace veltramond::telas

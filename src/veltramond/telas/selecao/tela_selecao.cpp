@@ -1,0 +1,958 @@
+#include "telas/selecao/tela_selecao.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "base/json_entrada.h"
+#include "base/_base.h"
+#include "analytics/crash.h"
+#include "base/config_store.h"
+#include "dados/email_csv.h"
+#include "dados/gerenciador.h"
+#include "dados/historico.h"
+#include "dados/pasta_csv.h"
+#include "base/tempo_iso.h"
+#include "base/cores.h"
+#include "telas/encerramento/csv_sessao.h"
+#include "telas/encerramento/form_email.h"
+#include "base/i18n.h"
+#include "telas/comum/utils.h"
+#include "telas/comum/widgets_scroll.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace veltramond::telas {
+
+namespace {
+
+QString css(const char* nome) { return cores::qcor(nome).name(); }
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao) {
+    if (!s.is_object()) return padrao;
+    auto it = s.find(k);
+    if (it == s.end() || !it->is_string()) return padrao;
+    return it->get<std::string>();
+}
+
+using utils::rotulo;
+
+std::optional<QDateTime> local_de(const std::string& iso) {
+    std::string s = iso;
+    if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s = s.substr(0, s.size() - 1) + "+00:00";
+    const auto inst = dados::tempo_iso::ler(s);
+    if (!inst) return std::nullopt;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(inst->time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
+}
+
+// Left-button presses of one widget handed to a callback.
+class FiltroClique : public QObject {
+public:
+    FiltroClique(QObject* dono, std::function<void()> cb) : QObject(dono), cb_(std::move(cb)) {}
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+            cb_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> cb_;
+};
+
+void ao_clicar(QWidget* w, std::function<void()> cb) { w->installEventFilter(new FiltroClique(w, std::move(cb))); }
+
+const char* const NOME_CARD = "itemSelecao";
+
+// The download label keeps its look through every state; only the text colour changes.
+QString estilo_lbl_dl(const QString& cor_texto) {
+    return QStringLiteral("color:%1;background:%2;border-radius:6px;padding:4px 10px;").arg(cor_texto, css("gray30"));
+}
+
+}  // namespace
+
+// ---- module functions ----
+
+std::string _formatar_data(const std::string& iso) {
+    if (auto dt = local_de(iso))
+        return dt->toString(QStringLiteral("dd/MM/yyyy")).toStdString() + " \xc3\xa0s " +
+               dt->toString(QStringLiteral("HH'h'mm")).toStdString();
+    return iso.size() > 10 ? iso.substr(0, 10) : iso;
+}
+
+std::string _formatar_data_curta(const std::string& iso) {
+    if (auto dt = local_de(iso)) return dt->toString(QStringLiteral("dd/MM")).toStdString();
+    return "\xe2\x80\x94";
+}
+
+std::string _exp_slug(const JsonSel& exp) { return encerramento::slug_experimento(exp); }
+
+namespace selecao {
+
+std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome) {
+    const std::string ex = texto_de(exp, "nome_exibido", "");
+    if (!ex.empty()) return ex;
+    if (exp.is_object() && exp.contains("nome")) return texto_de(exp, "nome", "");
+    return sem_nome;
+}
+
+std::string texto_duracao(const JsonSel& exp) {
+    long long n = 0;
+    bool indefinido = true;
+    if (exp.is_object()) {
+        auto it = exp.find("tempo_total_min");
+        if (it != exp.end() && it->is_number()) n = it->is_number_float() ? static_cast<long long>(it->get<double>()) : it->get<long long>();
+        auto jt = exp.find("tempo_total_indefinido");
+        if (jt != exp.end() && jt->is_boolean()) indefinido = jt->get<bool>();
+    }
+    if (!indefinido) return std::to_string(n) + " min";
+    if (n > 0) return "\xe2\x89\xa5 " + std::to_string(n) + " min";
+    return "\xe2\x80\x94";
+}
+
+std::map<std::string, std::vector<JsonSel>> agrupar_historico(const JsonSel& historico) {
+    std::map<std::string, std::vector<JsonSel>> r;
+    if (!historico.is_array()) return r;
+    for (const auto& reg : historico) r[texto_de(reg, "experimento_nome", "")].push_back(reg);
+    return r;
+}
+
+std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, std::vector<JsonSel>>& hist_por_exp) {
+    struct Item {
+        std::pair<int, std::string> chave;
+        JsonSel exp;
+    };
+    std::vector<Item> itens;
+    if (lista.is_array()) {
+        for (const auto& exp : lista) {
+            if (exp.is_object() && exp.contains("disponivel") && exp["disponivel"].is_boolean() && !exp["disponivel"].get<bool>())
+                continue;
+            auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
+            std::pair<int, std::string> chave;
+            if (it == hist_por_exp.end() || it->second.empty()) {
+                chave = {0, QString::fromUtf8(nome_mostrado(exp, "").c_str()).toLower().toStdString()};
+            } else {
+                chave = {1, texto_de(it->second.front(), "iniciado_em", "")};
+            }
+            itens.push_back({chave, exp});
+        }
+    }
+    std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.chave < b.chave; });
+    std::vector<JsonSel> r;
+    for (auto& i : itens) r.push_back(std::move(i.exp));
+    return r;
+}
+
+LinhaHistorico linha_historico(const JsonSel* h) {
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {i18n::t("selecao.historico_desativado"), "gray40"};
+    if (!h || !h->is_array()) return {i18n::t("selecao.historico_offline"), "gray40"};
+    if (h->empty()) return {i18n::t("selecao.primeira_sessao"), "#B5894A"};
+    return {i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+}
+
+bool analisador_liberado_em(const std::string& caminho) {
+    try {
+        std::ifstream f(caminho, std::ios::binary);
+        if (!f) return false;
+        const auto j = dados::json_entrada::ler<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+        if (!j.is_object()) return false;
+        auto it = j.find("analisador_liberado_alunos");
+        return it != j.end() && it->is_boolean() && it->get<bool>();
+    } catch (...) {
+        return false;
+    }
+}
+
+Medidas medidas(int sw, int sh) {
+    return {std::max(20, sh / 38), std::max(12, sh / 72), std::max(14, sh / 60), std::max(11, sh / 80),
+            std::max(14, sh / 55), std::max(44, sh / 20), std::max(180, sh / 6), std::max(10, sh / 45),
+            std::max(40, sw / 6), std::max(20, sw / 40), std::max(12, sh / 60)};
+}
+
+MedidasDownload medidas_download(int sw, int sh) {
+    const int w_dlg = std::max(300, sw / 5);
+    return {std::max(13, sh / 65), std::max(11, sh / 80), std::max(36, sh / 24), w_dlg, std::max(160, sh / 7), w_dlg - 40};
+}
+
+bool email_permitido(const std::string& perfil, const std::string& caminho_config) {
+    if (perfil == "participante") return false;
+    if (perfil != "aluno") return true;
+    try {
+        std::ifstream f(caminho_config, std::ios::binary);
+        if (!f) return true;
+        const auto j = dados::json_entrada::ler<nlohmann::json>(
+            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+        if (!j.is_object()) return true;
+        auto it = j.find("email_aluno_ativo");
+        if (it == j.end()) return true;
+        // The truth value of whatever was stored there.
+        if (it->is_boolean()) return it->get<bool>();
+        if (it->is_null()) return false;
+        if (it->is_number()) return it->get<double>() != 0.0;
+        if (it->is_string()) return !it->get<std::string>().empty();
+        return !it->empty();
+    } catch (...) {
+        return true;
+    }
+}
+
+bool email_aceito(const std::string& e) {
+    const auto arroba = e.rfind('@');
+    if (arroba == std::string::npos || e.find('.', arroba + 1) == std::string::npos) return false;
+    // The address ends up in the message's To header.
+    return encerramento::endereco_valido(e);
+}
+
+std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
+                                         const std::string& sujeito, const std::string& slug, const std::string& pasta) {
+    std::vector<std::string> escritos;
+    const auto lista = listar(inst, sujeito, slug + "_");
+    for (const auto& entrada : lista) {
+        std::string nome;
+        if (entrada.is_object()) {
+            auto it = entrada.find("name");
+            if (it != entrada.end() && it->is_string()) nome = it->get<std::string>();
+        }
+        if (nome.empty() || !encerramento::nome_pertence(nome, slug)) continue;
+        // The name comes from the server: the file must land directly in `pasta`.
+        const auto local = base::caminho_utf8(dados::historico::nome_local_do_csv(sujeito, nome));
+        if (local.empty() || local.has_parent_path() || local == "." || local == "..") continue;
+        const std::string destino = base::texto_caminho(base::caminho_utf8(pasta) / local);
+        if (baixar(inst, sujeito, nome, destino)) escritos.push_back(destino);
+    }
+    return escritos;
+}
+
+}  // namespace selecao
+
+// ---- the screen ----
+
+std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
+    TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
+        return dados::historico::listar_csvs(i, s, p);
+    };
+std::function<void(VeltramondApp*)> TelaSelecao::abrir_analisador_fn;
+
+TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
+    setObjectName(QStringLiteral("TelaSelecao"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
+    const auto [sw, sh] = utils::dims_uteis(app);
+    const selecao::Medidas m = selecao::medidas(sw, sh);
+
+    JsonSel& s = app->sessao;
+    if (!s.is_object()) s = JsonSel::object();
+    const std::string perfil = texto_de(s, "perfil", "aluno");
+    s["ambiente"] = perfil == "aluno" ? "aula" : "pesquisa";
+
+    posicao_ponteiro = [] { return QCursor::pos(); };
+    QPointer<TelaSelecao> eu(this);
+    utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
+    installEventFilter(this);
+
+    const JsonSel* hist = s.contains("historico_sujeito") ? &s["historico_sujeito"] : nullptr;
+    _hist_desativado = hist && hist->is_string() && hist->get<std::string>() == "desativado";
+    const auto hist_por_exp = selecao::agrupar_historico(hist ? *hist : JsonSel());
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    const std::string nome = texto_de(s, "nome_ficticio", "");
+    if (!nome.empty()) {
+        lay->addSpacing(sh / 30);
+        lbl_ola = rotulo(this, i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
+        lbl_ola->setAlignment(Qt::AlignHCenter);
+        lay->addWidget(lbl_ola);
+        lay->addSpacing(2);
+        const auto linha = selecao::linha_historico(hist);
+        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, false, linha.cor);
+        lbl_historico->setAlignment(Qt::AlignHCenter);
+        lay->addWidget(lbl_historico);
+        lay->addSpacing(std::max(4, sh / 120));
+    } else {
+        lay->addSpacing(sh / 30);
+    }
+    auto* titulo = rotulo(this, i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
+    titulo->setAlignment(Qt::AlignHCenter);
+    lay->addWidget(titulo);
+    lay->addSpacing(sh / 40);
+
+    auto* lista_frame = new QWidget(this);
+    lista_frame->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto* ll = new QVBoxLayout(lista_frame);
+    ll->setContentsMargins(m.pad_lista, 0, m.pad_lista, 0);
+    lay->addWidget(lista_frame, 1);
+
+    const auto exps = selecao::ordenar(dados::gerenciador::listar(texto_de(s, "ambiente", "aula")).registros(), hist_por_exp);
+    if (exps.empty()) {
+        lbl_vazio = rotulo(lista_frame, i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
+        lbl_vazio->setAlignment(Qt::AlignCenter);
+        ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
+    } else {
+        auto* rolagem = new utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        rolagem->setStyleSheet(rolagem->styleSheet() +
+                               QStringLiteral("QScrollArea{border-radius:10px;}"
+                                              "QScrollBar:vertical{width:%1px;background:transparent;}"
+                                              "QScrollBar::handle:vertical{background:%2;border-radius:%3px;min-height:20px;}"
+                                              "QScrollBar::handle:vertical:hover{background:%4;}"
+                                              "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
+                                   .arg(m.scroll_w)
+                                   .arg(css("gray35"))
+                                   .arg(m.scroll_w / 2)
+                                   .arg(css("gray50")));
+        rolagem->installEventFilter(this);
+        rolagem->viewport()->installEventFilter(this);
+        ll->addWidget(rolagem, 1);
+        const JsonSel vinculo = s.contains("vinculo") ? s["vinculo"] : JsonSel();
+        const std::string inst = texto_de(vinculo, "instituicao", "");
+        for (const auto& exp : exps) {
+            auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
+            _criar_item(rolagem->conteudo(), exp, it == hist_por_exp.end() ? std::vector<JsonSel>{} : it->second, inst,
+                        m.font_label, m.font_ajuda, m.font_sub);
+        }
+        if (auto* cl = qobject_cast<QVBoxLayout*>(rolagem->conteudo()->layout())) cl->addStretch(1);
+    }
+
+    auto* rodape = new QFrame(this);
+    rodape->setObjectName(QStringLiteral("rodape"));
+    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css("gray12")));
+    auto* hr = new QHBoxLayout(rodape);
+    hr->setContentsMargins(0, m.pad_botao_y, 0, m.pad_botao_y);
+    hr->setSpacing(0);
+    auto botao = [&](const QString& texto, bool negrito, const char* fundo, const char* hover, const char* cor_texto) {
+        auto* b = new QPushButton(texto, rodape);
+        QFont f = b->font();
+        f.setPixelSize(m.font_botao);
+        f.setBold(negrito);
+        b->setFont(f);
+        b->setFixedSize(m.btn_width, m.btn_height);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;}"
+                                        "QPushButton:hover{background:%2;}")
+                             .arg(css(fundo), css(hover), css(cor_texto))
+                             .arg(m.btn_height / 4));
+        return b;
+    };
+    btn_voltar = botao(i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
+    hr->addSpacing(m.pad_botao_x);
+    hr->addWidget(btn_voltar);
+    hr->addSpacing(m.pad_botao_x);
+    if (_analisador_liberado()) {
+        btn_analisador = botao(i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
+        connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
+        hr->addSpacing(m.pad_botao_x);
+        hr->addWidget(btn_analisador);
+        hr->addSpacing(m.pad_botao_x);
+    }
+    hr->addStretch(1);
+    btn_iniciar = botao(i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar->setEnabled(false);
+    connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
+    hr->addSpacing(m.pad_botao_x);
+    hr->addWidget(btn_iniciar);
+    hr->addSpacing(m.pad_botao_x);
+    lay->addWidget(rodape);
+
+    app->bind_escape([eu] { if (eu) eu->_voltar(); });
+}
+
+TelaSelecao::~TelaSelecao() = default;
+
+bool TelaSelecao::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::Wheel) _on_scroll();
+    return QFrame::eventFilter(obj, ev);
+}
+
+void TelaSelecao::_on_scroll() { _last_x.reset(); }
+
+void TelaSelecao::pintar_card(QFrame* card, const char* fundo, const char* borda) {
+    card->setProperty("fundo", QString::fromUtf8(fundo));
+    card->setProperty("borda", QString::fromUtf8(borda));
+    card->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:8px;}")
+                            .arg(QString::fromUtf8(NOME_CARD), css(fundo), css(borda)));
+}
+
+void TelaSelecao::_poll_hover() {
+    const QPoint p = posicao_ponteiro();
+    const int mx = p.x(), my = p.y();
+    const bool moveu = !_last_x || !_last_y || *_last_x != mx || *_last_y != my;
+    _last_x = mx;
+    _last_y = my;
+    bool achou = false;
+    for (const auto& hc : _hover_cards) {
+        try {
+            QFrame* card = hc.card;
+            if (!card) continue;
+            const bool era = _hover_active.count(card) ? _hover_active[card] : false;
+            const bool selecionado = card == _card_selecionado.data();
+            if (achou) {
+                if (era) {
+                    _hover_active[card] = false;
+                    pintar_card(card, selecionado ? "#1A3A5C" : "gray20", selecionado ? "#2B5EA7" : hc.repouso);
+                }
+                continue;
+            }
+            if (!moveu && !era) continue;
+            auto g = _card_geo.find(card);
+            if (g == _card_geo.end()) {
+                if (card->width() <= 1) continue;
+                g = _card_geo.emplace(card, std::make_pair(card->width(), card->height())).first;
+            }
+            const QPoint c = card->mapToGlobal(QPoint(0, 0));
+            const bool dentro = c.x() <= mx && mx <= c.x() + g->second.first && c.y() <= my && my <= c.y() + g->second.second;
+            if (dentro) achou = true;
+            if (dentro != era) {
+                _hover_active[card] = dentro;
+                if (selecionado) pintar_card(card, "#1A3A5C", dentro ? "#3D7DD4" : "#2B5EA7");
+                else pintar_card(card, "gray20", dentro ? hc.hover : hc.repouso);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
+                              const std::string& inst, int font_label, int font_ajuda, int font_sub) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QString::fromUtf8(NOME_CARD));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setCursor(Qt::PointingHandCursor);
+    pintar_card(card, "gray20", "gray22");
+    if (auto* pl = parent->layout()) {
+        auto* bl = qobject_cast<QBoxLayout*>(pl);
+        auto* envelope = new QWidget(parent);
+        envelope->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto* el = new QVBoxLayout(envelope);
+        el->setContentsMargins(8, 5, 8, 5);
+        el->addWidget(card);
+        if (bl) bl->addWidget(envelope); else pl->addWidget(envelope);
+    }
+    _hover_cards.push_back({card, "gray22", "gray40"});
+    _hover_active[card] = false;
+
+    auto* lc = new QVBoxLayout(card);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(0);
+
+    auto* row_topo = new QWidget(card);
+    row_topo->setObjectName(QStringLiteral("row_topo"));
+    auto* ht = new QHBoxLayout(row_topo);
+    ht->setContentsMargins(14, 10, 14, 2);
+    ht->setSpacing(0);
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
+    lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
+    ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
+    auto* lbl_dl = new QLabel(i18n::tq("selecao.baixar_csv"), row_topo);
+    lbl_dl->setObjectName(QStringLiteral("lbl_dl"));
+    lbl_dl->setTextFormat(Qt::PlainText);
+    {
+        QFont f = lbl_dl->font();
+        f.setPixelSize(font_sub);
+        f.setBold(true);
+        lbl_dl->setFont(f);
+    }
+    lbl_dl->setStyleSheet(estilo_lbl_dl(QStringLiteral("#5b9cf6")));
+    lbl_dl->setCursor(Qt::PointingHandCursor);
+    lbl_dl->hide();
+    ht->addSpacing(8);
+    ht->addWidget(lbl_dl, 0, Qt::AlignRight);
+    lc->addWidget(row_topo);
+
+    const std::string nome_part = texto_de(app->sessao, "nome_ficticio", "");
+    const std::string slug = _exp_slug(exp);
+    QPointer<TelaSelecao> eu(this);
+    _armar_download(lbl_dl, exp, inst, nome_part, slug);
+    if (!sessoes_exp.empty()) lbl_dl->show();
+    else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
+
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, false, "gray55");
+    lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
+    auto* wd = new QWidget(card);
+    auto* hd = new QHBoxLayout(wd);
+    hd->setContentsMargins(14, 0, 14, sessoes_exp.empty() ? 10 : 4);
+    lbl_dur->setParent(wd);
+    hd->addWidget(lbl_dur, 0, Qt::AlignLeft);
+    hd->addStretch(1);
+    lc->addWidget(wd);
+
+    auto chip = [font_ajuda](QWidget* pai, const JsonSel& sess) {
+        const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
+                        sess["concluido"].get<bool>();
+        const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
+                                  _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
+        auto* l = new QLabel(qs(texto), pai);
+        l->setObjectName(QStringLiteral("chip"));
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPixelSize(font_ajuda);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
+                             .arg(qs(cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+        return l;
+    };
+
+    std::vector<QWidget*> excluir{lbl_dl};
+    if (!sessoes_exp.empty()) {
+        auto* frame_ind = new QWidget(card);
+        frame_ind->setObjectName(QStringLiteral("frame_ind"));
+        auto* hi = new QHBoxLayout(frame_ind);
+        hi->setContentsMargins(14, 0, 14, 8);
+        hi->setSpacing(0);
+        hi->addWidget(rotulo(frame_ind, i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
+        hi->addSpacing(6);
+        for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
+            hi->addWidget(chip(frame_ind, sessoes_exp[i]));
+            hi->addSpacing(4);
+        }
+        if (sessoes_exp.size() > 3) {
+            const int n = static_cast<int>(sessoes_exp.size() - 3);
+            auto* frame_extra = new QWidget(card);
+            frame_extra->setObjectName(QStringLiteral("frame_extra"));
+            auto* he = new QHBoxLayout(frame_extra);
+            he->setContentsMargins(14, 0, 14, 8);
+            he->setSpacing(0);
+            frame_extra->hide();
+            auto* lbl_mais = rotulo(frame_ind, i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
+            lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
+            lbl_mais->setCursor(Qt::PointingHandCursor);
+            hi->addSpacing(4);
+            hi->addWidget(lbl_mais);
+            excluir.push_back(lbl_mais);
+            auto preenchido = std::make_shared<bool>(false);
+            const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
+            QPointer<QWidget> pe(frame_extra);
+            ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, chip] {
+                if (!pe) return;
+                if (pe->isVisibleTo(pe->parentWidget())) {
+                    pe->hide();
+                    lbl_mais->setText(i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                    return;
+                }
+                if (!*preenchido) {
+                    *preenchido = true;
+                    for (const auto& sess : extras) {
+                        he->addWidget(chip(pe, sess));
+                        he->addSpacing(4);
+                    }
+                    he->addStretch(1);
+                }
+                pe->show();
+                lbl_mais->setText(i18n::tq("selecao.ocultar_ocorrencias"));
+            });
+            hi->addStretch(1);
+            lc->addWidget(frame_ind);
+            lc->addWidget(frame_extra);
+        } else {
+            hi->addStretch(1);
+            lc->addWidget(frame_ind);
+        }
+    }
+
+    _bind_rec(card, [eu, exp, card] { if (eu) eu->_selecionar(exp, card); }, excluir);
+    _botoes_itens.emplace_back(exp, card);
+}
+
+void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
+                                         const std::string& slug) {
+    if (_hist_desativado) return;
+    QPointer<QLabel> alvo(lbl);
+    VeltramondApp* janela = app;
+    auto listar = listar_csvs_fn;
+    std::thread([alvo, janela, listar, inst, sujeito, slug] {
+        try {
+            const auto lista = listar(inst, sujeito, slug + "_");
+            // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
+            const bool tem = std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
+                return o.is_object() && o.contains("name") && o["name"].is_string() &&
+                       encerramento::nome_pertence(o["name"].get<std::string>(), slug);
+            });
+            if (!tem) return;
+            janela->postar([alvo] {
+                if (alvo) alvo->show();
+            });
+        } catch (...) {
+        }
+    }).detach();
+}
+
+// ---- download of earlier results ----
+
+namespace {
+
+const char* const NOME_CLIQUE_DL = "clique_download";
+
+// Left presses on the download label are always taken, so that a click never
+// falls through to the card; they act only while the label is armed.
+class CliqueDownload : public QObject {
+public:
+    explicit CliqueDownload(QObject* dono) : QObject(dono) { setObjectName(QString::fromUtf8(NOME_CLIQUE_DL)); }
+    std::function<void()> acao;
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+            if (acao) {
+                const auto a = acao;  // the action disarms this filter
+                a();
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+CliqueDownload* clique_de(QLabel* lbl) {
+    return dynamic_cast<CliqueDownload*>(
+        lbl->findChild<QObject*>(QString::fromUtf8(NOME_CLIQUE_DL), Qt::FindDirectChildrenOnly));
+}
+
+void desarmar(QLabel* lbl) {
+    if (auto* c = clique_de(lbl)) c->acao = nullptr;
+}
+
+// The destination dialog: a close request of the window manager and Escape
+// both run `ao_fechar`; closing it from code first clears that.
+class DialogoDestino : public QDialog {
+public:
+    explicit DialogoDestino(QWidget* pai)
+        : QDialog(pai, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {}
+    std::function<void()> ao_fechar;
+    // Also from inside closeEvent, where a nested close() would be ignored.
+    void destruir() {
+        ao_fechar = nullptr;
+        hide();
+        deleteLater();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* ev) override {
+        if (ao_fechar) {
+            ev->ignore();
+            const auto f = ao_fechar;
+            f();
+            return;
+        }
+        QDialog::closeEvent(ev);
+    }
+    void reject() override {
+        if (ao_fechar) {
+            const auto f = ao_fechar;
+            f();
+        } else {
+            QDialog::reject();
+        }
+    }
+};
+
+// Runs on the interface thread; callable from any thread. The application
+// object outlives every screen and window.
+void na_interface(std::function<void()> f) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+// One use of a download label: everything the dialog and the worker need,
+// fixed when the label was clicked.
+struct Baixa {
+    QPointer<VeltramondApp> app;
+    QPointer<QLabel> lbl;
+    JsonSel exp;
+    std::string inst, sujeito, slug;
+    selecao::ListarCsvs listar;
+};
+
+void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
+    if (!lbl) return;
+    lbl->setText(i18n::tq(chave));
+    lbl->setStyleSheet(estilo_lbl_dl(cores::qcor(cor).name()));
+    lbl->setCursor(Qt::ArrowCursor);
+}
+
+void executar_local(const Baixa& b) {
+    estado_label(b.lbl, "selecao.baixando_csv", "gray55");
+    crash::iniciar_thread("baixar_csv", [b] {
+        try {
+            const std::string pasta = dados::pasta_csv::resolver();
+            const auto escritos =
+                selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
+            if (escritos.empty()) {
+                na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+                return;
+            }
+            na_interface([lbl = b.lbl, app = b.app, pasta] {
+                estado_label(lbl, "selecao.baixar_ok", cores::cor("OK"));
+                // Shown even when the screen was left meanwhile.
+                if (app) utils::dialogo_info(app, i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
+            });
+        } catch (...) {
+            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+            throw;
+        }
+    });
+}
+
+void executar_email(const Baixa& b, const std::string& dest) {
+    estado_label(b.lbl, "selecao.enviando_email", "gray55");
+    const std::string perfil = b.app ? texto_de(b.app->sessao, "perfil", "aluno") : std::string("aluno");
+    crash::iniciar_thread("email_csv", [b, dest, perfil] {
+        const char* chave = "selecao.email_erro";
+        try {
+            QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored
+            if (tmp.isValid()) {
+                const auto escritos = selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst,
+                                                               b.sujeito, b.slug, tmp.path().toStdString());
+                if (escritos.empty()) {
+                    chave = "selecao.baixar_erro";
+                } else {
+                    const std::string nome_exp = encerramento::nome_do_experimento(b.exp, "experimento");
+                    if (dados::email_csv::enviar_csvs(escritos, nome_exp, b.sujeito, dest, perfil).first) {
+                        dados::email_csv::salvar_email(b.sujeito, dest);
+                        chave = "selecao.email_enviado";
+                    }
+                }
+            }
+        } catch (...) {
+            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", cores::cor("ERRO")); });
+            throw;
+        }
+        const bool ok = std::string(chave) == "selecao.email_enviado";
+        na_interface([lbl = b.lbl, chave, ok] { estado_label(lbl, chave, cores::cor(ok ? "OK" : "ERRO")); });
+    });
+}
+
+QPushButton* botao_dlg(QWidget* pai, const QString& texto, const selecao::MedidasDownload& m, bool negrito,
+                       const char* cor, const char* hover) {
+    auto* b = new QPushButton(texto, pai);
+    QFont f = b->font();
+    f.setPixelSize(m.font_b);
+    f.setBold(negrito);
+    b->setFont(f);
+    b->setFixedSize(m.btn_w2, m.btn_h);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(css(cor), css(hover)));
+    return b;
+}
+
+}  // namespace
+
+void TelaSelecao::_armar_download(QLabel* lbl, const JsonSel& exp, const std::string& inst, const std::string& nome_part,
+                                  const std::string& slug) {
+    if (!lbl) return;
+    auto* c = clique_de(lbl);
+    if (!c) {
+        c = new CliqueDownload(lbl);
+        lbl->installEventFilter(c);
+    }
+    QPointer<TelaSelecao> eu(this);
+    c->acao = [eu, exp, lbl, inst, nome_part, slug] {
+        if (eu) eu->_baixar_csv(exp, lbl, inst, nome_part, slug);
+    };
+}
+
+void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string& inst, const std::string& sujeito,
+                              const std::string& slug) {
+    if (!lbl) return;
+    desarmar(lbl);
+    const auto [sw, sh] = utils::dims_uteis(app);
+    const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
+    const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
+
+    const std::string perfil = texto_de(app->sessao, "perfil", "aluno");
+    if (!selecao::email_permitido(perfil, dados::config_store::caminho_config().string())) {
+        executar_local(b);
+        return;
+    }
+
+    const bool estava_no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (estava_no_topo) app->definir_no_topo(false);
+    auto* dlg = new DialogoDestino(app);
+    dialogo_download = dlg;
+    dlg->setObjectName(QStringLiteral("dlg_destino"));
+    dlg->setWindowTitle(QString());
+    // Input goes to the dialog alone until it is destroyed.
+    dlg->setWindowModality(Qt::ApplicationModal);
+    const int x = (sw - m.w_dlg) / 2, y = (sh - m.h_dlg) / 2;
+    dlg->setFixedSize(m.w_dlg, m.h_dlg);
+    dlg->move(x, y);
+    auto* fora = new QVBoxLayout(dlg);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(dlg);
+    frame->setObjectName(QStringLiteral("frame_destino"));
+    frame->setStyleSheet(QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css("gray17")));
+    fora->addWidget(frame);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    QPointer<DialogoDestino> pd(dlg);
+    QPointer<VeltramondApp> pa(app);
+    QPointer<TelaSelecao> eu(this);
+    QPointer<QLabel> pl(lbl);
+    auto fechar_dialogo = [pd, pa, estava_no_topo] {
+        if (pd) pd->destruir();
+        if (pa && estava_no_topo) pa->definir_no_topo(true);
+    };
+    dlg->ao_fechar = [fechar_dialogo, eu, pl, exp, inst, sujeito, slug] {
+        fechar_dialogo();
+        if (eu && pl) eu->_armar_download(pl, exp, inst, sujeito, slug);
+    };
+
+    auto* titulo = rotulo(frame, i18n::tq("selecao.destino_titulo"), m.font_b, true, "gray85");
+    titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
+    v->addSpacing(14);
+    v->addWidget(titulo, 0, Qt::AlignHCenter);
+    v->addSpacing(10);
+    auto* btn_local = botao_dlg(frame, i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
+    btn_local->setObjectName(QStringLiteral("btn_destino_local"));
+    v->addWidget(btn_local, 0, Qt::AlignHCenter);
+    v->addSpacing(8);
+    auto* btn_email = botao_dlg(frame, i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
+    btn_email->setObjectName(QStringLiteral("btn_destino_email"));
+    v->addWidget(btn_email, 0, Qt::AlignHCenter);
+    v->addSpacing(14);
+    v->addStretch(1);
+
+    connect(btn_local, &QPushButton::clicked, dlg, [fechar_dialogo, b] {
+        fechar_dialogo();
+        executar_local(b);
+    });
+    connect(btn_email, &QPushButton::clicked, dlg, [pd, frame, v, m, x, y, b, fechar_dialogo] {
+        if (!pd) return;
+        // The same window becomes the address form.
+        while (QLayoutItem* it = v->takeAt(0)) {
+            if (QWidget* w = it->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete it;
+        }
+        const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
+        v->addSpacing(14);
+        auto* lbl_destino = rotulo(frame, i18n::tq("selecao.email_destino"), m.font_b, false, "gray70");
+        v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
+        v->addSpacing(6);
+        auto* entry = new QLineEdit(frame);
+        entry->setObjectName(QStringLiteral("entry_email"));
+        entry->setFixedSize(m.btn_w2, m.btn_h);
+        QFont fe = entry->font();
+        fe.setPixelSize(m.font_b);
+        entry->setFont(fe);
+        entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
+        entry->setText(qs(lembrado));
+        entry->setStyleSheet(QStringLiteral("QLineEdit{background:#343638;color:#DCE4EE;border:2px solid #565B5E;"
+                                            "border-radius:6px;padding:0 6px;}"));
+        v->addWidget(entry, 0, Qt::AlignHCenter);
+        QLabel* dica = nullptr;
+        if (!lembrado.empty()) {
+            dica = rotulo(frame, i18n::tq("selecao.email_lembrado_maquina"), m.font_s, false, "gray50");
+            dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
+            dica->setWordWrap(true);
+            dica->setAlignment(Qt::AlignHCenter);
+            dica->setFixedWidth(m.btn_w2);
+            v->addSpacing(5);
+            v->addWidget(dica, 0, Qt::AlignHCenter);
+        }
+        auto* lbl_err = rotulo(frame, QString(), m.font_s, false, "gray50");
+        lbl_err->setObjectName(QStringLiteral("lbl_err"));
+        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(cores::cor("ERRO"))));
+        lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
+        v->addSpacing(2);
+        v->addWidget(lbl_err, 0, Qt::AlignHCenter);
+        auto* btn_enviar = botao_dlg(frame, i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
+        btn_enviar->setObjectName(QStringLiteral("btn_enviar"));
+        v->addSpacing(8);
+        v->addWidget(btn_enviar, 0, Qt::AlignHCenter);
+        v->addSpacing(14);
+        v->addStretch(1);
+
+        QPointer<QLineEdit> pe(entry);
+        QPointer<QLabel> perr(lbl_err);
+        auto enviar = [pe, perr, b, fechar_dialogo] {
+            if (!pe) return;
+            const std::string dest = pe->text().trimmed().toStdString();
+            if (!selecao::email_aceito(dest)) {
+                if (perr) perr->setText(i18n::tq("selecao.email_invalido"));
+                return;
+            }
+            fechar_dialogo();
+            executar_email(b, dest);
+        };
+        QObject::connect(entry, &QLineEdit::returnPressed, entry, enviar);
+        QObject::connect(btn_enviar, &QPushButton::clicked, btn_enviar, enviar);
+        // Children added to a window already on screen are shown by hand.
+        for (QWidget* w : std::initializer_list<QWidget*>{lbl_destino, entry, dica, lbl_err, btn_enviar})
+            if (w) w->show();
+        // Grows downwards: the top edge stays where the choice step had it.
+        pd->setFixedSize(m.w_dlg, m.h_dlg + 60);
+        pd->move(x, y);
+        entry->setFocus(Qt::OtherFocusReason);
+    });
+
+    dlg->show();
+}
+
+void TelaSelecao::_bind_rec(QWidget* widget, std::function<void()> callback, const std::vector<QWidget*>& exclude) {
+    if (!widget || std::find(exclude.begin(), exclude.end(), widget) != exclude.end()) return;
+    ao_clicar(widget, callback);
+    for (QObject* o : widget->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) _bind_rec(w, callback, exclude);
+}
+
+void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
+    _experimento_selecionado = exp;
+    _card_selecionado = card;
+    for (auto& [e, c] : _botoes_itens) {
+        if (!c) continue;
+        pintar_card(c, "gray20", "gray22");
+        _hover_active[c.data()] = false;
+    }
+    pintar_card(card, "#1A3A5C", "#2B5EA7");
+    const int raio = btn_iniciar->height() / 4;
+    btn_iniciar->setEnabled(true);
+    btn_iniciar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                              "QPushButton:hover{background:%2;}")
+                                   .arg(QStringLiteral("#2E7D32"), QStringLiteral("#1B5E20"))
+                                   .arg(raio));
+}
+
+void TelaSelecao::_iniciar() {
+    if (!_experimento_selecionado) return;
+    app->sessao["experimento"] = *_experimento_selecionado;
+    app->sessao["pre_teste"] = false;
+    app->sessao["pre_teste_origem"] = "selecao";
+    app->navegar("instrucoes");
+}
+
+void TelaSelecao::_voltar() { app->navegar("identificacao"); }
+
+bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(dados::config_store::caminho_config().string()); }
+
+void TelaSelecao::_abrir_analisador() {
+    if (abrir_analisador_fn) abrir_analisador_fn(app);
+}
+
+}  // namespace veltramond::telas

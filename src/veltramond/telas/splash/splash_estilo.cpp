@@ -1,0 +1,160 @@
+#include "telas/splash/splash_estilo.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/cores.h"
+
+namespace veltramond::telas::estilo {
+
+QString css(const std::string& nome)
+{
+    if (nome == "transparent") return QStringLiteral("transparent");
+    const QColor c = cores::qcor(nome);
+    return c.isValid() ? c.name() : QString::fromStdString(nome);
+}
+
+QFont fonte(int px, bool negrito, const QString& familia)
+{
+    QFont f;
+    if (!familia.isEmpty()) f.setFamily(familia);
+    f.setPixelSize(std::max(1, px));
+    f.setBold(negrito);
+    return f;
+}
+
+void pintar_botao(QPushButton* btn, const Botao& b)
+{
+    btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:%3px;border:%6px solid %1;"
+                                      "padding:0px;}"
+                                      "QPushButton:hover{background:%4;border-color:%4;}"
+                                      "QPushButton:disabled{color:%5;}")
+                           .arg(css(b.cor), css(b.cor_texto))
+                           .arg(b.raio)
+                           .arg(css(b.hover), css(b.cor_texto_desativado))
+                           .arg(b.borda));
+}
+
+QPushButton* botao(QWidget* pai, const QString& texto, const Botao& b)
+{
+    auto* btn = new QPushButton(texto, pai);
+    btn->setFont(fonte(b.fonte_px, b.negrito));
+    btn->setCursor(Qt::PointingHandCursor);
+    if (b.largura > 0) btn->setFixedWidth(b.largura);
+    if (b.altura > 0) btn->setFixedHeight(b.altura);
+    pintar_botao(btn, b);
+    return btn;
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
+               const QString& familia)
+{
+    auto* l = new QLabel(pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(texto);
+    l->setFont(fonte(fonte_px, negrito, familia));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    return l;
+}
+
+void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const std::string& cor_borda)
+{
+    f->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:%3px;border:%4px solid %5;}")
+                         .arg(f->objectName(), css(cor))
+                         .arg(raio)
+                         .arg(borda)
+                         .arg(css(cor_borda)));
+}
+
+QFrame* quadro(QWidget* pai, const std::string& cor, int raio, int borda, const std::string& cor_borda)
+{
+    static int contador = 0;
+    auto* f = new QFrame(pai);
+    f->setObjectName(QStringLiteral("q%1").arg(++contador));
+    borda_quadro(f, cor, raio, borda, cor_borda);
+    return f;
+}
+
+QWidget* grade_marca(QWidget* pai, int lado, int raio, int pad, const std::string& cor, const std::string& cor_centro)
+{
+    // The sizes of a low screen can leave no padding at all (a 7 px square,
+    // gap 1): the squares then meet and the mark reads as one block. One
+    // pixel on every side is the least that keeps it a grid.
+    pad = std::max(1, pad);
+    auto* w = new QWidget(pai);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(2 * pad);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            QFrame* q = quadro(w, (i == 1 && j == 1) ? cor_centro : cor, raio);
+            q->setFixedSize(lado, lado);
+            g->addWidget(q, i, j);
+        }
+    }
+    w->setContentsMargins(pad, pad, pad, pad);
+    return w;
+}
+
+QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const std::string& fundo)
+{
+    auto* w = new QWidget(pai);
+    w->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    const QString familia = QString::fromUtf8(FONTE_MARCA);
+    QLabel* a = rotulo(w, QStringLiteral("Veltra"), fonte_px, cor, false, familia);
+    QLabel* b = rotulo(w, QString::fromUtf8("mond™"), fonte_px, cor, true, familia);
+    // Where the serif family is not installed, fall back to another serif.
+    for (QLabel* l : {a, b}) {
+        QFont f = l->font();
+        f.setStyleHint(QFont::Serif);
+        l->setFont(f);
+    }
+    if (fundo != "transparent") {
+        a->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(css(cor), css(fundo)));
+        b->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(css(cor), css(fundo)));
+    }
+    h->addWidget(a);
+    h->addWidget(b);
+    return w;
+}
+
+}  // namespace veltramond::telas::estilo
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace veltramond::telas::estilo {
+
+Dialogo::Dialogo(QWidget* pai) : QDialog(pai)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Dialogo::closeEvent(QCloseEvent* ev)
+{
+    if (ao_fechar && ev->spontaneous()) {
+        ev->ignore();
+        ao_fechar();
+        return;
+    }
+    QDialog::closeEvent(ev);
+}
+
+void Dialogo::keyPressEvent(QKeyEvent* ev)
+{
+    // Enter and Escape do nothing special in these dialogs.
+    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) {
+        ev->accept();
+        return;
+    }
+    QDialog::keyPressEvent(ev);
+}
+
+}  // namespace veltramond::telas::estilo
