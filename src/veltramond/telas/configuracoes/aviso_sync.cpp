@@ -13,6 +13,7 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -75,11 +76,7 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
 
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
-    d->setObjectName(QStringLiteral("aviso_sync"));
-    d->setWindowTitle(tq("sync_sessao.aviso_titulo"));
-    d->setStyleSheet(QStringLiteral("QDialog#aviso_sync{background:%1;}").arg(estilo::css("gray14")));
-    d->setFixedSize(ww, wh);
-    d->move((sw - ww) / 2, (sh - wh) / 2);
+    utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
     QPointer<VeltramondApp> pa(app);
     auto fechar = [pa, d] {
@@ -129,12 +126,7 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     v->addStretch(1);
     d->show();
     utils::no_topo(d, true);
-    QPointer<estilo::Dialogo> ref(d);
-    utils::after(d, 50, [ref] {
-        if (!ref) return;
-        ref->activateWindow();
-        ref->raise();
-    });
+    utils::trazer_em(d, 50);
     return d;
 }
 

@@ -11,6 +11,7 @@
 #include "telas/configuracoes/trabalho.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -50,12 +51,7 @@ FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, 
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     f->janela = d;
-    d->setObjectName(QStringLiteral("form_senha"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(tq("senha.titulo"));
-    d->setStyleSheet(QStringLiteral("QDialog#form_senha{background:%1;}").arg(estilo::css("gray14")));
-    d->setFixedSize(dlg_w, dlg_h);
-    d->move((sw - dlg_w) / 2, (sh - dlg_h) / 2);
+    utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
     QObject::connect(d, &QObject::destroyed, [f] {
         if (g_atual == f) g_atual = nullptr;

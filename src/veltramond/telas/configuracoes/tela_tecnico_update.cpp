@@ -16,6 +16,7 @@
 #include "telas/configuracoes/trabalho.h"
 #include "telas/configuracoes/atualizar_programa.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -247,12 +248,8 @@ void TelaTecnico::_confirmar_update()
         return;
     }
     auto* d = new estilo::Dialogo(this);
-    d->setObjectName(QStringLiteral("confirmar_update"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle(tq("atualizacao.confirmar_titulo"));
-    d->setStyleSheet(QStringLiteral("QDialog#confirmar_update{background:%1;}").arg(estilo::css("gray14")));
-    d->setFixedSize(440, 250);
-    d->move((_sw - 440) / 2, (_sh - 250) / 2);
+    utils::preparar_janela(d, QStringLiteral("confirmar_update"), tq("atualizacao.confirmar_titulo"), 440, 250, _sw,
+                           _sh);
     d->setWindowModality(Qt::ApplicationModal);
     auto* v = new QVBoxLayout(d);
     v->setContentsMargins(24, 20, 24, 16);

@@ -17,6 +17,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -42,12 +43,9 @@ void TelaExperimentos::_abrir_manual()
     const int W = std::max(460, SW / 4), cw = W - 60;
     const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
 
-    app->definir_no_topo(false);
-    auto* d = new QDialog(app, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QStringLiteral("dlg_manual"));
-    d->setWindowTitle(tq("experimentos.baixar_manual_titulo"));
-    d->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    // Its height follows the step shown (mostrar below).
+    QDialog* d =
+        utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
     auto passo = [d](const char* nome) {
@@ -122,8 +120,7 @@ void TelaExperimentos::_abrir_manual()
         // Wrapped texts need their height at the dialog's width, which the
         // plain size hint does not count: the last button would be cut.
         const int H = std::max(w->sizeHint().height(), w->heightForWidth(W - 60)) + 40;
-        pd->setFixedSize(W, H);
-        pd->move((SW - W) / 2, (SH - H) / 2);
+        utils::centrar_janela(pd, W, H, SW, SH);
     };
     connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
@@ -226,16 +223,12 @@ void TelaExperimentos::_abrir_manual()
     pilha->addWidget(escolha);
     pilha->addWidget(progresso);
     pilha->addWidget(pronto);
-    connect(d, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_manual = d;
     mostrar(escolha);
     // Modal only takes effect when set before the dialog is shown.
     d->setWindowModality(Qt::ApplicationModal);
     d->show();
-    utils::after(d, 50, [pd] {
-        if (!pd) return;
-        pd->activateWindow();
-    });
+    utils::trazer_em(d, 50);
 }
 
 }  // namespace veltramond::telas

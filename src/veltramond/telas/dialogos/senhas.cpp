@@ -15,6 +15,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -35,30 +36,6 @@ std::string perfil_logado(const json& sessao)
     return "professor";
 }
 
-QDialog* janela_dialogo(QWidget* pai, const QString& titulo, int w, int h, int sw, int sh, const char* nome)
-{
-    auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setObjectName(QString::fromUtf8(nome));
-    d->setWindowTitle(titulo);
-    d->setFixedSize(w, h);
-    d->move((sw - w) / 2, (sh - h) / 2);
-    d->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
-    return d;
-}
-
-void modal_em(QDialog* d, int ms)
-{
-    QPointer<QDialog> p = d;
-    utils::after(d, ms, [p] {
-        if (!p) return;
-        p->show();
-        p->raise();
-        p->activateWindow();
-        p->setWindowModality(Qt::ApplicationModal);
-    });
-}
-
 // The fields and buttons both forms share.
 struct Formulario {
     QDialog* top = nullptr;
@@ -70,13 +47,14 @@ struct Formulario {
     QPushButton* cancelar = nullptr;
 };
 
-Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, int sw, int sh)
+// `principal` leaves the top while the form is open.
+Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalho, bool com_atual, int sw, int sh)
 {
     const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
     const int btn_w = std::max(130, sh / 8), entry_w = std::max(280, sh / 4);
     const int W = std::max(420, sh / 3), H = std::max(380, sh / 2 + 40);
     Formulario f;
-    f.top = janela_dialogo(pai, tq("senha.titulo"), W, H, sw, sh, "dlg_senha");
+    f.top = utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
@@ -201,7 +179,8 @@ void TelaExperimentos::_escolher_perfil_senha()
     const int dlg_h = std::max(std::max(220, sh / 4), std::max(24, sh / 40) + font_label * 2 + std::max(16, sh / 55) +
                                                           n_botoes * (btn_h + 8) + 16);
     app->definir_no_topo(false);
-    QDialog* d = janela_dialogo(this, tq("senha.titulo"), dlg_w, dlg_h, sw, sh, "dlg_escolha_senha");
+    QDialog* d =
+        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
@@ -246,7 +225,7 @@ void TelaExperimentos::_escolher_perfil_senha()
         if (!*seguindo) janela->definir_no_topo(true);
     });
     _dlg_senha = d;
-    modal_em(d, 250);
+    utils::modal_em(d, 250);
 }
 
 void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_senha_atual)
@@ -258,17 +237,15 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
     const char* chave_nome = perfil_alvo == "professor" ? "perfil.professor"
                              : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                         : "perfil.pesquisador";
-    app->definir_no_topo(false);
-    Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
+    Formulario f =
+        montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
     ligar_salvar(app, f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
-    VeltramondApp* janela = app;
-    connect(f.top, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_senha = f.top;
     f.top->show();
     (f.atual ? f.atual : f.nova)->setFocus();
-    modal_em(f.top, 50);
+    utils::modal_em(f.top, 50);
 }
 
 void TelaExperimentos::_form_senha_responsavel()
@@ -282,18 +259,16 @@ void TelaExperimentos::_form_senha_responsavel()
             else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());
         }
     }
-    app->definir_no_topo(false);
-    Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"), true, sw, sh);
+    Formulario f = montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),
+                               true, sw, sh);
     ligar_salvar(app, f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_responsavel(plano_id, a, n, c, dlg::_chamar_alterar_senha_responsavel,
                                              [] { instituicao::responsavel_cache::sincronizar(); });
     });
-    VeltramondApp* janela = app;
-    connect(f.top, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_senha = f.top;
     f.top->show();
     f.atual->setFocus();
-    modal_em(f.top, 50);
+    utils::modal_em(f.top, 50);
 }
 
 }  // namespace veltramond::telas

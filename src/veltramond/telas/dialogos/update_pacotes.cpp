@@ -11,6 +11,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -127,14 +128,8 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     }
     const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
-    app->definir_no_topo(false);
-    auto* dlg = new QDialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setObjectName(QStringLiteral("dlg_pacotes"));
-    dlg->setWindowTitle(tq("pacotes.titulo_dialog"));
-    dlg->setFixedSize(w, h);
-    dlg->move((SW - w) / 2, (SH - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    QDialog* dlg =
+        utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -167,17 +162,10 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     lay->addSpacing(4);
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
-    VeltramondApp* janela = app;
     connect(fechar, &QPushButton::clicked, dlg, &QDialog::close);
-    connect(dlg, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_pacotes = dlg;
     dlg->show();
-    QPointer<QDialog> d = dlg;
-    utils::after(dlg, 50, [d] {
-        if (!d) return;
-        d->activateWindow();
-        d->setWindowModality(Qt::ApplicationModal);
-    });
+    utils::modal_em(dlg, 50);
 }
 
 QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog* dialog)

@@ -17,6 +17,7 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
@@ -270,14 +271,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     const int H = _sh;
     const int W = app->_sw > 0 ? app->_sw : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
-    app->definir_no_topo(false);
-    auto* dlg = new QDialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setObjectName(QStringLiteral("dlg_aviso"));
-    dlg->setWindowTitle(QStringLiteral(" "));
-    dlg->setFixedSize(D, E);
-    dlg->move((W - D) / 2, (H - E) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor("gray14")));
+    QDialog* dlg = utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
     auto* msg = interno::rotulo(dlg, mensagem, F, "gray85");
@@ -289,17 +283,10 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
                               QStringLiteral("#1E4580"), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
-    VeltramondApp* janela = app;
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
-    connect(dlg, &QDialog::finished, janela, [janela] { janela->definir_no_topo(true); });
     _dlg_aviso_atual = dlg;
     dlg->show();
-    QPointer<QDialog> d = dlg;
-    utils::after(dlg, 50, [d] {
-        if (!d) return;
-        d->activateWindow();
-        d->setWindowModality(Qt::ApplicationModal);
-    });
+    utils::modal_em(dlg, 50);
 }
 
 // ---- options menu ----------------------------------------------------------

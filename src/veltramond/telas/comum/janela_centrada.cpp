@@ -1,0 +1,58 @@
+#include "telas/comum/janela_centrada.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include "base/cores.h"
+#include "telas/comum/utils.h"
+
+namespace veltramond::telas::utils {
+
+void centrar_janela(QWidget* janela, int w, int h, int sw, int sh)
+{
+    janela->setFixedSize(w, h);
+    janela->move((sw - w) / 2, (sh - h) / 2);
+}
+
+void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo, int w, int h, int sw, int sh)
+{
+    janela->setObjectName(nome);
+    janela->setWindowTitle(titulo);
+    centrar_janela(janela, w, h, sw, sh);
+    const QString tipo = janela->inherits("QDialog") ? QStringLiteral("QDialog") : QStringLiteral("QWidget");
+    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, cores::hex("gray14")));
+}
+
+QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
+                      int sw, int sh)
+{
+    if (principal) no_topo(principal, false);
+    auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    preparar_janela(d, nome, titulo, w, h, sw, sh);
+    if (principal) QObject::connect(d, &QDialog::finished, principal, [principal] { no_topo(principal, true); });
+    return d;
+}
+
+namespace {
+
+void janela_adiante_em(QWidget* janela, int ms, bool modal)
+{
+    QPointer<QWidget> p = janela;
+    after(janela, ms, [p, modal] {
+        if (!p) return;
+        if (modal) p->show();
+        p->raise();
+        p->activateWindow();
+        if (modal) p->setWindowModality(Qt::ApplicationModal);
+    });
+}
+
+}  // namespace
+
+void modal_em(QWidget* janela, int ms) { janela_adiante_em(janela, ms, true); }
+
+void trazer_em(QWidget* janela, int ms) { janela_adiante_em(janela, ms, false); }
+
+}  // namespace veltramond::telas::utils
