@@ -38,20 +38,6 @@ MedidasCard medidas_card(int sw, int sh)
             std::max(200, sw / 5)};
 }
 
-MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min)
-{
-    return {std::max(14, sh / 60), std::max(13, sh / 65), std::max(300, sh / 4), std::max(40, sh / 24),
-            std::max(130, sh / 8),  std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
-}
-
-int largura_entrada_codigo(const MedidasDialogo& d, int px)
-{
-    // The code's own alphabet, grouped as a code is shown.
-    const QString amostra = QStringLiteral("ABCD-EFGH-IJKL-MNOP-QRST-UVWX-YZ23-4567");
-    const int texto = QFontMetrics(estilo::fonte(px)).horizontalAdvance(amostra);
-    return std::min(std::max(d.entry_w, texto * 11 / 10 + 24), d.dlg_w - 40);
-}
-
 std::function<bool(const std::string&)> CardSeguranca::verificar_responsavel_fn;
 std::function<bool(const std::string&)> CardSeguranca::verificar_tecnico_fn;
 

@@ -17,6 +17,7 @@
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
 #include "telas/seguranca/cerimonia.h"
+#include "telas/seguranca/janela_chave.h"
 #include "telas/comum/utils.h"
 
 class QFont;
@@ -31,22 +32,11 @@ class VeltramondApp;
 
 namespace veltramond::telas::seguranca {
 
-class JanelaChave;
-
 // Sizes of the card, from the screen height sh and width sw.
 struct MedidasCard {
     int font_small, font_botao, btn_h, btn_w, wrap;
 };
 MedidasCard medidas_card(int sw, int sh);
-
-// Sizes of the key dialogs.
-struct MedidasDialogo {
-    int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h, topo;
-};
-MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min);
-// Width of the entry for a recovery code (39 characters: eight groups of four
-// and their dashes) in a font of `px` pixels, within the dialog's width.
-int largura_entrada_codigo(const MedidasDialogo& d, int px);
 
 class CardSeguranca : public QObject {
     Q_OBJECT

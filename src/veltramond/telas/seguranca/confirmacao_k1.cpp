@@ -28,7 +28,6 @@ namespace {
 
 struct Fluxo {
     cr::RotacaoK1 rot;
-    MedidasDialogo d{};
     int sh = 0;
     int erros = 0;
     // The screen to go back to from the closing question, and its name.
@@ -71,19 +70,14 @@ void _pedir_fechar(const std::shared_ptr<Fluxo>& f)
 {
     if (!f->top) return;
     JanelaChave* top = f->top;
-    const auto& d = f->d;
     top->limpar();
-    top->texto(tq("cripto.fechar_confirma"), d.font_label - 1, "#E0A030", false, d.dlg_w - 50,
+    top->texto(tq("cripto.fechar_confirma"), top->m.font_label - 1, "#E0A030", false, top->quebra(),
                std::max(40, f->sh / 15), 16);
-    QHBoxLayout* linha = top->linha_botoes(0, 16);
-    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
-    QPushButton* fechar = top->botao(tq("comum.fechar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    QPushButton* fechar = top->botao_primario(tq("comum.fechar"));
     fechar->setObjectName(QStringLiteral("btn_fechar"));
-    linha->addWidget(cancelar);
-    linha->addWidget(fechar);
-    linha->addStretch(1);
-    top->lay->addStretch(1);
+    top->rodape({cancelar, fechar}, 0, 16);
     const auto voltar = f->voltar;
     QObject::connect(cancelar, &QPushButton::clicked, top, voltar);
     QObject::connect(fechar, &QPushButton::clicked, top, [f] {
@@ -92,20 +86,26 @@ void _pedir_fechar(const std::shared_ptr<Fluxo>& f)
     });
 }
 
+// Empties the window for a step that the closing question comes back to:
+// from here the close box and Escape ask before closing.
+JanelaChave* _passo_com_volta(const std::shared_ptr<Fluxo>& f, void (*passo)(const std::shared_ptr<Fluxo>&),
+                              const char* nome)
+{
+    f->voltar = [f, passo] { passo(f); };
+    f->nome_voltar = nome;
+    f->top->ao_pedido_fechar = [f] { _pedir_fechar(f); };
+    f->top->limpar();
+    return f->top;
+}
+
 void _fase_1(const std::shared_ptr<Fluxo>& f)
 {
     if (!f->top) return;
-    JanelaChave* top = f->top;
-    const auto& d = f->d;
-    f->voltar = [f] { _fase_1(f); };
-    f->nome_voltar = "_fase_1";
-    top->ao_pedido_fechar = [f] { _pedir_fechar(f); };
-    top->limpar();
-    const int quebra = d.dlg_w - 50;
-    top->texto(tq("cripto.codigo_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
-    top->texto(tq("cripto.codigo_aviso"), d.font_label - 1, "gray60", false, quebra, 0, 6);
-    if (f->rot.ja_havia_blob == true)
-        top->texto(tq("cripto.codigo_substitui_aviso"), d.font_label - 1, "#E0A030", true, quebra, 0, 10);
+    JanelaChave* top = _passo_com_volta(f, _fase_1, "_fase_1");
+    const auto& d = top->m;
+    top->cabecalho(tq("cripto.codigo_titulo"));
+    top->paragrafo(tq("cripto.codigo_aviso"), "gray60", 6);
+    if (f->rot.ja_havia_blob == true) top->paragrafo(tq("cripto.codigo_substitui_aviso"), "#E0A030", 10, true);
     QLabel* codigo = top->texto(QString::fromStdString(f->rot.rc), d.font_label + 4, "#5b9cf6", true, 0, 0, 12);
     codigo->setObjectName(QStringLiteral("lbl_codigo"));
     codigo->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -115,25 +115,19 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     caixa->setObjectName(QStringLiteral("cb_guardei"));
     top->lay->addWidget(caixa, 0, Qt::AlignHCenter);
     top->espaco(4);
-    QHBoxLayout* linha = top->linha_botoes(8, 16);
     const QFontMetrics fm(estilo::fonte(d.font_botao, true));
     const QString t_copiar = tq("cripto.copiar");
     const QString t_guardei = tq("cripto.guardei");
     QPushButton* copiar = top->botao(t_copiar, d.font_botao, false, "#37474F", "#263238",
                                      fm.horizontalAdvance(t_copiar) + 40, d.btn_h);
     copiar->setObjectName(QStringLiteral("btn_copiar"));
-    QPushButton* guardei = top->botao(t_guardei, d.font_botao, true, "#2B5EA7", "#1E4580",
-                                      fm.horizontalAdvance(t_guardei) + 40, d.btn_h);
+    QPushButton* guardei = top->botao_primario(t_guardei, fm.horizontalAdvance(t_guardei) + 40);
     guardei->setObjectName(QStringLiteral("btn_guardei"));
     guardei->setEnabled(false);
-    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20",
-                                       fm.horizontalAdvance(tq("comum.cancelar")) + 40, d.btn_h);
+    QPushButton* cancelar =
+        top->botao_secundario(tq("comum.cancelar"), fm.horizontalAdvance(tq("comum.cancelar")) + 40);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
-    linha->addWidget(cancelar);
-    linha->addWidget(copiar);
-    linha->addWidget(guardei);
-    linha->addStretch(1);
-    top->lay->addStretch(1);
+    top->rodape({cancelar, copiar, guardei}, 8, 16);
     QObject::connect(caixa, &QCheckBox::toggled, guardei, [guardei](bool v) { guardei->setEnabled(v); });
     QObject::connect(copiar, &QPushButton::clicked, top, [f, lbl_copiado] {
         try {
@@ -172,27 +166,16 @@ void _validar(const std::shared_ptr<Fluxo>& f, QLineEdit* entry, QLabel* lbl_msg
 void _fase_2(const std::shared_ptr<Fluxo>& f)
 {
     if (!f->top) return;
-    JanelaChave* top = f->top;
-    const auto& d = f->d;
-    f->voltar = [f] { _fase_2(f); };
-    f->nome_voltar = "_fase_2";
-    top->ao_pedido_fechar = [f] { _pedir_fechar(f); };
-    top->limpar();
-    const int quebra = d.dlg_w - 50;
-    top->texto(tq("cripto.conferir_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
-    top->texto(tq("cripto.conferir_label"), d.font_label - 1, "gray60", false, quebra, 0, 10);
-    QLineEdit* entry = top->entrada(d.font_label, largura_entrada_codigo(d, d.font_label), d.btn_h, false, 8);
-    entry->setObjectName(QStringLiteral("entry"));
-    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 4);
-    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
-    QHBoxLayout* linha = top->linha_botoes(6, 16);
-    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
-    QPushButton* confirmar =
-        top->botao(tq("comum.confirmar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    JanelaChave* top = _passo_com_volta(f, _fase_2, "_fase_2");
+    const auto& d = top->m;
+    top->cabecalho(tq("cripto.conferir_titulo"));
+    top->paragrafo(tq("cripto.conferir_label"), "gray60", 10);
+    QLineEdit* entry = top->campo(false);
+    QLabel* lbl_msg = top->linha_mensagem(4);
+    QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
+    QPushButton* confirmar = top->botao_primario(tq("comum.confirmar"));
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
-    linha->addWidget(cancelar);
-    linha->addWidget(confirmar);
-    linha->addStretch(1);
+    top->rodape({cancelar, confirmar}, 6, 16, false);
     estilo::Botao b;
     b.altura = d.btn_h - 8;
     b.fonte_px = d.font_botao - 1;
@@ -221,9 +204,9 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
 void _tela_aguardando(const std::shared_ptr<Fluxo>& f)
 {
     JanelaChave* top = f->top;
-    const auto& d = f->d;
     top->limpar();
-    top->texto(tq("cripto.aguarde"), d.font_label + 1, "gray70", false, d.dlg_w - 50, std::max(50, f->sh / 15), 20);
+    top->texto(tq("cripto.aguarde"), top->m.font_label + 1, "gray70", false, top->quebra(), std::max(50, f->sh / 15),
+               20);
     top->lay->addStretch(1);
 }
 
@@ -239,16 +222,13 @@ void _tela_saida(const std::shared_ptr<Fluxo>& f, const char* chave, const std::
                  const std::vector<BotaoSaida>& botoes)
 {
     JanelaChave* top = f->top;
-    const auto& d = f->d;
     top->limpar();
-    QLabel* lbl = top->texto(tq(chave), d.font_label + 1, cor, true, d.dlg_w - 50, std::max(50, f->sh / 15), 20);
+    QLabel* lbl = top->texto(tq(chave), top->m.font_label + 1, cor, true, top->quebra(), std::max(50, f->sh / 15), 20);
     lbl->setObjectName(QStringLiteral("lbl_resultado"));
     lbl->setProperty("chave", QString::fromLatin1(chave));
     QHBoxLayout* linha = top->linha_botoes(10, 16);
     for (const auto& b : botoes) {
-        QPushButton* btn = b.primario
-                               ? top->botao(tq(b.chave), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h)
-                               : top->botao(tq(b.chave), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+        QPushButton* btn = b.primario ? top->botao_primario(tq(b.chave)) : top->botao_secundario(tq(b.chave));
         btn->setObjectName(QString::fromLatin1(b.nome));
         linha->addWidget(btn);
         QObject::connect(btn, &QPushButton::clicked, top, b.acao);
@@ -273,9 +253,7 @@ void _tela_erro_local(const std::shared_ptr<Fluxo>& f)
 void _tela_erro_rede(const std::shared_ptr<Fluxo>& f)
 {
     if (!f->top) return;
-    f->voltar = [f] { _tela_erro_rede(f); };
-    f->nome_voltar = "_tela_erro_rede";
-    f->top->ao_pedido_fechar = [f] { _pedir_fechar(f); };
+    _passo_com_volta(f, _tela_erro_rede, "_tela_erro_rede");
     _tela_saida(f, "cripto.ativado_erro_rede", "#E0A030",
                 {{"comum.cancelar", false, [f] { _pedir_fechar(f); }, "btn_cancelar"},
                  {"cripto.tentar_de_novo", true, [f] { _comitar(f); }, "btn_tentar"}});
@@ -314,10 +292,9 @@ void CardSeguranca::_abrir_fluxo_confirmacao_k1(const cr::RotacaoK1& rot)
 {
     if (_dlg_confirmacao) return;
     auto f = std::make_shared<Fluxo>(rot);
-    f->d = medidas_dialogo(_sw, _sh, 480, 340);
     f->sh = _sh;
     f->card = this;
-    auto* top = new JanelaChave(tela, app, tq("cripto.codigo_titulo"), f->d.dlg_w, f->d.dlg_h, _sw, _sh);
+    auto* top = new JanelaChave(tela, app, tq("cripto.codigo_titulo"), medidas_dialogo(_sw, _sh, 480, 340), _sw, _sh);
     f->top = top;
     _dlg_confirmacao = top;
     _fase_1(f);

@@ -50,34 +50,19 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
     // One gate at a time: a second one would share the three settings above.
     if (_dlg_gate) _dlg_gate->fechar();
 
-    const auto d = medidas_dialogo(_sw, _sh, 460, 280);
     const char* titulo = _cripto_aceita_tecnico ? "cripto.janela_autoriza_titulo" : "cripto.gerar_resp_titulo";
-    auto* top = new JanelaChave(tela, app, tq(titulo), d.dlg_w, d.dlg_h, _sw, _sh);
-    top->setObjectName(QStringLiteral("janela_chave"));
+    auto* top = new JanelaChave(tela, app, tq(titulo), medidas_dialogo(_sw, _sh, 460, 280), _sw, _sh);
     _dlg_gate = top;
-    const int quebra = d.dlg_w - 50;
-    top->texto(tq(titulo), d.font_label + 2, "gray85", true, 0, d.topo, 6);
-    top->texto(tq(_cripto_label_resp), d.font_label - 1, "gray60", false, quebra, 0, 10);
-    QLineEdit* entry = top->entrada(d.font_label, d.entry_w, d.btn_h, true, 8);
-    entry->setObjectName(QStringLiteral("entry"));
-    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 6);
-    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
-    QHBoxLayout* linha = top->linha_botoes(6, 16);
-    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
-    QPushButton* confirmar =
-        top->botao(tq("comum.confirmar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    top->cabecalho(tq(titulo));
+    top->paragrafo(tq(_cripto_label_resp), "gray60", 10);
+    QLineEdit* entry = top->campo(true);
+    QLabel* lbl_msg = top->linha_mensagem(6);
+    QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
+    QPushButton* confirmar = top->botao_primario(tq("comum.confirmar"));
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
-    linha->addWidget(cancelar);
-    linha->addWidget(confirmar);
-    linha->addStretch(1);
-    top->lay->addStretch(1);
-
+    top->rodape({cancelar, confirmar}, 6, 16);
+    top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
-    auto _fechar = [ptop] {
-        if (ptop) ptop->fechar();
-    };
-    top->ao_pedido_fechar = _fechar;
-    connect(cancelar, &QPushButton::clicked, top, _fechar);
 
     // While one check runs, further confirmations wait for it: the pause
     // after failures would mean nothing if checks could run side by side.
@@ -142,32 +127,19 @@ void CardSeguranca::_cripto_inserir_codigo()
         _dlg_codigo->activateWindow();
         return;
     }
-    const auto d = medidas_dialogo(_sw, _sh, 460, 280);
-    auto* top = new JanelaChave(tela, app, tq("cripto.inserir_titulo"), d.dlg_w, d.dlg_h, _sw, _sh);
+    auto* top = new JanelaChave(tela, app, tq("cripto.inserir_titulo"), medidas_dialogo(_sw, _sh, 460, 280), _sw, _sh);
     _dlg_codigo = top;
-    const int quebra = d.dlg_w - 50;
-    top->texto(tq("cripto.inserir_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
-    top->texto(tq("cripto.inserir_label"), d.font_label - 1, "gray60", false, quebra, 0, 10);
-    QLineEdit* entry = top->entrada(d.font_label, largura_entrada_codigo(d, d.font_label), d.btn_h, false, 8);
-    entry->setObjectName(QStringLiteral("entry"));
-    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "#E53935", false, quebra, 0, 6);
-    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
-    QHBoxLayout* linha = top->linha_botoes(6, 16);
-    QPushButton* cancelar = top->botao(tq("comum.cancelar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    top->cabecalho(tq("cripto.inserir_titulo"));
+    top->paragrafo(tq("cripto.inserir_label"), "gray60", 10);
+    QLineEdit* entry = top->campo(false);
+    QLabel* lbl_msg = top->linha_mensagem(6);
+    QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
-    QPushButton* salvar = top->botao(tq("comum.salvar"), d.font_botao, true, "#2B5EA7", "#1E4580", d.btn_w, d.btn_h);
+    QPushButton* salvar = top->botao_primario(tq("comum.salvar"));
     salvar->setObjectName(QStringLiteral("btn_salvar"));
-    linha->addWidget(cancelar);
-    linha->addWidget(salvar);
-    linha->addStretch(1);
-    top->lay->addStretch(1);
-
+    top->rodape({cancelar, salvar}, 6, 16);
+    auto _fechar = top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
-    auto _fechar = [ptop] {
-        if (ptop) ptop->fechar();
-    };
-    top->ao_pedido_fechar = _fechar;
-    connect(cancelar, &QPushButton::clicked, top, _fechar);
 
     // One attempt at a time: two would race to write the key file, and the
     // pause after wrong codes would mean nothing.
@@ -230,14 +202,14 @@ void CardSeguranca::_cripto_inserir_codigo()
 void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::optional<std::vector<Pendente>> pendentes)
 {
     if (_dlg_janela) _dlg_janela->fechar();
-    const auto d = medidas_dialogo(_sw, _sh, 620, 460);
-    const int alto = std::max(460, _sh / 2);
-    auto* top = new JanelaChave(tela, app, tq("cripto.janela_titulo"), d.dlg_w, alto, _sw, _sh);
+    auto* top = new JanelaChave(tela, app, tq("cripto.janela_titulo"), medidas_dialogo(_sw, _sh, 620, 460), _sw, _sh,
+                                std::max(460, _sh / 2));
     _dlg_janela = top;
-    const int quebra = d.dlg_w - 50;
-    top->texto(tq("cripto.janela_titulo"), d.font_label + 2, "gray85", true, 0, d.topo, 6);
-    top->texto(tq("cripto.janela_explicacao"), d.font_label - 1, "gray60", false, quebra, 0, 6);
-    top->texto(tq("cripto.janela_aberta", {{"ate", ate}}), d.font_label - 1, "gray70", false, quebra, 0, 8);
+    const auto& d = top->m;
+    const int quebra = top->quebra();
+    top->cabecalho(tq("cripto.janela_titulo"));
+    top->paragrafo(tq("cripto.janela_explicacao"), "gray60", 6);
+    top->paragrafo(tq("cripto.janela_aberta", {{"ate", ate}}), "gray70", 8);
 
     auto* area = new QScrollArea(top->content);
     area->setWidgetResizable(true);
@@ -246,10 +218,8 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
                             .arg(estilo::css("gray12"), estilo::css("gray25")));
     top->lay->addWidget(area, 1, Qt::AlignHCenter);
     top->espaco(6);
-    QLabel* lbl_msg = top->texto(QString(), d.font_label - 1, "gray70", false, quebra, 0, 6);
-    lbl_msg->setObjectName(QStringLiteral("lbl_msg"));
-    QHBoxLayout* linha = top->linha_botoes(4, 14);
-    QPushButton* fechar = top->botao(tq("comum.fechar"), d.font_botao, false, "gray30", "gray20", d.btn_w, d.btn_h);
+    QLabel* lbl_msg = top->linha_mensagem(6, "gray70");
+    QPushButton* fechar = top->botao_secundario(tq("comum.fechar"));
     fechar->setObjectName(QStringLiteral("btn_fechar"));
     const QString t_atualizar = tq("cripto.janela_atualizar");
     const QString t_enviar = tq("cripto.janela_enviar");
@@ -257,13 +227,9 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
     QPushButton* atualizar = top->botao(t_atualizar, d.font_botao, false, "#37474F", "#263238",
                                         std::max(d.btn_w, fm.horizontalAdvance(t_atualizar) + 30), d.btn_h);
     atualizar->setObjectName(QStringLiteral("btn_atualizar"));
-    QPushButton* enviar = top->botao(t_enviar, d.font_botao, true, "#2B5EA7", "#1E4580",
-                                     std::max(d.btn_w, fm.horizontalAdvance(t_enviar) + 30), d.btn_h);
+    QPushButton* enviar = top->botao_primario(t_enviar, std::max(d.btn_w, fm.horizontalAdvance(t_enviar) + 30));
     enviar->setObjectName(QStringLiteral("btn_enviar"));
-    linha->addWidget(fechar);
-    linha->addWidget(atualizar);
-    linha->addWidget(enviar);
-    linha->addStretch(1);
+    top->rodape({fechar, atualizar, enviar}, 4, 14, false);
 
     // The list: one box per waiting machine, none ticked. Ticking is the
     // confirmation that this host, with this key print, may have the key.

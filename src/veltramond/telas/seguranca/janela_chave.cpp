@@ -1,31 +1,48 @@
 #include "telas/seguranca/janela_chave.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::seguranca {
 
-JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, int w, int h, int sw, int sh)
+MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min)
+{
+    return {std::max(14, sh / 60), std::max(13, sh / 65), std::max(300, sh / 4), std::max(40, sh / 24),
+            std::max(130, sh / 8),  std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
+}
+
+int largura_entrada_codigo(const MedidasDialogo& d, int px)
+{
+    // The code's own alphabet, grouped as a code is shown.
+    const QString amostra = QStringLiteral("ABCD-EFGH-IJKL-MNOP-QRST-UVWX-YZ23-4567");
+    const int texto = QFontMetrics(estilo::fonte(px)).horizontalAdvance(amostra);
+    return std::min(std::max(d.entry_w, texto * 11 / 10 + 24), d.dlg_w - 40);
+}
+
+JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& medidas,
+                         int sw, int sh, int alto)
     : QWidget(tela, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),
+      m(medidas),
       app_(app)
 {
-    setObjectName(QStringLiteral("janela_chave"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(titulo);
-    setStyleSheet(QStringLiteral("QWidget#janela_chave{background:%1;}").arg(estilo::css("gray14")));
-    setFixedSize(w, h);
-    move((sw - w) / 2, (sh - h) / 2);
+    utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
     if (app_) app_->definir_no_topo(false);
@@ -40,10 +57,7 @@ JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titul
     lay->setSpacing(0);
     raiz->addWidget(content);
 
-    utils::after(this, 50, [this] {
-        activateWindow();
-        raise();
-    });
+    utils::trazer_em(this, 50);
 }
 
 JanelaChave::~JanelaChave() = default;
@@ -160,6 +174,69 @@ QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
     return cb;
 }
 
+QLabel* JanelaChave::cabecalho(const QString& titulo)
+{
+    return texto(titulo, m.font_label + 2, "gray85", true, 0, m.topo, 6);
+}
+
+QLabel* JanelaChave::paragrafo(const QString& t, const std::string& cor, int abaixo, bool negrito)
+{
+    return texto(t, m.font_label - 1, cor, negrito, quebra(), 0, abaixo);
+}
+
+QLabel* JanelaChave::linha_mensagem(int abaixo, const std::string& cor)
+{
+    QLabel* lbl = paragrafo(QString(), cor, abaixo);
+    lbl->setObjectName(QStringLiteral("lbl_msg"));
+    return lbl;
+}
+
+QLineEdit* JanelaChave::campo(bool senha)
+{
+    const int largura = senha ? m.entry_w : largura_entrada_codigo(m, m.font_label);
+    QLineEdit* e = entrada(m.font_label, largura, m.btn_h, senha, 8);
+    e->setObjectName(QStringLiteral("entry"));
+    return e;
+}
+
+QPushButton* JanelaChave::botao_primario(const QString& t, int largura)
+{
+    return botao(t, m.font_botao, true, "#2B5EA7", "#1E4580", largura > 0 ? largura : m.btn_w, m.btn_h);
+}
+
+QPushButton* JanelaChave::botao_secundario(const QString& t, int largura)
+{
+    return botao(t, m.font_botao, false, "gray30", "gray20", largura > 0 ? largura : m.btn_w, m.btn_h);
+}
+
+QHBoxLayout* JanelaChave::rodape(std::initializer_list<QPushButton*> botoes, int acima, int abaixo, bool ao_pe)
+{
+    QHBoxLayout* linha = linha_botoes(acima, abaixo);
+    for (QPushButton* b : botoes) linha->addWidget(b);
+    linha->addStretch(1);
+    if (ao_pe) lay->addStretch(1);
+    return linha;
+}
+
+std::function<void()> JanelaChave::fechar_por(QPushButton* botao)
+{
+    QPointer<JanelaChave> eu(this);
+    auto f = [eu] {
+        if (eu) eu->fechar();
+    };
+    ao_pedido_fechar = f;
+    connect(botao, &QPushButton::clicked, this, f);
+    return f;
+}
+
+void JanelaChave::pedir_fechar()
+{
+    if (!ao_pedido_fechar) return;
+    // The handler may rebuild or close this window: run it after the event.
+    auto f = ao_pedido_fechar;
+    utils::after(this, 0, [f] { f(); });
+}
+
 void JanelaChave::closeEvent(QCloseEvent* ev)
 {
     if (fechando_) {
@@ -167,11 +244,7 @@ void JanelaChave::closeEvent(QCloseEvent* ev)
         return;
     }
     ev->ignore();
-    if (ao_pedido_fechar) {
-        // The handler may rebuild or close this window: run it after the event.
-        auto f = ao_pedido_fechar;
-        utils::after(this, 0, [f] { f(); });
-    }
+    pedir_fechar();
 }
 
 void JanelaChave::keyPressEvent(QKeyEvent* ev)
@@ -180,10 +253,7 @@ void JanelaChave::keyPressEvent(QKeyEvent* ev)
     // dialog's handler decides (a code not yet committed asks first).
     if (ev->key() == Qt::Key_Escape) {
         ev->accept();
-        if (ao_pedido_fechar) {
-            auto f = ao_pedido_fechar;
-            utils::after(this, 0, [f] { f(); });
-        }
+        pedir_fechar();
         return;
     }
     QWidget::keyPressEvent(ev);

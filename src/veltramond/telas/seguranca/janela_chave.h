@@ -2,9 +2,12 @@
 // The window of the key dialogs: a top-level window owned by the Settings
 // screen, of fixed size, centred, always on top, taking all input of the
 // program while it is open. Its content frame is emptied and rebuilt by each
-// step of a dialog; the close box runs whatever the current step binds.
+// step of a dialog; the close box and Escape run whatever the current step
+// binds. Every step is built from the same parts: a heading, wrapped texts, a
+// message line, and a row of buttons at the foot, all in the sizes below.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <QWidget>
@@ -22,19 +25,34 @@ class VeltramondApp;
 
 namespace veltramond::telas::seguranca {
 
+// Sizes of the key dialogs.
+struct MedidasDialogo {
+    int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h, topo;
+};
+MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min);
+// Width of the entry for a recovery code (39 characters: eight groups of four
+// and their dashes) in a font of `px` pixels, within the dialog's width.
+int largura_entrada_codigo(const MedidasDialogo& d, int px);
+
 class JanelaChave : public QWidget {
     Q_OBJECT
 public:
-    JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, int w, int h, int sw, int sh);
+    // A window of m.dlg_w x m.dlg_h (or of height `alto` when given), centred
+    // on a screen of sw x sh.
+    JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& m, int sw, int sh,
+                int alto = 0);
     ~JanelaChave() override;
 
-    // The close box; a no-op by default.
+    // The close box and Escape; a no-op by default.
     std::function<void()> ao_pedido_fechar;
 
     // Destroys every widget of the content frame.
     void limpar();
     // The main window on top again, then the window goes.
     void fechar();
+    // Closes the window from the close box, Escape and `botao` alike; returns
+    // that closing (safe to call after the window is gone).
+    std::function<void()> fechar_por(QPushButton* botao);
 
     // Widgets stacked in the content frame, centred.
     QLabel* texto(const QString& texto, int px, const std::string& cor, bool negrito, int quebra, int acima,
@@ -44,6 +62,26 @@ public:
                        int w, int h);
     QLineEdit* entrada(int px, int w, int h, bool senha, int abaixo);
     void espaco(int px);
+
+    // The parts of a step, in the dialog's sizes: the heading at the top; a
+    // text wrapped at the window's width; the message line (empty until an
+    // answer comes, named "lbl_msg"; red unless told).
+    QLabel* cabecalho(const QString& titulo);
+    QLabel* paragrafo(const QString& t, const std::string& cor, int abaixo, bool negrito = false);
+    QLabel* linha_mensagem(int abaixo, const std::string& cor = "#E53935");
+    // The field the step asks for, named "entry": a password, or a key code
+    // (wide enough for a whole code).
+    QLineEdit* campo(bool senha);
+    // Buttons of the dialog's height (and width, unless `largura`): the one
+    // that goes ahead blue and bold, the one that goes back grey.
+    QPushButton* botao_primario(const QString& t, int largura = 0);
+    QPushButton* botao_secundario(const QString& t, int largura = 0);
+    // The row of buttons, left to right, centred; with `ao_pe`, the rest of the
+    // window's height stays empty below it.
+    QHBoxLayout* rodape(std::initializer_list<QPushButton*> botoes, int acima, int abaixo, bool ao_pe = true);
+    // Width at which texts wrap.
+    int quebra() const { return m.dlg_w - 50; }
+
     // A wrapped label of fixed width is given the height of all its lines
     // (a layout squeezed by the window's fixed size would cut the last one);
     // called again after each change of text.
@@ -51,6 +89,7 @@ public:
     // A check box whose box shows on the dark background.
     static QCheckBox* caixa(QWidget* pai, const QString& texto, int px);
 
+    const MedidasDialogo m;
     QWidget* content = nullptr;
     QVBoxLayout* lay = nullptr;
 
@@ -59,6 +98,8 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
 
 private:
+    void pedir_fechar();
+
     VeltramondApp* app_;
     bool fechando_ = false;
 };
