@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <system_error>
@@ -46,15 +47,13 @@ ServicosSenha servicos_senha_padrao()
     return s;
 }
 
-ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_senha_atual, const std::string& atual,
-                                   const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
+namespace {
+
+// The new password's own checks, which both changes make in this order:
+// length, then the confirmation. The refusal, or nothing when both pass.
+std::optional<ResultadoSenha> recusa_da_nova_senha(const std::string& nova, const std::string& confirmar)
 {
     ResultadoSenha r;
-    if (requer_senha_atual && !s.verificar(perfil_alvo, atual)) {
-        r.chave = "senha.erro_atual";
-        r.limpar_atual = true;
-        return r;
-    }
     if (n_caracteres(nova) < 4) {
         r.chave = "senha.erro_curta";
         return r;
@@ -64,6 +63,21 @@ ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_s
         r.limpar_confirmar = true;
         return r;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_senha_atual, const std::string& atual,
+                                   const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
+{
+    ResultadoSenha r;
+    if (requer_senha_atual && !s.verificar(perfil_alvo, atual)) {
+        r.chave = "senha.erro_atual";
+        r.limpar_atual = true;
+        return r;
+    }
+    if (auto recusa = recusa_da_nova_senha(nova, confirmar)) return *recusa;
     if (s.colide_com_responsavel(nova)) {
         r.chave = "senha.erro_em_uso";
         r.limpar_nova = r.limpar_confirmar = true;
@@ -120,16 +134,8 @@ ResultadoSenha trocar_senha_responsavel(const std::string& plano_id, const std::
                                         const std::string& confirmar, const FnChamarResp& chamar,
                                         const std::function<void()>& sincronizar)
 {
+    if (auto recusa = recusa_da_nova_senha(nova, confirmar)) return *recusa;
     ResultadoSenha r;
-    if (n_caracteres(nova) < 4) {
-        r.chave = "senha.erro_curta";
-        return r;
-    }
-    if (nova != confirmar) {
-        r.chave = "senha.erro_confirmar";
-        r.limpar_confirmar = true;
-        return r;
-    }
     if (plano_id.empty()) {
         r.chave = "senha.erro_resp_sem_vinculo";
         return r;
