@@ -275,15 +275,21 @@ void CardSeguranca::_cripto_gerar_codigo()
         return;
     }
     _status_aguarde();
+    _depois_do_responsavel([this] { _cripto_gerar_prosseguir(); }, "cripto.gerar_resp_label", false);
+}
+
+void CardSeguranca::_depois_do_responsavel(std::function<void()> seguir, const std::string& chave_label,
+                                           bool aceita_tecnico)
+{
     QPointer<CardSeguranca> eu(this);
-    em_daemon([eu] {
+    em_daemon([eu, seguir, chave_label, aceita_tecnico] {
         const Responsavel r = consultar_responsavel();
-        na_interface([eu, r] {
+        na_interface([eu, r, seguir, chave_label, aceita_tecnico] {
             if (!eu) return;
             if (r == Responsavel::ausente)
-                eu->_cripto_gerar_prosseguir();
+                seguir();
             else
-                eu->_cripto_prompt_responsavel();
+                eu->_cripto_prompt_responsavel(seguir, chave_label, aceita_tecnico);
         });
     });
 }
@@ -334,19 +340,7 @@ void CardSeguranca::_cripto_abrir_janela()
         utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
         return;
     }
-    QPointer<CardSeguranca> eu(this);
-    em_daemon([eu] {
-        const Responsavel r = consultar_responsavel();
-        na_interface([eu, r] {
-            if (!eu) return;
-            if (r == Responsavel::ausente) {
-                eu->_cripto_janela_prosseguir();
-                return;
-            }
-            CardSeguranca* c = eu;
-            eu->_cripto_prompt_responsavel([c] { c->_cripto_janela_prosseguir(); }, "cripto.janela_resp_label", true);
-        });
-    });
+    _depois_do_responsavel([this] { _cripto_janela_prosseguir(); }, "cripto.janela_resp_label", true);
 }
 
 void CardSeguranca::_cripto_janela_prosseguir(int horas)

@@ -107,6 +107,10 @@ public:
     QPointer<JanelaChave> _dlg_janela;
 
 private:
+    // Asks (on a worker thread) whether the institution has a Responsible
+    // Professor: without one `seguir` runs at once, with one (or no answer)
+    // only once the gate, worded by `chave_label`, lets it.
+    void _depois_do_responsavel(std::function<void()> seguir, const std::string& chave_label, bool aceita_tecnico);
     void _aplicar(const std::string& estado);
     void _empacotar(QWidget* w, int abaixo);
     // Title of the card, two line breaks, and the text of `chave`.
