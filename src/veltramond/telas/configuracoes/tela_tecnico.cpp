@@ -71,6 +71,20 @@ MedidasTecnico medidas_tecnico(int sw, int sh)
     return m;
 }
 
+estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
+                         bool negrito)
+{
+    estilo::Botao b;
+    b.largura = largura;
+    b.altura = m.btn_h;
+    b.fonte_px = m.font_botao;
+    b.negrito = negrito;
+    b.cor = cor;
+    b.hover = hover;
+    b.raio = m.btn_h / 4;
+    return b;
+}
+
 TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwargs)
     : QFrame(app_), app(app_)
 {
@@ -460,14 +474,8 @@ void TelaTecnico::_montar_card_pasta_csv()
         return;
     }
     const QString texto = tq("configuracoes.pasta_csv_alterar");
-    estilo::Botao b;
-    b.largura = _fit_btn_w(_m.btn_w, {texto});
-    b.altura = _m.btn_h;
-    b.fonte_px = _m.font_botao;
-    b.cor = "gray30";
-    b.hover = "gray20";
-    b.raio = _m.btn_h / 4;
-    btn_csv_alterar = estilo::botao(frame_csv, texto, b);
+    btn_csv_alterar =
+        estilo::botao(frame_csv, texto, botao_card(_m, _fit_btn_w(_m.btn_w, {texto}), "gray30", "gray20"));
     connect(btn_csv_alterar, &QPushButton::clicked, this, [this] { _alterar_pasta_csv(); });
     _empacotar(frame_csv, btn_csv_alterar, 12);
 }

@@ -39,6 +39,10 @@ struct ResultadoVerificacaoTela {
     std::optional<std::string> erro;
 };
 
+namespace estilo {
+struct Botao;
+}
+
 namespace utils {
 class CTkScrollRapido;
 }
@@ -51,6 +55,9 @@ struct MedidasTecnico {
     int lado_scroll, margem_card;
 };
 MedidasTecnico medidas_tecnico(int sw, int sh);
+// A button of the cards: their height, font and corner radius, `largura` wide.
+estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
+                         bool negrito = false);
 
 class TelaTecnico : public QFrame {
     Q_OBJECT

@@ -38,13 +38,7 @@ void TelaTecnico::_montar_card_senhas()
     std::vector<QString> textos;
     for (const auto& [k, p] : perfis) textos.push_back(tq(k));
     const int largura = _fit_btn_w(_m.btn_w + 20, textos, &fonte);
-    estilo::Botao b;
-    b.largura = largura;
-    b.altura = _m.btn_h;
-    b.fonte_px = _m.font_botao;
-    b.cor = "#37474F";
-    b.hover = "#263238";
-    b.raio = _m.btn_h / 4;
+    const estilo::Botao b = botao_card(_m, largura, "#37474F", "#263238");
     _btns_senha.clear();
     for (std::size_t i = 0; i < std::size(perfis); ++i) {
         const std::string perfil = perfis[i].second;

@@ -40,19 +40,6 @@ void pintar_status(QFrame* caixa, QLabel* lbl, const char* fundo, const char* co
     lbl->setText(texto);
 }
 
-estilo::Botao botao_baixar(const MedidasTecnico& m, int largura)
-{
-    estilo::Botao b;
-    b.largura = largura;
-    b.altura = m.btn_h;
-    b.fonte_px = m.font_botao;
-    b.negrito = true;
-    b.cor = "#2E7D32";
-    b.hover = "#1B5E20";
-    b.raio = m.btn_h / 4;
-    return b;
-}
-
 }  // namespace
 
 void TelaTecnico::_montar_card_update()
@@ -122,13 +109,7 @@ void TelaTecnico::_montar_card_update()
     hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(8);
     const QString txt_verificar = tq("atualizacao.verificar_agora");
-    estilo::Botao bv;
-    bv.largura = _fit_btn_w(_m.btn_w, {txt_verificar});
-    bv.altura = _m.btn_h;
-    bv.fonte_px = _m.font_botao;
-    bv.cor = "gray30";
-    bv.hover = "gray20";
-    bv.raio = _m.btn_h / 4;
+    const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), "gray30", "gray20");
     btn_verificar_upd = estilo::botao(row_upd, txt_verificar, bv);
     connect(btn_verificar_upd, &QPushButton::clicked, this, [this] { _verificar_update_inline(); });
     hb->addWidget(btn_verificar_upd);
@@ -138,7 +119,8 @@ void TelaTecnico::_montar_card_update()
         _fit_btn_w(_m.btn_w + 40,
                    {tq("atualizacao.baixar_instalar"), tq("atualizacao.baixando"), QString::fromUtf8(AMOSTRA_PROGRESSO)},
                    &fonte_baixar);
-    auto* btn_baixar = estilo::botao(row_upd, tq("atualizacao.baixar_instalar"), botao_baixar(_m, larg_baixar));
+    auto* btn_baixar = estilo::botao(row_upd, tq("atualizacao.baixar_instalar"),
+                                     botao_card(_m, larg_baixar, "#2E7D32", "#1B5E20", true));
     btn_baixar->setObjectName(QStringLiteral("btn_baixar_upd"));
     btn_baixar->hide();
     connect(btn_baixar, &QPushButton::clicked, this, [this] { _confirmar_update(); });
