@@ -241,6 +241,15 @@ void TelaTecnico::_empacotar(QFrame* card, QWidget* w, int abaixo, bool esticar)
     v->addSpacing(abaixo);
 }
 
+QLabel* TelaTecnico::_texto_card(QFrame* card, const QString& texto, int px, const char* cor, int abaixo, bool negrito)
+{
+    auto* lbl = estilo::rotulo(card, texto, px, cor, negrito);
+    lbl->setWordWrap(true);
+    lbl->setMaximumWidth(_wrap);
+    _empacotar(card, lbl, abaixo, true);
+    return lbl;
+}
+
 void TelaTecnico::_pintar_borda(QFrame* card, bool acesa)
 {
     const std::string cor = acesa ? BORDA_ACESA : BORDA_APAGADA;
@@ -457,20 +466,14 @@ void TelaTecnico::_montar_card_pasta_csv()
     h->addStretch(1);
     _empacotar(frame_csv, linha_desc, 6, true);
 
-    lbl_csv = estilo::rotulo(frame_csv, QString::fromStdString(dados::pasta_csv::resolver()), _m.font_small, "#5b9cf6",
-                             true);
-    lbl_csv->setWordWrap(true);
-    lbl_csv->setMaximumWidth(_wrap);
-    // Stretched up to the wrap width: a bare wrapping label would shrink to its shortest line.
-    _empacotar(frame_csv, lbl_csv, 8, true);
+    lbl_csv = _texto_card(frame_csv, QString::fromStdString(dados::pasta_csv::resolver()), _m.font_small, "#5b9cf6", 8,
+                          true);
 
     if (dados::pasta_csv::travada()) {
         // IT fixed the folder in the ini file, which wins at every start: a
         // change made here would not last, so none is offered.
-        lbl_csv_travada = estilo::rotulo(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, "gray55");
-        lbl_csv_travada->setWordWrap(true);
-        lbl_csv_travada->setMaximumWidth(_wrap);
-        _empacotar(frame_csv, lbl_csv_travada, 12, true);
+        lbl_csv_travada =
+            _texto_card(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, "gray55", 12);
         return;
     }
     const QString texto = tq("configuracoes.pasta_csv_alterar");
@@ -558,10 +561,7 @@ void TelaTecnico::_montar_card_analisador()
 {
     // The program's name is not translated.
     frame_analisador = _card(col_sistema, QStringLiteral("Analisador\nVeltramond"));
-    auto* desc = estilo::rotulo(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, "gray55");
-    desc->setWordWrap(true);
-    desc->setMaximumWidth(_wrap);
-    _empacotar(frame_analisador, desc, 6, true);
+    _texto_card(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, "gray55", 6);
     _sw_anal = _switch(frame_analisador, tq("configuracoes.analisador_liberar"));
     _sw_anal->setChecked(_ler_analisador_liberado());
     connect(_sw_anal, &QCheckBox::toggled, this, [this] { _toggle_analisador(); });

@@ -242,6 +242,10 @@ private:
     // Adds `w` to the card's column of widgets, left-aligned, 14 px from the
     // sides, with `abaixo` px below.
     void _empacotar(QFrame* card, QWidget* w, int abaixo, bool esticar = false);
+    // A text of a card, wrapped at the cards' width and stretched up to it (a
+    // bare wrapping label would shrink to its shortest line), `abaixo` pixels
+    // above the next piece.
+    QLabel* _texto_card(QFrame* card, const QString& texto, int px, const char* cor, int abaixo, bool negrito = false);
 
     std::function<void()> _acao_modo;
     std::function<void()> _parar_hover;

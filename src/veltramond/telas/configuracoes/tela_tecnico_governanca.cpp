@@ -44,16 +44,10 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
                                          const QString& texto_definido, QCheckBox* sw, bool so_campus)
 {
     const int fs = std::max(10, _m.font_small - 2);
-    auto* nota = estilo::rotulo(frame, eh_resp ? texto_resp : texto_definido, fs, "#B5894A");
+    auto* nota = _texto_card(frame, eh_resp ? texto_resp : texto_definido, fs, "#B5894A", 4);
     nota->setObjectName(QStringLiteral("nota_institucional"));
-    nota->setWordWrap(true);
-    nota->setMaximumWidth(_wrap);
-    _empacotar(frame, nota, 4, true);
-    auto* auditoria = estilo::rotulo(frame, QString(), fs, "gray50");
+    auto* auditoria = _texto_card(frame, QString(), fs, "gray50", 12);
     auditoria->setObjectName(QStringLiteral("auditoria_institucional"));
-    auditoria->setWordWrap(true);
-    auditoria->setMaximumWidth(_wrap);
-    _empacotar(frame, auditoria, 12, true);
 
     auto carregar_log = [auditoria, obter_log] {
         cfg::em_thread<std::optional<cfg::LinhaAuditoria>>(
@@ -108,10 +102,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
 void TelaTecnico::_montar_card_instituicao()
 {
     frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
-    auto* desc = estilo::rotulo(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55");
-    desc->setWordWrap(true);
-    desc->setMaximumWidth(_wrap);
-    _empacotar(frame_inst, desc, 4, true);
+    _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55", 4);
     std::string nome;
     const auto& s = app->sessao;
     if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) {
@@ -119,11 +110,8 @@ void TelaTecnico::_montar_card_instituicao()
         auto it = v.find("instituicao");
         if (it != v.end() && it->is_string()) nome = it->get<std::string>();
     }
-    lbl_inst_nome = estilo::rotulo(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
-                                   _m.font_label, "#5b9cf6", true);
-    lbl_inst_nome->setWordWrap(true);
-    lbl_inst_nome->setMaximumWidth(_wrap);
-    _empacotar(frame_inst, lbl_inst_nome, 4, true);
+    lbl_inst_nome = _texto_card(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
+                                _m.font_label, "#5b9cf6", 4, true);
     _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, "gray45"),
                12);
 }
@@ -133,10 +121,7 @@ void TelaTecnico::_montar_card_instituicao()
 void TelaTecnico::_montar_card_analytics()
 {
     frame_sec = _card(col_dados, tq("analytics.secao_dados"));
-    auto* desc = estilo::rotulo(frame_sec, tq("analytics.descricao"), _m.font_small, "gray55");
-    desc->setWordWrap(true);
-    desc->setMaximumWidth(_wrap);
-    _empacotar(frame_sec, desc, 8, true);
+    _texto_card(frame_sec, tq("analytics.descricao"), _m.font_small, "gray55", 8);
     const bool ativo = analytics::coletor::analytics_ativo();
     _sw_anon = _switch(frame_sec, tq(ativo ? "comum.ativada" : "comum.desativada"));
     _sw_anon->setChecked(ativo);
@@ -170,10 +155,7 @@ bool TelaTecnico::_ler_upload_ativo() const
 void TelaTecnico::_montar_card_sessao()
 {
     frame_up = _card(col_dados, tq("configuracoes.upload_csv_titulo"));
-    auto* desc = estilo::rotulo(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, "gray55");
-    desc->setWordWrap(true);
-    desc->setMaximumWidth(_wrap);
-    _empacotar(frame_up, desc, 8, true);
+    _texto_card(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, "gray55", 8);
     const bool ativo = _ler_upload_ativo();
     _sw_up = _switch(frame_up, texto_ligado(ativo));
     _sw_up->setChecked(ativo);
@@ -188,12 +170,9 @@ void TelaTecnico::_montar_card_sessao()
         // No institution, nobody there to decide and no server to ask: the
         // card says what holds on this machine instead.
         _sw_up->setEnabled(false);
-        auto* nota = estilo::rotulo(frame_up, tq("configuracoes.upload_csv_sem_instituicao"),
-                                    std::max(10, _m.font_small - 2), "#B5894A");
+        auto* nota = _texto_card(frame_up, tq("configuracoes.upload_csv_sem_instituicao"),
+                                 std::max(10, _m.font_small - 2), "#B5894A", 12);
         nota->setObjectName(QStringLiteral("nota_institucional"));
-        nota->setWordWrap(true);
-        nota->setMaximumWidth(_wrap);
-        _empacotar(frame_up, nota, 12, true);
         return;
     }
     _card_institucional(frame_up, _eh_resp, [] { return dados::sync_sessao::obter_online(); },
@@ -234,10 +213,7 @@ void TelaTecnico::_salvar_email_aluno_ativo(bool v)
 void TelaTecnico::_montar_card_email()
 {
     frame_email = _card(col_dados, tq("configuracoes.email_aluno_titulo"));
-    auto* desc = estilo::rotulo(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, "gray55");
-    desc->setWordWrap(true);
-    desc->setMaximumWidth(_wrap);
-    _empacotar(frame_email, desc, 8, true);
+    _texto_card(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, "gray55", 8);
     const bool ativo = _ler_email_aluno_ativo();
     _sw_em = _switch(frame_email, texto_ligado(ativo));
     _sw_em->setChecked(ativo);
