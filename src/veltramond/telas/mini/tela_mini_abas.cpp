@@ -603,7 +603,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);
                 b->setObjectName(QStringLiteral("baixar:") + qs(nome));
                 connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
-                    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_csv_em"));
+                    const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
                     if (pasta.empty()) return;
                     _em_fundo([slug, chave, nome, pasta] { return mini::baixar_arquivo(slug, chave, nome, pasta); },
                               [this](mini::ResultadoDownload d) {
@@ -620,9 +620,18 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
         });
 }
 
+std::string TelaMini::_escolher_pasta(const std::string& titulo)
+{
+    const bool no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (no_topo) app->definir_no_topo(false);
+    const std::string pasta = escolher_pasta_fn(app, titulo);
+    if (no_topo) app->definir_no_topo(true);
+    return pasta;
+}
+
 void TelaMini::_baixar_zip(const std::string& slug, const std::string& chave)
 {
-    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_zip_em"));
+    const std::string pasta = _escolher_pasta(t("mini.salvar_zip_em"));
     if (pasta.empty()) return;
     _em_fundo([slug, chave, pasta] { return mini::baixar_tudo(slug, chave, pasta); },
               [this](mini::ResultadoDownload d) {
