@@ -153,8 +153,7 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     abrir();
     QLabel* cota = achar<QLabel>("cota");
     ASSERT_NE(cota, nullptr);
-    EXPECT_EQ(cota->text(), te::i18n::tq("mini.sessoes_utilizadas",
-                                         {{"total_sess", 960}, {"limite_sess", 1000}, {"disponivel", 40}, {"n", 2}}));
+    EXPECT_EQ(cota->text().toStdString(), "Sessões utilizadas: 960 de 1000 (40 disponíveis) · 2 pesquisas");
     EXPECT_NE(cota->styleSheet().indexOf(QStringLiteral("#f9c74f"), 0, Qt::CaseInsensitive), -1);
     EXPECT_EQ(cartoes().size(), 2u);
     // Only the own campus's panel keys are held; the other campus is a count.
@@ -162,7 +161,7 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     ASSERT_TRUE(tela_->_tab_inst_existe);
     ASSERT_NE(tela_->_scroll_inst, nullptr);
     EXPECT_EQ(cartoes(tela_->_scroll_inst).size(), 2u);  // the own row, expanded with its cards
-    EXPECT_NE(rotulo_com(t("mini.n_pesquisas", {{"n", 1}}), tela_->_scroll_inst), nullptr);
+    EXPECT_NE(rotulo_com("1 pesquisa", tela_->_scroll_inst), nullptr);
     EXPECT_EQ(rotulo_com("De outro campus"), nullptr);
     // The protected study shows the lock.
     EXPECT_EQ(tela_->findChildren<QLabel*>(QStringLiteral("cadeado")).size(), 2u);  // own tab + institution row
@@ -172,6 +171,53 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     EXPECT_TRUE(tela_->_btn_nova_pesq->isHidden());
     tela_->_inner_tabs->setCurrentIndex(0);
     EXPECT_FALSE(tela_->_btn_nova_pesq->isHidden());
+}
+
+// A count of one reads in the singular in every language (the quota strip,
+// a card's sessions, another campus's studies), any other count in the
+// plural; no Mini text falls back on a "(s)" form.
+TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
+{
+    falso_.criar("7", "um", "Estudo", "", J{{"sessoes", 999}});
+    falso_.campus("8", "Campus Norte");
+    falso_.criar("8", "norte", "Do norte");
+    struct Caso {
+        const char* lingua;
+        std::string cota_999, sessoes_999, cota_1, sessoes_1, outro_campus;
+    };
+    const Caso casos[] = {
+        {"pt", "Sessões utilizadas: 999 de 1000 (1 disponível) · 1 pesquisa", "999 sessões",
+         "Sessões utilizadas: 1 de 1000 (999 disponíveis) · 1 pesquisa", "1 sessão", "1 pesquisa"},
+        {"en", "Sessions used: 999 of 1000 (1 available) · 1 study", "999 sessions",
+         "Sessions used: 1 of 1000 (999 available) · 1 study", "1 session", "1 study"},
+        {"es", "Sesiones utilizadas: 999 de 1000 (1 disponible) · 1 estudio", "999 sesiones",
+         "Sesiones utilizadas: 1 de 1000 (999 disponibles) · 1 estudio", "1 sesión", "1 estudio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lingua);
+        te::i18n::carregar(c.lingua);
+        for (const int sessoes : {999, 1}) {
+            backend_.alterar_linhas("mini_pesquisas", [&](J& linhas) {
+                for (auto& l : linhas)
+                    if (l["slug"] == "um") l["sessoes"] = sessoes;
+            });
+            delete tela_.data();
+            abrir();
+            ASSERT_NE(achar<QLabel>("cota"), nullptr);
+            EXPECT_EQ(achar<QLabel>("cota")->text().toStdString(), sessoes == 1 ? c.cota_1 : c.cota_999);
+            EXPECT_NE(rotulo_com(sessoes == 1 ? c.sessoes_1 : c.sessoes_999, cartoes()[0]), nullptr);
+            ASSERT_NE(tela_->_scroll_inst, nullptr);
+            EXPECT_NE(rotulo_com(c.outro_campus, tela_->_scroll_inst), nullptr);
+        }
+        const J textos = J::parse(vt_app_teste::ler_arquivo(vt_teste::pasta_bin() / "dados" / "idiomas" /
+                                                            (std::string(c.lingua) + ".json")));
+        for (auto it = textos.begin(); it != textos.end(); ++it) {
+            if (it.key().rfind("mini.", 0) != 0) continue;
+            for (const char* forma : {"(s)", "(es)", "(ies)"})
+                EXPECT_EQ(it.value().get<std::string>().find(forma), std::string::npos) << it.key();
+        }
+    }
+    te::i18n::carregar("pt");
 }
 
 TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)

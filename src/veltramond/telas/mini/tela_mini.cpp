@@ -410,7 +410,10 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         lf->setContentsMargins(14, 8, 14, 8);
         auto* l = rotulo(faixa,
                          tq("mini.sessoes_utilizadas",
-                            {{"total_sess", c.total}, {"limite_sess", c.limite}, {"disponivel", c.disponivel}, {"n", c.n}}),
+                            {{"total_sess", c.total},
+                             {"limite_sess", c.limite},
+                             {"disponiveis", t(mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
+                             {"pesquisas", t(mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
                          std::max(11, sh / 78), false, c.cor);
         l->setObjectName(QStringLiteral("cota"));
         lf->addWidget(l);
@@ -465,7 +468,7 @@ void TelaMini::_campus_row(QWidget* parent, const Json& campus, bool proprio, in
     if (!proprio) {
         const Json ps = campus.value("pesquisas", Json::array());
         const int n = ps.is_array() ? static_cast<int>(ps.size()) : 0;
-        auto* cont = rotulo(cab, n > 0 ? tq("mini.n_pesquisas", {{"n", n}}) : tq("mini.sem_pesquisas"),
+        auto* cont = rotulo(cab, n > 0 ? tq(mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
                             std::max(11, sh / 78), false, "gray45");
         lc->addSpacing(10);
         lc->addWidget(cont);

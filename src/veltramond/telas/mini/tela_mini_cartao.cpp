@@ -99,6 +99,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     const bool tem_senha = mini::verdadeiro(p.value("tem_senha", Json()));
     const std::string nome = p.contains("nome_pesquisa") ? mini::campo_texto(p, "nome_pesquisa") : "\u2014";
     const std::string autores = mini::campo_texto(p, "autores");
+    const Json sessoes = p.value("sessoes", Json(0));
     const std::string url_completa = mini::link_participante(slug);
     const std::string url_pesq = mini::url_painel(pid);
     const QString uuid_curto = qs(pid).left(8);
@@ -157,7 +158,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* copiar1 = botao_copiar();
     l3->addWidget(copiar1);
     l3->addStretch(1);
-    l3->addWidget(rotulo(cartao, tq("mini.n_sessoes", {{"n", p.value("sessoes", Json(0))}}), std::max(11, sh / 78),
+    l3->addWidget(rotulo(cartao, tq(mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}), std::max(11, sh / 78),
                          false, "gray50"));
     // The label shows "Copied!" for a while; the timer belongs to the main
     // window and restores only a label that still exists.
