@@ -84,6 +84,29 @@ void TelaMini::_postar(VeltramondApp* a, std::function<void()> f)
     if (a != nullptr) a->postar(std::move(f));
 }
 
+void TelaMini::_prender(Espera& espera)
+{
+    espera.textos_antes.clear();
+    for (const QPointer<QPushButton>& b : espera.botoes) {
+        espera.textos_antes.push_back(b ? b->text() : QString());
+        if (b) b->setEnabled(false);
+    }
+    if (espera.aviso) {
+        espera.aviso->setText(espera.texto);
+        if (!espera.cor.empty()) cor_rotulo(espera.aviso, espera.cor);
+    }
+}
+
+void TelaMini::_soltar(const Espera& espera)
+{
+    for (std::size_t i = 0; i < espera.botoes.size(); ++i) {
+        const QPointer<QPushButton>& b = espera.botoes[i];
+        if (!b) continue;
+        b->setEnabled(true);
+        if (i < espera.textos_antes.size()) b->setText(espera.textos_antes[i]);
+    }
+}
+
 TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaMini"));

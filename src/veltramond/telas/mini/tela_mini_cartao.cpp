@@ -249,14 +249,7 @@ void TelaMini::_toggle_ativa(const Json& p)
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
     _em_fundo(
-        [pid, slug, chave, nova]() -> std::optional<std::string> {
-            try {
-                mini::alternar_ativa(pid, slug, chave, nova);
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
-        },
+        [pid, slug, chave, nova] { return _tentar([&] { mini::alternar_ativa(pid, slug, chave, nova); }); },
         [this](std::optional<std::string> erro) {
             if (erro)
                 utils::dialogo_erro(app, qs(*erro));
@@ -311,11 +304,9 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
         if (!g_senha || !g_conf || !g_conf->isEnabled()) return;
         const std::string digitada = g_senha->text().toStdString();
         if (digitada.empty()) return;
-        g_err->setText(tq("mini.verificando"));
-        g_conf->setEnabled(false);
-        _em_fundo([pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
-                  [g_senha, g_err, g_conf, callback](mini::Verificacao v) {
-                      if (g_conf) g_conf->setEnabled(true);
+        _ocupado(Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
+                 [pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
+                  [g_senha, g_err, callback](mini::Verificacao v) {
                       if (v.estado == mini::Verificacao::Estado::ok) {
                           callback();
                           return;

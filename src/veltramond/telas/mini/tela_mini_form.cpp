@@ -204,13 +204,14 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
         _lbl_form_err->setText(tq("mini.slug_invalido"));
         return;
     }
-    _lbl_form_err->setText(tq("mini.criando"));
     nova.campus_id = _campus_id;
     // Create stays disabled until the worker ends: a second press would
-    // create a second study.
+    // create a second study. A form opened again meanwhile builds its button
+    // disabled too (_criando).
     _criando = true;
-    if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(false);
-    _em_fundo([nova] { return mini::criar_pesquisa(nova); },
+    _ocupado(Espera{.botoes = {_form_nova->findChild<QPushButton*>(QStringLiteral("criar"))}, .aviso = _lbl_form_err,
+                    .texto = tq("mini.criando")},
+             [nova] { return mini::criar_pesquisa(nova); },
               [this, nova](mini::ResultadoCriacao r) {
                   _criando = false;
                   if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
