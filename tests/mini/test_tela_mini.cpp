@@ -433,6 +433,96 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
 }
 
+// Every request of the editor's tabs that fails gives back the buttons it
+// held, usable and with their own texts, and says why on the tab: none stays
+// disabled or waiting behind the message.
+TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "D"}, {"instrucoes", "I"}});
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
+        s.experimentos = J::array({J{{"id", "e1"}, {"nome", "Memória"}}});
+        s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}, {"experimentos", J::array({"e1"})}}});
+    });
+    abrir();
+    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
+    const QString salvando = te::i18n::tq("comum.salvando"), criando = te::i18n::tq("mini.criando");
+    // A message label that says something other than the wait.
+    auto diz = [this](const char* nome, const QString& espera) {
+        return [this, nome, espera] {
+            auto* l = achar<QLabel>(nome);
+            return l && !l->text().isEmpty() && l->text() != espera;
+        };
+    };
+    struct Caso {
+        const char* nome;
+        int aba;
+        std::vector<const char*> botoes;  // the first is pressed; all are held
+        std::function<void()> preparar;   // fills the tab and sets the failure
+        std::function<bool()> feito;
+    };
+    const Caso casos[] = {
+        {"identification", 0, {"id_salvar"}, [this] { falso_.falhar("/p/estudo/painel/identificacao", vt_teste::Falha::erro_http, 500); },
+         diz("id_msg", salvando)},
+        {"researcher", 1, {"add_orientador"},
+         [this] {
+             achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("Ana"));
+             achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
+             falso_.falhar("/p/estudo/painel/pesquisadores", vt_teste::Falha::erro_http, 500);
+         },
+         diz("add_orientador_msg", QString())},
+        {"instructions", 2, {"salvar_instrucoes"},
+         [this] { backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500); },
+         diz("msg_instrucoes", salvando)},
+        {"sequence toggle", 4, {"seq_ativar", "seq_excluir"},
+         [this] { falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500); },
+         [this] { return !dialogos_.empty(); }},
+        {"new sequence", 4, {"seq_criar"},
+         [this] {
+             achar<QWidget>("seq_area")->findChildren<QCheckBox*>()[0]->setChecked(true);
+             achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco B"));
+             falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500);
+         },
+         diz("seq_msg", criando)},
+        {"panel password", 7, {"seg_salvar"},
+         [this] {
+             achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
+             achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
+             achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
+             falso_.falhar("/p/estudo/painel/alterar-senha", vt_teste::Falha::erro_http, 500);
+         },
+         diz("seg_msg", salvando)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        falso_.restaurar();
+        backend_.restaurar();
+        dialogos_.clear();
+        tela_->_tabs_edicao->setCurrentIndex(c.aba);
+        if (c.botoes[0] == std::string("seq_criar")) {
+            tela_->_btn_nova_seq_ed->click();
+            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, 5));
+        }
+        // Each tab has loaded what it shows: its button is usable to begin with.
+        ASSERT_TRUE(esperar_ate([&] { auto* b = achar<QPushButton>(c.botoes[0]); return b && b->isEnabled(); }, 5));
+        c.preparar();
+        std::vector<QPointer<QPushButton>> botoes;
+        std::vector<QString> textos;
+        for (const char* n : c.botoes) {
+            botoes.emplace_back(achar<QPushButton>(n));
+            ASSERT_TRUE(botoes.back()) << n;
+            textos.push_back(botoes.back()->text());
+        }
+        botoes[0]->click();
+        ASSERT_TRUE(esperar_ate(c.feito, 5)) << "no message about the failure";
+        for (std::size_t i = 0; i < botoes.size(); ++i) {
+            ASSERT_TRUE(botoes[i]) << c.botoes[i];
+            EXPECT_TRUE(botoes[i]->isEnabled()) << c.botoes[i] << " stayed disabled";
+            EXPECT_EQ(botoes[i]->text(), textos[i]) << c.botoes[i];
+        }
+    }
+}
+
 TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
 {
     const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});

@@ -144,6 +144,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             ll->addWidget(add);
             lay->addWidget(linha);
             auto* lbl_e = rotulo(area, QString(), fp, false, "#ef4444", true);
+            lbl_e->setObjectName(add->objectName() + QStringLiteral("_msg"));
             lay->addWidget(lbl_e);
             QPointer<QLabel> g_e(lbl_e);
             QPointer<QPushButton> g_add(add);
