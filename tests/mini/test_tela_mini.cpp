@@ -53,7 +53,10 @@ protected:
     static void SetUpTestSuite()
     {
         veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        // No start-up question (the results folder among them) comes over the screen.
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true},
+                                                   {"analytics_consent_shown", true},
+                                                   {"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
         app = new veltramond::VeltramondApp();
         ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
         escolher_padrao = te::TelaMini::escolher_pasta_fn;

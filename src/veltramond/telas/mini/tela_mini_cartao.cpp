@@ -158,8 +158,8 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* copiar1 = botao_copiar();
     l3->addWidget(copiar1);
     l3->addStretch(1);
-    l3->addWidget(rotulo(cartao, tq(mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}), std::max(11, sh / 78),
-                         false, "gray50"));
+    l3->addWidget(rotulo(cartao, tq(mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
+                         std::max(11, sh / 78), false, "gray50"));
     // The label shows "Copied!" for a while; the timer belongs to the main
     // window and restores only a label that still exists.
     auto copiar_e_avisar = [this](QLabel* lbl, std::string url, std::function<QString()> texto) {
@@ -306,22 +306,22 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
         if (digitada.empty()) return;
         _ocupado(Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
                  [pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
-                  [g_senha, g_err, callback](mini::Verificacao v) {
-                      if (v.estado == mini::Verificacao::Estado::ok) {
-                          callback();
-                          return;
-                      }
-                      if (!g_err) return;
-                      if (v.estado == mini::Verificacao::Estado::recusada) {
-                          g_err->setText(tq("login.erro"));
-                          if (g_senha) {
-                              g_senha->clear();
-                              g_senha->setFocus();
-                          }
-                      } else {
-                          g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
-                      }
-                  });
+                 [g_senha, g_err, callback](mini::Verificacao v) {
+                     if (v.estado == mini::Verificacao::Estado::ok) {
+                         callback();
+                         return;
+                     }
+                     if (!g_err) return;
+                     if (v.estado == mini::Verificacao::Estado::recusada) {
+                         g_err->setText(tq("login.erro"));
+                         if (g_senha) {
+                             g_senha->clear();
+                             g_senha->setFocus();
+                         }
+                     } else {
+                         g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
+                     }
+                 });
     };
     connect(confirmar, &QPushButton::clicked, this, confirmar_fn);
     connect(e_senha, &QLineEdit::returnPressed, this, confirmar_fn);
