@@ -5,6 +5,10 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QWindow>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -25,6 +29,7 @@
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
 #include "rede/http.h"
@@ -48,9 +53,13 @@ protected:
     static void SetUpTestSuite()
     {
         veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        // No start-up question (the results folder among them) comes over the screen.
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true},
+                                                   {"analytics_consent_shown", true},
+                                                   {"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
         app = new veltramond::VeltramondApp();
         ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        escolher_padrao = te::TelaMini::escolher_pasta_fn;
     }
     static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
 
@@ -127,6 +136,7 @@ protected:
     }
 
     static veltramond::VeltramondApp* app;
+    static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
     vt_teste::BackendFalso backend_;
     vt_teste::MiniFalso falso_{backend_};
     QPointer<te::TelaMini> tela_;
@@ -146,8 +156,7 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     abrir();
     QLabel* cota = achar<QLabel>("cota");
     ASSERT_NE(cota, nullptr);
-    EXPECT_EQ(cota->text(), te::i18n::tq("mini.sessoes_utilizadas",
-                                         {{"total_sess", 960}, {"limite_sess", 1000}, {"disponivel", 40}, {"n", 2}}));
+    EXPECT_EQ(cota->text().toStdString(), "Sessões utilizadas: 960 de 1000 (40 disponíveis) · 2 pesquisas");
     EXPECT_NE(cota->styleSheet().indexOf(QStringLiteral("#f9c74f"), 0, Qt::CaseInsensitive), -1);
     EXPECT_EQ(cartoes().size(), 2u);
     // Only the own campus's panel keys are held; the other campus is a count.
@@ -155,7 +164,7 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     ASSERT_TRUE(tela_->_tab_inst_existe);
     ASSERT_NE(tela_->_scroll_inst, nullptr);
     EXPECT_EQ(cartoes(tela_->_scroll_inst).size(), 2u);  // the own row, expanded with its cards
-    EXPECT_NE(rotulo_com(t("mini.n_pesquisas", {{"n", 1}}), tela_->_scroll_inst), nullptr);
+    EXPECT_NE(rotulo_com("1 pesquisa", tela_->_scroll_inst), nullptr);
     EXPECT_EQ(rotulo_com("De outro campus"), nullptr);
     // The protected study shows the lock.
     EXPECT_EQ(tela_->findChildren<QLabel*>(QStringLiteral("cadeado")).size(), 2u);  // own tab + institution row
@@ -165,6 +174,53 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     EXPECT_TRUE(tela_->_btn_nova_pesq->isHidden());
     tela_->_inner_tabs->setCurrentIndex(0);
     EXPECT_FALSE(tela_->_btn_nova_pesq->isHidden());
+}
+
+// A count of one reads in the singular in every language (the quota strip,
+// a card's sessions, another campus's studies), any other count in the
+// plural; no Mini text falls back on a "(s)" form.
+TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
+{
+    falso_.criar("7", "um", "Estudo", "", J{{"sessoes", 999}});
+    falso_.campus("8", "Campus Norte");
+    falso_.criar("8", "norte", "Do norte");
+    struct Caso {
+        const char* lingua;
+        std::string cota_999, sessoes_999, cota_1, sessoes_1, outro_campus;
+    };
+    const Caso casos[] = {
+        {"pt", "Sessões utilizadas: 999 de 1000 (1 disponível) · 1 pesquisa", "999 sessões",
+         "Sessões utilizadas: 1 de 1000 (999 disponíveis) · 1 pesquisa", "1 sessão", "1 pesquisa"},
+        {"en", "Sessions used: 999 of 1000 (1 available) · 1 study", "999 sessions",
+         "Sessions used: 1 of 1000 (999 available) · 1 study", "1 session", "1 study"},
+        {"es", "Sesiones utilizadas: 999 de 1000 (1 disponible) · 1 estudio", "999 sesiones",
+         "Sesiones utilizadas: 1 de 1000 (999 disponibles) · 1 estudio", "1 sesión", "1 estudio"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lingua);
+        te::i18n::carregar(c.lingua);
+        for (const int sessoes : {999, 1}) {
+            backend_.alterar_linhas("mini_pesquisas", [&](J& linhas) {
+                for (auto& l : linhas)
+                    if (l["slug"] == "um") l["sessoes"] = sessoes;
+            });
+            delete tela_.data();
+            abrir();
+            ASSERT_NE(achar<QLabel>("cota"), nullptr);
+            EXPECT_EQ(achar<QLabel>("cota")->text().toStdString(), sessoes == 1 ? c.cota_1 : c.cota_999);
+            EXPECT_NE(rotulo_com(sessoes == 1 ? c.sessoes_1 : c.sessoes_999, cartoes()[0]), nullptr);
+            ASSERT_NE(tela_->_scroll_inst, nullptr);
+            EXPECT_NE(rotulo_com(c.outro_campus, tela_->_scroll_inst), nullptr);
+        }
+        const J textos = J::parse(vt_app_teste::ler_arquivo(vt_teste::pasta_bin() / "dados" / "idiomas" /
+                                                            (std::string(c.lingua) + ".json")));
+        for (auto it = textos.begin(); it != textos.end(); ++it) {
+            if (it.key().rfind("mini.", 0) != 0) continue;
+            for (const char* forma : {"(s)", "(es)", "(ies)"})
+                EXPECT_EQ(it.value().get<std::string>().find(forma), std::string::npos) << it.key();
+        }
+    }
+    te::i18n::carregar("pt");
 }
 
 TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
@@ -380,6 +436,96 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
 }
 
+// Every request of the editor's tabs that fails gives back the buttons it
+// held, usable and with their own texts, and says why on the tab: none stays
+// disabled or waiting behind the message.
+TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "D"}, {"instrucoes", "I"}});
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
+        s.experimentos = J::array({J{{"id", "e1"}, {"nome", "Memória"}}});
+        s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}, {"experimentos", J::array({"e1"})}}});
+    });
+    abrir();
+    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
+    const QString salvando = te::i18n::tq("comum.salvando"), criando = te::i18n::tq("mini.criando");
+    // A message label that says something other than the wait.
+    auto diz = [this](const char* nome, const QString& espera) {
+        return [this, nome, espera] {
+            auto* l = achar<QLabel>(nome);
+            return l && !l->text().isEmpty() && l->text() != espera;
+        };
+    };
+    struct Caso {
+        const char* nome;
+        int aba;
+        std::vector<const char*> botoes;  // the first is pressed; all are held
+        std::function<void()> preparar;   // fills the tab and sets the failure
+        std::function<bool()> feito;
+    };
+    const Caso casos[] = {
+        {"identification", 0, {"id_salvar"}, [this] { falso_.falhar("/p/estudo/painel/identificacao", vt_teste::Falha::erro_http, 500); },
+         diz("id_msg", salvando)},
+        {"researcher", 1, {"add_orientador"},
+         [this] {
+             achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("Ana"));
+             achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
+             falso_.falhar("/p/estudo/painel/pesquisadores", vt_teste::Falha::erro_http, 500);
+         },
+         diz("add_orientador_msg", QString())},
+        {"instructions", 2, {"salvar_instrucoes"},
+         [this] { backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500); },
+         diz("msg_instrucoes", salvando)},
+        {"sequence toggle", 4, {"seq_ativar", "seq_excluir"},
+         [this] { falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500); },
+         [this] { return !dialogos_.empty(); }},
+        {"new sequence", 4, {"seq_criar"},
+         [this] {
+             achar<QWidget>("seq_area")->findChildren<QCheckBox*>()[0]->setChecked(true);
+             achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco B"));
+             falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500);
+         },
+         diz("seq_msg", criando)},
+        {"panel password", 7, {"seg_salvar"},
+         [this] {
+             achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
+             achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
+             achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
+             falso_.falhar("/p/estudo/painel/alterar-senha", vt_teste::Falha::erro_http, 500);
+         },
+         diz("seg_msg", salvando)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        falso_.restaurar();
+        backend_.restaurar();
+        dialogos_.clear();
+        tela_->_tabs_edicao->setCurrentIndex(c.aba);
+        if (c.botoes[0] == std::string("seq_criar")) {
+            tela_->_btn_nova_seq_ed->click();
+            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, 5));
+        }
+        // Each tab has loaded what it shows: its button is usable to begin with.
+        ASSERT_TRUE(esperar_ate([&] { auto* b = achar<QPushButton>(c.botoes[0]); return b && b->isEnabled(); }, 5));
+        c.preparar();
+        std::vector<QPointer<QPushButton>> botoes;
+        std::vector<QString> textos;
+        for (const char* n : c.botoes) {
+            botoes.emplace_back(achar<QPushButton>(n));
+            ASSERT_TRUE(botoes.back()) << n;
+            textos.push_back(botoes.back()->text());
+        }
+        botoes[0]->click();
+        ASSERT_TRUE(esperar_ate(c.feito, 5)) << "no message about the failure";
+        for (std::size_t i = 0; i < botoes.size(); ++i) {
+            ASSERT_TRUE(botoes[i]) << c.botoes[i];
+            EXPECT_TRUE(botoes[i]->isEnabled()) << c.botoes[i] << " stayed disabled";
+            EXPECT_EQ(botoes[i]->text(), textos[i]) << c.botoes[i];
+        }
+    }
+}
+
 TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
 {
     const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});
@@ -485,6 +631,108 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
 }
 
 }  // namespace
+
+namespace {
+
+// The child run of DownloadConcluidoFicaAcimaDaJanelaNoX, on that test's
+// Xvfb: the results download through the real folder chooser, then the
+// "Download concluído" dialog, looked at from the X server's side.
+TEST_F(TelaMiniTeste, DownloadNoXFilho)
+{
+    if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
+    te::utils::_responder_dialogos(nullptr);
+    te::TelaMini::escolher_pasta_fn = escolher_padrao;
+    const std::string id = falso_.criar("7", "estudo", "Estudo");
+    falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
+    abrir();
+    tela_->setGeometry(app->rect());
+    ASSERT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the main window is not in its full-screen mode";
+    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
+    tela_->_tabs_edicao->setCurrentIndex(6);
+    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, 5));
+
+    // What the X server says of a window: its owner and the windows above it.
+    auto rodar = [](const QStringList& args) {
+        QProcess p;
+        p.start(args[0], args.mid(1));
+        p.waitForFinished(5000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    };
+    auto hex = [](WId w) { return QStringLiteral("0x%1").arg(w, 0, 16); };
+    bool seletor_visto = false, visto = false, janela_no_topo_no_seletor = true;
+    QString dono_no_x, pilha;
+    QWindow* dono_qt = nullptr;
+    WId id_dialogo = 0;
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* fd = qobject_cast<QFileDialog*>(m)) {
+            if (seletor_visto) return;
+            seletor_visto = true;
+            janela_no_topo_no_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            fd->setDirectory(QString::fromStdString(pasta_.string()));
+            QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+        } else if (m != nullptr && m->objectName() == QStringLiteral("dialogo") && !visto) {
+            visto = true;
+            // Once the dialog has the keyboard, the hand-back of the chooser's
+            // closing is over: what covers it now stays so.
+            esperar_ate([m] { return QApplication::activeWindow() == m; }, 5);
+            vt_app_teste::esvaziar_fila();
+            id_dialogo = m->winId();
+            dono_qt = m->windowHandle()->transientParent();
+            dono_no_x = rodar({QStringLiteral("xprop"), QStringLiteral("-id"), hex(id_dialogo),
+                               QStringLiteral("WM_TRANSIENT_FOR")});
+            pilha = rodar({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-children")});
+            for (auto* b : m->findChildren<QPushButton*>()) b->click();
+        }
+    });
+    vigia.start();
+    achar<QPushButton>("baixar:bia.csv")->click();
+    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, 20));
+    EXPECT_TRUE(seletor_visto) << "no folder chooser";
+    EXPECT_FALSE(janela_no_topo_no_seletor) << "the always-on-top window would cover the chooser";
+    EXPECT_TRUE(fs::exists(pasta_ / "bia.csv"));
+    EXPECT_EQ(dono_qt, app->windowHandle()) << "the dialog is not owned by the main window";
+    EXPECT_TRUE(dono_no_x.trimmed().endsWith(QStringLiteral("# ") + hex(app->winId()))) << dono_no_x.toStdString();
+    // xwininfo lists the root's children from the top down.
+    const auto pos_dialogo = pilha.indexOf(hex(id_dialogo) + QLatin1Char(' '));
+    const auto pos_janela = pilha.indexOf(hex(app->winId()) + QLatin1Char(' '));
+    ASSERT_GE(pos_dialogo, 0) << pilha.toStdString();
+    ASSERT_GE(pos_janela, 0) << pilha.toStdString();
+    EXPECT_LT(pos_dialogo, pos_janela) << "the main window covers the dialog:\n" << pilha.toStdString();
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the chooser left the window out of its mode";
+}
+
+}  // namespace
+
+// On a real X server without a window manager (where nothing but the program
+// keeps a dialog up), the results download's "Download concluído" dialog,
+// which comes right after the folder chooser, is owned by the main window
+// and stands above it. The check runs in a second run of this program on the
+// test's own Xvfb. Skipped where Xvfb, xprop or xwininfo is missing.
+TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
+{
+    namespace xr = vt_teste::x;
+    if (const std::string falta = xr::ausente({"Xvfb", "xprop", "xwininfo"}); !falta.empty())
+        GTEST_SKIP() << falta << " is not installed";
+    xr::ServidorX x;
+    ASSERT_TRUE(x.iniciar(QSize(1366, 768)));
+    QProcess filho;
+    QProcessEnvironment amb = x.ambiente();
+    amb.insert(QStringLiteral("VT_MINI_X_FILHO"), QStringLiteral("1"));
+    filho.setProcessEnvironment(amb);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TelaMiniTeste.DownloadNoXFilho")});
+    ASSERT_TRUE(filho.waitForStarted(5000));
+    const bool terminou = filho.waitForFinished(90000);
+    if (!terminou) xr::encerrar(filho);
+    const std::string saida = filho.readAll().toStdString();
+    ASSERT_TRUE(terminou) << saida;
+    EXPECT_EQ(filho.exitCode(), 0) << saida;
+    EXPECT_NE(saida.find("[  PASSED  ] 1 test"), std::string::npos) << saida;
+}
 
 namespace {
 

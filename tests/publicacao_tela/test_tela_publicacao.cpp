@@ -649,6 +649,75 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
 }
 
+// Every failed or refused request of the Mini button leaves the button
+// usable, and already so when the message comes up: a modal message over a
+// button still saying "wait" reads as a request that never ended.
+TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
+{
+    vt_teste::MiniFalso mini(back);
+    veltramond::mini::_definir_mini_url_para_testes(mini.url());
+    mini.campus("C1", "Norte");
+    const std::string s1 = mini.criar("C1", "um", "Estudo Um");
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["ambiente"] = "pesquisa";
+    const std::string id = semear("Teste A", "pesquisa")["id"];
+    const std::string mid = "Teste_A";
+    std::vector<std::string> texto_na_mensagem;
+    utils::_responder_dialogos([&](const utils::PedidoDialogo& p) {
+        dialogos.push_back(p.msg.toStdString());
+        texto_na_mensagem.push_back(texto_botao(id, "mini"));
+        return std::string();
+    });
+    struct Caso {
+        const char* nome;
+        const char* campus;                  // none: the machine has no campus
+        std::function<void()> antes;         // before the screen opens
+        std::function<void()> depois;        // once the button shows its state
+        const char* usavel;                  // what the button says before and after
+        std::string mensagem;                // empty: any text
+    };
+    const Caso casos[] = {
+        {"no campus", nullptr, [] {}, [] {}, "experimentos.enviar_mini", t("experimentos.mini_sem_campus")},
+        {"studies not readable", "C1", [] {},
+         [&] { back.falhar("/rest/v1/rpc/get_mini_campus_overview", vt_teste::Falha::erro_http, 500); },
+         "experimentos.enviar_mini", t("experimentos.mini_falha_consulta")},
+        {"sending refused", "C1", [] {},
+         [&] { mini.falhar("/p/um/painel/upload", vt_teste::Falha::erro_http, 503); }, "experimentos.enviar_mini", ""},
+        {"removal refused", "C1",
+         [&] { mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); }); },
+         [&] { mini.falhar("/p/um/painel/experimentos", vt_teste::Falha::erro_http, 500); },
+         "experimentos.enviado_mini", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        back.restaurar();
+        mini.restaurar();
+        dialogos.clear();
+        texto_na_mensagem.clear();
+        app->sessao["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
+        c.antes();
+        delete tela_.data();
+        abrir();
+        // Every redraw the opening brings is over before the clicks.
+        ASSERT_TRUE(esperar([&] {
+            return tela_->_status_pub_carregado && (!c.campus || tela_->_pub->_mini_config.size() == 1) &&
+                   texto_botao(id, "mini") == t(c.usavel);
+        })) << texto_botao(id, "mini");
+        vt_app_teste::esvaziar_fila();
+        c.depois();
+        clicar_botao(id, "mini");
+        clicar_botao(id, "mini");
+        ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+        if (!c.mensagem.empty()) {
+            EXPECT_EQ(dialogos[0], c.mensagem);
+        }
+        EXPECT_EQ(texto_na_mensagem[0], t(c.usavel)) << "the button still waited behind the message";
+        vt_app_teste::esvaziar_fila();
+        EXPECT_NE(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
+    }
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+}
+
 // Every text the Mini button takes in place (send, the confirming "click
 // again", the wait) is drawn inside the button, in each language and at both
 // screen sizes: a longer one would run over the next button.

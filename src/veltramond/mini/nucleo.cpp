@@ -181,6 +181,12 @@ Cota cota(const Json& bloco)
     return c;
 }
 
+std::string chave_contagem(std::string_view chave, const Json& n)
+{
+    const bool um = n.is_number() && n.get<double>() == 1.0;
+    return std::string(chave) + (um ? "_singular" : "");
+}
+
 bool pode_ativar(const Json& dados, const Json& campus_id)
 {
     const Json* b = bloco_proprio(dados, campus_id);

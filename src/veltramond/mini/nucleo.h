@@ -65,6 +65,10 @@ struct Cota {
 };
 Cota cota(const Json& bloco);
 
+// The key of a count's text: `chave` + "_singular" for exactly one, `chave`
+// (the plural) for any other number, zero included, as in the three languages.
+std::string chave_contagem(std::string_view chave, const Json& n);
+
 // True when a study may be activated: fewer than 2 active studies in the
 // own block of the last overview (no block, no limit).
 bool pode_ativar(const Json& dados, const Json& campus_id);

@@ -153,11 +153,10 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
         if (estudos->empty()) return erro(t("experimentos.mini_nao_configurado"));
         std::vector<std::string> linhas;
         auto nome = [](const json& e) { return e.contains("nome_pesquisa") ? texto_de(e, "nome_pesquisa") : std::string("?"); };
-        auto mostrar_linhas = [app, &linhas] {
+        auto juntar_linhas = [&linhas] {
             std::string txt;
             for (const auto& l : linhas) txt += (txt.empty() ? "" : "\n") + l;
-            // Shown on the main window even when the screen has gone.
-            app->postar([app, txt] { utils::dialogo_erro(app, QString::fromStdString(txt)); });
+            return txt;
         };
         if (remover) {
             for (const auto& e : *estudos) {
@@ -180,8 +179,12 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 }
             }
             if (!linhas.empty()) {
-                mostrar_linhas();
-                app->postar([eu] {
+                // Nothing is known to be off the Mini: the button goes back to
+                // what it was, the message follows (on the main window even when
+                // the screen has gone), then the state is read again.
+                app->postar([app, eu, txt = juntar_linhas()] {
+                    if (eu) eu->tela_->_renderizar_lista();
+                    utils::dialogo_erro(app, QString::fromStdString(txt));
                     if (eu) eu->_carregar_mini_status();
                 });
                 return;
@@ -210,20 +213,22 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                                    {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
             }
         }
-        if (!linhas.empty()) mostrar_linhas();
-        app->postar([eu, novos] {
-            if (!eu) return;
-            eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
-            eu->tela_->_renderizar_lista();
+        app->postar([app, eu, novos, txt = juntar_linhas()] {
+            if (eu) {
+                eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
+                eu->tela_->_renderizar_lista();
+            }
+            if (!txt.empty()) utils::dialogo_erro(app, QString::fromStdString(txt));
         });
     }).detach();
 }
 
 void PublicacaoTela::_erro_mini(const std::string& msg)
 {
-    QPointer<PublicacaoTela> eu(this);
+    // The button leaves its wait before the message: a modal dialog over a
+    // button still saying "wait" reads as a request that never ended.
+    tela_->_renderizar_lista();
     utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
-    if (eu) eu->tela_->_renderizar_lista();
 }
 
 }  // namespace veltramond::telas

@@ -89,7 +89,7 @@ public:
     void _confirmar_mini(const json& exp);
     void _reset_btn_mini(const json& exp);
     void _toggle_mini(const json& exp);
-    void _erro_mini(const std::string& msg);  // error dialog, then redraw (workers post it)
+    void _erro_mini(const std::string& msg);  // redraw (the button leaves its wait), then the error dialog
 
     TelaExperimentos* tela() const { return tela_; }
     // The backdrop of the open dialog, popup or progress card (null when none).

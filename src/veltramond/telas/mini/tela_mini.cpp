@@ -84,6 +84,29 @@ void TelaMini::_postar(VeltramondApp* a, std::function<void()> f)
     if (a != nullptr) a->postar(std::move(f));
 }
 
+void TelaMini::_prender(Espera& espera)
+{
+    espera.textos_antes.clear();
+    for (const QPointer<QPushButton>& b : espera.botoes) {
+        espera.textos_antes.push_back(b ? b->text() : QString());
+        if (b) b->setEnabled(false);
+    }
+    if (espera.aviso) {
+        espera.aviso->setText(espera.texto);
+        if (!espera.cor.empty()) cor_rotulo(espera.aviso, espera.cor);
+    }
+}
+
+void TelaMini::_soltar(const Espera& espera)
+{
+    for (std::size_t i = 0; i < espera.botoes.size(); ++i) {
+        const QPointer<QPushButton>& b = espera.botoes[i];
+        if (!b) continue;
+        b->setEnabled(true);
+        if (i < espera.textos_antes.size()) b->setText(espera.textos_antes[i]);
+    }
+}
+
 TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaMini"));
@@ -410,7 +433,10 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         lf->setContentsMargins(14, 8, 14, 8);
         auto* l = rotulo(faixa,
                          tq("mini.sessoes_utilizadas",
-                            {{"total_sess", c.total}, {"limite_sess", c.limite}, {"disponivel", c.disponivel}, {"n", c.n}}),
+                            {{"total_sess", c.total},
+                             {"limite_sess", c.limite},
+                             {"disponiveis", t(mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
+                             {"pesquisas", t(mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
                          std::max(11, sh / 78), false, c.cor);
         l->setObjectName(QStringLiteral("cota"));
         lf->addWidget(l);
@@ -465,7 +491,7 @@ void TelaMini::_campus_row(QWidget* parent, const Json& campus, bool proprio, in
     if (!proprio) {
         const Json ps = campus.value("pesquisas", Json::array());
         const int n = ps.is_array() ? static_cast<int>(ps.size()) : 0;
-        auto* cont = rotulo(cab, n > 0 ? tq("mini.n_pesquisas", {{"n", n}}) : tq("mini.sem_pesquisas"),
+        auto* cont = rotulo(cab, n > 0 ? tq(mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
                             std::max(11, sh / 78), false, "gray45");
         lc->addSpacing(10);
         lc->addWidget(cont);

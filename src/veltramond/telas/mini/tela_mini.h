@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QFrame>
 #include <QPointer>
+#include <QString>
 #include <nlohmann/json.hpp>
 
 #include "mini/acoes.h"
@@ -116,6 +119,10 @@ public:
     void _build_ed_resultados(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
                               int bh);
     void _baixar_zip(const std::string& slug, const std::string& chave);
+    // The folder chooser of the downloads, over a full-screen main window:
+    // the window leaves its always-on-top layer while the chooser is open and
+    // takes it back after, so neither covers the other. Empty when cancelled.
+    std::string _escolher_pasta(const std::string& titulo);
     void _build_ed_seguranca(QWidget* parent, const std::string& slug, const std::string& chave, const Json& p, int sh,
                              int fs, int bh);
 
@@ -153,6 +160,43 @@ public:
         }).detach();
     }
     static void _postar(VeltramondApp* a, std::function<void()> f);
+
+    // What a request holds while it runs: its buttons, disabled, and a label
+    // that shows `texto` (in the colour `cor` when given) until the outcome.
+    struct Espera {
+        std::vector<QPointer<QPushButton>> botoes;
+        QPointer<QLabel> aviso;
+        QString texto;
+        std::string cor;
+        std::vector<QString> textos_antes;  // the buttons' own texts, kept by _prender
+    };
+    // The one way a tab runs a request that holds its controls: `espera` is
+    // taken at once, `trabalho` runs on a worker thread, and back on the
+    // interface thread every held button that still exists is usable again,
+    // with its own text, before `fim` sees the result, so no outcome (a
+    // failure or a refusal included) leaves a button waiting.
+    template <class F, class G>
+    void _ocupado(Espera espera, F trabalho, G fim)
+    {
+        _prender(espera);
+        _em_fundo(std::move(trabalho), [espera = std::move(espera), fim = std::move(fim)](auto r) mutable {
+            _soltar(espera);
+            fim(std::move(r));
+        });
+    }
+    static void _prender(Espera& espera);
+    static void _soltar(const Espera& espera);
+    // A request that answers nothing: the text of its failure, or nothing.
+    template <class F>
+    static std::optional<std::string> _tentar(F pedido)
+    {
+        try {
+            pedido();
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    }
     // Reads one of a study panel's lists (`recurso`) in the background. A
     // failure turns `espera`, the waiting label, into the error; otherwise
     // `exibir` gets the list.

@@ -45,18 +45,6 @@ void esvaziar(QWidget* w)
     }
 }
 
-// A failing request's own text (the Mini's failure kinds), else a fallback.
-template <class F>
-std::optional<std::string> tentar(F f)
-{
-    try {
-        f();
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    }
-}
-
 }  // namespace
 
 void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& chave, const std::string& recurso,
@@ -69,7 +57,7 @@ void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& cha
     _em_fundo(
         [slug, chave, recurso] {
             R r;
-            r.erro = tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, recurso), chave); });
+            r.erro = _tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, recurso), chave); });
             return r;
         },
         [espera, exibir = std::move(exibir)](R r) {
@@ -116,15 +104,14 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
                 if (!utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), QStringLiteral("#7C2D2F")))
                     return;
-                if (g_rem) g_rem->setEnabled(false);
-                _em_fundo(
+                _ocupado(
+                    Espera{.botoes = {g_rem}},
                     [id, slug, chave] {
-                        return tentar([&] {
+                        return _tentar([&] {
                             mini::_mini_delete(mini::caminho_painel(slug, "pesquisadores/" + mini::segmento(id)), chave);
                         });
                     },
-                    [this, g_rem, recarregar](std::optional<std::string> erro) {
-                        if (g_rem) g_rem->setEnabled(true);
+                    [this, recarregar](std::optional<std::string> erro) {
                         if (erro)
                             utils::dialogo_erro(app, qs(*erro));
                         else
@@ -157,6 +144,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             ll->addWidget(add);
             lay->addWidget(linha);
             auto* lbl_e = rotulo(area, QString(), fp, false, "#ef4444", true);
+            lbl_e->setObjectName(add->objectName() + QStringLiteral("_msg"));
             lay->addWidget(lbl_e);
             QPointer<QLabel> g_e(lbl_e);
             QPointer<QPushButton> g_add(add);
@@ -170,13 +158,12 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
                 mini::Campos campos{{"nome", nome}, {"email", email}};
                 if (orientador) campos.emplace_back("orientador", "true");
                 // One request per press: the button waits for the answer.
-                add->setEnabled(false);
-                _em_fundo(
+                _ocupado(
+                    Espera{.botoes = {g_add}},
                     [slug, chave, campos] {
-                        return tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "pesquisadores"), chave, campos); });
+                        return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "pesquisadores"), chave, campos); });
                     },
-                    [g_e, g_add, recarregar, area](std::optional<std::string> erro) {
-                        if (g_add) g_add->setEnabled(true);
+                    [g_e, recarregar, area](std::optional<std::string> erro) {
                         if (erro) {
                             if (g_e) g_e->setText(qs(*erro));
                         } else if (area) {
@@ -256,21 +243,19 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(c);
     qobject_cast<QVBoxLayout*>(parent->layout())->addSpacing(6);
 
-    QPointer<QPushButton> g_tog(tog), g_del(del);
-    auto fim = [this, g_tog, g_del, _reload](std::optional<std::string> erro) {
-        if (g_tog) g_tog->setEnabled(true);
-        if (g_del) g_del->setEnabled(true);
+    // Either action holds both buttons of the row.
+    const Espera linha{.botoes = {tog, del}};
+    auto fim = [this, _reload](std::optional<std::string> erro) {
         if (erro)
             utils::dialogo_erro(app, qs(*erro));
         else
             _reload();
     };
     connect(tog, &QPushButton::clicked, this, [=, this] {
-        tog->setEnabled(false);
-        del->setEnabled(false);
-        _em_fundo(
+        _ocupado(
+            linha,
             [slug, chave, sid] {
-                return tentar([&] {
+                return _tentar([&] {
                     mini::_mini_post_json(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid) + "/ativar"),
                                           chave, Json::object());
                 });
@@ -281,11 +266,10 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
         if (!utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
                                     QStringLiteral("#7C2D2F")))
             return;
-        tog->setEnabled(false);
-        del->setEnabled(false);
-        _em_fundo(
+        _ocupado(
+            linha,
             [slug, chave, sid] {
-                return tentar([&] {
+                return _tentar([&] {
                     mini::_mini_delete(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid)), chave);
                 });
             },
@@ -342,7 +326,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         _em_fundo(
             [slug, chave] {
                 R r;
-                r.erro = tentar([&] {
+                r.erro = _tentar([&] {
                     r.seqs = mini::_mini_get(mini::caminho_painel(slug, "sequencias"), chave);
                     const auto nomes = mini::nomes_experimentos(mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave));
                     if (!nomes) throw mini::ErroMini(mini::TipoErro::outro, "experimento sem id");
@@ -406,7 +390,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
             _em_fundo(
                 [slug, chave] {
                     R r;
-                    r.erro = tentar([&] { r.exps = mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave); });
+                    r.erro = _tentar([&] { r.exps = mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave); });
                     return r;
                 },
                 [g_area, vars, fs, sh, carregar_exps](R r) {
@@ -469,15 +453,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 lbl_err->setText(tq("mini.erro_selecione_arquivo"));
                 return;
             }
-            lbl_err->setText(tq("mini.criando"));
-            criar->setEnabled(false);
             const mini::Campos campos{{"nome", nome}, {"experimentos", mini::lista_json(ids)}};
-            _em_fundo(
+            _ocupado(
+                Espera{.botoes = {g_criar}, .aviso = g_err, .texto = tq("mini.criando")},
                 [slug, chave, campos] {
-                    return tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "sequencias"), chave, campos); });
+                    return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "sequencias"), chave, campos); });
                 },
-                [g_err, g_criar, g_form, fechar_form, recarregar](std::optional<std::string> erro) {
-                    if (g_criar) g_criar->setEnabled(true);
+                [g_err, g_form, fechar_form, recarregar](std::optional<std::string> erro) {
                     if (erro) {
                         if (g_err) g_err->setText(qs(*erro));
                         return;
@@ -603,7 +585,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);
                 b->setObjectName(QStringLiteral("baixar:") + qs(nome));
                 connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
-                    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_csv_em"));
+                    const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
                     if (pasta.empty()) return;
                     _em_fundo([slug, chave, nome, pasta] { return mini::baixar_arquivo(slug, chave, nome, pasta); },
                               [this](mini::ResultadoDownload d) {
@@ -620,9 +602,18 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
         });
 }
 
+std::string TelaMini::_escolher_pasta(const std::string& titulo)
+{
+    const bool no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (no_topo) app->definir_no_topo(false);
+    const std::string pasta = escolher_pasta_fn(app, titulo);
+    if (no_topo) app->definir_no_topo(true);
+    return pasta;
+}
+
 void TelaMini::_baixar_zip(const std::string& slug, const std::string& chave)
 {
-    const std::string pasta = escolher_pasta_fn(app, t("mini.salvar_zip_em"));
+    const std::string pasta = _escolher_pasta(t("mini.salvar_zip_em"));
     if (pasta.empty()) return;
     _em_fundo([slug, chave, pasta] { return mini::baixar_tudo(slug, chave, pasta); },
               [this](mini::ResultadoDownload d) {
@@ -672,12 +663,10 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
             cor_rotulo(msg, "#ef4444");
             return;
         }
-        msg->setText(tq("comum.salvando"));
-        cor_rotulo(msg, "gray55");
-        salvar->setEnabled(false);
-        _em_fundo(
+        _ocupado(
+            Espera{.botoes = {g_salvar}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
             [slug, chave, atual, nova] {
-                return tentar([&] {
+                return _tentar([&] {
                     mini::_mini_post_form(mini::caminho_painel(slug, "alterar-senha"), chave,
                                           {{"senha_atual", atual}, {"nova_senha", nova}});
                 });
@@ -685,11 +674,12 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
             [this, g_msg, g_salvar](std::optional<std::string> erro) {
                 if (!g_msg) return;
                 if (erro) {
-                    if (g_salvar) g_salvar->setEnabled(true);
                     g_msg->setText(qs(*erro));
                     cor_rotulo(g_msg, "#ef4444");
                     return;
                 }
+                // The editor closes in a moment: nothing is left to save.
+                if (g_salvar) g_salvar->setEnabled(false);
                 g_msg->setText(tq("mini.senha_alterada_recarregando"));
                 cor_rotulo(g_msg, "#81C784");
                 QPointer<TelaMini> eu(this);

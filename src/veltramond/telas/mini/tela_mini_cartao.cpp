@@ -99,6 +99,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     const bool tem_senha = mini::verdadeiro(p.value("tem_senha", Json()));
     const std::string nome = p.contains("nome_pesquisa") ? mini::campo_texto(p, "nome_pesquisa") : "\u2014";
     const std::string autores = mini::campo_texto(p, "autores");
+    const Json sessoes = p.value("sessoes", Json(0));
     const std::string url_completa = mini::link_participante(slug);
     const std::string url_pesq = mini::url_painel(pid);
     const QString uuid_curto = qs(pid).left(8);
@@ -157,8 +158,8 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* copiar1 = botao_copiar();
     l3->addWidget(copiar1);
     l3->addStretch(1);
-    l3->addWidget(rotulo(cartao, tq("mini.n_sessoes", {{"n", p.value("sessoes", Json(0))}}), std::max(11, sh / 78),
-                         false, "gray50"));
+    l3->addWidget(rotulo(cartao, tq(mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
+                         std::max(11, sh / 78), false, "gray50"));
     // The label shows "Copied!" for a while; the timer belongs to the main
     // window and restores only a label that still exists.
     auto copiar_e_avisar = [this](QLabel* lbl, std::string url, std::function<QString()> texto) {
@@ -248,14 +249,7 @@ void TelaMini::_toggle_ativa(const Json& p)
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
     _em_fundo(
-        [pid, slug, chave, nova]() -> std::optional<std::string> {
-            try {
-                mini::alternar_ativa(pid, slug, chave, nova);
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
-        },
+        [pid, slug, chave, nova] { return _tentar([&] { mini::alternar_ativa(pid, slug, chave, nova); }); },
         [this](std::optional<std::string> erro) {
             if (erro)
                 utils::dialogo_erro(app, qs(*erro));
@@ -310,26 +304,24 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
         if (!g_senha || !g_conf || !g_conf->isEnabled()) return;
         const std::string digitada = g_senha->text().toStdString();
         if (digitada.empty()) return;
-        g_err->setText(tq("mini.verificando"));
-        g_conf->setEnabled(false);
-        _em_fundo([pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
-                  [g_senha, g_err, g_conf, callback](mini::Verificacao v) {
-                      if (g_conf) g_conf->setEnabled(true);
-                      if (v.estado == mini::Verificacao::Estado::ok) {
-                          callback();
-                          return;
-                      }
-                      if (!g_err) return;
-                      if (v.estado == mini::Verificacao::Estado::recusada) {
-                          g_err->setText(tq("login.erro"));
-                          if (g_senha) {
-                              g_senha->clear();
-                              g_senha->setFocus();
-                          }
-                      } else {
-                          g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
-                      }
-                  });
+        _ocupado(Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
+                 [pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
+                 [g_senha, g_err, callback](mini::Verificacao v) {
+                     if (v.estado == mini::Verificacao::Estado::ok) {
+                         callback();
+                         return;
+                     }
+                     if (!g_err) return;
+                     if (v.estado == mini::Verificacao::Estado::recusada) {
+                         g_err->setText(tq("login.erro"));
+                         if (g_senha) {
+                             g_senha->clear();
+                             g_senha->setFocus();
+                         }
+                     } else {
+                         g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
+                     }
+                 });
     };
     connect(confirmar, &QPushButton::clicked, this, confirmar_fn);
     connect(e_senha, &QLineEdit::returnPressed, this, confirmar_fn);

@@ -252,25 +252,18 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
         cor_rotulo(lbl_err, "#ef4444");
         return;
     }
-    lbl_err->setText(tq("comum.salvando"));
-    cor_rotulo(lbl_err, "gray55");
     QPointer<QLabel> g_err(lbl_err);
     auto* salvar = lbl_err->parentWidget()->findChild<QPushButton*>(QStringLiteral("id_salvar"));
-    QPointer<QPushButton> g_salvar(salvar);
-    if (salvar) salvar->setEnabled(false);
-    _em_fundo(
-        [nome, slug_novo, descricao, slug_atual, chave]() -> std::optional<std::string> {
-            try {
+    _ocupado(
+        Espera{.botoes = {salvar}, .aviso = g_err, .texto = tq("comum.salvando"), .cor = "gray55"},
+        [nome, slug_novo, descricao, slug_atual, chave] {
+            return _tentar([&] {
                 mini::_mini_patch_form(mini::caminho_painel(slug_atual, "identificacao"), chave,
                                        {{"nome_pesquisa", nome}, {"novo_slug", slug_novo}, {"descricao", descricao}});
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return std::string(e.what());
-            }
+            });
         },
-        [this, g_err, g_salvar, ao_salvar](std::optional<std::string> erro) {
+        [this, g_err, ao_salvar](std::optional<std::string> erro) {
             if (!g_err) return;
-            if (g_salvar) g_salvar->setEnabled(true);
             if (erro) {
                 g_err->setText(qs(*erro));
                 cor_rotulo(g_err, "#ef4444");
@@ -322,21 +315,13 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
     auto geracao = std::make_shared<int>(0);
     QObject::connect(salvar, &QPushButton::clicked, tela, [=] {
         const std::string valor = mini::aparar(g_txt->toPlainText().toStdString());
-        g_msg->setText(tq("comum.salvando"));
-        cor_rotulo(g_msg, "gray55");
-        g_btn->setEnabled(false);
         const int minha = ++*geracao;
-        tela->_em_fundo(
-            [pid, col, valor]() -> std::optional<std::string> {
-                try {
-                    mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}});
-                    return std::nullopt;
-                } catch (const std::exception& e) {
-                    return std::string(e.what());
-                }
+        tela->_ocupado(
+            TelaMini::Espera{.botoes = {g_btn}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
+            [pid, col, valor] {
+                return TelaMini::_tentar([&] { mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}}); });
             },
-            [tela, g_msg, g_btn, geracao, minha, col](std::optional<std::string> erro) {
-                if (g_btn) g_btn->setEnabled(true);
+            [tela, g_msg, geracao, minha, col](std::optional<std::string> erro) {
                 if (!g_msg) return;
                 if (erro) {
                     g_msg->setText(qs(*erro));

@@ -204,27 +204,28 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
         _lbl_form_err->setText(tq("mini.slug_invalido"));
         return;
     }
-    _lbl_form_err->setText(tq("mini.criando"));
     nova.campus_id = _campus_id;
     // Create stays disabled until the worker ends: a second press would
-    // create a second study.
+    // create a second study. A form opened again meanwhile builds its button
+    // disabled too (_criando).
     _criando = true;
-    if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(false);
-    _em_fundo([nova] { return mini::criar_pesquisa(nova); },
-              [this, nova](mini::ResultadoCriacao r) {
-                  _criando = false;
-                  if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
-                  if (r.estado == mini::ResultadoCriacao::Estado::falhou) {
-                      if (_lbl_form_err) _lbl_form_err->setText(qs(r.mensagem));
-                      return;
-                  }
-                  _fechar_form_nova();
-                  _carregar();
-                  if (r.estado == mini::ResultadoCriacao::Estado::incompleta)
-                      _tratar_incompleta(nova, r);
-                  else if (r.aviso_sem_zk)
-                      utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
-              });
+    _ocupado(Espera{.botoes = {_form_nova->findChild<QPushButton*>(QStringLiteral("criar"))}, .aviso = _lbl_form_err,
+                    .texto = tq("mini.criando")},
+             [nova] { return mini::criar_pesquisa(nova); },
+             [this, nova](mini::ResultadoCriacao r) {
+                 _criando = false;
+                 if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
+                 if (r.estado == mini::ResultadoCriacao::Estado::falhou) {
+                     if (_lbl_form_err) _lbl_form_err->setText(qs(r.mensagem));
+                     return;
+                 }
+                 _fechar_form_nova();
+                 _carregar();
+                 if (r.estado == mini::ResultadoCriacao::Estado::incompleta)
+                     _tratar_incompleta(nova, r);
+                 else if (r.aviso_sem_zk)
+                     utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
+             });
 }
 
 void TelaMini::_tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r)
