@@ -25,6 +25,7 @@ protected:
           "zk.maquinas_ok": "ok {total}", "zk.maquinas_faltando": "falta {n}/{total}: {nomes}",
           "zk.mais_n": "+{n}", "zk.pesquisas_ok": "pok {total}", "zk.pesquisas_faltando": "pfalta {n}/{total}",
           "zk.maquinas_ok_singular": "ok uma", "zk.pesquisas_ok_singular": "pok uma",
+          "zk.maquinas_faltando_singular": "falta a unica: {nomes}", "zk.pesquisas_faltando_singular": "pfalta a unica",
           "experimentos.resumo_rc": "RC:", "experimentos.resumo_rc_espiral": "espiral",
           "experimentos.resumo_rc_brilho": "brilho", "experimentos.resumo_rc_som_singular": "{k} som",
           "experimentos.resumo_rc_som_plural": "{k} sons"})");
@@ -61,6 +62,8 @@ TEST_F(Resumos, LinhasZk)
          {"ok uma", "pfalta 3/4"}, true},
         {{{"pesquisas_total", 2}, {"pesquisas_protegidas", 2}}, {"pok 2"}, false},
         {{{"pesquisas_total", 1}, {"pesquisas_protegidas", 1}}, {"pok uma"}, false},
+        {{{"maquinas_total", 1}, {"maquinas_faltando", maquinas(1)}, {"pesquisas_total", 1}},
+         {"falta a unica: pc0", "pfalta a unica"}, true},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(linhas_status_zk(c.status), c.linhas) << c.status.dump();

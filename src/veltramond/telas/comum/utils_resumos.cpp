@@ -65,14 +65,19 @@ std::vector<std::string> linhas_status_zk(const ordered_json& status)
             }
             const long long resto = static_cast<long long>(faltando.size()) - 3;
             if (resto > 0) nomes += " " + t("zk.mais_n", {{"n", resto}});
-            linhas.push_back(t("zk.maquinas_faltando", {{"n", mt - mk}, {"total", mt}, {"nomes", nomes}}));
+            linhas.push_back(t(mt == 1 ? "zk.maquinas_faltando_singular" : "zk.maquinas_faltando",
+                               {{"n", mt - mk}, {"total", mt}, {"nomes", nomes}}));
         }
     }
     const long long pt = inteiro(status, "pesquisas_total");
     const long long pk = inteiro(status, "pesquisas_protegidas");
     if (pt != 0) {
-        if (pk >= pt) linhas.push_back(t(pt == 1 ? "zk.pesquisas_ok_singular" : "zk.pesquisas_ok", {{"total", pt}}));
-        else linhas.push_back(t("zk.pesquisas_faltando", {{"n", pt - pk}, {"total", pt}}));
+        if (pk >= pt) {
+            linhas.push_back(t(pt == 1 ? "zk.pesquisas_ok_singular" : "zk.pesquisas_ok", {{"total", pt}}));
+        } else {
+            linhas.push_back(t(pt == 1 ? "zk.pesquisas_faltando_singular" : "zk.pesquisas_faltando",
+                               {{"n", pt - pk}, {"total", pt}}));
+        }
     }
     return linhas;
 }
