@@ -215,7 +215,9 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
 
 TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
 {
-    semear("aula", "t1");
+    J e = semear("aula", "t1");
+    e["fases"] = J::array({J{{"esquema", "CRF"}}});
+    ger::salvar("aula", e);
     auto* tela = abrir();
     std::vector<std::string> rotas;
     veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
@@ -227,6 +229,40 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     EXPECT_EQ(app->sessao["pre_teste"], true);
     EXPECT_EQ(app->sessao["pre_teste_origem"], "experimentos");
     (void)tela;
+}
+
+// An experiment without phases (its first save failed, or it came so from
+// elsewhere) is not run: the test button says why and the screen stays.
+TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
+{
+    for (const J& fases : {J(), J::array()}) {
+        SCOPED_TRACE(fases.dump());
+        J e = semear("aula", "vazio");
+        if (fases.is_null()) e.erase("fases");
+        else e["fases"] = fases;
+        ger::salvar("aula", e);
+        app->sessao["pre_teste"] = false;
+        app->sessao.erase("experimento");
+        auto* tela = abrir();
+        std::vector<std::string> rotas;
+        std::vector<QString> avisos;
+        veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+        te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+            avisos.push_back(p.msg);
+            return std::string("ok");
+        });
+        clicar(item_texto(t("experimentos.testar"), 0));
+        te::utils::_responder_dialogos({});
+        veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+        EXPECT_TRUE(rotas.empty());
+        EXPECT_EQ(avisos, std::vector<QString>{QString::fromStdString(t("experimentos.testar_sem_fases"))});
+        EXPECT_EQ(app->sessao["pre_teste"], false);
+        EXPECT_FALSE(app->sessao.contains("experimento"));
+        (void)tela;
+        delete tela_.data();
+        ger::excluir("aula", e["id"]);
+        ger::excluir_permanente("aula", e["id"]);
+    }
 }
 
 TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)

@@ -613,7 +613,7 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
 
 // An empty list says why it is empty: on a machine without an institution
 // the list holds only this computer's sessions sent to the cloud, and says
-// so, and whether sending is off.
+// so, and whether sending is off; in an institution, when its sending is off.
 TEST_F(TelaHist, ListaVaziaDizPorque) {
     struct Caso {
         J vinculo;
@@ -623,7 +623,8 @@ TEST_F(TelaHist, ListaVaziaDizPorque) {
     const auto antes = te::TelaHistorico::envio_ativo_fn;
     for (const Caso& c : {Caso{J::object(), false, "historico.vazio_envio_desligado"},
                           Caso{J::object(), true, "historico.vazio_sem_instituicao"},
-                          Caso{J{{"instituicao", INST}}, false, "historico.nenhuma_sessao"}}) {
+                          Caso{J{{"instituicao", INST}}, false, "historico.vazio_envio_desligado_instituicao"},
+                          Caso{J{{"instituicao", INST}}, true, "historico.nenhuma_sessao"}}) {
         app->sessao["vinculo"] = c.vinculo;
         te::TelaHistorico::envio_ativo_fn = [&c] { return c.envio; };
         linhas_.clear();

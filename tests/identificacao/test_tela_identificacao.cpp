@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -362,6 +364,32 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
         EXPECT_FALSE(tela->erro_visivel());
         delete tela.data();
     }
+}
+
+// The profile badge is a pill at both screen sizes: its corners show the card,
+// not the badge colour, while the middle of its left end is badge colour.
+TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
+    for (const auto& [perfil, glow] : {std::pair{"aluno", "#2E5492"}, std::pair{"participante", "#9B7535"}})
+        for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
+            SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
+            app = std::make_shared<AppFalso>();
+            app->sessao_["perfil"] = perfil;
+            app->sw_ = tam.width();
+            app->sh_ = tam.height();
+            criar();
+            tela->resize(tam);
+            tela->show();
+            QApplication::processEvents();
+            const auto* selo = tela->findChild<QFrame*>(QStringLiteral("badge"));
+            ASSERT_TRUE(selo);
+            const QImage img = tela->grab().toImage();
+            const QPoint o = selo->mapTo(tela.data(), QPoint(0, 0));
+            EXPECT_EQ(img.pixelColor(o + QPoint(2, selo->height() / 2)), QColor(glow));
+            for (const QPoint canto : {QPoint(0, 0), QPoint(selo->width() - 1, 0), QPoint(0, selo->height() - 1),
+                                       QPoint(selo->width() - 1, selo->height() - 1)})
+                EXPECT_NE(img.pixelColor(o + canto), QColor(glow)) << canto.x() << "," << canto.y();
+            delete tela.data();
+        }
 }
 
 TEST_F(Identificacao, HelpToggleAndRecentListHeight) {

@@ -268,6 +268,44 @@ TEST_F(Matricula, LacoTemNoMaximoUmDiaDeCiclos)
     EXPECT_EQ(pausas.load(), 2880);
 }
 
+// The window's end comes from the backend's own clock: the hours asked (at most
+// 24) from the moment it was opened, and the window is closed from then on.
+TEST_F(Matricula, JanelaTerminaNoFimInformadoPeloRelogioDoBackend)
+{
+    using namespace std::chrono;
+    // 18/12/2026 10:00 UTC, as the backend's clock.
+    const auto agora = std::make_shared<system_clock::time_point>(sys_days{year{2026} / 12 / 18} + hours(10));
+    {
+        std::lock_guard t(inst_->mutex);
+        inst_->relogio = [agora] { return *agora; };
+    }
+    maquina_a();
+    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    struct Caso {
+        double horas;
+        std::string ate;
+    };
+    for (const Caso& c : {Caso{4.7, "2026-12-18T14:00:00+00:00"}, Caso{30, "2026-12-19T10:00:00+00:00"}}) {
+        const auto r = cr::abrir_janela_matricula("Inst A", c.horas, "host-a");
+        ASSERT_TRUE(r);
+        EXPECT_EQ((*r)["aberta_ate"], c.ate) << c.horas;
+    }
+    ASSERT_TRUE(cr::abrir_janela_matricula("Inst A", 4, "host-a"));
+    maquina_b();
+    ASSERT_TRUE(cr::solicitar_matricula("Inst A", "fp-b", "m-b", "LAB-B"));
+    maquina_a();
+    *agora += hours(4) - seconds(1);
+    auto lista = cr::listar_solicitacoes("Inst A");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ((*lista)["janela_aberta"], true);
+    *agora += seconds(1);
+    lista = cr::listar_solicitacoes("Inst A");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ((*lista)["janela_aberta"], false) << "an expired window is closed";
+    EXPECT_EQ(cr::atender_matriculas("Inst A"), 0);
+    EXPECT_FALSE(inst_->copia_solicitacoes().at(0).selado);
+}
+
 TEST_F(Matricula, JanelaSemK1NaoFazPedido)
 {
     EXPECT_FALSE(cr::abrir_janela_matricula("Inst A", 4, "h"));

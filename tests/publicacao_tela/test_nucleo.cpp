@@ -126,11 +126,12 @@ TEST_F(Nucleo, LinhasDosDetalhesDaPublicacao)
     };
     const std::vector<Caso> casos = {
         {{{"faltando", rotulos(11)}, {"publicado_em", "nao data"}},
-         {t("experimentos.pub_faltando", {{"n", 11}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
+         {t("experimentos.pub_faltando_plural", {{"n", 11}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
           "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8", t("experimentos.pub_mais", {{"n", 3}})}},
         {{{"faltando", rotulos(8)}},
-         {t("experimentos.pub_faltando", {{"n", 8}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
+         {t("experimentos.pub_faltando_plural", {{"n", 8}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
           "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8"}},
+        {{{"faltando", rotulos(1)}}, {t("experimentos.pub_faltando_singular", {{"n", 1}}), "   \u2022 LAB-1"}},
         {{{"faltando", J::array()}, {"publicado_em", ""}}, {t("experimentos.pub_todas_receberam")}},
     };
     for (const auto& c : casos) EXPECT_EQ(pc::linhas_detalhes(c.status), c.esperado) << c.status.dump();

@@ -3,6 +3,7 @@
 // the silent backend that must never lead to a second key, restoring the key
 // on a fresh data folder from the code (with the pause after wrong codes),
 // and handing the key only to the machine that was confirmed.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "instituicao/maquina.h"
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
+#include "telas/seguranca/cerimonia.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils.h"
@@ -399,6 +401,11 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
             {{{"nome", "Prof"}, {"email", "p@x"}, {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
     }
     veltramond::instituicao::responsavel_cache::limpar_cache();
+    {
+        using namespace std::chrono;
+        std::lock_guard t(estado_->mutex);
+        estado_->relogio = [] { return system_clock::time_point(sys_days{year{2026} / 12 / 18} + hours(9) + minutes(30)); };
+    }
     // Machine B, a second data folder, asks for the key; so does a stranger.
     usar_maquina("b");
     ASSERT_TRUE(cr::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
@@ -434,6 +441,11 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
 
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_janela.isNull(); }));
     QWidget* lista = c->_dlg_janela;
+    // Open for four hours from the backend's clock, shown in local time.
+    const QString aberta = te::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
+    bool mostra_fim = false;
+    for (auto* l : lista->findChildren<QLabel*>()) mostra_fim = mostra_fim || l->text() == aberta;
+    EXPECT_TRUE(mostra_fim) << aberta.toStdString();
     QList<QCheckBox*> caixas;
     ASSERT_TRUE(esperar_ate([&] {
         caixas = lista->findChildren<QCheckBox*>();
@@ -450,7 +462,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     da_b->setChecked(true);
     achar<QPushButton>(lista, "btn_enviar")->click();
     ASSERT_TRUE(esperar_ate([&] {
-        return achar<QLabel>(lista, "lbl_msg")->text() == te::i18n::tq("cripto.janela_atendidas", {{"n", "1"}});
+        return achar<QLabel>(lista, "lbl_msg")->text() == te::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
     }));
     for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
 

@@ -58,6 +58,7 @@ struct VistaGravadora : Vista {
     std::vector<long long> pontos;
     std::vector<std::optional<int>> flashes, mais1s;
     std::vector<std::string> status;
+    std::vector<std::string> progressos;  // the monitor's progress lines (translation keys)
     std::vector<int> entre_fases;
     std::string ultimo_tipo;
     int encerramentos = 0;
@@ -82,6 +83,7 @@ struct VistaGravadora : Vista {
     }
     void rc_atualizar(long long n) override { passos_rc = n; }
     void status_drl(const std::string& t, const std::string&) override { status.push_back(t); }
+    void progresso(const std::string& t) override { progressos.push_back(t); }
     void mostrar_entre_fases(const std::string&, const std::string& tipo, int prox) override {
         entre_fases.push_back(prox);
         ultimo_tipo = tipo;

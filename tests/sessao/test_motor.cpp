@@ -310,6 +310,23 @@ TEST(Esquemas, FIMedeNoRelogioDaGrade) {
     EXPECT_EQ(s.m->pontos, 1);
 }
 
+// The pre-test monitor counts the phase's reinforcers in the singular for one.
+TEST(Esquemas, ProgressoCRFNoSingularComUmReforco) {
+    Sessao s;
+    OpcoesSessao op;
+    op.pre_teste = true;
+    s.iniciar(Json::array({s.fase({{"n_segundos", "20"}})}), op);
+    s.m->monitor_construido = true;
+    std::vector<std::string> vistos;
+    for (int i = 0; i < 3; ++i) {
+        s.clicar_alvo();
+        ASSERT_FALSE(s.vista.progressos.empty());
+        vistos.push_back(s.vista.progressos.back());
+    }
+    EXPECT_EQ(vistos, (std::vector<std::string>{"execucao.progresso_crf_singular", "execucao.progresso_crf_plural",
+                                                "execucao.progresso_crf_plural"}));
+}
+
 TEST(Esquemas, DRLReiniciaAEspera) {
     Sessao s;
     OpcoesSessao op;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -94,6 +95,15 @@ void InstituicaoFalsa::definir_janela(const std::string& grupo, bool aberta)
 {
     std::lock_guard trava(mutex);
     janela[grupo] = aberta;
+    janela_ate.erase(grupo);
+}
+
+bool InstituicaoFalsa::janela_aberta(const std::string& grupo) const
+{
+    const auto it = janela.find(grupo);
+    if (it == janela.end() || !it->second) return false;
+    const auto fim = janela_ate.find(grupo);
+    return fim == janela_ate.end() || relogio() < fim->second;
 }
 
 std::vector<InstituicaoFalsa::Solicitacao> InstituicaoFalsa::copia_solicitacoes() const
@@ -135,7 +145,7 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
                 trocada = true;
             }
         if (!trocada) e->solicitacoes.push_back(nova);
-        return J{{"ok", true}, {"janela_aberta", e->janela[nova.grupo]}};
+        return J{{"ok", true}, {"janela_aberta", e->janela_aberta(nova.grupo)}};
     });
     rpc("obter_k1_selada", [e, s](const J& c) {
         std::lock_guard trava(e->mutex);
@@ -159,7 +169,7 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
             if (x.grupo == s(c, "p_grupo") && !x.selado)
                 pendentes.push_back({{"machine_id", x.machine_id}, {"pub", x.pub}, {"hostname", x.hostname},
                                      {"fingerprint", x.fingerprint}});
-        return J{{"ok", true}, {"janela_aberta", e->janela[s(c, "p_grupo")]}, {"pendentes", pendentes}};
+        return J{{"ok", true}, {"janela_aberta", e->janela_aberta(s(c, "p_grupo"))}, {"pendentes", pendentes}};
     });
     rpc("responder_k1", [e, s, hash_confere](const J& c) {
         std::lock_guard trava(e->mutex);
@@ -174,8 +184,18 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     rpc("abrir_janela_k1", [e, s, hash_confere](const J& c) {
         std::lock_guard trava(e->mutex);
         if (!hash_confere(c)) return J{{"ok", false}};
+        // Open for the whole hours asked, at least one and at most 24, from now.
+        long long horas = c.contains("p_horas") && c["p_horas"].is_number() ? c["p_horas"].get<long long>() : 0;
+        horas = std::clamp(horas, 1LL, 24LL);
+        const auto fim = std::chrono::time_point_cast<std::chrono::seconds>(e->relogio()) + std::chrono::hours(horas);
         e->janela[s(c, "p_grupo")] = true;
-        return J{{"ok", true}, {"aberta_ate", "2026-12-17T16:00:00+00:00"}};
+        e->janela_ate[s(c, "p_grupo")] = fim;
+        const std::time_t t = std::chrono::system_clock::to_time_t(fim);
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char texto[32];
+        std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S+00:00", &utc);
+        return J{{"ok", true}, {"aberta_ate", texto}};
     });
     rpc("fechar_janela_k1", [e, s, hash_confere](const J& c) {
         std::lock_guard trava(e->mutex);

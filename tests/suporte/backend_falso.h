@@ -77,12 +77,19 @@ struct InstituicaoFalsa {
     std::map<std::string, std::pair<std::string, std::string>> blobs;  // grupo -> (blob, k1 hash)
     std::vector<Solicitacao> solicitacoes;
     std::map<std::string, bool> janela;  // grupo -> open
+    // grupo -> end of a window opened through abrir_janela_k1; one set by
+    // definir_janela stays open until it is closed.
+    std::map<std::string, std::chrono::system_clock::time_point> janela_ate;
+    // The backend's clock (the wall clock unless a test replaces it).
+    std::function<std::chrono::system_clock::time_point()> relogio = [] { return std::chrono::system_clock::now(); };
     std::map<std::string, nlohmann::ordered_json> responsaveis;  // plano_id (text form) -> answer of get_responsavel
 
     std::optional<std::string> blob(const std::string& grupo) const;
     void definir_blob(const std::string& grupo, const std::string& blob, const std::string& hash);
     void definir_janela(const std::string& grupo, bool aberta);
     std::vector<Solicitacao> copia_solicitacoes() const;
+    // Open now by `relogio`; the caller holds `mutex`.
+    bool janela_aberta(const std::string& grupo) const;
 };
 
 // In-memory state of the institution-wide procedures: the staff passwords

@@ -686,7 +686,9 @@ void MotorSessao::_retomar_timer_esquema() {
 void MotorSessao::_atualizar_progresso() {
     if (!op.pre_teste || !monitor_construido) return;
     TextosProgresso tr;
-    if (_st.esq == "CRF") tr.crf = vista_.texto("execucao.progresso_crf", Json{{"n", reforcos_fase}});
+    if (_st.esq == "CRF")
+        tr.crf = vista_.texto(reforcos_fase == 1 ? "execucao.progresso_crf_singular" : "execucao.progresso_crf_plural",
+                              Json{{"n", reforcos_fase}});
     if (_st.esq == "DRH")
         tr.drh = vista_.texto("execucao.progresso_drh",
                               Json{{"n_ac", _st.alvo_ts.size()}, {"n_req", _st.n_req}, {"janela", _st.janela}});

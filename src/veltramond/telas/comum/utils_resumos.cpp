@@ -48,7 +48,7 @@ std::vector<std::string> linhas_status_zk(const ordered_json& status)
     const long long mk = inteiro(status, "maquinas_com_k1");
     if (mt != 0) {
         if (mk >= mt) {
-            linhas.push_back(t("zk.maquinas_ok", {{"total", mt}}));
+            linhas.push_back(t(mt == 1 ? "zk.maquinas_ok_singular" : "zk.maquinas_ok", {{"total", mt}}));
         } else {
             ordered_json faltando = ordered_json::array();
             if (status.is_object() && status.contains("maquinas_faltando") && status["maquinas_faltando"].is_array())
@@ -65,14 +65,19 @@ std::vector<std::string> linhas_status_zk(const ordered_json& status)
             }
             const long long resto = static_cast<long long>(faltando.size()) - 3;
             if (resto > 0) nomes += " " + t("zk.mais_n", {{"n", resto}});
-            linhas.push_back(t("zk.maquinas_faltando", {{"n", mt - mk}, {"total", mt}, {"nomes", nomes}}));
+            linhas.push_back(t(mt == 1 ? "zk.maquinas_faltando_singular" : "zk.maquinas_faltando",
+                               {{"n", mt - mk}, {"total", mt}, {"nomes", nomes}}));
         }
     }
     const long long pt = inteiro(status, "pesquisas_total");
     const long long pk = inteiro(status, "pesquisas_protegidas");
     if (pt != 0) {
-        if (pk >= pt) linhas.push_back(t("zk.pesquisas_ok", {{"total", pt}}));
-        else linhas.push_back(t("zk.pesquisas_faltando", {{"n", pt - pk}, {"total", pt}}));
+        if (pk >= pt) {
+            linhas.push_back(t(pt == 1 ? "zk.pesquisas_ok_singular" : "zk.pesquisas_ok", {{"total", pt}}));
+        } else {
+            linhas.push_back(t(pt == 1 ? "zk.pesquisas_faltando_singular" : "zk.pesquisas_faltando",
+                               {{"n", pt - pk}, {"total", pt}}));
+        }
     }
     return linhas;
 }
@@ -91,13 +96,15 @@ std::string coluna_reforco_condicionado(const ordered_json& fase)
     const std::string bri = t("experimentos.resumo_rc_brilho");
     const std::string mais1 = "+1";
     const size_t larg_som =
-        largura(t("experimentos.resumo_rc_som", {{"k", static_cast<int>(dados::reforco::SONS.size())}}));
+        largura(t("experimentos.resumo_rc_som_plural", {{"k", static_cast<int>(dados::reforco::SONS.size())}}));
 
     const std::string partes[4] = {
         rc.espiral ? esp : std::string(largura(esp), ' '),
         rc.brilho ? bri : std::string(largura(bri), ' '),
         rc.mais1 ? mais1 : std::string(2, ' '),
-        completar(rc.sons.empty() ? std::string() : t("experimentos.resumo_rc_som", {{"k", static_cast<int>(rc.sons.size())}}),
+        completar(rc.sons.empty() ? std::string()
+                                  : t(rc.sons.size() == 1 ? "experimentos.resumo_rc_som_singular" : "experimentos.resumo_rc_som_plural",
+                                      {{"k", static_cast<int>(rc.sons.size())}}),
                   larg_som),
     };
     std::string corpo = partes[0] + " " + partes[1] + " " + partes[2] + " " + partes[3];

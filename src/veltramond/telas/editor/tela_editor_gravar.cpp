@@ -94,8 +94,8 @@ void TelaEditor::_pre_teste()
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {
-        utils::dialogo_info(app, tq("editor.pre_teste_validado", {{"nome", fases::aparar(textos.nome)},
-                                                                   {"n_fases", v.fases.size()}}));
+        utils::dialogo_info(app, tq(v.fases.size() == 1 ? "editor.pre_teste_validado_singular" : "editor.pre_teste_validado",
+                                    {{"nome", fases::aparar(textos.nome)}, {"n_fases", v.fases.size()}}));
     }
 }
 

@@ -174,7 +174,8 @@ std::vector<std::string> linhas_detalhes(const json& status)
         linhas.push_back(t("experimentos.pub_todas_receberam"));
         return linhas;
     }
-    linhas.push_back(t("experimentos.pub_faltando", {{"n", static_cast<long long>(falt.size())}}));
+    linhas.push_back(t(falt.size() == 1 ? "experimentos.pub_faltando_singular" : "experimentos.pub_faltando_plural",
+                        {{"n", static_cast<long long>(falt.size())}}));
     for (size_t i = 0; i < falt.size() && i < 8; ++i) linhas.push_back("   \u2022 " + falt[i]);
     if (falt.size() > 8) linhas.push_back(t("experimentos.pub_mais", {{"n", static_cast<long long>(falt.size() - 8)}}));
     return linhas;

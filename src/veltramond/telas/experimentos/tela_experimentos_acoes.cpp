@@ -386,6 +386,12 @@ void TelaExperimentos::_fechar_opcoes()
 
 void TelaExperimentos::_pre_teste(const json& exp)
 {
+    // Without a phase the session would end as it starts, leaving only an
+    // empty results file: say what is missing instead.
+    if (!exp.contains("fases") || !exp["fases"].is_array() || exp["fases"].empty()) {
+        utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
+        return;
+    }
     app->sessao["experimento"] = exp;
     app->sessao["pre_teste"] = true;
     app->sessao["pre_teste_origem"] = "experimentos";

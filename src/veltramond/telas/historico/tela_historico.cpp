@@ -94,13 +94,13 @@ std::function<bool()> TelaHistorico::envio_ativo_fn = [] { return dados::sync_se
 
 std::string TelaHistorico::_chave_lista_vazia() const
 {
-    if (!_instituicao().empty()) return "historico.nenhuma_sessao";
     bool ativo = false;
     try {
         ativo = envio_ativo_fn && envio_ativo_fn();
     } catch (...) {
         ativo = false;
     }
+    if (!_instituicao().empty()) return ativo ? "historico.nenhuma_sessao" : "historico.vazio_envio_desligado_instituicao";
     return ativo ? "historico.vazio_sem_instituicao" : "historico.vazio_envio_desligado";
 }
 

@@ -163,10 +163,13 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     auto* badge = new QFrame(container);
     badge->setObjectName(QStringLiteral("badge"));
-    badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:20px;}").arg(css(cor_glow)));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
     lb->addWidget(rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
+    // A radius above half the height draws square corners: the badge is a pill.
+    badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
+                             .arg(css(cor_glow))
+                             .arg(std::min(20, badge->sizeHint().height() / 2)));
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 

@@ -300,7 +300,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
             na_interface([ptop, eu, lbl_msg, ocupado, recarregar, n] {
                 *ocupado = false;
                 if (!ptop) return;
-                pintar(lbl_msg, tq("cripto.janela_atendidas", {{"n", std::to_string(n)}}),
+                pintar(lbl_msg, tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural", {{"n", std::to_string(n)}}),
                        n > 0 ? cores::cor("OK") : std::string("#E0A030"));
                 recarregar();
             });
