@@ -45,7 +45,11 @@ protected:
         if (!alvo->isWindowType() || !ev->spontaneous()) return false;
         const char* tipo = nullptr;
         switch (ev->type()) {
+        case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            // Both: with a popup open the press goes to the popup and its
+            // window sees only the release; a key that closes a popup may
+            // leave its release to no window of the program.
             if (!static_cast<QKeyEvent*>(ev)->isAutoRepeat()) tipo = "tecla";
             break;
         case QEvent::MouseButtonRelease:

@@ -1,10 +1,10 @@
 #pragma once
 // For walks that drive the built program from outside with real X input.
 // When the environment variable VELTRAMOND_SONDA_ENTRADA names a file, each
-// key release, mouse button release and pointer move that reaches one of the
-// program's windows adds a line to that file once the program has handled
-// it, has run what the handling queued in turn (a few rounds deep) and the
-// display has taken the drawing that followed:
+// key press or release, mouse button release and pointer move that reaches
+// one of the program's windows adds a line to that file once the program has
+// handled it, has run what the handling queued in turn (a few rounds deep)
+// and the display has taken the drawing that followed:
 //     <number> <tecla|botao|movimento> avisos=<notices showing or waiting>
 // A walk waits for that line where nothing on the screen would tell that an
 // input was handled. Without the variable nothing is installed.
