@@ -19,6 +19,7 @@
 #include "telas/galerias/importar_imagens.h"
 #include "telas/lancador/tela_analisador.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/janela/sonda_entrada.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
             });
         };
         auto* app = new VeltramondApp();
-        (void)app;
+        telas::sonda_entrada::instalar_se_pedida(app);
         QApplication::exec();
     } catch (...) {
         crash::registrar_excecao_atual();

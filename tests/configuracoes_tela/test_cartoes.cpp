@@ -3,6 +3,7 @@
 // vanished installer), the institution-wide switches (saved, refused, read
 // only), the automatic-update switch and campus table, the password form and
 // the one-time cloud-data notice.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "../app/apoio_app.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
+#include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
 #include "base/config_store.h"
 #include "dados/identidade_maquina.h"
@@ -35,6 +37,8 @@
 #include "telas/configuracoes/form_senha.h"
 #include "telas/configuracoes/seletor_opcoes.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "telas/configuracoes/trabalho.h"
+#include "telas/seguranca/card_seguranca.h"
 #include "telas/splash/splash_estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -94,8 +98,12 @@ protected:
     void TearDown() override
     {
         delete tela_.data();
-        // Let answers still on their way land on nothing.
-        esperar_ate([] { return false; }, 0.3);
+        // The cards' workers and downloads end before the stand-ins and the
+        // settings they use are taken away; their answers then land on nothing.
+        EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
+        EXPECT_TRUE(te::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
+        EXPECT_TRUE(veltramond::atualizacao::instalador::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
+        vt_app_teste::esvaziar_fila();
         te::utils::_responder_dialogos(nullptr);
         te::TelaTecnico::confirmar_update_fn = nullptr;
         te::TelaTecnico::instalar_fn = nullptr;

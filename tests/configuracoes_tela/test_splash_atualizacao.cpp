@@ -2,9 +2,14 @@
 // machine's decision on downloads the release's application image and hands
 // it to the image swap, which the program then leaves to; a file that is not
 // an application image is never put in place, and start-up goes on.
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -85,6 +90,7 @@ protected:
         site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
                            [this](const httplib::Request&, httplib::Response& res) {
                                ++baixados_;
+                               if (resposta_imagem_) return resposta_imagem_(res);
                                res.set_content(servido_, "application/octet-stream");
                            });
         // The publisher's signature beside the image; an unsigned release answers 404.
@@ -133,6 +139,9 @@ protected:
     }
 
     static inline veltramond::VeltramondApp* app = nullptr;
+    // When set, answers the image's request instead (set before the download
+    // starts; outlives the site, whose handlers call it).
+    std::function<void(httplib::Response&)> resposta_imagem_;
     va_teste::ServidorTls site_;
     fs::path pasta_, atual_, ini_;
     vt_teste::ChaveEd25519 chave_;
@@ -228,22 +237,70 @@ TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
     EXPECT_EQ(cs::obter("update_auto_tentativas"), nullptr);
 }
 
+// A site that takes the image's request and sends nothing back until the
+// test lets it go (or its own limit passes).
+struct SitePendurado {
+    std::mutex m;
+    std::condition_variable cv;
+    bool pendurado = false;
+    bool solto = false;
+
+    void responder(httplib::Response& res)
+    {
+        std::unique_lock trava(m);
+        pendurado = true;
+        cv.notify_all();
+        cv.wait_for(trava, std::chrono::seconds(20), [this] { return solto; });
+        pendurado = false;
+        res.status = 503;
+    }
+    void soltar()
+    {
+        {
+            std::lock_guard trava(m);
+            solto = true;
+        }
+        cv.notify_all();
+    }
+    bool esta_pendurado()
+    {
+        std::lock_guard trava(m);
+        return pendurado;
+    }
+};
+
 TEST_F(SplashAuto, PararDevolveOArranque)
 {
-    // A site that never sends a byte: the stop button ends the wait.
-    site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
-                       [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(), "text/plain"); res.status = 503; });
+    auto site = std::make_shared<SitePendurado>();
+    resposta_imagem_ = [site](httplib::Response& res) { site->responder(res); };
+    // Let go before the site is taken down, whatever check fails below.
+    struct Soltar {
+        std::shared_ptr<SitePendurado> site;
+        ~Soltar() { site->soltar(); }
+    } ao_sair{site};
+
     splash_->_on_resultado_update(info_);
     ASSERT_TRUE(splash_->_btn_auto_cancelar);
+    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, 30)) << "the download never reached the site";
+
     splash_->_btn_auto_cancelar->click();
+    // The stop came back while the request still hangs.
+    EXPECT_TRUE(site->esta_pendurado()) << "the stop waited for the hanging request";
     EXPECT_FALSE(splash_->_auto_em_andamento);
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
-    // The stopped download's thread ends on its own and tells no one: a
-    // bounded settle for whatever it would still hand back.
-    esperar_ate([] { return false; }, 0.5);
+
+    // Once the site answers, the stopped download ends and hands nothing back.
+    site->soltar();
+    ASSERT_TRUE(ins::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
+    ASSERT_TRUE(vt_app_teste::esvaziar_fila());
+    EXPECT_EQ(baixados_, 1);
     EXPECT_EQ(encerrado_, 0);
+    EXPECT_TRUE(scripts_.empty());
+    EXPECT_FALSE(splash_->_auto_em_andamento);
+    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_FALSE(no_log("auto-update: download falhou")) << todo_o_log();
 }
 
 }  // namespace

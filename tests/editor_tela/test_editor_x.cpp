@@ -16,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -245,7 +244,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "xwalk.png").string())));
 
     const QString veltramond = QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string());
-    app_.setProcessEnvironment(x_.ambiente());
+    app_.setProcessEnvironment(ambiente_do_programa());
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
     app_.start(veltramond, {});
@@ -431,16 +430,23 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     bool viu_figura = false;
     const auto fim = Clock::now() + 150s;
     while (!arquivo_pronto() && Clock::now() < fim) {
-        const QImage img = tela();
-        if (img.isNull()) continue;
-        if (const auto figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300)) {
-            if (!viu_figura) tela("e_13_sessao.png");
-            viu_figura = true;
-            clicar(figura->center());
-        } else if (const auto continuar = caixa(img, CONTINUAR, QRectF(0.5, 0.85, 0.5, 0.15))) {
-            clicar(continuar->center());
-        }
-        std::this_thread::sleep_for(150ms);
+        // The next thing to click, or the session's end.
+        std::optional<QRect> figura, continuar;
+        esperar([&] {
+            if (arquivo_pronto()) return true;
+            const QImage img = tela();
+            if (img.isNull()) return false;
+            figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
+            if (!figura) continuar = caixa(img, CONTINUAR, QRectF(0.5, 0.85, 0.5, 0.15));
+            return figura || continuar;
+        }, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()), 50ms);
+        if (!figura && !continuar) continue;
+        if (figura && !viu_figura) tela("e_13_sessao.png");
+        viu_figura = viu_figura || figura;
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar((figura ? figura : continuar)->center()));
+        // The program has taken the click (and drawn what it leads to) before the next look.
+        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle a click of the session";
     }
     ASSERT_TRUE(viu_figura) << "the session never showed this experiment's picture (see " << capturas_ << ")";
     ASSERT_TRUE(arquivo_pronto()) << "the session did not end by itself (see " << capturas_ << ")";

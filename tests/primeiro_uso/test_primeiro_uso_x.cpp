@@ -14,7 +14,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -130,7 +129,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
                     {"pasta_csv", resultados.string()},
                     {"modo_janela", "tela_cheia"}});
 
-    app_.setProcessEnvironment(x_.ambiente());
+    app_.setProcessEnvironment(ambiente_do_programa());
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
     app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
@@ -163,10 +162,16 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // time, each gone with its own click, the next one on top of the screen.
     ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "no Experiments screen";
     ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 10s)) << "no notice after the login";
-    // Both notices are due by now; only one of them may be on the screen. Their
-    // timers run inside the program, and nothing it draws tells that the second
-    // is due while the first still shows: a bounded settle.
-    std::this_thread::sleep_for(1500ms);
+    // Only one notice on the screen while both are due. Their timers run
+    // inside the program and nothing it draws tells that the second is due
+    // while the first shows: the program's input probe counts its notices.
+    // Shift changes nothing here; each press brings a fresh count.
+    ASSERT_TRUE(esperar([&] {
+        const std::size_t antes = entradas().size();
+        if (!x_.tecla("shift")) return false;
+        const auto linha = esperar_entrada(antes, "tecla");
+        return linha && xr::avisos_na_entrada(*linha) == 2;
+    }, 20s, 0ms)) << "the two login notices were never both due";
     EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
     int avisos = 0;
     for (; avisos < 4; ++avisos) {
@@ -199,12 +204,12 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar([&] { return diferentes(sem_menu.copy(area_menu), tela().copy(area_menu)) > 2000; }, 5s))
         << "the Options menu did not open";
     tela("p_04_opcoes.png");
+    std::size_t entradas_antes = entradas().size();
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(sem_menu.copy(area_menu), tela().copy(area_menu)) < 200; }, 5s))
         << "Escape did not close the Options menu";
-    // Nothing may follow the Escape; the program runs in another process and
-    // no later event of its own marks the Escape as handled: a short bounded settle.
-    std::this_thread::sleep_for(500ms);
+    // Nothing may follow the Escape: checked once the program has handled it.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the Escape";
     ASSERT_TRUE(na_tela_experimentos()) << "Escape in the Options menu left the screen";
     EXPECT_FALSE(caixa(tela(), PROFESSOR)) << "Escape in the Options menu logged out";
 
@@ -226,19 +231,23 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     }, 10s)) << "not History's filter bar (" << caixas.size() << " boxes)";
     tela("p_05_historico.png");
     const QRect periodo = caixas[2];
+    entradas_antes = entradas().size();
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(periodo.center().x()),
                             QString::number(periodo.center().y())}));
-    std::this_thread::sleep_for(200ms);  // settle: any hover drawn before the reference picture
+    // Any hover drawn before the reference picture.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "movimento")) << "the program did not see the pointer move";
     const QImage lista_fechada = tela();
     const QRect abaixo(periodo.left() - 10, periodo.bottom(), periodo.width() + 60, tam.height() / 5);
     ASSERT_TRUE(clicar(periodo.center()));
     ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada.copy(abaixo), tela().copy(abaixo)) > 500; }, 5s))
         << "the period list did not open";
     tela("p_06_historico_lista.png");
+    entradas_antes = entradas().size();
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, tela()) < 300; }, 5s))
         << "Escape in the open list did not leave History as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
+    // As above: nothing may follow this Escape once the program has handled it.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the Escape";
     ASSERT_LT(diferentes(lista_fechada, tela("p_07_historico_esc.png")), 300) << "Escape in the list left History";
     // With no list open, Escape leaves History.
     ASSERT_TRUE(tecla("Escape"));
@@ -275,8 +284,10 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(clicar(cancelar->center()));
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
     ASSERT_TRUE(afastar_ponteiro());
+    entradas_antes = entradas().size();
     ASSERT_TRUE(digitar(QStringLiteral("z")));
-    std::this_thread::sleep_for(400ms);  // settle: the key may change nothing, and nothing marks it handled
+    // The key may change nothing: checked once the program has handled it.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the key";
     // Only a text cursor may differ: a replaced or lengthened name changes much more.
     EXPECT_LT(diferentes(nome_antes, tela("p_12_depois_da_galeria.png").copy(caixa_nome)), 80)
         << "the key after the overlay changed the experiment's name";
@@ -288,17 +299,21 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     const auto esquema = caixa(img_menus, MENU,
                                QRectF(0.15, static_cast<double>(menus->top()) / img_menus.height(), 0.6, 0.05), 50);
     ASSERT_TRUE(esquema);
+    entradas_antes = entradas().size();
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(esquema->center().x()),
                             QString::number(esquema->center().y())}));
-    std::this_thread::sleep_for(300ms);  // settle: any hover drawn before the reference picture
+    // Any hover drawn before the reference picture.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "movimento")) << "the program did not see the pointer move";
     const QImage editor_antes = tela("p_08_editor.png");
     ASSERT_TRUE(clicar(esquema->center()));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s)) << "the schedule list did not open";
     tela("p_09_editor_lista.png");
+    entradas_antes = entradas().size();
     ASSERT_TRUE(tecla("Escape"));
     ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) < 300; }, 5s))
         << "Escape in the schedule list did not leave the editor as it was (see " << capturas_ << ")";
-    std::this_thread::sleep_for(500ms);  // settle, as above: nothing may follow this Escape
+    // As above: nothing may follow this Escape once the program has handled it.
+    ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the Escape";
     ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
         << "Escape in the schedule list also asked to leave the editor";
 

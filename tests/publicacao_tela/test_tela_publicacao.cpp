@@ -180,8 +180,10 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     ger::excluir("aula", id_preso);
     ger::excluir("aula", id);
     tela->_limpar_lixeira();
-    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "deletado"; })) << status_no_index(id);
-    EXPECT_FALSE(esperar([&] { return status_no_index(id_preso) != "lixeira"; }, 0.5)) << status_no_index(id_preso);
+    // Every send the emptying started has ended before the index is read.
+    ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
+    EXPECT_EQ(status_no_index(id), "deletado");
+    EXPECT_EQ(status_no_index(id_preso), "lixeira");
     ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
 
     // Without a group nothing leaves the machine.
@@ -189,9 +191,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     app->sessao["vinculo"] = J::object();
     const J b = semear("b");
     tela->_excluir(b["id"]);
-    // A send would run on a detached thread the test cannot see end: a
-    // bounded settle before counting what reached the server.
-    esperar([] { return false; }, 0.3);
+    ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
 }
 

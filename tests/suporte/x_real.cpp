@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -324,6 +326,48 @@ void Passeio::SetUp()
     if (const auto falta = ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
     capturas_ = vt_teste::nova_pasta("capturas");
     if (const char* pasta = std::getenv("VT_CAPTURAS")) capturas_ = pasta;
+    sonda_ = vt_teste::nova_pasta("sonda") / "entradas.txt";
+}
+
+QProcessEnvironment Passeio::ambiente_do_programa() const
+{
+    QProcessEnvironment amb = x_.ambiente();
+    amb.insert(QStringLiteral("VELTRAMOND_SONDA_ENTRADA"), QString::fromStdString(sonda_.string()));
+    return amb;
+}
+
+std::vector<std::string> Passeio::entradas() const
+{
+    std::vector<std::string> linhas;
+    std::ifstream f(sonda_);
+    // Only whole lines: the program may be writing the last one.
+    std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (std::size_t i = 0, fim; (fim = texto.find('\n', i)) != std::string::npos; i = fim + 1)
+        linhas.push_back(texto.substr(i, fim - i));
+    return linhas;
+}
+
+std::optional<std::string> Passeio::esperar_entrada(std::size_t desde, const char* tipo,
+                                                    std::chrono::milliseconds limite) const
+{
+    const std::string procurado = std::string(" ") + tipo + " ";
+    std::optional<std::string> achou;
+    esperar(
+        [&] {
+            const auto linhas = entradas();
+            for (std::size_t i = desde; i < linhas.size() && !achou; ++i)
+                if (linhas[i].find(procurado) != std::string::npos) achou = linhas[i];
+            return achou.has_value();
+        },
+        limite, 10ms);
+    return achou;
+}
+
+int avisos_na_entrada(const std::string& linha)
+{
+    const auto p = linha.find("avisos=");
+    if (p == std::string::npos) return -1;
+    return std::atoi(linha.c_str() + p + 7);
 }
 
 void Passeio::TearDown()

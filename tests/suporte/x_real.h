@@ -126,9 +126,25 @@ protected:
     void TearDown() override;
     QImage tela(const char* guardar = nullptr) { return guardar ? x_.tela(capturas_ / guardar) : x_.tela(); }
 
+    // The program's environment on this server, with its input probe on:
+    // a line in a file for each input it has handled (see the program's
+    // telas/janela/sonda_entrada.h).
+    QProcessEnvironment ambiente_do_programa() const;
+    // The probe's lines so far: "<n> <tecla|botao|movimento> avisos=<k>".
+    std::vector<std::string> entradas() const;
+    // Waits for a line of `tipo` after the first `desde` lines: the program
+    // has handled that input and what followed from it. That line, or
+    // nothing after `limite`.
+    std::optional<std::string> esperar_entrada(std::size_t desde, const char* tipo,
+                                               std::chrono::milliseconds limite = std::chrono::seconds(10)) const;
+
     ServidorX x_;
     QProcess app_;
     std::filesystem::path capturas_;
+    std::filesystem::path sonda_;
 };
+
+// The notices showing or waiting in a probe's line; -1 when it has none.
+int avisos_na_entrada(const std::string& linha);
 
 }  // namespace vt_teste::x

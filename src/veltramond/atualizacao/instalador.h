@@ -5,6 +5,7 @@
 // failing version forever. No widget code; any thread unless said otherwise.
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ using Cancelado = std::function<bool()>;
 std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const std::string& url_download = {},
                                                 CbProgresso cb_progresso = {}, CbDone cb_done = {},
                                                 CbErro cb_erro = {}, Cancelado cancelado = {});
+// Tests only: wait until every download thread started by `baixar` has
+// ended (its last callback included). False when that did not happen
+// within `limite`.
+bool _aguardar_downloads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 // ---- Installer start and Linux image swap ----
 

@@ -1,5 +1,6 @@
 // The installer download: an ordered list of addresses, tried until one
 // delivers the whole file, with progress and a cooperative cancel.
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -33,6 +34,30 @@ std::string g_base_teste;
 // (emptying it would delete the file another one is writing).
 std::mutex g_ativos_mutex;
 std::set<std::string> g_nomes_ativos;
+
+// Download threads still running (tests wait on them).
+struct DownloadsVivos {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int n = 0;
+};
+
+DownloadsVivos& downloads_vivos()
+{
+    // Never destroyed: a detached download may end after static destruction began.
+    static auto* d = new DownloadsVivos;
+    return *d;
+}
+
+void thread_de_download_terminou()
+{
+    auto& d = downloads_vivos();
+    {
+        std::lock_guard trava(d.mutex);
+        --d.n;
+    }
+    d.cv.notify_all();
+}
 
 // pasta_download's work; the caller holds g_ativos_mutex.
 fs::path preparar_pasta(bool esvaziar)
@@ -407,16 +432,29 @@ std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const
     auto rodando = std::make_shared<std::atomic<bool>>(true);
     auto d = std::make_shared<Download>(Download{std::move(urls), fs::u8path(nome), std::move(cb_progresso),
                                                  std::move(cb_done), std::move(cb_erro), std::move(cancelado)});
+    {
+        std::lock_guard trava(downloads_vivos().mutex);
+        ++downloads_vivos().n;
+    }
     try {
         std::thread([d, rodando] {
             d->_run();
             rodando->store(false);
+            thread_de_download_terminou();
         }).detach();
     } catch (const std::system_error& e) {
+        thread_de_download_terminou();
         rodando->store(false);
         if (d->cb_erro) d->cb_erro(e.what());
     }
     return rodando;
+}
+
+bool _aguardar_downloads_para_testes(std::chrono::milliseconds limite)
+{
+    auto& d = downloads_vivos();
+    std::unique_lock trava(d.mutex);
+    return d.cv.wait_for(trava, limite, [&d] { return d.n == 0; });
 }
 
 }  // namespace veltramond::atualizacao::instalador

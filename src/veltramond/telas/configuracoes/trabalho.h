@@ -2,6 +2,7 @@
 // Blocking work of the Settings cards runs on a thread of its own; its result
 // comes back to the interface thread and is dropped when `alvo` is gone.
 
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -12,26 +13,45 @@
 
 namespace veltramond::telas::configuracoes {
 
+namespace trabalho_interno {
+// Bookkeeping of the threads below: one call when a thread starts, one when
+// it has handed its result over (or failed to start).
+void comecou();
+void terminou();
+}  // namespace trabalho_interno
+
 template <class R, class Trabalho, class Fim>
 void em_thread(QObject* alvo, Trabalho trabalho, Fim fim)
 {
     QPointer<QObject> ref(alvo);
-    std::thread([ref, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
-        R r{};
-        try {
-            r = trabalho();
-        } catch (...) {
-            r = R{};
-        }
-        auto* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [ref, fim = std::move(fim), r = std::move(r)]() mutable {
-                if (ref) fim(std::move(r));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    trabalho_interno::comecou();
+    try {
+        std::thread([ref, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
+            R r{};
+            try {
+                r = trabalho();
+            } catch (...) {
+                r = R{};
+            }
+            if (auto* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [ref, fim = std::move(fim), r = std::move(r)]() mutable {
+                        if (ref) fim(std::move(r));
+                    },
+                    Qt::QueuedConnection);
+            }
+            trabalho_interno::terminou();
+        }).detach();
+    } catch (...) {
+        trabalho_interno::terminou();
+        throw;
+    }
 }
+
+// Tests only: wait until every thread started by em_thread has handed its
+// result to the interface thread (the result itself runs from the event
+// loop). False when that did not happen within `limite`.
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::telas::configuracoes

@@ -1,6 +1,9 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "dados/gerenciador_senhas.h"
 #include "base/json_entrada.h"
@@ -114,6 +117,62 @@ Servicos& servicos()
 }
 
 void restaurar_servicos() { servicos() = reais(); }
+
+// ---- index changes -------------------------------------------------------------
+
+namespace {
+
+struct EnviosAoIndice {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int vivos = 0;
+};
+
+EnviosAoIndice& envios_ao_indice()
+{
+    // Never destroyed: a detached send may end after static destruction began.
+    static auto* e = new EnviosAoIndice;
+    return *e;
+}
+
+void envio_ao_indice_terminou()
+{
+    auto& e = envios_ao_indice();
+    {
+        std::lock_guard trava(e.mutex);
+        --e.vivos;
+    }
+    e.cv.notify_all();
+}
+
+}  // namespace
+
+void enviar_ao_indice(std::function<void()> envio)
+{
+    {
+        std::lock_guard trava(envios_ao_indice().mutex);
+        ++envios_ao_indice().vivos;
+    }
+    try {
+        std::thread([envio = std::move(envio)] {
+            try {
+                envio();
+            } catch (...) {
+            }
+            envio_ao_indice_terminou();
+        }).detach();
+    } catch (...) {
+        envio_ao_indice_terminou();
+        throw;
+    }
+}
+
+bool _aguardar_envios_ao_indice_para_testes(std::chrono::milliseconds limite)
+{
+    auto& e = envios_ao_indice();
+    std::unique_lock trava(e.mutex);
+    return e.cv.wait_for(trava, limite, [&e] { return e.vivos == 0; });
+}
 
 // ---- notice ------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // not ask", the notice e-mail, and the texts the popups and the pending
 // button are made of.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -74,6 +75,15 @@ struct Servicos {
 // The services in use (the real ones until a test replaces some).
 Servicos& servicos();
 void restaurar_servicos();
+
+// ---- index changes -------------------------------------------------------------
+
+// Runs `envio` (one change of the institution's index: a status, the lock)
+// on a thread of its own and returns at once; an exception ends it quietly.
+void enviar_ao_indice(std::function<void()> envio);
+// Tests only: wait until every thread started by enviar_ao_indice has ended.
+// False when that did not happen within `limite`.
+bool _aguardar_envios_ao_indice_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 // ---- notice to the Responsible Professor ---------------------------------------
 

@@ -394,12 +394,7 @@ void PublicacaoTela::_sync_status_servidor(const std::string& exp_id, const std:
     const std::string g = grupo();
     if (g.empty() || exp_id.empty()) return;
     auto enviar = servicos().atualizar_status_index;
-    std::thread([enviar, exp_id, g, novo_status] {
-        try {
-            enviar(exp_id, g, novo_status);
-        } catch (...) {
-        }
-    }).detach();
+    publicacao::enviar_ao_indice([enviar, exp_id, g, novo_status] { enviar(exp_id, g, novo_status); });
 }
 
 // ---- visibility and lock --------------------------------------------------------------
@@ -427,12 +422,7 @@ void PublicacaoTela::_toggle_disponivel(json exp)
     const std::string g = grupo();
     if (publicado && !g.empty()) {
         auto enviar = servicos().atualizar_status_index;
-        std::thread([enviar, id, g, novo] {
-            try {
-                enviar(id, g, novo ? "ativo_visivel" : "ativo_oculto");
-            } catch (...) {
-            }
-        }).detach();
+        publicacao::enviar_ao_indice([enviar, id, g, novo] { enviar(id, g, novo ? "ativo_visivel" : "ativo_oculto"); });
     }
     atualizar_botao_disp(id, novo, publicado);
 }
@@ -450,12 +440,7 @@ void PublicacaoTela::_toggle_travado(json exp)
     ger::set_travado(tela_->ambiente, id, novo);
     if (!g.empty()) {
         auto enviar = servicos().atualizar_travado_index;
-        std::thread([enviar, id, g, novo] {
-            try {
-                enviar(id, g, novo);
-            } catch (...) {
-            }
-        }).detach();
+        publicacao::enviar_ao_indice([enviar, id, g, novo] { enviar(id, g, novo); });
     }
     const auto est = ex::_estilo_btn_travado(novo);
     if (!tela_->_lista->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->_renderizar_lista();

@@ -2,6 +2,8 @@
 #include "instituicao/chave_k1.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -30,7 +32,56 @@ void na_interface(std::function<void()> f)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 
-void em_daemon(std::function<void()> f) { std::thread(std::move(f)).detach(); }
+namespace {
+
+struct ThreadsDaSeguranca {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int vivas = 0;
+};
+
+ThreadsDaSeguranca& threads_da_seguranca()
+{
+    // Never destroyed: a detached thread may end after static destruction began.
+    static auto* t = new ThreadsDaSeguranca;
+    return *t;
+}
+
+void thread_da_seguranca_terminou()
+{
+    auto& t = threads_da_seguranca();
+    {
+        std::lock_guard trava(t.mutex);
+        --t.vivas;
+    }
+    t.cv.notify_all();
+}
+
+}  // namespace
+
+void em_daemon(std::function<void()> f)
+{
+    {
+        std::lock_guard trava(threads_da_seguranca().mutex);
+        ++threads_da_seguranca().vivas;
+    }
+    try {
+        std::thread([f = std::move(f)] {
+            f();
+            thread_da_seguranca_terminou();
+        }).detach();
+    } catch (...) {
+        thread_da_seguranca_terminou();
+        throw;
+    }
+}
+
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
+{
+    auto& t = threads_da_seguranca();
+    std::unique_lock trava(t.mutex);
+    return t.cv.wait_for(trava, limite, [&t] { return t.vivas == 0; });
+}
 
 MedidasCard medidas_card(int sw, int sh)
 {

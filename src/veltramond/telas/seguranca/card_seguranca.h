@@ -5,6 +5,7 @@
 // institution's coverage summary. The screen makes the card frame and hands
 // it over; everything inside it, and every dialog it opens, lives here.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -131,5 +132,8 @@ CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* 
 void na_interface(std::function<void()> f);
 // Runs `f` on a thread of its own that nothing waits for.
 void em_daemon(std::function<void()> f);
+// Tests only: wait until every thread started by em_daemon has ended. False
+// when that did not happen within `limite`.
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::telas::seguranca
