@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
@@ -48,17 +48,8 @@ std::string ler(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class SplashAuto : public ::testing::Test {
+class SplashAuto : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -132,7 +123,6 @@ protected:
         return false;
     }
 
-    static inline veltramond::VeltramondApp* app = nullptr;
     va_teste::ServidorTls site_;
     fs::path pasta_, atual_, ini_;
     vt_teste::ChaveEd25519 chave_;

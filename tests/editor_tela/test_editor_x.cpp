@@ -133,25 +133,6 @@ std::vector<fs::path> csvs(const fs::path& pasta, bool pre_teste)
 
 class EditorX : public xr::Passeio {
 protected:
-
-    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), std::chrono::milliseconds limite = 20s,
-                                     int minimo = 150)
-    {
-        std::optional<QRect> achou;
-        esperar(
-            [&] {
-                const QImage img = tela();
-                if (img.isNull()) return false;
-                achou = caixa(img, cor, regiao, minimo);
-                return achou.has_value();
-            },
-            limite);
-        return achou;
-    }
-
-    bool clicar(QPoint p) { return x_.clicar(p); }
-    bool tecla(const char* nome) { return x_.tecla(nome); }
-    bool digitar(const QString& texto) { return x_.digitar(texto); }
     // Replaces what a text box holds: the click gives it the focus before the
     // keys arrive (X delivers them in order), so no pause is needed between.
     bool escrever(const QRect& caixa, const char* valor)
@@ -162,8 +143,6 @@ protected:
                            QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"),
                            QString::fromLatin1(valor)});
     }
-    // Out of the way, so that no button shows its hover colour.
-    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
 
     // The open phase: its schedule through the menu's list (typed search,
     // then Return) and one picture through the stimulus-selection overlay.
@@ -222,19 +201,6 @@ protected:
 
 TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmAluno)
 {
-    const QSize tam = xr::tamanho_pedido("VT_EDITOR_TELA");
-    ASSERT_TRUE(x_.iniciar(tam));
-
-    namespace cfg = veltramond::dados::config_store;
-    const fs::path resultados = vt_teste::nova_pasta("resultados");
-    // A first start otherwise asks about the results folder, the screen size, usage
-    // data and (for staff) the cloud session data.
-    cfg::atualizar({{"idioma", "pt"},
-                    {"pasta_csv", resultados.string()},
-                    {"aviso_resolucao_visto", true},
-                    {"analytics_consent_shown", true},
-                    {"sync_aviso_shown_professor", true},
-                    {"modo_janela", "tela_cheia"}});
     // A machine of no institution checks a staff password against its own file.
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";
     fs::create_directories(senhas.parent_path());
@@ -244,12 +210,13 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     fig.fill(QColor(0xFF, 0x00, 0xFF));
     ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "xwalk.png").string())));
 
-    const QString veltramond = QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string());
-    app_.setProcessEnvironment(x_.ambiente());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app_.setStandardOutputFile(QProcess::nullDevice());
-    app_.start(veltramond, {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    // A first start otherwise asks about the results folder, the screen size, usage
+    // data and (for staff) the cloud session data.
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_EDITOR_TELA", QSize(1920, 1080),
+                                               {{"aviso_resolucao_visto", true},
+                                                {"analytics_consent_shown", true},
+                                                {"sync_aviso_shown_professor", true}}));
+    const fs::path& resultados = resultados_;
 
     // Profile: the professor; login: the password entry, the password and Return.
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
@@ -397,8 +364,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // A student's road in a fresh start of the program: the card in the
     // same place on the selection screen.
     xr::encerrar(app_);
-    app_.start(veltramond, {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    ASSERT_TRUE(abrir_veltramond());
     const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(aluno) << "no profile screen after the restart";
     ASSERT_TRUE(esperar_cor(PARTICIPANTE));

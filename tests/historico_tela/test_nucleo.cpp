@@ -11,6 +11,7 @@
 
 #include "base/_base.h"
 #include "dados/gerenciador.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 #include "telas/historico/tela_historico_nucleo.h"
@@ -20,24 +21,6 @@ namespace h = veltramond::telas::historico;
 using J = nlohmann::json;
 
 namespace {
-
-// The machine three hours behind UTC while a test runs.
-class FusoMenos3 {
-public:
-    FusoMenos3() {
-        if (const char* v = std::getenv("TZ")) antes_ = v;
-        ::setenv("TZ", "<-03>3", 1);
-        ::tzset();
-    }
-    ~FusoMenos3() {
-        if (antes_) ::setenv("TZ", antes_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> antes_;
-};
 
 std::string ler(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -49,7 +32,7 @@ std::string ler(const fs::path& p) {
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override { veltramond::telas::i18n::carregar("pt"); }
-    FusoMenos3 fuso_;
+    vt_teste::FusoTemporario fuso_{"<-03>3"};  // the machine three hours behind UTC
 };
 
 }  // namespace

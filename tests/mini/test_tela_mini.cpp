@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -43,17 +43,8 @@ using J = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 using veltramond::telas::i18n::t;
 
-class TelaMiniTeste : public ::testing::Test {
+class TelaMiniTeste : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -126,7 +117,6 @@ protected:
         tela_->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
-    static veltramond::VeltramondApp* app;
     vt_teste::BackendFalso backend_;
     vt_teste::MiniFalso falso_{backend_};
     QPointer<te::TelaMini> tela_;
@@ -135,7 +125,6 @@ protected:
     fs::path pasta_ = vt_teste::nova_pasta("destino");
     std::pair<int, int> tam_antes_;
 };
-veltramond::VeltramondApp* TelaMiniTeste::app = nullptr;
 
 TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
 {
