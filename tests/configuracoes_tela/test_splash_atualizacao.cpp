@@ -42,12 +42,6 @@ std::string imagem_valida(std::size_t tamanho)
     return s;
 }
 
-std::string ler(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class SplashAuto : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
@@ -144,7 +138,7 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     EXPECT_TRUE(splash_->_frame_acao->isHidden());
     ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30)) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
-    EXPECT_EQ(ler(fs::u8path(args_[1])), servido_);
+    EXPECT_EQ(vt_teste::ler_arquivo(fs::u8path(args_[1])), servido_);
     EXPECT_EQ(args_[2], atual_.string());
     EXPECT_EQ(args_[3], std::to_string(::getpid()));
     // The attempt counts before the swap: a version that never comes back is not retried forever.
@@ -160,7 +154,7 @@ TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
     ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
-    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
     // Start-up goes on: the progress block and the enter button are back.
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
@@ -175,7 +169,7 @@ TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
     EXPECT_EQ(baixados_, 1);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
-    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_FALSE(fs::exists(veltramond::base::PASTA_DADOS() / "updates" / "Veltramond-v2.2.0-x86_64.AppImage"));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());

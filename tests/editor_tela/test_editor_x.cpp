@@ -69,14 +69,6 @@ constexpr QRgb CURSOR = 0xBFBFBF;      // a text entry's cursor
 
 const QRectF GRADE(0.6, 0.15, 0.4, 0.75);  // the phase form's stimulus grid
 
-std::string ler(const fs::path& arquivo)
-{
-    std::ifstream f(arquivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> partir(const std::string& texto, const std::string& sep)
 {
     std::vector<std::string> partes;
@@ -353,7 +345,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     ASSERT_EQ(pre.size(), 1u);
     EXPECT_EQ(pre[0].filename().string().rfind("pre_teste_Caminhada_X_", 0), 0u) << pre[0];
     EXPECT_TRUE(csvs(resultados, false).empty()) << "a pre-test writes only its own file";
-    const std::string csv_pre = ler(pre[0]);
+    const std::string csv_pre = vt_teste::ler_arquivo(pre[0]);
     const auto config_pre = configuracao(csv_pre);
     ASSERT_EQ(config_pre.size(), 3u) << csv_pre;
     EXPECT_EQ(config_pre[0][1] + config_pre[0][2], "1FR");
@@ -415,7 +407,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
 
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos[0].filename().string().rfind("Lua_Azul_", 0), 0u) << arquivos[0];
-    const std::string csv = ler(arquivos[0]);
+    const std::string csv = vt_teste::ler_arquivo(arquivos[0]);
     // The configuration table: one row per phase, with its schedule and the
     // criteria typed in the editor.
     const auto config = configuracao(csv);
@@ -428,5 +420,5 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     EXPECT_EQ(fases_percorridas(csv), (std::vector<std::string>{"1", "2", "3"})) << csv;
     // The pre-test's file is still there, apart from the student's, as it was.
     ASSERT_EQ(csvs(resultados, true), pre);
-    EXPECT_EQ(ler(pre[0]), csv_pre);
+    EXPECT_EQ(vt_teste::ler_arquivo(pre[0]), csv_pre);
 }

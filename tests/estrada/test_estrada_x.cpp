@@ -29,14 +29,6 @@ namespace xr = vt_teste::x;
 using xr::esperar;
 using namespace std::chrono_literals;
 
-std::string ler(const fs::path& arquivo)
-{
-    std::ifstream f(arquivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
 constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
 constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
@@ -90,7 +82,6 @@ protected:
                xr::caixa(img, FIGURA, QRectF(0.15, 0.15, 0.7, 0.8), 2000);
     }
 };
-
 
 }  // namespace
 
@@ -190,7 +181,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos[0].filename().string().rfind("Lua_Azul_", 0), 0u) << arquivos[0];
-    const std::string csv = ler(arquivos[0]);
+    const std::string csv = vt_teste::ler_arquivo(arquivos[0]);
     for (const char* parte : {"\xEF\xBB\xBFTitulo,", "\r\nParticipante,Lua Azul\r\n", "\r\nConfiguracao,1,",
                               "\r\nRespostas durante exibicao das figuras\r\n", "\r\nRespostas durante tela vazia\r\n"})
         EXPECT_NE(csv.find(parte), std::string::npos) << parte;

@@ -22,13 +22,6 @@ using J = nlohmann::json;
 
 namespace {
 
-std::string ler(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override { veltramond::telas::i18n::carregar("pt"); }
@@ -269,14 +262,14 @@ TEST_F(Nucleo, ArquivoExportado) {
     const fs::path pasta = vt_teste::nova_pasta("export");
     const fs::path alvo = pasta / "historico.csv";
     ASSERT_TRUE(h::exportar_csv(alvo, linhas).first);
-    EXPECT_EQ(ler(alvo), txt);
+    EXPECT_EQ(vt_teste::ler_arquivo(alvo), txt);
     // A target that cannot be replaced (a folder): the failure's text, and the
     // earlier export beside it untouched.
     fs::create_directories(pasta / "pasta.csv" / "dentro");
     const auto r = h::exportar_csv(pasta / "pasta.csv", {});
     EXPECT_FALSE(r.first);
     EXPECT_FALSE(r.second.empty());
-    EXPECT_EQ(ler(alvo), txt);
+    EXPECT_EQ(vt_teste::ler_arquivo(alvo), txt);
 }
 
 // The export follows the session file's spreadsheet rule, full-width signs
@@ -310,14 +303,14 @@ TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
         f << R"({"Ana": "ana@x.org", "professor_Inst A": "velho@uni.br"})";
     }
     h::_salvar_email_prof("Inst A", "novo@uni.br");
-    EXPECT_EQ(ler(arq), R"({"Ana": "ana@x.org", "professor_Inst A": "novo@uni.br"})");
+    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"({"Ana": "ana@x.org", "professor_Inst A": "novo@uni.br"})");
     {
         std::ofstream f(arq, std::ios::binary | std::ios::trunc);
         f << R"(["lista"])";
     }
     EXPECT_EQ(h::_ler_email_prof("Inst A"), "");
     h::_salvar_email_prof("Inst A", "x@y.br");
-    EXPECT_EQ(ler(arq), R"(["lista"])");
+    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"(["lista"])");
     fs::remove(arq, ec);
 }
 
