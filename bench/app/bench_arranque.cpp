@@ -5,7 +5,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -15,19 +14,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "x_banco.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ler(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 long rss_kib(pid_t pid)
 {
@@ -44,7 +37,7 @@ std::pair<double, long> uma_partida(const fs::path& home)
 {
     const fs::path log = home / "Veltramond" / "veltramond.log";
     const size_t linhas_antes = [&] {
-        const std::string s = ler(log);
+        const std::string s = vt_banco::ler_arquivo(log);
         return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
     }();
     const std::string programa = std::string(VT_BIN_DIR) + "/Veltramond";
@@ -64,7 +57,7 @@ std::pair<double, long> uma_partida(const fs::path& home)
     double segundos = -1;
     long rss = -1;
     for (int i = 0; i < 20000; ++i) {
-        const std::string s = ler(log);
+        const std::string s = vt_banco::ler_arquivo(log);
         const auto pos = s.rfind("[ARRANQUE] 3/3 tela");
         if (pos != std::string::npos &&
             static_cast<size_t>(std::count(s.begin(), s.begin() + static_cast<long>(pos), '\n')) >= linhas_antes) {

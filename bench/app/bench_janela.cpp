@@ -7,8 +7,6 @@
 // loaded machine hardly changes.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,14 +18,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string ler(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<std::string> ambiente(const std::string& display, const fs::path& casa)
 {
@@ -63,7 +53,7 @@ bool preparar_casa(const std::string& programa, const std::vector<std::string>& 
     const fs::path log = casa / "Veltramond" / "veltramond.log";
     const auto prazo = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < prazo) {
-        if (ler(log).find("[ARRANQUE] 3/3 tela") != std::string::npos) return true;
+        if (vt_banco::ler_arquivo(log).find("[ARRANQUE] 3/3 tela") != std::string::npos) return true;
         std::this_thread::sleep_for(20ms);
     }
     return false;

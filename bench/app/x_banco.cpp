@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -66,6 +67,14 @@ double cpu_ms(pid_t pid)
         }
     }
     return achou ? ns / 1e6 : -1;
+}
+
+std::string ler_arquivo(const std::string& caminho)
+{
+    std::ifstream in(caminho, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 double carga()

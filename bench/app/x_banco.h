@@ -33,6 +33,9 @@ double carga();
 // Median of the values (sorts a copy); 0 for an empty list.
 double mediana(std::vector<double> v);
 
+// The whole of a file, as bytes ("" where unreadable).
+std::string ler_arquivo(const std::string& caminho);
+
 // An Xvfb of its own (1920x1080x24, no TCP). Ended by its id on destruction.
 class Xvfb {
 public:

@@ -15,6 +15,7 @@
 #include <QMetaObject>
 
 #include "base/_base.h"
+#include "suporte/pasta_temporaria.h"
 
 namespace vt_app_teste {
 
@@ -47,13 +48,7 @@ inline bool esvaziar_fila(int niveis = 3)
     return true;
 }
 
-inline std::string ler_arquivo(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vt_teste::ler_arquivo;
 
 inline std::string ler_log()
 {

@@ -3,6 +3,7 @@
 // instead of run, first-run notices already seen, past its splash.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "apoio_app.h"
 #include "telas/janela/arranque_servicos.h"
@@ -11,17 +12,42 @@
 
 namespace vt_app_teste {
 
-// Fails the calling test (and returns null) when the window never gets past its splash.
-inline veltramond::VeltramondApp* abrir_app_de_teste()
+// `ajustes` go into the settings with the notices, before the window exists.
+// With `ate_a_splash_sair` false it returns once the profile screen is built,
+// the splash (and its leaving) still to come.
+// Fails the calling test (and returns null) when the window never gets that far.
+inline veltramond::VeltramondApp* abrir_app_de_teste(nlohmann::ordered_json ajustes = nlohmann::ordered_json::object(),
+                                                      bool ate_a_splash_sair = true)
 {
     veltramond::arranque::servicos::_modo_teste(true);
-    veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+    ajustes["aviso_resolucao_visto"] = true;
+    ajustes["analytics_consent_shown"] = true;
+    veltramond::dados::config_store::atualizar(ajustes);
     auto* app = new veltramond::VeltramondApp();
-    const bool pronta = esperar_ate([app] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; });
+    const bool pronta = esperar_ate([app, ate_a_splash_sair] {
+        return app->_arranque.pronto.load() &&
+               (ate_a_splash_sair ? app->_splash_viva() == nullptr : app->_tela_atual == "perfil");
+    });
     EXPECT_TRUE(pronta) << "the main window did not get past its splash";
     return pronta ? app : nullptr;
 }
 
 inline void fechar_app_de_teste() { veltramond::arranque::servicos::_modo_teste(false); }
+
+// A suite whose tests share one main window, opened once for the suite
+// (`Base`: a fixture of the suite's own, derived from ::testing::Test). A
+// suite that needs other settings opens it in a SetUpTestSuite of its own.
+template <class Base = ::testing::Test>
+class ComJanela : public Base {
+protected:
+    static inline veltramond::VeltramondApp* app = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        app = abrir_app_de_teste();
+        ASSERT_TRUE(app);
+    }
+    static void TearDownTestSuite() { fechar_app_de_teste(); }
+};
 
 }  // namespace vt_app_teste

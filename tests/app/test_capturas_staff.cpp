@@ -26,7 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "apoio_app.h"
+#include "app_de_teste.h"
 #include "telas/janela/arranque_fontes.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -135,28 +135,34 @@ QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
     return nullptr;
 }
 
+// The main window in the language of VT_CAPTURAS_IDIOMA with the program's
+// own fonts, the first-login notices already seen, nothing open over it.
+veltramond::VeltramondApp* abrir_para_capturas()
+{
+    const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
+    te::i18n::carregar(idioma);
+    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::arranque::_aplicar_fonte_padrao();
+    auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"},
+                                                  {"idioma", idioma},
+                                                  {"sync_aviso_shown_professor", true},
+                                                  {"sync_aviso_shown_tecnico", true},
+                                                  {"sync_aviso_shown_pesquisador", true}});
+    if (app) fechar_janelas(app);
+    return app;
+}
+
 }  // namespace
 
 TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 {
-    namespace cs = veltramond::dados::config_store;
-    veltramond::arranque::servicos::_modo_teste(true);
-    const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
-    cs::atualizar({{"analytics_consent_shown", true}, {"aviso_resolucao_visto", true}, {"pasta_csv", "/tmp"},
-                   {"idioma", idioma}});
-    te::i18n::carregar(idioma);
-    // The program's own fonts and hooks, as its start sets them.
-    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
+    // The program's own hooks, as its start sets them.
     te::TelaExperimentos::abrir_analisador_fn = te::tela_analisador::abrir_analisador;
     te::TelaExperimentos::importar_imagens_fn = [](te::TelaExperimentos* tela) {
         te::galerias::_importar_imagens(tela, tela->_sh);
     };
-    cs::atualizar({{"sync_aviso_shown_professor", true}, {"sync_aviso_shown_tecnico", true},
-                   {"sync_aviso_shown_pesquisador", true}});
-    auto* app = new veltramond::VeltramondApp();
-    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    fechar_janelas(app);
+    auto* app = abrir_para_capturas();
+    ASSERT_TRUE(app);
 
     ger::criar("aula", "exemplo_um");
     auto dois = ger::criar("aula", "exemplo_dois");
@@ -337,21 +343,11 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 // with a stand-in Mini, both against the stand-in backend.
 TEST(CapturasStaff, DISABLED_ChaveEMini)
 {
-    namespace cs = veltramond::dados::config_store;
     namespace cr = veltramond::sync::cripto;
     namespace sg = veltramond::telas::seguranca;
     using J = nlohmann::ordered_json;
-    veltramond::arranque::servicos::_modo_teste(true);
-    const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
-    cs::atualizar({{"analytics_consent_shown", true}, {"aviso_resolucao_visto", true}, {"pasta_csv", "/tmp"},
-                   {"idioma", idioma}, {"sync_aviso_shown_professor", true}, {"sync_aviso_shown_tecnico", true},
-                   {"sync_aviso_shown_pesquisador", true}});
-    te::i18n::carregar(idioma);
-    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
-    auto* app = new veltramond::VeltramondApp();
-    ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    fechar_janelas(app);
+    auto* app = abrir_para_capturas();
+    ASSERT_TRUE(app);
 
     vt_teste::BackendFalso backend;
     auto estado = backend.procedimentos_k1();

@@ -10,7 +10,7 @@
 
 #include "analytics/coletor.h"
 #include "base/_base.h"
-#include "apoio_app.h"
+#include "app_de_teste.h"
 #include "arranque/arranque.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -35,20 +35,15 @@ const bool g_offscreen = [] {
 
 // One main window that has finished its start-up, shared by the tests that
 // only navigate.
-class Janela : public ::testing::Test {
+// The splash is left to go by itself.
+class Janela : public ComJanela<> {
 protected:
     static void SetUpTestSuite()
     {
-        veltramond::arranque::servicos::_modo_teste(true);
-        // No first-run dialogs in the way of these tests.
-        cfg::atualizar({{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_tela_atual == "perfil"; }));
+        app = abrir_app_de_teste({{"pasta_csv", "/tmp"}}, false);
+        ASSERT_TRUE(app);
     }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-    static VeltramondApp* app;
 };
-VeltramondApp* Janela::app = nullptr;
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "analytics/coletor.h"
-#include "apoio_app.h"
+#include "app_de_teste.h"
 #include "suporte/espera.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/verificar.h"
@@ -163,24 +163,19 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
 
 namespace {
 
-class Perfil : public ::testing::Test {
+class Perfil : public vt_app_teste::ComJanela<> {
 protected:
     static void SetUpTestSuite()
     {
-        veltramond::arranque::servicos::_modo_teste(true);
-        cfg::atualizar({{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"}});
+        ASSERT_TRUE(app);
     }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
     te::TelaPerfil* perfil()
     {
         app->navegar("perfil");
         return qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
     }
-    static VeltramondApp* app;
 };
-VeltramondApp* Perfil::app = nullptr;
 
 }  // namespace
 

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
@@ -60,17 +60,8 @@ void escrever(const fs::path& p, const std::string& texto)
     std::ofstream(p, std::ios::binary | std::ios::trunc) << texto;
 }
 
-class Cartoes : public ::testing::Test {
+class Cartoes : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -125,7 +116,6 @@ protected:
         return tela_.data();
     }
 
-    static inline veltramond::VeltramondApp* app = nullptr;
     vt_teste::BackendFalso backend_;
     QPointer<te::TelaTecnico> tela_;
     std::vector<std::string> dialogos_;

@@ -13,6 +13,7 @@
 
 #include "base/config_store.h"
 #include "rede/supabase_config.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
 #include "rede/http.h"
 #include "telas/configuracoes/nucleo.h"
@@ -157,10 +158,7 @@ TEST(ChavesDoArquivo, PadraoSoQuandoFaltaIlegivelFechaOEmail)
 
 TEST(Auditoria, AutorEHoraLocal)
 {
-    const char* tz_antes = std::getenv("TZ");
-    const std::string guardado = tz_antes ? tz_antes : "";
-    setenv("TZ", "<-03>3", 1);
-    tzset();
+    const vt_teste::FusoTemporario fuso("<-03>3");
     EXPECT_EQ(cf::quando_local("2024-03-05T14:07:00Z"), "05/03/2024 11:07");
     EXPECT_EQ(cf::quando_local("2024-03-05T14:07:00+00:00"), "05/03/2024 11:07");
     EXPECT_EQ(cf::quando_local("2024-03-05T00:30:00Z"), "04/03/2024 21:30");
@@ -172,11 +170,6 @@ TEST(Auditoria, AutorEHoraLocal)
     EXPECT_EQ(l->quando, "05/03/2024 11:07");
     EXPECT_EQ(cf::linha_auditoria({json{{"responsavel", " Ana "}}})->quem, "Ana");
     EXPECT_FALSE(cf::linha_auditoria({}));
-    if (tz_antes)
-        setenv("TZ", guardado.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(Campi, PortaoEQuemPodeMudar)

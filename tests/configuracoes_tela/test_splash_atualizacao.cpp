@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
@@ -47,23 +47,8 @@ std::string imagem_valida(std::size_t tamanho)
     return s;
 }
 
-std::string ler(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class SplashAuto : public ::testing::Test {
+class SplashAuto : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -138,7 +123,6 @@ protected:
         return false;
     }
 
-    static inline veltramond::VeltramondApp* app = nullptr;
     // When set, answers the image's request instead (set before the download
     // starts; outlives the site, whose handlers call it).
     std::function<void(httplib::Response&)> resposta_imagem_;
@@ -163,7 +147,7 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     EXPECT_TRUE(splash_->_frame_acao->isHidden());
     ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30)) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
-    EXPECT_EQ(ler(fs::u8path(args_[1])), servido_);
+    EXPECT_EQ(vt_teste::ler_arquivo(fs::u8path(args_[1])), servido_);
     EXPECT_EQ(args_[2], atual_.string());
     EXPECT_EQ(args_[3], std::to_string(::getpid()));
     // The attempt counts before the swap: a version that never comes back is not retried forever.
@@ -179,7 +163,7 @@ TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
     ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
-    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
     // Start-up goes on: the progress block and the enter button are back.
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
@@ -194,7 +178,7 @@ TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
     EXPECT_EQ(baixados_, 1);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
-    EXPECT_EQ(ler(atual_), imagem_valida(1000));
+    EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_FALSE(fs::exists(veltramond::base::PASTA_DADOS() / "updates" / "Veltramond-v2.2.0-x86_64.AppImage"));
     EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());

@@ -18,7 +18,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -44,18 +44,8 @@ void escrever(const fs::path& p, const std::string& texto)
     std::ofstream(p, std::ios::binary) << texto;
 }
 
-class TelaTec : public ::testing::Test {
+class TelaTec : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate(
-            [] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -97,7 +87,6 @@ protected:
         return css.mid(i + 6, 7).toUpper().toStdString();
     }
 
-    static inline veltramond::VeltramondApp* app = nullptr;
     QPointer<te::TelaTecnico> tela_;
     std::pair<int, int> tam_antes_;
     std::vector<te::utils::PedidoDialogo> dialogos_;

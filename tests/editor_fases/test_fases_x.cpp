@@ -41,15 +41,11 @@ std::string nome(const json& v) {
     return v.is_string() ? fs::path(v.get<std::string>()).filename().string() : std::string("-");
 }
 
-class FasesX : public ::testing::Test {
+class FasesX : public xr::Passeio {
 protected:
     void SetUp() override {
-        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
+        xr::Passeio::SetUp();
         saida_ = vt_teste::nova_pasta("fases_x");
-    }
-    void TearDown() override {
-        xr::encerrar(janela_);
-        x_.encerrar();
     }
 
     bool clicar(const json& ponto, int botao = 1) {
@@ -83,17 +79,13 @@ protected:
     }
 
     fs::path saida_;
-    xr::ServidorX x_;
-    QProcess janela_;
 };
 
 TEST_F(FasesX, CliquesReaisNaGradeENaLista) {
     ASSERT_TRUE(x_.iniciar(QSize(1366, 768)));
-    janela_.setProcessEnvironment(x_.ambiente());
-    janela_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/olhar_editor_fases"),
-                  {QStringLiteral("--w"), QStringLiteral("1366"), QStringLiteral("--h"), QStringLiteral("768"),
-                   QStringLiteral("--saida"), QString::fromStdString(saida_.string())});
-    ASSERT_TRUE(janela_.waitForStarted(10000));
+    ASSERT_TRUE(abrir_programa(QCoreApplication::applicationDirPath() + QStringLiteral("/olhar_editor_fases"),
+                               {QStringLiteral("--w"), QStringLiteral("1366"), QStringLiteral("--h"), QStringLiteral("768"),
+                                QStringLiteral("--saida"), QString::fromStdString(saida_.string())}));
 
     // Phase 1 (FR, pictures 1, 2, 3 drawn at random positions): a right click on
     // cell 1 takes picture 2 out and packs the rest from cell 0.

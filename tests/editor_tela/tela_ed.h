@@ -30,17 +30,8 @@ namespace ut = veltramond::telas::utils;
 using veltramond::telas::i18n::t;
 using J = nlohmann::ordered_json;
 
-class TelaEd : public ::testing::Test {
+class TelaEd : public vt_app_teste::ComJanela<> {
 protected:
-    static inline veltramond::VeltramondApp* app = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        app = vt_app_teste::abrir_app_de_teste();
-        ASSERT_TRUE(app);
-    }
-    static void TearDownTestSuite() { vt_app_teste::fechar_app_de_teste(); }
-
     void SetUp() override
     {
         veltramond::telas::i18n::carregar("pt");

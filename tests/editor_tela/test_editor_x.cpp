@@ -68,14 +68,6 @@ constexpr QRgb CURSOR = 0xBFBFBF;      // a text entry's cursor
 
 const QRectF GRADE(0.6, 0.15, 0.4, 0.75);  // the phase form's stimulus grid
 
-std::string ler(const fs::path& arquivo)
-{
-    std::ifstream f(arquivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> partir(const std::string& texto, const std::string& sep)
 {
     std::vector<std::string> partes;
@@ -132,25 +124,6 @@ std::vector<fs::path> csvs(const fs::path& pasta, bool pre_teste)
 
 class EditorX : public xr::Passeio {
 protected:
-
-    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), std::chrono::milliseconds limite = 20s,
-                                     int minimo = 150)
-    {
-        std::optional<QRect> achou;
-        esperar(
-            [&] {
-                const QImage img = tela();
-                if (img.isNull()) return false;
-                achou = caixa(img, cor, regiao, minimo);
-                return achou.has_value();
-            },
-            limite);
-        return achou;
-    }
-
-    bool clicar(QPoint p) { return x_.clicar(p); }
-    bool tecla(const char* nome) { return x_.tecla(nome); }
-    bool digitar(const QString& texto) { return x_.digitar(texto); }
     // Replaces what a text box holds: the click gives it the focus before the
     // keys arrive (X delivers them in order), so no pause is needed between.
     bool escrever(const QRect& caixa, const char* valor)
@@ -161,8 +134,6 @@ protected:
                            QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"),
                            QString::fromLatin1(valor)});
     }
-    // Out of the way, so that no button shows its hover colour.
-    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
 
     // The open phase: its schedule through the menu's list (typed search,
     // then Return) and one picture through the stimulus-selection overlay.
@@ -221,19 +192,6 @@ protected:
 
 TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmAluno)
 {
-    const QSize tam = xr::tamanho_pedido("VT_EDITOR_TELA");
-    ASSERT_TRUE(x_.iniciar(tam));
-
-    namespace cfg = veltramond::dados::config_store;
-    const fs::path resultados = vt_teste::nova_pasta("resultados");
-    // A first start otherwise asks about the results folder, the screen size, usage
-    // data and (for staff) the cloud session data.
-    cfg::atualizar({{"idioma", "pt"},
-                    {"pasta_csv", resultados.string()},
-                    {"aviso_resolucao_visto", true},
-                    {"analytics_consent_shown", true},
-                    {"sync_aviso_shown_professor", true},
-                    {"modo_janela", "tela_cheia"}});
     // A machine of no institution checks a staff password against its own file.
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";
     fs::create_directories(senhas.parent_path());
@@ -243,12 +201,13 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     fig.fill(QColor(0xFF, 0x00, 0xFF));
     ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "xwalk.png").string())));
 
-    const QString veltramond = QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string());
-    app_.setProcessEnvironment(ambiente_do_programa());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app_.setStandardOutputFile(QProcess::nullDevice());
-    app_.start(veltramond, {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    // A first start otherwise asks about the results folder, the screen size, usage
+    // data and (for staff) the cloud session data.
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_EDITOR_TELA", QSize(1920, 1080),
+                                               {{"aviso_resolucao_visto", true},
+                                                {"analytics_consent_shown", true},
+                                                {"sync_aviso_shown_professor", true}}));
+    const fs::path& resultados = resultados_;
 
     // Profile: the professor; login: the password entry, the password and Return.
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
@@ -385,7 +344,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     ASSERT_EQ(pre.size(), 1u);
     EXPECT_EQ(pre[0].filename().string().rfind("pre_teste_Caminhada_X_", 0), 0u) << pre[0];
     EXPECT_TRUE(csvs(resultados, false).empty()) << "a pre-test writes only its own file";
-    const std::string csv_pre = ler(pre[0]);
+    const std::string csv_pre = vt_teste::ler_arquivo(pre[0]);
     const auto config_pre = configuracao(csv_pre);
     ASSERT_EQ(config_pre.size(), 3u) << csv_pre;
     EXPECT_EQ(config_pre[0][1] + config_pre[0][2], "1FR");
@@ -396,8 +355,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // A student's road in a fresh start of the program: the card in the
     // same place on the selection screen.
     xr::encerrar(app_);
-    app_.start(veltramond, {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    ASSERT_TRUE(abrir_veltramond());
     const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(aluno) << "no profile screen after the restart";
     ASSERT_TRUE(esperar_cor(PARTICIPANTE));
@@ -455,7 +413,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
 
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos[0].filename().string().rfind("Lua_Azul_", 0), 0u) << arquivos[0];
-    const std::string csv = ler(arquivos[0]);
+    const std::string csv = vt_teste::ler_arquivo(arquivos[0]);
     // The configuration table: one row per phase, with its schedule and the
     // criteria typed in the editor.
     const auto config = configuracao(csv);
@@ -468,5 +426,5 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     EXPECT_EQ(fases_percorridas(csv), (std::vector<std::string>{"1", "2", "3"})) << csv;
     // The pre-test's file is still there, apart from the student's, as it was.
     ASSERT_EQ(csvs(resultados, true), pre);
-    EXPECT_EQ(ler(pre[0]), csv_pre);
+    EXPECT_EQ(vt_teste::ler_arquivo(pre[0]), csv_pre);
 }

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
@@ -89,24 +89,22 @@ void substituir(std::string& s, const std::string& de, const std::string& para) 
 
 }  // namespace
 
-class Estrada : public ::testing::Test {
+class Estrada : public ComJanela<> {
 protected:
     static void SetUpTestSuite() {
         te::i18n::carregar("pt");
-        veltramond::arranque::servicos::_modo_teste(true);
-        cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"daltonismo", "padrao"}});
         te::TelaExecucao::_tempo_da_navegacao = [] {
             auto t = std::make_unique<te::execucao::TempoSimulado>();
             relogio = t.get();
             return t;
         };
-        app = new VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        app = abrir_app_de_teste({{"daltonismo", "padrao"}});
+        ASSERT_TRUE(app);
         veltramond::dados::gerenciador::salvar("aula", experimento_da_estrada());
     }
     static void TearDownTestSuite() {
         te::TelaExecucao::_tempo_da_navegacao = nullptr;
-        veltramond::arranque::servicos::_modo_teste(false);
+        fechar_app_de_teste();
     }
     void SetUp() override {
         resultados = vt_teste::nova_pasta("resultados");
@@ -129,12 +127,10 @@ protected:
         ADD_FAILURE() << "figura fora da grade: " << figura;
     }
 
-    static VeltramondApp* app;
     static te::execucao::TempoSimulado* relogio;
     std::filesystem::path resultados;
     std::vector<std::string> erros;
 };
-VeltramondApp* Estrada::app = nullptr;
 te::execucao::TempoSimulado* Estrada::relogio = nullptr;
 
 TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {

@@ -29,14 +29,6 @@ namespace xr = vt_teste::x;
 using xr::esperar;
 using namespace std::chrono_literals;
 
-std::string ler(const fs::path& arquivo)
-{
-    std::ifstream f(arquivo, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
 constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
 constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
@@ -89,35 +81,18 @@ protected:
         return xr::caixa(img, PONTOS, QRectF(0.3, 0, 0.4, 0.2), 300) &&
                xr::caixa(img, FIGURA, QRectF(0.15, 0.15, 0.7, 0.8), 2000);
     }
-
-    bool clicar(QPoint p) { return x_.clicar(p); }
-    bool tecla(const char* nome) { return x_.tecla(nome); }
-    bool digitar(const QString& texto) { return x_.digitar(texto); }
 };
-
 
 }  // namespace
 
 TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 {
     // VT_ESTRADA_TELA=1366x768 walks a smaller screen (to look at it).
-    const QSize tam = xr::tamanho_pedido("VT_ESTRADA_TELA");
-    ASSERT_TRUE(x_.iniciar(tam));
-
-    namespace cfg = veltramond::dados::config_store;
-    const fs::path resultados = vt_teste::nova_pasta("resultados");
     // A first start otherwise asks about the screen size and usage data.
-    cfg::atualizar({{"idioma", "pt"},
-                    {"pasta_csv", resultados.string()},
-                    {"aviso_resolucao_visto", true},
-                    {"analytics_consent_shown", true},
-                    {"modo_janela", "tela_cheia"}});
-
-    app_.setProcessEnvironment(x_.ambiente());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app_.setStandardOutputFile(QProcess::nullDevice());
-    app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_ESTRADA_TELA", QSize(1920, 1080),
+                                               {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}}));
+    const fs::path& resultados = resultados_;
+    const QSize tam = x_.tamanho();
 
     // Profile: the student's button, once the splash has gone.
     const auto aluno = esperar_cor(ALUNO, {}, 40s);
@@ -206,7 +181,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos[0].filename().string().rfind("Lua_Azul_", 0), 0u) << arquivos[0];
-    const std::string csv = ler(arquivos[0]);
+    const std::string csv = vt_teste::ler_arquivo(arquivos[0]);
     for (const char* parte : {"\xEF\xBB\xBFTitulo,", "\r\nParticipante,Lua Azul\r\n", "\r\nConfiguracao,1,",
                               "\r\nRespostas durante exibicao das figuras\r\n", "\r\nRespostas durante tela vazia\r\n"})
         EXPECT_NE(csv.find(parte), std::string::npos) << parte;

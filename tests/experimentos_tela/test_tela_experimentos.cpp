@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
 #include "telas/comum/utils.h"
@@ -42,18 +42,8 @@ using J = nlohmann::ordered_json;
 
 namespace {
 
-class TelaExp : public ::testing::Test {
+class TelaExp : public vt_app_teste::ComJanela<> {
 protected:
-    static inline veltramond::VeltramondApp* app = nullptr;
-
-    static void SetUpTestSuite() {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override {
         te::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {

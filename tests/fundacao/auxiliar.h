@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/_base.h"
+#include "suporte/ambiente_temporario.h"
 
 namespace vt_fund {
 
@@ -29,25 +30,20 @@ inline void escrever(const std::filesystem::path& p, const std::string& bytes)
 // the object; the folder constants are recomputed on both ends.
 class Env {
 public:
-    Env(const char* nome, std::optional<std::string> valor) : nome_(nome)
+    Env(const char* nome, std::optional<std::string> valor) : variavel_(std::in_place, nome, std::move(valor))
     {
-        if (const char* v = std::getenv(nome)) antes_ = v;
-        if (valor) ::setenv(nome, valor->c_str(), 1);
-        else ::unsetenv(nome);
         veltramond::base::_reiniciar_para_testes();
     }
     ~Env()
     {
-        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
-        else ::unsetenv(nome_);
+        variavel_.reset();
         veltramond::base::_reiniciar_para_testes();
     }
     Env(const Env&) = delete;
     Env& operator=(const Env&) = delete;
 
 private:
-    const char* nome_;
-    std::optional<std::string> antes_;
+    std::optional<vt_teste::VariavelTemporaria> variavel_;
 };
 
 inline size_t contar_linhas(const std::string& s)

@@ -40,10 +40,11 @@ struct Botao {
     int x = 0, y = 0;
 };
 
-class GaleriasX : public ::testing::Test {
+class GaleriasX : public xr::Passeio {
 protected:
     void SetUp() override {
-        if (const auto falta = xr::ausente({"Xvfb", "xdotool"}); !falta.empty()) GTEST_SKIP() << falta << " is not installed";
+        xr::Passeio::SetUp();
+        if (IsSkipped()) return;
         home_ = vt_teste::nova_pasta("home_x");
         figuras_ = home_ / "Veltramond" / "figuras";
         fs::create_directories(figuras_ / "fotos");
@@ -63,8 +64,7 @@ protected:
             for (const auto& e : fs::recursive_directory_iterator(home_)) std::cerr << e.path() << "\n";
             std::cerr << app_.readAllStandardError().toStdString();
         }
-        xr::encerrar(app_);
-        x_.encerrar();
+        xr::Passeio::TearDown();
     }
 
     bool iniciar(const QString& aba = QStringLiteral("0")) {
@@ -79,9 +79,8 @@ protected:
         amb.insert(QStringLiteral("VT_BOTOES"), QString::fromStdString(lista_.string()));
         amb.insert(QStringLiteral("VT_ABA"), aba);
         amb.insert(QStringLiteral("VT_FIGURAS_TRAVADAS"), QString::fromStdString((figuras_ / "fotos" / "a2.png").string()));
-        app_.setProcessEnvironment(amb);
-        app_.start(QString::fromStdString((vt_teste::pasta_bin().parent_path() / "tests" / "vitrine_galerias").string()), {});
-        return app_.waitForStarted(5000);
+        return abrir_programa(QString::fromStdString((vt_teste::pasta_bin().parent_path() / "tests" / "vitrine_galerias").string()),
+                              {}, amb);
     }
 
     bool xdotool(const QStringList& args) { return x_.xdotool(args); }
@@ -152,8 +151,6 @@ protected:
     }
 
     fs::path home_, figuras_, fora_, lista_;
-    xr::ServidorX x_;
-    QProcess app_;
 };
 
 TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {

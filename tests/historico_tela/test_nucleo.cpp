@@ -11,6 +11,7 @@
 
 #include "base/_base.h"
 #include "dados/gerenciador.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 #include "telas/historico/tela_historico_nucleo.h"
@@ -21,35 +22,10 @@ using J = nlohmann::json;
 
 namespace {
 
-// The machine three hours behind UTC while a test runs.
-class FusoMenos3 {
-public:
-    FusoMenos3() {
-        if (const char* v = std::getenv("TZ")) antes_ = v;
-        ::setenv("TZ", "<-03>3", 1);
-        ::tzset();
-    }
-    ~FusoMenos3() {
-        if (antes_) ::setenv("TZ", antes_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> antes_;
-};
-
-std::string ler(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override { veltramond::telas::i18n::carregar("pt"); }
-    FusoMenos3 fuso_;
+    vt_teste::FusoTemporario fuso_{"<-03>3"};  // the machine three hours behind UTC
 };
 
 }  // namespace
@@ -286,14 +262,14 @@ TEST_F(Nucleo, ArquivoExportado) {
     const fs::path pasta = vt_teste::nova_pasta("export");
     const fs::path alvo = pasta / "historico.csv";
     ASSERT_TRUE(h::exportar_csv(alvo, linhas).first);
-    EXPECT_EQ(ler(alvo), txt);
+    EXPECT_EQ(vt_teste::ler_arquivo(alvo), txt);
     // A target that cannot be replaced (a folder): the failure's text, and the
     // earlier export beside it untouched.
     fs::create_directories(pasta / "pasta.csv" / "dentro");
     const auto r = h::exportar_csv(pasta / "pasta.csv", {});
     EXPECT_FALSE(r.first);
     EXPECT_FALSE(r.second.empty());
-    EXPECT_EQ(ler(alvo), txt);
+    EXPECT_EQ(vt_teste::ler_arquivo(alvo), txt);
 }
 
 // The export follows the session file's spreadsheet rule, full-width signs
@@ -327,14 +303,14 @@ TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
         f << R"({"Ana": "ana@x.org", "professor_Inst A": "velho@uni.br"})";
     }
     h::_salvar_email_prof("Inst A", "novo@uni.br");
-    EXPECT_EQ(ler(arq), R"({"Ana": "ana@x.org", "professor_Inst A": "novo@uni.br"})");
+    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"({"Ana": "ana@x.org", "professor_Inst A": "novo@uni.br"})");
     {
         std::ofstream f(arq, std::ios::binary | std::ios::trunc);
         f << R"(["lista"])";
     }
     EXPECT_EQ(h::_ler_email_prof("Inst A"), "");
     h::_salvar_email_prof("Inst A", "x@y.br");
-    EXPECT_EQ(ler(arq), R"(["lista"])");
+    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"(["lista"])");
     fs::remove(arq, ec);
 }
 

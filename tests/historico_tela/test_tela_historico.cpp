@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -26,6 +26,7 @@
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
 #include "cripto/cripto.h"
@@ -47,21 +48,7 @@ namespace {
 const std::string CSV = "\xEF\xBB\xBFParticipante,Ana\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
 const std::string INST = "Inst Teste";
 
-class EnvVar {
-public:
-    EnvVar(const char* nome, const std::string& valor) : nome_(nome) {
-        if (const char* v = std::getenv(nome)) antes_ = v;
-        ::setenv(nome, valor.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
-        else ::unsetenv(nome_);
-    }
-
-private:
-    const char* nome_;
-    std::optional<std::string> antes_;
-};
+using EnvVar = vt_teste::VariavelTemporaria;
 
 std::vector<J> linhas_exemplo() {
     return {
@@ -75,16 +62,8 @@ std::vector<J> linhas_exemplo() {
     };
 }
 
-class TelaHist : public ::testing::Test {
+class TelaHist : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite() {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override {
         te::i18n::carregar("pt");
         std::error_code ec;
@@ -95,13 +74,7 @@ protected:
         veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
             std::optional<std::string>(std::string(64, 'a')));
         ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
-        backend_.rota("POST", "/storage/v1/object/list/dados-sessao", [this](const vt_teste::PedidoGravado& p) {
-            const std::string prefixo = p.json().value("prefix", "");
-            auto saida = nlohmann::ordered_json::array();
-            for (const auto& obj : backend_.objetos("dados-sessao"))
-                if (obj.rfind(prefixo, 0) == 0) saida.push_back({{"name", obj.substr(prefixo.size())}});
-            return vt_teste::RespostaFalsa::json(saida);
-        });
+        backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
         tmpdir_.emplace("TMPDIR", tmp_.string());
@@ -173,7 +146,6 @@ protected:
         w->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
-    static veltramond::VeltramondApp* app;
     vt_teste::BackendFalso backend_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
@@ -185,7 +157,6 @@ protected:
     QPointer<te::TelaHistorico> tela_;
     std::pair<int, int> tam_antes_;
 };
-veltramond::VeltramondApp* TelaHist::app = nullptr;
 
 }  // namespace
 

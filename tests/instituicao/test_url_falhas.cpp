@@ -100,9 +100,7 @@ public:
             cv.wait_for(t, std::chrono::seconds(20), [this] { return parar; });
             res.set_content("tarde", "text/plain");
         });
-        porta = srv.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { srv.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        escuta.emplace(srv, 0, "servidor de falhas");
     }
     ~ServidorFalhas()
     {
@@ -111,14 +109,12 @@ public:
             parar = true;
         }
         cv.notify_all();
-        srv.stop();
-        thread.join();
+        escuta->parar();
     }
-    std::string url(const std::string& caminho) const { return "http://127.0.0.1:" + std::to_string(porta) + caminho; }
+    std::string url(const std::string& caminho) const { return escuta->url() + caminho; }
 
     httplib::Server srv;
-    int porta = 0;
-    std::thread thread;
+    std::optional<vt_teste::EscutaLocal> escuta;
     std::mutex m;
     std::condition_variable cv;
     bool parar = false;

@@ -4,9 +4,7 @@
 
 #include <QWidget>
 
-#include "../app/apoio_app.h"
-#include "telas/janela/arranque_servicos.h"
-#include "base/config_store.h"
+#include "../app/app_de_teste.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -15,11 +13,8 @@ namespace vt_lancador_teste {
 inline veltramond::VeltramondApp* janela()
 {
     static veltramond::VeltramondApp* app = [] {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar(
-            {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        auto* a = new veltramond::VeltramondApp();
-        vt_app_teste::esperar_ate([a] { return a->_arranque.pronto.load() && a->_splash_viva() == nullptr; });
+        auto* a = vt_app_teste::abrir_app_de_teste();
+        if (a == nullptr) return a;
         // The start-up's own last steps (focus back and always-on-top at 80 ms,
         // the consent notice at 250 ms) are timers the window armed when the
         // splash closed; a later timer of the same kind marks when they have

@@ -77,23 +77,7 @@ std::vector<std::pair<std::string, std::string>> entradas(const std::string& zip
 // An archive with the names exactly as given (no checks of the writer's).
 std::string zip_cru(const std::vector<std::pair<std::string, std::string>>& itens)
 {
-    zip_error_t erro;
-    zip_error_init(&erro);
-    zip_source_t* fonte = zip_source_buffer_create(nullptr, 0, 0, &erro);
-    zip_t* z = zip_open_from_source(fonte, ZIP_TRUNCATE, &erro);
-    zip_source_keep(fonte);
-    for (const auto& [nome, dados] : itens)
-        zip_file_add(z, nome.c_str(), zip_source_buffer(z, dados.data(), dados.size(), 0), ZIP_FL_ENC_RAW);
-    zip_close(z);
-    zip_source_open(fonte);
-    zip_source_seek(fonte, 0, SEEK_END);
-    const auto tam = zip_source_tell(fonte);
-    zip_source_seek(fonte, 0, SEEK_SET);
-    std::string r(static_cast<std::size_t>(tam), '\0');
-    zip_source_read(fonte, r.data(), static_cast<zip_uint64_t>(tam));
-    zip_source_close(fonte);
-    zip_source_free(fonte);
-    return r;
+    return vt_teste::zip_na_memoria(itens, true);
 }
 
 // Runs `corpo` in a child process whose files cannot grow past `limite`

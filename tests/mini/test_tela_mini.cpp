@@ -19,7 +19,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -48,20 +48,15 @@ using J = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 using veltramond::telas::i18n::t;
 
-class TelaMiniTeste : public ::testing::Test {
+class TelaMiniTeste : public vt_app_teste::ComJanela<> {
 protected:
     static void SetUpTestSuite()
     {
-        veltramond::arranque::servicos::_modo_teste(true);
         // No start-up question (the results folder among them) comes over the screen.
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true},
-                                                   {"analytics_consent_shown", true},
-                                                   {"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
+        ASSERT_TRUE(app);
         escolher_padrao = te::TelaMini::escolher_pasta_fn;
     }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
 
     void SetUp() override
     {
@@ -135,7 +130,6 @@ protected:
         tela_->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
-    static veltramond::VeltramondApp* app;
     static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
     vt_teste::BackendFalso backend_;
     vt_teste::MiniFalso falso_{backend_};
@@ -145,7 +139,6 @@ protected:
     fs::path pasta_ = vt_teste::nova_pasta("destino");
     std::pair<int, int> tam_antes_;
 };
-veltramond::VeltramondApp* TelaMiniTeste::app = nullptr;
 
 TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
 {

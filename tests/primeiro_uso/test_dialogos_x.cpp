@@ -36,21 +36,11 @@ class DialogosX : public xr::Passeio {};
 
 TEST_F(DialogosX, PerguntaDeFecharFeitaNaSplashFicaAcimaDaJanela)
 {
-    ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_PRIMEIRO_USO_TELA", QSize(1366, 768))));
     ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
     veltramond::base::_reiniciar_para_testes();
-    namespace cfg = veltramond::dados::config_store;
     // No first-start question: the close question is the only dialog.
-    cfg::atualizar({{"idioma", "pt"},
-                    {"analytics_consent_shown", true},
-                    {"pasta_csv", vt_teste::nova_pasta("resultados").string()},
-                    {"modo_janela", "tela_cheia"}});
-
-    app_.setProcessEnvironment(x_.ambiente());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app_.setStandardOutputFile(QProcess::nullDevice());
-    app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(
+        comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1366, 768), {{"analytics_consent_shown", true}}));
 
     // The splash over the main window, whose quit button shows at the bottom
     // left: it is pressed while the splash is still there.

@@ -54,25 +54,6 @@ const QRectF GRADE(0.6, 0.15, 0.4, 0.75);   // the phase form's stimulus grid
 // Pixels where the two pictures differ plainly.
 class PrimeiroUsoX : public xr::Passeio {
 protected:
-    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1),
-                                     std::chrono::milliseconds limite = 20s, int minimo = 150)
-    {
-        std::optional<QRect> achou;
-        esperar(
-            [&] {
-                const QImage img = tela();
-                if (img.isNull()) return false;
-                achou = caixa(img, cor, regiao, minimo);
-                return achou.has_value();
-            },
-            limite);
-        return achou;
-    }
-
-    bool clicar(QPoint p) { return x_.clicar(p); }
-    bool tecla(const char* nome) { return x_.tecla(nome); }
-    bool digitar(const QString& texto) { return x_.digitar(texto); }
-    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
 
     // The notice's button in the middle of the screen (its one blue button).
     std::optional<QRect> botao_de_aviso(const QImage& img) { return caixa(img, AZUL, MEIO, 1500); }
@@ -111,29 +92,18 @@ protected:
 
 TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
 {
-    // VT_PRIMEIRO_USO_TELA=1366x768 walks a smaller screen.
-    const QSize tam = xr::tamanho_pedido("VT_PRIMEIRO_USO_TELA");
-    ASSERT_TRUE(x_.iniciar(tam));
-
     // An installed program's folders, private to this test: the factory
     // password comes from the installation's settings file beside them.
     ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
     veltramond::base::_reiniciar_para_testes();
     fs::create_directories(veltramond::base::PASTA_BASE());
     std::ofstream(veltramond::base::PASTA_BASE() / "veltramond.ini") << "senha_padrao_staff = 4321\n";
-    namespace cfg = veltramond::dados::config_store;
-    const fs::path resultados = vt_teste::nova_pasta("resultados");
-    // VT_PRIMEIRO_USO_IDIOMA=en (or es) walks another language, to look at it.
+    // VT_PRIMEIRO_USO_TELA=1366x768 walks a smaller screen; VT_PRIMEIRO_USO_IDIOMA=en
+    // (or es) another language, to look at it.
     const char* idioma = std::getenv("VT_PRIMEIRO_USO_IDIOMA");
-    cfg::atualizar({{"idioma", idioma && *idioma ? idioma : "pt"},
-                    {"pasta_csv", resultados.string()},
-                    {"modo_janela", "tela_cheia"}});
-
-    app_.setProcessEnvironment(ambiente_do_programa());
-    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app_.setStandardOutputFile(QProcess::nullDevice());
-    app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
-    ASSERT_TRUE(app_.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1920, 1080),
+                                               {{"idioma", idioma && *idioma ? idioma : "pt"}}));
+    const QSize tam = x_.tamanho();
 
     // First start: the usage-data question over the profile screen; its
     // blue button answers it.
@@ -192,7 +162,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
         }
     }
     EXPECT_EQ(avisos, 2) << "not the two login notices, one click each";
-    EXPECT_TRUE(cfg::obter("sync_aviso_shown_professor", false) == true);
+    EXPECT_TRUE(veltramond::dados::config_store::obter("sync_aviso_shown_professor", false) == true);
     tela("p_03_experimentos.png");
 
     // Escape with the Options menu open closes the menu and stays here.

@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
@@ -36,10 +36,8 @@ TEST_F(PasseioX, TelaDePublicacaoAberta)
 {
     const char* flag = std::getenv("VT_PASSEIO_PUB");
     if (flag == nullptr) GTEST_SKIP() << "walk by hand only";
-    veltramond::arranque::servicos::_modo_teste(true);
-    veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-    auto* app = new veltramond::VeltramondApp();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+    auto* app = vt_app_teste::abrir_app_de_teste();
+    ASSERT_TRUE(app);
     back.tabela("maquinas_ativas", {"machine_id"});
     for (const char* h : {"LAB-01", "LAB-02", "LAB-03"})
         back.inserir("maquinas_ativas", {{"machine_id", std::string("m-") + h}, {"hostname", h}, {"fingerprint", "G1"},
@@ -95,5 +93,5 @@ TEST_F(PasseioX, TelaDePublicacaoAberta)
     app->navegar("experimentos");
     vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
     pc::restaurar_servicos();
-    veltramond::arranque::servicos::_modo_teste(false);
+    vt_app_teste::fechar_app_de_teste();
 }

@@ -43,17 +43,8 @@ namespace {
 
 QString tq(const std::string& s) { return QString::fromStdString(s); }
 
-class TelaPub : public vt_teste::AmbientePublicador {
+class TelaPub : public vt_app_teste::ComJanela<vt_teste::AmbientePublicador> {
 protected:
-    static inline veltramond::VeltramondApp* app = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        app = vt_app_teste::abrir_app_de_teste();
-        ASSERT_TRUE(app);
-    }
-    static void TearDownTestSuite() { vt_app_teste::fechar_app_de_teste(); }
-
     void SetUp() override
     {
         AmbientePublicador::SetUp();

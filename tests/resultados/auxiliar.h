@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/_base.h"
+#include "suporte/ambiente_temporario.h"
 
 namespace vt_res {
 
@@ -32,30 +33,6 @@ inline std::string log_atual()
 }
 
 // Sets (or unsets) one environment variable for the life of the object.
-class Env {
-public:
-    Env(const char* nome, std::optional<std::string> valor) : nome_(nome)
-    {
-        if (const char* v = std::getenv(nome))
-            antes_ = v;
-        if (valor)
-            ::setenv(nome, valor->c_str(), 1);
-        else
-            ::unsetenv(nome);
-    }
-    ~Env()
-    {
-        if (antes_)
-            ::setenv(nome_, antes_->c_str(), 1);
-        else
-            ::unsetenv(nome_);
-    }
-    Env(const Env&) = delete;
-    Env& operator=(const Env&) = delete;
-
-private:
-    const char* nome_;
-    std::optional<std::string> antes_;
-};
+using Env = vt_teste::VariavelTemporaria;
 
 }  // namespace vt_res

@@ -63,21 +63,7 @@ protected:
     // The storage listing and the history procedures, as the backend has them.
     void registrar_rotas()
     {
-        backend_.rota("POST", "/storage/v1/object/list/dados-sessao", [this](const vt_teste::PedidoGravado& p) {
-            const auto corpo = p.json();
-            const std::string prefixo = corpo.value("prefix", "");
-            const std::size_t limite = corpo.value("limit", 100), inicio = corpo.value("offset", 0);
-            auto saida = nlohmann::ordered_json::array();
-            std::size_t i = 0;
-            for (const auto& obj : backend_.objetos("dados-sessao")) {
-                if (obj.rfind(prefixo, 0) != 0)
-                    continue;
-                if (i++ < inicio || saida.size() >= limite)
-                    continue;
-                saida.push_back({{"name", obj.substr(prefixo.size())}, {"id", i}});
-            }
-            return vt_teste::RespostaFalsa::json(saida);
-        });
+        backend_.listagem_storage("dados-sessao");
         backend_.rpc("registrar_historico_v2", [this](const nlohmann::ordered_json& corpo) {
             std::lock_guard t(mutex_);
             registros_.push_back(corpo);

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -50,17 +50,8 @@ using vt_app_teste::esperar_ate;
 
 namespace {
 
-class Cerimonia : public ::testing::Test {
+class Cerimonia : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override
     {
         te::i18n::carregar("pt");
@@ -128,7 +119,6 @@ protected:
         return dlg ? dlg->findChild<W*>(QString::fromLatin1(nome)) : nullptr;
     }
 
-    static inline veltramond::VeltramondApp* app = nullptr;
     vt_teste::BackendFalso backend_;
     std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
     QPointer<QWidget> host_;

@@ -11,6 +11,7 @@
 
 #include "../instituicao/ambiente.h"
 #include "instituicao/chave_k1.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
 #include "telas/seguranca/cerimonia.h"
 
@@ -188,20 +189,12 @@ TEST_F(Cerimonia, PausaDepoisDeErrosSeguidos)
 
 TEST(HoraJanela, HoraLocalDoFechamento)
 {
-    const char* antes = std::getenv("TZ");
-    const std::string tz_antes = antes ? antes : "";
-    ::setenv("TZ", "<-03>3", 1);
-    ::tzset();
+    const vt_teste::FusoTemporario fuso("<-03>3");
     EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00Z"), "01/03 \u00e0s 11:30");
     EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00+00:00"), "01/03 \u00e0s 11:30");
     EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00"), "01/03 \u00e0s 11:30");
     EXPECT_EQ(sg::_hora_local_janela("2025-13-01T10:00:00"), "2025-13-01 10:00");
     EXPECT_EQ(sg::_hora_local_janela(std::nullopt), "");
-    if (antes)
-        ::setenv("TZ", tz_antes.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)

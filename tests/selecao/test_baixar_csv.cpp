@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "base/_base.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
@@ -28,6 +28,7 @@
 #include "dados/pasta_csv.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
 #include "cripto/cripto.h"
@@ -51,21 +52,7 @@ const std::string CSV3 = "\xEF\xBB\xBFParticipante,Ana Maria\r\nTempo_em_segundo
 
 std::string ler(const fs::path& p) { return vt_app_teste::ler_arquivo(p); }
 
-class EnvVar {
-public:
-    EnvVar(const char* nome, const std::string& valor) : nome_(nome) {
-        if (const char* v = std::getenv(nome)) antes_ = v;
-        ::setenv(nome, valor.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
-        else ::unsetenv(nome_);
-    }
-
-private:
-    const char* nome_;
-    std::optional<std::string> antes_;
-};
+using EnvVar = vt_teste::VariavelTemporaria;
 
 }  // namespace
 
@@ -175,16 +162,8 @@ TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
 
 namespace {
 
-class TelaDownload : public ::testing::Test {
+class TelaDownload : public vt_app_teste::ComJanela<> {
 protected:
-    static void SetUpTestSuite() {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
-    }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-
     void SetUp() override {
         te::i18n::carregar("pt");
         std::error_code ec;
@@ -195,19 +174,7 @@ protected:
         veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
             std::optional<std::string>(std::string(64, 'a')));
         ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
-        backend_.rota("POST", "/storage/v1/object/list/dados-sessao", [this](const vt_teste::PedidoGravado& p) {
-            const auto corpo = p.json();
-            const std::string prefixo = corpo.value("prefix", "");
-            const std::size_t limite = corpo.value("limit", 100), inicio = corpo.value("offset", 0);
-            auto saida = nlohmann::ordered_json::array();
-            std::size_t i = 0;
-            for (const auto& obj : backend_.objetos("dados-sessao")) {
-                if (obj.rfind(prefixo, 0) != 0) continue;
-                if (i++ < inicio || saida.size() >= limite) continue;
-                saida.push_back({{"name", obj.substr(prefixo.size())}, {"id", i}});
-            }
-            return vt_teste::RespostaFalsa::json(saida);
-        });
+        backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
         tmpdir_.emplace("TMPDIR", tmp_.string());
@@ -305,7 +272,6 @@ protected:
         EXPECT_EQ(lbl->text(), texto);
     }
 
-    static veltramond::VeltramondApp* app;
     vt_teste::BackendFalso backend_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
@@ -314,7 +280,6 @@ protected:
     QPointer<te::TelaSelecao> tela_;
     std::size_t base_listagens_ = 0;
 };
-veltramond::VeltramondApp* TelaDownload::app = nullptr;
 
 }  // namespace
 

@@ -10,10 +10,11 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#include "../app/apoio_app.h"
+#include "../app/app_de_teste.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
@@ -24,31 +25,8 @@ namespace te = veltramond::telas;
 namespace sel = veltramond::telas::selecao;
 using J = nlohmann::ordered_json;
 
-namespace {
-
-// Machine clock three hours behind UTC for the date tests.
-class FusoMenos3 {
-public:
-    FusoMenos3() {
-        const char* v = std::getenv("TZ");
-        if (v) antes_ = v, tinha_ = true;
-        setenv("TZ", "BRT3", 1);
-        tzset();
-    }
-    ~FusoMenos3() {
-        if (tinha_) setenv("TZ", antes_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string antes_;
-    bool tinha_ = false;
-};
-
-}  // namespace
-
 TEST(SelecaoDatas, LocalEFallbacks) {
-    FusoMenos3 fuso;
+    vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53+00:00"), "29/08/2026 \xc3\xa0s 21h21");
     EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53Z"), "29/08/2026 \xc3\xa0s 21h21");
     EXPECT_EQ(te::_formatar_data("2026-13-45T00:00:00"), "2026-13-45");
@@ -127,7 +105,7 @@ TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira) {
 
 TEST(SelecaoTela, LinhaDoHistorico) {
     veltramond::telas::i18n::carregar("pt");
-    FusoMenos3 fuso;
+    vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     const J des("desativado"), vazio = J::array(), cheio = J::array({J{{"iniciado_em", "2026-08-30T00:21:53+00:00"}}});
     EXPECT_STREQ(sel::linha_historico(&des).cor, "gray40");
     EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::telas::i18n::t("selecao.historico_desativado"));
@@ -142,19 +120,13 @@ TEST(SelecaoTela, LinhaDoHistorico) {
 
 namespace {
 
-class TelaSel : public ::testing::Test {
+class TelaSel : public vt_app_teste::ComJanela<> {
 protected:
     static void SetUpTestSuite() {
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar(
-            {{"pasta_csv", "/tmp"}, {"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        app = new veltramond::VeltramondApp();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_arranque.pronto.load() && app->_splash_viva() == nullptr; }));
+        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"}});
+        ASSERT_TRUE(app);
     }
-    static void TearDownTestSuite() { veltramond::arranque::servicos::_modo_teste(false); }
-    static veltramond::VeltramondApp* app;
 };
-veltramond::VeltramondApp* TelaSel::app = nullptr;
 
 }  // namespace
 

@@ -183,28 +183,12 @@ protected:
     }
 
     // ---- the program ----
-    void iniciar_programa(const fs::path& localappdata)
+    bool iniciar_programa(const fs::path& localappdata)
     {
         QProcessEnvironment amb = x_.ambiente();
         amb.insert(QStringLiteral("LOCALAPPDATA"), QString::fromStdString(localappdata.string()));
-        app_.setProcessEnvironment(amb);
-        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.setStandardOutputFile(QProcess::nullDevice());
-        app_.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
+        return abrir_veltramond(amb);
     }
-    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1), std::chrono::milliseconds limite = 20s,
-                                     int minimo = 150)
-    {
-        std::optional<QRect> achou;
-        esperar(
-            [&] {
-                const QImage img = tela();
-                return !img.isNull() && (achou = caixa(img, cor, regiao, minimo)).has_value();
-            },
-            limite);
-        return achou;
-    }
-    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
     bool na_tela_experimentos() { return caixa(tela(), AZUL, BARRA, 1500).has_value(); }
 
     // Profile screen, Professor, the staff password; then the two notices
@@ -285,7 +269,7 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     ASSERT_FALSE(registro(lab_b, id));
 
     // ---- the first machine publishes ----
-    iniciar_programa(lab_a);
+    ASSERT_TRUE(iniciar_programa(lab_a));
     ASSERT_TRUE(app_.waitForStarted(5000));
     entrar_como_professor("a");
     tela("a_01_experimentos.png");
@@ -317,7 +301,7 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     xr::encerrar(app_);
 
     // ---- the second machine receives it ----
-    iniciar_programa(lab_b);
+    ASSERT_TRUE(iniciar_programa(lab_b));
     ASSERT_TRUE(app_.waitForStarted(5000));
     entrar_como_professor("b");
     std::optional<Json> recebido;

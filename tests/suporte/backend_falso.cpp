@@ -1,22 +1,12 @@
 #include "suporte/backend_falso.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
 
-#include <httplib.h>
-
 namespace vt_teste {
 namespace {
-
-std::string minusculo(std::string_view s)
-{
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return r;
-}
 
 std::string como_texto(const nlohmann::ordered_json& v)
 {
@@ -56,26 +46,6 @@ std::vector<std::string> separar(const std::string& s, char sep)
 }
 
 }  // namespace
-
-std::string PedidoGravado::cabecalho(std::string_view nome) const
-{
-    const auto it = cabecalhos.find(minusculo(nome));
-    return it == cabecalhos.end() ? std::string() : it->second;
-}
-
-bool PedidoGravado::tem_cabecalho(std::string_view nome) const { return cabecalhos.count(minusculo(nome)) > 0; }
-
-nlohmann::ordered_json PedidoGravado::json() const { return nlohmann::ordered_json::parse(corpo, nullptr, false); }
-
-RespostaFalsa RespostaFalsa::json(const nlohmann::ordered_json& valor, int status)
-{
-    return {status, valor.dump(), "application/json"};
-}
-
-RespostaFalsa RespostaFalsa::texto(std::string corpo, int status, std::string tipo)
-{
-    return {status, std::move(corpo), std::move(tipo)};
-}
 
 std::optional<std::string> InstituicaoFalsa::blob(const std::string& grupo) const
 {
@@ -214,65 +184,13 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     return e;
 }
 
-BackendFalso::BackendFalso(int porta) : srv_(std::make_unique<httplib::Server>())
+BackendFalso::BackendFalso(int porta)
+    : ServidorHttpFalso("backend falso", RespostaFalsa::texto("<html>isto nao e json", 200, "application/json"), false)
 {
-    auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
-        PedidoGravado p;
-        p.metodo = req.method;
-        p.caminho = req.path;
-        const auto interrogacao = req.target.find('?');
-        if (interrogacao != std::string::npos) p.consulta = req.target.substr(interrogacao + 1);
-        for (const auto& [k, v] : req.params) p.parametros.emplace(k, v);
-        for (const auto& [k, v] : req.headers) {
-            const std::string nome = minusculo(k);
-            // httplib adds its own bookkeeping headers to the request map.
-            if (nome == "remote_addr" || nome == "remote_port" || nome == "local_addr" || nome == "local_port")
-                continue;
-            p.cabecalhos[nome] = v;
-        }
-        p.corpo = req.body;
-        bool segurar = false;
-        const RespostaFalsa r = atender(p, segurar);
-        {
-            std::unique_lock trava(mutex_);
-            if (atraso_.count() > 0) soltar_.wait_for(trava, atraso_, [this] { return parando_; });
-        }
-        if (segurar) {
-            std::unique_lock trava(mutex_);
-            // Held until the server stops, but never longer than a client's
-            // time-out can matter: a client without one fails its test instead.
-            soltar_.wait_for(trava, std::chrono::seconds(30), [this] { return parando_; });
-            res.status = 503;
-            return;
-        }
-        res.status = r.status;
-        res.set_content(r.corpo, r.tipo.c_str());
-    };
-    srv_->Get(".*", manipulador);
-    srv_->Post(".*", manipulador);
-    srv_->Put(".*", manipulador);
-    srv_->Patch(".*", manipulador);
-    srv_->Delete(".*", manipulador);
-
-    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("backend falso: bind falhou");
-    thread_ = std::thread([this] { srv_->listen_after_bind(); });
-    // Wait until the loop accepts, so the first request of a test never races it.
-    for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    escutar(porta);
 }
 
-BackendFalso::~BackendFalso()
-{
-    {
-        std::lock_guard trava(mutex_);
-        parando_ = true;
-    }
-    soltar_.notify_all();
-    srv_->stop();
-    if (thread_.joinable()) thread_.join();
-}
-
-std::string BackendFalso::url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+BackendFalso::~BackendFalso() { parar(); }
 
 void BackendFalso::rota(const std::string& metodo, const std::string& caminho, Manipulador m)
 {
@@ -347,6 +265,23 @@ void BackendFalso::por_objeto(const std::string& bucket, const std::string& cami
     storage_[bucket][caminho] = std::move(dados);
 }
 
+void BackendFalso::listagem_storage(const std::string& bucket)
+{
+    rota("POST", "/storage/v1/object/list/" + bucket, [this, bucket](const PedidoGravado& p) {
+        const auto corpo = p.json();
+        const std::string prefixo = corpo.value("prefix", "");
+        const std::size_t limite = corpo.value("limit", 100), inicio = corpo.value("offset", 0);
+        auto saida = nlohmann::ordered_json::array();
+        std::size_t i = 0;
+        for (const auto& obj : objetos(bucket)) {
+            if (obj.rfind(prefixo, 0) != 0) continue;
+            if (i++ < inicio || saida.size() >= limite) continue;
+            saida.push_back({{"name", obj.substr(prefixo.size())}, {"id", i}});
+        }
+        return RespostaFalsa::json(saida);
+    });
+}
+
 std::vector<std::string> BackendFalso::objetos(const std::string& bucket) const
 {
     std::lock_guard trava(mutex_);
@@ -414,52 +349,19 @@ std::optional<RespostaFalsa> BackendFalso::fora_do_grupo(const PedidoGravado& p)
     return std::nullopt;
 }
 
-void BackendFalso::falhar(const std::string& prefixo, Falha falha, int status, int vezes)
-{
-    std::lock_guard trava(mutex_);
-    regras_.push_back({prefixo, falha, status, vezes});
-}
-
-void BackendFalso::atrasar(std::chrono::milliseconds atraso)
-{
-    std::lock_guard trava(mutex_);
-    atraso_ = atraso;
-}
-
-void BackendFalso::restaurar()
-{
-    std::lock_guard trava(mutex_);
-    regras_.clear();
-    atraso_ = std::chrono::milliseconds(0);
-}
-
-std::vector<PedidoGravado> BackendFalso::pedidos() const
-{
-    std::lock_guard trava(mutex_);
-    return pedidos_;
-}
-
 std::vector<PedidoGravado> BackendFalso::pedidos_em(const std::string& caminho) const
 {
-    std::lock_guard trava(mutex_);
     std::vector<PedidoGravado> r;
-    for (const auto& p : pedidos_)
-        if (p.caminho == caminho) r.push_back(p);
+    for (auto& p : pedidos())
+        if (p.caminho == caminho) r.push_back(std::move(p));
     return r;
 }
 
 std::size_t BackendFalso::contar(const std::string& caminho) const { return pedidos_em(caminho).size(); }
 
-void BackendFalso::limpar_pedidos()
-{
-    std::lock_guard trava(mutex_);
-    pedidos_.clear();
-}
-
 bool BackendFalso::algum_pedido_contem(std::string_view trecho) const
 {
-    std::lock_guard trava(mutex_);
-    for (const auto& p : pedidos_) {
+    for (const auto& p : pedidos()) {
         if (p.caminho.find(trecho) != std::string::npos || p.consulta.find(trecho) != std::string::npos ||
             p.corpo.find(trecho) != std::string::npos)
             return true;
@@ -471,27 +373,11 @@ bool BackendFalso::algum_pedido_contem(std::string_view trecho) const
     return false;
 }
 
-RespostaFalsa BackendFalso::atender(const PedidoGravado& p, bool& segurar)
+RespostaFalsa BackendFalso::atender(const PedidoGravado& p)
 {
     Manipulador manipulador;
     {
         std::lock_guard trava(mutex_);
-        pedidos_.push_back(p);
-        for (auto& regra : regras_) {
-            if (regra.vezes == 0 || p.caminho.rfind(regra.prefixo, 0) != 0) continue;
-            if (regra.vezes > 0) --regra.vezes;
-            switch (regra.falha) {
-            case Falha::nenhuma:
-                break;
-            case Falha::erro_http:
-                return RespostaFalsa::json(nlohmann::ordered_json::object(), regra.status);
-            case Falha::lixo:
-                return RespostaFalsa::texto("<html>isto nao e json", 200, "application/json");
-            case Falha::sem_resposta:
-                segurar = true;
-                return {};
-            }
-        }
         if (auto recusa = fora_do_grupo(p)) return *recusa;
         auto it = rotas_.find({p.metodo, p.caminho});
         if (it == rotas_.end()) it = rotas_.find({"*", p.caminho});

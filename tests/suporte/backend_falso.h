@@ -13,8 +13,6 @@
 // A route can be told to answer with an HTTP error, with garbage, or not at
 // all (the client's time-out then fires).
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,47 +20,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace httplib {
-class Server;
-}
+#include "suporte/servidor_http_falso.h"
 
 namespace vt_teste {
-
-struct PedidoGravado {
-    std::string metodo;
-    std::string caminho;                       // without the query
-    std::string consulta;                      // raw query string (after "?"), percent-encoded as sent
-    std::multimap<std::string, std::string> parametros;  // decoded query parameters
-    std::map<std::string, std::string> cabecalhos;       // names in lower case
-    std::string corpo;
-
-    // Header value ("" when absent); the name in any case.
-    std::string cabecalho(std::string_view nome) const;
-    bool tem_cabecalho(std::string_view nome) const;
-    // The body as JSON (discarded value when it is not JSON).
-    nlohmann::ordered_json json() const;
-};
-
-struct RespostaFalsa {
-    int status = 200;
-    std::string corpo;
-    std::string tipo = "application/json";
-
-    static RespostaFalsa json(const nlohmann::ordered_json& valor, int status = 200);
-    static RespostaFalsa texto(std::string corpo, int status = 200, std::string tipo = "text/plain");
-};
-
-enum class Falha {
-    nenhuma,
-    erro_http,    // the status given to falhar(), empty JSON object as body
-    lixo,         // 200 with a body that is not JSON
-    sem_resposta  // holds the request until the server stops (the client times out)
-};
 
 // In-memory state of the backend's K1 procedures (backup blob, enrolment
 // requests and envelopes, enrolment window), as the program relies on them:
@@ -105,20 +69,14 @@ struct PlanoFalso {
     std::string nome_instituicao;
 };
 
-class BackendFalso {
+class BackendFalso : public ServidorHttpFalso {
 public:
     using Manipulador = std::function<RespostaFalsa(const PedidoGravado&)>;
     using ManipuladorRpc = std::function<nlohmann::ordered_json(const nlohmann::ordered_json& corpo)>;
 
     // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
     explicit BackendFalso(int porta = 0);
-    ~BackendFalso();
-    BackendFalso(const BackendFalso&) = delete;
-    BackendFalso& operator=(const BackendFalso&) = delete;
-
-    // "http://127.0.0.1:<port>", no trailing "/".
-    std::string url() const;
-    int porta() const { return porta_; }
+    ~BackendFalso() override;
 
     // ---- routes ----
     // Exact path, any of GET/POST/PATCH/PUT/DELETE ("*" for every method).
@@ -164,6 +122,10 @@ public:
     std::optional<std::string> objeto(const std::string& bucket, const std::string& caminho) const;
     void por_objeto(const std::string& bucket, const std::string& caminho, std::string dados);
     std::vector<std::string> objetos(const std::string& bucket) const;
+    // Answers the listing of `bucket` (POST /storage/v1/object/list/<bucket>
+    // with "prefix", "limit" and "offset"): the names of its objects below the
+    // prefix, without it, in the order objetos() gives, one page at a time.
+    void listagem_storage(const std::string& bucket);
 
     // ---- access rules ----
     // Confines the client to one group, as the real backend is expected to do
@@ -175,56 +137,30 @@ public:
     // request changes nothing.
     void confinar_ao_grupo(const std::string& grupo);
 
-    // ---- faults ----
-    // Every request whose path begins with `prefixo` ("" = all) fails this way,
-    // `vezes` times (-1: until restaurar()).
-    void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
-    // Every answer, failures included, is held this long before it goes out
-    // (0: at once). restaurar() lifts it too.
-    void atrasar(std::chrono::milliseconds atraso);
-    void restaurar();
-
-    // ---- recorded requests ----
-    std::vector<PedidoGravado> pedidos() const;
+    // ---- recorded requests (and pedidos(), limpar_pedidos()) ----
     std::vector<PedidoGravado> pedidos_em(const std::string& caminho) const;  // exact path
     std::size_t contar(const std::string& caminho) const;                     // exact path
-    void limpar_pedidos();
     // True when `trecho` occurs in any recorded path, query, header value or
     // body (raw bytes): "did this secret ever go over the wire?"
     bool algum_pedido_contem(std::string_view trecho) const;
 
 private:
-    struct Regra {
-        std::string prefixo;
-        Falha falha;
-        int status;
-        int vezes;
-    };
     struct Tabela {
         std::vector<std::string> chave;
         nlohmann::ordered_json linhas = nlohmann::ordered_json::array();
     };
 
-    RespostaFalsa atender(const PedidoGravado& p, bool& segurar);
+    RespostaFalsa atender(const PedidoGravado& p) override;
     RespostaFalsa atender_tabela(const PedidoGravado& p, const std::string& nome);
     RespostaFalsa atender_storage(const PedidoGravado& p);
     // Called with the lock held: the refusal of a request outside the confined group.
     std::optional<RespostaFalsa> fora_do_grupo(const PedidoGravado& p) const;
 
-    std::unique_ptr<httplib::Server> srv_;
-    std::thread thread_;
-    int porta_ = 0;
-
     mutable std::mutex mutex_;
-    std::condition_variable soltar_;
-    bool parando_ = false;
     std::map<std::pair<std::string, std::string>, Manipulador> rotas_;
     std::map<std::string, Tabela> tabelas_;
     std::map<std::string, std::map<std::string, std::string>> storage_;
-    std::vector<Regra> regras_;
-    std::chrono::milliseconds atraso_{0};
     std::string grupo_confinado_;
-    std::vector<PedidoGravado> pedidos_;
 };
 
 }  // namespace vt_teste

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include <httplib.h>
 #include <zip.h>
 
 namespace vt_teste {
@@ -13,13 +12,6 @@ namespace vt_teste {
 using J = nlohmann::ordered_json;
 
 namespace {
-
-std::string minusculo(std::string_view s)
-{
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return r;
-}
 
 int hex(char c)
 {
@@ -86,7 +78,9 @@ bool selado(const std::string& b)
     return b.size() >= 5 && b.compare(0, 4, "VTRM") == 0 && b[4] == '\x02';
 }
 
-std::string zip_de(const std::vector<std::pair<std::string, std::string>>& entradas)
+}  // namespace
+
+std::string zip_na_memoria(const std::vector<std::pair<std::string, std::string>>& entradas, bool nomes_crus)
 {
     zip_error_t erro;
     zip_error_init(&erro);
@@ -95,7 +89,7 @@ std::string zip_de(const std::vector<std::pair<std::string, std::string>>& entra
     zip_source_keep(fonte);
     for (const auto& [nome, dados] : entradas) {
         zip_source_t* s = zip_source_buffer(z, dados.data(), dados.size(), 0);
-        zip_file_add(z, nome.c_str(), s, ZIP_FL_ENC_UTF_8);
+        zip_file_add(z, nome.c_str(), s, nomes_crus ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_UTF_8);
     }
     zip_close(z);
     zip_source_open(fonte);
@@ -109,9 +103,9 @@ std::string zip_de(const std::vector<std::pair<std::string, std::string>>& entra
     return r;
 }
 
-}  // namespace
-
-MiniFalso::MiniFalso(BackendFalso& backend, int porta) : backend_(backend), srv_(std::make_unique<httplib::Server>())
+MiniFalso::MiniFalso(BackendFalso& backend, int porta)
+    : ServidorHttpFalso("mini falso", RespostaFalsa::texto("<html>isto nao e json</html>", 200, "text/html"), true),
+      backend_(backend)
 {
     backend_.tabela("mini_pesquisas", {"id"});
     backend_.rpc("get_campus_info", [this](const J& c) {
@@ -141,67 +135,10 @@ MiniFalso::MiniFalso(BackendFalso& backend, int porta) : backend_(backend), srv_
         return J{{"id", id}, {"chave_painel", pesquisa(id).chave_painel}};
     });
 
-    auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
-        PedidoGravado p;
-        p.metodo = req.method;
-        const auto q = req.target.find('?');
-        p.caminho = req.target.substr(0, q);
-        if (q != std::string::npos) p.consulta = req.target.substr(q + 1);
-        for (const auto& [k, v] : req.params) p.parametros.emplace(k, v);
-        for (const auto& [k, v] : req.headers) {
-            const std::string nome = minusculo(k);
-            if (nome == "remote_addr" || nome == "remote_port" || nome == "local_addr" || nome == "local_port") continue;
-            p.cabecalhos[nome] = v;
-        }
-        p.corpo = req.body;
-        // The server parses a multipart body into its parts: put it back
-        // together in the one form the Mini's upload route reads.
-        if (req.is_multipart_form_data() && p.corpo.empty()) {
-            const std::string ct = req.get_header_value("Content-Type");
-            const auto b = ct.find("boundary=");
-            const std::string fronteira = b == std::string::npos ? std::string() : ct.substr(b + 9);
-            for (const auto& [nome, parte] : req.files)
-                p.corpo += "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"" + nome + "\"; filename=\"" +
-                           parte.filename + "\"\r\nContent-Type: " + parte.content_type + "\r\n\r\n" + parte.content + "\r\n";
-            p.corpo += "--" + fronteira + "--\r\n";
-        }
-        bool segurar = false;
-        const RespostaFalsa r = atender(p, segmentos(req.target), segurar);
-        {
-            std::unique_lock trava(mutex_);
-            if (atraso_.count() > 0) soltar_.wait_for(trava, atraso_, [this] { return parando_; });
-        }
-        if (segurar) {
-            std::unique_lock trava(mutex_);
-            soltar_.wait_for(trava, std::chrono::seconds(30), [this] { return parando_; });
-            res.status = 503;
-            return;
-        }
-        res.status = r.status;
-        res.set_content(r.corpo, r.tipo.c_str());
-    };
-    srv_->Get(".*", manipulador);
-    srv_->Post(".*", manipulador);
-    srv_->Patch(".*", manipulador);
-    srv_->Delete(".*", manipulador);
-    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("mini falso: bind falhou");
-    thread_ = std::thread([this] { srv_->listen_after_bind(); });
-    for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    escutar(porta);
 }
 
-MiniFalso::~MiniFalso()
-{
-    {
-        std::lock_guard trava(mutex_);
-        parando_ = true;
-    }
-    soltar_.notify_all();
-    srv_->stop();
-    if (thread_.joinable()) thread_.join();
-}
-
-std::string MiniFalso::url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+MiniFalso::~MiniFalso() { parar(); }
 
 void MiniFalso::campus(const std::string& campus_id, const std::string& nome, J extra)
 {
@@ -292,43 +229,12 @@ void MiniFalso::alterar(const std::string& id, const std::function<void(Pesquisa
     f(pesquisas_.at(id));
 }
 
-void MiniFalso::falhar(const std::string& prefixo, Falha falha, int status, int vezes)
-{
-    std::lock_guard trava(mutex_);
-    regras_.push_back({prefixo, falha, status, vezes});
-}
-
-void MiniFalso::atrasar(std::chrono::milliseconds atraso)
-{
-    std::lock_guard trava(mutex_);
-    atraso_ = atraso;
-}
-
-void MiniFalso::restaurar()
-{
-    std::lock_guard trava(mutex_);
-    regras_.clear();
-    atraso_ = std::chrono::milliseconds(0);
-}
-
-std::vector<PedidoGravado> MiniFalso::pedidos() const
-{
-    std::lock_guard trava(mutex_);
-    return pedidos_;
-}
-
 std::size_t MiniFalso::contar(const std::string& metodo, const std::string& prefixo) const
 {
-    std::lock_guard trava(mutex_);
-    return static_cast<std::size_t>(std::count_if(pedidos_.begin(), pedidos_.end(), [&](const PedidoGravado& p) {
+    const auto todos = pedidos();
+    return static_cast<std::size_t>(std::count_if(todos.begin(), todos.end(), [&](const PedidoGravado& p) {
         return p.metodo == metodo && p.caminho.rfind(prefixo, 0) == 0;
     }));
-}
-
-void MiniFalso::limpar_pedidos()
-{
-    std::lock_guard trava(mutex_);
-    pedidos_.clear();
 }
 
 J MiniFalso::visao_geral(const std::string& campus_id)
@@ -357,20 +263,10 @@ J MiniFalso::visao_geral(const std::string& campus_id)
     return blocos;
 }
 
-RespostaFalsa MiniFalso::atender(const PedidoGravado& p, const std::vector<std::string>& seg, bool& segurar)
+RespostaFalsa MiniFalso::atender(const PedidoGravado& p)
 {
+    const std::vector<std::string> seg = segmentos(p.caminho);
     std::lock_guard trava(mutex_);
-    pedidos_.push_back(p);
-    for (auto& regra : regras_) {
-        if (regra.vezes == 0 || p.caminho.rfind(regra.prefixo, 0) != 0) continue;
-        if (regra.vezes > 0) --regra.vezes;
-        switch (regra.falha) {
-        case Falha::nenhuma: break;
-        case Falha::erro_http: return RespostaFalsa::json(J::object(), regra.status);
-        case Falha::lixo: return RespostaFalsa::texto("<html>isto nao e json</html>", 200, "text/html");
-        case Falha::sem_resposta: segurar = true; return {};
-        }
-    }
     if (seg.size() == 1 && seg[0] == "health") return RespostaFalsa::texto("ok");
     if (seg.size() == 1 && seg[0] == "status") return RespostaFalsa::texto("<html>ok</html>", 200, "text/html");
     if (seg.size() == 4 && seg[0] == "api" && seg[1] == "pesquisas" && p.metodo == "POST") {
@@ -518,7 +414,7 @@ RespostaFalsa MiniFalso::painel(const PedidoGravado& p, PesquisaFalsa& s, const 
     if (rota == "csvs" && r.size() == 2 && r[1] == "download-tudo" && m == "GET") {
         auto entradas = s.resultados;
         if (!s.priv_zk_enc.empty()) entradas.emplace_back("chave-zk.json", J{{"priv_zk_enc", s.priv_zk_enc}}.dump());
-        return RespostaFalsa::texto(zip_de(entradas), 200, "application/zip");
+        return RespostaFalsa::texto(zip_na_memoria(entradas), 200, "application/zip");
     }
     if (rota == "csv" && r.size() >= 2 && m == "GET") {
         // The name may hold "/" (a folder of the results): the rest of the path.

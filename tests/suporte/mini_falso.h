@@ -13,14 +13,10 @@
 // Paths are matched segment by segment on the raw request target, each
 // segment percent-decoded, so a test sees whether a client encoded them.
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -41,16 +37,16 @@ struct PesquisaFalsa {
     std::vector<std::pair<std::string, std::string>> resultados;  // file name -> stored bytes
 };
 
-class MiniFalso {
+// A zip archive in memory holding `entradas` (name, bytes), its names marked
+// as UTF-8; with `nomes_crus` the names go in as given, unmarked and unchecked.
+std::string zip_na_memoria(const std::vector<std::pair<std::string, std::string>>& entradas, bool nomes_crus = false);
+
+class MiniFalso : public ServidorHttpFalso {
 public:
     // Registers the Mini procedures and the table mini_pesquisas on `backend`.
     // `porta` 0: a port chosen by the system; otherwise that port (throws when taken).
     explicit MiniFalso(BackendFalso& backend, int porta = 0);
-    ~MiniFalso();
-    MiniFalso(const MiniFalso&) = delete;
-    MiniFalso& operator=(const MiniFalso&) = delete;
-
-    std::string url() const;
+    ~MiniFalso() override;
 
     // ---- state ----
     // A campus of the overview (in the order of adding); `extra` holds
@@ -70,42 +66,21 @@ public:
     void repor(const PesquisaFalsa& s);
     void alterar(const std::string& id, const std::function<void(PesquisaFalsa&)>& f);
 
-    // ---- faults, recorded requests ----
-    // Every Mini request whose path begins with `prefixo` fails this way.
-    void falhar(const std::string& prefixo, Falha falha, int status = 500, int vezes = -1);
-    // Every answer is held this long before it goes out (0: at once); restaurar() lifts it.
-    void atrasar(std::chrono::milliseconds atraso);
-    void restaurar();
-    std::vector<PedidoGravado> pedidos() const;
+    // ---- recorded requests (and the faults, pedidos(), limpar_pedidos()) ----
     std::size_t contar(const std::string& metodo, const std::string& prefixo) const;
-    void limpar_pedidos();
 
 private:
-    RespostaFalsa atender(const PedidoGravado& p, const std::vector<std::string>& seg, bool& segurar);
+    RespostaFalsa atender(const PedidoGravado& p) override;
     RespostaFalsa painel(const PedidoGravado& p, PesquisaFalsa& s, const std::vector<std::string>& resto);
     nlohmann::ordered_json visao_geral(const std::string& campus_id);
 
     BackendFalso& backend_;
-    std::unique_ptr<httplib::Server> srv_;
-    std::thread thread_;
-    int porta_ = 0;
 
     mutable std::recursive_mutex mutex_;
     std::vector<std::pair<std::string, nlohmann::ordered_json>> campi_;  // id -> block (without pesquisas)
     std::map<std::string, std::string> maquinas_;                        // fingerprint -> campus
     std::map<std::string, PesquisaFalsa> pesquisas_;
     int proximo_ = 1;
-    struct Regra {
-        std::string prefixo;
-        Falha falha;
-        int status;
-        int vezes;
-    };
-    std::vector<Regra> regras_;
-    std::chrono::milliseconds atraso_{0};
-    std::vector<PedidoGravado> pedidos_;
-    bool parando_ = false;
-    std::condition_variable_any soltar_;
 };
 
 }  // namespace vt_teste

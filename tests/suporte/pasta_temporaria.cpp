@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 #include <unistd.h>
@@ -24,6 +26,12 @@ fs::path nova_pasta(const std::string& prefixo)
 }
 
 fs::path pasta_bin() { return fs::path(VT_BIN_DIR); }
+
+std::string ler_arquivo(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 fs::path pasta_fixtures() { return fs::path(VT_FIXTURES_DIR); }
 

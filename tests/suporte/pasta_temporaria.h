@@ -17,6 +17,9 @@ std::filesystem::path pasta_bin();
 // Folder of committed test fixtures (tests/data).
 std::filesystem::path pasta_fixtures();
 
+// The whole of a file as bytes ("" where it cannot be read).
+std::string ler_arquivo(const std::filesystem::path& p);
+
 // Points HOME and the Windows-style folder variables at a new temporary
 // folder. Called once by the test main, before anything reads them.
 void preparar_ambiente_de_teste();

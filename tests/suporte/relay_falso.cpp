@@ -4,7 +4,6 @@
 
 #include <httplib.h>
 
-#include <chrono>
 #include <sstream>
 
 #include <vmime/contentDispositionField.hpp>
@@ -179,26 +178,12 @@ RelayFalso::RelayFalso(int porta) : srv_(std::make_unique<httplib::Server>())
         res.status = status;
         res.set_content(corpo, "application/json");
     });
-    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("relay falso: bind falhou");
-    thread_ = std::thread([this] { srv_->listen_after_bind(); });
-    // stop() before the accept loop runs would leave it running for ever
-    // (a server that could not start never runs).
-    for (int i = 0; i < 2000 && !srv_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    escuta_ = std::make_unique<EscutaLocal>(*srv_, porta, "relay falso");
 }
 
-RelayFalso::~RelayFalso()
-{
-    srv_->stop();
-    if (thread_.joinable())
-        thread_.join();
-}
+RelayFalso::~RelayFalso() { escuta_->parar(); }
 
-std::string RelayFalso::endpoint() const
-{
-    return "http://127.0.0.1:" + std::to_string(porta_) + "/api/email/enviar";
-}
+std::string RelayFalso::endpoint() const { return escuta_->url() + "/api/email/enviar"; }
 
 void RelayFalso::responder(int status, std::string corpo)
 {

@@ -7,14 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace httplib {
-class Server;
-}
+#include "suporte/servidor_http_falso.h"
 
 namespace vt_teste {
 
@@ -60,8 +57,7 @@ public:
 
 private:
     std::unique_ptr<httplib::Server> srv_;
-    std::thread thread_;
-    int porta_ = 0;
+    std::unique_ptr<EscutaLocal> escuta_;
     mutable std::mutex mutex_;
     int status_ = 200;
     std::string corpo_ = R"({"ok": true})";

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <httplib.h>
+
+#include "suporte/servidor_http_falso.h"
 
 namespace vt_teste {
 
@@ -34,9 +36,7 @@ public:
         };
         srv_.Get(".*", atender);
         srv_.Post(".*", atender);
-        porta_ = srv_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { srv_.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !srv_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        escuta_.emplace(srv_, 0, "servidor de pausas");
     }
     ~ServidorPausas()
     {
@@ -45,20 +45,18 @@ public:
             parar_ = true;
         }
         cv_.notify_all();
-        srv_.stop();
-        thread_.join();
+        escuta_->parar();
     }
     ServidorPausas(const ServidorPausas&) = delete;
     ServidorPausas& operator=(const ServidorPausas&) = delete;
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+    std::string url() const { return escuta_->url(); }
 
 private:
     std::vector<std::string> pedacos_;
     std::vector<int> pausas_;
     httplib::Server srv_;
-    int porta_ = 0;
-    std::thread thread_;
+    std::optional<EscutaLocal> escuta_;
     std::mutex m_;
     std::condition_variable cv_;
     bool parar_ = false;

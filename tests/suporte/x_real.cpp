@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 
+#include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace vt_teste::x {
@@ -368,6 +369,42 @@ int avisos_na_entrada(const std::string& linha)
     const auto p = linha.find("avisos=");
     if (p == std::string::npos) return -1;
     return std::atoi(linha.c_str() + p + 7);
+}
+
+bool Passeio::abrir_programa(const QString& programa, const QStringList& args, QProcessEnvironment ambiente)
+{
+    app_.setProcessEnvironment(ambiente.isEmpty() ? ambiente_do_programa() : ambiente);
+    app_.start(programa, args);
+    return app_.waitForStarted(10000);
+}
+
+bool Passeio::abrir_veltramond(QProcessEnvironment ambiente)
+{
+    app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app_.setStandardOutputFile(QProcess::nullDevice());
+    return abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {}, std::move(ambiente));
+}
+
+void Passeio::comecar_veltramond(const char* variavel_tamanho, QSize tamanho, const nlohmann::ordered_json& ajustes)
+{
+    ASSERT_TRUE(x_.iniciar(tamanho_pedido(variavel_tamanho, tamanho)));
+    resultados_ = vt_teste::nova_pasta("resultados");
+    nlohmann::ordered_json todos = {{"idioma", "pt"}, {"pasta_csv", resultados_.string()}, {"modo_janela", "tela_cheia"}};
+    if (ajustes.is_object()) todos.update(ajustes);
+    veltramond::dados::config_store::atualizar(todos);
+    ASSERT_TRUE(abrir_veltramond());
+}
+
+std::optional<QRect> Passeio::esperar_cor(QRgb cor, QRectF regiao, std::chrono::milliseconds limite, int minimo)
+{
+    std::optional<QRect> achou;
+    esperar(
+        [&] {
+            const QImage img = tela();
+            return !img.isNull() && (achou = caixa(img, cor, regiao, minimo)).has_value();
+        },
+        limite);
+    return achou;
 }
 
 void Passeio::TearDown()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QImage>
 #include <QProcess>
@@ -138,10 +139,35 @@ protected:
     std::optional<std::string> esperar_entrada(std::size_t desde, const char* tipo,
                                                std::chrono::milliseconds limite = std::chrono::seconds(10)) const;
 
+    // Starts `programa` on the server with `ambiente` (the server's own when
+    // empty); false when it does not start within a bound.
+    bool abrir_programa(const QString& programa, const QStringList& args = {}, QProcessEnvironment ambiente = {});
+    // The built program, in the test's private home, its errors on the test's
+    // own output.
+    bool abrir_veltramond(QProcessEnvironment ambiente = {});
+    // The usual start of a walk through the program: the server at the size
+    // named by the environment variable `variavel_tamanho` (`tamanho` when
+    // unset), the program's settings (Portuguese, a fresh results folder in
+    // resultados_, full screen; `ajustes` over them) and the program started.
+    // Call it under ASSERT_NO_FATAL_FAILURE.
+    void comecar_veltramond(const char* variavel_tamanho, QSize tamanho, const nlohmann::ordered_json& ajustes = {});
+
+    // Waits for a patch of exactly `cor` (at least `minimo` pixels) inside
+    // `regiao`: where it is, or nothing after `limite`.
+    std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1),
+                                     std::chrono::milliseconds limite = std::chrono::seconds(20), int minimo = 150);
+
+    bool clicar(QPoint p) { return x_.clicar(p); }
+    bool tecla(const char* nome) { return x_.tecla(nome); }
+    bool digitar(const QString& texto) { return x_.digitar(texto); }
+    // The pointer out of the way, so that no button shows its hover colour.
+    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
+
     ServidorX x_;
     QProcess app_;
     std::filesystem::path capturas_;
     std::filesystem::path sonda_;
+    std::filesystem::path resultados_;  // comecar_veltramond's results folder
 };
 
 // The notices showing or waiting in a probe's line; -1 when it has none.

@@ -4,8 +4,6 @@
 
 #include <httplib.h>
 
-#include <chrono>
-
 #include <QByteArray>
 
 namespace vt_teste {
@@ -74,20 +72,12 @@ ApiFalsa::ApiFalsa(int porta) : srv_(std::make_unique<httplib::Server>())
     };
     srv_->Get(".*", tratar);
     srv_->Post(".*", tratar);
-    porta_ = porta > 0 ? (srv_->bind_to_port("127.0.0.1", porta) ? porta : -1) : srv_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("api falsa: bind falhou");
-    thread_ = std::thread([this] { srv_->listen_after_bind(); });
-    // The socket already accepts; wait for the loop so that stop() cannot miss it.
-    for (int i = 0; i < 2000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    escuta_ = std::make_unique<EscutaLocal>(*srv_, porta, "api falsa");
 }
 
-ApiFalsa::~ApiFalsa()
-{
-    srv_->stop();
-    if (thread_.joinable()) thread_.join();
-}
+ApiFalsa::~ApiFalsa() { escuta_->parar(); }
 
-std::string ApiFalsa::base() const { return "http://127.0.0.1:" + std::to_string(porta_) + kPrefixo; }
+std::string ApiFalsa::base() const { return escuta_->url() + kPrefixo; }
 
 void ApiFalsa::sessao(RespostaApi r) { padrao("/sessao", std::move(r)); }
 

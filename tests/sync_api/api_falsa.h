@@ -13,14 +13,11 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace httplib {
-class Server;
-}
+#include "suporte/servidor_http_falso.h"
 
 namespace vt_teste {
 
@@ -88,8 +85,7 @@ private:
     RespostaApi sessao_pelo_registro(const PedidoApi& p);
 
     std::unique_ptr<httplib::Server> srv_;
-    std::thread thread_;
-    int porta_ = 0;
+    std::unique_ptr<EscutaLocal> escuta_;
     mutable std::mutex mutex_;
     std::vector<PedidoApi> pedidos_;
     std::map<std::string, std::deque<RespostaApi>> filas_;
