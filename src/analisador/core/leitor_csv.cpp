@@ -269,6 +269,11 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     col.u = posicao(cab, "U_imprevisibilidade").value_or(ColunasDados::NENHUMA);
     col.ref = posicao(cab, "Reforco_condicionado").value_or(ColunasDados::NENHUMA);
     const std::size_t n_cols = col.n_cliques;
+    // Cells past the last of these columns are never read: the split checks them but keeps none.
+    std::size_t n_celulas = col.fase + 1 + n_cols;
+    for (const std::size_t i : {col.tempo, col.pontos, col.qtd, col.lag, col.u, col.ref})
+        if (i != ColunasDados::NENHUMA)
+            n_celulas = std::max(n_celulas, i + 1);
 
     // What the record and the charts hold grows with the file, never with
     // the values in it: each stored click count, each second of the time
@@ -295,7 +300,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     std::int64_t ref_fase = 0;
 
     // Data rows up to the first blank row or a row that does not start with a number.
-    for (std::size_t inicio_linha = linhas.posicao(); linhas.proxima(); inicio_linha = linhas.posicao()) {
+    for (std::size_t inicio_linha = linhas.posicao(); linhas.proxima(n_celulas); inicio_linha = linhas.posicao()) {
         const auto& c = linhas.celulas();
         if (c.empty() || em_branco(c[0]))
             break;

@@ -150,9 +150,11 @@ inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
 
 // The row from `pos` when it holds no quote, ends in LF, CR LF or the text's
 // end and is no longer than a cell may be: its cells are the text between
-// its commas, put in `celulas`, and `pos` moves to the next row. False for
-// any other row, which the general split then reads from the start.
-inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco& b, std::vector<std::string_view>& celulas)
+// its commas, the first `max_celulas` put in `celulas`, and `pos` moves to
+// the next row. False for any other row, which the general split then reads
+// from the start.
+inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco& b, std::vector<std::string_view>& celulas,
+                          std::size_t max_celulas)
 {
     // The cells are written through a local pointer over the list as the
     // previous row left it (rows are much alike), which grows only when a
@@ -177,11 +179,13 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
 
     const std::size_t inicio = pos;
     std::size_t ini = pos;  // where the current cell starts
+    std::size_t a_guardar = max_celulas;
     const auto celulas_ate = [&](std::uint64_t virgulas) {
-        for (; virgulas != 0; virgulas &= virgulas - 1) {
+        for (; virgulas != 0 && a_guardar != 0; virgulas &= virgulas - 1) {
             const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
             guardar(ini, q);
             ini = q + 1;
+            --a_guardar;
         }
     };
     for (;;) {
@@ -198,7 +202,8 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
                 return false;
             if (q - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            guardar(ini, q);
+            if (a_guardar != 0)
+                guardar(ini, q);
             ir_para(p, n, proxima, b);
             return fechar(proxima);
         }
@@ -206,7 +211,8 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
         if (b.inicio + 64 >= n) {
             if (n - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            guardar(ini, n);
+            if (a_guardar != 0)
+                guardar(ini, n);
             b = Bloco{n, {0, 0}};
             return fechar(n);
         }
@@ -223,7 +229,7 @@ LinhasCsv::LinhasCsv(std::string_view texto) : texto_(texto)
     outras_ = m.outras;
 }
 
-bool LinhasCsv::proxima()
+bool LinhasCsv::proxima(std::size_t max_celulas)
 {
     if (!citadas_.empty())
         citadas_.clear();
@@ -260,7 +266,7 @@ bool LinhasCsv::proxima()
         outras_ = bloco.m.outras;
         return true;
     };
-    if (linha_simples(p, n, pos, bloco, celulas_))
+    if (linha_simples(p, n, pos, bloco, celulas_, max_celulas))
         return fim_da_linha(pos);
     celulas_.clear();
     bloco = bloco_em(p, n, pos);
@@ -270,16 +276,19 @@ bool LinhasCsv::proxima()
     std::size_t ini = pos;
     for (;;) {
         std::size_t q = proxima_marca(p, n, bloco);
+        std::string_view celula;
         if (q < n && p[q] == '"') {
             if (q != ini)
                 continue;
-            q = celula_citada(ini);
+            q = celula_citada(ini, celula);
             ir_para(p, n, q + 1, bloco);  // past the separator handled below
         } else {
             if (q - ini > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
-            celulas_.emplace_back(p + ini, q - ini);
+            celula = std::string_view(p + ini, q - ini);
         }
+        if (celulas_.size() < max_celulas)
+            celulas_.push_back(celula);
         if (q >= n)
             return fim_da_linha(n);
         const char c = p[q];
@@ -296,7 +305,7 @@ bool LinhasCsv::proxima()
     }
 }
 
-std::size_t LinhasCsv::celula_citada(std::size_t pos)
+std::size_t LinhasCsv::celula_citada(std::size_t pos, std::string_view& celula)
 {
     const std::size_t n = texto_.size();
     const char* const p = texto_.data();
@@ -326,7 +335,7 @@ std::size_t LinhasCsv::celula_citada(std::size_t pos)
     }
     if (cel.size() > LIMITE_CELULA)
         throw ErroCsv("celula longa demais");
-    celulas_.emplace_back(cel);
+    celula = cel;
     return pos;
 }
 

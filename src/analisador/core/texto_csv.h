@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,15 +31,16 @@ public:
     explicit LinhasCsv(std::string_view texto);
 
     // Next row into celulas(); false at the end of the text. Throws ErroCsv.
-    bool proxima();
+    // Cells past the first max_celulas are checked like the others but not kept.
+    bool proxima(std::size_t max_celulas = std::numeric_limits<std::size_t>::max());
     const std::vector<std::string_view>& celulas() const { return celulas_; }
     // Where the next row starts in the text.
     std::size_t posicao() const { return pos_; }
 
 private:
-    // The quoted cell that starts at `pos`, decoded and added to the row;
-    // the position of the separator (or the text's end) after it.
-    std::size_t celula_citada(std::size_t pos);
+    // The quoted cell that starts at `pos`, decoded into `celula`; the
+    // position of the separator (or the text's end) after it.
+    std::size_t celula_citada(std::size_t pos, std::string_view& celula);
 
     std::string_view texto_;
     std::size_t pos_ = 0;
