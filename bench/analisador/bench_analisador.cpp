@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,15 +108,56 @@ const std::vector<core::DadosParticipante>& sessoes()
 }
 
 // The same bytes read from the page cache: the floor that parsing is measured against.
+void ler_bytes(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    f.read(b.data(), static_cast<std::streamsize>(b.size()));
+    benchmark::DoNotOptimize(b.data());
+}
+
+double cpu_da_thread_s()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The floor beside the figure: reading the same bytes, 200 times before the
+// figure's own loop (inside it, its buffers would change what the parse
+// finds in the allocator), as wall and CPU time per read, and the figure's
+// CPU time per iteration over the floor's.
+struct PisoLeitura {
+    double wall_s = 0.0;
+    double cpu_s = 0.0;
+    double cpu_inicio = 0.0;
+
+    explicit PisoLeitura(const fs::path& p)
+    {
+        constexpr int N = 200;
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_da_thread_s();
+        for (int i = 0; i < N; ++i)
+            ler_bytes(p);
+        cpu_s = (cpu_da_thread_s() - c0) / N;
+        wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / N;
+        cpu_inicio = cpu_da_thread_s();
+    }
+    void publicar(benchmark::State& st) const
+    {
+        const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+        const double cpu_por_iteracao = (cpu_da_thread_s() - cpu_inicio) / n;
+        st.counters["piso_ms"] = 1000.0 * wall_s;
+        st.counters["piso_cpu_ms"] = 1000.0 * cpu_s;
+        st.counters["cpu_por_piso"] = cpu_s > 0 ? cpu_por_iteracao / cpu_s : 0.0;
+    }
+};
+
 void BM_LerBytes(benchmark::State& st)
 {
     const auto& p = arquivo_sessao();
-    for (auto _ : st) {
-        std::ifstream f(p, std::ios::binary);
-        std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
-        f.read(b.data(), static_cast<std::streamsize>(b.size()));
-        benchmark::DoNotOptimize(b.data());
-    }
+    for (auto _ : st)
+        ler_bytes(p);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
 }
 BENCHMARK(BM_LerBytes)->Unit(benchmark::kMillisecond);
@@ -123,11 +165,13 @@ BENCHMARK(BM_LerBytes)->Unit(benchmark::kMillisecond);
 void BM_ParseCsv(benchmark::State& st)
 {
     const auto& p = arquivo_sessao();
+    const PisoLeitura piso(p);
     for (auto _ : st) {
         auto d = core::parse_csv(p);
         benchmark::DoNotOptimize(d);
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
+    piso.publicar(st);
 }
 BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond);
 
@@ -161,10 +205,11 @@ void BM_NoveAnalisesIndividuais(benchmark::State& st)
 BENCHMARK(BM_NoveAnalisesIndividuais)->Unit(benchmark::kMillisecond);
 
 // What opening one file in the analyzer costs: read and parse it, then the
-// nine analyses of that participant. The floor is BM_LerBytes.
+// nine analyses of that participant. The floor is reading the bytes.
 void BM_ParseMaisNoveAnalises(benchmark::State& st)
 {
     const auto& p = arquivo_sessao();
+    const PisoLeitura piso(p);
     for (auto _ : st) {
         const auto d = core::parse_csv(p);
         if (!d) {
@@ -182,6 +227,7 @@ void BM_ParseMaisNoveAnalises(benchmark::State& st)
         benchmark::DoNotOptimize(core::analise_taxa_u_individual(*d));
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
+    piso.publicar(st);
 }
 BENCHMARK(BM_ParseMaisNoveAnalises)->Unit(benchmark::kMillisecond);
 
@@ -244,8 +290,10 @@ using Construtor = std::function<void(graficos::Figura*)>;
 
 // Each chart kind built and drawn at 1200x800 (the floor: drawing it alone),
 // then built, drawn and written as PNG through the export path; the figure is
-// the export, the counters set both side by side.
-void BM_Grafico(benchmark::State& st, Construtor construir)
+// the export, the counters set both side by side. A kind that only restyles
+// another also names the plainest drawing of the same data (`simples`),
+// exported the same way out of the timing: piso_com_png_ms.
+void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr)
 {
     aplicacao();
     graficos::Figura fig;
@@ -254,9 +302,17 @@ void BM_Grafico(benchmark::State& st, Construtor construir)
     fs::create_directories(png.parent_path());
     double desenho_s = 0.0;
     double exportar_s = 0.0;
+    double simples_s = 0.0;
     for (auto _ : st) {
         st.PauseTiming();
         auto t0 = std::chrono::steady_clock::now();
+        if (simples) {
+            simples(&fig);
+            if (graficos::exportar_figura(&fig, png, graficos::PIXELS_POR_POLEGADA, true))
+                st.SkipWithError("export failed");
+            simples_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            t0 = std::chrono::steady_clock::now();
+        }
         construir(&fig);
         const QImage img = graficos::imagem_da_figura(&fig);
         benchmark::DoNotOptimize(img.constBits());
@@ -274,6 +330,10 @@ void BM_Grafico(benchmark::State& st, Construtor construir)
     st.counters["png_ms"] = 1000.0 * (exportar_s - desenho_s) / n;
     st.counters["com_png_por_desenho"] = desenho_s > 0 ? exportar_s / desenho_s : 0.0;
     st.counters["png_kb"] = static_cast<double>(fs::file_size(png)) / 1024.0;
+    if (simples) {
+        st.counters["piso_com_png_ms"] = 1000.0 * simples_s / n;
+        st.counters["com_png_por_piso"] = simples_s > 0 ? exportar_s / simples_s : 0.0;
+    }
 }
 
 const core::DadosParticipante& um() { return sessoes().front(); }
@@ -288,7 +348,10 @@ const std::vector<core::DadosParticipante>& vinte()
 
 namespace g = analisador::graficos;
 BENCHMARK_CAPTURE(BM_Grafico, frequencia, [](g::Figura* f) { g::gerar_grafico_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, frequencia_mono, [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "monocromatico"); })->Unit(benchmark::kMillisecond);
+// The monochrome profile against the plainest drawing of the same data: the default colours, no dashes nor marks.
+BENCHMARK_CAPTURE(BM_Grafico, frequencia_mono, [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "monocromatico"); },
+                  [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "padrao"); })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) { g::gerar_grafico_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) { g::gerar_grafico_lag_individual(um(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag_media, [](g::Figura* f) { g::gerar_grafico_lag_media(vinte(), f); })->Unit(benchmark::kMillisecond);

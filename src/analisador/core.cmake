@@ -12,6 +12,10 @@ add_library(va_core STATIC
   ${VA_SRC}/core/analises.cpp)
 # Its local helpers share names with those of medidas.cpp: compiled on its own.
 set_source_files_properties(${VA_SRC}/core/analises.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The reader's row loop relies on its small helpers being inlined; in a batch
+# with the rest the compiler's growth budget for the unit runs out first and
+# they become calls (a third slower): compiled on their own.
+set_source_files_properties(${VA_SRC}/core/leitor_csv.cpp ${VA_SRC}/core/texto_csv.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(va_core PUBLIC ${VA_SRC})
 target_link_libraries(va_core PUBLIC vt_comum OpenSSL::Crypto nlohmann_json::nlohmann_json)
 list(APPEND VA_BIBLIOTECAS va_core)

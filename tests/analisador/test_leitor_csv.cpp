@@ -419,3 +419,53 @@ TEST(TextoCsv, DivisaoIgualAdeByteAByteEmTextosAleatorios)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows split with a limit keep their first cells only, and the text is
+// refused exactly where the split without a limit refuses it: the cells
+// past the limit are still checked.
+TEST(TextoCsv, LimiteDeCelulasGuardaAsPrimeirasEAindaConfereAsOutras)
+{
+    std::mt19937 rnd(20261219);
+    const std::string_view alfabeto[] = {"a", "7", ",", ",", ",", "\"", "\"\"", "\r\n", "\n", "\r", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+    const auto dividir_com_limite = [](std::string_view t, std::size_t limite)
+        -> std::optional<std::vector<std::vector<std::string>>> {
+        std::vector<std::vector<std::string>> linhas;
+        try {
+            LinhasCsv l(t);
+            while (l.proxima(limite))
+                linhas.emplace_back(l.celulas().begin(), l.celulas().end());
+        } catch (const ErroCsv&) {
+            return std::nullopt;
+        }
+        return linhas;
+    };
+    for (int caso = 0; caso < 6000; ++caso) {
+        std::string t;
+        const bool com_aspas = rnd() % 3 == 0;
+        for (auto k = rnd() % 80; k > 0; --k) {
+            auto s = alfabeto[rnd() % std::size(alfabeto)];
+            if (!com_aspas && s.front() == '"')
+                s = ",";
+            if (s == "\r" && rnd() % 4 != 0)
+                s = "\r\n";
+            t += s;
+        }
+        const std::size_t limite = 1 + rnd() % 4;
+        auto esperado = dividir(t);
+        if (esperado)
+            for (auto& linha : *esperado)
+                if (linha.size() > limite)
+                    linha.resize(limite);
+        ASSERT_EQ(dividir_com_limite(t, limite), esperado) << limite << " " << testing::PrintToString(t);
+    }
+    // A long cell past the limit still refuses the text; one at the limit does not.
+    const std::string longa(LinhasCsv::LIMITE_CELULA, 'x');
+    EXPECT_FALSE(dividir_com_limite("a,b," + longa + "x\r\nc\r\n", 1));
+    EXPECT_FALSE(dividir_com_limite("a,b,\"" + longa + "x\"\r\n", 1));
+    EXPECT_EQ(dividir_com_limite("a,b," + longa + "\r\nc\r\n", 1),
+              (std::vector<std::vector<std::string>>{{"a"}, {"c"}}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace analisador::core {
@@ -17,7 +18,14 @@ namespace {
 
 constexpr std::string_view TITULO_DADOS = "exibicao das figuras";
 
-std::string ler_bytes(const std::filesystem::path& caminho)
+// A file's bytes as read: the memory is not cleared before the read fills it.
+struct BytesLidos {
+    std::unique_ptr<char[]> dados;
+    std::size_t tamanho = 0;
+    std::string_view vista() const { return {dados.get(), tamanho}; }
+};
+
+BytesLidos ler_bytes(const std::filesystem::path& caminho)
 {
     if (std::filesystem::is_directory(caminho))
         throw std::runtime_error("pasta, nao arquivo");
@@ -27,37 +35,42 @@ std::string ler_bytes(const std::filesystem::path& caminho)
     f.seekg(0, std::ios::end);
     const auto tam = f.tellg();
     f.seekg(0, std::ios::beg);
-    std::string bytes;
+    BytesLidos b;
     if (tam > 0) {
-        bytes.resize(static_cast<std::size_t>(tam));
-        f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(f.gcount()));
+        b.dados.reset(new char[static_cast<std::size_t>(tam)]);
+        f.read(b.dados.get(), static_cast<std::streamsize>(tam));
+        b.tamanho = static_cast<std::size_t>(f.gcount());
     } else {
         // Not seekable (a pipe, a special file): read to the end.
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        const std::string tudo{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        b.dados.reset(new char[tudo.size()]);
+        std::memcpy(b.dados.get(), tudo.data(), tudo.size());
+        b.tamanho = tudo.size();
     }
     if (f.bad())
         throw std::runtime_error("erro de leitura");
-    return bytes;
+    return b;
 }
 
-// Sealed bytes are opened with the study key of the file's own folder; the
-// result is checked as UTF-8 and loses one leading byte-order mark.
-std::string texto_dos_bytes(std::string bytes, const std::filesystem::path& caminho)
+// The text of a file's bytes: a sealed file is opened with the study key of
+// its own folder (into `aberto`, which then holds the text); the text is
+// checked as UTF-8 and loses one leading byte-order mark.
+std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho, std::string& aberto)
 {
     if (cripto_zk::eh_selado(bytes)) {
         auto [priv, msg] = cripto_zk::obter_priv_da_pasta(caminho.parent_path());
         if (msg && !msg->empty())
             throw ArquivoCifradoError(*msg);
-        auto aberto = cripto_zk::abrir(bytes, priv.value_or(std::string()));
-        if (!aberto)
+        auto conteudo = cripto_zk::abrir(bytes, priv.value_or(std::string()));
+        if (!conteudo)
             throw ArquivoCifradoError(cripto_zk::MSG_CHAVE_INVALIDA);
-        bytes = std::move(*aberto);
+        aberto = std::move(*conteudo);
+        bytes = aberto;
     }
     if (!utf8_valido(bytes))
         throw std::runtime_error("texto nao UTF-8");
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        bytes.erase(0, 3);
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
     return bytes;
 }
 
@@ -90,15 +103,6 @@ inline bool eh_numero(std::string_view s)
     return numero_da_celula(s).has_value();
 }
 
-template <typename T>
-inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
-{
-    if (tem)
-        v.emplace_back(std::in_place, valor);
-    else
-        v.emplace_back();
-}
-
 // Empty or only blanks.
 inline bool em_branco(std::string_view s)
 {
@@ -108,6 +112,93 @@ inline bool em_branco(std::string_view s)
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
         return false;
     return aparar(s).empty();
+}
+
+// Where a data row's values are, by cell position; an absent column sits at
+// a position no row reaches. The click columns are those between Fase and
+// Pontos.
+struct ColunasDados {
+    static constexpr std::size_t NENHUMA = std::numeric_limits<std::size_t>::max();
+    std::size_t tempo = NENHUMA;
+    std::size_t fase = NENHUMA;
+    std::size_t pontos = NENHUMA;
+    std::size_t qtd = NENHUMA;
+    std::size_t lag = NENHUMA;
+    std::size_t u = NENHUMA;
+    std::size_t ref = NENHUMA;
+    std::size_t n_cliques = 0;
+};
+
+// One data row as read. Plain values and flags rather than std::optional
+// until they are stored: copying an optional through memory stalls the loop.
+struct LinhaDados {
+    std::int64_t tempo = 0;
+    std::int64_t fase = 0;
+    std::int64_t qtd = 0;
+    std::int64_t lag = 0;
+    std::int64_t pontos = 0;
+    double u = 0.0;
+    bool tem_lag = false;
+    bool tem_u = false;
+    bool tem_pontos = false;
+    std::string_view ref;  // empty: none
+};
+
+// Reads one data row into `l` and its click counts into `cliques` (one per
+// click column; an empty or missing cell counts 0). False when the row is
+// dropped: no time or phase, or a click count or figure count that is no
+// number. A lag, U or points cell that is no number leaves only that value
+// out. Throws ErroCsv as inteiro_da_celula does, for the cells it reaches.
+bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, LinhaDados& l, std::int64_t* cliques)
+{
+    const std::size_t n = c.size();
+    if (col.tempo >= n || col.fase >= n)
+        return false;
+    const bool tem_tempo = inteiro(c[col.tempo], l.tempo);
+    const bool tem_fase = inteiro(c[col.fase], l.fase);
+    if (!tem_tempo || !tem_fase)
+        return false;
+    for (std::size_t k = 0; k < col.n_cliques; ++k) {
+        const std::size_t i = col.fase + 1 + k;
+        if (i < n && !c[i].empty()) {
+            if (!inteiro(c[i], cliques[k]))
+                return false;
+        } else {
+            cliques[k] = 0;
+        }
+    }
+    l.qtd = static_cast<std::int64_t>(col.n_cliques);
+    if (col.qtd < n && !c[col.qtd].empty() && !inteiro(c[col.qtd], l.qtd))
+        return false;
+    l.tem_lag = col.lag < n && !em_branco(c[col.lag]) && inteiro(c[col.lag], l.lag);
+    l.tem_u = false;
+    if (col.u < n && !em_branco(c[col.u])) {
+        if (decimal_curto(c[col.u], l.u)) {
+            l.tem_u = true;
+        } else if (const auto v = numero_da_celula(c[col.u])) {
+            l.u = *v;
+            l.tem_u = true;
+        }
+    }
+    l.tem_pontos = false;
+    if (col.pontos < n && !em_branco(c[col.pontos])) {
+        // Points only feed the rate chart: a bad cell never costs the file.
+        try {
+            l.tem_pontos = inteiro(c[col.pontos], l.pontos);
+        } catch (const ErroCsv&) {
+        }
+    }
+    l.ref = col.ref < n && !em_branco(c[col.ref]) ? aparar(c[col.ref]) : std::string_view();
+    return true;
+}
+
+template <typename T>
+inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
+{
+    if (tem)
+        v.emplace_back(std::in_place, valor);
+    else
+        v.emplace_back();
 }
 
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, bool& ok)
@@ -168,16 +259,22 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     const auto col_pontos = posicao(cab, "Pontos");
     if (!col_tempo || !col_fase || !col_pontos)
         return d;
-    std::vector<std::size_t> cols_cliques;
-    for (std::size_t i = *col_fase + 1; i < *col_pontos; ++i)
-        cols_cliques.push_back(i);
-    const auto col_qtd = posicao(cab, "Quantidade_Figuras");
-    const auto col_lag = posicao(cab, "LAG_apresentado");
-    const auto col_u = posicao(cab, "U_imprevisibilidade");
-    const auto col_ref = posicao(cab, "Reforco_condicionado");
+    ColunasDados col;
+    col.tempo = *col_tempo;
+    col.fase = *col_fase;
+    col.pontos = *col_pontos;
+    col.n_cliques = col.pontos > col.fase ? col.pontos - col.fase - 1 : 0;
+    col.qtd = posicao(cab, "Quantidade_Figuras").value_or(ColunasDados::NENHUMA);
+    col.lag = posicao(cab, "LAG_apresentado").value_or(ColunasDados::NENHUMA);
+    col.u = posicao(cab, "U_imprevisibilidade").value_or(ColunasDados::NENHUMA);
+    col.ref = posicao(cab, "Reforco_condicionado").value_or(ColunasDados::NENHUMA);
+    const std::size_t n_cols = col.n_cliques;
+    // Cells past the last of these columns are never read: the split checks them but keeps none.
+    std::size_t n_celulas = col.fase + 1 + n_cols;
+    for (const std::size_t i : {col.tempo, col.pontos, col.qtd, col.lag, col.u, col.ref})
+        if (i != ColunasDados::NENHUMA)
+            n_celulas = std::max(n_celulas, i + 1);
 
-    const std::size_t n_cols = cols_cliques.size();
-    std::vector<std::vector<std::int64_t>> series(n_cols);
     // What the record and the charts hold grows with the file, never with
     // the values in it: each stored click count, each second of the time
     // line the charts resample on and each cell of a transition matrix must
@@ -185,107 +282,71 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // more (a row of some thirty cells per second), so only a file made to
     // look like one meets these bounds.
     const std::size_t orcamento = texto.size();
+    const std::size_t max_linhas = n_cols > 0 ? orcamento / n_cols : std::numeric_limits<std::size_t>::max();
     std::int64_t max_qtd = 0;
     bool algum_qtd = false;
+    // One list per click column; a column that has held only zeros so far
+    // keeps none (most files carry padding columns that never count
+    // anything): its zeros are written out when another value comes.
+    std::vector<std::vector<std::int64_t>> series(n_cols);
     std::vector<std::int64_t> valores(n_cols);
+    // The lists are sized once from the first row's length: the rows of a
+    // session are much alike. The guess never passes the bound above nor
+    // one row per 32 bytes of what is left of the text, so a file made to
+    // look long sizes nothing by it; a wrong guess only costs regrowth.
+    std::size_t linhas_previstas = 0;
+    LinhaDados l;
     std::string* ref_atual = nullptr;
     std::int64_t ref_fase = 0;
-    // Absent columns as a position no row reaches.
-    constexpr std::size_t NENHUMA = std::numeric_limits<std::size_t>::max();
-    const std::size_t i_tempo = *col_tempo;
-    const std::size_t i_fase = *col_fase;
-    const std::size_t i_pontos = *col_pontos;
-    const std::size_t i_qtd = col_qtd.value_or(NENHUMA);
-    const std::size_t i_lag = col_lag.value_or(NENHUMA);
-    const std::size_t i_u = col_u.value_or(NENHUMA);
-    const std::size_t i_ref = col_ref.value_or(NENHUMA);
 
     // Data rows up to the first blank row or a row that does not start with a number.
-    while (linhas.proxima()) {
+    for (std::size_t inicio_linha = linhas.posicao(); linhas.proxima(n_celulas); inicio_linha = linhas.posicao()) {
         const auto& c = linhas.celulas();
         if (c.empty() || em_branco(c[0]))
             break;
         if (!eh_numero(c[0]))
             break;
-
-        const auto cel = [&c](std::size_t col) -> const std::string_view* {
-            return col < c.size() ? &c[col] : nullptr;
-        };
-        const auto* ct = cel(i_tempo);
-        const auto* cf = cel(i_fase);
-        if (!ct || !cf)
+        if (!ler_linha(c, col, l, valores.data()))
             continue;
-        std::int64_t tempo = 0;
-        std::int64_t fase = 0;
-        const bool tem_tempo = inteiro(*ct, tempo);
-        const bool tem_fase = inteiro(*cf, fase);
-        if (!tem_tempo || !tem_fase)
-            continue;
-        bool descartar = false;
-        for (std::size_t k = 0; k < n_cols; ++k) {
-            const auto* cc = cel(cols_cliques[k]);
-            if (cc && !cc->empty()) {
-                if (!inteiro(*cc, valores[k])) {
-                    descartar = true;
-                    break;
-                }
-            } else {
-                valores[k] = 0;
-            }
-        }
-        if (descartar)
-            continue;
-        std::int64_t qtd = static_cast<std::int64_t>(n_cols);
-        if (const auto* cq = cel(i_qtd); cq && !cq->empty()) {
-            if (!inteiro(*cq, qtd))
-                continue;
-        }
-        // Plain values and flags rather than std::optional until they are
-        // stored: copying an optional through memory stalls this loop.
-        std::int64_t lag = 0;
-        bool tem_lag = false;
-        if (const auto* cl = cel(i_lag); cl && !em_branco(*cl))
-            tem_lag = inteiro(*cl, lag);
-        double u = 0.0;
-        bool tem_u = false;
-        if (const auto* cu = cel(i_u); cu && !em_branco(*cu)) {
-            if (decimal_curto(*cu, u)) {
-                tem_u = true;
-            } else if (const auto v = numero_da_celula(*cu)) {
-                u = *v;
-                tem_u = true;
-            }
-        }
-        std::int64_t pontos = 0;
-        bool tem_pontos = false;
-        if (const auto* cp = cel(i_pontos); cp && !em_branco(*cp)) {
-            // Points only feed the rate chart: a bad cell never costs the file.
-            try {
-                tem_pontos = inteiro(*cp, pontos);
-            } catch (const ErroCsv&) {
-            }
-        }
-        if (const auto* cr = cel(i_ref); cr && !em_branco(*cr)) {
+        if (!l.ref.empty()) {
             // Every row of a phase usually repeats the same text: store it only when it changes.
-            const auto texto = aparar(*cr);
-            if (!ref_atual || ref_fase != fase) {
-                ref_atual = &d.ref_condicionado[fase];  // map entries stay in place
-                ref_fase = fase;
+            if (!ref_atual || ref_fase != l.fase) {
+                ref_atual = &d.ref_condicionado[l.fase];  // map entries stay in place
+                ref_fase = l.fase;
             }
-            if (*ref_atual != texto)
-                ref_atual->assign(texto);
+            if (*ref_atual != l.ref)
+                ref_atual->assign(l.ref);
         }
 
-        if (n_cols > 0 && d.tempo_s.size() + 1 > orcamento / n_cols)
+        const std::size_t n_linhas = d.tempo_s.size();
+        if (n_linhas + 1 > max_linhas)
             throw ErroCsv("mais cliques do que o arquivo contem");
-        d.tempo_s.push_back(tempo);
-        d.fases.push_back(fase);
-        guardar(d.lag_apresentado, tem_lag, lag);
-        guardar(d.u_imprevisibilidade, tem_u, u);
-        guardar(d.pontos, tem_pontos, pontos);
-        for (std::size_t k = 0; k < n_cols; ++k)
-            series[k].push_back(valores[k]);
-        max_qtd = algum_qtd ? std::max(max_qtd, qtd) : qtd;
+        if (n_linhas == 0) {
+            const std::size_t resto = texto.size() - inicio_linha;
+            const std::size_t tamanho = std::max<std::size_t>(linhas.posicao() - inicio_linha, 32);
+            linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
+            d.tempo_s.reserve(linhas_previstas);
+            d.fases.reserve(linhas_previstas);
+            d.lag_apresentado.reserve(linhas_previstas);
+            d.u_imprevisibilidade.reserve(linhas_previstas);
+            d.pontos.reserve(linhas_previstas);
+        }
+        d.tempo_s.push_back(l.tempo);
+        d.fases.push_back(l.fase);
+        guardar(d.lag_apresentado, l.tem_lag, l.lag);
+        guardar(d.u_imprevisibilidade, l.tem_u, l.u);
+        guardar(d.pontos, l.tem_pontos, l.pontos);
+        for (std::size_t k = 0; k < n_cols; ++k) {
+            auto& serie = series[k];
+            if (serie.empty()) {
+                if (valores[k] == 0)
+                    continue;
+                serie.reserve(std::max(linhas_previstas, n_linhas + 1));
+                serie.assign(n_linhas, 0);
+            }
+            serie.push_back(valores[k]);
+        }
+        max_qtd = algum_qtd ? std::max(max_qtd, l.qtd) : l.qtd;
         algum_qtd = true;
     }
     // The rest of the file must still split cleanly.
@@ -313,8 +374,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         throw ErroCsv("figuras demais para o tamanho do arquivo");
     for (std::int64_t k = 0; k < n_figs; ++k) {
         const auto idx = static_cast<std::size_t>(k);
-        std::string nome = _limpar_nome_figura(cab[cols_cliques[idx]]);
+        std::string nome = _limpar_nome_figura(cab[col.fase + 1 + idx]);
         auto& serie = series[idx];
+        serie.resize(d.tempo_s.size());  // a column of zeros only
         if (d.eh_absoluta) {
             // Saturating: cells past 64 bits are read as the ends of the range.
             constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
@@ -337,6 +399,24 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     return d;
 }
 
+// The record of a file's bytes, or nothing (see parse_csv_bytes).
+std::optional<DadosParticipante> registro_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho)
+{
+    try {
+        std::string aberto;
+        const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto);
+        bool ok = false;
+        DadosParticipante d = montar(texto, caminho, ok);
+        if (!ok)
+            return std::nullopt;
+        return d;
+    } catch (const ArquivoCifradoError&) {
+        throw;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string _limpar_nome_figura(std::string_view nome)
@@ -357,34 +437,25 @@ std::string _limpar_nome_figura(std::string_view nome)
 
 std::string _ler_texto(const std::filesystem::path& caminho)
 {
-    return texto_dos_bytes(ler_bytes(caminho), caminho);
+    const BytesLidos bytes = ler_bytes(caminho);
+    std::string aberto;
+    return std::string(texto_dos_bytes(bytes.vista(), caminho, aberto));
 }
 
 std::optional<DadosParticipante> parse_csv_bytes(std::string bytes, const std::filesystem::path& caminho)
 {
-    try {
-        const std::string texto = texto_dos_bytes(std::move(bytes), caminho);
-        bool ok = false;
-        DadosParticipante d = montar(texto, caminho, ok);
-        if (!ok)
-            return std::nullopt;
-        return d;
-    } catch (const ArquivoCifradoError&) {
-        throw;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return registro_dos_bytes(bytes, caminho);
 }
 
 std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho)
 {
-    std::string bytes;
+    BytesLidos bytes;
     try {
         bytes = ler_bytes(caminho);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return parse_csv_bytes(std::move(bytes), caminho);
+    return registro_dos_bytes(bytes.vista(), caminho);
 }
 
 }  // namespace analisador::core

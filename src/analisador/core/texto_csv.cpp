@@ -1,5 +1,6 @@
 #include "core/texto_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -25,40 +26,52 @@ constexpr auto FIM_DE_CELULA = [] {
     return t;
 }();
 
-// One bit per byte of the 64 from p on for each comma, LF, CR or double quote.
-inline std::uint64_t marcas_64(const char* p)
+// The marks of 64 bytes of the text, one bit per byte: the commas, and apart
+// the other characters the split stops at (LF, CR and the double quote).
+struct Marcas {
+    std::uint64_t virgulas;
+    std::uint64_t outras;
+};
+
+inline Marcas marcas_64(const char* p)
 {
 #if defined(__SSE2__)
     const __m128i virgula = _mm_set1_epi8(',');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i aspas = _mm_set1_epi8('"');
-    std::uint64_t m = 0;
+    Marcas m{0, 0};
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i s = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, virgula), _mm_cmpeq_epi8(v, lf)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, aspas)));
-        m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(s))) << (16 * k);
+        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
+        const auto bits = [k](__m128i x) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))) << (16 * k);
+        };
+        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula));
+        m.outras |= bits(o);
     }
     return m;
 #else
-    std::uint64_t m = 0;
-    for (int i = 0; i < 64; ++i)
-        if (FIM_DE_CELULA[static_cast<unsigned char>(p[i])] || p[i] == '"')
-            m |= std::uint64_t{1} << i;
+    Marcas m{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        if (p[i] == ',')
+            m.virgulas |= std::uint64_t{1} << i;
+        else if (p[i] == '\n' || p[i] == '\r' || p[i] == '"')
+            m.outras |= std::uint64_t{1} << i;
+    }
     return m;
 #endif
 }
 
 // The last bytes of the text, copied out so that nothing past its end is read.
-std::uint64_t marcas_no_fim(const char* p, std::size_t resto)
+Marcas marcas_no_fim(const char* p, std::size_t resto)
 {
     char copia[64] = {};
     std::memcpy(copia, p, resto);
     return marcas_64(copia);
 }
 
-inline std::uint64_t marcas(const char* p, std::size_t resto)
+inline Marcas marcas(const char* p, std::size_t resto)
 {
     return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto);
 }
@@ -92,55 +105,132 @@ std::string_view aparar(std::string_view s)
 
 namespace {
 
-// The marks (commas, line ends, quotes) of 64 bytes of the text from
-// `inicio`, those already passed cleared. Held in locals of the row loop:
-// as members, every cell stored would make the compiler read them again (a
-// stored size may alias them).
+// The marks of 64 bytes of the text from `inicio`, those already passed
+// cleared. Held in locals of the row loop: as members, every cell stored
+// would make the compiler read them again (a stored size may alias them).
 struct Bloco {
     std::size_t inicio;
-    std::uint64_t mascara;
+    Marcas m;
 };
 
 inline Bloco bloco_em(const char* p, std::size_t n, std::size_t pos)
 {
-    return {pos, pos < n ? marcas(p + pos, n - pos) : 0};
+    return {pos, pos < n ? marcas(p + pos, n - pos) : Marcas{0, 0}};
 }
 
-// The next mark at or after the position the block was left at, taken out of
-// the block; the text's size when there is none.
+// The next mark of either kind at or after the position the block was left
+// at, taken out of the block; the text's size when there is none.
 inline std::size_t proxima_marca(const char* p, std::size_t n, Bloco& b)
 {
-    while (b.mascara == 0) {
+    while ((b.m.virgulas | b.m.outras) == 0) {
         if (b.inicio + 64 >= n) {
             b.inicio = n;
             return n;
         }
         b = bloco_em(p, n, b.inicio + 64);
     }
-    const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(b.mascara));
-    b.mascara &= b.mascara - 1;
-    return q;
+    const std::uint64_t todas = b.m.virgulas | b.m.outras;
+    const std::uint64_t menor = todas & (0 - todas);
+    b.m.virgulas &= ~menor;
+    b.m.outras &= ~menor;
+    return b.inicio + static_cast<std::size_t>(zeros_a_direita(todas));
 }
 
 // The block from pos on: marks before it are dropped.
 inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
 {
-    if (pos - b.inicio < 64)
-        b.mascara &= ~std::uint64_t{0} << (pos - b.inicio);
-    else if (pos > b.inicio)
+    if (pos - b.inicio < 64) {
+        const std::uint64_t daqui = ~std::uint64_t{0} << (pos - b.inicio);
+        b.m.virgulas &= daqui;
+        b.m.outras &= daqui;
+    } else if (pos > b.inicio) {
         b = bloco_em(p, n, pos);
+    }
+}
+
+// The row from `pos` when it holds no quote, ends in LF, CR LF or the text's
+// end and is no longer than a cell may be: its cells are the text between
+// its commas, the first `max_celulas` put in `celulas`, and `pos` moves to
+// the next row. False for any other row, which the general split then reads
+// from the start.
+inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco& b, std::vector<std::string_view>& celulas,
+                          std::size_t max_celulas)
+{
+    // The cells are written through a local pointer over the list as the
+    // previous row left it (rows are much alike), which grows only when a
+    // row has more cells: adding each to the vector would store and load
+    // its end again for every cell.
+    std::string_view* saida = celulas.data();
+    std::string_view* saida_fim = saida + celulas.size();
+    const auto guardar = [&](std::size_t de, std::size_t ate) {
+        if (saida == saida_fim) {
+            const std::size_t k = celulas.size();
+            celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
+            saida = celulas.data() + k;
+            saida_fim = celulas.data() + celulas.size();
+        }
+        *saida++ = std::string_view(p + de, ate - de);
+    };
+    const auto fechar = [&](std::size_t proxima) {
+        celulas.resize(static_cast<std::size_t>(saida - celulas.data()));
+        pos = proxima;
+        return true;
+    };
+
+    const std::size_t inicio = pos;
+    std::size_t ini = pos;  // where the current cell starts
+    std::size_t a_guardar = max_celulas;
+    const auto celulas_ate = [&](std::uint64_t virgulas) {
+        for (; virgulas != 0 && a_guardar != 0; virgulas &= virgulas - 1) {
+            const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
+            guardar(ini, q);
+            ini = q + 1;
+            --a_guardar;
+        }
+    };
+    for (;;) {
+        if (b.m.outras != 0) {
+            const int k = zeros_a_direita(b.m.outras);
+            celulas_ate(b.m.virgulas & ((std::uint64_t{1} << k) - 1));
+            const std::size_t q = b.inicio + static_cast<std::size_t>(k);
+            std::size_t proxima;
+            if (p[q] == '\n')
+                proxima = q + 1;
+            else if (p[q] == '\r' && q + 1 < n && p[q + 1] == '\n')
+                proxima = q + 2;
+            else
+                return false;
+            if (q - inicio > LinhasCsv::LIMITE_CELULA)
+                return false;
+            if (a_guardar != 0)
+                guardar(ini, q);
+            ir_para(p, n, proxima, b);
+            return fechar(proxima);
+        }
+        celulas_ate(b.m.virgulas);
+        if (b.inicio + 64 >= n) {
+            if (n - inicio > LinhasCsv::LIMITE_CELULA)
+                return false;
+            if (a_guardar != 0)
+                guardar(ini, n);
+            b = Bloco{n, {0, 0}};
+            return fechar(n);
+        }
+        b = bloco_em(p, n, b.inicio + 64);
+    }
 }
 
 }  // namespace
 
 LinhasCsv::LinhasCsv(std::string_view texto) : texto_(texto)
 {
-    mascara_ = bloco_em(texto_.data(), texto_.size(), 0).mascara;
+    const Marcas m = bloco_em(texto_.data(), texto_.size(), 0).m;
+    virgulas_ = m.virgulas;
+    outras_ = m.outras;
 }
 
-bool LinhasCsv::proxima()
+bool LinhasCsv::proxima(std::size_t max_celulas)
 {
-    celulas_.clear();
     if (!citadas_.empty())
         citadas_.clear();
     const std::size_t n = texto_.size();
@@ -148,15 +238,18 @@ bool LinhasCsv::proxima()
     // A local position: the compiler cannot keep a member in a register
     // while it reads through a char pointer.
     std::size_t pos = pos_;
-    if (pos >= n)
+    if (pos >= n) {
+        celulas_.clear();
         return false;
+    }
 
     // A line end right away: an empty row.
-    if (p[pos] == '\n') {
-        pos_ = pos + 1;
-        return true;
-    }
-    if (p[pos] == '\r') {
+    if (p[pos] == '\n' || p[pos] == '\r') {
+        celulas_.clear();
+        if (p[pos] == '\n') {
+            pos_ = pos + 1;
+            return true;
+        }
         if (pos + 1 < n && p[pos + 1] == '\n') {
             pos_ = pos + 2;
             return true;
@@ -164,71 +257,86 @@ bool LinhasCsv::proxima()
         throw ErroCsv("CR sem LF");
     }
 
-    Bloco bloco{bloco_, mascara_};
+    Bloco bloco{bloco_, {virgulas_, outras_}};
     ir_para(p, n, pos, bloco);
     const auto fim_da_linha = [&](std::size_t proxima_linha) {
         pos_ = proxima_linha;
         bloco_ = bloco.inicio;
-        mascara_ = bloco.mascara;
+        virgulas_ = bloco.m.virgulas;
+        outras_ = bloco.m.outras;
         return true;
     };
+    if (linha_simples(p, n, pos, bloco, celulas_, max_celulas))
+        return fim_da_linha(pos);
+    celulas_.clear();
+    bloco = bloco_em(p, n, pos);
 
+    // Each mark ends the cell that starts at `ini`, except a quote: one that
+    // opens the cell starts a quoted cell, one further in is plain text.
+    std::size_t ini = pos;
     for (;;) {
-        // One cell starts at pos.
-        if (pos < n && p[pos] == '"') {
-            std::string& cel = citadas_.emplace_back();
-            ++pos;
-            for (;;) {
-                if (pos >= n)
-                    throw ErroCsv("aspas sem fim");
-                const void* aspas = std::memchr(p + pos, '"', n - pos);
-                if (!aspas)
-                    throw ErroCsv("aspas sem fim");
-                const auto ate = static_cast<std::size_t>(static_cast<const char*>(aspas) - p);
-                cel.append(p + pos, ate - pos);
-                pos = ate + 1;  // past the quote
-                if (pos < n && p[pos] == '"') {
-                    cel.push_back('"');
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            // Text between the closing quote and the next comma belongs to the cell.
-            while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])]) {
-                if (p[pos] == '"')
-                    throw ErroCsv("aspas no meio da celula");
-                cel.push_back(p[pos++]);
-            }
-            if (cel.size() > LIMITE_CELULA)
-                throw ErroCsv("celula longa demais");
-            celulas_.emplace_back(cel);
-            ir_para(p, n, pos + 1, bloco);  // past the separator handled below
+        std::size_t q = proxima_marca(p, n, bloco);
+        std::string_view celula;
+        if (q < n && p[q] == '"') {
+            if (q != ini)
+                continue;
+            q = celula_citada(ini, celula);
+            ir_para(p, n, q + 1, bloco);  // past the separator handled below
         } else {
-            // Up to the next comma or line end; a quote inside is plain text.
-            const std::size_t ini = pos;
-            do
-                pos = proxima_marca(p, n, bloco);
-            while (pos < n && p[pos] == '"');
-            if (pos - ini > LIMITE_CELULA)
+            if (q - ini > LIMITE_CELULA)
                 throw ErroCsv("celula longa demais");
-            celulas_.emplace_back(p + ini, pos - ini);
+            celula = std::string_view(p + ini, q - ini);
         }
-
-        if (pos >= n)
-            return fim_da_linha(pos);
-        const char c = p[pos];
+        if (celulas_.size() < max_celulas)
+            celulas_.push_back(celula);
+        if (q >= n)
+            return fim_da_linha(n);
+        const char c = p[q];
         if (c == ',') {
-            ++pos;
+            ini = q + 1;
             continue;
         }
         if (c == '\n')
-            return fim_da_linha(pos + 1);
+            return fim_da_linha(q + 1);
         // c == '\r'
-        if (pos + 1 < n && p[pos + 1] == '\n')
-            return fim_da_linha(pos + 2);
+        if (q + 1 < n && p[q + 1] == '\n')
+            return fim_da_linha(q + 2);
         throw ErroCsv("CR sem LF");
     }
+}
+
+std::size_t LinhasCsv::celula_citada(std::size_t pos, std::string_view& celula)
+{
+    const std::size_t n = texto_.size();
+    const char* const p = texto_.data();
+    std::string& cel = citadas_.emplace_back();
+    ++pos;  // past the opening quote
+    for (;;) {
+        if (pos >= n)
+            throw ErroCsv("aspas sem fim");
+        const void* aspas = std::memchr(p + pos, '"', n - pos);
+        if (!aspas)
+            throw ErroCsv("aspas sem fim");
+        const auto ate = static_cast<std::size_t>(static_cast<const char*>(aspas) - p);
+        cel.append(p + pos, ate - pos);
+        pos = ate + 1;  // past the quote
+        if (pos < n && p[pos] == '"') {
+            cel.push_back('"');
+            ++pos;
+            continue;
+        }
+        break;
+    }
+    // Text between the closing quote and the next comma belongs to the cell.
+    while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])]) {
+        if (p[pos] == '"')
+            throw ErroCsv("aspas no meio da celula");
+        cel.push_back(p[pos++]);
+    }
+    if (cel.size() > LIMITE_CELULA)
+        throw ErroCsv("celula longa demais");
+    celula = cel;
+    return pos;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,16 +31,25 @@ public:
     explicit LinhasCsv(std::string_view texto);
 
     // Next row into celulas(); false at the end of the text. Throws ErroCsv.
-    bool proxima();
+    // Cells past the first max_celulas are checked like the others but not kept.
+    bool proxima(std::size_t max_celulas = std::numeric_limits<std::size_t>::max());
     const std::vector<std::string_view>& celulas() const { return celulas_; }
+    // Where the next row starts in the text.
+    std::size_t posicao() const { return pos_; }
 
 private:
+    // The quoted cell that starts at `pos`, decoded into `celula`; the
+    // position of the separator (or the text's end) after it.
+    std::size_t celula_citada(std::size_t pos, std::string_view& celula);
+
     std::string_view texto_;
     std::size_t pos_ = 0;
-    // The separators of 64 bytes from bloco_ on, one bit per byte: an
-    // unquoted cell ends at the next set bit without a test per byte.
+    // The separators of 64 bytes from bloco_ on, one bit per byte, commas
+    // apart from line ends and quotes: an unquoted cell ends at the next set
+    // bit without a test per byte.
     std::size_t bloco_ = 0;
-    std::uint64_t mascara_ = 0;
+    std::uint64_t virgulas_ = 0;
+    std::uint64_t outras_ = 0;
     std::vector<std::string_view> celulas_;
     std::deque<std::string> citadas_;  // decoded quoted cells; a deque keeps them in place
 };

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -20,9 +22,13 @@ namespace {
 constexpr double INCLINACAO_MAX = 0.02;
 
 // The dashes' pixels in the pen's colour on a see-through layer, laid on
-// the picture in one go. Kept for the next drawing: a fresh layer of a
-// chart's size costs more in first-touch page faults than the marking; only
-// the box that was marked is cleared after use.
+// the picture in one go. The marks are first kept as one bit per pixel, row
+// by row: a dense zig-zag marks the same pixels over and over, column by
+// column, and a picture-sized layer written that way misses the cache at
+// every row; the bits fit in it, and each marked pixel is written to the
+// layer once, row after row, when the line is done. Kept for the next
+// drawing: a fresh layer of a chart's size costs more in first-touch page
+// faults than the marking; only the box that was marked is cleared after use.
 struct Camada {
     QImage img;   // Format_ARGB32_Premultiplied, transparent where unmarked
     QRect area;   // the part of the device that img[0, 0].. stands for
@@ -31,9 +37,10 @@ struct Camada {
     int x1 = -1;
     int y0 = 0;
     int y1 = -1;
-    // Per column of the area, rows known to be marked already (none: lo > hi).
-    std::vector<std::pair<int, int>> coberto;
-    // A box marked but not yet filled (columns pc0..pc1, rows pl0..pl1).
+    // The marked pixels of the area, a row of `palavras` words after another.
+    std::vector<std::uint64_t> bits;
+    int palavras = 0;
+    // A box marked but not yet set in the bits (columns pc0..pc1, rows pl0..pl1).
     bool pendente = false;
     int pc0 = 0;
     int pc1 = 0;
@@ -50,7 +57,11 @@ struct Camada {
         area = a;
         cor = c;
         pendente = false;
-        coberto.assign(static_cast<std::size_t>(a.width()), {0, -1});
+        palavras = (a.width() + 63) / 64;
+        // Left all clear by the previous use.
+        const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.height()));
+        if (bits.size() < necessarias)
+            bits.resize(necessarias, 0);
         x0 = a.right() + 1;
         x1 = -1;
         y0 = a.bottom() + 1;
@@ -100,7 +111,7 @@ struct Camada {
         pl1 = l1;
     }
 
-    // Fills the gathered box.
+    // Sets the gathered box in the bits.
     void descarregar()
     {
         if (!pendente)
@@ -110,37 +121,37 @@ struct Camada {
         x1 = std::max(x1, pc1);
         y0 = std::min(y0, pl0);
         y1 = std::max(y1, pl1);
-        // A zig-zag crosses each column several times over the same rows:
-        // each column remembers one run of rows it already has, and only
-        // the rows outside it are filled.
-        for (int c = pc0; c <= pc1; ++c) {
-            auto& [lo, hi] = coberto[static_cast<std::size_t>(c - area.left())];
-            if (lo > hi) {
-                pintar_coluna(c, pl0, pl1);
-                lo = pl0;
-                hi = pl1;
-                continue;
-            }
-            pintar_coluna(c, pl0, std::min(pl1, lo - 1));
-            pintar_coluna(c, std::max(pl0, hi + 1), pl1);
-            if (pl0 <= hi + 1 && pl1 >= lo - 1) {
-                lo = std::min(lo, pl0);
-                hi = std::max(hi, pl1);
-            } else {
-                lo = pl0;
-                hi = pl1;
-            }
+        // The box's columns fall in one word, or a few: their masks once, then row after row.
+        const int k0 = pc0 - area.left();
+        const int k1 = pc1 - area.left();
+        const int w0 = k0 / 64;
+        const int w1 = k1 / 64;
+        for (int w = w0; w <= w1; ++w) {
+            const int de = w == w0 ? k0 % 64 : 0;
+            const int ate = w == w1 ? k1 % 64 : 63;
+            const std::uint64_t mascara = (~std::uint64_t{0} >> (63 - ate + de)) << de;
+            std::uint64_t* p = bits.data() + static_cast<std::size_t>(pl0 - area.top()) * palavras + w;
+            for (int l = pl0; l <= pl1; ++l, p += palavras)
+                *p |= mascara;
         }
     }
 
-    void pintar_coluna(int c, int l0, int l1)
+    // Writes the marked pixels to the layer, clearing their bits.
+    void passar_para_imagem()
     {
-        if (l1 < l0)
+        if (vazia())
             return;
-        const qsizetype por_linha = img.bytesPerLine();
-        uchar* p = img.bits() + (l0 - area.top()) * por_linha + static_cast<qsizetype>(c - area.left()) * 4;
-        for (int l = l0; l <= l1; ++l, p += por_linha)
-            *reinterpret_cast<QRgb*>(p) = cor;
+        const int w0 = (x0 - area.left()) / 64;
+        const int w1 = (x1 - area.left()) / 64;
+        for (int l = y0; l <= y1; ++l) {
+            std::uint64_t* linha = bits.data() + static_cast<std::size_t>(l - area.top()) * palavras;
+            auto* px = reinterpret_cast<QRgb*>(img.scanLine(l - area.top()));
+            for (int w = w0; w <= w1; ++w) {
+                for (std::uint64_t b = linha[w]; b != 0; b &= b - 1)
+                    px[w * 64 + std::countr_zero(b)] = cor;
+                linha[w] = 0;
+            }
+        }
     }
 
     // Only after descarregar().
@@ -244,6 +255,7 @@ void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const Q
     if (!resto.isEmpty())
         painter->strokePath(resto, solida);
     m.descarregar();
+    m.passar_para_imagem();
     if (!m.vazia()) {
         const QRect marcado = m.marcado();
         painter->save();
