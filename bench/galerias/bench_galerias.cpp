@@ -57,7 +57,7 @@ public:
         const double ms = t.nsecsElapsed() / 1e6;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
-        if (ms > 8) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        if (ms > 8 || cpu > 2) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         --g_prof;
         return r;
     }
@@ -118,16 +118,45 @@ std::vector<std::string> mil_figuras() {
 struct Medida {
     double ms = 0;
     double maior_pausa_ms = 0;
+    // The interface thread's own processor time inside its longest-running
+    // gap: what the program itself spent there, whatever the load.
+    double maior_pausa_cpu_ms = 0;
 };
+// Time this thread waited for a processor while runnable (Linux schedstat).
+double espera_fila_ms() {
+    FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f) return 0;
+    unsigned long long rodando = 0, esperando = 0;
+    const int lidos = std::fscanf(f, "%llu %llu", &rodando, &esperando);
+    std::fclose(f);
+    return lidos == 2 ? esperando / 1e6 : 0;
+}
+double cpu_thread_ms() {
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
 Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
     QElapsedTimer total, volta;
     total.start();
     volta.start();
     Medida m;
+    double cpu_volta = cpu_thread_ms();
+    const bool longos = std::getenv("VT_BENCH_LONGOS") != nullptr;
+    double fila_volta = longos ? espera_fila_ms() : 0;
     QTimer batida;
     batida.setInterval(0);
     QObject::connect(&batida, &QTimer::timeout, [&] {
-        m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+        const double pausa = volta.nsecsElapsed() / 1e6;
+        const double agora = cpu_thread_ms();
+        const double fila = longos ? espera_fila_ms() : 0;
+        m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
+        m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, agora - cpu_volta);
+        if (longos && pausa > 16)
+            std::fprintf(stderr, "PAUSA %.1f ms cpu %.1f fila %.1f em %lld\n", pausa, agora - cpu_volta, fila - fila_volta,
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        fila_volta = longos ? espera_fila_ms() : 0;
+        cpu_volta = cpu_thread_ms();
         volta.restart();
     });
     batida.start();
@@ -147,15 +176,19 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        double cpu0 = cpu_thread_ms();
         g._selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
+        const double chamada_cpu = cpu_thread_ms() - cpu0;
         const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
         const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         t.restart();
+        cpu0 = cpu_thread_ms();
         g._atualizar_galeria();
         const double chamada_colunas = t.nsecsElapsed() / 1e6;
+        const double chamada_colunas_cpu = cpu_thread_ms() - cpu0;
         const auto refeita = rodar_ate([&] { return g._botoes_thumb.size() == 1000; });
         // A little longer, for the deferred deletions and repaints it left.
         const auto depois = rodar_ate([] { return false; }, 300);
@@ -164,7 +197,11 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         state.counters["primeira_ms"] = chamada + primeira.ms;
         state.counters["todas_ms"] = chamada + primeira.ms + todas.ms;
         state.counters["pausa_max_carga_ms"] = std::max({chamada, primeira.maior_pausa_ms, todas.maior_pausa_ms});
+        state.counters["pausa_max_carga_cpu_ms"] =
+            std::max({chamada_cpu, primeira.maior_pausa_cpu_ms, todas.maior_pausa_cpu_ms});
         state.counters["colunas_ms"] = chamada_colunas + refeita.ms;
+        state.counters["pausa_max_colunas_cpu_ms"] =
+            std::max({chamada_colunas_cpu, refeita.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms});
         state.counters["pausa_max_colunas_ms"] =
             std::max({chamada_colunas, refeita.maior_pausa_ms, depois.maior_pausa_ms});
     }
@@ -185,6 +222,7 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
         const auto m = rodar_ate([] { return false; }, 3000);
         state.SetIterationTime(m.ms / 1000.0);
         state.counters["pausa_max_ms"] = m.maior_pausa_ms;
+        state.counters["pausa_max_cpu_ms"] = m.maior_pausa_cpu_ms;
     }
 }
 BENCHMARK(BM_PisoPausaJanelaOciosa)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -157,3 +157,52 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     QApplication::processEvents();
     conferir(g, b);
 }
+
+// The first cells show their thumbnails while the workers are still held on
+// the others: nothing waits for the whole folder to be decoded.
+TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
+    constexpr int N = 40, LIVRES = 4;
+    figuras(ed::PASTA_FIGURAS() / "quarenta", N);
+    std::atomic<bool> segurar{false};
+    std::atomic<int> lidas{0};
+    gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
+        const int indice = std::stoi(arquivo.stem().string().substr(1));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (indice >= LIVRES && segurar && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QImage r = ed::ler_thumb(arquivo, tam);
+        ++lidas;
+        return r;
+    });
+    struct Soltar {
+        std::atomic<bool>& s;
+        ~Soltar() {
+            s = false;
+            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::definir_leitor_miniatura({});
+        }
+    } soltar_no_fim{segurar};
+
+    // A first full load settles the columns (and the scroll bar the grid
+    // brings), so no later pass takes thumbnails from the cache: after the
+    // refresh they reach the cells only as the workers hand them back.
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("quarenta");
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+
+    segurar = true;
+    lidas = 0;
+    g._atualizar_forcado();
+    ASSERT_TRUE(ate_na_grade([&] { return g._thumbs_na_tela >= LIVRES; }))
+        << "shown " << g._thumbs_na_tela << ", decoded " << lidas;
+    EXPECT_LT(lidas.load(), N);
+    for (int i = 0; i < LIVRES; ++i)
+        EXPECT_TRUE(mesma_cor(centro_do_icone(g, g._cell_cache.at(i).btn), cor_de(i))) << i;
+
+    segurar = false;
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    EXPECT_EQ(lidas.load(), N);
+}

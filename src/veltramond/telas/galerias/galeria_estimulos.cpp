@@ -60,7 +60,11 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
     const auto subs = _listar_subpastas();
     _subpasta_atual = subs.empty() ? std::string() : subs.front();
     _construir();
-    QTimer::singleShot(300, this, [this] { _atualizar_galeria(); });
+    // The first build, unless the column count or a folder choice made one
+    // already: a second would start the whole pass again.
+    QTimer::singleShot(300, this, [this] {
+        if (_galeria_token == 0) _atualizar_galeria();
+    });
 }
 
 GaleriaEstimulos::~GaleriaEstimulos() = default;
@@ -312,7 +316,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
         l->addWidget(x, 0, Qt::AlignHCenter);
         auto* img = new QLabel(item);
-        img->setPixmap(_thumb_small(c));
+        img->setPixmap(_thumb_small(c, img));
         img->setAlignment(Qt::AlignCenter);
         l->addWidget(img, 0, Qt::AlignHCenter);
         auto* num = new QLabel(QStringLiteral("E%1").arg(i + 1), item);
