@@ -2,15 +2,19 @@
 // 1920×1080): first thumbnail on screen, all thumbnails on screen, a rebuild
 // after a column change, and the longest the interface thread went without
 // turning its event loop meanwhile, beside the same probe over an idle
-// gallery window (the floor the machine's load alone gives); the import of
+// gallery window watched as long (the floor the machine's load alone gives),
+// each with the interface thread's own processor time inside its longest
+// pause and the count of pauses over a frame; the import of
 // 100 pictures; and the libvips thumbnail floor over the same files.
 // With VT_BENCH_LONGOS=1 every event that held the interface thread over
-// 8 ms is printed with its wall and processor time, to tell the program's
-// own work from waiting for a processor.
+// 8 ms (or over 2 ms of processor time) is printed with its wall and
+// processor time, and every pause over a frame with the time the thread
+// waited for a processor, to tell the program's own work from the load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -117,6 +121,7 @@ std::vector<std::string> mil_figuras() {
 // Turns the event loop until `pronto`, noting the longest gap between turns.
 struct Medida {
     double ms = 0;
+    int pausas_acima_16ms = 0;
     double maior_pausa_ms = 0;
     // The interface thread's own processor time inside its longest-running
     // gap: what the program itself spent there, whatever the load.
@@ -151,6 +156,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
         const double agora = cpu_thread_ms();
         const double fila = longos ? espera_fila_ms() : 0;
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
+        if (pausa > 16) ++m.pausas_acima_16ms;
         m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, agora - cpu_volta);
         if (longos && pausa > 16)
             std::fprintf(stderr, "PAUSA %.1f ms cpu %.1f fila %.1f em %lld\n", pausa, agora - cpu_volta, fila - fila_volta,
@@ -165,6 +171,16 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
     return m;
 }
 
+// How long the last load took: the idle floor is watched as long, since the
+// longest pause grows with the time watched on a loaded machine.
+double g_duracao_carga_ms = 3000;
+
+double cpu_processo_s() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_GradeMilFiguras(benchmark::State& state) {
     const auto arquivos = mil_figuras();
     for (auto _ : state) {
@@ -177,11 +193,14 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         t.start();
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         double cpu0 = cpu_thread_ms();
+        const double cpu_proc0 = cpu_processo_s();
         g._selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
         const double chamada_cpu = cpu_thread_ms() - cpu0;
         const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
         const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
+        const double cpu_proc_carga = cpu_processo_s() - cpu_proc0;
+        g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         t.restart();
@@ -199,6 +218,8 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         state.counters["pausa_max_carga_ms"] = std::max({chamada, primeira.maior_pausa_ms, todas.maior_pausa_ms});
         state.counters["pausa_max_carga_cpu_ms"] =
             std::max({chamada_cpu, primeira.maior_pausa_cpu_ms, todas.maior_pausa_cpu_ms});
+        state.counters["pausas_16ms_carga"] = primeira.pausas_acima_16ms + todas.pausas_acima_16ms;
+        state.counters["cpu_processo_carga_s"] = cpu_proc_carga;
         state.counters["colunas_ms"] = chamada_colunas + refeita.ms;
         state.counters["pausa_max_colunas_cpu_ms"] =
             std::max({chamada_colunas_cpu, refeita.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms});
@@ -209,7 +230,8 @@ void BM_GradeMilFiguras(benchmark::State& state) {
 BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor for the pauses: the same probe over the same window showing an
-// empty folder, for three seconds, with the machine as loaded as it is.
+// empty folder, for as long as the load above took (three seconds at least,
+// a minute at most), with the machine as loaded as it is.
 void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
     app();
     fs::create_directories(ed::PASTA_FIGURAS() / "vazia");
@@ -219,8 +241,9 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
         g.show();
         g._selecionar_subpasta("vazia");
         rodar_ate([] { return false; }, 500);
-        const auto m = rodar_ate([] { return false; }, 3000);
+        const auto m = rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
         state.SetIterationTime(m.ms / 1000.0);
+        state.counters["pausas_16ms"] = m.pausas_acima_16ms;
         state.counters["pausa_max_ms"] = m.maior_pausa_ms;
         state.counters["pausa_max_cpu_ms"] = m.maior_pausa_cpu_ms;
     }
