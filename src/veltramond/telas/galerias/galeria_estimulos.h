@@ -39,6 +39,7 @@ class CTkScrollRapido;
 namespace veltramond::telas::galerias {
 
 struct ResumoImportacao;
+class CorpoGaleria;
 
 // How the grid's workers read a picture at a size (tests replace it to pace
 // the decoding); an empty function restores libvips. Set it while no
@@ -198,7 +199,7 @@ private:
     int _sh = 768;
 
     QPushButton* _btn_lixeira_barra = nullptr;
-    utils::CTkScrollRapido* _sidebar = nullptr;
+    CorpoGaleria* _corpo = nullptr;
     utils::CTkScrollRapido* _area_grid = nullptr;
     QWidget* _grade = nullptr;
     QGridLayout* _layout_grade = nullptr;
