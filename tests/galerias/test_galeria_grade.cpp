@@ -1,7 +1,8 @@
 // The picture grid: each picture's thumbnail lands on its own cell, cells sit
 // where their index says after a column change, a shorter folder drops the
 // surplus cells, and a thumbnail that comes back for a picture the cell no
-// longer shows is dropped.
+// longer shows is dropped; the first thumbnails come before the rest are
+// decoded, and a chosen picture reaches the strip.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include "telas/editor/modulo.h"
@@ -205,4 +208,36 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     segurar = false;
     ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
     EXPECT_EQ(lidas.load(), N);
+}
+
+// A chosen picture's thumbnail reaches the strip below the grid, decoded on
+// a worker (a placeholder meanwhile), also when the strip is rebuilt by a
+// second choice before it comes back.
+TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
+    const auto tres = figuras(ed::PASTA_FIGURAS() / "tres", 3, 300);
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("tres");
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 3, 300); }));
+    g._toggle(tres[0]);
+    g._toggle(tres[2]);
+    const QSize tam(g._tam_faixa, g._tam_faixa);
+    auto na_faixa = [&](int i) {
+        for (auto* l : g.findChildren<QLabel*>()) {
+            // Only the strip as it stands: items a rebuild took out linger
+            // until their deferred deletion.
+            QWidget* item = l->parentWidget();
+            QWidget* faixa = item ? item->parentWidget() : nullptr;
+            if (!faixa || !faixa->layout() || faixa->layout()->indexOf(item) < 0) continue;
+            const QPixmap px = l->pixmap();
+            if (l->isVisible() && px.size() == tam &&
+                mesma_cor(px.toImage().pixelColor(tam.width() / 2, tam.height() / 2), cor_de(i + 300)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ate_na_grade([&] { return na_faixa(0) && na_faixa(2); }));
+    EXPECT_FALSE(na_faixa(1));
+    EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{tres[0], tres[2]}));
 }

@@ -198,6 +198,7 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
     _faixa_pendente[c] = destino;
     if (pedida) return editor::_get_placeholder(tam);
     QPointer<GaleriaEstimulos> eu(this);
+    // Ahead of the grid's queue: the choice just made is what the user looks at.
     editor::_THUMB_EXECUTOR().start([eu, c, k = *chave, tam] {
         editor::_preparar_thread_miniaturas();
         const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
@@ -217,7 +218,7 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
                 eu->_faixa_pendente.erase(it);
             },
             Qt::QueuedConnection);
-    });
+    }, 1);
     return editor::_get_placeholder(tam);
 }
 
