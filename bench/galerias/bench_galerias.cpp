@@ -2,15 +2,19 @@
 // 1920×1080): first thumbnail on screen, all thumbnails on screen, a rebuild
 // after a column change, and the longest the interface thread went without
 // turning its event loop meanwhile, beside the same probe over an idle
-// gallery window (the floor the machine's load alone gives); the import of
+// gallery window watched as long (the floor the machine's load alone gives),
+// each with the interface thread's own processor time inside its longest
+// pause and the count of pauses over a frame; the import of
 // 100 pictures; and the libvips thumbnail floor over the same files.
 // With VT_BENCH_LONGOS=1 every event that held the interface thread over
-// 8 ms is printed with its wall and processor time, to tell the program's
-// own work from waiting for a processor.
+// 8 ms (or over 2 ms of processor time) is printed with its wall and
+// processor time, and every pause over a frame with the time the thread
+// waited for a processor, to tell the program's own work from the load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,7 +61,7 @@ public:
         const double ms = t.nsecsElapsed() / 1e6;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
-        if (ms > 8) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        if (ms > 8 || cpu > 2) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         --g_prof;
         return r;
     }
@@ -117,23 +121,64 @@ std::vector<std::string> mil_figuras() {
 // Turns the event loop until `pronto`, noting the longest gap between turns.
 struct Medida {
     double ms = 0;
+    int pausas_acima_16ms = 0;
     double maior_pausa_ms = 0;
+    // The interface thread's own processor time inside its longest-running
+    // gap: what the program itself spent there, whatever the load.
+    double maior_pausa_cpu_ms = 0;
 };
+// Time this thread waited for a processor while runnable (Linux schedstat).
+double espera_fila_ms() {
+    FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f) return 0;
+    unsigned long long rodando = 0, esperando = 0;
+    const int lidos = std::fscanf(f, "%llu %llu", &rodando, &esperando);
+    std::fclose(f);
+    return lidos == 2 ? esperando / 1e6 : 0;
+}
+double cpu_thread_ms() {
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
 Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
     QElapsedTimer total, volta;
     total.start();
     volta.start();
     Medida m;
+    double cpu_volta = cpu_thread_ms();
+    const bool longos = std::getenv("VT_BENCH_LONGOS") != nullptr;
+    double fila_volta = longos ? espera_fila_ms() : 0;
     QTimer batida;
     batida.setInterval(0);
     QObject::connect(&batida, &QTimer::timeout, [&] {
-        m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+        const double pausa = volta.nsecsElapsed() / 1e6;
+        const double agora = cpu_thread_ms();
+        const double fila = longos ? espera_fila_ms() : 0;
+        m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
+        if (pausa > 16) ++m.pausas_acima_16ms;
+        m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, agora - cpu_volta);
+        if (longos && pausa > 16)
+            std::fprintf(stderr, "PAUSA %.1f ms cpu %.1f fila %.1f em %lld\n", pausa, agora - cpu_volta, fila - fila_volta,
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        fila_volta = longos ? espera_fila_ms() : 0;
+        cpu_volta = cpu_thread_ms();
         volta.restart();
     });
     batida.start();
     while (!pronto() && total.elapsed() < limite_ms) app().processEvents(QEventLoop::AllEvents, 5);
     m.ms = total.nsecsElapsed() / 1e6;
     return m;
+}
+
+// How long the last load took: the idle floor is watched as long, since the
+// longest pause grows with the time watched on a loaded machine.
+double g_duracao_carga_ms = 3000;
+
+double cpu_processo_s() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_GradeMilFiguras(benchmark::State& state) {
@@ -147,15 +192,22 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        double cpu0 = cpu_thread_ms();
+        const double cpu_proc0 = cpu_processo_s();
         g._selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
+        const double chamada_cpu = cpu_thread_ms() - cpu0;
         const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
         const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
+        const double cpu_proc_carga = cpu_processo_s() - cpu_proc0;
+        g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         t.restart();
+        cpu0 = cpu_thread_ms();
         g._atualizar_galeria();
         const double chamada_colunas = t.nsecsElapsed() / 1e6;
+        const double chamada_colunas_cpu = cpu_thread_ms() - cpu0;
         const auto refeita = rodar_ate([&] { return g._botoes_thumb.size() == 1000; });
         // A little longer, for the deferred deletions and repaints it left.
         const auto depois = rodar_ate([] { return false; }, 300);
@@ -164,7 +216,13 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         state.counters["primeira_ms"] = chamada + primeira.ms;
         state.counters["todas_ms"] = chamada + primeira.ms + todas.ms;
         state.counters["pausa_max_carga_ms"] = std::max({chamada, primeira.maior_pausa_ms, todas.maior_pausa_ms});
+        state.counters["pausa_max_carga_cpu_ms"] =
+            std::max({chamada_cpu, primeira.maior_pausa_cpu_ms, todas.maior_pausa_cpu_ms});
+        state.counters["pausas_16ms_carga"] = primeira.pausas_acima_16ms + todas.pausas_acima_16ms;
+        state.counters["cpu_processo_carga_s"] = cpu_proc_carga;
         state.counters["colunas_ms"] = chamada_colunas + refeita.ms;
+        state.counters["pausa_max_colunas_cpu_ms"] =
+            std::max({chamada_colunas_cpu, refeita.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms});
         state.counters["pausa_max_colunas_ms"] =
             std::max({chamada_colunas, refeita.maior_pausa_ms, depois.maior_pausa_ms});
     }
@@ -172,7 +230,8 @@ void BM_GradeMilFiguras(benchmark::State& state) {
 BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor for the pauses: the same probe over the same window showing an
-// empty folder, for three seconds, with the machine as loaded as it is.
+// empty folder, for as long as the load above took (three seconds at least,
+// a minute at most), with the machine as loaded as it is.
 void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
     app();
     fs::create_directories(ed::PASTA_FIGURAS() / "vazia");
@@ -182,9 +241,11 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
         g.show();
         g._selecionar_subpasta("vazia");
         rodar_ate([] { return false; }, 500);
-        const auto m = rodar_ate([] { return false; }, 3000);
+        const auto m = rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
         state.SetIterationTime(m.ms / 1000.0);
+        state.counters["pausas_16ms"] = m.pausas_acima_16ms;
         state.counters["pausa_max_ms"] = m.maior_pausa_ms;
+        state.counters["pausa_max_cpu_ms"] = m.maior_pausa_cpu_ms;
     }
 }
 BENCHMARK(BM_PisoPausaJanelaOciosa)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

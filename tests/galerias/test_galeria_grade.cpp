@@ -1,7 +1,8 @@
 // The picture grid: each picture's thumbnail lands on its own cell, cells sit
 // where their index says after a column change, a shorter folder drops the
 // surplus cells, and a thumbnail that comes back for a picture the cell no
-// longer shows is dropped.
+// longer shows is dropped; the first thumbnails come before the rest are
+// decoded, and a chosen picture reaches the strip.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 #include "telas/editor/modulo.h"
@@ -156,4 +159,85 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     conferir(g, b);
+}
+
+// The first cells show their thumbnails while the workers are still held on
+// the others: nothing waits for the whole folder to be decoded.
+TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
+    constexpr int N = 40, LIVRES = 4;
+    figuras(ed::PASTA_FIGURAS() / "quarenta", N);
+    std::atomic<bool> segurar{false};
+    std::atomic<int> lidas{0};
+    gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
+        const int indice = std::stoi(arquivo.stem().string().substr(1));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (indice >= LIVRES && segurar && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QImage r = ed::ler_thumb(arquivo, tam);
+        ++lidas;
+        return r;
+    });
+    struct Soltar {
+        std::atomic<bool>& s;
+        ~Soltar() {
+            s = false;
+            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::definir_leitor_miniatura({});
+        }
+    } soltar_no_fim{segurar};
+
+    // A first full load settles the columns (and the scroll bar the grid
+    // brings), so no later pass takes thumbnails from the cache: after the
+    // refresh they reach the cells only as the workers hand them back.
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("quarenta");
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+
+    segurar = true;
+    lidas = 0;
+    g._atualizar_forcado();
+    ASSERT_TRUE(ate_na_grade([&] { return g._thumbs_na_tela >= LIVRES; }))
+        << "shown " << g._thumbs_na_tela << ", decoded " << lidas;
+    EXPECT_LT(lidas.load(), N);
+    for (int i = 0; i < LIVRES; ++i)
+        EXPECT_TRUE(mesma_cor(centro_do_icone(g, g._cell_cache.at(i).btn), cor_de(i))) << i;
+
+    segurar = false;
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    EXPECT_EQ(lidas.load(), N);
+}
+
+// A chosen picture's thumbnail reaches the strip below the grid, decoded on
+// a worker (a placeholder meanwhile), also when the strip is rebuilt by a
+// second choice before it comes back.
+TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
+    const auto tres = figuras(ed::PASTA_FIGURAS() / "tres", 3, 300);
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("tres");
+    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 3, 300); }));
+    g._toggle(tres[0]);
+    g._toggle(tres[2]);
+    const QSize tam(g._tam_faixa, g._tam_faixa);
+    auto na_faixa = [&](int i) {
+        for (auto* l : g.findChildren<QLabel*>()) {
+            // Only the strip as it stands: items a rebuild took out linger
+            // until their deferred deletion.
+            QWidget* item = l->parentWidget();
+            QWidget* faixa = item ? item->parentWidget() : nullptr;
+            if (!faixa || !faixa->layout() || faixa->layout()->indexOf(item) < 0) continue;
+            const QPixmap px = l->pixmap();
+            if (l->isVisible() && px.size() == tam &&
+                mesma_cor(px.toImage().pixelColor(tam.width() / 2, tam.height() / 2), cor_de(i + 300)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(ate_na_grade([&] { return na_faixa(0) && na_faixa(2); }));
+    EXPECT_FALSE(na_faixa(1));
+    EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{tres[0], tres[2]}));
 }

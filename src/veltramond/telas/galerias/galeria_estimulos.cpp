@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 
 #include "base/cores.h"
 #include "telas/editor/modulo.h"
+#include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -60,7 +60,11 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
     const auto subs = _listar_subpastas();
     _subpasta_atual = subs.empty() ? std::string() : subs.front();
     _construir();
-    QTimer::singleShot(300, this, [this] { _atualizar_galeria(); });
+    // The first build, unless the column count or a folder choice made one
+    // already: a second would start the whole pass again.
+    QTimer::singleShot(300, this, [this] {
+        if (_galeria_token == 0) _atualizar_galeria();
+    });
 }
 
 GaleriaEstimulos::~GaleriaEstimulos() = default;
@@ -123,17 +127,9 @@ void GaleriaEstimulos::_construir() {
     ll->addStretch();
     raiz->addWidget(legenda);
 
-    auto* corpo = new QWidget(this);
-    auto* lc = new QHBoxLayout(corpo);
-    lc->setContentsMargins(6, 6, 6, 6);
-    lc->setSpacing(6);
-    _sidebar = new utils::CTkScrollRapido(corpo, QStringLiteral("gray22"));
-    _sidebar->setFixedWidth(_sidebar_w);
-    _sidebar->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
-    lc->addWidget(_sidebar);
-    _area_grid = new utils::CTkScrollRapido(corpo, QStringLiteral("gray14"));
-    _area_grid->setMinimumHeight(_alt_grid);
-    _area_grid->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
+    _corpo = new CorpoGaleria(this, _sidebar_w, _alt_grid, _sh, fa);
+    _corpo->ao_escolher = [this](const std::string& valor) { _selecionar_subpasta(valor); };
+    _area_grid = _corpo->area();
     _grade = new QWidget(_area_grid->conteudo());
     _grade->setStyleSheet(_css_grade());
     _layout_grade = new QGridLayout(_grade);
@@ -143,8 +139,7 @@ void GaleriaEstimulos::_construir() {
     _grade_figuras = new QWidget(_grade);
     _grade_figuras->hide();
     if (auto* l = _area_grid->conteudo()->layout()) l->addWidget(_grade);
-    lc->addWidget(_area_grid, 1);
-    raiz->addWidget(corpo, 1);
+    raiz->addWidget(_corpo, 1);
 
     _faixa = new QFrame(this);
     _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray22").name()));
@@ -206,36 +201,11 @@ std::vector<std::string> GaleriaEstimulos::_arquivos_pasta() const { return arqu
 fs::path GaleriaEstimulos::_caminho_completo(const std::string& arquivo) const { return _pasta_atual() / caminho(arquivo); }
 
 void GaleriaEstimulos::_atualizar_sidebar() {
-    auto* cont = _sidebar->conteudo();
-    auto* lay = cont->layout();
-    while (auto* item = lay->takeAt(0)) {
-        if (auto* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    std::vector<CorpoGaleria::Entrada> subpastas;
+    for (const auto& nome : _listar_subpastas()) subpastas.push_back({QString::fromStdString(nome), nome});
+    _corpo->mostrar_pastas({subpastas, {{tq("editor.raiz"), std::string()}}, {{tq("editor.lixeira_fig"), std::string(LIXEIRA_FIGURAS), true}}},
+                           _subpasta_atual);
     const int fa = _font_ajuda;
-    auto entrada = [&](const QString& texto, const std::string& valor, bool lixeira) {
-        const bool atual = _subpasta_atual == valor;
-        auto* b = new QPushButton(texto, cont);
-        b->setFixedHeight(28);
-        const char* fundo = lixeira ? (atual ? "#B71C1C" : "gray28") : (atual ? "#1565C0" : "gray30");
-        const char* hover = lixeira ? "#7F0000" : (atual ? "#0D47A1" : "gray25");
-        b->setStyleSheet(css_botao(fundo, hover, "white", 7, fa, atual, "left"));
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QPushButton::clicked, this, [this, valor] { _selecionar_subpasta(valor); });
-        lay->addWidget(b);
-    };
-    auto separador = [&] {
-        auto* s = new QFrame(cont);
-        s->setFixedHeight(1);
-        s->setStyleSheet(QStringLiteral("background:%1;").arg(cores::qcor("gray35").name()));
-        lay->addWidget(s);
-    };
-    for (const auto& nome : _listar_subpastas()) entrada(QString::fromStdString(nome), nome, false);
-    separador();
-    entrada(tq("editor.raiz"), std::string(), false);
-    separador();
-    entrada(tq("editor.lixeira_fig"), std::string(LIXEIRA_FIGURAS), true);
-    if (auto* box = qobject_cast<QBoxLayout*>(lay)) box->addStretch();
     const bool na_lixeira = _subpasta_atual == LIXEIRA_FIGURAS;
     const int h = _btn_barra_h;
     _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao("#B71C1C", "#7F0000", "white", h / 4, fa)
@@ -312,7 +282,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
         l->addWidget(x, 0, Qt::AlignHCenter);
         auto* img = new QLabel(item);
-        img->setPixmap(_thumb_small(c));
+        img->setPixmap(_thumb_small(c, img));
         img->setAlignment(Qt::AlignCenter);
         l->addWidget(img, 0, Qt::AlignHCenter);
         auto* num = new QLabel(QStringLiteral("E%1").arg(i + 1), item);

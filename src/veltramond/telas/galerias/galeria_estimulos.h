@@ -5,8 +5,11 @@
 // pictures that locked experiments use.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +39,13 @@ class CTkScrollRapido;
 namespace veltramond::telas::galerias {
 
 struct ResumoImportacao;
+class CorpoGaleria;
+
+// How the grid's workers read a picture at a size (tests replace it to pace
+// the decoding); an empty function restores libvips. Set it while no
+// gallery is decoding.
+using LeitorMiniatura = std::function<QImage(const fs::path&, QSize)>;
+void definir_leitor_miniatura(LeitorMiniatura leitor);
 
 class GaleriaEstimulos : public QFrame {
     Q_OBJECT
@@ -100,6 +110,22 @@ public:
     QWidget* _grade_figuras = nullptr;
     // Thumbnails asked of the workers and not back yet.
     std::set<editor::CacheThumbs::Chave> _thumbs_pedidos;
+    // A thumbnail back from a worker, in the screen's format.
+    struct Chegada {
+        std::string caminho;
+        editor::CacheThumbs::Chave chave;
+        QPointer<QToolButton> alvo;
+        QImage tela;
+    };
+    // What the workers hand back, gathered until the interface thread takes
+    // it: one queued call per batch instead of one per picture.
+    struct FilaChegadas {
+        std::mutex mutex;
+        std::vector<Chegada> itens;
+        bool chamada_pendente = false;
+    };
+    // Wall time one batch of arrivals may hold the interface thread.
+    static constexpr int _FATIA_CHEGADAS_MS = 3;
 
     fs::path _pasta_atual() const;
     std::vector<std::string> _arquivos_pasta() const;
@@ -150,9 +176,11 @@ private:
     void _atualizar_sidebar();
     void _atualizar_faixa();
     void _processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token);
+    void _receber_chegadas();
+    void _aplicar_chegada(Chegada& c);
     void _renderizar_lixeira(const std::vector<std::string>& arquivos);
     QPixmap _thumb(const std::string& caminho, QToolButton* btn_ref);
-    QPixmap _thumb_small(const std::string& caminho);
+    QPixmap _thumb_small(const std::string& caminho, QLabel* destino);
     void _aplicar_estado_protecao(Celula& c);
     void _dialogo_protegida(const std::string& caminho);
     void _estilizar_botao(QToolButton* b, const std::optional<int>& num);
@@ -171,7 +199,7 @@ private:
     int _sh = 768;
 
     QPushButton* _btn_lixeira_barra = nullptr;
-    utils::CTkScrollRapido* _sidebar = nullptr;
+    CorpoGaleria* _corpo = nullptr;
     utils::CTkScrollRapido* _area_grid = nullptr;
     QWidget* _grade = nullptr;
     QGridLayout* _layout_grade = nullptr;
@@ -180,6 +208,10 @@ private:
     QGridLayout* _layout_sel = nullptr;
     QLabel* _lbl_vazio = nullptr;
     QTimer* _job_recalc_cols = nullptr;
+    std::shared_ptr<FilaChegadas> _fila_chegadas = std::make_shared<FilaChegadas>();
+    std::deque<Chegada> _chegadas;  // taken from the queue, not shown yet
+    // Strip thumbnails being decoded, and the label each goes to.
+    std::map<std::string, QPointer<QLabel>> _faixa_pendente;
 };
 
 // The stand-alone selection window: a gallery with Cancel and Confirm.

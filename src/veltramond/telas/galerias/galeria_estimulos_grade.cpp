@@ -86,6 +86,27 @@ QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
     return fundo;
 }
 
+namespace {
+std::mutex g_leitor_mutex;
+LeitorMiniatura& leitor_miniatura() {
+    static LeitorMiniatura f;
+    return f;
+}
+QImage ler_miniatura(const fs::path& arquivo, QSize tamanho) {
+    LeitorMiniatura f;
+    {
+        std::lock_guard trava(g_leitor_mutex);
+        f = leitor_miniatura();
+    }
+    return f ? f(arquivo, tamanho) : editor::ler_thumb(arquivo, tamanho);
+}
+}  // namespace
+
+void definir_leitor_miniatura(LeitorMiniatura leitor) {
+    std::lock_guard trava(g_leitor_mutex);
+    leitor_miniatura() = std::move(leitor);
+}
+
 QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
     const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
     if (!chave) return {};
@@ -97,9 +118,9 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
     QPointer<GaleriaEstimulos> eu(this);
     QPointer<QToolButton> alvo(btn_ref);
     const QSize tam = TAM_THUMB;
-    editor::_THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam] {
+    editor::_THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam, fila = _fila_chegadas] {
         editor::_preparar_thread_miniaturas();
-        QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
+        QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
         QCoreApplication* app = QCoreApplication::instance();
@@ -107,48 +128,98 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         // In the screen's own format here, so the interface thread only
         // wraps the pixels.
         QImage tela = pronta.isNull() ? QImage() : pronta.convertToFormat(QImage::Format_RGB32);
-        QMetaObject::invokeMethod(
-            app,
-            [eu, alvo, c, k, tela = std::move(tela)]() mutable {
-                if (!eu) return;
-                eu->_thumbs_pedidos.erase(k);
-                if (tela.isNull()) return;
-                // The button asked may show another picture by now (a late
-                // thumbnail is dropped there); the picture may sit on
-                // another cell.
-                const QString qc = QString::fromStdString(c);
-                QToolButton* b = alvo;
-                if (!b || b->property(PROP_CAMINHO).toString() != qc) {
-                    const auto it = eu->_botoes_thumb.find(c);
-                    b = it != eu->_botoes_thumb.end() ? it->second.data() : nullptr;
-                }
-                if (b && b->property(PROP_CAMINHO).toString() == qc) {
-                    b->setIcon(QIcon(QPixmap::fromImage(std::move(tela))));
-                    if (b->objectName() == QStringLiteral("thumb")) eu->_marcar_thumb(b, k.mtime);
-                }
-            },
-            Qt::QueuedConnection);
+        bool chamar = false;
+        {
+            std::lock_guard trava(fila->mutex);
+            fila->itens.push_back(Chegada{c, k, alvo, std::move(tela)});
+            chamar = !std::exchange(fila->chamada_pendente, true);
+        }
+        // The thumbnails that come back while the interface thread is busy
+        // wait for the call already queued.
+        if (chamar)
+            QMetaObject::invokeMethod(
+                app, [eu] { if (eu) eu->_receber_chegadas(); }, Qt::QueuedConnection);
     });
     return ph;
 }
 
-QPixmap GaleriaEstimulos::_thumb_small(const std::string& c) {
+// Shows the arrivals in the order they came, for as long as one slice
+// allows; the rest go on after the events that queued meanwhile (a repaint
+// among them, so the first ones are seen at once).
+void GaleriaEstimulos::_receber_chegadas() {
+    {
+        std::lock_guard trava(_fila_chegadas->mutex);
+        for (auto& c : _fila_chegadas->itens) _chegadas.push_back(std::move(c));
+        _fila_chegadas->itens.clear();
+        _fila_chegadas->chamada_pendente = false;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!_chegadas.empty() && relogio.elapsed() < _FATIA_CHEGADAS_MS) {
+        Chegada c = std::move(_chegadas.front());
+        _chegadas.pop_front();
+        _aplicar_chegada(c);
+    }
+    if (_chegadas.empty()) return;
+    QPointer<GaleriaEstimulos> eu(this);
+    QTimer::singleShot(0, this, [eu] {
+        if (eu) eu->_receber_chegadas();
+    });
+}
+
+void GaleriaEstimulos::_aplicar_chegada(Chegada& ch) {
+    _thumbs_pedidos.erase(ch.chave);
+    if (ch.tela.isNull()) return;
+    // The button asked may show another picture by now (a late thumbnail is
+    // dropped there); the picture may sit on another cell.
+    const QString qc = QString::fromStdString(ch.caminho);
+    QToolButton* b = ch.alvo;
+    if (!b || b->property(PROP_CAMINHO).toString() != qc) {
+        const auto it = _botoes_thumb.find(ch.caminho);
+        b = it != _botoes_thumb.end() ? it->second.data() : nullptr;
+    }
+    if (b && b->property(PROP_CAMINHO).toString() == qc) {
+        b->setIcon(QIcon(QPixmap::fromImage(std::move(ch.tela))));
+        if (b->objectName() == QStringLiteral("thumb")) _marcar_thumb(b, ch.chave.mtime);
+    }
+}
+
+// The strip's thumbnail: from the cache when it is there, else decoded on
+// a worker and set on `destino` when it comes back (the placeholder until then).
+QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
     if (auto it = _img_refs_small.find(c); it != _img_refs_small.end()) return it->second;
     const QSize tam(_tam_faixa, _tam_faixa);
-    QPixmap r;
-    if (const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam)) {
-        auto img = editor::_CACHE_THUMBS().buscar(*chave);
-        if (!img || img->isNull()) {
-            const QImage lida = editor::ler_thumb(fs::path(std::u8string(c.begin(), c.end())), tam);
-            if (!lida.isNull()) {
-                img = _fit_square(lida, tam);
-                editor::_CACHE_THUMBS().guardar(*chave, *img);
-            }
-        }
-        if (img && !img->isNull()) r = QPixmap::fromImage(*img);
-    }
-    _img_refs_small[c] = r;
-    return r;
+    const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam);
+    if (!chave) return _img_refs_small[c] = QPixmap();
+    if (auto img = editor::_CACHE_THUMBS().buscar(*chave); img && !img->isNull())
+        return _img_refs_small[c] = QPixmap::fromImage(*img);
+    // A strip rebuilt while the decode runs hands its new label to it.
+    const bool pedida = _faixa_pendente.contains(c);
+    _faixa_pendente[c] = destino;
+    if (pedida) return editor::_get_placeholder(tam);
+    QPointer<GaleriaEstimulos> eu(this);
+    // Ahead of the grid's queue: the choice just made is what the user looks at.
+    editor::_THUMB_EXECUTOR().start([eu, c, k = *chave, tam] {
+        editor::_preparar_thread_miniaturas();
+        const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
+        QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
+        if (!pronta.isNull()) editor::_CACHE_THUMBS().guardar(k, pronta);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [eu, c, pronta = std::move(pronta)] {
+                if (!eu) return;
+                const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
+                eu->_img_refs_small[c] = px;
+                const auto it = eu->_faixa_pendente.find(c);
+                if (it == eu->_faixa_pendente.end()) return;
+                if (it->second) it->second->setPixmap(px);
+                eu->_faixa_pendente.erase(it);
+            },
+            Qt::QueuedConnection);
+    }, 1);
+    return editor::_get_placeholder(tam);
 }
 
 void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num) {

@@ -6,12 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
+#include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -58,13 +58,6 @@ QLabel* rotulo_nomeado(QWidget* pai, const QString& texto, const char* nome) {
 }
 void acrescentar_estilo(QWidget* w, const QString& qss) { w->setStyleSheet(w->styleSheet() + qss); }
 
-void esvaziar(QWidget* w) {
-    auto* lay = w->layout();
-    while (auto* item = lay->takeAt(0)) {
-        if (auto* x = item->widget()) x->deleteLater();
-        delete item;
-    }
-}
 }  // namespace
 
 GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_salvo, const std::string& pasta,
@@ -125,30 +118,13 @@ void GaleriaInstrucoes::_construir() {
     connect(b_imp, &QPushButton::clicked, this, [this] { _importar(); });
     raiz->addWidget(barra);
 
-    auto* corpo = new QWidget(this);
-    auto* lc = new QHBoxLayout(corpo);
-    lc->setContentsMargins(6, 6, 6, 6);
-    lc->setSpacing(6);
-    _sidebar = new utils::CTkScrollRapido(corpo, QStringLiteral("gray22"));
-    _sidebar->setFixedWidth(_sidebar_w);
-    _sidebar->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
-    lc->addWidget(_sidebar);
-    _area_lista = new utils::CTkScrollRapido(corpo, QStringLiteral("gray14"));
-    _area_lista->setMinimumHeight(_alt_lista);
-    _area_lista->verticalScrollBar()->setFixedWidth(std::max(20, _sh / 45));
-    lc->addWidget(_area_lista, 1);
-    raiz->addWidget(corpo, 1);
-    // The folder column's and the file list's entries are rebuilt on every
-    // change: their rules sit on the scroll contents, nearer than the
-    // viewports' own background.
-    acrescentar_estilo(_sidebar->conteudo(),
-                       regra_botao("gi_pasta", "gray30", "gray25", "white", 7, fa, false, "left") +
-                           regra_botao("gi_pasta_atual", "#1565C0", "#0D47A1", "white", 7, fa, true, "left") +
-                           regra_botao("gi_pasta_lixeira", "gray28", "#7F0000", "white", 7, fa, false, "left") +
-                           regra_botao("gi_pasta_lixeira_atual", "#B71C1C", "#7F0000", "white", 7, fa, true, "left") +
-                           QStringLiteral("QFrame#gi_sep_pastas { background:%1; }").arg(cor_hex("gray35")));
+    _corpo = new CorpoGaleria(this, _sidebar_w, _alt_lista, _sh, fa);
+    _corpo->ao_escolher = [this](const std::string& valor) { _selecionar_subpasta(valor); };
+    raiz->addWidget(_corpo, 1);
+    // The file list's entries are rebuilt on every change: their rules sit on
+    // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
-    acrescentar_estilo(_area_lista->conteudo(),
+    acrescentar_estilo(_corpo->area()->conteudo(),
                        QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
                            regra_rotulo("gi_nome", "gray85", fa, true) +
                            regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
@@ -195,31 +171,15 @@ std::vector<std::string> GaleriaInstrucoes::_arquivos_pasta() const { return arq
 fs::path GaleriaInstrucoes::_caminho_completo(const std::string& arquivo) const { return _pasta_atual() / p8(arquivo); }
 
 void GaleriaInstrucoes::_atualizar_sidebar() {
-    esvaziar(_sidebar->conteudo());
-    auto* lay = qobject_cast<QBoxLayout*>(_sidebar->conteudo()->layout());
-    auto entrada = [&](const QString& texto, const std::string& valor, bool lixeira) {
-        const bool atual = _subpasta_atual == valor;
-        auto* b = new QPushButton(texto, _sidebar->conteudo());
-        b->setFixedHeight(28);
-        b->setObjectName(lixeira ? (atual ? QStringLiteral("gi_pasta_lixeira_atual") : QStringLiteral("gi_pasta_lixeira"))
-                                 : (atual ? QStringLiteral("gi_pasta_atual") : QStringLiteral("gi_pasta")));
-        connect(b, &QPushButton::clicked, this, [this, valor] { _selecionar_subpasta(valor); });
-        lay->addWidget(b);
-    };
-    entrada(tq("galerias.raiz_textos"), std::string(), false);
-    for (const auto& s : _listar_subpastas()) entrada(QString::fromStdString(s), s, false);
-    auto* sep = new QFrame(_sidebar->conteudo());
-    sep->setObjectName(QStringLiteral("gi_sep_pastas"));
-    sep->setFixedHeight(1);
-    lay->addWidget(sep);
-    entrada(tq("editor.lixeira_fig"), LIXEIRA, true);
-    lay->addStretch();
+    std::vector<CorpoGaleria::Entrada> pastas{{tq("galerias.raiz_textos"), std::string()}};
+    for (const auto& s : _listar_subpastas()) pastas.push_back({QString::fromStdString(s), s});
+    _corpo->mostrar_pastas({pastas, {{tq("editor.lixeira_fig"), LIXEIRA, true}}}, _subpasta_atual);
 }
 
 void GaleriaInstrucoes::_atualizar_lista() {
     _atualizar_sidebar();
-    auto* cont = _area_lista->conteudo();
-    esvaziar(cont);
+    auto* cont = _corpo->area()->conteudo();
+    esvaziar_layout(cont);
     auto* lay = qobject_cast<QBoxLayout*>(cont->layout());
     const auto arquivos = _arquivos_pasta();
     const bool lixeira = _subpasta_atual == LIXEIRA;

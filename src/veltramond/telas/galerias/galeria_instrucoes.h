@@ -14,11 +14,9 @@
 class QLabel;
 class QPlainTextEdit;
 
-namespace veltramond::telas::utils {
-class CTkScrollRapido;
-}
-
 namespace veltramond::telas::galerias {
+
+class CorpoGaleria;
 
 class GaleriaInstrucoes : public QFrame {
     Q_OBJECT
@@ -78,8 +76,7 @@ private:
     int _font_ajuda = 11;
     int _btn_h = 36;
     int _sh = 768;
-    utils::CTkScrollRapido* _sidebar = nullptr;
-    utils::CTkScrollRapido* _area_lista = nullptr;
+    CorpoGaleria* _corpo = nullptr;  // the folder column and the file list
 };
 
 }  // namespace veltramond::telas::galerias
