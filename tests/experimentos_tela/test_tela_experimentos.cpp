@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QPen>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
@@ -603,6 +605,52 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
     EXPECT_EQ(app->_tela_atual, "experimentos");
     QMetaObject::invokeMethod(atalho, "activated");
     EXPECT_EQ(app->_tela_atual, "perfil");
+}
+
+// Each dialog of the screen that stops the rest of the program really does:
+// it is the program's modal window and a click on the main window reaches
+// nothing while it is open. Qt ignores modality set on a window already
+// showing, so a dialog made modal after it appears only says it is modal.
+TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
+{
+    app->sessao["perfil"] = "professor";
+    app->show();
+    auto* tela = abrir();
+    auto* sonda = new QPushButton(tela);
+    sonda->setGeometry(10, 10, 40, 40);
+    sonda->show();
+    sonda->raise();
+    int cliques = 0;
+    QObject::connect(sonda, &QPushButton::clicked, [&cliques] { ++cliques; });
+    auto clicar_na_janela = [&] {
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, Qt::NoModifier, sonda->mapTo(app, QPoint(20, 20)));
+        vt_app_teste::esvaziar_fila();
+    };
+    ASSERT_NE(app->windowHandle(), nullptr);
+    clicar_na_janela();
+    ASSERT_EQ(cliques, 1) << "the probe takes no click even without a dialog";
+
+    tela->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, 5));
+    const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogos{
+        {"packages", [&] { tela->_abrir_dialog_pacotes(); return tela->_dlg_pacotes.data(); }},
+        {"notice", [&] { tela->_dlg_aviso(QStringLiteral("x")); return tela->_dlg_aviso_atual.data(); }},
+        {"profile choice", [&] { tela->_escolher_perfil_senha(); return tela->_dlg_senha.data(); }},
+        {"password form", [&] { tela->_form_senha("pesquisador", true); return tela->_dlg_senha.data(); }},
+        {"Responsible Professor's form", [&] { tela->_form_senha_responsavel(); return tela->_dlg_senha.data(); }},
+    };
+    for (const auto& [nome, abrir_dialogo] : dialogos) {
+        SCOPED_TRACE(nome);
+        QPointer<QDialog> d = abrir_dialogo();
+        ASSERT_TRUE(d);
+        // Raised and given the keyboard a moment after it shows.
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, 5))
+            << "not the program's modal window";
+        clicar_na_janela();
+        EXPECT_EQ(cliques, 1) << "the main window took a click under the dialog";
+        delete d.data();
+        vt_app_teste::esvaziar_fila();
+    }
 }
 
 // The manuals dialog shows each of its buttons whole, in every language and

@@ -22,6 +22,7 @@
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
+#include "base/normalizar.h"
 #include "telas/comum/utils.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +120,15 @@ TEST(NormalizarChave, Casos)
                                Caso{"  -Todos- ", "todos"}, Caso{"+ - *", ""}, Caso{"Últimos 30 dias", "ultimos_30_dias"},
                                Caso{"Manter da fase anterior", "manter_da_fase_anterior"}})
         EXPECT_EQ(_normalizar_chave(e), s) << e;
+}
+
+// Lengths the user is told about (a password's four characters, padded
+// columns) count characters, never bytes.
+TEST(CaracteresUtf8, ContaCaracteresNaoBytes)
+{
+    for (const auto& [texto, n] : {std::pair<const char*, std::size_t>{"", 0}, {"abcd", 4}, {"ção", 3}, {"—", 1},
+                                   {"açaí😀", 5}, {"\xC3", 1}})
+        EXPECT_EQ(caracteres_utf8(texto), n) << texto;
 }
 
 TEST_F(ComIdiomas, DropdownGuardaAChaveEMostraATraducao)

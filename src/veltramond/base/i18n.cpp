@@ -18,6 +18,7 @@
 #include "base/_base.h"
 #include "base/config_store.h"
 #include "base/json_entrada.h"
+#include "base/normalizar.h"
 #include "base/numero_texto.h"
 
 namespace fs = std::filesystem;
@@ -58,14 +59,6 @@ std::shared_ptr<const Tabela> ler_tabela(const fs::path& arquivo)
 }
 
 // ---- brace formatting -----------------------------------------------------
-
-size_t contar_pontos(std::string_view s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xc0) != 0x80) ++n;
-    return n;
-}
 
 struct Formato {
     std::string fill = " ";
@@ -150,7 +143,7 @@ std::string agrupar(const std::string& digitos, char sep)
 std::string preencher(const std::string& sinal, const std::string& corpo, const Formato& sp, char align_padrao)
 {
     const size_t largura = sp.width.value_or(0);
-    const size_t atual = contar_pontos(sinal) + contar_pontos(corpo);
+    const size_t atual = utils::caracteres_utf8(sinal) + utils::caracteres_utf8(corpo);
     if (atual >= largura) return sinal + corpo;
     const size_t falta = largura - atual;
     auto repetir = [&](size_t n) {

@@ -25,4 +25,12 @@ std::string _normalizar_chave(std::string_view chave)
     return saida;
 }
 
+std::size_t caracteres_utf8(std::string_view s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 }  // namespace veltramond::telas::utils

@@ -1,6 +1,8 @@
 #pragma once
-// Tail of the translation key of an option stored as a Portuguese word.
+// Text measures and the tail of the translation key of an option stored as a
+// Portuguese word.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +12,9 @@ namespace veltramond::telas::utils {
 // characters outside a-z and 0-9 made one "_", "_" stripped at both ends:
 // "Só texto" -> "so_texto", "ÇÃO" -> "cao".
 std::string _normalizar_chave(std::string_view chave);
+
+// Characters (code points) of a UTF-8 text, as the user counts them: "ção"
+// is three, "—" one.
+std::size_t caracteres_utf8(std::string_view s);
 
 }  // namespace veltramond::telas::utils

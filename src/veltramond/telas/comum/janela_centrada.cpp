@@ -37,21 +37,26 @@ QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, con
 
 namespace {
 
-void janela_adiante_em(QWidget* janela, int ms, bool modal)
+void janela_adiante_em(QWidget* janela, int ms, bool mostrar)
 {
     QPointer<QWidget> p = janela;
-    after(janela, ms, [p, modal] {
+    after(janela, ms, [p, mostrar] {
         if (!p) return;
-        if (modal) p->show();
+        if (mostrar) p->show();
         p->raise();
         p->activateWindow();
-        if (modal) p->setWindowModality(Qt::ApplicationModal);
     });
 }
 
 }  // namespace
 
-void modal_em(QWidget* janela, int ms) { janela_adiante_em(janela, ms, true); }
+void modal_em(QWidget* janela, int ms)
+{
+    // Qt takes a window's modality when the window shows: set on a window
+    // already up, the window would call itself modal and block nothing.
+    janela->setWindowModality(Qt::ApplicationModal);
+    janela_adiante_em(janela, ms, true);
+}
 
 void trazer_em(QWidget* janela, int ms) { janela_adiante_em(janela, ms, false); }
 

@@ -24,9 +24,10 @@ void centrar_janela(QWidget* janela, int w, int h, int sw, int sh);
 QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
                       int sw, int sh);
 
-// Shows the window if hidden and, `ms` later (once the window system has
-// mapped it), raises it, gives it the keyboard and makes it take every input
-// of the program.
+// Makes the window take every input of the program. Called before the window
+// shows (Qt ignores modality set on a window already showing); `ms` later
+// (once the window system has mapped it) the window is shown if still hidden,
+// raised and given the keyboard.
 void modal_em(QWidget* janela, int ms);
 // For a window already modal: `ms` after it shows, raises it and gives it the
 // keyboard.

@@ -537,7 +537,7 @@ DimsSwitch dims_switch(int sh)
     return {std::max(54, sh / 22), h, h + std::max(6, sh / 180)};
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor)
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor)
 {
     auto* l = new QLabel(texto, pai);
     l->setTextFormat(Qt::PlainText);

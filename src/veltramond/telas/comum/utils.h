@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -166,7 +167,7 @@ DimsSwitch dims_switch(int sh);
 
 // A plain-text label in the widget's own font at `tam` pixels, coloured by
 // name (a colour of the palette or "#RRGGBB") on a transparent background.
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const char* cor);
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor);
 
 }  // namespace veltramond::telas::utils
 

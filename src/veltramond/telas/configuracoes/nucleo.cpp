@@ -10,6 +10,7 @@
 #include "dados/decisao_institucional.h"
 #include "dados/gerenciador_senhas.h"
 #include "base/json_entrada.h"
+#include "base/normalizar.h"
 #include "base/tempo_iso.h"
 #include "rede/supabase_config.h"
 #include "rede/http.h"
@@ -36,15 +37,6 @@ std::string texto_de(const ordered_json& o, const char* chave)
     auto it = o.find(chave);
     if (it == o.end() || it->is_null()) return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-// UTF-8 characters, as the user counts them.
-std::size_t caracteres(const std::string& s)
-{
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -245,7 +237,7 @@ ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, con
                                const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
 {
     if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) return ResultadoSenha::erro_atual;
-    if (caracteres(nova) < 4) return ResultadoSenha::erro_curta;
+    if (utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
     if (nova != confirmar) return ResultadoSenha::erro_confirmar;
     if (s.colide_com_responsavel && s.colide_com_responsavel(nova)) return ResultadoSenha::erro_em_uso;
     const bool aceito = s.salvar_senha && s.salvar_senha(perfil, nova);

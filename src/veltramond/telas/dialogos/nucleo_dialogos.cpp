@@ -13,6 +13,7 @@
 #include "dados/gerenciador.h"
 #include "dados/gerenciador_senhas.h"
 #include "base/json_entrada.h"
+#include "base/normalizar.h"
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 
@@ -23,14 +24,6 @@ namespace ger = dados::gerenciador;
 namespace http = sync::http;
 
 // ---- password changes ------------------------------------------------------
-
-std::size_t n_caracteres(const std::string& s)
-{
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 ServicosSenha servicos_senha_padrao()
 {
@@ -54,7 +47,7 @@ namespace {
 std::optional<ResultadoSenha> recusa_da_nova_senha(const std::string& nova, const std::string& confirmar)
 {
     ResultadoSenha r;
-    if (n_caracteres(nova) < 4) {
+    if (utils::caracteres_utf8(nova) < 4) {
         r.chave = "senha.erro_curta";
         return r;
     }

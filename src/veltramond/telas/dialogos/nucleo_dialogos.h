@@ -56,9 +56,6 @@ ResultadoSenha trocar_senha_responsavel(const std::string& plano_id, const std::
                                         const std::string& confirmar, const FnChamarResp& chamar,
                                         const std::function<void()>& sincronizar);
 
-// Number of characters (code points) of a UTF-8 text.
-std::size_t n_caracteres(const std::string& s);
-
 // ---- manuals ---------------------------------------------------------------
 
 // Base address of the manuals ("…/downloads/", HTTPS); tests may replace it.

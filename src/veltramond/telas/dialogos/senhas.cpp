@@ -243,9 +243,9 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
     _dlg_senha = f.top;
+    utils::modal_em(f.top, 50);
     f.top->show();
     (f.atual ? f.atual : f.nova)->setFocus();
-    utils::modal_em(f.top, 50);
 }
 
 void TelaExperimentos::_form_senha_responsavel()
@@ -266,9 +266,9 @@ void TelaExperimentos::_form_senha_responsavel()
                                              [] { instituicao::responsavel_cache::sincronizar(); });
     });
     _dlg_senha = f.top;
+    utils::modal_em(f.top, 50);
     f.top->show();
     f.atual->setFocus();
-    utils::modal_em(f.top, 50);
 }
 
 }  // namespace veltramond::telas

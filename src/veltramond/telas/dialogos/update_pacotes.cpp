@@ -164,8 +164,8 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     lay->addSpacing(16);
     connect(fechar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_pacotes = dlg;
-    dlg->show();
     utils::modal_em(dlg, 50);
+    dlg->show();
 }
 
 QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog* dialog)

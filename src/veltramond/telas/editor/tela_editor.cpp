@@ -19,6 +19,7 @@
 #include "telas/editor/tela_editor_pecas.h"
 #include "telas/editor/tela_editor_ui.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -448,10 +449,7 @@ void TelaEditor::_confirmar_cancelar()
 
     auto* dlg = new QDialog(app->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(QString());
-    dlg->setFixedSize(w, h);
-    dlg->move((_sw - w) / 2, (_sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(ui::css("gray14")));
+    utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);

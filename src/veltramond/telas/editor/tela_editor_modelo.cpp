@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/normalizar.h"
 #include "fases/valores.h"
 
 namespace veltramond::telas::editor {
@@ -60,9 +61,7 @@ std::string param(const json& params, const char* chave)
 std::string pad(const std::string& s, std::size_t n)
 {
     // Padding counts characters, not bytes ("—" is one).
-    std::size_t chars = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++chars;
+    const std::size_t chars = utils::caracteres_utf8(s);
     return chars >= n ? s : s + std::string(n - chars, ' ');
 }
 

@@ -24,6 +24,7 @@
 #include "sessao/tempo.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::encerramento {
@@ -200,23 +201,15 @@ protected:
 
 // The questions of the ending share one form: a window with an empty title,
 // always on top, centred on the screen, with centred texts and coloured buttons.
-QDialog* dialogo_centrado(QWidget* root, int w, int h, int sw, int sh) {
+QDialog* dialogo_centrado(QWidget* root, const QString& nome, int w, int h, int sw, int sh) {
     auto* dlg = new DialogoFim(root);
-    dlg->setWindowTitle(QString());
-    dlg->setFixedSize(w, h);
-    dlg->move((sw - w) / 2, (sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
+    utils::preparar_janela(dlg, nome, QString(), w, h, sw, sh);
     return dlg;
 }
 
 QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
-    auto* l = new QLabel(i18n::tq(chave), pai);
-    QFont f = l->font();
-    f.setPixelSize(tam);
-    f.setBold(negrito);
-    l->setFont(f);
+    auto* l = utils::rotulo(pai, i18n::tq(chave), tam, negrito, cor);
     l->setAlignment(Qt::AlignHCenter);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
     return l;
 }
 
@@ -262,8 +255,7 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
     QWidget* root = tela.window();
     no_topo(root, false);
 
-    QDialog* dlg = dialogo_centrado(root, w, h, sw, sh);
-    dlg->setObjectName(QStringLiteral("dlg_pre_teste"));
+    QDialog* dlg = dialogo_centrado(root, QStringLiteral("dlg_pre_teste"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, std::max(20, sh / 38), 0, 0);
     lay->setSpacing(0);
@@ -441,22 +433,14 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     no_topo(root, false);
 
     auto* dlg = new DialogoSalvo(root);
-    dlg->setObjectName(QStringLiteral("dlg_salvo"));
-    dlg->setWindowTitle(QString());
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
+    utils::preparar_janela(dlg, QStringLiteral("dlg_salvo"), QString(), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
-        auto* l = new QLabel(texto, dlg);
-        l->setTextFormat(Qt::PlainText);
-        QFont f = l->font();
-        f.setPixelSize(tam);
-        f.setBold(negrito);
-        l->setFont(f);
+        auto* l = utils::rotulo(dlg, texto, tam, negrito, cor);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
         return l;
     };
     auto* titulo = rotulo(i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
@@ -530,8 +514,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                          [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, w, h, sw, sh, pad_v]() {
                              btn_email->setEnabled(false);
                              const int h_extra = std::max(160, sh / 7);
-                             dlg->setFixedSize(w, h + h_extra);
-                             dlg->move((sw - w) / 2, (sh - (h + h_extra)) / 2);
+                             utils::centrar_janela(dlg, w, h + h_extra, sw, sh);
                              QPointer<DialogoSalvo> dp(dlg);
                              auto* form = new FormEmailCSV(
                                  dlg, {csv}, nome_exp, nome_part, perfil, sh, std::max(280, w - 80),
@@ -542,8 +525,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                  [dp, btn_email, w, h, sw, sh]() {
                                      if (!dp) return;
                                      btn_email->setEnabled(true);
-                                     dp->setFixedSize(w, h);
-                                     dp->move((sw - w) / 2, (sh - h) / 2);
+                                     utils::centrar_janela(dp, w, h, sw, sh);
                                  });
                              // right under the action row, above the closing stretch; its own
                              // margin below leaves nothing behind when it is removed
@@ -557,8 +539,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     lay->addWidget(fr_acoes);
     lay->addSpacing(pad_v);
     lay->addStretch(1);
-    dlg->setFixedSize(w, h);
-    dlg->move((sw - w) / 2, (sh - h) / 2);
+    utils::centrar_janela(dlg, w, h, sw, sh);
 
     QPointer<QWidget> root_p(root);
     QPointer<TelaExecucao> tp(&tela);
@@ -623,8 +604,7 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
     const int w = std::max(480, sw / 4), h = std::max(220, sh / 5);
     QWidget* root = app.janela();
     no_topo(root, false);
-    QDialog* dlg = dialogo_centrado(root, w, h, sw, sh);
-    dlg->setObjectName(QStringLiteral("dlg_esc"));
+    QDialog* dlg = dialogo_centrado(root, QStringLiteral("dlg_esc"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, std::max(24, sh / 30), 0, 0);
     lay->setSpacing(0);

@@ -25,6 +25,7 @@
 #include "base/cores.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
@@ -554,12 +555,8 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int sh = _sh;
     const int sw = app->_sw > 0 ? app->_sw : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
-    auto* dlg = new QDialog(this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(tq("experimentos.limpar_lixeira"));
-    dlg->setFixedSize(w, h);
-    dlg->move((sw - w) / 2, (sh - h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css_cor(QStringLiteral("gray14"))));
+    QDialog* dlg =
+        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     const int fs = std::max(12, sh / 68);
     auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",
@@ -603,12 +600,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_limpar = dlg;
-    utils::after(dlg, 150, [dlg] {
-        dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        dlg->show();
-        dlg->raise();
-        utils::after(dlg, 100, [dlg] { dlg->setWindowModality(Qt::ApplicationModal); });
-    });
+    utils::modal_em(dlg, 150);
 }
 
 void TelaExperimentos::_limpar_lixeira()

@@ -285,8 +285,8 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_aviso_atual = dlg;
-    dlg->show();
     utils::modal_em(dlg, 50);
+    dlg->show();
 }
 
 // ---- options menu ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -45,13 +46,10 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     : QDialog(tela_->app), tela(tela_), tipo(tipo_), w_dlg(w), h_dlg(h_), h_email(h_email_), btn_w(w - 48)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("dialogo_download_historico"));
-    setWindowTitle(qtexto(titulo));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
+                           tela->_sh);
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(hex("gray14")));
-    setFixedSize(w_dlg, h_dlg);
-    move((tela->_sw - w_dlg) / 2, (tela->_sh - h_dlg) / 2);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(12, 0, 12, 0);
     lay->setSpacing(0);

@@ -19,6 +19,7 @@
 #include "telas/encerramento/nomes_participante.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
@@ -49,17 +50,6 @@ std::string cor_hover_de(const std::string& perfil) {
     if (perfil == "aluno") return "#1B365D";
     if (perfil == "participante") return "#6B4E1E";
     return "#3a7de0";
-}
-
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, const std::string& cor) {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(tam);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, const std::string& fundo,
@@ -157,7 +147,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    auto* icone = rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
+    auto* icone = utils::rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
 
@@ -165,7 +155,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
+    lb->addWidget(utils::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -173,7 +163,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = rotulo(container, i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
+    auto* titulo = utils::rotulo(container, i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 
@@ -182,7 +172,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     // card's, which is wider (the buttons, a long error) and gave too few
     // lines, so the last words fell off.
     auto centrado = [&](const QString& texto, int tam, const std::string& cor, int gap) {
-        auto* l = rotulo(container, texto, tam, false, cor);
+        auto* l = utils::rotulo(container, texto, tam, false, cor);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignHCenter);
         l->setFixedWidth(entry_width);
@@ -206,7 +196,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(rotulo(row_label, i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
+    lr->addWidget(utils::rotulo(row_label, i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     {
         QFont f = btn_ajuda->font();
@@ -220,7 +210,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
     lay_bloco_->addWidget(row_label);
-    lbl_ajuda = rotulo(bloco_label, i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
+    lbl_ajuda = utils::rotulo(bloco_label, i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setFixedWidth(entry_width);
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
@@ -247,7 +237,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = rotulo(container, i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
+    _lbl_regras = utils::rotulo(container, i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -263,7 +253,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = rotulo(bloco_recentes, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
+        auto* cabecalho = utils::rotulo(bloco_recentes, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -300,7 +290,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     }
     lay_recentes->addStretch(1);
 
-    lbl_erro = rotulo(container, QString(), font_label, false, "#E53935");
+    lbl_erro = utils::rotulo(container, QString(), font_label, false, "#E53935");
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
@@ -458,18 +448,14 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
 
     auto* dlg = new estilo::Dialogo(app->janela());
     dialogo = dlg;
-    dlg->setObjectName(QStringLiteral("dlg_nome_parecido"));
     dlg->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dlg->setWindowTitle(QString());
+    utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
     dlg->setWindowModality(Qt::ApplicationModal);
-    dlg->setFixedSize(dlg_w, dlg_h);
-    dlg->move((sw - dlg_w) / 2, (sh - dlg_h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(css("gray14")));
 
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(0);
-    lbl_msg_dialogo = rotulo(dlg, i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+    lbl_msg_dialogo = utils::rotulo(dlg, i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
                              font_sz, false, "gray85");
     lbl_msg_dialogo->setWordWrap(true);
     lbl_msg_dialogo->setAlignment(Qt::AlignCenter);

@@ -39,6 +39,7 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond {
@@ -382,11 +383,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
     const auto m = arranque::medidas_fechar(_sw, _sh);
     definir_no_topo(false);
     auto* dlg = new telas::estilo::Dialogo(this);
-    dlg->setObjectName(QStringLiteral("dlg_confirmar_fechar"));
-    dlg->setWindowTitle(QString());
-    dlg->setFixedSize(m.w, m.h);
-    dlg->move(m.x, m.y);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(telas::estilo::css("gray14")));
+    telas::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 0, 24, 18);
     QLabel* msg = telas::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");

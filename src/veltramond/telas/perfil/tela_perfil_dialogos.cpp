@@ -22,6 +22,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
@@ -97,12 +98,9 @@ void TelaPerfil::_mostrar_consent_analytics()
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
-    dlg->setObjectName(QStringLiteral("dlg_consent"));
-    dlg->setWindowTitle(tq("analytics.titulo_consent"));
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg->setFixedSize(m.w, m.h);
-    dlg->move((app->_sw - m.w) / 2, (app->_sh - m.h) / 2);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->_sw,
+                           app->_sh);
 
     QPointer<estilo::Dialogo> ref(dlg);
     VeltramondApp* a = app;
