@@ -12,6 +12,7 @@
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "rede/http.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {
@@ -36,27 +37,10 @@ std::mutex g_ativos_mutex;
 std::set<std::string> g_nomes_ativos;
 
 // Download threads still running (tests wait on them).
-struct DownloadsVivos {
-    std::mutex mutex;
-    std::condition_variable cv;
-    int n = 0;
-};
-
-DownloadsVivos& downloads_vivos()
+base::ThreadsContadas& downloads_vivos()
 {
-    // Never destroyed: a detached download may end after static destruction began.
-    static auto* d = new DownloadsVivos;
+    static auto* d = new base::ThreadsContadas;
     return *d;
-}
-
-void thread_de_download_terminou()
-{
-    auto& d = downloads_vivos();
-    {
-        std::lock_guard trava(d.mutex);
-        --d.n;
-    }
-    d.cv.notify_all();
 }
 
 // pasta_download's work; the caller holds g_ativos_mutex.
@@ -432,18 +416,12 @@ std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const
     auto rodando = std::make_shared<std::atomic<bool>>(true);
     auto d = std::make_shared<Download>(Download{std::move(urls), fs::u8path(nome), std::move(cb_progresso),
                                                  std::move(cb_done), std::move(cb_erro), std::move(cancelado)});
-    {
-        std::lock_guard trava(downloads_vivos().mutex);
-        ++downloads_vivos().n;
-    }
     try {
-        std::thread([d, rodando] {
+        downloads_vivos().iniciar([d, rodando] {
             d->_run();
             rodando->store(false);
-            thread_de_download_terminou();
-        }).detach();
+        });
     } catch (const std::system_error& e) {
-        thread_de_download_terminou();
         rodando->store(false);
         if (d->cb_erro) d->cb_erro(e.what());
     }
@@ -452,9 +430,7 @@ std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const
 
 bool _aguardar_downloads_para_testes(std::chrono::milliseconds limite)
 {
-    auto& d = downloads_vivos();
-    std::unique_lock trava(d.mutex);
-    return d.cv.wait_for(trava, limite, [&d] { return d.n == 0; });
+    return downloads_vivos().aguardar(limite);
 }
 
 }  // namespace veltramond::atualizacao::instalador

@@ -15,6 +15,7 @@
 #include "cripto/cripto_interno.h"
 #include "cripto/cripto_zk.h"
 #include "instituicao/maquina.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::sync::cripto {
 namespace {
@@ -28,9 +29,7 @@ struct EstadoLacos {
     std::mutex pausa_mutex;
     std::function<void(int)> pausa;
     // Background loops still running; tests wait for them instead of sleeping.
-    std::mutex threads_mutex;
-    std::condition_variable threads_cv;
-    int threads_vivas = 0;
+    base::ThreadsContadas threads;
 };
 
 EstadoLacos& lacos()
@@ -56,18 +55,7 @@ void pausar(int segundos)
 template <typename F>
 void em_daemon(F corpo)
 {
-    {
-        std::lock_guard trava(lacos().threads_mutex);
-        ++lacos().threads_vivas;
-    }
-    std::thread([corpo = std::move(corpo)]() mutable {
-        corpo();
-        {
-            std::lock_guard trava(lacos().threads_mutex);
-            --lacos().threads_vivas;
-        }
-        lacos().threads_cv.notify_all();
-    }).detach();
+    lacos().threads.iniciar(std::move(corpo));
 }
 
 void _log(const std::string& msg) { interno::log("K1", msg); }
@@ -353,8 +341,7 @@ void _definir_pausa_para_testes(std::function<void(int)> pausa)
 
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
 {
-    std::unique_lock trava(lacos().threads_mutex);
-    return lacos().threads_cv.wait_for(trava, limite, [] { return lacos().threads_vivas == 0; });
+    return lacos().threads.aguardar(limite);
 }
 
 }  // namespace veltramond::sync::cripto

@@ -4,49 +4,41 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
+#include "base/threads_contadas.h"
+
 namespace veltramond::telas::configuracoes {
 
 namespace trabalho_interno {
-// Bookkeeping of the threads below: one call when a thread starts, one when
-// it has handed its result over (or failed to start).
-void comecou();
-void terminou();
+// The threads below, each counted until it has handed its result over.
+base::ThreadsContadas& threads();
 }  // namespace trabalho_interno
 
 template <class R, class Trabalho, class Fim>
 void em_thread(QObject* alvo, Trabalho trabalho, Fim fim)
 {
     QPointer<QObject> ref(alvo);
-    trabalho_interno::comecou();
-    try {
-        std::thread([ref, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
-            R r{};
-            try {
-                r = trabalho();
-            } catch (...) {
-                r = R{};
-            }
-            if (auto* app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app,
-                    [ref, fim = std::move(fim), r = std::move(r)]() mutable {
-                        if (ref) fim(std::move(r));
-                    },
-                    Qt::QueuedConnection);
-            }
-            trabalho_interno::terminou();
-        }).detach();
-    } catch (...) {
-        trabalho_interno::terminou();
-        throw;
-    }
+    trabalho_interno::threads().iniciar([ref, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
+        R r{};
+        try {
+            r = trabalho();
+        } catch (...) {
+            r = R{};
+        }
+        if (auto* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [ref, fim = std::move(fim), r = std::move(r)]() mutable {
+                    if (ref) fim(std::move(r));
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 // Tests only: wait until every thread started by em_thread has handed its

@@ -17,6 +17,7 @@
 #include "sync/sincronizador.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 #include "base/i18n.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::telas::publicacao {
 
@@ -122,56 +123,27 @@ void restaurar_servicos() { servicos() = reais(); }
 
 namespace {
 
-struct EnviosAoIndice {
-    std::mutex mutex;
-    std::condition_variable cv;
-    int vivos = 0;
-};
-
-EnviosAoIndice& envios_ao_indice()
+base::ThreadsContadas& envios_ao_indice()
 {
-    // Never destroyed: a detached send may end after static destruction began.
-    static auto* e = new EnviosAoIndice;
+    static auto* e = new base::ThreadsContadas;
     return *e;
-}
-
-void envio_ao_indice_terminou()
-{
-    auto& e = envios_ao_indice();
-    {
-        std::lock_guard trava(e.mutex);
-        --e.vivos;
-    }
-    e.cv.notify_all();
 }
 
 }  // namespace
 
 void enviar_ao_indice(std::function<void()> envio)
 {
-    {
-        std::lock_guard trava(envios_ao_indice().mutex);
-        ++envios_ao_indice().vivos;
-    }
-    try {
-        std::thread([envio = std::move(envio)] {
-            try {
-                envio();
-            } catch (...) {
-            }
-            envio_ao_indice_terminou();
-        }).detach();
-    } catch (...) {
-        envio_ao_indice_terminou();
-        throw;
-    }
+    envios_ao_indice().iniciar([envio = std::move(envio)] {
+        try {
+            envio();
+        } catch (...) {
+        }
+    });
 }
 
 bool _aguardar_envios_ao_indice_para_testes(std::chrono::milliseconds limite)
 {
-    auto& e = envios_ao_indice();
-    std::unique_lock trava(e.mutex);
-    return e.cv.wait_for(trava, limite, [&e] { return e.vivos == 0; });
+    return envios_ao_indice().aguardar(limite);
 }
 
 // ---- notice ------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/janela/veltramond_app.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::telas::seguranca {
 
@@ -34,53 +35,22 @@ void na_interface(std::function<void()> f)
 
 namespace {
 
-struct ThreadsDaSeguranca {
-    std::mutex mutex;
-    std::condition_variable cv;
-    int vivas = 0;
-};
-
-ThreadsDaSeguranca& threads_da_seguranca()
+base::ThreadsContadas& threads_da_seguranca()
 {
-    // Never destroyed: a detached thread may end after static destruction began.
-    static auto* t = new ThreadsDaSeguranca;
+    static auto* t = new base::ThreadsContadas;
     return *t;
-}
-
-void thread_da_seguranca_terminou()
-{
-    auto& t = threads_da_seguranca();
-    {
-        std::lock_guard trava(t.mutex);
-        --t.vivas;
-    }
-    t.cv.notify_all();
 }
 
 }  // namespace
 
 void em_daemon(std::function<void()> f)
 {
-    {
-        std::lock_guard trava(threads_da_seguranca().mutex);
-        ++threads_da_seguranca().vivas;
-    }
-    try {
-        std::thread([f = std::move(f)] {
-            f();
-            thread_da_seguranca_terminou();
-        }).detach();
-    } catch (...) {
-        thread_da_seguranca_terminou();
-        throw;
-    }
+    threads_da_seguranca().iniciar(std::move(f));
 }
 
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
 {
-    auto& t = threads_da_seguranca();
-    std::unique_lock trava(t.mutex);
-    return t.cv.wait_for(trava, limite, [&t] { return t.vivas == 0; });
+    return threads_da_seguranca().aguardar(limite);
 }
 
 MedidasCard medidas_card(int sw, int sh)

@@ -1,0 +1,61 @@
+#pragma once
+// Detached threads that a module counts, so that its tests can wait (with a
+// time limit) until every thread it started has ended, instead of sleeping.
+// Keep one per module in an object that is never destroyed: a detached
+// thread may end after static destruction began.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace veltramond::base {
+
+class ThreadsContadas {
+public:
+    // Runs `corpo` on a new detached thread, counted until it returns. When
+    // no thread can be started, the count is undone and the error thrown.
+    template <class F>
+    void iniciar(F corpo)
+    {
+        comecou();
+        try {
+            std::thread([this, corpo = std::move(corpo)]() mutable {
+                corpo();
+                terminou();
+            }).detach();
+        } catch (...) {
+            terminou();
+            throw;
+        }
+    }
+
+    // False when some were still running after `limite`.
+    bool aguardar(std::chrono::milliseconds limite)
+    {
+        std::unique_lock trava(mutex_);
+        return cv_.wait_for(trava, limite, [this] { return vivas_ == 0; });
+    }
+
+private:
+    void comecou()
+    {
+        std::lock_guard trava(mutex_);
+        ++vivas_;
+    }
+    void terminou()
+    {
+        {
+            std::lock_guard trava(mutex_);
+            --vivas_;
+        }
+        cv_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int vivas_ = 0;
+};
+
+}  // namespace veltramond::base
