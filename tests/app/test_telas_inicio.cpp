@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
@@ -247,6 +248,8 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     te::TelaPerfil* p = perfil();
     p->_abrir_sobre();
     ASSERT_NE(p->_dlg_sobre, nullptr);
+    // The program's modal window: the screen below takes no click meanwhile.
+    EXPECT_EQ(QApplication::activeModalWidget(), p->_dlg_sobre);
     EXPECT_EQ(p->_dlg_sobre->width(), 440);
     EXPECT_GE(p->_dlg_sobre->height(), 300);
     EXPECT_LE(p->_dlg_sobre->height(), 900);

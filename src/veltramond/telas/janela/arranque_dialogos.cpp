@@ -228,11 +228,11 @@ void VeltramondApp::_verificar_resolucao()
     };
     dlg->ao_fechar = fechar;
     connect(continuar, &QPushButton::clicked, dlg, fechar);
+    // Modality set on a window already showing is ignored.
+    dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
     telas::utils::after(dlg, 50, [ref] {
-        if (!ref) return;
-        ref->activateWindow();
-        ref->setWindowModality(Qt::ApplicationModal);
+        if (ref) ref->activateWindow();
     });
 }
 

@@ -294,11 +294,9 @@ void TelaPerfil::_abrir_sobre()
     const int y = std::max(0, g.y() + (g.height() - h) / 2);
     dlg->setFixedSize(440, h);
     dlg->move(x, y);
-    dlg->show();
-    utils::after(dlg, 0, [ref] {
-        if (ref) ref->setWindowModality(Qt::ApplicationModal);
-    });
+    // Modality set on a window already showing is ignored.
     dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
 }
 
 void TelaPerfil::_abrir_seletor_daltonismo()
