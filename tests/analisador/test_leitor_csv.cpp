@@ -383,24 +383,32 @@ std::optional<std::vector<std::vector<std::string>>> dividir(std::string_view t)
 // The split reads the text 64 bytes at a time: random texts of separators,
 // quotes and line ends, short and long cells across those blocks, must give
 // the rows (or the refusal) of the plain byte-by-byte split.
+// `pedacos` pieces drawn from `alfabeto`; one text in three may hold quotes,
+// the others are quote-free, so that long runs of plain cells are common.
+// A lone CR becomes CR LF three times in four.
+template <std::size_t N>
+std::string texto_sorteado(std::mt19937& rnd, const std::string_view (&alfabeto)[N], std::uint32_t pedacos)
+{
+    std::string t;
+    const bool com_aspas = rnd() % 3 == 0;
+    for (std::uint32_t k = 0; k < pedacos; ++k) {
+        auto s = alfabeto[rnd() % N];
+        if (!com_aspas && s.front() == '"')
+            s = ",";
+        if (s == "\r" && rnd() % 4 != 0)
+            s = "\r\n";
+        t += s;
+    }
+    return t;
+}
+
 TEST(TextoCsv, DivisaoIgualAdeByteAByteEmTextosAleatorios)
 {
     std::mt19937 rnd(20261218);
     const std::string_view alfabeto[] = {"a", "7", ",", ",", "\"", "\"\"", "\r\n", "\n", "\r", " ", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
     int recusados = 0;
     for (int caso = 0; caso < 6000; ++caso) {
-        std::string t;
-        const auto pedacos = rnd() % 60;
-        // Mostly quote-free texts so that long runs of plain cells are common.
-        const bool com_aspas = rnd() % 3 == 0;
-        for (std::uint32_t k = 0; k < pedacos; ++k) {
-            auto s = alfabeto[rnd() % std::size(alfabeto)];
-            if (!com_aspas && s.front() == '"')
-                s = ",";
-            if (s == "\r" && rnd() % 4 != 0)
-                s = "\r\n";
-            t += s;
-        }
+        const std::string t = texto_sorteado(rnd, alfabeto, rnd() % 60);
         const auto esperado = dividir_simples(t);
         recusados += !esperado;
         ASSERT_EQ(dividir(t), esperado) << testing::PrintToString(t);
@@ -442,16 +450,7 @@ TEST(TextoCsv, LimiteDeCelulasGuardaAsPrimeirasEAindaConfereAsOutras)
         return linhas;
     };
     for (int caso = 0; caso < 6000; ++caso) {
-        std::string t;
-        const bool com_aspas = rnd() % 3 == 0;
-        for (auto k = rnd() % 80; k > 0; --k) {
-            auto s = alfabeto[rnd() % std::size(alfabeto)];
-            if (!com_aspas && s.front() == '"')
-                s = ",";
-            if (s == "\r" && rnd() % 4 != 0)
-                s = "\r\n";
-            t += s;
-        }
+        const std::string t = texto_sorteado(rnd, alfabeto, rnd() % 80);
         const std::size_t limite = 1 + rnd() % 4;
         auto esperado = dividir(t);
         if (esperado)
