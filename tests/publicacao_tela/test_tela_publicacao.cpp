@@ -640,6 +640,47 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
 }
 
+// The confirming click ends the 4-second armed state: the disarm that was
+// pending must not put "send" back on the button while the request runs,
+// which would let a second click start the same send again.
+TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
+{
+    vt_teste::MiniFalso mini(back);
+    veltramond::mini::_definir_mini_url_para_testes(mini.url());
+    mini.campus("C1", "Norte");
+    const std::string s1 = mini.criar("C1", "um", "Estudo Um");
+    app->sessao["perfil"] = "pesquisador";
+    app->sessao["ambiente"] = "pesquisa";
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    const std::string id = semear("Teste A", "pesquisa")["id"];
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] {
+        return tela->_status_pub_carregado && tela->_pub->_mini_config.size() == 1 &&
+               texto_botao(id, "mini") == t("experimentos.enviar_mini");
+    }));
+    vt_app_teste::esvaziar_fila();
+    {
+        // Time moves only by hand from here; the worker's answer waits in the
+        // event queue, which nothing runs until the check below.
+        utils::RelogioManual relogio;
+        clicar_botao(id, "mini");
+        ASSERT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_upload_mini"));
+        relogio.avancar(3900);
+        clicar_botao(id, "mini");
+        ASSERT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
+        relogio.avancar(4000);
+        EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde")) << "the old disarm ran over the request";
+        EXPECT_EQ(relogio.pendentes(), 0) << "a disarm is still armed";
+        // A click on the waiting button starts nothing.
+        clicar_botao(id, "mini");
+        EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
+    }
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    EXPECT_EQ(mini.contar("POST", "/p/um/painel/upload"), 1u) << "the experiment was sent more than once";
+    EXPECT_EQ(mini.pesquisa(s1).experimentos.size(), 1u);
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+}
+
 // Every failed or refused request of the Mini button leaves the button
 // usable, and already so when the message comes up: a modal message over a
 // button still saying "wait" reads as a request that never ended.

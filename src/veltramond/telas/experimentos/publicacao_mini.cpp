@@ -131,6 +131,12 @@ void PublicacaoTela::_reset_btn_mini(const json& exp)
 void PublicacaoTela::_toggle_mini(const json& exp_card)
 {
     if (!pode_usar_mini(this)) return;
+    // The confirming click ends the armed state: a disarm still pending would
+    // redraw the button under the request (or after it) as if nothing was sent.
+    if (_mini_confirm_job) {
+        utils::after_cancel(_mini_confirm_job);
+        _mini_confirm_job = 0;
+    }
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
     const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
