@@ -476,6 +476,50 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     te::utils::_responder_dialogos(nullptr);
 }
 
+// The save and open choosers of one archive take the main window off the top
+// while they are open (they must be able to lie above it), then give it back
+// the state it had: a maximized window, not on top, is not pinned above the
+// user's other programs by an export.
+TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
+{
+    const J a = semear("aula", "Um");
+    const fs::path pasta = vt_teste::nova_pasta("exp_topo");
+    ger::exportar(a, pasta / "um.vltmd");
+    te::utils::_responder_dialogos([](const te::utils::PedidoDialogo& p) {
+        return p.valores.empty() ? std::string() : p.valores.front();
+    });
+    const auto salvo = te::TelaExperimentos::seletor;
+    const bool topo_antes = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    auto* tela = abrir();
+    bool no_topo_no_seletor = true;
+    auto olhar = [&] { no_topo_no_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    for (const bool no_topo : {true, false})
+        for (const bool escolhe : {true, false})
+            for (const char* acao : {"exportar", "importar"}) {
+                SCOPED_TRACE(std::string(acao) + (no_topo ? " on top" : " not on top") +
+                             (escolhe ? ", chosen" : ", cancelled"));
+                te::TelaExperimentos::seletor.salvar = [&](const QString&, const QString&) {
+                    olhar();
+                    return escolhe ? QString::fromStdString((pasta / "saida.vltmd").string()) : QString();
+                };
+                te::TelaExperimentos::seletor.abrir = [&](const QString&) {
+                    olhar();
+                    return escolhe ? QString::fromStdString((pasta / "um.vltmd").string()) : QString();
+                };
+                te::utils::no_topo(app, no_topo);
+                no_topo_no_seletor = true;
+                if (std::string(acao) == "exportar")
+                    tela->_exportar(a);
+                else
+                    tela->_importar();
+                EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
+                EXPECT_EQ(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), no_topo);
+            }
+    te::utils::no_topo(app, topo_antes);
+    te::TelaExperimentos::seletor = salvo;
+    te::utils::_responder_dialogos(nullptr);
+}
+
 TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
 {
     app->sessao["perfil"] = "tecnico";
@@ -503,6 +547,33 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
     EXPECT_EQ(app->_tela_atual, "historico");
 }
 
+// The packages banner counts in each language's own words, for one package
+// and for several.
+TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
+{
+    auto* tela = abrir();
+    const J pacote{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}};
+    struct Caso {
+        const char* idioma;
+        size_t n;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"pt", 1, "📦 1 pacote de conteúdo novo"},
+        {"pt", 3, "📦 3 pacotes de conteúdo novos"},
+        {"en", 1, "📦 1 content package available"},
+        {"en", 3, "📦 3 content packages available"},
+        {"es", 1, "📦 1 paquete de contenido disponible"},
+        {"es", 3, "📦 3 paquetes de contenido disponibles"},
+    };
+    for (const Caso& c : casos) {
+        te::i18n::carregar(c.idioma);
+        tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
+        EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
+    }
+    te::i18n::carregar("pt");
+}
+
 TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
 {
     auto* tela = abrir();
@@ -515,7 +586,7 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     tela->_on_resultado_pacotes(pacotes);
     vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, 5);
-    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}, {"s", "s"}})));
+    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     tela->_abrir_dialog_pacotes();
     ASSERT_TRUE(tela->_dlg_pacotes);
     const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));

@@ -415,6 +415,14 @@ void no_topo(QWidget* janela, bool ligado)
     if (ligado) dialogos_acima(janela);
 }
 
+void fora_do_topo(QWidget* janela, const std::function<void()>& durante)
+{
+    const bool estava = janela != nullptr && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (estava) no_topo(janela, false);
+    durante();
+    if (estava) no_topo(janela, true);
+}
+
 namespace {
 
 // Raises what `janela` owns above it, owners before their own dialogs and

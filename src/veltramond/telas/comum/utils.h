@@ -83,6 +83,10 @@ private:
 // Going through QWidget::setWindowFlags would re-create the native window,
 // and with it lose the keyboard focus and the input it had.
 void no_topo(QWidget* janela, bool ligado);
+// Runs `durante` (a native file or folder chooser, which must be able to lie
+// above the window) with the window off the top, then gives the window back
+// the always-on-top state it had: a window that was not on top stays so.
+void fora_do_topo(QWidget* janela, const std::function<void()>& durante);
 
 // Puts the visible windows that `janela` owns (the dialogs transient for it,
 // and theirs in turn) back above it: each owner first, modal windows last.

@@ -115,7 +115,7 @@ void TelaExperimentos::_mostrar_banner_pacotes(const std::vector<json>& pacotes)
 {
     _pacotes_disponiveis = pacotes;
     const size_t n = pacotes.size();
-    _lbl_pacotes->setText(tq("pacotes.disponiveis", {{"n", std::to_string(n)}, {"s", n > 1 ? "s" : ""}}));
+    _lbl_pacotes->setText(tq(n == 1 ? "pacotes.disponiveis_singular" : "pacotes.disponiveis", {{"n", std::to_string(n)}}));
     _banner_pacotes->show();
 }
 

@@ -209,9 +209,8 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
 
 void TelaExperimentos::_exportar(const json& exp)
 {
-    app->definir_no_topo(false);
-    const QString caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp)));
-    app->definir_no_topo(true);
+    QString caminho;
+    utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
     if (caminho.isEmpty()) return;
     fs::path destino = caminho_de(caminho);
     if (destino.extension().empty()) destino += ".vltmd";
@@ -246,9 +245,8 @@ void TelaExperimentos::_exportar_todos()
 
 void TelaExperimentos::_importar()
 {
-    app->definir_no_topo(false);
-    const QString arquivo = seletor.abrir(tq("experimentos.importar"));
-    app->definir_no_topo(true);
+    QString arquivo;
+    utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
     if (arquivo.isEmpty()) return;
     try {
         const fs::path caminho = caminho_de(arquivo);

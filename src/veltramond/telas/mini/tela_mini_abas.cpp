@@ -604,10 +604,8 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
 
 std::string TelaMini::_escolher_pasta(const std::string& titulo)
 {
-    const bool no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (no_topo) app->definir_no_topo(false);
-    const std::string pasta = escolher_pasta_fn(app, titulo);
-    if (no_topo) app->definir_no_topo(true);
+    std::string pasta;
+    utils::fora_do_topo(app, [&] { pasta = escolher_pasta_fn(app, titulo); });
     return pasta;
 }
 
