@@ -7,6 +7,7 @@
 #include "apoio_janela.h"
 #include "servidor_tls.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,26 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
     a->_carregar_pasta(pasta.string());
     EXPECT_EQ(a->_combo_exp->currentText(), QStringLiteral("Todos"));
     EXPECT_EQ(a->_disponiveis.size(), 3u);
+}
+
+// The date filters show their whole hint, and a whole date once typed, in
+// the font and frame they are drawn with.
+TEST_F(Janela, CamposDeDataCabemADicaEUmaData)
+{
+    auto a = nova_janela();
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    QApplication::processEvents();
+    for (QLineEdit* e : {a->_entry_data_ini, a->_entry_data_fim}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        ASSERT_TRUE(e->isVisible());
+        EXPECT_EQ(vt_teste::texto_cortado(e), "");
+        for (const char* data : {"31/12/2026", "08/08/2008", "00/00/0000"}) {
+            const QString texto = QString::fromLatin1(data);
+            EXPECT_LE(e->fontMetrics().horizontalAdvance(texto), vt_teste::espaco_do_texto(e))
+                << data << " in a " << e->width() << " px entry";
+        }
+    }
 }
 
 TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)

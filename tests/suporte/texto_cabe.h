@@ -59,6 +59,19 @@ private:
     QFont antes_;
 };
 
+// The width an entry has for its text: inside its frame, padding and text
+// margins, less the 2 px it keeps each side.
+inline int espaco_do_texto(QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    return r.width() - m.left() - m.right() - 4;
+}
+
 // Every visible label or button under `raiz` (itself included) whose text
 // needs more room than it has, described.
 inline std::vector<std::string> textos_cortados(QWidget* raiz)
@@ -89,13 +102,7 @@ inline std::vector<std::string> textos_cortados(QWidget* raiz)
             // An empty entry's hint, inside the room left for text.
             texto = e->placeholderText();
             if (!e->text().isEmpty() || texto.isEmpty()) continue;
-            QStyleOptionFrame opt;
-            opt.initFrom(e);
-            opt.rect = e->rect();
-            opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-            const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-            const QMargins m = e->textMargins();
-            tem = QSize(r.width() - m.left() - m.right() - 4, 0);  // the entry keeps 2 px each side
+            tem = QSize(espaco_do_texto(e), 0);
             precisa = QSize(e->fontMetrics().horizontalAdvance(texto), 0);
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             // The shown choice inside the field left of the arrow.

@@ -4,6 +4,8 @@
 #include "janela/estilo.h"
 #include "janela/texto_qt.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace analisador {
@@ -27,13 +31,43 @@ QHBoxLayout* linha_com_margens(int esq, int cima, int dir, int baixo)
     return l;
 }
 
-QLineEdit* nova_entrada(int largura, const QString& marcador)
+// A filter entry as wide as the wider of its hint and `amostra` (a whole
+// value) need in its own font and frame, and never narrower than `minima`:
+// a width fixed in pixels cuts the hint as soon as the font is a little wider.
+class EntradaDoFiltroMedida : public QLineEdit {
+public:
+    EntradaDoFiltroMedida(int minima, const QString& marcador, const QString& amostra)
+        : minima_(minima), amostra_(amostra)
+    {
+        setFont(fonte(11));
+        setPlaceholderText(marcador);
+        setFixedHeight(28);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const int texto = std::max(fm.horizontalAdvance(placeholderText()), fm.horizontalAdvance(amostra_));
+        const QMargins tm = textMargins();
+        const QMargins cm = contentsMargins();
+        // The entry keeps 2 px each side of its text, and 1 for the cursor.
+        const int w = texto + 2 * 2 + 1 + tm.left() + tm.right() + cm.left() + cm.right();
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        const QSize s = style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, fm.height()), this);
+        return {std::max(minima_, s.width()), 28};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int minima_;
+    QString amostra_;
+};
+
+QLineEdit* nova_entrada(int largura, const QString& marcador, const QString& amostra = {})
 {
-    auto* e = new QLineEdit;
-    e->setFont(fonte(11));
-    e->setFixedSize(largura, 28);
-    e->setPlaceholderText(marcador);
-    return e;
+    return new EntradaDoFiltroMedida(largura, marcador, amostra);
 }
 
 }  // namespace
@@ -175,13 +209,13 @@ void App::_montar_filtros(QVBoxLayout* pai)
 
     auto* l3 = linha_com_margens(12, 0, 12, 6);
     l3->addWidget(rotulo_campo(QStringLiteral("Data:")));
-    _entry_data_ini = nova_entrada(78, QStringLiteral("dd/mm/aaaa"));
+    _entry_data_ini = nova_entrada(78, QStringLiteral("dd/mm/aaaa"), QStringLiteral("00/00/0000"));
     _entry_data_ini->setObjectName(QStringLiteral("entry_data_ini"));
     l3->addWidget(_entry_data_ini);
     l3->addSpacing(3);
     l3->addWidget(novo_rotulo(QStringLiteral("→"), 11, COR_TEXTO, nullptr));
     l3->addSpacing(3);
-    _entry_data_fim = nova_entrada(78, QStringLiteral("dd/mm/aaaa"));
+    _entry_data_fim = nova_entrada(78, QStringLiteral("dd/mm/aaaa"), QStringLiteral("00/00/0000"));
     _entry_data_fim->setObjectName(QStringLiteral("entry_data_fim"));
     l3->addWidget(_entry_data_fim);
     l3->addStretch(1);
