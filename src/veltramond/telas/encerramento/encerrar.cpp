@@ -447,6 +447,8 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, sh / 60));
+    // "Pasta:" and "Arquivo:" are fixed texts of this dialog, the same in
+    // every language (not translation keys).
     lay->addWidget(rotulo(QStringLiteral("Pasta:  ") + QString::fromStdString(pasta), font_info, false, "gray55"));
     lay->addSpacing(6);
     lay->addWidget(rotulo(QStringLiteral("Arquivo:  ") + QString::fromStdString(nome_arq), font_label, false, "gray85"));
