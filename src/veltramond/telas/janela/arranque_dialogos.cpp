@@ -21,6 +21,7 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -113,15 +114,12 @@ void VeltramondApp::_verificar_pasta_csv()
     b.altura = m.botao_h;
     b.fonte_px = m.botao_font;
     b.raio = m.raio;
-    b.cor = "gray30";
-    b.hover = "gray20";
-    QPushButton* mudar = estilo::botao(dlg, tq("configuracoes.pasta_csv_alterar"), b);
+    const auto botoes =
+        estilo::botoes_de_pergunta(dlg, tq("configuracoes.pasta_csv_alterar"), tq("primeira_execucao.confirmar"), b);
+    QPushButton* mudar = botoes.recuar;
     v->addWidget(mudar, 0, Qt::AlignHCenter);
     v->addSpacing(8);
-    b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
-    QPushButton* confirmar = estilo::botao(dlg, tq("primeira_execucao.confirmar"), b);
+    QPushButton* confirmar = botoes.seguir;
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     v->addWidget(confirmar, 0, Qt::AlignHCenter);
     v->addStretch(1);
@@ -152,14 +150,8 @@ void VeltramondApp::_verificar_pasta_csv()
             telas::utils::dialogo_erro(this, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", caminho}}));
         }
     });
-    telas::utils::after(dlg, 250, [ref] {
-        if (!ref) return;
-        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        ref->setWindowModality(Qt::ApplicationModal);
-        ref->show();
-        ref->raise();
-        ref->activateWindow();
-    });
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    telas::utils::modal_em(dlg, 250);
 }
 
 std::pair<int, int> VeltramondApp::_resolucao_fisica() const

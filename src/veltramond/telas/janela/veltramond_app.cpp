@@ -419,15 +419,8 @@ void VeltramondApp::_dlg_confirmar_fechar()
         if (ref) ref->close();
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
     });
-    telas::utils::after(dlg, 150, [ref] {
-        if (!ref) return;
-        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        // Modality only takes effect when set before the window is shown.
-        ref->setWindowModality(Qt::ApplicationModal);
-        ref->show();
-        ref->raise();
-        ref->activateWindow();
-    });
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    telas::utils::modal_em(dlg, 150);
 }
 
 void VeltramondApp::destroy()

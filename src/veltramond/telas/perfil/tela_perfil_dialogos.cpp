@@ -140,14 +140,10 @@ void TelaPerfil::_mostrar_consent_analytics()
     b.altura = m.botao_h;
     b.fonte_px = m.botao_font;
     b.raio = m.raio;
-    b.cor = "gray30";
-    b.hover = "gray20";
-    QPushButton* nao = estilo::botao(dlg, tq("analytics.desativar_agora"), b);
+    const auto botoes = estilo::botoes_de_pergunta(dlg, tq("analytics.desativar_agora"), tq("analytics.aceitar"), b);
+    QPushButton* nao = botoes.recuar;
     nao->setObjectName(QStringLiteral("btn_recusar"));
-    b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
-    QPushButton* sim = estilo::botao(dlg, tq("analytics.aceitar"), b);
+    QPushButton* sim = botoes.seguir;
     sim->setObjectName(QStringLiteral("btn_aceitar"));
     QObject::connect(nao, &QPushButton::clicked, dlg, recusar);
     QObject::connect(sim, &QPushButton::clicked, dlg, aceitar);

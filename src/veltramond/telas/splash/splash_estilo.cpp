@@ -49,6 +49,19 @@ QPushButton* botao(QWidget* pai, const QString& texto, const Botao& b)
     return btn;
 }
 
+BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const QString& seguir, const Botao& medida)
+{
+    Botao b = medida;
+    b.negrito = false;
+    b.cor = "gray30";
+    b.hover = "gray20";
+    QPushButton* atras = botao(pai, recuar, b);
+    b.negrito = true;
+    b.cor = "#2B5EA7";
+    b.hover = "#1E4580";
+    return {atras, botao(pai, seguir, b)};
+}
+
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
                const QString& familia)
 {

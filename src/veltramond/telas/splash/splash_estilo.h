@@ -38,6 +38,13 @@ struct Botao {
 QPushButton* botao(QWidget* pai, const QString& texto, const Botao& b);
 // Re-applies the colours of a button (after a state change).
 void pintar_botao(QPushButton* btn, const Botao& b);
+// The two buttons of a question, both of the size, font and radius of
+// `medida`: the grey one that holds back and the blue, bold one that goes on.
+struct BotoesDePergunta {
+    QPushButton* recuar;
+    QPushButton* seguir;
+};
+BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const QString& seguir, const Botao& medida);
 
 // Plain-text label.
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito = false,
