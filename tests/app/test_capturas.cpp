@@ -3,11 +3,17 @@
 // virtual display of the size to check, for instance:
 //   VT_CAPTURAS=/tmp/c QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1366x768x24"
 //     tests/teste_app_telas --gtest_also_run_disabled_tests --gtest_filter='*Capturas*'
+// VT_CAPTURAS_IDIOMA (pt, en or es) picks the language; the files then carry
+// it and the screen size in front of their names.
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "apoio_app.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/janela/arranque_fontes.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "telas/perfil/tela_perfil.h"
@@ -22,8 +28,13 @@ namespace {
 void salvar(QWidget* w, const QString& nome)
 {
     const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
+    QString prefixo;
+    if (qEnvironmentVariableIsSet("VT_CAPTURAS_IDIOMA")) {
+        const QSize s = QGuiApplication::primaryScreen()->size();
+        prefixo = qEnvironmentVariable("VT_CAPTURAS_IDIOMA") + QStringLiteral("-%1x%2-").arg(s.width()).arg(s.height());
+    }
     esvaziar_fila();  // pending layout and paint
-    w->grab().save(pasta + QStringLiteral("/") + nome + QStringLiteral(".png"));
+    w->grab().save(pasta + QStringLiteral("/") + prefixo + nome + QStringLiteral(".png"));
 }
 
 QWidget* dialogo(veltramond::VeltramondApp* app, const char* nome)
@@ -42,6 +53,11 @@ TEST(Capturas, DISABLED_TelasDeInicio)
 {
     veltramond::arranque::servicos::_modo_teste(true);
     veltramond::dados::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
+    if (qEnvironmentVariableIsSet("VT_CAPTURAS_IDIOMA")) {
+        veltramond::dados::config_store::atualizar({{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
+        veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+        veltramond::arranque::_aplicar_fonte_padrao();
+    }
     auto* app = new veltramond::VeltramondApp();
     salvar(app->_splash_viva()->window(), QStringLiteral("splash"));
     ASSERT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));

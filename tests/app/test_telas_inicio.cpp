@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "analytics/coletor.h"
 #include "app_de_teste.h"
 #include "suporte/espera.h"
+#include "suporte/texto_cabe.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/verificar.h"
 #include "telas/janela/crash_qt.h"
@@ -269,7 +272,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
     p->_mostrar_consent_analytics();
     EXPECT_TRUE(veltramond::analytics::coletor::consent_mostrado());
     ASSERT_NE(p->_dlg_consent, nullptr);
-    EXPECT_EQ(p->_dlg_consent->size(), QSize(std::max(520, app->_sw / 3), std::max(420, app->_sh / 2)));
+    EXPECT_EQ(p->_dlg_consent->width(), std::max(520, app->_sw / 3));
     p->_dlg_consent->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
     EXPECT_TRUE(veltramond::analytics::coletor::ativo());
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -280,6 +283,45 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
     ASSERT_NE(dlg, nullptr);
     dlg->ao_fechar();
     EXPECT_FALSE(veltramond::analytics::coletor::ativo());
+    cfg::atualizar({{"analytics_consent_shown", true}});
+}
+
+// The usage-data question is as tall as what it holds, at both screen sizes
+// and in each language: the whole text shows without scrolling, nothing is
+// cut, and under the buttons there is only the usual margin.
+TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
+{
+    vt_teste::FontesDoPrograma fontes;
+    const auto tamanho_antes = std::make_pair(app->_sw, app->_sh);
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const char* idioma : {"pt", "en", "es"}) {
+            SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sw) + "x" + std::to_string(sh));
+            te::i18n::carregar(idioma);
+            app->_sw = sw;
+            app->_sh = sh;
+            te::TelaPerfil* p = perfil();
+            p->_mostrar_consent_analytics();
+            QPointer<QWidget> dlg(p->_dlg_consent);
+            ASSERT_TRUE(dlg);
+            ASSERT_TRUE(esperar_ate([&] { return dlg->isVisible(); }));
+            QApplication::processEvents();
+            const auto m = te::medidas_consent(sw, sh);
+            auto* caixa = dlg->findChild<QTextEdit*>();
+            auto* aceitar = dlg->findChild<QPushButton*>(QStringLiteral("btn_aceitar"));
+            ASSERT_TRUE(caixa && aceitar);
+            EXPECT_EQ(caixa->verticalScrollBar()->maximum(), 0) << "the text scrolls in its box";
+            EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
+            const int abaixo = dlg->height() - aceitar->mapTo(dlg, QPoint(0, aceitar->height())).y();
+            EXPECT_LE(abaixo, m.linha_pad + 2) << "a blank band of " << abaixo << " px under the buttons";
+            EXPECT_GE(abaixo, m.linha_pad - 2);
+            EXPECT_LE(dlg->height(), sh);
+            EXPECT_EQ(dlg->y(), (sh - dlg->height()) / 2) << "not centred";
+            aceitar->click();
+            ASSERT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); }));
+        }
+    te::i18n::carregar("pt");
+    app->_sw = tamanho_antes.first;
+    app->_sh = tamanho_antes.second;
     cfg::atualizar({{"analytics_consent_shown", true}});
 }
 

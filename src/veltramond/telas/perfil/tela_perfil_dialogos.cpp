@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -154,6 +155,17 @@ void TelaPerfil::_mostrar_consent_analytics()
     v->addLayout(h);
     v->addSpacing(m.linha_pad);
     v->addStretch(1);
+
+    // The box as tall as its text at its width (never taller than the box
+    // the sizes allow for half the screen), and the dialog as tall as what it
+    // holds: a fixed height left a blank band under the buttons.
+    caixa->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QTextDocument* doc = caixa->document();
+    doc->setTextWidth(m.caixa_w - 2 * caixa->frameWidth());
+    const int alto_texto = static_cast<int>(std::ceil(doc->size().height())) + 2 * caixa->frameWidth();
+    caixa->setFixedSize(m.caixa_w, std::min(alto_texto, std::max(m.caixa_h, app->_sh / 2)));
+    v->activate();
+    utils::centrar_janela(dlg, m.w, std::min(v->sizeHint().height(), app->_sh), app->_sw, app->_sh);
 
     // Modal from the start (it only takes effect when set before showing):
     // clicks on the main window are refused while it is open.
