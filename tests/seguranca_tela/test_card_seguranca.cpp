@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -378,6 +380,69 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
     ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
     ASSERT_TRUE(status_e("cripto.status_ok"));
+}
+
+// The Settings page holding the card stays where the user left it while
+// the key dialogs open and close (the Responsible Professor's gate, then the
+// recovery code), even scrolled to its end, where any shrinking of the card
+// would move it.
+TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
+{
+    app->_sw = 1366;
+    app->_sh = 768;
+    {
+        std::lock_guard t(estado_->mutex);
+        estado_->responsaveis["78"] = nlohmann::ordered_json::array(
+            {{{"nome", "Prof"}, {"email", "p@x"}, {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
+    }
+    veltramond::instituicao::responsavel_cache::limpar_cache();
+    // The card at the end of a page taller than its window, the page being
+    // the screen that owns the card's dialogs, as on Settings.
+    app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
+    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-p","plano_id":78})";
+    QScrollArea pagina;
+    auto* corpo = new QWidget;
+    auto* v = new QVBoxLayout(corpo);
+    auto* acima = new QWidget(corpo);
+    acima->setFixedHeight(900);
+    v->addWidget(acima);
+    auto* frame = new QFrame(corpo);
+    frame->setLayout(new QVBoxLayout);
+    v->addWidget(frame);
+    pagina.setWidget(corpo);
+    pagina.setWidgetResizable(true);
+    pagina.resize(700, 500);
+    job_ = 0;
+    auto* c = card_ = new sg::CardSeguranca(&pagina, app, frame, &job_);
+    pagina.show();
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    QScrollBar* barra = pagina.verticalScrollBar();
+    ASSERT_TRUE(esperar_ate([&] {
+        barra->setValue(barra->maximum());
+        return barra->maximum() > 0 && barra->value() == barra->maximum();
+    }));
+    const int onde = barra->value();
+    auto parada = [&](const char* quando) {
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(barra->value(), onde) << quando;
+    };
+
+    c->_btn_cripto_gerar->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    parada("gate open");
+    QWidget* gate = c->_dlg_gate;
+    achar<QLineEdit>(gate, "entry")->setText(QStringLiteral("certa"));
+    achar<QPushButton>(gate, "btn_confirmar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
+    parada("recovery code open");
+    QPointer<QWidget> dlg = c->_dlg_confirmacao.data();
+    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
+    achar<QPushButton>(dlg, "btn_fechar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
+    parada("recovery code closed");
 }
 
 TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)

@@ -162,6 +162,10 @@ QString CardSeguranca::_msg_card(const char* chave) const
 
 void CardSeguranca::_status_aguarde()
 {
+    // The short "wait" keeps the room of the status it stands in for: a card
+    // that shrinks and grows back while a key dialog opens or closes would
+    // move the page under the user (a page scrolled to its end moves up).
+    _lbl_cripto_status->setMinimumHeight(_lbl_cripto_status->height());
     _lbl_cripto_status->setText(tq("cripto.aguarde"));
     _lbl_cripto_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css("gray70")));
 }
@@ -196,6 +200,7 @@ void CardSeguranca::_aplicar(const std::string& estado)
     const PinturaK1 p = pintura_k1(estado);
     _estado_pintado = estado;
     try {
+        _lbl_cripto_status->setMinimumHeight(0);
         _lbl_cripto_status->setText(tq(p.texto));
         _lbl_cripto_status->setStyleSheet(
             QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(cores::cor(p.papel))));
