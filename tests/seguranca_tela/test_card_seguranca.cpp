@@ -32,6 +32,7 @@
 #include "instituicao/verificar.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
 #include "rede/http.h"
@@ -535,24 +536,43 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
 
 }  // namespace
 
-// The recovery-code entry shows a whole code (39 characters) at both screen
-// sizes, for codes as the program makes them.
+// The recovery-code entry of both dialogs that ask for a code shows any
+// code the program can make (39 characters, the widest letters of its
+// alphabet included) whole, clear of the entry's edges, at both screen sizes
+// and in the program's own font; the code shown to be written down fits its
+// dialog, in its full size wherever it can.
 TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
 {
     namespace sg = veltramond::telas::seguranca;
-    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
-        const auto d = sg::medidas_dialogo(sw, sh, 460, 280);
-        const int largura = sg::largura_entrada_codigo(d, d.font_label);
-        QLineEdit entrada;
-        entrada.setFont(veltramond::telas::estilo::fonte(d.font_label));
-        entrada.setFixedSize(largura, d.btn_h);
-        const int folga = entrada.sizeHint().width() - entrada.fontMetrics().horizontalAdvance(QString(17, QLatin1Char('x')));
-        for (int i = 0; i < 50; ++i) {
-            const QString codigo = QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao());
-            ASSERT_EQ(codigo.size(), 39) << codigo.toStdString();
-            EXPECT_LE(entrada.fontMetrics().horizontalAdvance(codigo) + std::max(0, folga), largura)
-                << sw << "x" << sh << ": " << codigo.toStdString() << " does not fit";
+    vt_teste::FontesDoPrograma fontes;
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
+        for (const int w_min : {460, 480}) {
+            SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh) + " min " + std::to_string(w_min));
+            const auto d = sg::medidas_dialogo_codigo(sw, sh, w_min, 280);
+            sg::JanelaChave janela(nullptr, nullptr, QString(), d, sw, sh);
+            QLineEdit* entrada = janela.campo(false);
+            janela.show();
+            QApplication::processEvents();
+            std::vector<QString> codigos{sg::codigo_mais_largo(entrada->font())};
+            for (int i = 0; i < 50; ++i)
+                codigos.push_back(QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao()));
+            for (const QString& codigo : codigos) {
+                ASSERT_EQ(codigo.size(), 39) << codigo.toStdString();
+                EXPECT_LE(entrada->fontMetrics().horizontalAdvance(codigo), vt_teste::espaco_do_texto(entrada))
+                    << codigo.toStdString() << " does not fit a " << entrada->width() << " px entry";
+            }
+            EXPECT_GE(entrada->textMargins().left(), 6) << "the code touches the entry's left edge";
+            EXPECT_GE(entrada->textMargins().right(), 6) << "the code touches the entry's right edge";
+            const QRect no_dialogo(entrada->mapTo(&janela, QPoint(0, 0)), entrada->size());
+            EXPECT_GE(no_dialogo.left(), 20);
+            EXPECT_LE(no_dialogo.right(), d.dlg_w - 20);
+
+            const QString largo = sg::codigo_mais_largo(veltramond::telas::estilo::fonte(d.font_label + 4, true));
+            const int px = sg::fonte_do_codigo(d, largo);
+            EXPECT_LE(QFontMetrics(veltramond::telas::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
+            for (int i = 0; i < 20; ++i) {
+                const QString codigo = QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao());
+                EXPECT_EQ(sg::fonte_do_codigo(d, codigo), d.font_label + 4) << codigo.toStdString() << " shrunk";
+            }
         }
-        EXPECT_LE(largura, d.dlg_w - 40) << "wider than its dialog";
-    }
 }

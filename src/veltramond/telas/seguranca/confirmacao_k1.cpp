@@ -106,7 +106,8 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     top->cabecalho(tq("cripto.codigo_titulo"));
     top->paragrafo(tq("cripto.codigo_aviso"), "gray60", 6);
     if (f->rot.ja_havia_blob == true) top->paragrafo(tq("cripto.codigo_substitui_aviso"), "#E0A030", 10, true);
-    QLabel* codigo = top->texto(QString::fromStdString(f->rot.rc), d.font_label + 4, "#5b9cf6", true, 0, 0, 12);
+    const QString rc = QString::fromStdString(f->rot.rc);
+    QLabel* codigo = top->texto(rc, fonte_do_codigo(d, rc), "#5b9cf6", true, 0, 0, 12);
     codigo->setObjectName(QStringLiteral("lbl_codigo"));
     codigo->setTextInteractionFlags(Qt::NoTextInteraction);
     QLabel* lbl_copiado = top->texto(QString(), d.font_label - 2, "#43A047", false, 0, 0, 0);
@@ -294,7 +295,7 @@ void CardSeguranca::_abrir_fluxo_confirmacao_k1(const cr::RotacaoK1& rot)
     auto f = std::make_shared<Fluxo>(rot);
     f->sh = _sh;
     f->card = this;
-    auto* top = new JanelaChave(tela, app, tq("cripto.codigo_titulo"), medidas_dialogo(_sw, _sh, 480, 340), _sw, _sh);
+    auto* top = new JanelaChave(tela, app, tq("cripto.codigo_titulo"), medidas_dialogo_codigo(_sw, _sh, 480, 340), _sw, _sh);
     f->top = top;
     _dlg_confirmacao = top;
     _fase_1(f);

@@ -127,7 +127,8 @@ void CardSeguranca::_cripto_inserir_codigo()
         _dlg_codigo->activateWindow();
         return;
     }
-    auto* top = new JanelaChave(tela, app, tq("cripto.inserir_titulo"), medidas_dialogo(_sw, _sh, 460, 280), _sw, _sh);
+    auto* top =
+        new JanelaChave(tela, app, tq("cripto.inserir_titulo"), medidas_dialogo_codigo(_sw, _sh, 460, 280), _sw, _sh);
     _dlg_codigo = top;
     top->cabecalho(tq("cripto.inserir_titulo"));
     top->paragrafo(tq("cripto.inserir_label"), "gray60", 10);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "telas/splash/splash_estilo.h"
@@ -26,12 +27,41 @@ MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min)
             std::max(130, sh / 8),  std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
 }
 
+QString codigo_mais_largo(const QFont& fonte)
+{
+    // The alphabet of recovery codes; a code is eight groups of four.
+    const QString alfabeto = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    const QFontMetrics fm(fonte);
+    QChar largo = alfabeto.front();
+    for (const QChar c : alfabeto)
+        if (fm.horizontalAdvance(c) > fm.horizontalAdvance(largo)) largo = c;
+    QStringList grupos;
+    for (int i = 0; i < 8; ++i) grupos << QString(4, largo);
+    return grupos.join(QLatin1Char('-'));
+}
+
 int largura_entrada_codigo(const MedidasDialogo& d, int px)
 {
-    // The code's own alphabet, grouped as a code is shown.
-    const QString amostra = QStringLiteral("ABCD-EFGH-IJKL-MNOP-QRST-UVWX-YZ23-4567");
-    const int texto = QFontMetrics(estilo::fonte(px)).horizontalAdvance(amostra);
-    return std::min(std::max(d.entry_w, texto * 11 / 10 + 24), d.dlg_w - 40);
+    const QFont f = estilo::fonte(px);
+    const int texto = QFontMetrics(f).horizontalAdvance(codigo_mais_largo(f));
+    // The text margins, the 2 px the entry keeps each side of its text, the
+    // cursor and the frame.
+    return std::max(d.entry_w, texto + 2 * MARGEM_TEXTO_CODIGO + 2 * 2 + 1 + 2 * 3);
+}
+
+MedidasDialogo medidas_dialogo_codigo(int sw, int sh, int w_min, int h_min)
+{
+    MedidasDialogo m = medidas_dialogo(sw, sh, w_min, h_min);
+    m.dlg_w = std::max(m.dlg_w, largura_entrada_codigo(m, m.font_label) + 60);
+    return m;
+}
+
+int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
+{
+    const int largura = d.dlg_w - 50;
+    int px = d.font_label + 4;
+    while (px > 10 && QFontMetrics(estilo::fonte(px, true)).horizontalAdvance(codigo) > largura) --px;
+    return px;
 }
 
 JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& medidas,
@@ -193,9 +223,11 @@ QLabel* JanelaChave::linha_mensagem(int abaixo, const std::string& cor)
 
 QLineEdit* JanelaChave::campo(bool senha)
 {
-    const int largura = senha ? m.entry_w : largura_entrada_codigo(m, m.font_label);
+    const int largura = senha ? m.entry_w : std::min(largura_entrada_codigo(m, m.font_label), m.dlg_w - 40);
     QLineEdit* e = entrada(m.font_label, largura, m.btn_h, senha, 8);
     e->setObjectName(QStringLiteral("entry"));
+    // A code keeps clear of the entry's edges.
+    if (!senha) e->setTextMargins(MARGEM_TEXTO_CODIGO, 0, MARGEM_TEXTO_CODIGO, 0);
     return e;
 }
 

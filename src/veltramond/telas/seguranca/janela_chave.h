@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QFont;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -30,9 +31,21 @@ struct MedidasDialogo {
     int font_label, font_botao, entry_w, btn_h, btn_w, dlg_w, dlg_h, topo;
 };
 MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min);
+// Sizes of a key dialog that asks for a recovery code: as medidas_dialogo,
+// and wide enough for the code's entry with its margins at the sides.
+MedidasDialogo medidas_dialogo_codigo(int sw, int sh, int w_min, int h_min);
 // Width of the entry for a recovery code (39 characters: eight groups of four
-// and their dashes) in a font of `px` pixels, within the dialog's width.
+// and their dashes) in a font of `px` pixels: room for any code the program
+// can make, whichever letters it draws, and for the entry's text margins.
 int largura_entrada_codigo(const MedidasDialogo& d, int px);
+// Side margin of the text inside a code's entry.
+inline constexpr int MARGEM_TEXTO_CODIGO = 8;
+// The widest code the code's alphabet can make in `fonte`.
+QString codigo_mais_largo(const QFont& fonte);
+// Pixel size of the bold font that shows `codigo` whole within the dialog's
+// text width: font_label + 4, smaller only where that would not fit
+// (a code of the widest letters only).
+int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo);
 
 class JanelaChave : public QWidget {
     Q_OBJECT
