@@ -138,6 +138,17 @@ protected:
         return tela_->findChild<T*>(QString::fromLatin1(nome));
     }
     bool esperar(const std::function<bool()>& f, double s = 5) { return vt_app_teste::esperar_ate(f, s); }
+    // One study ("um", of campus C1) on the stand-in Mini, which the program
+    // now talks to, and a researcher in the research environment.
+    std::string estudo_no_mini(vt_teste::MiniFalso& mini)
+    {
+        veltramond::mini::_definir_mini_url_para_testes(mini.url());
+        mini.campus("C1", "Norte");
+        const std::string estudo = mini.criar("C1", "um", "Estudo Um");
+        app->sessao["perfil"] = "pesquisador";
+        app->sessao["ambiente"] = "pesquisa";
+        return estudo;
+    }
 
     QPointer<te::TelaExperimentos> tela_;
     std::atomic<int> ciclos{0};
@@ -646,11 +657,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
 TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
 {
     vt_teste::MiniFalso mini(back);
-    veltramond::mini::_definir_mini_url_para_testes(mini.url());
-    mini.campus("C1", "Norte");
-    const std::string s1 = mini.criar("C1", "um", "Estudo Um");
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
+    const std::string s1 = estudo_no_mini(mini);
     app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
     const std::string id = semear("Teste A", "pesquisa")["id"];
     auto* tela = abrir();
@@ -687,11 +694,7 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
 TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
 {
     vt_teste::MiniFalso mini(back);
-    veltramond::mini::_definir_mini_url_para_testes(mini.url());
-    mini.campus("C1", "Norte");
-    const std::string s1 = mini.criar("C1", "um", "Estudo Um");
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
+    const std::string s1 = estudo_no_mini(mini);
     const std::string id = semear("Teste A", "pesquisa")["id"];
     const std::string mid = "Teste_A";
     std::vector<std::string> texto_na_mensagem;
