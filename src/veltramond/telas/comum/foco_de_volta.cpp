@@ -29,7 +29,7 @@ bool mostrando(const QWidget* w) { return w && w->isVisible() && !w->isMinimized
 
 class Vigia : public QObject {
 public:
-    Vigia(QWidget* principal) : QObject(principal), principal_(principal) {}
+    explicit Vigia(QWidget* principal) : QObject(principal), principal_(principal) {}
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
