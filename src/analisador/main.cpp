@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     // The toolkit set every category from the user's locale; numbers keep a
     // full stop whatever the language.
     std::setlocale(LC_NUMERIC, "C");
+    analisador::janela::instalar_textos_do_qt();
     const auto entradas = analisador::janela::ler_entradas_iniciais();
     analisador::App janela(entradas.pasta_csv, entradas.perfil);
     janela.show();

@@ -16,6 +16,7 @@
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/comum/fila_avisos.h"
+#include "telas/comum/foco_de_volta.h"
 #include "telas/galerias/importar_imagens.h"
 #include "telas/lancador/tela_analisador.h"
 #include "telas/selecao/tela_selecao.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
             });
         };
         auto* app = new VeltramondApp();
+        telas::foco_de_volta::instalar(app);
         telas::sonda_entrada::instalar_se_pedida(app);
         QApplication::exec();
     } catch (...) {

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <qcustomplot.h>
@@ -507,6 +510,34 @@ TEST_F(Janela, EntradasIniciaisAmbienteDepoisRegistroDepoisPadrao)
     EXPECT_EQ(ler_entradas_iniciais().perfil, "padrao");
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
+}
+
+// The file choosers (Outro..., Salvar grafico...) speak Portuguese like the rest of the window.
+TEST_F(Janela, EscolhaDeArquivosEmPortugues)
+{
+    QTranslator* tradutor = instalar_textos_do_qt();
+    if (tradutor == nullptr) GTEST_SKIP() << "the toolkit's Portuguese translation is not installed here";
+    QFileDialog d(nullptr, QStringLiteral("Salvar"), QString(), QStringLiteral("PNG (*.png)"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    struct Caso {
+        const char* rotulo;
+        QString ingles;
+    };
+    for (const Caso& c : {Caso{"lookInLabel", QStringLiteral("Look in:")}, Caso{"fileNameLabel", QStringLiteral("File &name:")},
+                          Caso{"fileTypeLabel", QStringLiteral("Files of type:")}}) {
+        auto* l = d.findChild<QLabel*>(QString::fromLatin1(c.rotulo));
+        ASSERT_NE(l, nullptr) << c.rotulo;
+        EXPECT_FALSE(l->text().isEmpty()) << c.rotulo;
+        EXPECT_NE(l->text(), c.ingles) << c.rotulo << " left in English";
+    }
+    auto* botoes = d.findChild<QDialogButtonBox*>();
+    ASSERT_NE(botoes, nullptr);
+    for (QAbstractButton* b : botoes->buttons())
+        for (const char* ingles : {"&Save", "Save", "Cancel", "&Cancel"})
+            EXPECT_NE(b->text(), QString::fromLatin1(ingles)) << "a button left in English";
+    QCoreApplication::removeTranslator(tradutor);
+    delete tradutor;
 }
 
 TEST_F(Janela, HistoricoDeVistasInicioVoltarAvancar)

@@ -468,8 +468,9 @@ TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
     EXPECT_EQ(t->_hover_geo.count(t->frame_modo), 1u);
 }
 
-// The release notes, opened, show every line of a long text, in each
-// language and at both screen sizes: the box grows with its text.
+// The release notes, opened, show every line of a long text from the box's
+// left edge, in each language and at both screen sizes: the box grows with
+// its text.
 TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
 {
     const std::string notas =
@@ -494,6 +495,8 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
                 << idioma << " " << w << "x" << h << ": the notes box cuts its text";
             EXPECT_GT(precisa, t->lbl_novidades->fontMetrics().lineSpacing() * 3 / 2)
                 << idioma << " " << w << "x" << h << ": the sample notes should take more than one line";
+            // Read from the box's left edge, not floated to its middle.
+            EXPECT_LE(t->lbl_novidades->x(), 12) << idioma << " " << w << "x" << h << ": the notes stand off the left edge";
         }
     te::i18n::carregar("pt");
 }

@@ -1,5 +1,6 @@
 // Notices raised on their own come one at a time, each owned by the window
-// that raised it; Escape in an open drop-down list closes only the list.
+// that raised it; Escape in an open drop-down list closes only the list; a
+// window that closes hands the keyboard back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,9 +18,11 @@
 #include <QWindow>
 
 #include "telas/comum/fila_avisos.h"
+#include "telas/comum/foco_de_volta.h"
 #include "telas/comum/utils.h"
 
 namespace fila = veltramond::telas::fila_avisos;
+namespace foco = veltramond::telas::foco_de_volta;
 namespace utils = veltramond::telas::utils;
 using namespace std::chrono_literals;
 
@@ -161,4 +164,51 @@ TEST(EscapeDoPopup, EscapeNumaListaAbertaFechaSoALista)
     // With no list open, Escape is the window's again.
     QTest::keyClick(&janela, Qt::Key_Escape);
     EXPECT_EQ(saidas, 1);
+}
+
+// With no window manager to do it, a window that closes hands the keyboard
+// to a window still up: its owner, or the notice that replaced it.
+TEST(FocoDeVolta, JanelaQueFechaDevolveOTecladoAQuemFica)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    foco::instalar(&janela);
+    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto abrir = [&](QWidget* dono, const char* nome) {
+        QDialog* d = aviso(dono, nome);
+        d->activateWindow();
+        return d;
+    };
+    janela.activateWindow();
+    ASSERT_TRUE(ativa(&janela));
+
+    // A dialog over the window, then one opened from it: each close goes one step back.
+    QDialog* primeiro = abrir(&janela, "primeiro");
+    ASSERT_TRUE(ativa(primeiro));
+    QDialog* segundo = abrir(primeiro, "segundo");
+    ASSERT_TRUE(ativa(segundo));
+    segundo->close();
+    EXPECT_TRUE(ativa(primeiro)) << "closing a dialog opened from a dialog left the keyboard elsewhere";
+    primeiro->close();
+    EXPECT_TRUE(ativa(&janela)) << "closing a dialog left the keyboard on no window";
+
+    // A notice that closes while the next one comes up: the keyboard goes to the next one.
+    QDialog* aviso1 = abrir(&janela, "aviso1");
+    ASSERT_TRUE(ativa(aviso1));
+    QDialog* aviso2 = nullptr;
+    QObject::connect(aviso1, &QDialog::finished, &janela, [&] {
+        aviso2 = new QDialog(&janela);
+        aviso2->setAttribute(Qt::WA_DeleteOnClose);
+        aviso2->setWindowModality(Qt::ApplicationModal);
+        aviso2->resize(200, 100);
+        aviso2->show();
+    });
+    aviso1->close();
+    ASSERT_TRUE(esperar([&] { return aviso2 != nullptr; }));
+    EXPECT_TRUE(ativa(aviso2));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), aviso2) << "the next notice lost the keyboard to the window below";
+    aviso2->close();
+    EXPECT_TRUE(ativa(&janela));
 }

@@ -275,9 +275,17 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     const std::string id = falso_.criar("7", "protegida", "Protegida", "s3nh4");
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
-    achar<QPushButton>("excluir", cartoes()[0])->click();
+    tela_->activateWindow();
+    ASSERT_TRUE(esperar_ate([this] { return tela_->isActiveWindow(); }, 5));
+    // As a mouse click leaves it: the pressed button has the keyboard, and goes away with the card.
+    QPushButton* excluir = achar<QPushButton>("excluir", cartoes()[0]);
+    excluir->setFocusPolicy(Qt::StrongFocus);
+    excluir->setFocus();
+    excluir->click();
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
     QLineEdit* e = achar<QLineEdit>("e_senha");
+    // The prompt takes the keyboard: the password is typed without a click first.
+    EXPECT_TRUE(esperar_ate([e] { return e->hasFocus(); }, 2));
     e->setText(QStringLiteral("errada"));
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     confirmar->click();

@@ -3,6 +3,12 @@
 #include "janela/registro.h"
 
 #include <cstdlib>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QString>
+#include <QTranslator>
 
 namespace analisador::janela {
 
@@ -28,6 +34,22 @@ EntradasIniciais ler_entradas_iniciais()
     if (e.perfil.empty())
         e.perfil = "padrao";
     return e;
+}
+
+QTranslator* instalar_textos_do_qt()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return nullptr;
+    auto tradutor = std::make_unique<QTranslator>(app);
+    const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString& pasta : pastas) {
+        if (tradutor->load(QStringLiteral("qtbase_pt_BR"), pasta)) {
+            QCoreApplication::installTranslator(tradutor.get());
+            return tradutor.release();
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace analisador::janela

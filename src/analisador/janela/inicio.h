@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QTranslator;
+
 namespace analisador::janela {
 
 struct EntradasIniciais {
@@ -13,5 +15,13 @@ struct EntradasIniciais {
 };
 
 EntradasIniciais ler_entradas_iniciais();
+
+// The toolkit's own texts (the file choosers' labels and buttons) in
+// Portuguese, like every other text of the program: the toolkit's Brazilian
+// Portuguese translation, from its translations folder or from a
+// "translations" folder beside the program. Call once the application
+// exists. The translator installed (owned by the application), or none when
+// neither folder has it (those texts then stay in English).
+QTranslator* instalar_textos_do_qt();
 
 }  // namespace analisador::janela

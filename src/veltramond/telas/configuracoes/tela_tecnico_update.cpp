@@ -140,8 +140,11 @@ void TelaTecnico::_montar_card_update()
     lbl_novidades->setMaximumWidth(std::max(180, _wrap - 28));
     lbl_novidades->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // No alignment here: an aligned label gets its one-line size hint, and
-    // a wrapped text would be cut to its first line.
+    // a wrapped text would be cut to its first line. The stretch after it
+    // takes the width the label's wrap leaves over, which would otherwise
+    // float the text to the middle of the box.
     hn->addWidget(lbl_novidades, 1);
+    hn->addStretch(0);
     frame_novidades->hide();
     // Packed at the card's foot once the automatic-update section is in.
 
