@@ -103,8 +103,10 @@ TEST(FiguraDaSessao, ModulosDeFormatoSoEntramComOArquivoQueSoElesLeem)
     const std::string comum = ppm("comum.ppm", {{255, 0, 0}, {0, 0, 255}});
     ASSERT_TRUE(carregar_redimensionada(comum, 4, 2).has_value());
     ASSERT_TRUE(tamanho_imagem(comum).has_value());
+    // A picture missing from its folder needs no module either.
+    EXPECT_FALSE(carregar_redimensionada(comum + ".ausente.bmp", 4, 2).has_value());
     if (!ja_estavam) {
-        EXPECT_FALSE(modulos_mapeados()) << "um arquivo lido pela propria biblioteca abriu os modulos";
+        EXPECT_FALSE(modulos_mapeados()) << "um arquivo lido pela propria biblioteca, ou ausente, abriu os modulos";
     }
 
     // The same two pixels as a BMP; its extension says nothing to the library,

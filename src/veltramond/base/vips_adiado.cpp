@@ -28,10 +28,12 @@
 // the modules from libvips' own folder, as vips_init would have, and is then
 // looked at again: every format opens as before, and the pictures decoded
 // are the same. A VIPSHOME set by the user is left alone, and so are its
-// modules.
+// modules. libvips' own messages, which no label shows, lose their
+// translation: it looks for them under VIPSHOME too.
 #include <vips/vips8>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -98,12 +100,12 @@ void abrir_modulos()
 using FindLoad = const char* (*)(const char*);
 
 // The reader libvips picks for the file, opening the modules first when none
-// of its own readers takes it and the modules were held back.
+// of its own readers takes a file that is there to be read.
 const char* leitor_de(const char* arquivo)
 {
     static const auto real = funcao_real<FindLoad>("vips_foreign_find_load");
     const char* r = real(arquivo);
-    if (r != nullptr || !g_modulos_adiados) return r;
+    if (r != nullptr || !g_modulos_adiados || g_modulos_abertos || ::access(arquivo, R_OK) != 0) return r;
     abrir_modulos();
     return real(arquivo);
 }
