@@ -6,11 +6,23 @@
 // /proc/self/smaps_rollup at the profile screen before and after each one.
 // The anchor is the plainest Qt Widgets process mapping a window, started on
 // the same server.
+//
+// Where the first session's memory went is printed too, from /proc/self/smaps
+// at the profile screen before and after it: libraries mapped for the first
+// time (libvips' format modules apart), code of libraries already there that
+// the session paged in, the main heap, the other anonymous memory (glibc's
+// per-thread arenas, thread stacks), and how much of the malloc heap is in use
+// or free but kept.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +150,61 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
+// Resident KiB of each mapping name in /proc/self/smaps ("" for anonymous
+// memory), and the malloc heap's bytes in use and free but kept (all arenas).
+struct Mapas {
+    std::map<std::string, long> rss_kib;
+    long malloc_uso_kib = 0, malloc_livre_kib = 0;
+};
+
+Mapas mapas()
+{
+    Mapas m;
+    std::ifstream in("/proc/self/smaps");
+    std::string linha, nome;
+    while (std::getline(in, linha)) {
+        if (linha.rfind("Rss:", 0) == 0) {
+            m.rss_kib[nome] += std::atol(linha.c_str() + 4);
+        } else if (!linha.empty() && std::isxdigit(static_cast<unsigned char>(linha[0])) &&
+                   linha.find('-') < linha.find(' ')) {
+            // "start-end perms offset dev inode   name"
+            std::istringstream campos(linha);
+            std::string intervalo, perm, desloc, disp, inode;
+            campos >> intervalo >> perm >> desloc >> disp >> inode;
+            nome.clear();
+            std::getline(campos >> std::ws, nome);
+        }
+    }
+    const auto mi = ::mallinfo2();
+    m.malloc_uso_kib = static_cast<long>(mi.uordblks / 1024);
+    m.malloc_livre_kib = static_cast<long>(mi.fordblks / 1024);
+    return m;
+}
+
+void imprimir_destino(const Mapas& antes, const Mapas& depois)
+{
+    long novas = 0, modulos = 0, ja_mapeadas = 0, heap = 0, anonima = 0, outras = 0;
+    for (const auto& [nome, kib] : depois.rss_kib) {
+        const auto it = antes.rss_kib.find(nome);
+        const long delta = kib - (it == antes.rss_kib.end() ? 0 : it->second);
+        if (nome.empty()) anonima += delta;
+        else if (nome == "[heap]") heap += delta;
+        else if (nome[0] != '/') outras += delta;
+        else if (it != antes.rss_kib.end()) ja_mapeadas += delta;
+        else if (nome.find("/vips-modules-") != std::string::npos) modulos += delta;
+        else novas += delta;
+    }
+    for (const auto& [nome, kib] : antes.rss_kib)
+        if (!depois.rss_kib.count(nome)) (nome.empty() ? anonima : outras) -= kib;
+    std::fprintf(stderr,
+                 "Primeira sessao, MiB: bibliotecas novas %.2f (modulos de formato da libvips %.2f), "
+                 "codigo ja mapeado %.2f, heap principal %.2f, outra memoria anonima (arenas, pilhas) %.2f, "
+                 "outras %.2f; malloc em uso %+.2f, livre mas retido %+.2f\n",
+                 mib(novas), mib(modulos), mib(ja_mapeadas), mib(heap), mib(anonima), mib(outras),
+                 mib(depois.malloc_uso_kib - antes.malloc_uso_kib),
+                 mib(depois.malloc_livre_kib - antes.malloc_livre_kib));
+}
+
 // A home of its own, set before anything reads the folders; resources come
 // from the build's bin/.
 fs::path preparar_casa()
@@ -212,6 +279,7 @@ void BM_MemoriaPerfilESessoes(benchmark::State& state)
     }
     assentar(2s);  // the start-up's own deferred work (cipher warm-up, notices)
     const vt_banco::Memoria perfil = vt_banco::memoria();
+    const Mapas mapas_perfil = mapas();
 
     std::vector<vt_banco::Memoria> depois;
     std::string erro;
@@ -221,6 +289,7 @@ void BM_MemoriaPerfilESessoes(benchmark::State& state)
             break;
         }
         depois.push_back(vt_banco::memoria());
+        if (depois.size() == 1) imprimir_destino(mapas_perfil, mapas());
     }
     if (depois.empty()) return;
     const auto& primeira = depois.front();

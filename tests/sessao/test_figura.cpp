@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 #include <string>
@@ -16,14 +17,17 @@ using namespace veltramond::telas::execucao;
 
 namespace {
 
-bool biblioteca_mapeada()
+bool mapeado(const std::string& trecho)
 {
     std::ifstream in("/proc/self/maps");
     std::string linha;
     while (std::getline(in, linha))
-        if (linha.find("/libvips") != std::string::npos) return true;
+        if (linha.find(trecho) != std::string::npos) return true;
     return false;
 }
+
+bool biblioteca_mapeada() { return mapeado("/libvips"); }
+bool modulos_mapeados() { return mapeado("/vips-modules-"); }
 
 // Read while the program is being loaded: whatever the loader mapped for the
 // libraries this test links is already there; nothing has run yet.
@@ -37,6 +41,25 @@ std::string ppm(const std::string& nome, const std::vector<std::array<unsigned c
     std::ofstream out(caminho, std::ios::binary);
     out << "P6\n" << pixels.size() << " 1\n255\n";
     for (const auto& p : pixels) out.write(reinterpret_cast<const char*>(p.data()), 3);
+    return caminho.string();
+}
+
+// A 24-bit BMP, which only a format module of the library reads, of
+// `pixels.size()` × 1 pixels (stored blue, green, red; rows padded to 4 bytes).
+std::string bmp(const std::string& nome, const std::vector<std::array<unsigned char, 3>>& pixels)
+{
+    const auto caminho = vt_teste::nova_pasta("figura") / nome;
+    const auto largura = static_cast<std::uint32_t>(pixels.size());
+    const std::uint32_t linha = (largura * 3 + 3) / 4 * 4, dados = linha, inicio = 14 + 40;
+    std::string b;
+    const auto u16 = [&](std::uint32_t v) { b.push_back(char(v & 0xFF)), b.push_back(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    b += "BM";
+    u32(inicio + dados), u32(0), u32(inicio);
+    u32(40), u32(largura), u32(1), u16(1), u16(24), u32(0), u32(dados), u32(2835), u32(2835), u32(0), u32(0);
+    for (const auto& p : pixels) b.push_back(char(p[2])), b.push_back(char(p[1])), b.push_back(char(p[0]));
+    b.resize(inicio + dados, '\0');
+    std::ofstream(caminho, std::ios::binary) << b;
     return caminho.string();
 }
 
@@ -70,6 +93,37 @@ TEST(FiguraDaSessao, BibliotecaSoEntraNoProcessoNaPrimeiraFiguraERespondeCerto)
     EXPECT_NEAR(px(2, 0, 2), 128, 20);
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(px(x, 0, c), px(x, 1, c)) << x << "," << c;
+}
+
+// The library's format modules (~6 MB with their libraries) wait for the
+// first file that only they read; from then on such files open as before.
+TEST(FiguraDaSessao, ModulosDeFormatoSoEntramComOArquivoQueSoElesLeem)
+{
+    const bool ja_estavam = modulos_mapeados();  // another test of this process needed them
+    const std::string comum = ppm("comum.ppm", {{255, 0, 0}, {0, 0, 255}});
+    ASSERT_TRUE(carregar_redimensionada(comum, 4, 2).has_value());
+    ASSERT_TRUE(tamanho_imagem(comum).has_value());
+    // A picture missing from its folder needs no module either.
+    EXPECT_FALSE(carregar_redimensionada(comum + ".ausente.bmp", 4, 2).has_value());
+    if (!ja_estavam) {
+        EXPECT_FALSE(modulos_mapeados()) << "um arquivo lido pela propria biblioteca, ou ausente, abriu os modulos";
+    }
+
+    // The same two pixels as a BMP; its extension says nothing to the library,
+    // which looks at the bytes.
+    for (const char* nome : {"vermelho_azul.bmp", "vermelho_azul_sem_extensao"}) {
+        SCOPED_TRACE(nome);
+        const std::string arquivo = bmp(nome, {{255, 0, 0}, {0, 0, 255}});
+        const auto tam = tamanho_imagem(arquivo);
+        ASSERT_TRUE(tam.has_value());
+        EXPECT_EQ(*tam, std::make_pair(2, 1));
+        const auto de_bmp = carregar_redimensionada(arquivo, 4, 2);
+        const auto de_ppm = carregar_redimensionada(comum, 4, 2);
+        ASSERT_TRUE(de_bmp.has_value());
+        ASSERT_TRUE(de_ppm.has_value());
+        EXPECT_EQ(de_bmp->pixels, de_ppm->pixels) << "o mesmo desenho deu pixels diferentes";
+        EXPECT_TRUE(modulos_mapeados());
+    }
 }
 
 TEST(FiguraDaSessao, ArquivoQueNaoEFiguraDaNadaSemDerrubarNada)

@@ -17,14 +17,45 @@
 // A C++ member function is reached through a plain function pointer whose
 // first parameter is `this` (the Itanium C++ ABI passes it that way, after a
 // hidden result pointer where the result is a class such as VImage).
+//
+// libvips also opens, inside vips_init, every optional format module of its
+// install (PDF, HEIF, JPEG XL, slide scanners, and ImageMagick, which reads
+// BMP): ~6 MB resident with the libraries they bring, for pictures that are
+// nearly always PNG or JPEG, which libvips reads itself. vips_init looks for
+// them under $VIPSHOME when that is set, so before main runs, while the
+// process has a single thread, VIPSHOME is pointed at a folder without
+// modules. The first file that no reader of libvips itself recognises opens
+// the modules from libvips' own folder, as vips_init would have, and is then
+// looked at again: every format opens as before, and the pictures decoded
+// are the same. A VIPSHOME set by the user is left alone, and so are its
+// modules. libvips' own messages, which no label shows, lose their
+// translation: it looks for them under VIPSHOME too.
 #include <vips/vips8>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "base/biblioteca_adiada.h"
 
 namespace {
+
+// A folder without modules; children started by the program inherit it, and
+// a copy of the program among them recognises it as its own.
+constexpr const char* VIPSHOME_SEM_MODULOS = "/nonexistent/veltramond/vips";
+
+// Set before main: setenv must not race the getenv of other threads.
+const bool g_modulos_adiados = [] {
+    const char* atual = std::getenv("VIPSHOME");
+    if (atual != nullptr && std::string(atual) != VIPSHOME_SEM_MODULOS) return false;
+    return ::setenv("VIPSHOME", VIPSHOME_SEM_MODULOS, 1) == 0;
+}();
 
 void* biblioteca()
 {
@@ -41,6 +72,48 @@ template <typename F>
 F funcao_real(const char* nome)
 {
     return veltramond::adiado::funcao<F>(biblioteca(), nome, "libvips");
+}
+
+std::once_flag g_modulos_uma_vez;
+std::atomic<bool> g_modulos_abertos{false};
+
+// The modules of libvips' own folder, opened as vips_init opens them: each
+// registers its readers and stays for the life of the process.
+void abrir_modulos()
+{
+    std::call_once(g_modulos_uma_vez, [] {
+        const auto real = funcao_real<void*>("vips_init");
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(real), &info) == 0 || info.dli_fname == nullptr) return;
+        const auto pasta = std::filesystem::path(info.dli_fname).parent_path() /
+                           ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
+                            std::to_string(VIPS_MINOR_VERSION));
+        const auto abrir = funcao_real<GModule* (*)(const gchar*, GModuleFlags)>("g_module_open");
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+            if (e.path().extension() == "." G_MODULE_SUFFIX && abrir(e.path().c_str(), G_MODULE_BIND_LAZY) == nullptr)
+                std::fprintf(stderr, "libvips: modulo %s nao abriu\n", e.path().c_str());
+        g_modulos_abertos = true;
+    });
+}
+
+using FindLoad = const char* (*)(const char*);
+
+// The reader libvips picks for the file, opening the modules first when none
+// of its own readers takes a file that is there to be read.
+const char* leitor_de(const char* arquivo)
+{
+    static const auto real = funcao_real<FindLoad>("vips_foreign_find_load");
+    const char* r = real(arquivo);
+    if (r != nullptr || !g_modulos_adiados || g_modulos_abertos || ::access(arquivo, R_OK) != 0) return r;
+    abrir_modulos();
+    return real(arquivo);
+}
+
+// Before a call that opens a file by name: the modules, when only they read it.
+void modulos_para(const char* arquivo)
+{
+    if (g_modulos_adiados && !g_modulos_abertos) (void)leitor_de(arquivo);
 }
 
 }  // namespace
@@ -108,8 +181,7 @@ const char* vips_error_buffer(void)
 
 const char* vips_foreign_find_load(const char* filename)
 {
-    VT_REAL(const char* (*)(const char*), "vips_foreign_find_load");
-    return f(filename);
+    return ::leitor_de(filename);
 }
 
 int vips_image_get_width(const VipsImage* image)
@@ -202,12 +274,14 @@ VOption* VOption::set(const char* name, std::vector<double> value)
 VImage VImage::new_from_file(const char* name, VOption* options)
 {
     VT_REAL(VImage (*)(const char*, VOption*), "_ZN4vips6VImage13new_from_fileEPKcPNS_7VOptionE");
+    ::modulos_para(name);
     return f(name, options);
 }
 
 VImage VImage::thumbnail(const char* filename, int width, VOption* options)
 {
     VT_REAL(VImage (*)(const char*, int, VOption*), "_ZN4vips6VImage9thumbnailEPKciPNS_7VOptionE");
+    ::modulos_para(filename);
     return f(filename, width, options);
 }
 

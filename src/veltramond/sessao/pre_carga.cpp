@@ -4,7 +4,23 @@
 #include <thread>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace veltramond::telas::execucao {
+
+// The decoding runs on libvips' worker threads, and glibc gives each thread
+// an arena of its own: what they free stays there, with what the session
+// freed in the main heap (~2 MB after a short session). Once the session's
+// pictures are no longer needed it goes back to the system. The trim walks
+// every arena and takes from a few to tens of milliseconds on a loaded
+// machine, so it runs on a thread of its own, after the session.
+PreCarga::~PreCarga() {
+#if defined(__GLIBC__)
+    if (decodificou_) std::thread([] { ::malloc_trim(0); }).detach();
+#endif
+}
 
 void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) {
     using Pedido = std::pair<std::string, std::promise<std::optional<ImagemRGB>>>;
@@ -17,6 +33,7 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
         lote->emplace_back(c, std::move(p));
     }
     if (lote->empty()) return;
+    decodificou_ = true;
     // The worker owns only its batch: it may outlive this object (a session left mid-phase).
     std::thread([lote, w, h]() {
         for (auto& [caminho, promessa] : *lote) {
@@ -31,6 +48,7 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
 }
 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
+    decodificou_ = true;
     auto it = pedidos_.find(std::make_tuple(caminho, w, h));
     if (it == pedidos_.end()) return carregar_redimensionada(caminho, w, h);
     const auto futuro = std::move(it->second);

@@ -15,6 +15,12 @@ namespace veltramond::telas::execucao {
 
 class PreCarga {
 public:
+    PreCarga() = default;
+    PreCarga(const PreCarga&) = delete;
+    PreCarga& operator=(const PreCarga&) = delete;
+    // Hands what the decoding freed back to the system (see the .cpp).
+    ~PreCarga();
+
     // Starts decoding, in order on one worker, the pictures not already asked for at this size.
     void preparar(const std::vector<std::string>& caminhos, int w, int h);
     // The picture at w x h: the prepared one (waiting for the worker if it is
@@ -24,6 +30,7 @@ public:
 
 private:
     std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> pedidos_;
+    bool decodificou_ = false;
 };
 
 }  // namespace veltramond::telas::execucao
