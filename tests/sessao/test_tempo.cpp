@@ -92,18 +92,20 @@ TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
     TempoQt t(&dono);
     std::vector<std::string> ordem;
     const std::int64_t t0 = t.agora_ns();
-    t.armar_em(0.020, [&]() {
-        ordem.push_back("a");
-        t.armar(0, [&]() { ordem.push_back("dentro"); });
-    });
-    t.armar_em(0.020, [&]() { ordem.push_back("b"); });
-    const IdTimer cedo = t.armar(5, [&]() { ordem.push_back("cancelado"); });
+    // Armed in this order, each deadline is at least as late as the one
+    // before it however long the test thread waits for a processor in between.
     std::int64_t rodou_c = 0;
     t.armar(10, [&]() {
         ordem.push_back("c");
         rodou_c = t.agora_ns();
     });
+    const IdTimer cedo = t.armar(5, [&]() { ordem.push_back("cancelado"); });
     t.cancelar(cedo);
+    t.armar_em(0.020, [&]() {
+        ordem.push_back("a");
+        t.armar(0, [&]() { ordem.push_back("dentro"); });
+    });
+    t.armar_em(0.020, [&]() { ordem.push_back("b"); });
     rodar_ate([&] { return ordem.size() >= 4; });
     const auto pos = [&](const char* n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
     ASSERT_EQ(ordem.size(), 4u);
