@@ -91,6 +91,7 @@ private:
     mutable xcb_connection_t* conexao_ = nullptr;
     mutable int numero_tela_ = 0;
     QProcess xvfb_;
+    std::filesystem::path erros_xvfb_;  // the server's own messages
     QString display_;
     QSize tamanho_;
 };
