@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 
+#include "base/_base.h"
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -403,8 +404,28 @@ bool Passeio::abrir_programa(const QString& programa, const QStringList& args, Q
     return app_.waitForStarted(10000);
 }
 
+namespace {
+
+std::size_t splashes_fechadas_no_log()
+{
+    std::ifstream f(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::size_t n = 0;
+    for (std::size_t i = 0; (i = log.find("[ARRANQUE] splash fechada", i)) != std::string::npos; ++i) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool Passeio::esperar_fim_do_arranque(std::chrono::seconds limite)
+{
+    return esperar([&] { return splashes_fechadas_no_log() > arranques_antes_ || app_.state() == QProcess::NotRunning; },
+                   limite, 250ms);
+}
+
 bool Passeio::abrir_veltramond(QProcessEnvironment ambiente)
 {
+    arranques_antes_ = splashes_fechadas_no_log();
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
     return abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {}, std::move(ambiente));
