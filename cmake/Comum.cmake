@@ -35,6 +35,14 @@ target_compile_options(vt_comum INTERFACE -Wall -Wextra -Wpedantic -Wold-style-c
 if(VT_WERROR)
   target_compile_options(vt_comum INTERFACE -Werror)
 endif()
+# GCC's "may be used uninitialized" follows values through the inlined code,
+# and the sanitizers' checks on every load and store change what it can see:
+# in this build alone it reports std::regex's own members as uninitialized
+# (libstdc++ headers, reached from the analysis program). The normal build
+# keeps the warning, so a real case is still caught there.
+if(VT_SANITIZAR)
+  target_compile_options(vt_comum INTERFACE -Wno-maybe-uninitialized)
+endif()
 target_compile_definitions(vt_comum INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<BOOL:${VT_DESENVOLVIMENTO}>:VT_DESENVOLVIMENTO=1>)

@@ -27,8 +27,9 @@ const std::string SMIN = "-9223372036854775808";
 std::optional<DadosParticipante> ler(const std::string& texto) { return parse_csv_bytes(texto, "/x/s.csv"); }
 
 // In the death test's child: reads `texto` inside a 1 GiB address space and
-// exits 0 when the two figures of the file come back.
-[[noreturn]] void ler_com_pouca_memoria(const std::string& texto)
+// exits 0 when the two figures of the file come back. Unused where a
+// sanitizer skips the tests below, hence [[maybe_unused]] on both helpers.
+[[noreturn, maybe_unused]] void ler_com_pouca_memoria(const std::string& texto)
 {
     const rlimit limite{1ull << 30, 1ull << 30};
     setrlimit(RLIMIT_AS, &limite);
@@ -38,7 +39,7 @@ std::optional<DadosParticipante> ler(const std::string& texto) { return parse_cs
 
 // In the child: the mean of 200 records on a grid of two million seconds,
 // inside a 1 GiB address space (one grid per record would need 3.2 GB).
-[[noreturn]] void media_com_pouca_memoria()
+[[noreturn, maybe_unused]] void media_com_pouca_memoria()
 {
     std::vector<DadosParticipante> lista;
     for (int i = 0; i < 200; ++i)

@@ -95,6 +95,7 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
     const QSize tam = x_.tamanho();
 
     // Profile: the student's button, once the splash has gone.
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     const auto aluno = esperar_cor(ALUNO, {}, 40s);
     ASSERT_TRUE(aluno) << "no profile screen";
     ASSERT_TRUE(esperar_cor(PARTICIPANTE));

@@ -107,6 +107,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
 
     // First start: the usage-data question over the profile screen; its
     // blue button answers it.
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     ASSERT_TRUE(esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s)) << "no profile screen";
     std::optional<QRect> aceitar;
     ASSERT_TRUE(esperar([&] { return (aceitar = botao_de_aviso(tela())).has_value(); }, 15s)) << "no usage-data question";

@@ -194,10 +194,28 @@ protected:
     // Profile screen, Professor, the staff password; then the two notices
     // that follow this login (the factory password, the cloud session data),
     // each answered with its one blue button.
-    void entrar_como_professor(const char* prefixo)
+    void entrar_como_professor(const char* prefixo, const fs::path& localappdata)
     {
-        const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 60s);
-        ASSERT_TRUE(professor) << "no profile screen";
+        // The start itself gets a wide bound: under the sanitizers with the
+        // machine at load 40 it took 15 to 23 s from the process's first line
+        // to the closed splash, and more on a busier machine. What the program
+        // says in its log marks the end of its start; from there the profile
+        // screen has its own bound.
+        const fs::path log = localappdata / "Veltramond" / "veltramond.log";
+        esperar(
+            [&] {
+                return ler(log).find("[ARRANQUE] splash fechada") != std::string::npos ||
+                       app_.state() == QProcess::NotRunning;
+            },
+            180s, 250ms);
+        const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 30s);
+        ASSERT_TRUE(professor) << "no profile screen (" << prefixo << "); the program "
+                               << (app_.state() == QProcess::NotRunning
+                                       ? "ended with " + std::to_string(app_.exitCode())
+                                       : std::string("is running"))
+                               << "; the end of its log:\n"
+                               << fim_do_log(localappdata);
+        tela((std::string(prefixo) + "_00_perfil.png").c_str());
         ASSERT_TRUE(x_.clicar(professor->center()));
         std::optional<QRect> senha;
         ASSERT_TRUE(esperar(
@@ -228,6 +246,18 @@ protected:
                 10s))
                 << "notice " << i + 1 << " did not take its click";
         }
+    }
+
+    // The last lines of the program's own log in that data folder.
+    static std::string fim_do_log(const fs::path& localappdata)
+    {
+        const std::string log = ler(localappdata / "Veltramond" / "veltramond.log");
+        std::size_t ini = log.size();
+        for (int n = 0; n < 40 && ini > 0; ++n) {
+            const std::size_t quebra = log.rfind('\n', ini - 1);
+            ini = quebra == std::string::npos ? 0 : quebra;
+        }
+        return log.substr(ini);
     }
 
     QProcess subst_;
@@ -271,7 +301,7 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     // ---- the first machine publishes ----
     ASSERT_TRUE(iniciar_programa(lab_a));
     ASSERT_TRUE(app_.waitForStarted(5000));
-    entrar_como_professor("a");
+    ASSERT_NO_FATAL_FAILURE(entrar_como_professor("a", lab_a));
     tela("a_01_experimentos.png");
     // The one card, and its one publish button.
     std::vector<QRect> publicar;
@@ -303,7 +333,7 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     // ---- the second machine receives it ----
     ASSERT_TRUE(iniciar_programa(lab_b));
     ASSERT_TRUE(app_.waitForStarted(5000));
-    entrar_como_professor("b");
+    ASSERT_NO_FATAL_FAILURE(entrar_como_professor("b", lab_b));
     std::optional<Json> recebido;
     ASSERT_TRUE(esperar([&] { return (recebido = registro(lab_b, id)).has_value(); }, 60s, 500ms))
         << "the second data folder never received the experiment";

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 
+#include "base/_base.h"
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -49,16 +50,35 @@ void encerrar(QProcess& p)
     }
 }
 
+namespace {
+
+std::string ler_texto_xvfb(const fs::path& arquivo)
+{
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 bool ServidorX::iniciar(QSize tamanho)
 {
     tamanho_ = tamanho;
+    // What the server says goes to a file, to quote when it does not come up
+    // (and so that no unread pipe can ever hold it in a write).
+    erros_xvfb_ = vt_teste::nova_pasta("xvfb") / "stderr.txt";
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_.setStandardErrorFile(QString::fromStdString(erros_xvfb_.string()));
     xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                     QStringLiteral("0"),
                                     QStringLiteral("%1x%2x24").arg(tamanho.width()).arg(tamanho.height()),
                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb_.waitForStarted(5000)) return false;
-    // The server writes its display number, then a line end, once it accepts clients.
+    if (!xvfb_.waitForStarted(10000)) {
+        ADD_FAILURE() << "Xvfb did not start: " << xvfb_.errorString().toStdString();
+        return false;
+    }
+    // The server writes its display number, then a line end, once it accepts
+    // clients. With the whole suite at -j16 on eight cores, one server stayed
+    // silent past the 10 s this wait used to allow.
     QByteArray saida;
     esperar(
         [&] {
@@ -66,8 +86,14 @@ bool ServidorX::iniciar(QSize tamanho)
             saida += xvfb_.readAllStandardOutput();
             return saida.contains('\n') || xvfb_.state() == QProcess::NotRunning;
         },
-        10s, 20ms);
-    if (!saida.contains('\n')) return false;
+        45s, 20ms);
+    if (!saida.contains('\n')) {
+        ADD_FAILURE() << "Xvfb gave no display number ("
+                      << (xvfb_.state() == QProcess::NotRunning ? "it ended" : "still running after 45 s")
+                      << "); it wrote:\n"
+                      << ler_texto_xvfb(erros_xvfb_);
+        return false;
+    }
     display_ = QStringLiteral(":") + QString::fromLatin1(saida.trimmed());
     return true;
 }
@@ -378,8 +404,28 @@ bool Passeio::abrir_programa(const QString& programa, const QStringList& args, Q
     return app_.waitForStarted(10000);
 }
 
+namespace {
+
+std::size_t splashes_fechadas_no_log()
+{
+    std::ifstream f(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::size_t n = 0;
+    for (std::size_t i = 0; (i = log.find("[ARRANQUE] splash fechada", i)) != std::string::npos; ++i) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool Passeio::esperar_fim_do_arranque(std::chrono::seconds limite)
+{
+    return esperar([&] { return splashes_fechadas_no_log() > arranques_antes_ || app_.state() == QProcess::NotRunning; },
+                   limite, 250ms);
+}
+
 bool Passeio::abrir_veltramond(QProcessEnvironment ambiente)
 {
+    arranques_antes_ = splashes_fechadas_no_log();
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
     return abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {}, std::move(ambiente));

@@ -91,6 +91,7 @@ private:
     mutable xcb_connection_t* conexao_ = nullptr;
     mutable int numero_tela_ = 0;
     QProcess xvfb_;
+    std::filesystem::path erros_xvfb_;  // the server's own messages
     QString display_;
     QSize tamanho_;
 };
@@ -145,6 +146,13 @@ protected:
     // The built program, in the test's private home, its errors on the test's
     // own output.
     bool abrir_veltramond(QProcessEnvironment ambiente = {});
+    // Waits for the program started last by abrir_veltramond to close its
+    // splash (the line its log writes then), or to end; false after `limite`.
+    // The start under the sanitizers on a loaded machine takes tens of
+    // seconds: a walk waits for it here with a wide bound, and gives the
+    // first screen its usual one afterwards.
+    bool esperar_fim_do_arranque(std::chrono::seconds limite = std::chrono::seconds(180));
+
     // The usual start of a walk through the program: the server at the size
     // named by the environment variable `variavel_tamanho` (`tamanho` when
     // unset), the program's settings (Portuguese, a fresh results folder in
@@ -168,6 +176,7 @@ protected:
     std::filesystem::path capturas_;
     std::filesystem::path sonda_;
     std::filesystem::path resultados_;  // comecar_veltramond's results folder
+    std::size_t arranques_antes_ = 0;    // closed splashes in the log before the last start
 };
 
 // The notices showing or waiting in a probe's line; -1 when it has none.
