@@ -24,10 +24,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/_base.h"
+#include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
 
@@ -659,8 +663,107 @@ void BM_EsperaOciosa(benchmark::State& state) {
     }
 }
 
+// The screen's part of a grid change (show or hide): from the cells' change to
+// the grid state on the monitor, wall and processor time; what a deadline
+// due at the same instant waits for. Simulated time, so nothing else runs.
+class TelaCronometrada final : public TelaExecucao {
+public:
+    using TelaExecucao::TelaExecucao;
+    std::vector<double> ms, cpu_ms, cpu_exibir_ms, cpu_ocultar_ms;
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override {
+        comecar();
+        TelaExecucao::exibir_celulas(pos, c);
+    }
+    void ocultar_celulas() override {
+        comecar();
+        TelaExecucao::ocultar_celulas();
+    }
+    void estado_grade(bool visivel) override {
+        TelaExecucao::estado_grade(visivel);
+        if (!visivel) {
+            terminar();
+            cpu_ocultar_ms.push_back(cpu_ms.back());
+        }
+    }
+    void ciclo_exibido() override {
+        TelaExecucao::ciclo_exibido();
+        terminar();
+        cpu_exibir_ms.push_back(cpu_ms.back());
+    }
+
+private:
+    void comecar() {
+        t0_ = monotonico_ns();
+        c0_ = cpu_fio_ns();
+    }
+    void terminar() {
+        ms.push_back(static_cast<double>(monotonico_ns() - t0_) / 1e6);
+        cpu_ms.push_back(static_cast<double>(cpu_fio_ns() - c0_) / 1e6);
+    }
+    std::int64_t t0_ = 0, c0_ = 0;
+};
+
+// The floor: nine plain buttons of the same size shown and hidden by setting
+// their pictures and enabling them, with nothing else.
+void BM_TrocaDeGrade(benchmark::State& state) {
+    auto app = std::make_shared<AppBanco>();
+    Json exp = experimento();
+    exp["fases"] = Json::array({exp["fases"][0]});
+    exp["fases"][0]["criterio_reforcos"] = "";  // never ends
+    app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
+    auto t = std::make_unique<TempoSimulado>();
+    TempoSimulado* tempo = t.get();
+    auto* tela = new TelaCronometrada(app, std::move(t));
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const std::size_t n = tela->ms.size();
+        for (int k = 0; k < 100 && tela->ms.size() == n; ++k) {
+            tempo->avancar(0.05);
+            QApplication::processEvents();
+        }
+        state.SetIterationTime(tela->ms.back() / 1e3);
+    }
+    const auto passo_ms = tela->ms, passo_cpu_ms = tela->cpu_ms, exibir_ms = tela->cpu_exibir_ms, ocultar_ms = tela->cpu_ocultar_ms;
+    delete tela;
+    QWidget plano;
+    plano.resize(1920, 1080);
+    std::vector<QPushButton*> botoes;
+    QImage img(245, 165, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QIcon icone(QPixmap::fromImage(img));
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new QPushButton(&plano);
+        b->setGeometry(600 + (i % 3) * 260, 200 + (i / 3) * 180, 255, 175);
+        b->setIconSize(QSize(245, 165));
+        botoes.push_back(b);
+    }
+    plano.show();
+    QApplication::processEvents();
+    std::vector<double> piso_ms;
+    for (int r = 0; r < 40; ++r) {
+        const bool mostrar = r % 2 == 0;
+        const std::int64_t t0 = monotonico_ns();
+        for (int i = 0; i < 9; ++i) {
+            botoes[static_cast<std::size_t>(i)]->setIcon(mostrar && i % 2 == 0 ? icone : QIcon());
+            botoes[static_cast<std::size_t>(i)]->setEnabled(mostrar && i % 2 == 0);
+        }
+        piso_ms.push_back(static_cast<double>(monotonico_ns() - t0) / 1e6);
+        QApplication::processEvents();
+    }
+    state.counters["troca_mediana_ms"] = percentil(passo_ms, 0.5);
+    state.counters["troca_max_ms"] = percentil(passo_ms, 1.0);
+    state.counters["troca_cpu_mediana_ms"] = percentil(passo_cpu_ms, 0.5);
+    state.counters["exibir_cpu_mediana_ms"] = percentil(exibir_ms, 0.5);
+    state.counters["ocultar_cpu_mediana_ms"] = percentil(ocultar_ms, 0.5);
+    state.counters["piso_mediana_ms"] = percentil(piso_ms, 0.5);
+    state.counters["troca_por_piso"] = percentil(passo_ms, 0.5) / std::max(percentil(piso_ms, 0.5), 1e-6);
+}
+
 BENCHMARK(BM_SessaoEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_EsperaOciosa)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TrocaDeGrade)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -671,8 +774,14 @@ int main(int argc, char** argv) {
     for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         setenv(v, base.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("APPDIR")) setenv("APPDIR", VT_BIN_DIR, 1);
     fio_interface = static_cast<pid_t>(::syscall(SYS_gettid));
     AppMedida qapp(argc, argv);
+    // The program loads its language once at start; without a table, every text would go back to the disk for one.
+    veltramond::telas::i18n::carregar("pt");
+    if (veltramond::telas::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
+        std::fprintf(stderr, "no translation table under %s: texts are looked up on disk each time\n",
+                     veltramond::base::PASTA_APP().string().c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
