@@ -590,13 +590,15 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         auto* app_medida = static_cast<AppMedida*>(qApp);
         app_medida->trechos.clear();
         app_medida->internos.clear();
-        // Sampling costs the machine a little: only when the detail is asked for.
+        // Timing every delivery and sampling cost the measured thread and the
+        // machine a little: only when the detail is asked for.
+        const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
         std::unique_ptr<Amostrador> amostrador;
-        if (std::getenv("VT_BANCO_DETALHE")) amostrador = std::make_unique<Amostrador>(fio_interface);
-        app_medida->gravar = true;
+        if (detalhe) amostrador = std::make_unique<Amostrador>(fio_interface);
+        app_medida->gravar = detalhe;
         laco.exec();
         app_medida->gravar = false;
-        if (std::getenv("VT_BANCO_DETALHE")) {
+        if (detalhe) {
             imprimir_causas(tempo->chamadas, app_medida->trechos, 1.0);
             imprimir_piores(tempo->chamadas, app_medida->trechos, app_medida->internos, piso.marcas(),
                             amostrador ? amostrador->amostras() : std::vector<Amostrador::Amostra>{}, 8);
