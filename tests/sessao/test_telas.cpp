@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -168,9 +169,23 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tela->_mon["fase"]->text(), QStringLiteral("1 de 3"));
     EXPECT_EQ(tela->_mon["reforcos"]->text(), QStringLiteral("1 / 3"));
     EXPECT_EQ(tela->_mon["criterio"]->text(), QStringLiteral("3 ref"));
+    // The grid state on the monitor is written in green, and in red while the grid is hidden.
+    const auto tinta_do_estado = [&]() {
+        const QImage img = tela->_mon["estado_grade"]->grab().toImage();
+        std::set<std::string> cores;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.name() == QColor(execucao::css("green")).name() || c.name() == QColor(execucao::css("red")).name())
+                    cores.insert(c.name().toStdString());
+            }
+        return cores;
+    };
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
     EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
