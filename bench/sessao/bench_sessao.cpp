@@ -7,6 +7,7 @@
 #include <set>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <atomic>
@@ -15,15 +16,22 @@
 #include <mutex>
 #include <thread>
 #include <map>
+#include <tuple>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/_base.h"
+#include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
 
@@ -67,19 +75,148 @@ std::int64_t cpu_fio_ns() {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// The kernel's account of one thread: time on a processor and time spent
+// ready to run but waiting for one (both in ns since the thread began).
+struct Escalonamento {
+    std::int64_t cpu = -1, fila = -1;
+};
+
+pid_t fio_interface = 0;  // the interface thread, set in main
+
+Escalonamento ler_escalonamento(pid_t fio) {
+    char caminho[64];
+    std::snprintf(caminho, sizeof caminho, "/proc/self/task/%d/schedstat", static_cast<int>(fio));
+    Escalonamento e;
+    if (FILE* f = std::fopen(caminho, "r")) {
+        long long cpu = 0, fila = 0;
+        if (std::fscanf(f, "%lld %lld", &cpu, &fila) == 2) e = {cpu, fila};
+        std::fclose(f);
+    }
+    return e;
+}
+
+// Every millisecond, the interface thread's state by the kernel (R running or
+// ready, S asleep, D blocked in the kernel) and, when not R, where it sleeps:
+// to tell a thread held off the processor from one that was not woken.
+class Amostrador {
+public:
+    struct Amostra {
+        std::int64_t t;
+        char estado;
+        char onde[40];
+        char info[96];  // asleep: the system call and its arguments, and the clock's timer descriptor
+    };
+    explicit Amostrador(pid_t fio) : fio_(fio), fd_timer_(achar_timerfd()), thread_([this]() { laco(); }) {}
+    ~Amostrador() {
+        parar_ = true;
+        thread_.join();
+    }
+    std::vector<Amostra> amostras() {
+        std::lock_guard<std::mutex> g(trava_);
+        return amostras_;
+    }
+
+private:
+    // The engine clock's kernel timer descriptor, to see what it was set to while the thread slept.
+    static int achar_timerfd() {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code ec2;
+            if (std::filesystem::read_symlink(e.path(), ec2).string() == "anon_inode:[timerfd]") return std::stoi(e.path().filename().string());
+        }
+        return -1;
+    }
+    static std::string ler_pequeno(const char* caminho) {
+        char buf[512];
+        std::size_t n = 0;
+        if (FILE* f = std::fopen(caminho, "r")) {
+            n = std::fread(buf, 1, sizeof buf - 1, f);
+            std::fclose(f);
+        }
+        return std::string(buf, n);
+    }
+    void laco() {
+        char caminho_stat[64], caminho_wchan[64], caminho_sc[64], caminho_fd[64];
+        std::snprintf(caminho_sc, sizeof caminho_sc, "/proc/self/task/%d/syscall", static_cast<int>(fio_));
+        std::snprintf(caminho_fd, sizeof caminho_fd, "/proc/self/fdinfo/%d", fd_timer_);
+        std::snprintf(caminho_stat, sizeof caminho_stat, "/proc/self/task/%d/stat", static_cast<int>(fio_));
+        std::snprintf(caminho_wchan, sizeof caminho_wchan, "/proc/self/task/%d/wchan", static_cast<int>(fio_));
+        while (!parar_) {
+            const timespec passo{0, 1'000'000};
+            nanosleep(&passo, nullptr);
+            Amostra a{monotonico_ns(), '?', {}, {}};
+            char buf[512];
+            if (FILE* f = std::fopen(caminho_stat, "r")) {
+                const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+                std::fclose(f);
+                buf[n] = 0;
+                if (const char* fecha = std::strrchr(buf, ')'); fecha && fecha[1] && fecha[2]) a.estado = fecha[2];
+            }
+            if (a.estado != 'R') {
+                if (FILE* f = std::fopen(caminho_wchan, "r")) {
+                    const std::size_t n = std::fread(a.onde, 1, sizeof a.onde - 1, f);
+                    std::fclose(f);
+                    a.onde[n] = 0;
+                    if (n > 0 && a.onde[n - 1] == '\n') a.onde[n - 1] = 0;
+                }
+                // "nr fds nfds timeout ..." and the descriptor's "ticks" and remaining "it_value".
+                std::string sc = ler_pequeno(caminho_sc), fd = fd_timer_ >= 0 ? ler_pequeno(caminho_fd) : std::string();
+                std::string campos;
+                {
+                    std::size_t k = 0, pos = 0;
+                    while (k < 4 && pos < sc.size()) {
+                        const std::size_t fim = sc.find(' ', pos);
+                        campos += sc.substr(pos, fim == std::string::npos ? std::string::npos : fim - pos) + (k == 0 ? ":" : " ");
+                        if (fim == std::string::npos) break;
+                        pos = fim + 1;
+                        ++k;
+                    }
+                }
+                for (const char* chave : {"ticks:", "it_value:"})
+                    if (const auto i = fd.find(chave); i != std::string::npos) campos += " " + fd.substr(i, fd.find('\n', i) - i);
+                std::snprintf(a.info, sizeof a.info, "%s", campos.c_str());
+            }
+            std::lock_guard<std::mutex> g(trava_);
+            amostras_.push_back(a);
+        }
+    }
+    pid_t fio_;
+    int fd_timer_;
+    std::mutex trava_;
+    std::vector<Amostra> amostras_;
+    std::atomic<bool> parar_{false};
+    std::thread thread_;
+};
+
+// Deliveries inside an outer one that take a millisecond or more are kept
+// too, with their depth, to tell which part of a long delivery held the thread.
+struct TrechoInterno {
+    std::int64_t inicio, fim, cpu;
+    int profundidade;
+    std::string oque;
+};
+
 class AppMedida final : public QApplication {
 public:
     using QApplication::QApplication;
     bool gravar = false;
     std::vector<Trecho> trechos;
+    std::vector<TrechoInterno> internos;
     bool notify(QObject* o, QEvent* e) override {
-        if (!gravar || profundidade_ > 0) return entregar(o, e);
+        if (!gravar) return entregar(o, e);
+        // The receiver may be gone after its delivery (a deferred delete): what names it is read before.
         const int tipo = e->type();
+        const int prof = profundidade_;
         const char* classe = o->metaObject()->className();
+        const QString nome = prof > 0 ? o->objectName() : QString();
         const std::int64_t t0 = monotonico_ns(), c0 = cpu_fio_ns();
         const bool r = entregar(o, e);
         const std::int64_t t1 = monotonico_ns();
-        if (t1 - t0 >= 100'000) trechos.push_back({t0, t1, "evento " + std::to_string(tipo) + " " + classe, cpu_fio_ns() - c0});
+        if (prof == 0 && t1 - t0 >= 100'000) {
+            trechos.push_back({t0, t1, "evento " + std::to_string(tipo) + " " + classe, cpu_fio_ns() - c0});
+        } else if (prof > 0 && t1 - t0 >= 1'000'000) {
+            internos.push_back({t0, t1, cpu_fio_ns() - c0, prof, "evento " + std::to_string(tipo) + " " + classe + " " + nome.toStdString()});
+        }
         return r;
     }
 
@@ -111,6 +248,15 @@ public:
         std::lock_guard<std::mutex> g(trava_);
         return atrasos_ms_;
     }
+    // Where the floor woke for a deadline, with the interface thread's account read then.
+    struct Marca {
+        std::int64_t acordou;
+        Escalonamento interface;
+    };
+    std::multimap<std::int64_t, Marca> marcas() {
+        std::lock_guard<std::mutex> g(trava_);
+        return marcas_;
+    }
 
 private:
     void laco() {
@@ -129,9 +275,11 @@ private:
             }
             if (!devido) continue;
             const std::int64_t acordou = monotonico_ns();
+            const Escalonamento e = fio_interface ? ler_escalonamento(fio_interface) : Escalonamento{};
             std::lock_guard<std::mutex> g(trava_);
             while (!fila_.empty() && *fila_.begin() <= acordou) {
                 atrasos_ms_.push_back(static_cast<double>(acordou - *fila_.begin()) / 1e6);
+                marcas_.emplace(*fila_.begin(), Marca{acordou, e});
                 fila_.erase(fila_.begin());
             }
         }
@@ -139,6 +287,7 @@ private:
     std::mutex trava_;
     std::multiset<std::int64_t> fila_;
     std::vector<double> atrasos_ms_;
+    std::multimap<std::int64_t, Marca> marcas_;
     std::atomic<bool> parar_{false};
     std::thread fio_;
 };
@@ -174,6 +323,7 @@ public:
         std::int64_t devido, inicio, fim;
         std::string oque;
         std::int64_t cpu;
+        Escalonamento no_inicio;  // the interface thread's account as the call began
     };
     std::vector<Chamada> chamadas;
     std::function<bool()> grade_visivel;  // to tell the grid's changes from the other engine calls
@@ -184,11 +334,12 @@ private:
         if (tick) atrasos_tick_ms.push_back(atrasos_ms.back());
     }
     void rodar(std::string oque, std::int64_t devido, const std::function<void()>& f) {
+        const Escalonamento e0 = ler_escalonamento(fio_interface);
         const std::int64_t inicio = real_.agora_ns(), c0 = cpu_fio_ns();
         const bool antes = grade_visivel && grade_visivel();
         f();
         if (grade_visivel && grade_visivel() != antes) oque += antes ? ", grade oculta" : ", grade exibida";
-        chamadas.push_back({devido, inicio, real_.agora_ns(), "motor: " + std::move(oque), cpu_fio_ns() - c0});
+        chamadas.push_back({devido, inicio, real_.agora_ns(), "motor: " + std::move(oque), cpu_fio_ns() - c0, e0});
     }
     TempoQt real_;
     Piso& piso_;
@@ -279,6 +430,92 @@ void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const st
     std::fprintf(stderr, "  %8.1f ms  waiting to be run by the system\n", atraso - coberto);
 }
 
+// The latest engine events one by one: what the interface thread was doing
+// from each due instant to its call, and how that time splits, by the
+// kernel's account read when the floor woke for the same deadline and again
+// as the call began, into the thread's own work on a processor, waiting for a
+// processor while ready, and neither (asleep in the event loop or blocked).
+void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const std::vector<Trecho>& eventos,
+                     const std::vector<TrechoInterno>& internos, const std::multimap<std::int64_t, Piso::Marca>& marcas,
+                     const std::vector<Amostrador::Amostra>& amostras, std::size_t quantos) {
+    // The thread's states sampled from a due instant to its call, counted.
+    auto estados = [&](std::int64_t de, std::int64_t ate) {
+        std::map<std::string, int> n;
+        auto it = std::lower_bound(amostras.begin(), amostras.end(), de, [](const auto& a, std::int64_t t) { return a.t < t; });
+        for (; it != amostras.end() && it->t < ate; ++it) ++n[std::string(1, it->estado) + (it->estado == 'R' ? "" : std::string(" ") + it->onde)];
+        return n;
+    };
+    std::map<std::string, int> todos_estados;
+    std::vector<const TempoMedido::Chamada*> ordem;
+    for (const auto& c : chamadas) ordem.push_back(&c);
+    std::sort(ordem.begin(), ordem.end(), [](const auto* a, const auto* b) { return a->inicio - a->devido > b->inicio - b->devido; });
+    // All events over a millisecond late, split the same way.
+    double s_atraso = 0, s_cpu = 0, s_fila = 0, s_resto = 0, s_antes = 0;
+    int n = 0;
+    for (const auto* c : ordem) {
+        const double atraso = static_cast<double>(c->inicio - c->devido) / 1e6;
+        if (atraso <= 1.0) break;
+        const auto m = marcas.find(c->devido);
+        if (m == marcas.end() || m->second.interface.cpu < 0 || c->no_inicio.cpu < 0 || m->second.acordou > c->inicio) continue;
+        ++n;
+        for (const auto& [k, v] : estados(c->devido, c->inicio)) todos_estados[k] += v;
+        s_atraso += atraso;
+        s_antes += static_cast<double>(m->second.acordou - c->devido) / 1e6;
+        const double cpu = static_cast<double>(c->no_inicio.cpu - m->second.interface.cpu) / 1e6;
+        const double fila = static_cast<double>(c->no_inicio.fila - m->second.interface.fila) / 1e6;
+        s_cpu += cpu;
+        s_fila += fila;
+        s_resto += static_cast<double>(c->inicio - m->second.acordou) / 1e6 - cpu - fila;
+    }
+    std::fprintf(stderr,
+                 "%d engine events over 1 ms late, %.1f ms in all: %.1f ms before the floor woke, then the interface thread "
+                 "%.1f ms on a processor, %.1f ms ready and waiting for one, %.1f ms neither\n",
+                 n, s_atraso, s_antes, s_cpu, s_fila, s_resto);
+    std::fprintf(stderr, "  the interface thread's state sampled each millisecond in those delays:");
+    for (const auto& [k, v] : todos_estados) std::fprintf(stderr, " [%s] %d", k.c_str(), v);
+    std::fprintf(stderr, "\n");
+    for (std::size_t i = 0; i < ordem.size() && i < quantos; ++i) {
+        const auto& c = *ordem[i];
+        const auto m = marcas.find(c.devido);
+        std::fprintf(stderr, "%.2f ms late: %s (its own run %.2f ms, %.2f ms on the processor)\n",
+                     static_cast<double>(c.inicio - c.devido) / 1e6, c.oque.c_str(), static_cast<double>(c.fim - c.inicio) / 1e6,
+                     static_cast<double>(c.cpu) / 1e6);
+        if (m != marcas.end() && m->second.acordou <= c.inicio && m->second.interface.cpu >= 0) {
+            const double janela = static_cast<double>(c.inicio - m->second.acordou) / 1e6;
+            const double cpu = static_cast<double>(c.no_inicio.cpu - m->second.interface.cpu) / 1e6;
+            const double fila = static_cast<double>(c.no_inicio.fila - m->second.interface.fila) / 1e6;
+            std::fprintf(stderr, "    floor woke %.2f ms late; from then to the call (%.2f ms) the interface thread: %.2f ms on a processor, %.2f ms waiting for one, %.2f ms neither\n",
+                         static_cast<double>(m->second.acordou - c.devido) / 1e6, janela, cpu, fila, janela - cpu - fila);
+        }
+        std::fprintf(stderr, "    sampled states:");
+        for (const auto& [k, v] : estados(c.devido, c.inicio)) std::fprintf(stderr, " [%s] %d", k.c_str(), v);
+        std::fprintf(stderr, "\n");
+        {
+            auto it = std::lower_bound(amostras.begin(), amostras.end(), c.devido - 2'000'000,
+                                       [](const auto& a, std::int64_t t) { return a.t < t; });
+            int k = 0;
+            for (; it != amostras.end() && it->t < c.inicio + 2'000'000 && k < 40; ++it, ++k)
+                if (it->estado != 'R')
+                    std::fprintf(stderr, "      %+8.2f ms %c %s | %s\n", static_cast<double>(it->t - c.devido) / 1e6, it->estado, it->onde, it->info);
+        }
+        // What ran from a little before the due instant to the call, in order.
+        const std::int64_t de = c.devido - 5'000'000;
+        std::vector<std::tuple<std::int64_t, int, std::int64_t, std::int64_t, std::string>> linhas;
+        auto juntar = [&](std::int64_t ini, std::int64_t fim, std::int64_t cpu, int prof, const std::string& oque) {
+            if (fim > de && ini < c.inicio) linhas.emplace_back(ini, prof, fim, cpu, oque);
+        };
+        for (const auto& e : eventos) juntar(e.inicio, e.fim, e.cpu, 0, e.oque);
+        for (const auto& d : internos) juntar(d.inicio, d.fim, d.cpu, d.profundidade, d.oque);
+        for (const auto& o : chamadas)
+            if (&o != &c) juntar(o.inicio, o.fim, o.cpu, 1, o.oque);
+        std::sort(linhas.begin(), linhas.end());
+        for (const auto& [ini, prof, fim, cpu, oque] : linhas)
+            std::fprintf(stderr, "    %*s%+8.2f .. %+8.2f ms  wall %6.2f  cpu %6.2f  %s\n", 2 * prof, "",
+                         static_cast<double>(ini - c.devido) / 1e6, static_cast<double>(fim - c.devido) / 1e6,
+                         static_cast<double>(fim - ini) / 1e6, static_cast<double>(cpu) / 1e6, oque.c_str());
+    }
+}
+
 double cpu_s() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -352,10 +589,20 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         const double cpu0 = cpu_s();
         auto* app_medida = static_cast<AppMedida*>(qApp);
         app_medida->trechos.clear();
-        app_medida->gravar = true;
+        app_medida->internos.clear();
+        // Timing every delivery and sampling cost the measured thread and the
+        // machine a little: only when the detail is asked for.
+        const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
+        std::unique_ptr<Amostrador> amostrador;
+        if (detalhe) amostrador = std::make_unique<Amostrador>(fio_interface);
+        app_medida->gravar = detalhe;
         laco.exec();
         app_medida->gravar = false;
-        if (std::getenv("VT_BANCO_DETALHE")) imprimir_causas(tempo->chamadas, app_medida->trechos, 1.0);
+        if (detalhe) {
+            imprimir_causas(tempo->chamadas, app_medida->trechos, 1.0);
+            imprimir_piores(tempo->chamadas, app_medida->trechos, app_medida->internos, piso.marcas(),
+                            amostrador ? amostrador->amostras() : std::vector<Amostrador::Amostra>{}, 8);
+        }
         const double parede = relogio.elapsed() / 1000.0, cpu = cpu_s() - cpu0;
         cliques.stop();
         // The same screen waiting with nothing to do: an idle EXT phase.
@@ -418,8 +665,107 @@ void BM_EsperaOciosa(benchmark::State& state) {
     }
 }
 
+// The screen's part of a grid change (show or hide): from the cells' change to
+// the grid state on the monitor, wall and processor time; what a deadline
+// due at the same instant waits for. Simulated time, so nothing else runs.
+class TelaCronometrada final : public TelaExecucao {
+public:
+    using TelaExecucao::TelaExecucao;
+    std::vector<double> ms, cpu_ms, cpu_exibir_ms, cpu_ocultar_ms;
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override {
+        comecar();
+        TelaExecucao::exibir_celulas(pos, c);
+    }
+    void ocultar_celulas() override {
+        comecar();
+        TelaExecucao::ocultar_celulas();
+    }
+    void estado_grade(bool visivel) override {
+        TelaExecucao::estado_grade(visivel);
+        if (!visivel) {
+            terminar();
+            cpu_ocultar_ms.push_back(cpu_ms.back());
+        }
+    }
+    void ciclo_exibido() override {
+        TelaExecucao::ciclo_exibido();
+        terminar();
+        cpu_exibir_ms.push_back(cpu_ms.back());
+    }
+
+private:
+    void comecar() {
+        t0_ = monotonico_ns();
+        c0_ = cpu_fio_ns();
+    }
+    void terminar() {
+        ms.push_back(static_cast<double>(monotonico_ns() - t0_) / 1e6);
+        cpu_ms.push_back(static_cast<double>(cpu_fio_ns() - c0_) / 1e6);
+    }
+    std::int64_t t0_ = 0, c0_ = 0;
+};
+
+// The floor: nine plain buttons of the same size shown and hidden by setting
+// their pictures and enabling them, with nothing else.
+void BM_TrocaDeGrade(benchmark::State& state) {
+    auto app = std::make_shared<AppBanco>();
+    Json exp = experimento();
+    exp["fases"] = Json::array({exp["fases"][0]});
+    exp["fases"][0]["criterio_reforcos"] = "";  // never ends
+    app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
+    auto t = std::make_unique<TempoSimulado>();
+    TempoSimulado* tempo = t.get();
+    auto* tela = new TelaCronometrada(app, std::move(t));
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const std::size_t n = tela->ms.size();
+        for (int k = 0; k < 100 && tela->ms.size() == n; ++k) {
+            tempo->avancar(0.05);
+            QApplication::processEvents();
+        }
+        state.SetIterationTime(tela->ms.back() / 1e3);
+    }
+    const auto passo_ms = tela->ms, passo_cpu_ms = tela->cpu_ms, exibir_ms = tela->cpu_exibir_ms, ocultar_ms = tela->cpu_ocultar_ms;
+    delete tela;
+    QWidget plano;
+    plano.resize(1920, 1080);
+    std::vector<QPushButton*> botoes;
+    QImage img(245, 165, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QIcon icone(QPixmap::fromImage(img));
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new QPushButton(&plano);
+        b->setGeometry(600 + (i % 3) * 260, 200 + (i / 3) * 180, 255, 175);
+        b->setIconSize(QSize(245, 165));
+        botoes.push_back(b);
+    }
+    plano.show();
+    QApplication::processEvents();
+    std::vector<double> piso_ms;
+    for (int r = 0; r < 40; ++r) {
+        const bool mostrar = r % 2 == 0;
+        const std::int64_t t0 = monotonico_ns();
+        for (int i = 0; i < 9; ++i) {
+            botoes[static_cast<std::size_t>(i)]->setIcon(mostrar && i % 2 == 0 ? icone : QIcon());
+            botoes[static_cast<std::size_t>(i)]->setEnabled(mostrar && i % 2 == 0);
+        }
+        piso_ms.push_back(static_cast<double>(monotonico_ns() - t0) / 1e6);
+        QApplication::processEvents();
+    }
+    state.counters["troca_mediana_ms"] = percentil(passo_ms, 0.5);
+    state.counters["troca_max_ms"] = percentil(passo_ms, 1.0);
+    state.counters["troca_cpu_mediana_ms"] = percentil(passo_cpu_ms, 0.5);
+    state.counters["exibir_cpu_mediana_ms"] = percentil(exibir_ms, 0.5);
+    state.counters["ocultar_cpu_mediana_ms"] = percentil(ocultar_ms, 0.5);
+    state.counters["piso_mediana_ms"] = percentil(piso_ms, 0.5);
+    state.counters["troca_por_piso"] = percentil(passo_ms, 0.5) / std::max(percentil(piso_ms, 0.5), 1e-6);
+}
+
 BENCHMARK(BM_SessaoEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_EsperaOciosa)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TrocaDeGrade)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -430,7 +776,14 @@ int main(int argc, char** argv) {
     for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         setenv(v, base.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("APPDIR")) setenv("APPDIR", VT_BIN_DIR, 1);
+    fio_interface = static_cast<pid_t>(::syscall(SYS_gettid));
     AppMedida qapp(argc, argv);
+    // The program loads its language once at start; without a table, every text would go back to the disk for one.
+    veltramond::telas::i18n::carregar("pt");
+    if (veltramond::telas::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
+        std::fprintf(stderr, "no translation table under %s: texts are looked up on disk each time\n",
+                     veltramond::base::PASTA_APP().string().c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

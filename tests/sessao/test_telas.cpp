@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -17,6 +18,7 @@
 #include "telas/encerramento/encerrar.h"
 #include "sessao/servicos_padrao.h"
 #include "base/i18n.h"
+#include "telas/execucao/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
 
@@ -167,9 +169,23 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tela->_mon["fase"]->text(), QStringLiteral("1 de 3"));
     EXPECT_EQ(tela->_mon["reforcos"]->text(), QStringLiteral("1 / 3"));
     EXPECT_EQ(tela->_mon["criterio"]->text(), QStringLiteral("3 ref"));
+    // The grid state on the monitor is written in green, and in red while the grid is hidden.
+    const auto tinta_do_estado = [&]() {
+        const QImage img = tela->_mon["estado_grade"]->grab().toImage();
+        std::set<std::string> cores;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.name() == QColor(execucao::css("green")).name() || c.name() == QColor(execucao::css("red")).name())
+                    cores.insert(c.name().toStdString());
+            }
+        return cores;
+    };
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
     EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
@@ -236,6 +252,48 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
     ASSERT_TRUE(static_cast<bool>(app->escape));
     delete tela;
     app->escape();  // a stale Escape binding reaches nothing
+}
+
+// What each cell looks like on screen through a cycle: a figure's cell,
+// an empty cell, the green flash of a point and its end, the hidden grid.
+// Showing and hiding leave each cell's sheet as it was (only enabling changes).
+TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
+    abrir(false);
+    auto& m = tela->motor();
+    const QColor com_figura(execucao::css("gray20")), vazia(execucao::css("gray15")), verde(execucao::css("green"));
+    // The colour in the cell's padding, above its picture.
+    auto cor = [&](int i) {
+        auto* b = tela->_btns[static_cast<std::size_t>(i)];
+        return b->grab().toImage().pixelColor(b->width() / 2, 2);
+    };
+    auto conferir = [&](const char* quando, int verde_em) {
+        for (int i = 0; i < 9; ++i) {
+            const bool figura = m._grade_vis && m._posicoes[static_cast<std::size_t>(i)].has_value();
+            const QColor esperada = i == verde_em ? verde : figura ? com_figura : vazia;
+            EXPECT_EQ(cor(i).name().toStdString(), esperada.name().toStdString()) << quando << ", cell " << i;
+        }
+    };
+    avancar(0.3);
+    ASSERT_TRUE(m._grade_vis);
+    conferir("grid shown", -1);
+    const QString folha = tela->_btns[0]->styleSheet();
+    const int alvo = celula_alvo();
+    ASSERT_GE(alvo, 0);
+    tela->_btns[static_cast<std::size_t>(alvo)]->click();
+    ASSERT_EQ(m.pontos, 1);
+    QApplication::processEvents();
+    conferir("flash of a point", alvo);
+    avancar(0.35);
+    conferir("flash over", -1);
+    avancar(5.0);
+    ASSERT_FALSE(m._grade_vis);
+    conferir("grid hidden", -1);
+    EXPECT_EQ(tela->_btns[0]->styleSheet(), folha);
+    avancar(2.0);
+    ASSERT_TRUE(m._grade_vis);
+    conferir("grid shown again", -1);
+    EXPECT_EQ(tela->_btns[0]->styleSheet(), folha);
+    delete tela;
 }
 
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {

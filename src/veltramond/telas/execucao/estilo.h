@@ -11,7 +11,7 @@
 
 namespace veltramond::telas::execucao {
 
-// A colour name as the Parts write it, in style-sheet form.
+// A colour name of the program's palette, in style-sheet form.
 inline QString css(std::string_view nome) {
     if (nome == "transparent") return QStringLiteral("transparent");
     const QColor c = cores::qcor(nome);

@@ -264,7 +264,7 @@ void TelaExecucao::_construir_ui() {
         connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i); });
         grade->addWidget(b, i / 3, i % 3);
         _btns.push_back(b);
-        _pintar_celula(i, "gray20", true);
+        _pintar_celula(i, false);
     }
     _layout->addStretch(1);
     _layout->addWidget(frame_grade, 0, Qt::AlignHCenter);
@@ -293,14 +293,22 @@ void TelaExecucao::_construir_ui() {
     _posicionar_absolutos();
 }
 
-void TelaExecucao::_pintar_celula(int idx, const char* cor, bool com_figura) {
+// Setting a sheet parses it and re-polishes the button; the grid shows and
+// hides on the session's deadlines, so the resting sheet holds both of its
+// looks: enabled (a figure shown) and disabled (hidden, or no figure there).
+// Showing and hiding then only enable and disable the buttons, and a new sheet
+// is set only for the green flash of a point and its end.
+void TelaExecucao::_pintar_celula(int idx, bool verde) {
     auto* b = _btns[static_cast<std::size_t>(idx)];
-    const QString c = css(cor);
-    if (_cor_celula[idx] == c + (com_figura ? QStringLiteral("1") : QStringLiteral("0"))) return;
-    _cor_celula[idx] = c + (com_figura ? QStringLiteral("1") : QStringLiteral("0"));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
-                                    "QPushButton:hover:enabled{background:%2;}")
-                         .arg(c, com_figura && std::string(cor) == "gray20" ? css("gray30") : c));
+    const QString fundo = css(verde ? "green" : "gray20"), sobre = css(verde ? "green" : "gray30");
+    const QString folha = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
+                                         "QPushButton:disabled{background:%2;}"
+                                         "QPushButton:hover:enabled{background:%3;}")
+                              .arg(fundo, css("gray15"), sobre);
+    QString& atual = _cor_celula[idx];
+    if (atual == folha) return;
+    atual = folha;
+    b->setStyleSheet(folha);
 }
 
 void TelaExecucao::_posicionar_absolutos() {
@@ -390,12 +398,11 @@ void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>&
         if (it != _pixmaps.end() && motor_->tem_imagem(*e)) {
             b->setIcon(QIcon(it->second));
             b->setEnabled(true);
-            _pintar_celula(i, "gray20", true);
         } else {
             b->setIcon(QIcon());
             b->setEnabled(false);
-            _pintar_celula(i, "gray15", false);
         }
+        _pintar_celula(i, false);
     }
 }
 
@@ -404,7 +411,7 @@ void TelaExecucao::ocultar_celulas() {
         auto* b = _btns[static_cast<std::size_t>(i)];
         b->setIcon(QIcon());
         b->setEnabled(false);
-        _pintar_celula(i, "gray15", false);
+        _pintar_celula(i, false);
     }
 }
 
@@ -426,14 +433,14 @@ void TelaExecucao::piscar_figura(int idx) { _piscar(idx); }
 
 void TelaExecucao::_piscar(int idx) {
     if (idx < 0 || idx > 8) return;
-    _pintar_celula(idx, "green", true);
+    _pintar_celula(idx, true);
     depois(300, [this, idx]() { _restaurar_btn(idx); });
 }
 
 void TelaExecucao::_restaurar_btn(int idx) {
     if (motor_->_encerrado) return;
     const auto& pos = motor_->_posicoes;
-    if (motor_->_grade_vis && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, "gray20", true);
+    if (motor_->_grade_vis && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, false);
 }
 
 void TelaExecucao::_animar_pontos(int passo) {

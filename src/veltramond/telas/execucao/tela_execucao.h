@@ -160,7 +160,8 @@ private:
     void _animar_mais1(std::size_t item, double x, double y, int passo);
     void _posicionar_absolutos();
     bool _carregar_figura(const std::string& nome, const std::string& caminho, int w, int h);
-    void _pintar_celula(int idx, const char* cor, bool com_figura);
+    // A cell's sheet: its resting colours, or the green of a point's flash.
+    void _pintar_celula(int idx, bool verde);
     void depois(int ms, std::function<void()> f);
 
     std::shared_ptr<execucao::AppSessao> app_;
@@ -170,7 +171,7 @@ private:
     execucao::Tamanhos tam_;
     execucao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
-    std::map<int, QString> _cor_celula;
+    std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set
     std::mt19937_64 _rng_mais1;
     QVBoxLayout* _layout = nullptr;
     QFrame* _barra_pontos = nullptr;

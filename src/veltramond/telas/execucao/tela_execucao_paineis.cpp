@@ -44,6 +44,15 @@ void mudar_texto(QLabel* l, const QString& t) {
     if (l->text() != t) l->setText(t);
 }
 
+// A label whose colour changes on the session's deadlines takes it from its
+// palette: a sheet would be parsed and the label re-polished on every change.
+void mudar_cor_texto(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    if (p.color(QPalette::WindowText) == c) return;
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor) {
     auto* l = new QLabel(texto, pai);
     l->setTextFormat(Qt::PlainText);
@@ -331,6 +340,8 @@ void TelaExecucao::_construir_painel_direito() {
     row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
     sep(col, cont);
     auto* estado = rotulo(cont, i18n::tq("execucao.grade_visivel"), f_big, true, "green");
+    estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
+    mudar_cor_texto(estado, QColor(css("green")));
     estado->setAlignment(Qt::AlignHCenter);
     estado->setWordWrap(true);
     col->addSpacing(std::max(2, sh / 220));
@@ -466,7 +477,7 @@ void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
     mudar_texto(it->second, i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
-    mudar_estilo(it->second, QStringLiteral("color:%1;background:transparent;").arg(css(visivel ? "green" : "red")));
+    mudar_cor_texto(it->second, QColor(css(visivel ? "green" : "red")));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
     if (_mini_pendente) return;
