@@ -9,13 +9,17 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "suporte/pasta_temporaria.h"
+#include "telas/comum/widgets_scroll.h"
 #include "telas/editor/modulo.h"
+#include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importacao.h"
@@ -321,4 +325,46 @@ TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
     janela->_confirmar();
     ASSERT_TRUE(recebido);
     EXPECT_EQ(*recebido, (std::vector<std::string>{b, a}));
+}
+
+// The folder column follows every change of the entries or of the marked
+// one, and is left as it is (the same buttons) when neither changed.
+TEST(CorpoGaleria, ColunaDePastasSegueAsMudancasEFicaQuandoNadaMuda) {
+    using E = gl::CorpoGaleria::Entrada;
+    using Grupos = std::vector<std::vector<E>>;
+    gl::CorpoGaleria corpo(nullptr, 110, 150, 768, 11);
+    // What the column shows, in order: text and look of each entry.
+    auto mostradas = [&] {
+        std::vector<std::pair<std::string, std::string>> r;
+        auto* lay = corpo.pastas()->conteudo()->layout();
+        for (int i = 0; i < lay->count(); ++i)
+            if (auto* b = qobject_cast<QPushButton*>(lay->itemAt(i)->widget())) r.emplace_back(b->text().toStdString(), b->objectName().toStdString());
+        return r;
+    };
+    const E a{QStringLiteral("a"), "a"}, b{QStringLiteral("b"), "b"}, lixo{QStringLiteral("Lixeira"), "_lixeira", true};
+    using Esperado = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* caso;
+        Grupos grupos;
+        std::string atual;
+        Esperado esperado;
+    } casos[] = {
+        {"first", {{a}, {lixo}}, "a", {{"a", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
+        {"other marked", {{a}, {lixo}}, "_lixeira", {{"a", "pasta"}, {"Lixeira", "pasta_lixeira_atual"}}},
+        {"new folder", {{a, b}, {lixo}}, "_lixeira", {{"a", "pasta"}, {"b", "pasta"}, {"Lixeira", "pasta_lixeira_atual"}}},
+        {"new text", {{a, {QStringLiteral("B"), "b"}}, {lixo}}, "b", {{"a", "pasta"}, {"B", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
+        {"folder gone", {{a}, {lixo}}, "a", {{"a", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        corpo.mostrar_pastas(c.grupos, c.atual);
+        EXPECT_EQ(mostradas(), c.esperado);
+        // Shown again unchanged: the very same buttons stay.
+        auto* lay = corpo.pastas()->conteudo()->layout();
+        const QPointer<QWidget> primeiro = lay->itemAt(0)->widget();
+        corpo.mostrar_pastas(c.grupos, c.atual);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(primeiro && lay->itemAt(0)->widget() == primeiro.data());
+        EXPECT_EQ(mostradas(), c.esperado);
+    }
 }

@@ -19,7 +19,10 @@ CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QSc
     lay->setContentsMargins(0, 0, 0, 0);
     const QColor fundo = cores::qcor(fg_color.toStdString());
     const QString cor = fundo.alpha() == 0 ? QStringLiteral("transparent") : fundo.name();
-    viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(cor));
+    // Matched by a property of the viewport alone: a sheet without a selector
+    // would reach every widget of the content and be matched again for each.
+    viewport()->setProperty("fundo_rolagem", true);
+    viewport()->setStyleSheet(QStringLiteral("QWidget[fundo_rolagem=\"true\"] { background: %1; }").arg(cor));
     conteudo_->setStyleSheet(QStringLiteral("QWidget#conteudo_scroll { background: %1; }").arg(cor));
     setWidget(conteudo_);
     // Scroll bar in the dark theme's colours.

@@ -55,6 +55,12 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
 }
 
 void CorpoGaleria::mostrar_pastas(const std::vector<std::vector<Entrada>>& grupos, const std::string& atual) {
+    // A grid rebuild (a column change, a refresh) comes through here too: new
+    // buttons would be styled and laid out again for nothing.
+    if (_mostrada && grupos == _grupos_mostrados && atual == _atual_mostrada) return;
+    _mostrada = true;
+    _grupos_mostrados = grupos;
+    _atual_mostrada = atual;
     QWidget* cont = _pastas->conteudo();
     esvaziar_layout(cont);
     auto* lay = qobject_cast<QBoxLayout*>(cont->layout());

@@ -29,9 +29,11 @@ public:
         QString texto;
         std::string valor;
         bool lixeira = false;
+        bool operator==(const Entrada&) const = default;
     };
     // Rebuilds the folder column: the groups one under the other with a
     // thin line between them, the entry whose value is `atual` marked.
+    // The same groups with the same mark leave the column as it is.
     void mostrar_pastas(const std::vector<std::vector<Entrada>>& grupos, const std::string& atual);
     // Called with an entry's value when it is clicked.
     std::function<void(const std::string&)> ao_escolher;
@@ -39,6 +41,10 @@ public:
 private:
     utils::CTkScrollRapido* _pastas = nullptr;
     utils::CTkScrollRapido* _area = nullptr;
+    // What the column shows now.
+    std::vector<std::vector<Entrada>> _grupos_mostrados;
+    std::string _atual_mostrada;
+    bool _mostrada = false;
 };
 
 // Takes every item out of the widget's layout; their widgets go later, so a

@@ -207,6 +207,8 @@ void GaleriaEstimulos::_atualizar_sidebar() {
                            _subpasta_atual);
     const int fa = _font_ajuda;
     const bool na_lixeira = _subpasta_atual == LIXEIRA_FIGURAS;
+    if (_lixeira_marcada == na_lixeira) return;
+    _lixeira_marcada = na_lixeira;
     const int h = _btn_barra_h;
     _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao("#B71C1C", "#7F0000", "white", h / 4, fa)
                                                  : css_botao("gray30", "#B71C1C", "white", h / 4, fa));

@@ -199,6 +199,7 @@ private:
     int _sh = 768;
 
     QPushButton* _btn_lixeira_barra = nullptr;
+    std::optional<bool> _lixeira_marcada;  // the trash button's look now
     CorpoGaleria* _corpo = nullptr;
     utils::CTkScrollRapido* _area_grid = nullptr;
     QWidget* _grade = nullptr;
