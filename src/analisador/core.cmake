@@ -24,6 +24,7 @@ list(APPEND VA_BIBLIOTECAS va_core)
 add_library(va_graficos STATIC
   ${VA_SRC}/graficos/figura.cpp
   ${VA_SRC}/graficos/figura_medidas.cpp
+  ${VA_SRC}/graficos/grade_em_faixas.cpp
   ${VA_SRC}/graficos/gravador_png.cpp
   ${VA_SRC}/graficos/tracejado_denso.cpp
   ${VA_SRC}/graficos/graficos.cpp)

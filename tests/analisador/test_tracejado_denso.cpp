@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPicture>
+#include <QPixmap>
 
 #include <cmath>
 #include <functional>
@@ -207,6 +208,62 @@ TEST(TracejadoDensoRecorte, NadaForaDoRecorteEDentroComoOTracador)
             const Contagem c = comparar(desenhar_pelo_tracador_inteiro(p, pen, escala), img);
             ASSERT_GT(c.tinta, recorte.width() * recorte.height() / 4);
             EXPECT_LT(c.diferentes, c.tinta / 100) << c.diferentes << " of " << c.tinta;
+        }
+    }
+}
+
+// On a 32-bit image the marks go straight into its pixels; on any other
+// device (a pixmap here) through the see-through layer laid on it. Both ways
+// must leave exactly the same pixels, the clip's edges included: a clip on
+// whole device pixels (also as the chart's painter has it, set and then
+// shifted by half a pixel), a clip cut through pixels, none.
+TEST(TracejadoDensoDireto, NaImagemOsMesmosPixelsQuePelaCamada)
+{
+    struct Recorte {
+        const char* nome;
+        std::function<void(QCPPainter&)> preparar;
+    };
+    const std::vector<Recorte> recortes = {
+        {"inteiro", [](QCPPainter& p) { p.setClipRect(QRectF(40, 20, 520, 360)); }},
+        {"meio_pixel",
+         [](QCPPainter& p) {
+             p.setClipRect(QRect(119, 22, 400, 300));
+             p.translate(0.5, 0.5);
+         }},
+        {"cortando_pixels", [](QCPPainter& p) { p.setClipRect(QRectF(40.3, 20.6, 519.2, 359.5)); }},
+        {"sem_recorte", [](QCPPainter&) {}},
+    };
+    const auto pontos = zigue_zague(17);
+    const int n = static_cast<int>(pontos.size());
+    for (const double escala : {1.0, 1.5}) {
+        for (const QPen& pen : {caneta_solida(), caneta({6, 2}), caneta({1, 2})}) {
+            for (const auto& r : recortes) {
+                SCOPED_TRACE(std::string(r.nome) + " " + std::to_string(escala)
+                             + (pen.style() == Qt::SolidLine ? " solid" : " dashed"));
+                const QSize tamanho(static_cast<int>(600 * escala), static_cast<int>(400 * escala));
+                const auto pintar = [&](QPaintDevice* d) {
+                    QCPPainter p(d);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.scale(escala, escala);
+                    r.preparar(p);
+                    p.setPen(pen);
+                    if (pen.style() == Qt::SolidLine)
+                        EXPECT_TRUE(tracar_segmentos_denso(&p, pontos.data(), n, pen));
+                    else
+                        EXPECT_TRUE(tracejar_denso(&p, pontos.data(), n, pen));
+                    p.end();
+                };
+                QImage direta(tamanho, QImage::Format_RGB32);
+                direta.fill(FUNDO);
+                pintar(&direta);
+                QPixmap pelo_pixmap(tamanho);
+                pelo_pixmap.fill(QColor(FUNDO));
+                pintar(&pelo_pixmap);
+                const QImage pela_camada = pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+                const Contagem c = comparar(pela_camada, direta);
+                ASSERT_GT(c.tinta, 10000);
+                EXPECT_EQ(c.diferentes, 0);
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "graficos/figura.h"
+
 #include "graficos/figura_medidas.h"
+#include "graficos/grade_em_faixas.h"
 #include "graficos/gravador_png.h"
 #include "graficos/tracejado_denso.h"
 
@@ -509,6 +511,7 @@ std::vector<QCPAxisRect*> criar_subplots(Figura* fig, int linhas, int colunas, c
         e->celulas.push_back({ax, k, nullptr});
         r.push_back(ax);
     }
+    grade_em_faixas(fig);
     reposicionar(fig, fig->viewport().size());
     return r;
 }

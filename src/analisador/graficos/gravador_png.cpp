@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -45,6 +47,43 @@ struct Faixa {
     {
         if (iniciado)
             deflateEnd(&z);
+    }
+};
+
+// The strips of one picture shared between this thread and its helpers.
+struct Repartidas {
+    std::function<void(int)> fazer;  // valid while someone waits in esperar_todas()
+    int total = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    int entregues = 0;  // strips taken
+    int feitas = 0;     // strips done
+
+    void trabalhar()
+    {
+        for (;;) {
+            int k = 0;
+            {
+                std::lock_guard t(m);
+                if (entregues == total)
+                    return;
+                k = entregues++;
+            }
+            fazer(k);
+            {
+                std::lock_guard t(m);
+                ++feitas;
+            }
+            cv.notify_all();
+        }
+    }
+
+    // Once this thread found nothing left to take: every strip has been taken.
+    void esperar_todas()
+    {
+        std::unique_lock t(m);
+        cv.wait(t, [this] { return feitas == total; });
+        fazer = nullptr;
     }
 };
 
@@ -211,23 +250,26 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
     for (int k = 0; k < n; ++k)
         if (!lista[static_cast<std::size_t>(k)])
             lista[static_cast<std::size_t>(k)] = std::make_unique<Faixa>();
-    const auto fazer = [&](int k) {
-        comprimir_faixa(*lista[static_cast<std::size_t>(k)], img, area, k * altura / n, (k + 1) * altura / n, k == 0, k == n - 1);
+    // The strips are handed out one at a time to whoever asks first: this
+    // thread and helpers started for the purpose. On a busy machine a helper
+    // may be scheduled late; by then this thread has taken its strips, and it
+    // waits only for strips a helper has actually started. A helper that
+    // comes too late finds nothing left and ends; it shares only the counts.
+    auto partilha = std::make_shared<Repartidas>();
+    partilha->total = n;
+    partilha->fazer = [&img, &area, &lista, altura, n](int k) {
+        comprimir_faixa(*lista[static_cast<std::size_t>(k)], img, area, k * altura / n, (k + 1) * altura / n, k == 0,
+                        k == n - 1);
     };
-    {
-        std::vector<std::thread> ajudantes;
-        ajudantes.reserve(static_cast<std::size_t>(n));
-        for (int k = 1; k < n; ++k) {
-            try {
-                ajudantes.emplace_back(fazer, k);
-            } catch (const std::system_error&) {
-                fazer(k);  // no thread to be had: this one does it
-            }
+    for (int k = 1; k < n; ++k) {
+        try {
+            std::thread([partilha] { partilha->trabalhar(); }).detach();
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one does the rest
         }
-        fazer(0);
-        for (auto& t : ajudantes)
-            t.join();
     }
+    partilha->trabalhar();
+    partilha->esperar_todas();
 
     // The stream's checksum covers every strip's rows in order.
     uLong adler = lista[0]->adler;

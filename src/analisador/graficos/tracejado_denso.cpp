@@ -26,12 +26,16 @@ constexpr double INCLINACAO_MAX = 0.02;
 // by row: a dense zig-zag marks the same pixels over and over, column by
 // column, and a picture-sized layer written that way misses the cache at
 // every row; the bits fit in it, and each marked pixel is written to the
-// layer once, row after row, when the line is done. Kept for the next
-// drawing: a fresh layer of a chart's size costs more in first-touch page
-// faults than the marking; only the box that was marked is cleared after use.
+// layer once, row after row, when the line is done. On a 32-bit image
+// clipped to a whole-pixel rectangle the marked pixels are written straight
+// into the picture instead: an opaque pixel laid over another replaces it,
+// so the picture comes out the same without the layer's passes (fill,
+// blend, clear). Kept for the next drawing: a fresh layer of a chart's size
+// costs more in first-touch page faults than the marking; only the box that
+// was marked is cleared after use.
 struct Camada {
     QImage img;   // Format_ARGB32_Premultiplied, transparent where unmarked
-    QRect area;   // the part of the device that img[0, 0].. stands for
+    QRect area;   // the part of the device that the bits (and img[0, 0]..) stand for
     QRgb cor = 0;
     int x0 = 0;
     int x1 = -1;
@@ -49,11 +53,6 @@ struct Camada {
 
     void preparar(const QRect& a, QRgb c)
     {
-        if (img.width() < a.width() || img.height() < a.height()) {
-            img = QImage(std::max(img.width(), a.width()), std::max(img.height(), a.height()),
-                         QImage::Format_ARGB32_Premultiplied);
-            img.fill(0);
-        }
         area = a;
         cor = c;
         pendente = false;
@@ -136,8 +135,10 @@ struct Camada {
         }
     }
 
-    // Writes the marked pixels to the layer, clearing their bits.
-    void passar_para_imagem()
+    // Writes the marked pixels to the 32-bit pixels at `base` (`por_linha`
+    // bytes a row, pixel (0, 0) standing for device pixel `origem`),
+    // clearing their bits.
+    void passar_para(uchar* base, qsizetype por_linha, QPoint origem)
     {
         if (vazia())
             return;
@@ -145,7 +146,7 @@ struct Camada {
         const int w1 = (x1 - area.left()) / 64;
         for (int l = y0; l <= y1; ++l) {
             std::uint64_t* linha = bits.data() + static_cast<std::size_t>(l - area.top()) * palavras;
-            auto* px = reinterpret_cast<QRgb*>(img.scanLine(l - area.top()));
+            auto* px = reinterpret_cast<QRgb*>(base + (l - origem.y()) * por_linha) + (area.left() - origem.x());
             for (int w = w0; w <= w1; ++w) {
                 for (std::uint64_t b = linha[w]; b != 0; b &= b - 1)
                     px[w * 64 + std::countr_zero(b)] = cor;
@@ -157,6 +158,16 @@ struct Camada {
     // Only after descarregar().
     bool vazia() const { return x1 < x0; }
     QRect marcado() const { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
+
+    // The layer, at least as large as the area.
+    void preparar_imagem()
+    {
+        if (img.width() < area.width() || img.height() < area.height()) {
+            img = QImage(std::max(img.width(), area.width()), std::max(img.height(), area.height()),
+                         QImage::Format_ARGB32_Premultiplied);
+            img.fill(0);
+        }
+    }
 
     void limpar()
     {
@@ -179,6 +190,27 @@ Camada& camada()
 bool valido(const QPointF& p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// The device's own pixels when marks can be written straight into them:
+// a 32-bit image (an opaque colour has the same pixel value in each) clipped,
+// if at all, to one rectangle whose edges fall on whole device pixels, so
+// that the clip keeps exactly the pixels of `area` however it rounds. Null
+// otherwise.
+QImage* imagem_direta(QCPPainter* painter, QPaintDevice* dispositivo, const QTransform& t)
+{
+    if (dispositivo->devType() != QInternal::Image)
+        return nullptr;
+    auto* img = static_cast<QImage*>(dispositivo);
+    const auto f = img->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (painter->hasClipping()) {
+        const QRectF no_dispositivo = t.mapRect(painter->clipBoundingRect());
+        if (painter->clipRegion().rectCount() != 1 || QRectF(no_dispositivo.toAlignedRect()) != no_dispositivo)
+            return nullptr;
+    }
+    return img;
 }
 
 // Whether the layer can stand in for the stroker with this painter, and the
@@ -249,21 +281,26 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
     marcar_pecas(marcar_pecas, 0, partes - 1);
 }
 
-// Strokes what the layer did not take, then lays the layer on the picture.
+// Strokes what the layer did not take, then lays the marks on the picture.
 void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
 {
     if (!resto.isEmpty())
         painter->strokePath(resto, solida);
     m.descarregar();
-    m.passar_para_imagem();
-    if (!m.vazia()) {
-        const QRect marcado = m.marcado();
-        painter->save();
-        painter->resetTransform();
-        painter->drawImage(marcado.topLeft(), m.img, marcado.translated(-m.area.topLeft()));
-        painter->restore();
-        m.limpar();
+    if (m.vazia())
+        return;
+    if (QImage* direta = imagem_direta(painter, painter->device(), painter->transform())) {
+        m.passar_para(direta->bits(), direta->bytesPerLine(), QPoint(0, 0));
+        return;
     }
+    m.preparar_imagem();
+    m.passar_para(m.img.bits(), m.img.bytesPerLine(), m.area.topLeft());
+    const QRect marcado = m.marcado();
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(marcado.topLeft(), m.img, marcado.translated(-m.area.topLeft()));
+    painter->restore();
+    m.limpar();
 }
 
 }  // namespace
