@@ -1,15 +1,6 @@
-# Precompiled headers for test code: the standard library, the JSON library,
-# Qt and GoogleTest, built twice per build tree (once for core tests, once for
-# widget tests) and reused by every test target of the same kind. Core tests
-# never see widget headers. Test files build without optimisation, where
-# reading these headers is most of their compile time.
-#
-# The program's own code does not use them: at -O2, GCC 12 then reports
-# -Warray-bounds inside <string> (std::string's operator+) as if the library
-# were our own code.
-#
-# A header is only used where the compiler flags match the ones it was built
-# with; -Winvalid-pch says so when they do not (an error under VT_WERROR).
+# Precompiled headers: the standard library, the JSON library and Qt, built
+# twice per build tree (once for core code, once for widget code) and reused
+# by every target of the same kind. Core targets never see widget headers.
 #
 # A source that includes libvips (which must come before any Qt header, for
 # glib's `signals`) is found by its include line and builds without them.
@@ -18,24 +9,18 @@ set(VT_PCH_NUCLEO
   <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <string>
   <string_view> <unordered_map> <utility> <vector>
   <nlohmann/json.hpp>
-  <QByteArray> <QDateTime> <QList> <QObject> <QString> <QStringList> <QVariant>
-  <gtest/gtest.h>)
+  <QByteArray> <QDateTime> <QList> <QObject> <QString> <QStringList> <QVariant>)
 set(VT_PCH_UI ${VT_PCH_NUCLEO}
   <QColor> <QFont> <QFrame> <QHBoxLayout> <QImage> <QLabel> <QPainter> <QPixmap> <QPointer>
   <QPushButton> <QTimer> <QVBoxLayout> <QWidget>)
 
-# Built with the tests folder's own compile options (-O0), as the code using them is.
-find_package(GTest REQUIRED)
-get_directory_property(_vt_pch_opcoes DIRECTORY ${CMAKE_SOURCE_DIR}/tests COMPILE_OPTIONS)
 file(WRITE ${CMAKE_BINARY_DIR}/vt_pch_vazio.cpp "// precompiled headers only\n")
-foreach(tipo nucleo ui)
-  add_library(vt_pch_teste_${tipo} STATIC ${CMAKE_BINARY_DIR}/vt_pch_vazio.cpp)
-  target_compile_options(vt_pch_teste_${tipo} PRIVATE ${_vt_pch_opcoes})
-  string(TOUPPER ${tipo} _vt_t)
-  target_precompile_headers(vt_pch_teste_${tipo} PRIVATE ${VT_PCH_${_vt_t}})
-endforeach()
-target_link_libraries(vt_pch_teste_nucleo PRIVATE vt_comum Qt6::Core nlohmann_json::nlohmann_json GTest::gtest)
-target_link_libraries(vt_pch_teste_ui PRIVATE vt_comum Qt6::Widgets nlohmann_json::nlohmann_json GTest::gtest)
+add_library(vt_pch_nucleo STATIC ${CMAKE_BINARY_DIR}/vt_pch_vazio.cpp)
+target_link_libraries(vt_pch_nucleo PRIVATE vt_comum Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(vt_pch_nucleo PRIVATE ${VT_PCH_NUCLEO})
+add_library(vt_pch_ui STATIC ${CMAKE_BINARY_DIR}/vt_pch_vazio.cpp)
+target_link_libraries(vt_pch_ui PRIVATE vt_comum Qt6::Widgets nlohmann_json::nlohmann_json)
+target_precompile_headers(vt_pch_ui PRIVATE ${VT_PCH_UI})
 
 # True in `saida` when `alvo` links `procurado`, directly or through other targets.
 function(_vt_liga alvo procurado saida)
@@ -79,24 +64,22 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Alvos.cmake)
 
-_vt_alvos_em(${CMAKE_SOURCE_DIR}/tests _vt_todos)
+_vt_alvos_em(${CMAKE_SOURCE_DIR} _vt_todos)
 foreach(alvo ${_vt_todos})
   get_target_property(tipo ${alvo} TYPE)
   if(NOT (tipo STREQUAL "STATIC_LIBRARY" OR tipo STREQUAL "EXECUTABLE") OR alvo MATCHES "^vt_pch_")
     continue()
   endif()
-  # Test-folder code without Qt or GoogleTest (stand-in services, screenshot tools) keeps to itself.
   _vt_liga(${alvo} Qt6::Core com_qt)
-  _vt_liga(${alvo} GTest::gtest com_gtest)
-  if(NOT com_qt OR NOT com_gtest)
+  if(NOT com_qt)
     continue()
   endif()
   # libvips must come before any Qt header: such files build without the precompiled one.
   _vt_marcar_fontes_vips(${alvo} SKIP_PRECOMPILE_HEADERS)
   _vt_liga(${alvo} Qt6::Widgets com_widgets)
   if(com_widgets)
-    target_precompile_headers(${alvo} REUSE_FROM vt_pch_teste_ui)
+    target_precompile_headers(${alvo} REUSE_FROM vt_pch_ui)
   else()
-    target_precompile_headers(${alvo} REUSE_FROM vt_pch_teste_nucleo)
+    target_precompile_headers(${alvo} REUSE_FROM vt_pch_nucleo)
   endif()
 endforeach()
