@@ -213,6 +213,15 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { exp->_abrir_manual(); });
     com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { exp->_abrir_analisador(); });
     com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { exp->_alterar_senha(); });
+    // Content packages offered by the update server: the banner, then its dialog.
+    exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
+                                {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
+                                 {"descricao", "Sons curtos para reforço e extinção."}}});
+    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, 5);
+    foto(QStringLiteral("experimentos_pacotes"));
+    exp->_abrir_dialog_pacotes();
+    foto(QStringLiteral("experimentos_pacotes_dialogo"));
+    fechar_janelas(app);
     com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
