@@ -11,8 +11,8 @@
 // at the profile screen before and after it: libraries mapped for the first
 // time (libvips' format modules apart), code of libraries already there that
 // the session paged in, the main heap, the other anonymous memory (glibc's
-// per-thread arenas, thread stacks), and how much of the malloc heap is in use
-// or free but kept.
+// per-thread arenas, thread stacks), how much of the malloc heap is in use
+// or free but kept, and how many threads the process has.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,10 +151,13 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
 // Resident KiB of each mapping name in /proc/self/smaps ("" for anonymous
-// memory), and the malloc heap's bytes in use and free but kept (all arenas).
+// memory), and of it the pages written to (a library's relocated data; the
+// rest of a library's pages are the file's, shared with the page cache), and
+// the malloc heap's bytes in use and free but kept (all arenas).
 struct Mapas {
-    std::map<std::string, long> rss_kib;
+    std::map<std::string, long> rss_kib, sujas_kib;
     long malloc_uso_kib = 0, malloc_livre_kib = 0;
+    int threads = 0;  // each with its stack and, once it allocated, its glibc arena
 };
 
 Mapas mapas()
@@ -165,6 +168,8 @@ Mapas mapas()
     while (std::getline(in, linha)) {
         if (linha.rfind("Rss:", 0) == 0) {
             m.rss_kib[nome] += std::atol(linha.c_str() + 4);
+        } else if (linha.rfind("Private_Dirty:", 0) == 0) {
+            m.sujas_kib[nome] += std::atol(linha.c_str() + 14);
         } else if (!linha.empty() && std::isxdigit(static_cast<unsigned char>(linha[0])) &&
                    linha.find('-') < linha.find(' ')) {
             // "start-end perms offset dev inode   name"
@@ -178,12 +183,15 @@ Mapas mapas()
     const auto mi = ::mallinfo2();
     m.malloc_uso_kib = static_cast<long>(mi.uordblks / 1024);
     m.malloc_livre_kib = static_cast<long>(mi.fordblks / 1024);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++m.threads;
     return m;
 }
 
 void imprimir_destino(const Mapas& antes, const Mapas& depois)
 {
-    long novas = 0, modulos = 0, ja_mapeadas = 0, heap = 0, anonima = 0, outras = 0;
+    long novas = 0, novas_sujas = 0, modulos = 0, ja_mapeadas = 0, heap = 0, anonima = 0, outras = 0;
     for (const auto& [nome, kib] : depois.rss_kib) {
         const auto it = antes.rss_kib.find(nome);
         const long delta = kib - (it == antes.rss_kib.end() ? 0 : it->second);
@@ -192,17 +200,21 @@ void imprimir_destino(const Mapas& antes, const Mapas& depois)
         else if (nome[0] != '/') outras += delta;
         else if (it != antes.rss_kib.end()) ja_mapeadas += delta;
         else if (nome.find("/vips-modules-") != std::string::npos) modulos += delta;
-        else novas += delta;
+        else {
+            novas += delta;
+            const auto s = depois.sujas_kib.find(nome);
+            novas_sujas += s == depois.sujas_kib.end() ? 0 : s->second;
+        }
     }
     for (const auto& [nome, kib] : antes.rss_kib)
         if (!depois.rss_kib.count(nome)) (nome.empty() ? anonima : outras) -= kib;
     std::fprintf(stderr,
-                 "Primeira sessao, MiB: bibliotecas novas %.2f (modulos de formato da libvips %.2f), "
+                 "Primeira sessao, MiB: bibliotecas novas %.2f (escritas %.2f; modulos de formato da libvips %.2f), "
                  "codigo ja mapeado %.2f, heap principal %.2f, outra memoria anonima (arenas, pilhas) %.2f, "
-                 "outras %.2f; malloc em uso %+.2f, livre mas retido %+.2f\n",
-                 mib(novas), mib(modulos), mib(ja_mapeadas), mib(heap), mib(anonima), mib(outras),
+                 "outras %.2f; malloc em uso %+.2f, livre mas retido %+.2f; threads %d -> %d\n",
+                 mib(novas), mib(novas_sujas), mib(modulos), mib(ja_mapeadas), mib(heap), mib(anonima), mib(outras),
                  mib(depois.malloc_uso_kib - antes.malloc_uso_kib),
-                 mib(depois.malloc_livre_kib - antes.malloc_livre_kib));
+                 mib(depois.malloc_livre_kib - antes.malloc_livre_kib), antes.threads, depois.threads);
 }
 
 // A home of its own, set before anything reads the folders; resources come

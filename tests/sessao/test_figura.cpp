@@ -4,6 +4,8 @@
 // arguments and results intact (sizes, pixels, errors).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -135,4 +137,31 @@ TEST(FiguraDaSessao, ArquivoQueNaoEFiguraDaNadaSemDerrubarNada)
     EXPECT_FALSE(carregar_redimensionada(caminho.string(), 10, 10).has_value());
     EXPECT_FALSE(carregar_redimensionada((caminho.parent_path() / "ausente.png").string(), 10, 10).has_value());
     EXPECT_FALSE(carregar_redimensionada(caminho.string(), 0, 10).has_value());
+}
+
+// libvips' operation cache keeps the files decoded and the scaled copies;
+// emptying it frees them, keeps its limit, and the same picture decodes to
+// the same pixels afterwards.
+TEST(FiguraDaSessao, CacheDaBibliotecaEsvaziadoSemMudarOsPixels)
+{
+    const std::string duas = ppm("cache.ppm", {{255, 0, 0}, {0, 0, 255}});
+    const auto antes = carregar_redimensionada(duas, 5, 3);
+    ASSERT_TRUE(antes.has_value());
+    // The library is opened by the program, not linked: its own counters are looked up.
+    void* h = ::dlopen("libvips.so.42", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(h, nullptr);
+    const auto tamanho = reinterpret_cast<int (*)()>(::dlsym(h, "vips_cache_get_size"));
+    const auto maximo = reinterpret_cast<int (*)()>(::dlsym(h, "vips_cache_get_max"));
+    ASSERT_NE(tamanho, nullptr);
+    ASSERT_NE(maximo, nullptr);
+    const int max_antes = maximo();
+    EXPECT_GT(tamanho(), 0);
+    esvaziar_cache_vips();
+    EXPECT_EQ(tamanho(), 0);
+    EXPECT_EQ(maximo(), max_antes);
+    const auto depois = carregar_redimensionada(duas, 5, 3);
+    ASSERT_TRUE(depois.has_value());
+    EXPECT_EQ(depois->pixels, antes->pixels);
+    EXPECT_GT(tamanho(), 0) << "the cache no longer fills";
+    ::dlclose(h);
 }

@@ -424,3 +424,19 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     ASSERT_TRUE(static_cast<bool>(app->escape));
     app->escape();
 }
+
+// The session's pictures leave with the screen: nothing of Qt's (the pixmap
+// cache through which a button draws its picture) keeps them for later.
+TEST_F(Fixture, FigurasSaemComATela) {
+    abrir(false);
+    avancar(0.3);
+    ASSERT_TRUE(tela->motor()._grade_vis);
+    (void)app->janela_.grab();  // every cell drawn with its picture
+    std::vector<QPixmap> copias;
+    for (QPushButton* b : tela->_btns)
+        if (!b->icon().isNull()) copias.push_back(b->icon().pixmap(b->iconSize()));
+    ASSERT_FALSE(copias.empty());
+    delete tela;
+    QApplication::processEvents();
+    for (const auto& p : copias) EXPECT_TRUE(p.isDetached()) << "a picture of the session outlived its screen";
+}

@@ -184,6 +184,18 @@ const char* vips_foreign_find_load(const char* filename)
     return ::leitor_de(filename);
 }
 
+int vips_cache_get_max(void)
+{
+    VT_REAL(int (*)(), "vips_cache_get_max");
+    return f();
+}
+
+void vips_cache_set_max(int max)
+{
+    VT_REAL(void (*)(int), "vips_cache_set_max");
+    f(max);
+}
+
 int vips_image_get_width(const VipsImage* image)
 {
     VT_REAL(int (*)(const VipsImage*), "vips_image_get_width");

@@ -3,18 +3,28 @@
 
 #include "sessao/figura.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace veltramond::telas::execucao {
 
 namespace {
+std::atomic<bool> g_vips_ok{false};
+
 bool iniciar_vips() {
     static std::once_flag f;
-    static bool ok = false;
-    std::call_once(f, [] { ok = VIPS_INIT("veltramond") == 0; });
-    return ok;
+    std::call_once(f, [] { g_vips_ok = VIPS_INIT("veltramond") == 0; });
+    return g_vips_ok;
 }
 }  // namespace
+
+void esvaziar_cache_vips() {
+    if (!g_vips_ok) return;
+    // A maximum of none drops every entry; the usual one is then given back.
+    const int maximo = vips_cache_get_max();
+    vips_cache_set_max(0);
+    vips_cache_set_max(maximo);
+}
 
 std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho) {
     if (!iniciar_vips()) return std::nullopt;

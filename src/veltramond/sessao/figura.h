@@ -16,6 +16,10 @@ struct ImagemRGB {
 
 // The picture scaled to exactly w x h (neither fitted nor cropped); none on any failure.
 std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h);
+// Empties libvips' operation cache, which keeps the decoded files and the
+// pipelines of finished operations alive; it fills again with later calls.
+// Nothing happens when libvips was never started.
+void esvaziar_cache_vips();
 // Width and height of a picture file; none when it cannot be read as a picture.
 std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho);
 

@@ -4,22 +4,18 @@
 #include <thread>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "base/memoria_livre.h"
 
 namespace veltramond::telas::execucao {
 
-// The decoding runs on libvips' worker threads, and glibc gives each thread
-// an arena of its own: what they free stays there, with what the session
-// freed in the main heap (~2 MB after a short session). Once the session's
-// pictures are no longer needed it goes back to the system. The trim walks
-// every arena and takes from a few to tens of milliseconds on a loaded
-// machine, so it runs on a thread of its own, after the session.
+// libvips' operation cache keeps every file the session decoded, with the
+// scaled copies and the decoders' state (~0.8 MB for nine small pictures),
+// until a hundred later operations push them out: once the session's pictures
+// are no longer needed the cache is emptied. The decoding runs on libvips'
+// worker threads, each with a glibc arena of its own, and what they and the
+// session freed (~2 MB after a short session) then goes back to the system.
 PreCarga::~PreCarga() {
-#if defined(__GLIBC__)
-    if (decodificou_) std::thread([] { ::malloc_trim(0); }).detach();
-#endif
+    if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
 }
 
 void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) {

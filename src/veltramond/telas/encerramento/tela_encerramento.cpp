@@ -13,6 +13,7 @@
 
 #include "base/_base.h"
 #include "base/cores.h"
+#include "base/memoria_livre.h"
 #include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
@@ -231,7 +232,12 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     });
 }
 
-TelaEncerramento::~TelaEncerramento() = default;
+// The session is over with this screen: what the session screen, its
+// pictures and this screen freed leaves gaps in the heap (~1 MB) that
+// glibc keeps resident until a trim.
+TelaEncerramento::~TelaEncerramento() {
+    base::devolver_memoria_livre();
+}
 
 void TelaEncerramento::_encerrar() {
     if (_bloqueado_nuvem) return;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +80,13 @@ TelaExecucao::~TelaExecucao() {
         if (item.lbl) delete item.lbl.data();
     motor_.reset();
     tempo_.reset();
+    // A button draws its picture through Qt's pixmap cache, which keeps a
+    // reference to it until ten megabytes of later pixmaps push it out: each
+    // session would add its pictures (~1.8 MB for a short one) until the
+    // cache is full. They leave with the screen, before the trim that the
+    // pre-loader starts when it goes.
+    for (QPushButton* b : _btns) b->setIcon(QIcon());
+    QPixmapCache::clear();
 }
 
 void TelaExecucao::depois(int ms, std::function<void()> f) {
