@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -11,6 +12,14 @@
 #include <QTimer>
 
 #include "sessao/tempo.h"
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <thread>
+#endif
 
 using namespace veltramond::telas::execucao;
 
@@ -137,5 +146,45 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     ASSERT_TRUE(preciso && cosmetico);
     EXPECT_EQ(rodados, 1);
 }
+
+#if defined(__linux__)
+// The calling thread's time slice by the kernel's account (sched_attr's
+// sched_runtime, the third 64-bit field after size, policy and flags).
+std::uint64_t fatia_ns() {
+    struct {
+        std::uint32_t size, politica;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t prioridade;
+        std::uint64_t fatia, prazo, periodo;
+    } a{};
+    if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0) return 0;
+    return a.fatia;
+}
+
+// While a clock of this thread has session timers the thread runs on short
+// slices; two clocks at once give the slice back only when both are gone,
+// and a thread started meanwhile keeps the default one.
+TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
+    const std::uint64_t padrao = fatia_ns();
+    QObject dono;
+    auto primeiro = std::make_unique<TempoQt>(&dono);
+    primeiro->armar(1000, [] {});
+    const std::uint64_t curta = fatia_ns();
+    if (curta == padrao) GTEST_SKIP() << "this kernel has no per-thread slices";
+    EXPECT_LT(curta, padrao);
+    std::uint64_t do_outro_fio = 0;
+    std::thread([&] { do_outro_fio = fatia_ns(); }).join();
+    EXPECT_EQ(do_outro_fio, padrao);
+    {
+        TempoQt segundo(&dono);
+        segundo.armar(1000, [] {});
+        EXPECT_EQ(fatia_ns(), curta);
+    }
+    EXPECT_EQ(fatia_ns(), curta) << "the first clock still has its timer";
+    primeiro.reset();
+    EXPECT_EQ(fatia_ns(), padrao);
+}
+#endif
 
 }  // namespace

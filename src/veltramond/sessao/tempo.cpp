@@ -14,8 +14,12 @@
 #include <QTimer>
 
 #if defined(__linux__)
+#include <sched.h>
+#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+#include <QThread>
 
 #include <QSocketNotifier>
 #endif
@@ -43,6 +47,46 @@ struct EventoTimer final : QEvent {
 
 #if defined(__linux__)
 
+namespace {
+
+// While a clock has session timers, its thread asks the kernel for time
+// slices this short. On a busy machine a thread woken at a deadline waits
+// for a processor as long as the kernel lets the running task finish its
+// slice and the woken one pay back the processor time it ran ahead of the
+// others, both bounded by the woken thread's own slice: with the default
+// one (about 3 ms) that wait reached several milliseconds under load.
+constexpr std::uint64_t FATIA_CURTA_NS = 500'000;
+// Clocks of this thread holding the short slice; the last one gives it back.
+thread_local int t_relogios_com_fatia = 0;
+
+// The kernel's `struct sched_attr` (its first version; the C library has
+// no wrapper, and the kernel header clashes with <sched.h>).
+struct AtributosEscalonamento {
+    std::uint32_t size;
+    std::uint32_t politica;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t prioridade;
+    std::uint64_t fatia_ns;  // sched_runtime: the slice, for ordinary threads
+    std::uint64_t prazo;
+    std::uint64_t periodo;
+};
+
+// 0 gives the thread the kernel's default slice back. Kernels without
+// per-thread slices ignore the value; the thread's policy and nice stay.
+// Threads started meanwhile (workers) get the default slice, not this one.
+void pedir_fatia(std::uint64_t ns) {
+    constexpr std::uint64_t SO_ESTE_FIO = 0x01;  // SCHED_FLAG_RESET_ON_FORK
+    AtributosEscalonamento a{};
+    if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 || a.politica != SCHED_OTHER) return;
+    a.size = sizeof a;
+    a.flags = ns > 0 ? SO_ESTE_FIO : 0;
+    a.fatia_ns = ns;
+    (void)::syscall(SYS_sched_setattr, 0, &a, 0);
+}
+
+}  // namespace
+
 // A timer descriptor of the kernel set to the earliest deadline (absolute,
 // monotonic), watched by the owner's event loop: the owner's thread itself is
 // woken at the deadline, as a thread sleeping to it would be, with no second
@@ -53,6 +97,8 @@ struct TempoQt::Despertador {
     std::multimap<std::int64_t, IdTimer> fila;
     std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
     std::int64_t armado = 0;  // the deadline the descriptor is set to; 0: none
+    bool fatia_curta = false;  // this clock holds its thread's short slice
+    std::thread::id fio_da_fatia;
 
     void rearmar() {
         const std::int64_t alvo = fila.empty() ? 0 : fila.begin()->first;
@@ -74,6 +120,11 @@ void TempoQt::iniciar_despertador() {
     d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
     if (dono_) d->notificador->moveToThread(dono_->thread());
     QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { acordar(); });
+    if (!dono_ || dono_->thread() == QThread::currentThread()) {
+        d->fatia_curta = true;
+        d->fio_da_fatia = std::this_thread::get_id();
+        if (t_relogios_com_fatia++ == 0) pedir_fatia(FATIA_CURTA_NS);
+    }
     despertador_ = std::move(d);
 }
 
@@ -108,6 +159,10 @@ void TempoQt::parar_despertador() {
         despertador_->notificador->deleteLater();
     }
     if (despertador_->fd >= 0) ::close(despertador_->fd);
+    // Given back on the thread that asked for it (the counter is that thread's).
+    if (despertador_->fatia_curta && despertador_->fio_da_fatia == std::this_thread::get_id() &&
+        --t_relogios_com_fatia == 0)
+        pedir_fatia(0);
     despertador_.reset();
 }
 
