@@ -14,10 +14,12 @@
 #include "sessao/tempo.h"
 
 #if defined(__linux__)
+#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #endif
 
@@ -162,10 +164,36 @@ std::uint64_t fatia_ns() {
     return a.fatia;
 }
 
+// Keeps the right to change scheduling out of this thread's effective
+// capabilities while it lives, as for a lab user who is not root: the kernel
+// then refuses some scheduling requests that it grants to root.
+class SemPrivilegioDeEscalonamento {
+public:
+    SemPrivilegioDeEscalonamento() {
+        if (::syscall(SYS_capget, &cab_, antes_) != 0) return;
+        __user_cap_data_struct sem[2];
+        std::memcpy(sem, antes_, sizeof sem);
+        sem[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        ok_ = ::syscall(SYS_capset, &cab_, sem) == 0;
+    }
+    ~SemPrivilegioDeEscalonamento() {
+        if (ok_) (void)::syscall(SYS_capset, &cab_, antes_);
+    }
+    SemPrivilegioDeEscalonamento(const SemPrivilegioDeEscalonamento&) = delete;
+    SemPrivilegioDeEscalonamento& operator=(const SemPrivilegioDeEscalonamento&) = delete;
+
+private:
+    __user_cap_header_struct cab_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct antes_[2]{};
+    bool ok_ = false;
+};
+
 // While a clock of this thread has session timers the thread runs on short
 // slices; two clocks at once give the slice back only when both are gone,
-// and a thread started meanwhile keeps the default one.
+// and a thread started meanwhile keeps the default one. All of it without
+// privileges, as the program runs in a lab.
 TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
+    SemPrivilegioDeEscalonamento sem_privilegio;
     const std::uint64_t padrao = fatia_ns();
     QObject dono;
     auto primeiro = std::make_unique<TempoQt>(&dono);

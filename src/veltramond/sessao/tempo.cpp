@@ -75,12 +75,15 @@ struct AtributosEscalonamento {
 // 0 gives the thread the kernel's default slice back. Kernels without
 // per-thread slices ignore the value; the thread's policy and nice stay.
 // Threads started meanwhile (workers) get the default slice, not this one.
+// The reset-on-fork mark stays on the thread once set: without privileges
+// the kernel refuses a request that clears it, and the slice would then
+// never be given back.
 void pedir_fatia(std::uint64_t ns) {
     constexpr std::uint64_t SO_ESTE_FIO = 0x01;  // SCHED_FLAG_RESET_ON_FORK
     AtributosEscalonamento a{};
     if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 || a.politica != SCHED_OTHER) return;
     a.size = sizeof a;
-    a.flags = ns > 0 ? SO_ESTE_FIO : 0;
+    a.flags = SO_ESTE_FIO;
     a.fatia_ns = ns;
     (void)::syscall(SYS_sched_setattr, 0, &a, 0);
 }
