@@ -200,6 +200,18 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
         caixas = pecas(tela(), ENTRADA, QRectF(0, 0.04, 0.75, 0.08), 300);
         return caixas.size() == 5;
     }, 10s)) << "not History's filter bar (" << caixas.size() << " boxes)";
+    // The sessions come from a worker a moment after the screen opens; on
+    // this machine they end in the empty-list text under the table's heading.
+    // Until then the table is blank, so the reference picture waits for it.
+    const QRect mensagem(tam.width() / 4, tam.height() * 14 / 100, tam.width() / 2, tam.height() / 10);
+    const auto claros = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) > 80;
+        return n;
+    };
+    ASSERT_TRUE(esperar([&] { return claros(tela().copy(mensagem)) > 300; }, 20s))
+        << "History's list did not arrive (see " << capturas_ << ")";
     tela("p_05_historico.png");
     const QRect periodo = caixas[2];
     entradas_antes = entradas().size();
@@ -215,8 +227,10 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     tela("p_06_historico_lista.png");
     entradas_antes = entradas().size();
     ASSERT_TRUE(tecla("Escape"));
-    ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, tela()) < 300; }, 5s))
-        << "Escape in the open list did not leave History as it was (see " << capturas_ << ")";
+    QImage depois_do_escape;
+    ASSERT_TRUE(esperar([&] { return diferentes(lista_fechada, depois_do_escape = tela()) < 300; }, 5s))
+        << "Escape in the open list did not leave History as it was: it changed "
+        << xr::onde_diferem(lista_fechada, depois_do_escape) << " (see " << capturas_ << ")";
     // As above: nothing may follow this Escape once the program has handled it.
     ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the Escape";
     ASSERT_LT(diferentes(lista_fechada, tela("p_07_historico_esc.png")), 300) << "Escape in the list left History";

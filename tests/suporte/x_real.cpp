@@ -253,15 +253,30 @@ std::optional<QRect> caixa(const QImage& img, QRgb cor, QRectF regiao, int minim
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
+namespace {
+bool pixel_difere(QRgb p, QRgb q)
+{
+    return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
+}
+}  // namespace
+
 int diferentes(const QImage& a, const QImage& b)
 {
     int n = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90;
-        }
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += pixel_difere(a.pixel(x, y), b.pixel(x, y));
     return n;
+}
+
+std::string onde_diferem(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (pixel_difere(a.pixel(x, y), b.pixel(x, y))) r |= QRect(x, y, 1, 1);
+    if (r.isNull()) return "none";
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
+           std::to_string(r.y());
 }
 
 bool cursor_na_entrada(const QImage& img, QRgb fundo, QRgb texto, QRectF regiao)

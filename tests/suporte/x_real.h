@@ -114,6 +114,9 @@ std::vector<QRect> pecas(const QImage& img, QRgb cor, QRectF regiao = QRectF(0, 
 // How many pixels differ clearly (by more than 90 over the three channels)
 // between two images of the same place.
 int diferentes(const QImage& a, const QImage& b);
+// The smallest rectangle holding every pixel that `diferentes` counts, as
+// text for a failure message ("none" when the two images agree).
+std::string onde_diferem(const QImage& a, const QImage& b);
 
 // Top left corners of the wide bands of `cor` (rows with at least `largura`
 // such pixels), top to bottom: the cards of a list.
