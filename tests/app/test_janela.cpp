@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -142,6 +143,32 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }));
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(app->isVisible());
+}
+
+// A folder chooser opened right after the splash has gone, before the
+// start-up's follow-up has given the focus back: the window was taken off the
+// top for the chooser, and the follow-up must not put it back on top over it.
+TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
+{
+    namespace ut = veltramond::telas::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    app->navegar("perfil");
+    app->definir_no_topo(true);
+    ut::RelogioManual relogio;
+    app->fechar_splash();  // the splash's leaving arms the follow-up
+    ASSERT_GT(relogio.pendentes(), 0);
+    bool no_topo_com_o_seletor = true;
+    ut::fora_do_topo(app, [&] {
+        QDialog seletor(app);  // modal and owned by the window, as the toolkit's chooser is
+        seletor.setWindowModality(Qt::ApplicationModal);
+        seletor.show();
+        relogio.avancar(1000);  // the follow-up comes while the chooser is open
+        no_topo_com_o_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seletor.hide();
+    });
+    EXPECT_FALSE(no_topo_com_o_seletor) << "the window went back on top over the open chooser";
+    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the top did not come back after the chooser";
 }
 
 TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)

@@ -210,6 +210,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     const fs::path& resultados = resultados_;
 
     // Profile: the professor; login: the password entry, the password and Return.
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(professor) << "no profile screen";
     tela("e_01_perfil.png");
@@ -356,6 +357,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // same place on the selection screen.
     xr::encerrar(app_);
     ASSERT_TRUE(abrir_veltramond());
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its second start";
     const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(aluno) << "no profile screen after the restart";
     ASSERT_TRUE(esperar_cor(PARTICIPANTE));

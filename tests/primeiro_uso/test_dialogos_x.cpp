@@ -43,13 +43,10 @@ TEST_F(DialogosX, PerguntaDeFecharFeitaNaSplashFicaAcimaDaJanela)
         comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1366, 768), {{"analytics_consent_shown", true}}));
 
     // The splash over the main window, whose quit button shows at the bottom
-    // left: it is pressed while the splash is still there. The bound is wide:
-    // under the sanitizers on a busy machine the start alone takes tens of
-    // seconds, and a main window that comes after the splash has gone only
-    // makes the test skip below.
+    // left: it is pressed while the splash is still there.
     const QRectF CANTO(0, 0.85, 0.25, 0.15);
     std::optional<QRect> encerrar;
-    ASSERT_TRUE(esperar([&] { return (encerrar = caixa(tela(), ENCERRAR, CANTO, 1500)).has_value(); }, 180s, 10ms))
+    ASSERT_TRUE(esperar([&] { return (encerrar = caixa(tela(), ENCERRAR, CANTO, 1500)).has_value(); }, 40s, 10ms))
         << "no main window under the splash";
     ASSERT_TRUE(x_.clicar(encerrar->center()));
     std::optional<QRect> sim;

@@ -111,6 +111,18 @@ QProcessEnvironment ServidorX::ambiente() const
     amb.insert(QStringLiteral("DISPLAY"), display_);
     amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     amb.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The first window a program shows on X starts the toolkit's accessibility
+    // bridge, which asks D-Bus for the session bus. With no bus named, the
+    // D-Bus library forks this many-threaded process to run its launcher
+    // (whether that is installed or not), and the fork's child allocates
+    // before its exec. In the sanitizer build that allocation can wait
+    // forever for an allocator lock that another thread held at the fork: the
+    // show, and the program with it, never returns. A bus address that
+    // cannot be reached fails at once, without a fork, and the bridge stays
+    // off, as it does when the launch fails.
+    amb.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") +
+                   QString::fromStdString((vt_teste::home_temporaria() / "sem-barramento-de-sessao").string()));
     return amb;
 }
 

@@ -370,10 +370,13 @@ void VeltramondApp::_recuperar_foco()
 {
     try {
         raise();
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
-        // A question opened meanwhile (the close confirmation asked while the
-        // splash was up) stays above the window and keeps the keyboard.
+        // A question or chooser opened meanwhile (the close confirmation asked
+        // while the splash was up, a folder chooser) stays above the window and
+        // keeps the keyboard. Whoever opened it took the window off the top for
+        // as long as it is open and gives the top back when it closes: put back
+        // now, the window would cover a chooser that has no top of its own.
         if (telas::utils::dialogos_acima(this) != nullptr) return;
+        if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
         setFocus(Qt::ActiveWindowFocusReason);
     } catch (...) {
