@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -70,6 +71,14 @@ public:
         return r;
     }
 };
+
+// By name: a repaint (UpdateRequest, 77) and a relayout (LayoutRequest, 76)
+// are easily mistaken for each other by number.
+std::string nome_evento(int tipo)
+{
+    const char* nome = QMetaEnum::fromType<QEvent::Type>().valueToKey(tipo);
+    return nome ? std::string(nome) : "ev" + std::to_string(tipo);
+}
 
 const fs::path BASE = fs::temp_directory_path() / "vt_bench_editor";
 
@@ -179,7 +188,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
             if (contar) {
                 std::fprintf(stderr, "  first turn of %.1f ms:", pausa);
                 for (const auto& [tipo, ms] : g_por_evento)
-                    if (ms > 1) std::fprintf(stderr, " ev%d=%.1f", tipo, ms);
+                    if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
                 std::fprintf(stderr, "\n");
             }
             g_por_evento.clear();
@@ -192,7 +201,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
             auto* e = editor_atual();
             std::fprintf(stderr, "  turn of %.1f ms after part %zu:", pausa, e ? e->_etapas_ms.size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
-                if (ms > 1) std::fprintf(stderr, " ev%d=%.1f", tipo, ms);
+                if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
             std::fprintf(stderr, "\n");
         }
         g_por_evento.clear();

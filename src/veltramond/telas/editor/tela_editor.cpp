@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "base/cores.h"
 #include "dados/reforco.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -45,6 +47,23 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
                          .arg(altura / 2));
     return b;
 }
+
+// A tab's page: a plain fill that says it covers its whole rectangle, so the
+// panels and the window beneath it are not filled again under it at every
+// repaint (a background from a style sheet does not say so).
+class PaginaAba : public QWidget {
+public:
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(cores::qcor("gray16"))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override { QPainter(this).fillRect(e->rect(), fundo_); }
+
+private:
+    QColor fundo_;
+};
 
 }  // namespace
 
@@ -246,9 +265,8 @@ void TelaEditor::_construir_ui()
                              .arg(_btn_h / 4)
                              .arg(ui::css("gray85")));
     for (const char* chave : ABAS) {
-        auto* pagina = new QWidget(_tabs);
+        auto* pagina = new PaginaAba(_tabs);
         pagina->setObjectName(QStringLiteral("aba"));
-        pagina->setStyleSheet(QStringLiteral("QWidget#aba{background:%1;}").arg(ui::css("gray16")));
         auto* gp = new QGridLayout(pagina);
         gp->setContentsMargins(0, 0, 0, 0);
         gp->setRowStretch(0, 1);
