@@ -272,9 +272,9 @@ void GaleriaEstimulos::_mostrar_grade_figuras(int n) {
     const int linhas = (n + COLS_GRID - 1) / COLS_GRID;
     _grade_figuras->setFixedSize(COLS_GRID * _tam_celula.width(), linhas * _tam_celula.height());
     if (_layout_grade->indexOf(_grade_figuras) < 0) _layout_grade->addWidget(_grade_figuras, 0, 0);
-    // After a column change every kept cell moves: all at once, with the
-    // grid's repaints held, so the screen is painted once instead of after
-    // each slice, each time over a thousand moved rectangles.
+    // After a column change every kept cell moves: all at once, so the
+    // screen is painted once instead of after each slice, each time over a
+    // thousand moved rectangles.
     for (auto it = _cell_cache.begin(); it != _cell_cache.end() && it->first < n; ++it) {
         Celula& cel = it->second;
         const int i = it->first;
@@ -284,6 +284,13 @@ void GaleriaEstimulos::_mostrar_grade_figuras(int n) {
         cel.cell->setGeometry(QRect(_posicao_celula(i), _tam_celula));
     }
     _grade_figuras->show();
+    // The new height reaches the scroll area now rather than one posted
+    // layout request per level: the scrolled widget resized a slice later
+    // repainted the whole view a second time.
+    _layout_grade->activate();
+    if (auto* l = _area_grid->conteudo()->layout()) l->activate();
+    QEvent pedido(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(_area_grid, &pedido);
 }
 
 void GaleriaEstimulos::_atualizar_galeria() {
