@@ -1,21 +1,27 @@
 #include "sessao/pre_carga.h"
 
-#include <memory>
 #include <thread>
-#include <utility>
 
 #include "base/memoria_livre.h"
 
 namespace veltramond::telas::execucao {
 
-// libvips' operation cache keeps every file the session decoded, with the
-// scaled copies and the decoders' state (~0.8 MB for nine small pictures),
-// until a hundred later operations push them out: once the session's pictures
-// are no longer needed the cache is emptied. The decoding runs on libvips'
-// worker threads, each with a glibc arena of its own, and what they and the
-// session freed (~2 MB after a short session) then goes back to the system.
+// The pictures are decoded in the helper, so libvips stays out of the
+// program. Where the helper failed they were decoded here, and libvips'
+// operation cache then keeps every file decoded, with the scaled copies and
+// the decoders' state (~0.8 MB for nine small pictures), until a hundred
+// later operations push them out: it is emptied once the session's pictures
+// are no longer needed (nothing happens when libvips never started). What
+// the workers and the session freed (the pixel buffers, each worker's glibc
+// arena) then goes back to the system.
 PreCarga::~PreCarga() {
+    ajudante_.reset();
     if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
+}
+
+AjudanteFiguras& PreCarga::ajudante() {
+    if (!ajudante_) ajudante_ = std::make_unique<AjudanteFiguras>();
+    return *ajudante_;
 }
 
 void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) {
@@ -30,12 +36,15 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
     }
     if (lote->empty()) return;
     decodificou_ = true;
-    // The worker owns only its batch: it may outlive this object (a session left mid-phase).
-    std::thread([lote, w, h]() {
+    // The worker owns only its batch and its helper (the one already started
+    // here, or its own): it may outlive this object (a session left mid-phase).
+    std::shared_ptr<AjudanteFiguras> ajudante = std::move(ajudante_);
+    if (!ajudante) ajudante = std::make_shared<AjudanteFiguras>();
+    std::thread([lote, ajudante, w, h]() {
         for (auto& [caminho, promessa] : *lote) {
             std::optional<ImagemRGB> img;
             try {
-                img = carregar_redimensionada(caminho, w, h);
+                img = ajudante->carregar(caminho, w, h);
             } catch (...) {
             }
             promessa.set_value(std::move(img));
@@ -46,12 +55,16 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
     decodificou_ = true;
     auto it = pedidos_.find(std::make_tuple(caminho, w, h));
-    if (it == pedidos_.end()) return carregar_redimensionada(caminho, w, h);
+    if (it == pedidos_.end()) return ajudante().carregar(caminho, w, h);
     const auto futuro = std::move(it->second);
     pedidos_.erase(it);
     const auto& pronta = futuro.get();
     if (!pronta) return std::nullopt;
     return ImagemRGB(*pronta);
+}
+
+std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
+    return ajudante().tamanho(caminho);
 }
 
 }  // namespace veltramond::telas::execucao
