@@ -3,8 +3,7 @@
 // batch of nine pictures from the pre-loader (first picture ready, whole
 // batch), through the picture helper, against the same through libvips in
 // this process as the program did before the helper. The helper starts once
-// per batch; the screen's first batch takes over the helper that read the
-// ratio. Floor: the same pictures decoded by a plain call in this process,
+// a session, for the ratio; the batches follow on the same helper. Floor: the same pictures decoded by a plain call in this process,
 // with libvips already loaded.
 //
 // The in-process figures for the first session (libvips opened in this
@@ -96,14 +95,18 @@ void abertura(benchmark::State& state, bool ajudante)
     state.counters["lote_ms"] = lote_ms / n;
 }
 
-// A later phase's batch: a helper of its own.
+// A later phase's batch: the session's helper (or libvips here) already at work.
 void lote(benchmark::State& state, bool ajudante)
 {
     usar_ajudante(ajudante);
     const auto& f = figuras();
     double lote_ms = 0;
+    ex::PreCarga pre;
+    if (!pre.tamanho(f[0])) {
+        state.SkipWithError("figura nao lida");
+        return;
+    }
     for (auto _ : state) {
-        ex::PreCarga pre;
         const auto t0 = Relogio::now();
         pre.preparar(f, LADO, LADO);
         const auto primeira = pre.tomar(f[0], LADO, LADO);

@@ -203,7 +203,8 @@ TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
 }
 
 // A batch whose helper dies after the first picture: that one comes from the
-// helper, the rest are decoded here, and the session gets every one.
+// helper, the rest are decoded here, and the session gets every one; the
+// next batch starts a helper again.
 TEST_F(Ajudante, LoteDaPreCargaSobreviveAoAjudanteQueMorre)
 {
     std::vector<std::string> caminhos;
@@ -223,6 +224,12 @@ TEST_F(Ajudante, LoteDaPreCargaSobreviveAoAjudanteQueMorre)
             ASSERT_TRUE(aqui.has_value());
             EXPECT_TRUE(img->pixels == aqui->pixels);
         }
+        // The next batch gets a new helper.
+        pre.preparar(caminhos, 5, 4);
+        const auto outra = pre.tomar(caminhos[0], 5, 4);
+        ASSERT_TRUE(outra.has_value());
+        EXPECT_EQ(outra->pixels, std::vector<unsigned char>(5 * 4 * 3, 7)) << "o lote seguinte ficou sem ajudante";
+        for (std::size_t i = 1; i < caminhos.size(); ++i) EXPECT_TRUE(pre.tomar(caminhos[i], 5, 4).has_value());
     }
     EXPECT_TRUE(sem_filhos());
 }

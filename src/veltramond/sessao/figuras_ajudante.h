@@ -34,6 +34,8 @@ public:
 
     // How many answers were decoded in-process because the helper failed.
     int em_processo() const { return em_processo_; }
+    // The helper failed (or could not start): the requests are decoded in-process.
+    bool falhou() const { return falhou_; }
     // The helper's process id while it runs (0 before the first request and once it ended).
     long long processo() const { return pid_; }
 

@@ -14,15 +14,24 @@ namespace veltramond::telas::execucao {
 // are no longer needed (nothing happens when libvips never started). What
 // the workers and the session freed (the pixel buffers, each worker's glibc
 // arena) then goes back to the system.
+//
+// The helper serves the whole session: the picture ratio read when the
+// screen opens, every batch and the pictures asked for on the spot, so it
+// starts once. A helper that failed is replaced at the next batch, whose
+// pictures then get a new chance to be decoded outside the program.
 PreCarga::~PreCarga() {
-    ajudante_.reset();
+    ajudante_.reset();  // the helper ends here, or with the last worker still on a batch
     if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
 }
 
-AjudanteFiguras& PreCarga::ajudante() {
-    if (!ajudante_) ajudante_ = std::make_unique<AjudanteFiguras>();
-    return *ajudante_;
+namespace {
+template <typename F>
+auto com_ajudante(PreCarga::Ajudante& c, F&& f) {
+    std::lock_guard<std::mutex> trava(c.m);
+    if (!c.a) c.a = std::make_unique<AjudanteFiguras>();
+    return f(*c.a);
 }
+}  // namespace
 
 void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) {
     using Pedido = std::pair<std::string, std::promise<std::optional<ImagemRGB>>>;
@@ -36,15 +45,17 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
     }
     if (lote->empty()) return;
     decodificou_ = true;
-    // The worker owns only its batch and its helper (the one already started
-    // here, or its own): it may outlive this object (a session left mid-phase).
-    std::shared_ptr<AjudanteFiguras> ajudante = std::move(ajudante_);
-    if (!ajudante) ajudante = std::make_shared<AjudanteFiguras>();
-    std::thread([lote, ajudante, w, h]() {
+    {
+        std::lock_guard<std::mutex> trava(ajudante_->m);
+        if (ajudante_->a && ajudante_->a->falhou()) ajudante_->a.reset();
+    }
+    // The worker owns only its batch and a share of the helper: it may
+    // outlive this object (a session left mid-phase).
+    std::thread([lote, ajudante = ajudante_, w, h]() {
         for (auto& [caminho, promessa] : *lote) {
             std::optional<ImagemRGB> img;
             try {
-                img = ajudante->carregar(caminho, w, h);
+                img = com_ajudante(*ajudante, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
             } catch (...) {
             }
             promessa.set_value(std::move(img));
@@ -55,7 +66,8 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
     decodificou_ = true;
     auto it = pedidos_.find(std::make_tuple(caminho, w, h));
-    if (it == pedidos_.end()) return ajudante().carregar(caminho, w, h);
+    if (it == pedidos_.end())
+        return com_ajudante(*ajudante_, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
     const auto futuro = std::move(it->second);
     pedidos_.erase(it);
     const auto& pronta = futuro.get();
@@ -64,7 +76,7 @@ std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int 
 }
 
 std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
-    return ajudante().tamanho(caminho);
+    return com_ajudante(*ajudante_, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 
 }  // namespace veltramond::telas::execucao

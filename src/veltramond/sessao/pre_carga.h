@@ -1,11 +1,13 @@
 #pragma once
 // Pictures of the next phase decoded and scaled on a worker thread before the
 // phase starts, so that the phase start on the interface thread only wraps them.
-// The decoding itself runs in the picture helper (sessao/figuras_ajudante.h).
+// The decoding itself runs in the picture helper (sessao/figuras_ajudante.h):
+// one process for the session, started by the first request.
 
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -22,7 +24,7 @@ public:
     PreCarga() = default;
     PreCarga(const PreCarga&) = delete;
     PreCarga& operator=(const PreCarga&) = delete;
-    // Ends the helper it holds and hands what the decoding freed back to the system (see the .cpp).
+    // Hands what the decoding freed back to the system (see the .cpp).
     ~PreCarga();
 
     // Starts decoding, in order on one worker, the pictures not already asked for at this size.
@@ -34,12 +36,16 @@ public:
     std::optional<std::pair<int, int>> tamanho(const std::string& caminho);
     std::size_t pedidos() const { return pedidos_.size(); }
 
-private:
-    AjudanteFiguras& ajudante();
+    // The session's one helper, shared by this object and its workers, one
+    // request at a time; it ends with the last of them.
+    struct Ajudante {
+        std::mutex m;
+        std::unique_ptr<AjudanteFiguras> a;
+    };
 
+private:
     std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> pedidos_;
-    // The helper started on this thread by tamanho() or tomar(); the next batch takes it over.
-    std::unique_ptr<AjudanteFiguras> ajudante_;
+    std::shared_ptr<Ajudante> ajudante_ = std::make_shared<Ajudante>();
     bool decodificou_ = false;
 };
 
