@@ -37,6 +37,7 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "sessao/tempo.h"
+#include "sessao/figuras_ajudante.h"
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
@@ -192,6 +193,7 @@ Mapas mapas()
 void imprimir_destino(const Mapas& antes, const Mapas& depois)
 {
     long novas = 0, novas_sujas = 0, modulos = 0, ja_mapeadas = 0, heap = 0, anonima = 0, outras = 0;
+    std::string nomes_novas;
     for (const auto& [nome, kib] : depois.rss_kib) {
         const auto it = antes.rss_kib.find(nome);
         const long delta = kib - (it == antes.rss_kib.end() ? 0 : it->second);
@@ -202,6 +204,7 @@ void imprimir_destino(const Mapas& antes, const Mapas& depois)
         else if (nome.find("/vips-modules-") != std::string::npos) modulos += delta;
         else {
             novas += delta;
+            nomes_novas += (nomes_novas.empty() ? "" : ", ") + fs::path(nome).filename().string();
             const auto s = depois.sujas_kib.find(nome);
             novas_sujas += s == depois.sujas_kib.end() ? 0 : s->second;
         }
@@ -215,6 +218,7 @@ void imprimir_destino(const Mapas& antes, const Mapas& depois)
                  mib(novas), mib(novas_sujas), mib(modulos), mib(ja_mapeadas), mib(heap), mib(anonima), mib(outras),
                  mib(depois.malloc_uso_kib - antes.malloc_uso_kib),
                  mib(depois.malloc_livre_kib - antes.malloc_livre_kib), antes.threads, depois.threads);
+    std::fprintf(stderr, "Bibliotecas novas: %s\n", nomes_novas.empty() ? "nenhuma" : nomes_novas.c_str());
 }
 
 // A home of its own, set before anything reads the folders; resources come
@@ -232,6 +236,8 @@ fs::path preparar_casa()
     ::setenv("XDG_RUNTIME_DIR", (casa / "run").c_str(), 1);
     ::setenv("APPDIR", VT_BIN_DIR, 1);
     ::unsetenv("APPIMAGE");
+    // The program finds its picture helper beside itself; this process is not in bin/.
+    te::execucao::ajudante_figuras::definir_programa(fs::path(VT_BIN_DIR) / "veltramond-figuras");
     return casa;
 }
 

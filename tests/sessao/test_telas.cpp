@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "dados/gerenciador.h"
 #include "telas/encerramento/encerrar.h"
 #include "sessao/servicos_padrao.h"
+#include "sessao/figuras_ajudante.h"
 #include "base/i18n.h"
 #include "telas/execucao/estilo.h"
 #include "telas/execucao/tela_execucao.h"
@@ -107,6 +109,8 @@ struct Fixture : ::testing::Test {
     std::vector<std::string> figs;
 
     void SetUp() override {
+        // This process is not in bin/, where the program finds its picture helper.
+        ajudante_figuras::definir_programa(VT_FIGURAS);
         veltramond::telas::i18n::carregar("pt");
         // The ending's pre-test question answered "no" without a dialog.
         veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
@@ -239,6 +243,36 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     // The "+1" labels (children of the main window) went with the screen.
     EXPECT_LT(app->janela_.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(), filhos);
     QApplication::processEvents();
+}
+
+bool vips_mapeada() {
+    std::ifstream in("/proc/self/maps");
+    std::string linha;
+    while (std::getline(in, linha))
+        if (linha.find("/libvips") != std::string::npos) return true;
+    return false;
+}
+
+// The session's pictures (the picture ratio read when the screen opens, the
+// phases' pictures, the monitor's copy of the target) come from the helper:
+// they are all on screen and libvips never entered this process.
+TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
+    const bool ja_mapeada = vips_mapeada();
+    abrir(true);
+    avancar(0.3);
+    ASSERT_TRUE(tela->motor()._grade_vis);
+    int com_figura = 0;
+    for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+    EXPECT_EQ(com_figura, 4);
+    ASSERT_NE(tela->_lbl_mini, nullptr);
+    EXPECT_FALSE(tela->_lbl_mini->pixmap().isNull());
+    // The size read when the screen opened: 245 x 165 pictures.
+    EXPECT_DOUBLE_EQ(tela->tamanhos().ratio, 245.0 / 165.0);
+    delete tela;
+    QApplication::processEvents();
+    if (!ja_mapeada) {
+        EXPECT_FALSE(vips_mapeada()) << "a sessao trouxe a libvips ao processo";
+    }
 }
 
 TEST_F(Fixture, SessaoComumSemPaineis) {

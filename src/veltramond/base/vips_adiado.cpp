@@ -4,7 +4,9 @@
 // through its modules, librsvg...). Linked the ordinary way, the dynamic
 // loader maps and relocates every one of them before main runs: a fifth of a
 // second and ~15 MB resident on a loaded machine, for a library that only the
-// editor's thumbnails, the galleries' import and the session's pictures use.
+// editor's thumbnails, the galleries' import and the session's pictures use
+// (those in the helper program veltramond-figuras, which loads libvips the
+// same way, and here only when the helper fails).
 //
 // The program therefore links no libvips: the functions of its API that our
 // code calls are defined here, and the first call opens libvips-cpp (which

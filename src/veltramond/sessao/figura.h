@@ -1,6 +1,8 @@
 #pragma once
 // Pictures of the session: opened and scaled to an exact size with the
 // Lanczos filter. Plain pixel buffers, so that the widget side only wraps them.
+// The session reaches them through the picture helper (sessao/figuras_ajudante.h),
+// which runs these same functions in a process of its own.
 
 #include <optional>
 #include <string>

@@ -151,7 +151,7 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
             if (!std::filesystem::is_regular_file(p, ec)) continue;
             const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
             if (pasta.empty() || rel.empty() || *rel.begin() == "..") continue;
-            if (auto t = execucao::tamanho_imagem(c.get<std::string>()); t && t->second > 0)
+            if (auto t = _pre_carga.tamanho(c.get<std::string>()); t && t->second > 0)
                 ratio = static_cast<double>(t->first) / t->second;
             achou = true;
             break;

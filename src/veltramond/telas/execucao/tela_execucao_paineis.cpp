@@ -508,7 +508,7 @@ void TelaExecucao::status_drl(const std::string& texto_status, const std::string
 
 void TelaExecucao::mini_alvo(const std::string& caminho) {
     if (!_lbl_mini) return;
-    auto img = execucao::carregar_redimensionada(caminho, _tam_mini.first, _tam_mini.second);
+    auto img = _pre_carga.tomar(caminho, _tam_mini.first, _tam_mini.second);
     if (!img) return;
     QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
     _lbl_mini->setText(QString());

@@ -1,0 +1,68 @@
+#pragma once
+// The session's pictures decoded by the helper program veltramond-figuras
+// (beside the program's executable), so that libvips never enters the
+// program for a session. Whatever the helper cannot answer (it is missing,
+// does not start, dies, stops answering within the time limit, or answers
+// something that is not an answer) is decoded here instead, by the same
+// functions (sessao/figura.h): a session never loses a picture to it.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "sessao/figura.h"
+
+namespace veltramond::telas::execucao {
+
+// One helper process, started on the first request and used for the
+// requests that follow, one at a time, from one thread at a time. Once it
+// failed, every later request of this object is decoded in-process.
+class AjudanteFiguras {
+public:
+    AjudanteFiguras() = default;
+    AjudanteFiguras(const AjudanteFiguras&) = delete;
+    AjudanteFiguras& operator=(const AjudanteFiguras&) = delete;
+    // Closes the helper's input and waits for it to end (a bounded wait,
+    // after which it is killed); no child is left behind.
+    ~AjudanteFiguras();
+
+    // As carregar_redimensionada and tamanho_imagem.
+    std::optional<ImagemRGB> carregar(const std::string& caminho, int w, int h);
+    std::optional<std::pair<int, int>> tamanho(const std::string& caminho);
+
+    // How many answers were decoded in-process because the helper failed.
+    int em_processo() const { return em_processo_; }
+    // The helper failed (or could not start): the requests are decoded in-process.
+    bool falhou() const { return falhou_; }
+    // The helper's process id while it runs (0 before the first request and once it ended).
+    long long processo() const { return pid_; }
+
+private:
+    bool iniciar();
+    void encerrar(bool matar);
+    // Sends the request and reads the answer's first byte; false when the
+    // helper failed (it is then stopped).
+    bool pedir(const std::string& pedido, char& estado);
+    bool receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
+
+    int fd_ = -1;
+    long long pid_ = 0;
+    bool falhou_ = false;
+    int em_processo_ = 0;
+};
+
+namespace ajudante_figuras {
+
+// The helper's program: by default veltramond-figuras in the folder of the
+// running executable. Tests and benchmarks name another one; an empty path
+// turns the helper off (everything decoded in-process).
+void definir_programa(std::filesystem::path programa);
+std::filesystem::path programa();
+// How long one answer may take, the helper's start included (default 10 s).
+void definir_limite(std::chrono::milliseconds limite);
+
+}  // namespace ajudante_figuras
+
+}  // namespace veltramond::telas::execucao

@@ -1,0 +1,282 @@
+// The picture helper on Linux: started with posix_spawn (no shell, no PATH
+// lookup), its standard input and output one end of a socket pair, every
+// other descriptor closed in the child. A socket rather than two pipes: a
+// send with MSG_NOSIGNAL to a helper that died is an error here instead of a
+// SIGPIPE that would end the program.
+#include "sessao/figuras_ajudante.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/log_arquivo.h"
+#include "sessao/figuras_protocolo.h"
+
+extern char** environ;
+
+namespace veltramond::telas::execucao {
+
+namespace {
+
+namespace pf = protocolo_figuras;
+using Relogio = std::chrono::steady_clock;
+
+std::mutex g_config;
+std::optional<std::filesystem::path> g_programa;  // unset: beside the executable
+std::chrono::milliseconds g_limite{10'000};
+std::atomic<bool> g_ausencia_dita{false};
+
+std::filesystem::path programa_padrao()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path() / "veltramond-figuras";
+}
+
+std::chrono::milliseconds limite()
+{
+    std::lock_guard<std::mutex> trava(g_config);
+    return g_limite;
+}
+
+void avisar(const std::string& msg) { veltramond::_log_arquivo("AVISO", "[FIGURAS] " + msg); }
+
+int restante_ms(Relogio::time_point prazo)
+{
+    const auto r = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    return r <= 0 ? 0 : static_cast<int>(std::min<long long>(r, 60'000));
+}
+
+}  // namespace
+
+namespace ajudante_figuras {
+
+void definir_programa(std::filesystem::path p)
+{
+    std::lock_guard<std::mutex> trava(g_config);
+    g_programa = std::move(p);
+}
+
+std::filesystem::path programa()
+{
+    {
+        std::lock_guard<std::mutex> trava(g_config);
+        if (g_programa) return *g_programa;
+    }
+    return programa_padrao();
+}
+
+void definir_limite(std::chrono::milliseconds l)
+{
+    std::lock_guard<std::mutex> trava(g_config);
+    g_limite = l;
+}
+
+}  // namespace ajudante_figuras
+
+AjudanteFiguras::~AjudanteFiguras() { encerrar(false); }
+
+bool AjudanteFiguras::iniciar()
+{
+    if (fd_ >= 0) return true;
+    if (falhou_) return false;
+    falhou_ = true;  // until it started
+    const std::string prog = ajudante_figuras::programa().string();
+    if (prog.empty()) return false;
+    if (::access(prog.c_str(), X_OK) != 0) {
+        if (!g_ausencia_dita.exchange(true)) avisar("programa ausente, figuras lidas no processo: " + prog);
+        return false;
+    }
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawnattr_t atrib;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawnattr_init(&atrib);
+    // Its standard input and output are the socket; standard error stays the
+    // program's (libvips' own messages); nothing else is inherited.
+    posix_spawn_file_actions_adddup2(&acoes, sv[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&acoes, sv[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&acoes, STDERR_FILENO + 1);
+    // Whatever this thread blocks or ignores is not the helper's business.
+    sigset_t vazio, padrao;
+    sigemptyset(&vazio);
+    sigemptyset(&padrao);
+    sigaddset(&padrao, SIGPIPE);
+    sigaddset(&padrao, SIGTERM);
+    sigaddset(&padrao, SIGINT);
+    posix_spawnattr_setsigmask(&atrib, &vazio);
+    posix_spawnattr_setsigdefault(&atrib, &padrao);
+    posix_spawnattr_setflags(&atrib, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string arg0 = prog;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, prog.c_str(), &acoes, &atrib, argv, environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    posix_spawnattr_destroy(&atrib);
+    ::close(sv[1]);
+    if (rc != 0) {
+        ::close(sv[0]);
+        avisar("programa nao iniciou (" + std::to_string(rc) + "): " + prog);
+        return false;
+    }
+    ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+    fd_ = sv[0];
+    pid_ = pid;
+    falhou_ = false;
+    return true;
+}
+
+void AjudanteFiguras::encerrar(bool matar)
+{
+    if (pid_ <= 0) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    const auto pid = static_cast<pid_t>(pid_);
+    if (!matar && fd_ >= 0) {
+        // The end of its input ends it; its end of the socket closes as it exits.
+        ::shutdown(fd_, SHUT_WR);
+        const auto prazo = Relogio::now() + std::chrono::milliseconds(2000);
+        char lixo[256];
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            const int n = ::poll(&p, 1, restante_ms(prazo));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            const ssize_t r = ::recv(fd_, lixo, sizeof lixo, 0);
+            if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) break;
+        }
+        // Gone, or about to be: a moment for the exit to complete.
+        int estado = 0;
+        bool fim = false;
+        for (int i = 0; i < 200 && !fim; ++i) {
+            const pid_t w = ::waitpid(pid, &estado, WNOHANG);
+            fim = w == pid || (w < 0 && errno != EINTR);
+            if (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        matar = !fim;
+        if (fim) pid_ = 0;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (matar && pid_ > 0) {
+        ::kill(pid, SIGKILL);
+        int estado = 0;
+        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = 0;
+}
+
+bool AjudanteFiguras::receber(void* destino, std::size_t n, Relogio::time_point prazo)
+{
+    auto* p = static_cast<char*>(destino);
+    while (n > 0) {
+        const ssize_t r = ::recv(fd_, p, n, 0);
+        if (r > 0) {
+            p += r;
+            n -= static_cast<std::size_t>(r);
+            continue;
+        }
+        if (r == 0) return false;  // it ended
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd pf{fd_, POLLIN, 0};
+        const int ms = restante_ms(prazo);
+        if (ms == 0) return false;
+        const int k = ::poll(&pf, 1, ms);
+        if (k < 0 && errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool AjudanteFiguras::pedir(const std::string& pedido, char& estado)
+{
+    if (!iniciar()) return false;
+    const auto prazo = Relogio::now() + limite();
+    std::size_t feito = 0;
+    while (feito < pedido.size()) {
+        const ssize_t r = ::send(fd_, pedido.data() + feito, pedido.size() - feito, MSG_NOSIGNAL);
+        if (r > 0) {
+            feito += static_cast<std::size_t>(r);
+            continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pf{fd_, POLLOUT, 0};
+            const int ms = restante_ms(prazo);
+            if (ms > 0 && (::poll(&pf, 1, ms) >= 0 || errno == EINTR)) continue;
+        }
+        return false;
+    }
+    unsigned char b = 0;
+    if (!receber(&b, 1, prazo)) return false;
+    estado = static_cast<char>(b);
+    return estado == pf::SIM || estado == pf::NAO;
+}
+
+std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h)
+{
+    if (w <= 0 || h <= 0) return std::nullopt;
+    if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
+        const auto prazo_total = Relogio::now() + limite();
+        char estado = 0;
+        if (pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)), estado)) {
+            if (estado == pf::NAO) return std::nullopt;
+            unsigned char cab[pf::CABECALHO_RESPOSTA];
+            if (receber(cab, sizeof cab, prazo_total) && pf::tirar_u32(cab) == static_cast<std::uint32_t>(w) &&
+                pf::tirar_u32(cab + 4) == static_cast<std::uint32_t>(h)) {
+                ImagemRGB r;
+                r.largura = w;
+                r.altura = h;
+                r.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+                if (receber(r.pixels.data(), r.pixels.size(), prazo_total)) return r;
+            }
+        }
+        if (pid_ > 0) avisar("o ajudante falhou; figura lida no processo: " + caminho);
+        falhou_ = true;
+        encerrar(true);
+    }
+    ++em_processo_;
+    return carregar_redimensionada(caminho, w, h);
+}
+
+std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& caminho)
+{
+    if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
+        const auto prazo_total = Relogio::now() + limite();
+        char estado = 0;
+        if (pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado)) {
+            if (estado == pf::NAO) return std::nullopt;
+            unsigned char cab[pf::CABECALHO_RESPOSTA];
+            if (receber(cab, sizeof cab, prazo_total)) {
+                const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
+                if (w > 0 && h > 0 && w <= pf::MAX_LADO && h <= pf::MAX_LADO)
+                    return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+            }
+        }
+        if (pid_ > 0) avisar("o ajudante falhou; tamanho lido no processo: " + caminho);
+        falhou_ = true;
+        encerrar(true);
+    }
+    ++em_processo_;
+    return tamanho_imagem(caminho);
+}
+
+}  // namespace veltramond::telas::execucao

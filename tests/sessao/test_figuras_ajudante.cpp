@@ -1,0 +1,257 @@
+// The session's pictures through the helper program: the same bytes as the
+// in-process decoding, with libvips kept out of this process; and every way
+// the helper can fail ends in the in-process decoding, with no child left
+// behind and no wait past the time limit.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include "sessao/figura.h"
+#include "sessao/figuras_ajudante.h"
+#include "sessao/pre_carga.h"
+#include "suporte/pasta_temporaria.h"
+
+using namespace veltramond::telas::execucao;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool vips_mapeada()
+{
+    std::ifstream in("/proc/self/maps");
+    std::string linha;
+    while (std::getline(in, linha))
+        if (linha.find("/libvips") != std::string::npos) return true;
+    return false;
+}
+
+// No child of this process is left, running or waiting to be reaped.
+bool sem_filhos()
+{
+    errno = 0;
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// A drawing with a gradient, a diagonal and a half-transparent disc, so that
+// the filter, the colour conversion and the flattening all show in the bytes.
+QImage desenho(QImage::Format formato, int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(200, 30, 40, 255));
+    g.setColorAt(1, QColor(20, 90, 220, 120));
+    p.fillRect(0, 0, w, h / 2, g);
+    p.setPen(QPen(Qt::yellow, 3));
+    p.drawLine(0, h - 1, w - 1, 0);
+    p.setBrush(QColor(10, 200, 60, 128));
+    p.drawEllipse(QPoint(w / 2, h * 2 / 3), w / 4, h / 4);
+    p.end();
+    return img.convertToFormat(formato);
+}
+
+struct Amostra {
+    const char* nome;
+    QImage::Format formato;
+    const char* tipo;  // Qt's writer
+};
+
+// PNG with alpha, grey PNG, JPEG, and BMP, which only a format module of libvips reads.
+const std::vector<Amostra> AMOSTRAS = {
+    {"alfa.png", QImage::Format_ARGB32, "PNG"},
+    {"cinza.png", QImage::Format_Grayscale8, "PNG"},
+    {"foto.jpg", QImage::Format_RGB32, "JPG"},
+    {"modulo.bmp", QImage::Format_RGB888, "BMP"},
+};
+
+std::string gravar(const Amostra& a, int w, int h)
+{
+    const auto caminho = vt_teste::nova_pasta("ajudante") / a.nome;
+    const bool ok = desenho(a.formato, w, h).save(QString::fromStdString(caminho.string()), a.tipo, 90);
+    EXPECT_TRUE(ok) << a.nome;
+    return caminho.string();
+}
+
+std::string programa_real() { return VT_FIGURAS; }
+
+struct Ajudante : ::testing::Test {
+    void SetUp() override
+    {
+        ajudante_figuras::definir_programa(programa_real());
+        ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        ::unsetenv("VT_FIGURAS_FALSO");
+    }
+    void TearDown() override
+    {
+        ajudante_figuras::definir_programa(programa_real());
+        ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        ::unsetenv("VT_FIGURAS_FALSO");
+    }
+    void falso(const char* modo)
+    {
+        ajudante_figuras::definir_programa(VT_FIGURAS_FALSO);
+        ::setenv("VT_FIGURAS_FALSO", modo, 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(Ajudante, MesmosBytesQueADecodificacaoNoProcesso)
+{
+    const bool ja_mapeada = vips_mapeada();
+    struct Caso {
+        std::string caminho;
+        int w, h;
+    };
+    std::vector<Caso> casos;
+    for (const auto& a : AMOSTRAS) {
+        const std::string c = gravar(a, 61, 37);
+        casos.push_back({c, 183, 111});  // enlarged
+        casos.push_back({c, 20, 9});     // reduced, another aspect
+    }
+    const std::string nao_figura = (vt_teste::nova_pasta("ajudante") / "texto.png").string();
+    std::ofstream(nao_figura) << "isto nao e uma figura";
+
+    std::vector<std::optional<ImagemRGB>> de_fora;
+    std::vector<std::optional<std::pair<int, int>>> tamanhos;
+    {
+        AjudanteFiguras a;
+        for (const auto& c : casos) {
+            de_fora.push_back(a.carregar(c.caminho, c.w, c.h));
+            tamanhos.push_back(a.tamanho(c.caminho));
+        }
+        EXPECT_FALSE(a.carregar(nao_figura, 10, 10).has_value());
+        EXPECT_FALSE(a.tamanho(nao_figura).has_value());
+        EXPECT_FALSE(a.carregar(nao_figura + ".ausente", 10, 10).has_value());
+        EXPECT_EQ(a.em_processo(), 0) << "o ajudante deixou de responder";
+        EXPECT_GT(a.processo(), 0);
+    }
+    EXPECT_TRUE(sem_filhos());
+    if (!ja_mapeada) {
+        EXPECT_FALSE(vips_mapeada()) << "a libvips entrou no processo sem que nada fosse lido aqui";
+    }
+
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].caminho + " " + std::to_string(casos[i].w) + "x" + std::to_string(casos[i].h));
+        const auto aqui = carregar_redimensionada(casos[i].caminho, casos[i].w, casos[i].h);
+        ASSERT_TRUE(aqui.has_value());
+        ASSERT_TRUE(de_fora[i].has_value());
+        EXPECT_EQ(de_fora[i]->largura, casos[i].w);
+        EXPECT_EQ(de_fora[i]->altura, casos[i].h);
+        EXPECT_TRUE(de_fora[i]->pixels == aqui->pixels) << "pixels diferentes dos decodificados no processo";
+        EXPECT_EQ(tamanhos[i], tamanho_imagem(casos[i].caminho));
+        EXPECT_EQ(tamanhos[i], std::make_pair(61, 37));
+    }
+}
+
+// Each failure gives the in-process answer for that request and the ones
+// after it, within the time limit, and leaves no child behind.
+TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
+{
+    const std::string png = gravar(AMOSTRAS[0], 30, 20);
+    const auto esperada = carregar_redimensionada(png, 12, 7);
+    ASSERT_TRUE(esperada.has_value());
+    const auto tam = tamanho_imagem(png);
+    ASSERT_TRUE(tam.has_value());
+
+    for (const char* modo : {"ausente", "sai", "mudo", "lixo", "tamanho_errado", "morre_no_meio"}) {
+        SCOPED_TRACE(modo);
+        if (std::string(modo) == "ausente")
+            ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() / "nao-existe");
+        else
+            falso(modo);
+        ajudante_figuras::definir_limite(std::chrono::milliseconds(300));
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            AjudanteFiguras a;
+            const auto img = a.carregar(png, 12, 7);
+            ASSERT_TRUE(img.has_value());
+            EXPECT_TRUE(img->pixels == esperada->pixels);
+            EXPECT_EQ(a.em_processo(), 1);
+            EXPECT_EQ(a.processo(), 0) << "o ajudante que falhou ainda corre";
+            // The next requests no longer wait on it.
+            EXPECT_EQ(a.tamanho(png), tam);
+            EXPECT_TRUE(a.carregar(png, 12, 7).has_value());
+            EXPECT_EQ(a.em_processo(), 3);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_TRUE(sem_filhos());
+    }
+
+    // A size request answered with garbage also falls back.
+    falso("lixo");
+    {
+        AjudanteFiguras a;
+        EXPECT_EQ(a.tamanho(png), tam);
+        EXPECT_EQ(a.em_processo(), 1);
+    }
+    EXPECT_TRUE(sem_filhos());
+}
+
+// A batch whose helper dies after the first picture: that one comes from the
+// helper, the rest are decoded here, and the session gets every one; the
+// next batch starts a helper again.
+TEST_F(Ajudante, LoteDaPreCargaSobreviveAoAjudanteQueMorre)
+{
+    std::vector<std::string> caminhos;
+    for (const auto& a : AMOSTRAS) caminhos.push_back(gravar(a, 24, 16));
+    falso("um_e_morre");
+    {
+        PreCarga pre;
+        pre.preparar(caminhos, 9, 6);
+        const auto primeira = pre.tomar(caminhos[0], 9, 6);
+        ASSERT_TRUE(primeira.has_value());
+        EXPECT_EQ(primeira->pixels, std::vector<unsigned char>(9 * 6 * 3, 7)) << "a primeira nao veio do ajudante";
+        for (std::size_t i = 1; i < caminhos.size(); ++i) {
+            SCOPED_TRACE(caminhos[i]);
+            const auto img = pre.tomar(caminhos[i], 9, 6);
+            const auto aqui = carregar_redimensionada(caminhos[i], 9, 6);
+            ASSERT_TRUE(img.has_value());
+            ASSERT_TRUE(aqui.has_value());
+            EXPECT_TRUE(img->pixels == aqui->pixels);
+        }
+        // The next batch gets a new helper.
+        pre.preparar(caminhos, 5, 4);
+        const auto outra = pre.tomar(caminhos[0], 5, 4);
+        ASSERT_TRUE(outra.has_value());
+        EXPECT_EQ(outra->pixels, std::vector<unsigned char>(5 * 4 * 3, 7)) << "o lote seguinte ficou sem ajudante";
+        for (std::size_t i = 1; i < caminhos.size(); ++i) EXPECT_TRUE(pre.tomar(caminhos[i], 5, 4).has_value());
+    }
+    EXPECT_TRUE(sem_filhos());
+}
+
+// The helper gets its standard input, output and error and nothing else of
+// this process, not even a descriptor opened without close-on-exec.
+TEST_F(Ajudante, AjudanteNaoHerdaOutrosDescritores)
+{
+    const int solto = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(solto, 0);
+    int cano[2];
+    ASSERT_EQ(::pipe(cano), 0);
+    falso("descritores");
+    {
+        AjudanteFiguras a;
+        const auto r = a.tamanho("/qualquer");
+        EXPECT_EQ(a.em_processo(), 0);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->first - 1, 0) << "descritores herdados pelo ajudante";
+    }
+    ::close(solto);
+    ::close(cano[0]);
+    ::close(cano[1]);
+    EXPECT_TRUE(sem_filhos());
+}
