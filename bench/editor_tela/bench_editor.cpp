@@ -213,7 +213,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
         m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, cpu);
         // Which part ran last before a long turn, to find what the turn spent its time on.
-        if (contar && pausa > 10) {
+        if (contar && pausa > 5) {
             auto* e = editor_atual();
             std::fprintf(stderr, "  turn of %.1f ms (cpu %.1f) after part %zu:", pausa, cpu, e ? e->_etapas_ms.size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
