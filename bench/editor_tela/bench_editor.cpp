@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -159,8 +160,18 @@ const J& experimento()
 struct Medida {
     double ms = 0;
     double maior_pausa_ms = 0;
+    // The interface thread's own processor time in its longest-running turn:
+    // what the program spent there, whatever the machine's load.
+    double maior_pausa_cpu_ms = 0;
     double primeira_ms = 0;  // the first turn, when it is kept apart
 };
+
+double cpu_thread_ms()
+{
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
 
 ed::TelaEditor* editor_atual()
 {
@@ -176,12 +187,16 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
     total.start();
     volta.start();
     Medida m;
+    double cpu_volta = cpu_thread_ms();
     QTimer batida;
     batida.setInterval(0);
     const char* pedir = std::getenv("VT_BENCH_ETAPAS");
     const bool contar = pedir && std::string(pedir) == "1";
     QObject::connect(&batida, &QTimer::timeout, [&] {
         const double pausa = volta.nsecsElapsed() / 1e6;
+        const double agora = cpu_thread_ms();
+        const double cpu = agora - cpu_volta;
+        cpu_volta = agora;
         if (separar_primeira) {
             separar_primeira = false;
             m.primeira_ms = pausa;
@@ -196,10 +211,11 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
             return;
         }
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
+        m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, cpu);
         // Which part ran last before a long turn, to find what the turn spent its time on.
-        if (contar && pausa > 10) {
+        if (contar && pausa > 5) {
             auto* e = editor_atual();
-            std::fprintf(stderr, "  turn of %.1f ms after part %zu:", pausa, e ? e->_etapas_ms.size() : 0);
+            std::fprintf(stderr, "  turn of %.1f ms (cpu %.1f) after part %zu:", pausa, cpu, e ? e->_etapas_ms.size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
                 if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
             std::fprintf(stderr, "\n");
@@ -259,7 +275,7 @@ BENCHMARK(BM_PisoLerRegistro)->Unit(benchmark::kMillisecond);
 void BM_AbrirNoEditor(benchmark::State& state)
 {
     const J& exp = experimento();
-    double pausa = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0, maior_chamada = 0;
+    double pausa = 0, pausa_cpu = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0, maior_chamada = 0;
     std::vector<double> ultimas;
     for (auto _ : state) {
         janela().navegar("perfil");
@@ -279,6 +295,7 @@ void BM_AbrirNoEditor(benchmark::State& state)
         const auto figuras = rodar_ate(thumbs_prontas);
         state.SetIterationTime((chamada + usavel.ms) / 1000.0);
         pausa = std::max({pausa, usavel.maior_pausa_ms, figuras.maior_pausa_ms});
+        pausa_cpu = std::max({pausa_cpu, usavel.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
         com_figuras = usavel.ms + figuras.ms + chamada;
         if (auto* e = editor_atual()) {
             maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
@@ -288,6 +305,7 @@ void BM_AbrirNoEditor(benchmark::State& state)
     }
     mostrar_etapas("open", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;
     state.counters["pintura_cobertura_ms"] = primeira;
     state.counters["chamada_ms"] = maior_chamada;
     state.counters["maior_etapa_ms"] = maior_etapa;
@@ -302,7 +320,7 @@ void BM_TrocarDeFase(benchmark::State& state)
     janela().navegar("editor", {{"experimento", exp}});
     rodar_ate([] { return aberta(editor_atual()); });
     int i = 0;
-    double pausa = 0, maior_etapa = 0, etapas = 0;
+    double pausa = 0, pausa_cpu = 0, maior_etapa = 0, etapas = 0;
     std::vector<double> ultimas;
     for (auto _ : state) {
         ed::TelaEditor* e = editor_atual();
@@ -319,12 +337,14 @@ void BM_TrocarDeFase(benchmark::State& state)
         state.SetIterationTime(m.ms / 1000.0);
         const auto figuras = rodar_ate(thumbs_prontas);
         pausa = std::max({pausa, m.maior_pausa_ms, figuras.maior_pausa_ms});
+        pausa_cpu = std::max({pausa_cpu, m.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
         maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
         etapas = static_cast<double>(e->_etapas_ms.size());
         ultimas = e->_etapas_ms;
     }
     mostrar_etapas("switch", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;
     state.counters["maior_etapa_ms"] = maior_etapa;
     state.counters["etapas"] = etapas;
 }
@@ -345,6 +365,7 @@ void BM_PisoPausaEditorOcioso(benchmark::State& state)
         const auto m = rodar_ate([] { return false; }, 3000);
         state.SetIterationTime(m.ms / 1000.0);
         state.counters["maior_bloqueio_ms"] = m.maior_pausa_ms;
+        state.counters["maior_bloqueio_cpu_ms"] = m.maior_pausa_cpu_ms;
     }
 }
 BENCHMARK(BM_PisoPausaEditorOcioso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

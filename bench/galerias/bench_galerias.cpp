@@ -203,12 +203,23 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        // Posted, as the column count recalculated after a resize comes in
+        // from a timer: the call's own time is then one of the turns the
+        // probe measures, not time before the probe starts.
         t.restart();
-        cpu0 = cpu_thread_ms();
-        g._atualizar_galeria();
-        const double chamada_colunas = t.nsecsElapsed() / 1e6;
-        const double chamada_colunas_cpu = cpu_thread_ms() - cpu0;
-        const auto refeita = rodar_ate([&] { return g._botoes_thumb.size() == 1000; });
+        bool refeita_chamada = false;
+        double chamada_colunas = 0, chamada_colunas_cpu = 0;
+        QTimer::singleShot(0, &g, [&] {
+            QElapsedTimer tc;
+            tc.start();
+            const double c0 = cpu_thread_ms();
+            g._atualizar_galeria();
+            chamada_colunas = tc.nsecsElapsed() / 1e6;
+            chamada_colunas_cpu = cpu_thread_ms() - c0;
+            refeita_chamada = true;
+        });
+        const auto refeita = rodar_ate([&] { return refeita_chamada && g._botoes_thumb.size() == 1000; });
+        const double colunas_ms = t.nsecsElapsed() / 1e6;
         // A little longer, for the deferred deletions and repaints it left.
         const auto depois = rodar_ate([] { return false; }, 300);
         state.SetIterationTime((chamada + primeira.ms + todas.ms) / 1000.0);
@@ -220,11 +231,12 @@ void BM_GradeMilFiguras(benchmark::State& state) {
             std::max({chamada_cpu, primeira.maior_pausa_cpu_ms, todas.maior_pausa_cpu_ms});
         state.counters["pausas_16ms_carga"] = primeira.pausas_acima_16ms + todas.pausas_acima_16ms;
         state.counters["cpu_processo_carga_s"] = cpu_proc_carga;
-        state.counters["colunas_ms"] = chamada_colunas + refeita.ms;
-        state.counters["pausa_max_colunas_cpu_ms"] =
-            std::max({chamada_colunas_cpu, refeita.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms});
-        state.counters["pausa_max_colunas_ms"] =
-            std::max({chamada_colunas, refeita.maior_pausa_ms, depois.maior_pausa_ms});
+        state.counters["colunas_ms"] = colunas_ms;
+        // The call alone, which the pauses below contain.
+        state.counters["chamada_colunas_ms"] = chamada_colunas;
+        state.counters["chamada_colunas_cpu_ms"] = chamada_colunas_cpu;
+        state.counters["pausa_max_colunas_cpu_ms"] = std::max(refeita.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms);
+        state.counters["pausa_max_colunas_ms"] = std::max(refeita.maior_pausa_ms, depois.maior_pausa_ms);
     }
 }
 BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

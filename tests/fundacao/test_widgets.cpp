@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -20,6 +21,7 @@
 #include "base/_base.h"
 #include "auxiliar.h"
 #include "base/config_store.h"
+#include "base/cores.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
@@ -261,6 +263,51 @@ TEST(ScrollRapido, PassoDaRodaEConteudoQueCabe)
     alto->setMaximumHeight(10);
     QApplication::processEvents();
     EXPECT_FALSE(s._rolar(-120, false));
+}
+
+// The content's background in its own colour (or the window's through a
+// transparent one), and what the window holds on screen after a scroll and
+// a resize is what a fresh paint of it draws: an opaque content that left
+// part of itself unpainted would show old pixels there.
+TEST(ScrollRapido, FundoNaSuaCorEIgualAUmaPinturaNova)
+{
+    for (const char* cor : {"gray14", "transparent"}) {
+        SCOPED_TRACE(cor);
+        QWidget janela;
+        janela.setObjectName(QStringLiteral("janela"));
+        janela.setStyleSheet(QStringLiteral("QWidget#janela{background:#336699;}"));
+        janela.resize(400, 300);
+        auto* s = new CTkScrollRapido(&janela, QString::fromLatin1(cor));
+        s->setGeometry(20, 20, 300, 200);
+        auto* alto = new QLabel(QStringLiteral("texto"), s->conteudo());
+        alto->setStyleSheet(QStringLiteral("QLabel{background:#884422;color:white;}"));
+        alto->setFixedSize(100, 600);
+        s->conteudo()->layout()->addWidget(alto);
+        janela.show();
+        const auto imagem = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto pintada = [&] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+            return imagem(janela.grab());
+        };
+        const auto igual_a_nova = [&] {
+            const QImage nova = pintada();
+            return imagem(janela.screen()->grabWindow(janela.winId())) == nova;
+        };
+        const QColor esperada = QString::fromLatin1(cor) == QStringLiteral("transparent") ? QColor(0x33, 0x66, 0x99)
+                                                                                         : veltramond::telas::cores::qcor(cor);
+        EXPECT_EQ(pintada().pixelColor(s->x() + 250, s->y() + 100), esperada);
+        EXPECT_TRUE(igual_a_nova());
+        s->verticalScrollBar()->setValue(150);
+        EXPECT_TRUE(igual_a_nova());
+        s->setGeometry(10, 30, 340, 160);
+        EXPECT_TRUE(igual_a_nova());
+        s->setGeometry(20, 20, 300, 250);
+        EXPECT_TRUE(igual_a_nova());
+        EXPECT_EQ(pintada().pixelColor(s->x() + 250, s->y() + 100), esperada);
+    }
 }
 
 namespace {

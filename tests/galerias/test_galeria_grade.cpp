@@ -2,7 +2,9 @@
 // where their index says after a column change, a shorter folder drops the
 // surplus cells, and a thumbnail that comes back for a picture the cell no
 // longer shows is dropped; the first thumbnails come before the rest are
-// decoded, and a chosen picture reaches the strip.
+// decoded, and a chosen picture reaches the strip; what the window shows
+// after resizes, column changes, a choice and a scroll is what a fresh paint
+// of it draws.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +17,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "telas/editor/modulo.h"
@@ -240,4 +245,82 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
     ASSERT_TRUE(ate_na_grade([&] { return na_faixa(0) && na_faixa(2); }));
     EXPECT_FALSE(na_faixa(1));
     EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{tres[0], tres[2]}));
+}
+
+// What the window holds on screen (its backing store, painted piece by piece
+// as things changed) against a whole fresh paint of it: a repaint skipped
+// after a resize, a column change or a choice leaves old pixels behind. The
+// gallery sits in a larger window that keeps its size, as in the program,
+// so a resize of the gallery repaints only what Qt finds changed.
+TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
+    constexpr int N = 60;
+    figuras(ed::PASTA_FIGURAS() / "sessenta", N);
+    struct Tela {
+        int sh, sw;
+        std::vector<QSize> tamanhos;  // the first one the gallery opens at
+    };
+    for (const Tela& t : {Tela{1080, 1920, {{1800, 1000}, {1300, 1000}, {1900, 1060}, {1500, 800}}},
+                          Tela{768, 1366, {{1300, 720}, {900, 720}, {1340, 760}, {1000, 600}}}}) {
+        SCOPED_TRACE(t.sw);
+        ed::_CACHE_THUMBS().limpar();
+        QWidget janela;
+        janela.resize(t.sw, t.sh);
+        gl::GaleriaEstimulos g(&janela, {}, 13, 11, 36, t.sh, t.sw, true, {}, gl::MapaUso{});
+        g.resize(t.tamanhos.front());
+        janela.show();
+        QScrollArea* area = nullptr;
+        for (QWidget* w = g._grade_figuras; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+        ASSERT_TRUE(area);
+        const auto imagem = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); };
+        // Once the repaints already asked for have run: a later one (the
+        // text cursor's, a hover's) would hide a repaint that never came.
+        const auto igual_a_nova = [&] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+            return imagem(janela.screen()->grabWindow(janela.winId())) == imagem(janela.grab());
+        };
+        // The columns as the viewport's width gives them, every thumbnail
+        // shown, and then the screen as a fresh paint draws it.
+        const auto assentada = [&](const char* quando) {
+            SCOPED_TRACE(quando);
+            const int k = g.TAM_THUMB.width() + 10 + 8;
+            ASSERT_TRUE(ate_na_grade([&] {
+                return g.COLS_GRID == std::max(2, area->viewport()->width() / k) && prontas(g, N);
+            }));
+            EXPECT_TRUE(igual_a_nova());
+        };
+        g._selecionar_subpasta("sessenta");
+        assentada("first load");
+        for (std::size_t i = 1; i < t.tamanhos.size(); ++i) {
+            const int antes = g.COLS_GRID;
+            g.resize(t.tamanhos[i]);
+            assentada("resize");
+            if (i == 1) {
+                EXPECT_NE(g.COLS_GRID, antes) << "the first resize changes the columns";
+            }
+        }
+        {
+            // A rebuild for other columns with the gallery's size unchanged:
+            // only the grid's own repaints can show the moved cells.
+            SCOPED_TRACE("columns alone");
+            g.COLS_GRID += 1;
+            g._atualizar_galeria();
+            ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+            EXPECT_TRUE(igual_a_nova());
+            g.COLS_GRID -= 1;
+            g._atualizar_galeria();
+            ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+            EXPECT_TRUE(igual_a_nova());
+        }
+        g._toggle(g._cell_cache.at(3).caminho);
+        assentada("choice");
+        QScrollBar* barra = area->verticalScrollBar();
+        ASSERT_GT(barra->maximum(), 0);
+        barra->setValue(barra->maximum() / 2);
+        assentada("scroll");
+        g.resize(t.tamanhos.front());
+        assentada("back to the first size");
+    }
 }

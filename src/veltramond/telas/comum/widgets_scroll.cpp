@@ -1,5 +1,7 @@
 #include "telas/comum/widgets_scroll.h"
 
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -8,16 +10,33 @@
 
 namespace veltramond::telas::utils {
 
+namespace {
+// The scrolled content in an opaque colour: it fills itself and says it
+// covers its rectangle, so the viewport and every panel beneath are not
+// filled again under it at each repaint (a background from a style sheet
+// does not say so).
+class ConteudoOpaco : public QWidget {
+public:
+    explicit ConteudoOpaco(QColor fundo) : fundo_(fundo) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override { QPainter(this).fillRect(e->rect(), fundo_); }
+
+private:
+    QColor fundo_;
+};
+}  // namespace
+
 CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    conteudo_ = new QWidget;
+    const QColor fundo = cores::qcor(fg_color.toStdString());
+    conteudo_ = fundo.alpha() == 255 ? new ConteudoOpaco(fundo) : new QWidget;
     conteudo_->setObjectName(QStringLiteral("conteudo_scroll"));
     auto* lay = new QVBoxLayout(conteudo_);
     lay->setContentsMargins(0, 0, 0, 0);
-    const QColor fundo = cores::qcor(fg_color.toStdString());
     const QString cor = fundo.alpha() == 0 ? QStringLiteral("transparent") : fundo.name();
     // Matched by a property of the viewport alone: a sheet without a selector
     // would reach every widget of the content and be matched again for each.

@@ -130,6 +130,11 @@ void GaleriaEstimulos::_construir() {
     _corpo = new CorpoGaleria(this, _sidebar_w, _alt_grid, _sh, fa);
     _corpo->ao_escolher = [this](const std::string& valor) { _selecionar_subpasta(valor); };
     _area_grid = _corpo->area();
+    // The grid grows down and to the right from its top-left corner and
+    // paints nothing that depends on its size: when the content is resized
+    // (rows added or taken by a column change, a new folder) only the part
+    // newly shown is painted, not the whole view again.
+    _area_grid->conteudo()->setAttribute(Qt::WA_StaticContents);
     _grade = new QWidget(_area_grid->conteudo());
     _grade->setStyleSheet(_css_grade());
     _layout_grade = new QGridLayout(_grade);
