@@ -449,27 +449,43 @@ std::optional<std::int64_t> inteiro_decimal(std::string_view s)
     return negativo ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
 }
 
+namespace {
+
+// The first byte from `i` on that is not ASCII, or `n`. A session's text is
+// ASCII but for a few characters a row: the block's high bits give the byte
+// at once, without a test per byte.
+inline std::size_t fim_do_ascii(const unsigned char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const auto altos = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+        if (altos != 0)
+            return i + static_cast<std::size_t>(zeros_a_direita(altos));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t bloco;
+        std::memcpy(&bloco, p + i, 8);
+        if (bloco & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 bool utf8_valido(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        // ASCII fast path, eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t bloco;
-            std::memcpy(&bloco, p + i, 8);
-            if (bloco & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
+        i = fim_do_ascii(p, i, n);
         if (i >= n)
             break;
         const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
         std::size_t len = 0;
         unsigned char min2 = 0x80;
         unsigned char max2 = 0xBF;
