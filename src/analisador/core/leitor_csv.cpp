@@ -192,13 +192,23 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
     return true;
 }
 
+// One push per value, present or not: a branch per case kept the compiler
+// from inlining it.
 template <typename T>
 inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
 {
-    if (tem)
-        v.emplace_back(std::in_place, valor);
-    else
-        v.emplace_back();
+    v.push_back(tem ? std::optional<T>(valor) : std::optional<T>());
+}
+
+// Short texts (a row's reinforcement cell) compared without a library call.
+inline bool iguais(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, bool& ok)
@@ -314,7 +324,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 ref_atual = &d.ref_condicionado[l.fase];  // map entries stay in place
                 ref_fase = l.fase;
             }
-            if (*ref_atual != l.ref)
+            if (!iguais(*ref_atual, l.ref))
                 ref_atual->assign(l.ref);
         }
 
