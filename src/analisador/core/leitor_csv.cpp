@@ -145,28 +145,37 @@ struct LinhaDados {
 };
 
 // Reads one data row into `l` and its click counts into `cliques` (one per
-// click column; an empty or missing cell counts 0). False when the row is
+// click column; an empty or missing cell counts 0). `primeira`, when given,
+// is the first cell's value, already read as plain digits. False when the row is
 // dropped: no time or phase, or a click count or figure count that is no
 // number. A lag, U or points cell that is no number leaves only that value
 // out. Throws ErroCsv as inteiro_da_celula does, for the cells it reaches.
-bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, LinhaDados& l, std::int64_t* cliques)
+bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, LinhaDados& l, std::int64_t* cliques,
+               const std::int64_t* primeira)
 {
     const std::size_t n = c.size();
     if (col.tempo >= n || col.fase >= n)
         return false;
-    const bool tem_tempo = inteiro(c[col.tempo], l.tempo);
+    bool tem_tempo = true;
+    if (col.tempo == 0 && primeira)
+        l.tempo = *primeira;
+    else
+        tem_tempo = inteiro(c[col.tempo], l.tempo);
     const bool tem_fase = inteiro(c[col.fase], l.fase);
     if (!tem_tempo || !tem_fase)
         return false;
-    for (std::size_t k = 0; k < col.n_cliques; ++k) {
-        const std::size_t i = col.fase + 1 + k;
-        if (i < n && !c[i].empty()) {
-            if (!inteiro(c[i], cliques[k]))
-                return false;
-        } else {
+    // The click cells the row has; those past its end count 0.
+    const std::size_t de = col.fase + 1;
+    const std::size_t presentes = n > de ? std::min(col.n_cliques, n - de) : 0;
+    for (std::size_t k = 0; k < presentes; ++k) {
+        const std::string_view celula = c[de + k];
+        if (celula.empty())
             cliques[k] = 0;
-        }
+        else if (!inteiro(celula, cliques[k]))
+            return false;
     }
+    for (std::size_t k = presentes; k < col.n_cliques; ++k)
+        cliques[k] = 0;
     l.qtd = static_cast<std::int64_t>(col.n_cliques);
     if (col.qtd < n && !c[col.qtd].empty() && !inteiro(c[col.qtd], l.qtd))
         return false;
@@ -314,9 +323,11 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         const auto& c = linhas.celulas();
         if (c.empty() || em_branco(c[0]))
             break;
-        if (!eh_numero(c[0]))
+        std::int64_t primeira = 0;
+        const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
+        if (!primeira_lida && !eh_numero(c[0]))
             break;
-        if (!ler_linha(c, col, l, valores.data()))
+        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
         if (!l.ref.empty()) {
             // Every row of a phase usually repeats the same text: store it only when it changes.

@@ -85,6 +85,14 @@ std::string_view texto_digitado(std::string_view celula);
 // One to 18 digits, nothing else.
 inline bool inteiro_so_digitos(std::string_view s, std::int64_t& v)
 {
+    if (s.size() == 1) {
+        // Most cells of a session (padding columns, figure counts, lags) hold one digit.
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[0])) - '0';
+        if (d > 9)
+            return false;
+        v = static_cast<std::int64_t>(d);
+        return true;
+    }
     if (s.empty() || s.size() > 18)
         return false;
     std::int64_t r = 0;
