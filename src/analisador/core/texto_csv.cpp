@@ -159,17 +159,23 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
     // The cells are written through a local pointer over the list as the
     // previous row left it (rows are much alike), which grows only when a
     // row has more cells: adding each to the vector would store and load
-    // its end again for every cell.
+    // its end again for every cell. Writing stops at `limite`: the list's
+    // end or the last cell to keep, whichever comes first.
     std::string_view* saida = celulas.data();
-    std::string_view* saida_fim = saida + celulas.size();
+    std::string_view* limite = saida + std::min(celulas.size(), max_celulas);
+    // Room for more once `limite` is reached; false when every cell to keep is kept.
+    const auto crescer = [&] {
+        const std::size_t k = static_cast<std::size_t>(saida - celulas.data());
+        if (k >= max_celulas)
+            return false;
+        celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
+        saida = celulas.data() + k;
+        limite = celulas.data() + std::min(celulas.size(), max_celulas);
+        return true;
+    };
     const auto guardar = [&](std::size_t de, std::size_t ate) {
-        if (saida == saida_fim) {
-            const std::size_t k = celulas.size();
-            celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
-            saida = celulas.data() + k;
-            saida_fim = celulas.data() + celulas.size();
-        }
-        *saida++ = std::string_view(p + de, ate - de);
+        if (saida != limite || crescer())
+            *saida++ = std::string_view(p + de, ate - de);
     };
     const auto fechar = [&](std::size_t proxima) {
         celulas.resize(static_cast<std::size_t>(saida - celulas.data()));
@@ -179,13 +185,15 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
 
     const std::size_t inicio = pos;
     std::size_t ini = pos;  // where the current cell starts
-    std::size_t a_guardar = max_celulas;
     const auto celulas_ate = [&](std::uint64_t virgulas) {
-        for (; virgulas != 0 && a_guardar != 0; virgulas &= virgulas - 1) {
-            const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
-            guardar(ini, q);
-            ini = q + 1;
-            --a_guardar;
+        for (;;) {
+            for (; virgulas != 0 && saida != limite; virgulas &= virgulas - 1) {
+                const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
+                *saida++ = std::string_view(p + ini, q - ini);
+                ini = q + 1;
+            }
+            if (virgulas == 0 || !crescer())
+                return;
         }
     };
     for (;;) {
@@ -202,8 +210,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
                 return false;
             if (q - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            if (a_guardar != 0)
-                guardar(ini, q);
+            guardar(ini, q);
             ir_para(p, n, proxima, b);
             return fechar(proxima);
         }
@@ -211,8 +218,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
         if (b.inicio + 64 >= n) {
             if (n - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            if (a_guardar != 0)
-                guardar(ini, n);
+            guardar(ini, n);
             b = Bloco{n, {0, 0}};
             return fechar(n);
         }
