@@ -217,6 +217,8 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
         {"1234567a", std::nullopt}, {"a1234567", std::nullopt}, {"1234/678", std::nullopt}, {"1234:678", std::nullopt},
         {"12 34", std::nullopt}, {"7/", std::nullopt}, {":", std::nullopt}, {"\xEF\xBC\x91", std::nullopt},
         {"12345678/", std::nullopt}, {"/2345678", std::nullopt},
+        {"1.5", 1}, {"12.5", 12}, {"-12", -12}, {"123/", std::nullopt}, {"12:4", std::nullopt}, {"1 34", std::nullopt},
+        {"0009", 9}, {"9999", 9999}, {"99a", std::nullopt}, {"123:", std::nullopt}, {"1?", std::nullopt},
     };
     for (const auto& c : casos) {
         const std::string base = Csv().meta().cabecalho().dado("1", "1", "5", "0", "0").texto;
