@@ -108,10 +108,18 @@ inline bool em_branco(std::string_view s)
 {
     if (s.empty())
         return true;
-    const char c = s.front();
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+    // The blanks are all below '!'.
+    if (static_cast<unsigned char>(s.front()) > ' ')
         return false;
     return aparar(s).empty();
+}
+
+// aparar, without the call for a cell that starts and ends in no blank.
+inline std::string_view aparada(std::string_view s)
+{
+    if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ')
+        return s;
+    return aparar(s);
 }
 
 // Where a data row's values are, by cell position; an absent column sits at
@@ -197,7 +205,7 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
         } catch (const ErroCsv&) {
         }
     }
-    l.ref = col.ref < n && !em_branco(c[col.ref]) ? aparar(c[col.ref]) : std::string_view();
+    l.ref = col.ref < n && !em_branco(c[col.ref]) ? aparada(c[col.ref]) : std::string_view();
     return true;
 }
 
