@@ -463,6 +463,15 @@ namespace {
 inline std::size_t fim_do_ascii(const unsigned char* p, std::size_t i, std::size_t n)
 {
 #if defined(__SSE2__)
+    // Long runs 64 bytes at a time; the block that holds such a byte is then
+    // searched 16 bytes at a time.
+    for (; i + 64 <= n; i += 64) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i ou = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                        _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+        if (_mm_movemask_epi8(ou) != 0)
+            break;
+    }
     for (; i + 16 <= n; i += 16) {
         const auto altos = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
         if (altos != 0)
