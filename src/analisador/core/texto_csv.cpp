@@ -40,16 +40,19 @@ inline Marcas marcas_64(const char* p)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i aspas = _mm_set1_epi8('"');
-    Marcas m{0, 0};
-    for (int k = 0; k < 4; ++k) {
+    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto de = [&](int k, Marcas& m) {
+        // Written out per quarter: a loop over them left the shifts to a count in a register.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
-        const auto bits = [k](__m128i x) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))) << (16 * k);
-        };
-        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula));
-        m.outras |= bits(o);
-    }
+        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula)) << (16 * k);
+        m.outras |= bits(o) << (16 * k);
+    };
+    Marcas m{0, 0};
+    de(0, m);
+    de(1, m);
+    de(2, m);
+    de(3, m);
     return m;
 #else
     Marcas m{0, 0};
