@@ -142,7 +142,8 @@ inline std::size_t proxima_marca(const char* p, std::size_t n, Bloco& b)
 // The block from pos on: marks before it are dropped.
 inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
 {
-    if (pos - b.inicio < 64) {
+    // Rows are short: the next one almost always starts in the same block.
+    if (pos - b.inicio < 64) [[likely]] {
         const std::uint64_t daqui = ~std::uint64_t{0} << (pos - b.inicio);
         b.m.virgulas &= daqui;
         b.m.outras &= daqui;
