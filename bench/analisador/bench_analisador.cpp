@@ -82,7 +82,11 @@ const fs::path& arquivo_sessao()
         const fs::path pasta = fs::temp_directory_path() / "va_bench";
         fs::create_directories(pasta);
         const fs::path arq = pasta / "sessao_1h.csv";
-        std::ofstream(arq, std::ios::binary) << sessao_csv(1);
+        // Other builds' copies of this program share the folder and may be
+        // reading the file: it is replaced whole, never seen half written.
+        const fs::path novo = pasta / ("sessao_1h.csv." + std::to_string(std::random_device{}()));
+        std::ofstream(novo, std::ios::binary) << sessao_csv(1);
+        fs::rename(novo, arq);
         return arq;
     }();
     return p;

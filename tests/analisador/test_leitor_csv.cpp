@@ -201,6 +201,43 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
     EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{minimo, "FT"}, {maximo, "FR"}}));
 }
 
+// Click counts of every length and near-miss form, in a row in the middle
+// of the file and in a last row that ends the text right after the cell.
+TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
+{
+    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* celula;
+        std::optional<std::int64_t> valor;  // nothing: the row is dropped
+    } casos[] = {
+        {"0", 0}, {"7", 7}, {"42", 42}, {"1234567", 1234567}, {"12345678", 12345678}, {"99999999", 99999999},
+        {"123456789", 123456789}, {"00000001", 1}, {"000000001", 1}, {"999999999999999999", 999999999999999999},
+        {"9223372036854775807", maximo}, {"99999999999999999999", maximo}, {"12345678.9", 12345678}, {"1e3", 1000},
+        {"-3", -3}, {"+3", 3}, {" 12", 12}, {"12 ", 12}, {"", 0},
+        {"1234567a", std::nullopt}, {"a1234567", std::nullopt}, {"1234/678", std::nullopt}, {"1234:678", std::nullopt},
+        {"12 34", std::nullopt}, {"7/", std::nullopt}, {":", std::nullopt}, {"\xEF\xBC\x91", std::nullopt},
+        {"12345678/", std::nullopt}, {"/2345678", std::nullopt},
+        {"1.5", 1}, {"12.5", 12}, {"-12", -12}, {"123/", std::nullopt}, {"12:4", std::nullopt}, {"1 34", std::nullopt},
+        {"0009", 9}, {"9999", 9999}, {"99a", std::nullopt}, {"123:", std::nullopt}, {"1?", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        const std::string base = Csv().meta().cabecalho().dado("1", "1", "5", "0", "0").texto;
+        const auto meio = ler_texto(base + "2,1," + c.celula + ",0,0,0,0,0,0,0,0,0,x,Nao,3,\xE2\x80\x94,1,0,\r\n3,1,6\r\n");
+        const auto fim = ler_texto(base + "2,1," + c.celula);
+        for (const auto* d : {&meio, &fim}) {
+            ASSERT_TRUE(*d) << c.celula;
+            const auto& a = (*d)->cliques.at("A");
+            if (c.valor) {
+                ASSERT_GE(a.size(), 2u) << c.celula;
+                EXPECT_EQ(a[1], *c.valor) << c.celula;
+            } else {
+                EXPECT_EQ((*d)->tempo_s, d == &meio ? (std::vector<std::int64_t>{1, 3}) : (std::vector<std::int64_t>{1}))
+                    << c.celula;
+            }
+        }
+    }
+}
+
 TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranco)
 {
     const auto d = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("").linha("")
@@ -290,6 +327,56 @@ TEST(TextoCsv, DecimaisIguaisAoLeitorGeral)
             ASSERT_EQ(std::memcmp(&*lido, &*esperado, sizeof(double)), 0) << t << " " << *lido << " " << *esperado;
         }
     }
+}
+
+// The UTF-8 check done the plain way, one code point at a time.
+bool utf8_simples(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        const char32_t menor[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < menor[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Random texts of ASCII runs and whole, cut or malformed sequences, at every
+// offset from the start: the check must agree with the plain one.
+TEST(TextoCsv, Utf8IgualAoConferidoPontoAPonto)
+{
+    std::mt19937 rnd(20261220);
+    const std::string_view pedacos[] = {
+        "a", "0123456789abcde", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", ",", "\r\n",
+        "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xC3", "\xE2\x80", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xE0\x9F\xBF",
+        "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF",
+    };
+    int recusados = 0;
+    for (int caso = 0; caso < 20000; ++caso) {
+        std::string t;
+        const auto n = rnd() % 12;
+        // Mostly whole sequences, so that a bad byte often sits deep in a valid text.
+        for (std::uint32_t k = 0; k < n; ++k)
+            t += pedacos[rnd() % 4 == 0 ? rnd() % std::size(pedacos) : rnd() % 9];
+        const bool esperado = utf8_simples(t);
+        recusados += !esperado;
+        ASSERT_EQ(utf8_valido(t), esperado) << testing::PrintToString(t);
+    }
+    EXPECT_GT(recusados, 2000);
+    EXPECT_LT(recusados, 18000);
 }
 
 TEST(TextoCsv, CelulasEntreAspasELinhasVazias)

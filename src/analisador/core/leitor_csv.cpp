@@ -108,10 +108,18 @@ inline bool em_branco(std::string_view s)
 {
     if (s.empty())
         return true;
-    const char c = s.front();
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+    // The blanks are all below '!'.
+    if (static_cast<unsigned char>(s.front()) > ' ')
         return false;
     return aparar(s).empty();
+}
+
+// aparar, without the call for a cell that starts and ends in no blank.
+inline std::string_view aparada(std::string_view s)
+{
+    if (!s.empty() && static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' ')
+        return s;
+    return aparar(s);
 }
 
 // Where a data row's values are, by cell position; an absent column sits at
@@ -145,28 +153,37 @@ struct LinhaDados {
 };
 
 // Reads one data row into `l` and its click counts into `cliques` (one per
-// click column; an empty or missing cell counts 0). False when the row is
+// click column; an empty or missing cell counts 0). `primeira`, when given,
+// is the first cell's value, already read as plain digits. False when the row is
 // dropped: no time or phase, or a click count or figure count that is no
 // number. A lag, U or points cell that is no number leaves only that value
 // out. Throws ErroCsv as inteiro_da_celula does, for the cells it reaches.
-bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, LinhaDados& l, std::int64_t* cliques)
+bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, LinhaDados& l, std::int64_t* cliques,
+               const std::int64_t* primeira)
 {
     const std::size_t n = c.size();
     if (col.tempo >= n || col.fase >= n)
         return false;
-    const bool tem_tempo = inteiro(c[col.tempo], l.tempo);
+    bool tem_tempo = true;
+    if (col.tempo == 0 && primeira)
+        l.tempo = *primeira;
+    else
+        tem_tempo = inteiro(c[col.tempo], l.tempo);
     const bool tem_fase = inteiro(c[col.fase], l.fase);
     if (!tem_tempo || !tem_fase)
         return false;
-    for (std::size_t k = 0; k < col.n_cliques; ++k) {
-        const std::size_t i = col.fase + 1 + k;
-        if (i < n && !c[i].empty()) {
-            if (!inteiro(c[i], cliques[k]))
-                return false;
-        } else {
+    // The click cells the row has; those past its end count 0.
+    const std::size_t de = col.fase + 1;
+    const std::size_t presentes = n > de ? std::min(col.n_cliques, n - de) : 0;
+    for (std::size_t k = 0; k < presentes; ++k) {
+        const std::string_view celula = c[de + k];
+        if (celula.empty())
             cliques[k] = 0;
-        }
+        else if (!inteiro(celula, cliques[k]))
+            return false;
     }
+    for (std::size_t k = presentes; k < col.n_cliques; ++k)
+        cliques[k] = 0;
     l.qtd = static_cast<std::int64_t>(col.n_cliques);
     if (col.qtd < n && !c[col.qtd].empty() && !inteiro(c[col.qtd], l.qtd))
         return false;
@@ -188,17 +205,27 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
         } catch (const ErroCsv&) {
         }
     }
-    l.ref = col.ref < n && !em_branco(c[col.ref]) ? aparar(c[col.ref]) : std::string_view();
+    l.ref = col.ref < n && !em_branco(c[col.ref]) ? aparada(c[col.ref]) : std::string_view();
     return true;
 }
 
+// One push per value, present or not: a branch per case kept the compiler
+// from inlining it.
 template <typename T>
 inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
 {
-    if (tem)
-        v.emplace_back(std::in_place, valor);
-    else
-        v.emplace_back();
+    v.push_back(tem ? std::optional<T>(valor) : std::optional<T>());
+}
+
+// Short texts (a row's reinforcement cell) compared without a library call.
+inline bool iguais(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, bool& ok)
@@ -304,9 +331,11 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         const auto& c = linhas.celulas();
         if (c.empty() || em_branco(c[0]))
             break;
-        if (!eh_numero(c[0]))
+        std::int64_t primeira = 0;
+        const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
+        if (!primeira_lida && !eh_numero(c[0]))
             break;
-        if (!ler_linha(c, col, l, valores.data()))
+        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
         if (!l.ref.empty()) {
             // Every row of a phase usually repeats the same text: store it only when it changes.
@@ -314,7 +343,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 ref_atual = &d.ref_condicionado[l.fase];  // map entries stay in place
                 ref_fase = l.fase;
             }
-            if (*ref_atual != l.ref)
+            if (!iguais(*ref_atual, l.ref))
                 ref_atual->assign(l.ref);
         }
 

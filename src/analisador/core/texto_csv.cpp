@@ -40,16 +40,19 @@ inline Marcas marcas_64(const char* p)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i aspas = _mm_set1_epi8('"');
-    Marcas m{0, 0};
-    for (int k = 0; k < 4; ++k) {
+    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto de = [&](int k, Marcas& m) {
+        // Written out per quarter: a loop over them left the shifts to a count in a register.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
-        const auto bits = [k](__m128i x) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))) << (16 * k);
-        };
-        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula));
-        m.outras |= bits(o);
-    }
+        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula)) << (16 * k);
+        m.outras |= bits(o) << (16 * k);
+    };
+    Marcas m{0, 0};
+    de(0, m);
+    de(1, m);
+    de(2, m);
+    de(3, m);
     return m;
 #else
     Marcas m{0, 0};
@@ -139,7 +142,8 @@ inline std::size_t proxima_marca(const char* p, std::size_t n, Bloco& b)
 // The block from pos on: marks before it are dropped.
 inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
 {
-    if (pos - b.inicio < 64) {
+    // Rows are short: the next one almost always starts in the same block.
+    if (pos - b.inicio < 64) [[likely]] {
         const std::uint64_t daqui = ~std::uint64_t{0} << (pos - b.inicio);
         b.m.virgulas &= daqui;
         b.m.outras &= daqui;
@@ -159,17 +163,23 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
     // The cells are written through a local pointer over the list as the
     // previous row left it (rows are much alike), which grows only when a
     // row has more cells: adding each to the vector would store and load
-    // its end again for every cell.
+    // its end again for every cell. Writing stops at `limite`: the list's
+    // end or the last cell to keep, whichever comes first.
     std::string_view* saida = celulas.data();
-    std::string_view* saida_fim = saida + celulas.size();
+    std::string_view* limite = saida + std::min(celulas.size(), max_celulas);
+    // Room for more once `limite` is reached; false when every cell to keep is kept.
+    const auto crescer = [&] {
+        const std::size_t k = static_cast<std::size_t>(saida - celulas.data());
+        if (k >= max_celulas)
+            return false;
+        celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
+        saida = celulas.data() + k;
+        limite = celulas.data() + std::min(celulas.size(), max_celulas);
+        return true;
+    };
     const auto guardar = [&](std::size_t de, std::size_t ate) {
-        if (saida == saida_fim) {
-            const std::size_t k = celulas.size();
-            celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
-            saida = celulas.data() + k;
-            saida_fim = celulas.data() + celulas.size();
-        }
-        *saida++ = std::string_view(p + de, ate - de);
+        if (saida != limite || crescer())
+            *saida++ = std::string_view(p + de, ate - de);
     };
     const auto fechar = [&](std::size_t proxima) {
         celulas.resize(static_cast<std::size_t>(saida - celulas.data()));
@@ -179,13 +189,15 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
 
     const std::size_t inicio = pos;
     std::size_t ini = pos;  // where the current cell starts
-    std::size_t a_guardar = max_celulas;
     const auto celulas_ate = [&](std::uint64_t virgulas) {
-        for (; virgulas != 0 && a_guardar != 0; virgulas &= virgulas - 1) {
-            const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
-            guardar(ini, q);
-            ini = q + 1;
-            --a_guardar;
+        for (;;) {
+            for (; virgulas != 0 && saida != limite; virgulas &= virgulas - 1) {
+                const std::size_t q = b.inicio + static_cast<std::size_t>(zeros_a_direita(virgulas));
+                *saida++ = std::string_view(p + ini, q - ini);
+                ini = q + 1;
+            }
+            if (virgulas == 0 || !crescer())
+                return;
         }
     };
     for (;;) {
@@ -202,8 +214,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
                 return false;
             if (q - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            if (a_guardar != 0)
-                guardar(ini, q);
+            guardar(ini, q);
             ir_para(p, n, proxima, b);
             return fechar(proxima);
         }
@@ -211,8 +222,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
         if (b.inicio + 64 >= n) {
             if (n - inicio > LinhasCsv::LIMITE_CELULA)
                 return false;
-            if (a_guardar != 0)
-                guardar(ini, n);
+            guardar(ini, n);
             b = Bloco{n, {0, 0}};
             return fechar(n);
         }
@@ -449,27 +459,52 @@ std::optional<std::int64_t> inteiro_decimal(std::string_view s)
     return negativo ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
 }
 
+namespace {
+
+// The first byte from `i` on that is not ASCII, or `n`. A session's text is
+// ASCII but for a few characters a row: the block's high bits give the byte
+// at once, without a test per byte.
+inline std::size_t fim_do_ascii(const unsigned char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    // Long runs 64 bytes at a time; the block that holds such a byte is then
+    // searched 16 bytes at a time.
+    for (; i + 64 <= n; i += 64) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i ou = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                        _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+        if (_mm_movemask_epi8(ou) != 0)
+            break;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const auto altos = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+        if (altos != 0)
+            return i + static_cast<std::size_t>(zeros_a_direita(altos));
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t bloco;
+        std::memcpy(&bloco, p + i, 8);
+        if (bloco & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 bool utf8_valido(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        // ASCII fast path, eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t bloco;
-            std::memcpy(&bloco, p + i, 8);
-            if (bloco & 0x8080808080808080ULL)
-                break;
-            i += 8;
-        }
+        i = fim_do_ascii(p, i, n);
         if (i >= n)
             break;
         const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
         std::size_t len = 0;
         unsigned char min2 = 0x80;
         unsigned char max2 = 0xBF;

@@ -85,6 +85,37 @@ std::string_view texto_digitado(std::string_view celula);
 // One to 18 digits, nothing else.
 inline bool inteiro_so_digitos(std::string_view s, std::int64_t& v)
 {
+    if (s.size() == 1) {
+        // Most cells of a session (padding columns, figure counts, lags) hold one digit.
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[0])) - '0';
+        if (d > 9)
+            return false;
+        v = static_cast<std::int64_t>(d);
+        return true;
+    }
+    if (s.size() - 2 < 3) {
+        // Two to four digits (times, counts): straight on, no loop.
+        const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+        const unsigned d0 = p[0] - 48u;
+        const unsigned d1 = p[1] - 48u;
+        if (d0 > 9 || d1 > 9)
+            return false;
+        unsigned r = d0 * 10 + d1;
+        if (s.size() > 2) {
+            const unsigned d2 = p[2] - 48u;
+            if (d2 > 9)
+                return false;
+            r = r * 10 + d2;
+            if (s.size() > 3) {
+                const unsigned d3 = p[3] - 48u;
+                if (d3 > 9)
+                    return false;
+                r = r * 10 + d3;
+            }
+        }
+        v = static_cast<std::int64_t>(r);
+        return true;
+    }
     if (s.empty() || s.size() > 18)
         return false;
     std::int64_t r = 0;
