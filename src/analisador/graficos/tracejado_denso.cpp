@@ -233,7 +233,8 @@ struct Camada {
                 for (int k = 0; k < 64; ++k) {
                     if (bloco[k] == 0)
                         continue;
-                    auto* px = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() + c0 - origem.x());
+                    auto* px = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha)
+                               + (area.left() + c0 - origem.x());
                     // Run after run of marked pixels: the dense parts of a chart are mostly long runs.
                     for (std::uint64_t b = bloco[k]; b != 0;) {
                         const int de = std::countr_zero(b);
@@ -497,7 +498,8 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                     } else {
                         const double xa = ax + dx * f0;
                         const double xb = ax + dx * f1;
-                        if (std::ceil(std::abs(xb - xa) * 32.0) <= 1.0) {
+                        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
+                        if (std::abs(xb - xa) * 32.0 <= 1.0) {
                             const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
                             const auto c = Camada::colunas(xc - meia, xc + meia);
                             if (c != cols_faixa) {
