@@ -364,25 +364,36 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
         return;
     }
     const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
-    const auto centro = [&](int k) { return (ponto(k).x() + ponto(k + 1).x()) / 2.0; };
-    // Pieces k0..k1 at once when they all cover the same columns: their rows
-    // touch one another, so together they cover the rows from the first
+    const auto colunas_da_peca = [&](int k) {
+        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
+        return Camada::colunas(xc - meia, xc + meia);
+    };
+    // The pieces that cover the same columns, run after run, at once: their
+    // rows touch one another, so together they cover the rows from the first
     // piece's end to the last one's. Columns only move one way along the
-    // stretch, so equal columns at both ends mean equal columns throughout;
-    // otherwise the run is halved.
-    const auto marcar_pecas = [&](const auto& eu, int k0, int k1) -> void {
-        const double x0 = centro(k0);
-        if (k0 != k1 && Camada::colunas(x0 - meia, x0 + meia) != Camada::colunas(centro(k1) - meia, centro(k1) + meia)) {
-            const int meio = k0 + (k1 - k0) / 2;
-            eu(eu, k0, meio);
-            eu(eu, meio + 1, k1);
-            return;
+    // stretch, so each run ends where a halving search finds the columns
+    // change (a stretch this steep changes them a few times at most).
+    int k0 = 0;
+    while (k0 < partes) {
+        const auto cols = colunas_da_peca(k0);
+        int k1 = partes - 1;
+        if (k1 > k0 && colunas_da_peca(k1) != cols) {
+            int igual = k0;  // columns as at k0
+            int outra = k1;  // columns past the run
+            while (outra - igual > 1) {
+                const int meio = igual + (outra - igual) / 2;
+                if (colunas_da_peca(meio) == cols)
+                    igual = meio;
+                else
+                    outra = meio;
+            }
+            k1 = igual;
         }
         const double y0 = ponto(k0).y();
         const double y1 = ponto(k1 + 1).y();
-        m.marcar(x0 - meia, x0 + meia, std::min(y0, y1), std::max(y0, y1));
-    };
-    marcar_pecas(marcar_pecas, 0, partes - 1);
+        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
+        k0 = k1 + 1;
+    }
 }
 
 // Strokes what the layer did not take, then lays the marks on the picture.
