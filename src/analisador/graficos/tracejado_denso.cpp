@@ -22,11 +22,13 @@ namespace {
 constexpr double INCLINACAO_MAX = 0.02;
 
 // The dashes' pixels in the pen's colour on a see-through layer, laid on
-// the picture in one go. The marks are first kept as one bit per pixel, row
-// by row: a dense zig-zag marks the same pixels over and over, column by
-// column, and a picture-sized layer written that way misses the cache at
-// every row; the bits fit in it, and each marked pixel is written to the
-// layer once, row after row, when the line is done. On a 32-bit image
+// the picture in one go. The marks are first kept as one bit per pixel,
+// column by column: the marks are tall, narrow boxes (near-vertical
+// stretches a pen's width wide), so a box sets a few words in each of a few
+// neighbouring columns, all within some cache lines, where rows of bits
+// would take a cache line per row marked. When the line is done the bits
+// are turned into rows 64 by 64 pixels at a time and each marked pixel is
+// written to the layer once, row after row. On a 32-bit image
 // clipped to a whole-pixel rectangle the marked pixels are written straight
 // into the picture instead: an opaque pixel laid over another replaces it,
 // so the picture comes out the same without the layer's passes (fill,
@@ -41,9 +43,15 @@ struct Camada {
     int x1 = -1;
     int y0 = 0;
     int y1 = -1;
-    // The marked pixels of the area, a row of `palavras` words after another.
+    // The marked pixels of the area, a column of `palavras` words (bit k of
+    // word r: row 64 r + k) after another.
     std::vector<std::uint64_t> bits;
     int palavras = 0;
+    // The rows marked so far on a stretch that keeps one set of columns
+    // (words fw0..fw1 of one column), set in each of its columns at its end.
+    std::vector<std::uint64_t> faixa;
+    int fw0 = 0;
+    int fw1 = -1;
     // A box marked but not yet set in the bits (columns pc0..pc1, rows pl0..pl1).
     bool pendente = false;
     int pc0 = 0;
@@ -56,11 +64,15 @@ struct Camada {
         area = a;
         cor = c;
         pendente = false;
-        palavras = (a.width() + 63) / 64;
+        palavras = (a.height() + 63) / 64;
         // Left all clear by the previous use.
-        const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.height()));
+        const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.width()));
         if (bits.size() < necessarias)
             bits.resize(necessarias, 0);
+        if (faixa.size() < static_cast<std::size_t>(palavras))
+            faixa.resize(static_cast<std::size_t>(palavras), 0);
+        fw0 = palavras;
+        fw1 = -1;
         x0 = a.right() + 1;
         x1 = -1;
         y0 = a.bottom() + 1;
@@ -110,6 +122,59 @@ struct Camada {
         pl1 = l1;
     }
 
+    // Rows ya..yb on the open stretch (see fechar_faixa), as marcar_linhas
+    // takes them. Called for every dash: kept inline, one word in most calls.
+    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb)
+    {
+        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
+        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
+        if (l1 < l0)
+            return;
+        const int k0 = l0 - area.top();
+        const int k1 = l1 - area.top();
+        const int w0 = k0 >> 6;
+        const int w1 = k1 >> 6;
+        const std::uint64_t m0 = ~std::uint64_t{0} << (k0 & 63);
+        const std::uint64_t m1 = ~std::uint64_t{0} >> (63 - (k1 & 63));
+        std::uint64_t* f = faixa.data();
+        if (w0 == w1) {
+            f[w0] |= m0 & m1;
+        } else {
+            f[w0] |= m0;
+            for (int w = w0 + 1; w < w1; ++w)
+                f[w] = ~std::uint64_t{0};
+            f[w1] |= m1;
+        }
+        fw0 = std::min(fw0, w0);
+        fw1 = std::max(fw1, w1);
+    }
+
+    // Sets the rows gathered since the last call in the columns `cols` and
+    // clears them. The rows of a stretch's dashes are the same in each of
+    // its columns: they are gathered in one column's words, in cache, and
+    // set once per column instead of once per dash and column.
+    void fechar_faixa(std::pair<long long, long long> cols)
+    {
+        if (fw1 < fw0)
+            return;
+        const int c0 = static_cast<int>(std::max<long long>(area.left(), cols.first));
+        const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
+        if (c0 <= c1) {
+            x0 = std::min(x0, c0);
+            x1 = std::max(x1, c1);
+            y0 = std::min(y0, area.top() + fw0 * 64 + std::countr_zero(faixa[static_cast<std::size_t>(fw0)]));
+            y1 = std::max(y1, area.top() + fw1 * 64 + 63 - std::countl_zero(faixa[static_cast<std::size_t>(fw1)]));
+            std::uint64_t* coluna = bits.data() + static_cast<std::size_t>(c0 - area.left()) * palavras;
+            for (int c = c0; c <= c1; ++c, coluna += palavras)
+                for (int w = fw0; w <= fw1; ++w)
+                    coluna[w] |= faixa[static_cast<std::size_t>(w)];
+        }
+        for (int w = fw0; w <= fw1; ++w)
+            faixa[static_cast<std::size_t>(w)] = 0;
+        fw0 = palavras;
+        fw1 = -1;
+    }
+
     // Sets the gathered box in the bits.
     void descarregar()
     {
@@ -120,39 +185,78 @@ struct Camada {
         x1 = std::max(x1, pc1);
         y0 = std::min(y0, pl0);
         y1 = std::max(y1, pl1);
-        // The box's columns fall in one word, or a few: their masks once, then row after row.
-        const int k0 = pc0 - area.left();
-        const int k1 = pc1 - area.left();
+        // The box's rows fall in one word of each column, or a few: their masks once, then column after column.
+        const int k0 = pl0 - area.top();
+        const int k1 = pl1 - area.top();
         const int w0 = k0 / 64;
         const int w1 = k1 / 64;
-        for (int w = w0; w <= w1; ++w) {
-            const int de = w == w0 ? k0 % 64 : 0;
-            const int ate = w == w1 ? k1 % 64 : 63;
-            const std::uint64_t mascara = (~std::uint64_t{0} >> (63 - ate + de)) << de;
-            std::uint64_t* p = bits.data() + static_cast<std::size_t>(pl0 - area.top()) * palavras + w;
-            for (int l = pl0; l <= pl1; ++l, p += palavras)
-                *p |= mascara;
-        }
+        std::uint64_t* coluna = bits.data() + static_cast<std::size_t>(pc0 - area.left()) * palavras;
+        for (int c = pc0; c <= pc1; ++c, coluna += palavras)
+            for (int w = w0; w <= w1; ++w) {
+                const int de = w == w0 ? k0 % 64 : 0;
+                const int ate = w == w1 ? k1 % 64 : 63;
+                coluna[w] |= (~std::uint64_t{0} >> (63 - ate + de)) << de;
+            }
     }
 
     // Writes the marked pixels to the 32-bit pixels at `base` (`por_linha`
     // bytes a row, pixel (0, 0) standing for device pixel `origem`),
-    // clearing their bits.
+    // clearing their bits. Blocks of 64 columns by 64 rows are turned from
+    // columns of bits into rows of bits, then written row after row.
     void passar_para(uchar* base, qsizetype por_linha, QPoint origem)
     {
         if (vazia())
             return;
-        const int w0 = (x0 - area.left()) / 64;
-        const int w1 = (x1 - area.left()) / 64;
-        for (int l = y0; l <= y1; ++l) {
-            std::uint64_t* linha = bits.data() + static_cast<std::size_t>(l - area.top()) * palavras;
-            auto* px = reinterpret_cast<QRgb*>(base + (l - origem.y()) * por_linha) + (area.left() - origem.x());
-            for (int w = w0; w <= w1; ++w) {
-                for (std::uint64_t b = linha[w]; b != 0; b &= b - 1)
-                    px[w * 64 + std::countr_zero(b)] = cor;
-                linha[w] = 0;
+        const int largura = area.width();
+        const int g0 = (x0 - area.left()) / 64;
+        const int g1 = (x1 - area.left()) / 64;
+        const int r0 = (y0 - area.top()) / 64;
+        const int r1 = (y1 - area.top()) / 64;
+        std::uint64_t bloco[64];
+        for (int g = g0; g <= g1; ++g) {
+            const int c0 = g * 64;
+            const int nc = std::min(64, largura - c0);
+            for (int r = r0; r <= r1; ++r) {
+                std::uint64_t algum = 0;
+                std::uint64_t* p = bits.data() + static_cast<std::size_t>(c0) * palavras + r;
+                for (int c = 0; c < nc; ++c, p += palavras) {
+                    bloco[c] = *p;
+                    algum |= *p;
+                    *p = 0;
+                }
+                if (algum == 0)
+                    continue;
+                for (int c = nc; c < 64; ++c)
+                    bloco[c] = 0;
+                transpor(bloco);
+                const int l0 = area.top() + r * 64;
+                for (int k = 0; k < 64; ++k) {
+                    if (bloco[k] == 0)
+                        continue;
+                    auto* px = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha)
+                               + (area.left() + c0 - origem.x());
+                    // Run after run of marked pixels: the dense parts of a chart are mostly long runs.
+                    for (std::uint64_t b = bloco[k]; b != 0;) {
+                        const int de = std::countr_zero(b);
+                        const int n = std::countr_zero(~(b >> de));
+                        std::fill_n(px + de, n, cor);
+                        b = de + n >= 64 ? 0 : b & (~std::uint64_t{0} << (de + n));
+                    }
+                }
             }
         }
+    }
+
+    // Turns 64 words of 64 bits over: bit j of word i becomes bit i of word j.
+    static void transpor(std::uint64_t* a)
+    {
+        std::uint64_t m = 0x00000000FFFFFFFFull;
+        for (int j = 32; j != 0; j >>= 1, m ^= m << j)
+            for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+                const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+                a[k | j] ^= t;
+                a[k] ^= t << j;
+            }
     }
 
     // Only after descarregar().
@@ -260,25 +364,36 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
         return;
     }
     const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
-    const auto centro = [&](int k) { return (ponto(k).x() + ponto(k + 1).x()) / 2.0; };
-    // Pieces k0..k1 at once when they all cover the same columns: their rows
-    // touch one another, so together they cover the rows from the first
+    const auto colunas_da_peca = [&](int k) {
+        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
+        return Camada::colunas(xc - meia, xc + meia);
+    };
+    // The pieces that cover the same columns, run after run, at once: their
+    // rows touch one another, so together they cover the rows from the first
     // piece's end to the last one's. Columns only move one way along the
-    // stretch, so equal columns at both ends mean equal columns throughout;
-    // otherwise the run is halved.
-    const auto marcar_pecas = [&](const auto& eu, int k0, int k1) -> void {
-        const double x0 = centro(k0);
-        if (k0 != k1 && Camada::colunas(x0 - meia, x0 + meia) != Camada::colunas(centro(k1) - meia, centro(k1) + meia)) {
-            const int meio = k0 + (k1 - k0) / 2;
-            eu(eu, k0, meio);
-            eu(eu, meio + 1, k1);
-            return;
+    // stretch, so each run ends where a halving search finds the columns
+    // change (a stretch this steep changes them a few times at most).
+    int k0 = 0;
+    while (k0 < partes) {
+        const auto cols = colunas_da_peca(k0);
+        int k1 = partes - 1;
+        if (k1 > k0 && colunas_da_peca(k1) != cols) {
+            int igual = k0;  // columns as at k0
+            int outra = k1;  // columns past the run
+            while (outra - igual > 1) {
+                const int meio = igual + (outra - igual) / 2;
+                if (colunas_da_peca(meio) == cols)
+                    igual = meio;
+                else
+                    outra = meio;
+            }
+            k1 = igual;
         }
         const double y0 = ponto(k0).y();
         const double y1 = ponto(k1 + 1).y();
-        m.marcar(x0 - meia, x0 + meia, std::min(y0, y1), std::max(y0, y1));
-    };
-    marcar_pecas(marcar_pecas, 0, partes - 1);
+        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
+        k0 = k1 + 1;
+    }
 }
 
 // Strokes what the layer did not take, then lays the marks on the picture.
@@ -367,37 +482,80 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
             colunas_fixas = cols == Camada::colunas(xb - meia, xb + meia);
         }
         double s = 0.0;
+        if (vertical) {
+            // The loop below for this case alone, the same values computed the
+            // same way. A dash that marcar_trecho would lay as one piece (all
+            // but the rare dash that leans by more than 1/32 of a pixel) has
+            // its rows gathered with the other dashes on the same columns.
+            const double ay = a.y();
+            const double dy = b.y() - a.y();
+            const double ax = a.x();
+            const double dx = b.x() - a.x();
+            std::pair<long long, long long> cols_faixa = cols;
+            bool marcou = false;
+            while (s < comprimento) {
+                const double resta = padrao[traco] - dentro;
+                const double passo = std::min(resta, comprimento - s);
+                const bool fim_do_traco = passo >= resta;
+                if (traco % 2 == 0) {
+                    const double f0 = s / comprimento;
+                    const double f1 = (s + passo) / comprimento;
+                    const double ya = ay + dy * f0;
+                    const double tb = ay + dy * f1;
+                    // marcar_trecho's pieces joined: from its first point to its last.
+                    const double yb = ya + (tb - ya) * 1.0;
+                    if (colunas_fixas) {
+                        m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+                    } else {
+                        const double xa = ax + dx * f0;
+                        const double xb = ax + dx * f1;
+                        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
+                        if (std::abs(xb - xa) * 32.0 <= 1.0) {
+                            const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
+                            const auto c = Camada::colunas(xc - meia, xc + meia);
+                            if (c != cols_faixa) {
+                                m.fechar_faixa(cols_faixa);
+                                cols_faixa = c;
+                            }
+                            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+                        } else {
+                            marcar_trecho(m, QPointF(xa, ya), QPointF(xb, tb), meia, 0.0);
+                        }
+                    }
+                    marcou = true;
+                }
+                s += passo;
+                if (fim_do_traco) {
+                    dentro = 0.0;
+                    if (++traco == padrao.size())
+                        traco = 0;
+                } else {
+                    dentro += passo;
+                }
+            }
+            m.fechar_faixa(cols_faixa);
+            if (marcou)
+                resto_continua = false;
+            continue;
+        }
         while (s < comprimento) {
             const double passo = std::min(padrao[traco] - dentro, comprimento - s);
             const bool fim_do_traco = passo >= padrao[traco] - dentro;
             if (traco % 2 == 0) {
                 const double f0 = s / comprimento;
                 const double f1 = (s + passo) / comprimento;
-                if (vertical) {
-                    const QPointF ta = a + (b - a) * f0;
-                    const QPointF tb = a + (b - a) * f1;
-                    if (colunas_fixas) {
-                        // marcar_trecho's pieces joined: from its first point to its last.
-                        const double ya = ta.y();
-                        const double yb = (ta + (tb - ta) * 1.0).y();
-                        m.marcar_linhas(cols, std::min(ya, yb), std::max(ya, yb));
-                    } else {
-                        marcar_trecho(m, ta, tb, meia, 0.0);
-                    }
-                    resto_continua = false;
-                } else {
-                    const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
-                    const QPointF p1 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f1;
-                    if (!resto_continua)
-                        resto.moveTo(p0);
-                    resto.lineTo(p1);
-                    resto_continua = !fim_do_traco;
-                }
+                const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
+                const QPointF p1 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f1;
+                if (!resto_continua)
+                    resto.moveTo(p0);
+                resto.lineTo(p1);
+                resto_continua = !fim_do_traco;
             }
             s += passo;
             if (fim_do_traco) {
                 dentro = 0.0;
-                traco = (traco + 1) % padrao.size();
+                if (++traco == padrao.size())
+                    traco = 0;
             } else {
                 dentro += passo;
             }
