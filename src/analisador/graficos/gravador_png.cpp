@@ -4,10 +4,6 @@
 
 #include <zlib.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -103,61 +99,6 @@ std::array<std::unique_ptr<Faixa>, MAX_FAIXAS>& faixas()
 {
     static std::array<std::unique_ptr<Faixa>, MAX_FAIXAS> f;
     return f;
-}
-
-// Adler-32 of `n` more bytes, as zlib's adler32() computes it. With SSE2
-// sixteen bytes go at a time: their sum for the first half of the checksum,
-// and their sum weighted 16..1 for the second, which also takes 16 times the
-// first half as it stood before each block; both are reduced every 5,536
-// bytes, as often as the plain sums need it. zlib's own loop takes a byte at
-// a time and costs as much as filtering the rows.
-uLong adler32_rapido(uLong adler, const uchar* p, std::size_t n)
-{
-#if defined(__SSE2__)
-    constexpr std::uint32_t BASE = 65521;
-    constexpr std::size_t BLOCO = 5536;  // 346 blocks of 16: no lane can overflow
-    std::uint32_t s1 = adler & 0xffff;
-    std::uint32_t s2 = (adler >> 16) & 0xffff;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i pesos_a = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-    const __m128i pesos_b = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-    while (n >= 16) {
-        const std::size_t k = std::min(n, BLOCO) / 16;
-        __m128i v_s1 = zero;    // sum of the bytes, two 64-bit lanes
-        __m128i v_ps = zero;    // sum over blocks of v_s1 before the block
-        __m128i v_s2 = zero;    // weighted sums, four 32-bit lanes
-        for (std::size_t j = 0; j < k; ++j, p += 16) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            v_ps = _mm_add_epi32(v_ps, v_s1);
-            v_s1 = _mm_add_epi32(v_s1, _mm_sad_epu8(b, zero));
-            v_s2 = _mm_add_epi32(v_s2, _mm_madd_epi16(_mm_unpacklo_epi8(b, zero), pesos_a));
-            v_s2 = _mm_add_epi32(v_s2, _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), pesos_b));
-        }
-        alignas(16) std::uint32_t a1[4];
-        alignas(16) std::uint32_t ap[4];
-        alignas(16) std::uint32_t a2[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(a1), v_s1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ap), v_ps);
-        _mm_store_si128(reinterpret_cast<__m128i*>(a2), v_s2);
-        const std::uint64_t soma = std::uint64_t{a1[0]} + a1[2];
-        const std::uint64_t antes = std::uint64_t{ap[0]} + ap[2];
-        const std::uint64_t pesada = std::uint64_t{a2[0]} + a2[1] + a2[2] + a2[3];
-        s2 = static_cast<std::uint32_t>((s2 + 16 * k * std::uint64_t{s1} + 16 * antes + pesada) % BASE);
-        s1 = static_cast<std::uint32_t>((s1 + soma) % BASE);
-        n -= 16 * k;
-    }
-    for (; n > 0; --n, ++p) {
-        s1 += *p;
-        if (s1 >= BASE)
-            s1 -= BASE;
-        s2 += s1;
-        if (s2 >= BASE)
-            s2 -= BASE;
-    }
-    return (uLong{s2} << 16) | s1;
-#else
-    return adler32_z(adler, p, n);
-#endif
 }
 
 // A pixel's red, green and blue, in that order, in the low three bytes of
@@ -288,7 +229,7 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
             f.adler = adler32_combine(f.adler, adler_zeros, static_cast<z_off_t>(por_linha));
         } else {
             filtrar_acima(atual, acima, largura, f.linha.data());
-            f.adler = adler32_rapido(f.adler, f.linha.data(), por_linha);
+            f.adler = adler32(f.adler, f.linha.data(), static_cast<uInt>(por_linha));
             filtrada = f.linha.data();
         }
         f.z.next_in = const_cast<uchar*>(filtrada);
