@@ -98,7 +98,7 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
 
     _var_tipo_entre = new utils::VarTexto("Sem texto", this);
 
-    // Only the loading cover now: the click that opened the editor paints it
+    // Only the loading cover here: the turn that opened the editor paints it
     // at once, and the rest is built beneath it in the first parts of the load.
     _construir_cobertura();
 
