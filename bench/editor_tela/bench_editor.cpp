@@ -1,8 +1,11 @@
 // The experiment editor with a 10-phase experiment of 9 pictures per phase
 // (1920×1080 JPEGs, none cached yet): time from asking for the screen to a
 // usable form, the longest the interface thread went without turning its
-// event loop once the loading cover was up, and the switch from one phase
-// to the next. The floors are reading and parsing that record alone, and the
+// event loop from the click on (the opening call is posted to the loop, as a
+// click's handler runs), and the switch from one phase to the next. The call
+// alone (chamada_ms) and the turn after it, the cover's first paint
+// (pintura_cobertura_ms), are printed beside the longest block, which counts
+// them both. The floors are reading and parsing that record alone, and the
 // same probe over the open editor left idle (what the machine's load alone
 // costs the interface thread).
 // The editor builds a phase in parts, one per event-loop turn: the longest
@@ -163,7 +166,7 @@ struct Medida {
     // The interface thread's own processor time in its longest-running turn:
     // what the program spent there, whatever the machine's load.
     double maior_pausa_cpu_ms = 0;
-    double primeira_ms = 0;  // the first turn, when it is kept apart
+    double primeira_ms = 0;  // the first turn after a posted call, when asked for
 };
 
 double cpu_thread_ms()
@@ -179,9 +182,10 @@ ed::TelaEditor* editor_atual()
 }
 
 // Turns the event loop until `pronto`, noting the longest gap between turns.
-// With `separar_primeira` the first turn is kept apart: right after a
-// navigation it is the one that draws the new screen with its cover.
-Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, bool separar_primeira = false)
+// With `chamada_feita`, set by a call posted to the loop, the turn after the
+// one that ran the call is also noted apart: after a navigation it is the one
+// that draws the new screen with its cover. Both count in the longest gap.
+Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, const bool* chamada_feita = nullptr)
 {
     QElapsedTimer total, volta;
     total.start();
@@ -192,30 +196,30 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, boo
     batida.setInterval(0);
     const char* pedir = std::getenv("VT_BENCH_ETAPAS");
     const bool contar = pedir && std::string(pedir) == "1";
+    // 0: the call has not run yet; 1: this gap held it; 2: the next is the first after it.
+    int fase_chamada = 0;
     QObject::connect(&batida, &QTimer::timeout, [&] {
         const double pausa = volta.nsecsElapsed() / 1e6;
         const double agora = cpu_thread_ms();
         const double cpu = agora - cpu_volta;
         cpu_volta = agora;
-        if (separar_primeira) {
-            separar_primeira = false;
-            m.primeira_ms = pausa;
-            if (contar) {
-                std::fprintf(stderr, "  first turn of %.1f ms:", pausa);
-                for (const auto& [tipo, ms] : g_por_evento)
-                    if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
-                std::fprintf(stderr, "\n");
+        const char* qual = "turn";
+        if (chamada_feita && fase_chamada < 3) {
+            if (fase_chamada == 0 && *chamada_feita) {
+                fase_chamada = 1;
+                qual = "call's turn";
+            } else if (fase_chamada == 1) {
+                fase_chamada = 3;
+                m.primeira_ms = pausa;
+                qual = "first turn after the call";
             }
-            g_por_evento.clear();
-            volta.restart();
-            return;
         }
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, pausa);
         m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, cpu);
         // Which part ran last before a long turn, to find what the turn spent its time on.
         if (contar && pausa > 5) {
             auto* e = editor_atual();
-            std::fprintf(stderr, "  turn of %.1f ms (cpu %.1f) after part %zu:", pausa, cpu, e ? e->_etapas_ms.size() : 0);
+            std::fprintf(stderr, "  %s of %.1f ms (cpu %.1f) after part %zu:", qual, pausa, cpu, e ? e->_etapas_ms.size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
                 if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
             std::fprintf(stderr, "\n");
@@ -284,19 +288,25 @@ void BM_AbrirNoEditor(benchmark::State& state)
         // open: the window's own first exposure is not the editor's.
         rodar_ate([] { return false; }, 300);
         ed::_CACHE_THUMBS().limpar();
-        QElapsedTimer t;
-        t.start();
-        janela().navegar("editor", {{"experimento", exp}});
-        const double chamada = t.nsecsElapsed() / 1e6;
+        // As a click would: the call is a turn of the loop, and its turn and
+        // the cover's first paint count in the longest block like any other.
+        double chamada = 0;
+        bool feita = false;
+        QTimer::singleShot(0, &janela(), [&] {
+            QElapsedTimer t;
+            t.start();
+            janela().navegar("editor", {{"experimento", exp}});
+            chamada = t.nsecsElapsed() / 1e6;
+            feita = true;
+        });
+        const auto usavel = rodar_ate([&feita] { return feita && aberta(editor_atual()); }, 60000, &feita);
         maior_chamada = std::max(maior_chamada, chamada);
-        // The cover is up from the constructor on; from here the interface must keep turning.
-        const auto usavel = rodar_ate([] { return aberta(editor_atual()); }, 60000, true);
         primeira = std::max(primeira, usavel.primeira_ms);
         const auto figuras = rodar_ate(thumbs_prontas);
-        state.SetIterationTime((chamada + usavel.ms) / 1000.0);
+        state.SetIterationTime(usavel.ms / 1000.0);
         pausa = std::max({pausa, usavel.maior_pausa_ms, figuras.maior_pausa_ms});
         pausa_cpu = std::max({pausa_cpu, usavel.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
-        com_figuras = usavel.ms + figuras.ms + chamada;
+        com_figuras = usavel.ms + figuras.ms;
         if (auto* e = editor_atual()) {
             maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
             etapas = static_cast<double>(e->_etapas_ms.size());

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -60,6 +61,40 @@ TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
     EXPECT_EQ((*rc)["sons"], J({1, 4, 8}));
     EXPECT_EQ((*rc)["mais1"], true);
     EXPECT_EQ(tela->_registro_atual(), J({{"frequencia", "acumulada"}, {"por_minuto", false}}));
+}
+
+// The screen is built beneath its loading cover, part after part: until the
+// cover goes, every point of the screen shows the cover, never a widget
+// built after it.
+TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
+{
+    J exp = ger::criar("aula", "Por baixo");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("b.png")})});
+    app->_sw = 1366;
+    app->_sh = 768;
+    app->resize(1366, 768);
+    app->navegar("editor", {{"experimento", exp}});
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    ASSERT_TRUE(tela);
+    QPointer<QFrame> capa = tela->_overlay_carga;
+    ASSERT_TRUE(capa);
+    std::size_t vistas = 0;
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (capa && std::chrono::steady_clock::now() < fim) {
+        QCoreApplication::processEvents();
+        if (!capa || !capa->isVisible()) continue;
+        ++vistas;
+        for (int x = 5; x < tela->width(); x += 40)
+            for (int y = 5; y < tela->height(); y += 40) {
+                QWidget* w = tela->childAt(x, y);
+                ASSERT_TRUE(w == capa || capa->isAncestorOf(w))
+                    << "after " << tela->_etapas_ms.size() << " parts, at " << x << "," << y << ": "
+                    << (w ? w->metaObject()->className() : "nothing");
+            }
+    }
+    EXPECT_TRUE(capa.isNull()) << "the loading cover stayed";
+    EXPECT_GT(vistas, tela->_etapas_ms.size()) << "the cover was not looked at after every part";
+    ASSERT_TRUE(tela->_tabs && tela->entry_nome && tela->_btn_cancelar);
 }
 
 TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)

@@ -98,12 +98,9 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
 
     _var_tipo_entre = new utils::VarTexto("Sem texto", this);
 
-    _construir_ui();
-
-    if (_somente_leitura) {
-        entry_nome_exibido->setEnabled(false);
-        entry_nome->setEnabled(false);
-    }
+    // Only the loading cover here: the turn that opened the editor paints it
+    // at once, and the rest is built beneath it in the first parts of the load.
+    _construir_cobertura();
 
     QPointer<TelaEditor> eu(this);
     utils::after(this, 200, [eu] {
@@ -131,10 +128,9 @@ TelaEditor::~TelaEditor()
 
 // ---- layout -------------------------------------------------------------
 
-void TelaEditor::_construir_ui()
+void TelaEditor::_construir_topo()
 {
     const int H = _sh;
-    const int W = _sw;
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
@@ -195,6 +191,17 @@ void TelaEditor::_construir_ui()
         if (!texto("nome").empty()) entry_nome->setText(QString::fromStdString(texto("nome")));
     }
     ui::empacotar(raiz, linha, 28, 28, 0, 6);
+    if (_somente_leitura) {
+        entry_nome_exibido->setEnabled(false);
+        entry_nome->setEnabled(false);
+    }
+}
+
+void TelaEditor::_construir_corpo()
+{
+    const int H = _sh;
+    const int W = _sw;
+    auto* raiz = static_cast<QVBoxLayout*>(layout());
 
     // Body: phase panel and tabs.
     auto* corpo = new QWidget(this);
@@ -278,6 +285,12 @@ void TelaEditor::_construir_ui()
     gd->addWidget(_tabs, 0, 0);
     gc->addWidget(_pnl_dir, 0, 1);
     raiz->addWidget(corpo, 1);
+}
+
+void TelaEditor::_construir_rodape()
+{
+    const int H = _sh;
+    auto* raiz = static_cast<QVBoxLayout*>(layout());
 
     // Footer: Cancel at the left; from the right Pre-test, Save, Save-and-stay, saved label.
     auto* rodape = new QWidget(this);
@@ -329,7 +342,12 @@ void TelaEditor::_construir_ui()
     he->addWidget(_box_erro);
     raiz->addWidget(caixa_erro);
     caixa_erro->hide();
+}
 
+void TelaEditor::_construir_cobertura()
+{
+    const int H = _sh;
+    const int W = _sw;
     // Loading cover, over everything until the load is done.
     _overlay_carga = new QFrame(this);
     _overlay_carga->setObjectName(QStringLiteral("overlay_carga"));
@@ -434,13 +452,30 @@ void TelaEditor::_carregar_formulario()
             _dados_fases.push_back(json{{"reforco_condicionado", dados::reforco::padrao_fase_nova("CRF")}});
         }
     } catch (...) {
-        _fim_da_montagem();  // the cover must not trap the user
+        // The cover must not trap the user: the screen's frame, uncovered.
+        _construir_topo();
+        _construir_corpo();
+        _construir_rodape();
+        _fim_da_montagem();
         throw;
     }
-    // Each tab in a turn of its own while the loading cover stays up; the
-    // cover goes when phase 1 is complete, or at once when a part fails.
+    // The screen's frame, then each tab, in a turn of its own while the
+    // loading cover stays up; the cover goes when phase 1 is complete, or at
+    // once when a part fails. What is built after the cover stays under it.
     _etapas_ms.clear();
-    _cobrir_abas();
+    _enfileirar_etapa([this] {
+        _construir_topo();
+        if (_overlay_carga) _overlay_carga->raise();
+    });
+    _enfileirar_etapa([this] {
+        _construir_corpo();
+        if (_overlay_carga) _overlay_carga->raise();
+        _cobrir_abas();
+    });
+    _enfileirar_etapa([this] {
+        _construir_rodape();
+        if (_overlay_carga) _overlay_carga->raise();
+    });
     _enfileirar_etapa([this, exp] { _construir_aba_descricao(exp); });
     _enfileirar_etapa([this, exp] { _construir_aba_instrucao(exp); });
     _enfileirar_etapa([this, exp] { _construir_aba_registro(exp); });

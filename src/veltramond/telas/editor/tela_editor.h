@@ -144,7 +144,10 @@ public:
     FaseFrame* _frame_fase_atual() const override;
 
     // ---- the screen ---------------------------------------------------------
-    void _construir_ui();
+    void _construir_cobertura();
+    void _construir_topo();
+    void _construir_corpo();
+    void _construir_rodape();
     void _ao_mudar_aba();
     void _mostrar_erro(const std::string& texto);
     // The page of the tab whose title is the translation of `chave`.
