@@ -69,7 +69,8 @@ void TelaEditor::_construir_aba_descricao(const json& exp)
 {
     auto* col = moldura_aba(_aba("editor.aba_descricao"));
     cabecalho(this, col, tq("editor.descricao"), 8);
-    auto* caixa = new QPlainTextEdit(col->parentWidget());
+    QWidget* onde = ui::caixa_empacotada(col, 16, 16, 0, 16, 1);
+    auto* caixa = new QPlainTextEdit(onde);
     caixa->setFont(ui::fonte(_font_label));
     caixa->setWordWrapMode(QTextOption::WordWrap);
     caixa->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}")
@@ -78,7 +79,7 @@ void TelaEditor::_construir_aba_descricao(const json& exp)
     if (exp.contains("descricao") && exp["descricao"].is_string() && !exp["descricao"].get<std::string>().empty())
         caixa->setPlainText(QString::fromStdString(exp["descricao"].get<std::string>()));
     entry_descricao = caixa;
-    ui::empacotar(col, caixa, 16, 16, 0, 16, 1);
+    ui::por_na_caixa(onde, caixa);
 }
 
 void TelaEditor::_construir_aba_instrucao(const json& exp)
@@ -90,9 +91,10 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
         exp.contains("instrucoes") && exp["instrucoes"].is_string() ? exp["instrucoes"].get<std::string>() : "";
-    auto* gal = new GaleriaInstrucoes(col->parentWidget(), salvo, std::string(), _font_label, _font_ajuda, _btn_h, _sh);
+    QWidget* onde = ui::caixa_empacotada(col, 8, 8, 0, 8, 1);
+    auto* gal = new GaleriaInstrucoes(onde, salvo, std::string(), _font_label, _font_ajuda, _btn_h, _sh);
     _galeria_instrucoes = gal;
-    ui::empacotar(col, gal, 8, 8, 0, 8, 1);
+    ui::por_na_caixa(onde, gal);
 }
 
 QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda)
@@ -255,13 +257,13 @@ void TelaEditor::_garantir_galeria_entre()
     // Built the first time a type with text needs it: most phases have none,
     // and the gallery is the heaviest part of the tab.
     if (_galeria_entre || !_col_entre) return;
-    QWidget* pai = _col_entre->parentWidget();
-    auto* gal = new GaleriaInstrucoes(pai, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
+    QWidget* onde = ui::caixa_empacotada(_col_entre, 8, 8, 0, 8, 1);
+    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
                                       _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;
+    ui::por_na_caixa(onde, gal);
     // Above the closing stretch.
-    ui::empacotar(_col_entre, gal, 8, 8, 0, 8, 1);
     if (QLayoutItem* fim = _col_entre->takeAt(_col_entre->count() - 2)) _col_entre->addItem(fim);
     gal->parentWidget()->hide();
 }

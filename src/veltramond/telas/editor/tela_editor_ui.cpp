@@ -43,6 +43,19 @@ void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baix
     lay->addWidget(caixa, stretch);
 }
 
+QWidget* caixa_empacotada(QBoxLayout* lay, int esq, int dir, int cima, int baixo, int stretch)
+{
+    auto* caixa = new QWidget(lay->parentWidget());
+    caixa->setAttribute(Qt::WA_TranslucentBackground);
+    auto* h = new QHBoxLayout(caixa);
+    h->setContentsMargins(esq, cima, dir, baixo);
+    h->setSpacing(0);
+    lay->addWidget(caixa, stretch);
+    return caixa;
+}
+
+void por_na_caixa(QWidget* caixa, QWidget* w) { caixa->layout()->addWidget(w); }
+
 QString estilo_marcas(const QString& seletor)
 {
     const QString cb = seletor.isEmpty() ? QStringLiteral("QCheckBox") : seletor;

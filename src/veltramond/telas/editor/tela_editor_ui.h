@@ -31,6 +31,13 @@ QFrame* quadro(QWidget* pai, std::string_view cor, int raio = 0, std::string_vie
 void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baixo, int stretch = 0,
                Qt::Alignment alin = {});
 
+// The same padded box, added to `lay` empty, for a widget built straight in
+// it and then given to por_na_caixa: a widget with a style sheet of its own
+// that empacotar moves into its box is polished again there, with every
+// child, which for a whole gallery costs as much as building it.
+QWidget* caixa_empacotada(QBoxLayout* lay, int esq, int dir, int cima, int baixo, int stretch = 0);
+void por_na_caixa(QWidget* caixa, QWidget* w);
+
 // Style of the marks of check boxes and radio buttons: a bordered square or
 // circle, filled navy when on. With `seletor` ("QCheckBox#nome"), only the
 // check boxes it names.
