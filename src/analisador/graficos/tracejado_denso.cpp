@@ -449,6 +449,16 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
         dentro -= padrao[traco];
         traco = (traco + 1) % padrao.size();
     }
+    // Along the pattern by one step: into the next dash or gap when this one ended.
+    const auto avancar = [&](double passo, bool fim_do_traco) {
+        if (fim_do_traco) {
+            dentro = 0.0;
+            if (++traco == padrao.size())
+                traco = 0;
+        } else {
+            dentro += passo;
+        }
+    };
     if (area.isEmpty())
         return true;
     Camada& m = camada();
@@ -525,13 +535,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                     marcou = true;
                 }
                 s += passo;
-                if (fim_do_traco) {
-                    dentro = 0.0;
-                    if (++traco == padrao.size())
-                        traco = 0;
-                } else {
-                    dentro += passo;
-                }
+                avancar(passo, fim_do_traco);
             }
             m.fechar_faixa(cols_faixa);
             if (marcou)
@@ -552,13 +556,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                 resto_continua = !fim_do_traco;
             }
             s += passo;
-            if (fim_do_traco) {
-                dentro = 0.0;
-                if (++traco == padrao.size())
-                    traco = 0;
-            } else {
-                dentro += passo;
-            }
+            avancar(passo, fim_do_traco);
         }
     }
     QPen solida = pen;
