@@ -223,6 +223,32 @@ TEST_F(Baixar, SoAImagemESuaAssinaturaSemOutrosEnderecos)
     EXPECT_EQ(linhas[0], "download iniciado \u2014 versao 2.2.0");
 }
 
+// A failed download has let go of its name by the time it says so: a retry
+// started from the failure's own report is not refused as a download still
+// running. The first download waits in its report until the retry has ended.
+TEST_F(Baixar, NovaTentativaPedidaNoAvisoDeFalhaNaoEhRecusada)
+{
+    ins::_definir_base_downloads_para_testes(srv.url("/ok/"));
+    Caixa<Fim> primeira, segunda;
+    auto a = ins::baixar(
+        "2.2.0", srv.url("/erro/V.AppImage"), [](const std::string&, std::optional<double>) {},
+        [&](const std::string& c) { primeira.por({"done", c}); },
+        [&](const std::string& e) {
+            auto b = ins::baixar(
+                "2.2.0", srv.url("/assinado/V.AppImage"), [](const std::string&, std::optional<double>) {},
+                [&](const std::string& c) { segunda.por({"done", c}); },
+                [&](const std::string& e2) { segunda.por({"erro", e2}); });
+            segunda.esperar(1);
+            primeira.por({"erro", e});
+        });
+    ASSERT_TRUE(primeira.esperar(1));
+    ASSERT_TRUE(segunda.esperar(1));
+    EXPECT_EQ(primeira.itens().at(0).tipo, "erro");
+    EXPECT_EQ(segunda.itens().at(0).tipo, "done") << segunda.itens().at(0).valor;
+    EXPECT_TRUE(ler(pasta / "V.AppImage") == corpo);
+    for (int i = 0; a->load() && i < 3'000'000; ++i) std::this_thread::yield();
+}
+
 // Without a publisher key no image could ever be accepted: nothing at all
 // is downloaded, and the folder is left as it was.
 TEST_F(Baixar, SemChavePublicaNadaEBaixado)

@@ -338,6 +338,8 @@ struct Download {
 #ifndef _WIN32
                     baixar_assinatura(url, destino);
 #endif
+                    // The name is free once the end is told: whoever is told may start again at once.
+                    reserva.reset();
                     if (cb_done) cb_done(destino.string());
                     return;
                 } catch (const Cancelamento&) {
@@ -346,6 +348,7 @@ struct Download {
                     ultimo_erro = e.what();
                 }
             }
+            reserva.reset();
             if (!_cancelou() && cb_erro) cb_erro(ultimo_erro);
         } catch (const std::exception& e) {
             if (cb_erro) cb_erro(e.what());
