@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -169,6 +170,29 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
     });
     EXPECT_FALSE(no_topo_com_o_seletor) << "the window went back on top over the open chooser";
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the top did not come back after the chooser";
+}
+
+// A field that took the keyboard right after the splash went, before the
+// start-up's follow-up came, keeps it: the follow-up gives the keyboard to
+// the window only when nothing inside holds it.
+TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
+{
+    namespace ut = veltramond::telas::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    app->navegar("perfil");
+    ut::RelogioManual relogio;
+    app->fechar_splash();
+    ASSERT_GT(relogio.pendentes(), 0);
+    app->activateWindow();
+    ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
+    QLineEdit campo(app->_frame_atual.data());
+    campo.show();
+    campo.setFocus();
+    ASSERT_TRUE(esperar_ate([&] { return campo.hasFocus(); }));
+    relogio.avancar(1000);
+    EXPECT_TRUE(campo.hasFocus()) << "the start-up's follow-up took the keyboard from the field";
+    EXPECT_EQ(app->focusWidget(), &campo);
 }
 
 TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)

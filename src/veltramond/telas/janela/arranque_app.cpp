@@ -378,7 +378,11 @@ void VeltramondApp::_recuperar_foco()
         if (telas::utils::dialogos_acima(this) != nullptr) return;
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
-        setFocus(Qt::ActiveWindowFocusReason);
+        // A field that already has the keyboard (a prompt opened, a field the
+        // user clicked before this step came) keeps it: the window takes it
+        // only when nothing inside holds it.
+        QWidget* com_foco = focusWidget();
+        if (com_foco == nullptr || com_foco == this) setFocus(Qt::ActiveWindowFocusReason);
     } catch (...) {
     }
 }
