@@ -45,6 +45,7 @@ private:
     // Sends the request and reads the answer's first byte; false when the
     // helper failed (it is then stopped).
     bool pedir(const std::string& pedido, char& estado);
+    void desistir(const std::string& depois);
     bool receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
 
     int fd_ = -1;

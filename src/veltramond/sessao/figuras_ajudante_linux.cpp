@@ -231,6 +231,15 @@ bool AjudanteFiguras::pedir(const std::string& pedido, char& estado)
     return estado == pf::SIM || estado == pf::NAO;
 }
 
+// A helper that answered wrongly or not at all is ended and not asked again;
+// the caller then does the work in the program.
+void AjudanteFiguras::desistir(const std::string& depois)
+{
+    if (pid_ > 0) avisar("o ajudante falhou; " + depois);
+    falhou_ = true;
+    encerrar(true);
+}
+
 std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h)
 {
     if (w <= 0 || h <= 0) return std::nullopt;
@@ -249,9 +258,7 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
                 if (receber(r.pixels.data(), r.pixels.size(), prazo_total)) return r;
             }
         }
-        if (pid_ > 0) avisar("o ajudante falhou; figura lida no processo: " + caminho);
-        falhou_ = true;
-        encerrar(true);
+        desistir("figura lida no processo: " + caminho);
     }
     ++em_processo_;
     return carregar_redimensionada(caminho, w, h);
@@ -271,9 +278,7 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
                     return std::make_pair(static_cast<int>(w), static_cast<int>(h));
             }
         }
-        if (pid_ > 0) avisar("o ajudante falhou; tamanho lido no processo: " + caminho);
-        falhou_ = true;
-        encerrar(true);
+        desistir("tamanho lido no processo: " + caminho);
     }
     ++em_processo_;
     return tamanho_imagem(caminho);
