@@ -290,7 +290,7 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
         char estado = 0;
         Recebido r = pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
                            estado, prazo);
-        unsigned char cab[pf::CABECALHO_RESPOSTA];
+        unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         // Past its first byte the answer is only waited for; a stall in it is a helper that hangs.
         const auto resto = [&](void* d, std::size_t n) {
@@ -340,7 +340,7 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
         Recebido r = pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         if (r == Recebido::ok && estado == pf::SIM) {
-            unsigned char cab[pf::CABECALHO_RESPOSTA];
+            unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
             r = receber(cab, sizeof cab, prazo);
             if (r == Recebido::tempo) r = Recebido::calado;
             const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
