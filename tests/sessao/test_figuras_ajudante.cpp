@@ -286,13 +286,14 @@ TEST_F(Ajudante, FiguraQueOAjudanteLargouPorTempoNaoELidaNoProcesso)
     const std::string png = gravar(AMOSTRAS[0], 30, 20);
     falso("lento_uma_vez");
     ::setenv("VT_FIGURAS_FALSO_MARCA", (vt_teste::nova_pasta("marca") / "lento").c_str(), 1);
-    ajudante_figuras::definir_limite(std::chrono::milliseconds(400));
-    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(150));
+    // Its beats come every 50 ms: well inside the silence limit.
+    ajudante_figuras::definir_limite(std::chrono::milliseconds(800));
+    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(400));
     {
         AjudanteFiguras a;
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_FALSE(a.carregar(png, 12, 7).has_value());
-        EXPECT_GE(ms_desde(t0), 350) << "largada antes do limite do pedido, com o ajudante vivo";
+        EXPECT_GE(ms_desde(t0), 750) << "largada antes do limite do pedido, com o ajudante vivo";
         EXPECT_LT(ms_desde(t0), 5'000);
         EXPECT_EQ(a.em_processo(), 0) << "lida de novo no processo";
         EXPECT_EQ(a.processo(), 0) << "o ajudante ocupado com ela ainda corre";
