@@ -10,6 +10,7 @@
 
 #include "arranque/arranque_exemplos.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/zip_danificado.h"
 
 namespace ar = veltramond::arranque;
 namespace fs = std::filesystem;
@@ -161,3 +162,21 @@ TEST(Exemplos, ZipDeFigurasDanificadoInterrompe)
     EXPECT_THROW(ar::importar_exemplos(J::object(), raiz / "exemplos", raiz / "figuras", lf.loja(), nullptr),
                  std::exception);
 }
+
+// A picture whose data fails its CRC check stops the import before it is
+// written: the pool gets no damaged copy.
+TEST(Exemplos, FiguraQueFalhaNoCrcInterrompeSemSerGravada)
+{
+    const fs::path raiz = vt_teste::nova_pasta();
+    const fs::path ex = raiz / "exemplos";
+    const fs::path figuras = raiz / "figuras";
+    fs::create_directories(ex);
+    fs::create_directories(figuras);
+    criar_zip(ex / "figuras.zip", {{"a.png", "primeira figura"}, {"b.png", "segunda figura"}});
+    vt_teste::danificar_crc(ex / "figuras.zip", "b.png");
+    LojaFalsa lf;
+    EXPECT_THROW(ar::importar_exemplos(J::object(), ex, figuras, lf.loja(), nullptr), std::exception);
+    EXPECT_EQ(ler(figuras / "a.png"), "primeira figura");
+    EXPECT_FALSE(fs::exists(figuras / "b.png"));
+}
+

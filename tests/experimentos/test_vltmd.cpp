@@ -6,6 +6,7 @@
 #include "dados/zip_extracao.h"
 
 #include "experimentos/auxiliar.h"
+#include "suporte/zip_danificado.h"
 
 using namespace teste_exp;
 
@@ -303,6 +304,64 @@ TEST_F(Arquivo, EntradaQueDeclaraPoucoEExpandeAlemDoLimiteERecusada)
     }
     EXPECT_TRUE(arquivos_do_pool().empty());
     EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+}
+
+// An entry whose data fails its CRC check is refused, whether it is copied
+// out (a picture, a package's file) or read whole (the record), stored or
+// compressed; the same archive undamaged is read.
+TEST_F(Arquivo, EntradaQueFalhaNoCrcERecusada)
+{
+    namespace zx = veltramond::dados::zip_extracao;
+    const std::string json_texto = R"({"nome":"C","fases":[{"estimulos":["a.bmp"]}]})";
+    const std::string figura_bytes = std::string(4000, 'f') + "fim";
+    for (const bool comprimida : {false, true}) {
+        for (const char* danificada : {"", "figuras/a.bmp", "experimento.json"}) {
+            SCOPED_TRACE(std::string(comprimida ? "comprimida " : "guardada ") + danificada);
+            const fs::path arq = pasta / "crc.vltmd";
+            {
+                int erro = 0;
+                zip_t* z = zip_open(arq.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+                ASSERT_NE(z, nullptr);
+                for (const auto& [nome, dados] : {std::pair<std::string, const std::string*>{"experimento.json", &json_texto},
+                                                   {"figuras/a.bmp", &figura_bytes}}) {
+                    const zip_int64_t i = zip_file_add(z, nome.c_str(), zip_source_buffer(z, dados->data(), dados->size(), 0), 0);
+                    ASSERT_GE(i, 0);
+                    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), comprimida ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+                }
+                ASSERT_EQ(zip_close(z), 0);
+            }
+            const bool intacto = std::string(danificada).empty();
+            if (!intacto) vt_teste::danificar_crc(arq, danificada);
+
+            int erro = 0;
+            zip_t* z = zip_open(arq.c_str(), ZIP_RDONLY, &erro);
+            ASSERT_NE(z, nullptr);
+            const zip_int64_t i = zip_name_locate(z, intacto ? "figuras/a.bmp" : danificada, 0);
+            ASSERT_GE(i, 0);
+            zx::Orcamento orc(1ull << 30, 10);
+            std::ostringstream saida;
+            if (intacto) {
+                EXPECT_NO_THROW(zx::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, 1ull << 20, orc));
+            } else {
+                EXPECT_THROW(zx::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, 1ull << 20, orc), std::runtime_error);
+            }
+            zip_discard(z);
+
+            if (intacto) {
+                EXPECT_EQ(gr::importar(arq, "aula")["nome"], "C");
+                EXPECT_EQ(ler(gr::PASTA_FIGURAS() / "a.bmp"), figura_bytes);
+                fs::remove(gr::PASTA_FIGURAS() / "a.bmp");
+                fs::remove(gr::_caminho("aula"));
+                continue;
+            }
+            EXPECT_THROW(gr::importar(arq, "aula"), gr::ErroGerenciador);
+            EXPECT_TRUE(arquivos_do_pool().empty());
+            EXPECT_FALSE(fs::exists(gr::_caminho("aula")));
+            if (std::string(danificada) == "experimento.json") {
+                EXPECT_THROW(gr::ler_vltmd(arq), gr::ErroGerenciador);
+            }
+        }
+    }
 }
 
 TEST_F(Arquivo, OrcamentoCompartilhadoEntreImportacoes)

@@ -207,3 +207,44 @@ TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {
     EXPECT_EQ(c.importadas, 0);
     EXPECT_FALSE(fs::exists(destino / "a_1.jpg"));
 }
+
+// A picture cut short (a copy interrupted, a download not finished) is not
+// imported with its missing part made up: it is one of the pictures that
+// could not be imported, and nothing of it lands in the pool. JPEG large
+// enough to be decoded reduced and small enough to be decoded whole, and PNG.
+TEST(GaleriasConversao, FiguraCortadaNaoEImportada) {
+    const fs::path origem = vt_teste::nova_pasta("cortadas");
+    const fs::path destino = vt_teste::nova_pasta("cortadas_dest");
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        int w, h;
+    };
+    std::vector<fs::path> lista;
+    for (const Caso c : {Caso{"grande.jpg", "JPG", 1920, 1080}, Caso{"pequena.jpg", "JPG", 200, 120},
+                         Caso{"grande.png", "PNG", 800, 600}}) {
+        QImage img(c.w, c.h, QImage::Format_RGB32);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) img.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+        const fs::path inteira = origem / (std::string("inteira_") + c.nome);
+        ASSERT_TRUE(img.save(QString::fromStdString(inteira.string()), c.tipo, 90));
+        std::ifstream in(inteira, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        escrever_arquivo(origem / c.nome, bytes.substr(0, bytes.size() * 3 / 5));
+        lista.push_back(origem / c.nome);
+        lista.push_back(inteira);
+    }
+    std::atomic<bool> cancelar{false};
+    const auto r = gl::importar_lote(lista, destino, 245, 165, {}, cancelar);
+    EXPECT_EQ(r.importadas, 3);
+    ASSERT_EQ(r.falhas.size(), 3u);
+    for (const auto& f : r.falhas) {
+        EXPECT_EQ(f.nome.rfind("inteira_", 0), std::string::npos) << f.nome;
+        EXPECT_EQ(f.motivo, "ilegivel") << f.nome;
+    }
+    for (const auto& c : {"grande", "pequena"}) EXPECT_FALSE(fs::exists(destino / (std::string(c) + ".jpg"))) << c;
+    int no_destino = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(destino)) ++no_destino;
+    EXPECT_EQ(no_destino, 3) << "restos de uma importacao que falhou";
+}
+

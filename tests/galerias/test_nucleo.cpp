@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include "suporte/pasta_temporaria.h"
+#include "suporte/zip_danificado.h"
 #include "telas/galerias/nucleo.h"
 
 namespace gl = veltramond::telas::galerias;
@@ -159,6 +160,12 @@ TEST(GaleriasTexto, DocxParagrafosDoCorpoSemTabelasNemEntidadesExternas) {
 
     escrever(d / "falso.docx", "nao sou zip");
     EXPECT_EQ(gl::ler_arquivo(d / "falso.docx").erro, "docx_invalido");
+
+    // A document whose text fails its CRC check is none.
+    const auto danificado = docx(d, "danificado.docx", "<w:p><w:r><w:t>A</w:t></w:r></w:p>");
+    ASSERT_TRUE(gl::ler_arquivo(danificado).ok);
+    vt_teste::danificar_crc(danificado, "word/document.xml");
+    EXPECT_EQ(gl::ler_arquivo(danificado).erro, "docx_invalido");
 }
 
 TEST(GaleriasTexto, LimiteDeLinhasPreviaEAparar) {

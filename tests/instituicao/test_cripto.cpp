@@ -136,6 +136,17 @@ TEST_F(Cripto, ContainerIdaEVoltaNonceNovoETamanho)
     EXPECT_EQ(cr::descriptografar(b), "dados do participante");
 }
 
+// A key of the wrong size is an error the caller gets, from inside the
+// writing of the container as from anywhere else; the next container is whole.
+TEST_F(Cripto, ContainerComChaveDeTamanhoErradoFalhaComErro)
+{
+    EXPECT_THROW(cr::criptografar_com(std::string(31, 'k'), std::string(1000, 'd')), std::runtime_error);
+    EXPECT_THROW(cr::aes_gcm_cifrar(std::string(33, 'k'), std::string(12, 'n'), "d"), std::runtime_error);
+    const std::string cont = cr::criptografar_com(K1_FIXA, "depois");
+    EXPECT_EQ(cont.size(), 6u + 33u);
+    EXPECT_EQ(cr::descriptografar_com(K1_FIXA, cont), "depois");
+}
+
 TEST_F(Cripto, ContainerSemChaveDevolveOTextoEAbrirFalha)
 {
     const std::string plain = "Ana;42";

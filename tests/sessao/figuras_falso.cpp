@@ -4,13 +4,22 @@
 // answers a picture of another size; "morre_no_meio" ends halfway through the
 // pixels; "um_e_morre" answers the first picture (every byte 7) and ends at
 // the second request; "descritores" answers a size request with a width of
-// one more than the number of descriptors it inherited besides 0, 1 and 2.
+// one more than the number of descriptors it inherited besides 0, 1 and 2;
+// "altura_errada" answers a picture one row taller than asked;
+// "largura_absurda", "altura_absurda" and "lado_zero" answer a size request
+// with a side past any picture's or of none; "bate_e_cala" says once that
+// it took the request, then nothing more; "lento" keeps saying it is on the
+// request and never answers; "lento_uma_vez" does so only while the file
+// VT_FIGURAS_FALSO_MARCA does not exist (it creates it), and otherwise
+// answers as "um_e_morre" answers its first picture.
 #include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +64,30 @@ int descritores_herdados()
     return n;
 }
 
+// Beats every 50 ms until the program closes its end (or kills this process).
+int bater_sem_fim()
+{
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int n = ::poll(&p, 1, 50);
+        if (n < 0) return 1;
+        if (n == 0) {
+            escrever(std::string(1, pf::VIVO));
+            continue;
+        }
+        char c;
+        if (::read(STDIN_FILENO, &c, 1) <= 0) return 0;
+    }
+}
+
+bool primeira_vez()
+{
+    const char* marca = std::getenv("VT_FIGURAS_FALSO_MARCA");
+    if (marca == nullptr || ::access(marca, F_OK) == 0) return false;
+    std::ofstream(marca) << "1";
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -74,6 +107,13 @@ int main()
             }
             return 0;
         }
+        if (modo == "bate_e_cala") {
+            escrever(std::string(1, pf::VIVO));
+            while (ler(cab, 1)) {
+            }
+            return 0;
+        }
+        if (modo == "lento" || (modo == "lento_uma_vez" && primeira_vez())) return bater_sem_fim();
         if (modo == "lixo") {
             escrever("X\x01\x02");
             continue;
@@ -86,9 +126,17 @@ int main()
             continue;
         }
         if (modo == "um_e_morre" && i > 0) return 3;
-        pf::por_u32(r, modo == "tamanho_errado" ? w + 1 : w);
-        pf::por_u32(r, h);
-        const std::string pixels(static_cast<std::size_t>(w) * h * 3, '\x07');
+        if (w == 0) {  // a size request
+            const std::uint32_t absurdo = pf::MAX_LADO + 1;
+            pf::por_u32(r, modo == "largura_absurda" ? absurdo : modo == "lado_zero" ? 0 : 10);
+            pf::por_u32(r, modo == "altura_absurda" ? absurdo : 10);
+            escrever(r);
+            continue;
+        }
+        const std::uint32_t rw = modo == "tamanho_errado" ? w + 1 : w, rh = modo == "altura_errada" ? h + 1 : h;
+        pf::por_u32(r, rw);
+        pf::por_u32(r, rh);
+        const std::string pixels(static_cast<std::size_t>(rw) * rh * 3, '\x07');
         if (modo == "morre_no_meio") {
             escrever(r + pixels.substr(0, pixels.size() / 2));
             return 3;

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "base/_base.h"
 #include "sessao/figura.h"
 #include "sessao/figuras_ajudante.h"
 #include "sessao/pre_carga.h"
@@ -88,18 +89,43 @@ std::string gravar(const Amostra& a, int w, int h)
 
 std::string programa_real() { return VT_FIGURAS; }
 
+std::string log_do_programa()
+{
+    std::ifstream in(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double ms_desde(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A JPEG cut short: its header and the first part of its data, no end.
+std::string jpeg_cortado()
+{
+    const std::string inteiro = gravar(AMOSTRAS[2], 160, 120);
+    std::ifstream in(inteiro, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string cortado = inteiro + ".cortado.jpg";
+    std::ofstream(cortado, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    return cortado;
+}
+
 struct Ajudante : ::testing::Test {
     void SetUp() override
     {
         ajudante_figuras::definir_programa(programa_real());
         ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
         ::unsetenv("VT_FIGURAS_FALSO");
     }
     void TearDown() override
     {
         ajudante_figuras::definir_programa(programa_real());
         ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
         ::unsetenv("VT_FIGURAS_FALSO");
+        ::unsetenv("VT_FIGURAS_FALSO_MARCA");
     }
     void falso(const char* modo)
     {
@@ -168,13 +194,16 @@ TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
     const auto tam = tamanho_imagem(png);
     ASSERT_TRUE(tam.has_value());
 
-    for (const char* modo : {"ausente", "sai", "mudo", "lixo", "tamanho_errado", "morre_no_meio"}) {
+    for (const char* modo :
+         {"ausente", "sai", "mudo", "bate_e_cala", "lixo", "tamanho_errado", "altura_errada", "morre_no_meio"}) {
         SCOPED_TRACE(modo);
         if (std::string(modo) == "ausente")
             ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() / "nao-existe");
         else
             falso(modo);
-        ajudante_figuras::definir_limite(std::chrono::milliseconds(300));
+        // Silence is what gives a hung helper away, well before the request's own limit.
+        ajudante_figuras::definir_limite(std::chrono::milliseconds(3'000));
+        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(150));
         const auto t0 = std::chrono::steady_clock::now();
         {
             AjudanteFiguras a;
@@ -188,18 +217,145 @@ TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
             EXPECT_TRUE(a.carregar(png, 12, 7).has_value());
             EXPECT_EQ(a.em_processo(), 3);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_LT(ms_desde(t0), 2'500) << "esperou o limite do pedido em vez do silencio";
         EXPECT_TRUE(sem_filhos());
     }
+}
 
-    // A size request answered with garbage also falls back.
-    falso("lixo");
+// A size answered with no size in it (garbage, a side past any picture's, a
+// side of nothing) is not taken: the size is read here. The stand-in's
+// plain answer (10 x 10) shows that its answers are otherwise taken.
+TEST_F(Ajudante, TamanhoQueNaoEhTamanhoELidoNoProcesso)
+{
+    const std::string png = gravar(AMOSTRAS[0], 30, 20);
+    struct Caso {
+        const char* modo;
+        std::pair<int, int> esperado;
+        int em_processo;
+    };
+    for (const Caso& c : {Caso{"normal", {10, 10}, 0}, Caso{"lixo", {30, 20}, 1}, Caso{"largura_absurda", {30, 20}, 1},
+                          Caso{"altura_absurda", {30, 20}, 1}, Caso{"lado_zero", {30, 20}, 1}}) {
+        SCOPED_TRACE(c.modo);
+        falso(c.modo);
+        {
+            AjudanteFiguras a;
+            EXPECT_EQ(a.tamanho(png), c.esperado);
+            EXPECT_EQ(a.em_processo(), c.em_processo);
+        }
+        EXPECT_TRUE(sem_filhos());
+    }
+}
+
+// A helper that hangs costs the session's first grid about its silence
+// limit (1 s) beyond decoding the pictures here, whatever the request's own
+// limit: the size read when the screen opens and the first batch together,
+// since a helper that went silent is not started again for the next batch.
+TEST_F(Ajudante, AjudanteQueTravaCustaAPrimeiraGradeSoOLimiteDeSilencio)
+{
+    std::vector<std::string> caminhos;
+    for (const auto& a : AMOSTRAS) caminhos.push_back(gravar(a, 48, 32));
+    auto t0 = std::chrono::steady_clock::now();
+    for (const auto& c : caminhos) ASSERT_TRUE(carregar_redimensionada(c, 30, 20).has_value());
+    (void)tamanho_imagem(caminhos[0]);
+    const double no_processo = ms_desde(t0);
+
+    falso("mudo");
+    ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
+    t0 = std::chrono::steady_clock::now();
+    {
+        PreCarga pre;
+        EXPECT_EQ(pre.tamanho(caminhos[0]), std::make_pair(48, 32));
+        pre.preparar(caminhos, 30, 20);
+        for (const auto& c : caminhos) EXPECT_TRUE(pre.tomar(c, 30, 20).has_value()) << c;
+        // The next phase's batch does not wait on a new helper that would hang the same way.
+        pre.preparar(caminhos, 15, 10);
+        for (const auto& c : caminhos) EXPECT_TRUE(pre.tomar(c, 15, 10).has_value()) << c;
+    }
+    const double com_ajudante = ms_desde(t0);
+    EXPECT_LT(com_ajudante, 2 * no_processo + 1'600) << "no processo: " << no_processo << " ms";
+    EXPECT_TRUE(sem_filhos());
+}
+
+// A helper that is alive but still on a picture at the request's limit gave
+// up on it: the picture is not decoded here as well (it would take as long),
+// the cell stays empty, a log line says so, and the next picture goes to a
+// new helper.
+TEST_F(Ajudante, FiguraQueOAjudanteLargouPorTempoNaoELidaNoProcesso)
+{
+    const std::string png = gravar(AMOSTRAS[0], 30, 20);
+    falso("lento_uma_vez");
+    ::setenv("VT_FIGURAS_FALSO_MARCA", (vt_teste::nova_pasta("marca") / "lento").c_str(), 1);
+    // Its beats come every 50 ms: well inside the silence limit.
+    ajudante_figuras::definir_limite(std::chrono::milliseconds(800));
+    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(400));
     {
         AjudanteFiguras a;
-        EXPECT_EQ(a.tamanho(png), tam);
-        EXPECT_EQ(a.em_processo(), 1);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(a.carregar(png, 12, 7).has_value());
+        EXPECT_GE(ms_desde(t0), 750) << "largada antes do limite do pedido, com o ajudante vivo";
+        EXPECT_LT(ms_desde(t0), 5'000);
+        EXPECT_EQ(a.em_processo(), 0) << "lida de novo no processo";
+        EXPECT_EQ(a.processo(), 0) << "o ajudante ocupado com ela ainda corre";
+        EXPECT_NE(log_do_programa().find("abandonada"), std::string::npos);
+        const auto depois = a.carregar(png, 12, 7);
+        ASSERT_TRUE(depois.has_value());
+        EXPECT_EQ(depois->pixels, std::vector<unsigned char>(12 * 7 * 3, 7)) << "a seguinte nao veio de um novo ajudante";
+        EXPECT_EQ(a.em_processo(), 0);
     }
     EXPECT_TRUE(sem_filhos());
+}
+
+// A 20000 x 20000 PNG (small on disk: one bit a pixel, all alike) is refused
+// from its header, in the helper and here alike: no decoding (which would take
+// tens of seconds and a gigabyte), a log line, and no picture, as for a file
+// that is missing.
+TEST_F(Ajudante, FiguraGrandeDemaisRecusadaPeloCabecalhoSemDecodificar)
+{
+    const std::string enorme = (vt_teste::nova_pasta("enorme") / "enorme.png").string();
+    {
+        QImage img(20'000, 20'000, QImage::Format_Mono);
+        ASSERT_FALSE(img.isNull());
+        img.fill(0);
+        ASSERT_TRUE(img.save(QString::fromStdString(enorme), "PNG"));
+    }
+    ASSERT_LT(fs::file_size(enorme), 2u * 1024 * 1024);
+
+    auto t0 = std::chrono::steady_clock::now();
+    Recusa recusa;
+    EXPECT_FALSE(carregar_redimensionada(enorme, 40, 30, &recusa).has_value());
+    EXPECT_TRUE(recusa.grande_demais);
+    EXPECT_EQ(recusa.largura, 20'000);
+    EXPECT_EQ(recusa.altura, 20'000);
+    EXPECT_LT(ms_desde(t0), 3'000);
+
+    for (const bool com_ajudante : {true, false}) {
+        SCOPED_TRACE(com_ajudante ? "no ajudante" : "no processo");
+        ajudante_figuras::definir_programa(com_ajudante ? fs::path(programa_real()) : fs::path());
+        const auto antes = log_do_programa().size();
+        t0 = std::chrono::steady_clock::now();
+        {
+            AjudanteFiguras a;
+            EXPECT_FALSE(a.carregar(enorme, 40, 30).has_value());
+            EXPECT_EQ(a.em_processo(), com_ajudante ? 0 : 1);
+            EXPECT_FALSE(a.falhou() && com_ajudante) << "recusar nao e falhar";
+        }
+        EXPECT_LT(ms_desde(t0), 3'000);
+        EXPECT_NE(log_do_programa().substr(antes).find("grande demais (20000x20000)"), std::string::npos);
+    }
+    EXPECT_TRUE(sem_filhos());
+}
+
+// A JPEG cut short gives no picture, in the helper and here: its missing
+// part is not made up as a grey area.
+TEST_F(Ajudante, JpegCortadoNaoViraFigura)
+{
+    const std::string cortado = jpeg_cortado();
+    EXPECT_FALSE(carregar_redimensionada(cortado, 40, 30).has_value());
+    AjudanteFiguras a;
+    EXPECT_FALSE(a.carregar(cortado, 40, 30).has_value());
+    EXPECT_EQ(a.em_processo(), 0);
+    EXPECT_TRUE(a.carregar(cortado.substr(0, cortado.size() - std::string(".cortado.jpg").size()), 40, 30).has_value());
 }
 
 // A batch whose helper dies after the first picture: that one comes from the

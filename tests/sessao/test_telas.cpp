@@ -1,6 +1,9 @@
 // The session and instructions screens, offscreen, driven in simulated time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -273,6 +276,34 @@ TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
     if (!ja_mapeada) {
         EXPECT_FALSE(vips_mapeada()) << "a sessao trouxe a libvips ao processo";
     }
+}
+
+// A picture of 20000 x 20000 in the pool (small on disk) is refused from its
+// header: the screen opens without waiting on its decoding and the phase
+// goes on without it, as without a missing picture.
+TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
+    const auto enorme = veltramond::dados::gerenciador::PASTA_FIGURAS() / "sessao_teste" / "enorme.png";
+    {
+        QImage img(20'000, 20'000, QImage::Format_Mono);
+        ASSERT_FALSE(img.isNull());
+        img.fill(0);
+        ASSERT_TRUE(img.save(QString::fromStdString(enorme.string()), "PNG"));
+    }
+    figs.push_back(enorme.string());
+    const auto t0 = std::chrono::steady_clock::now();
+    abrir(true);
+    avancar(0.3);
+    ASSERT_TRUE(tela->motor()._grade_vis);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+    const auto& nomes = tela->motor()._figuras;
+    EXPECT_EQ(nomes.size(), 4u);
+    EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "enorme.png"), nomes.end());
+    int com_figura = 0;
+    for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+    EXPECT_EQ(com_figura, 4);
+    delete tela;
+    QApplication::processEvents();
+    std::filesystem::remove(enorme);
 }
 
 TEST_F(Fixture, SessaoComumSemPaineis) {

@@ -3,6 +3,7 @@
 #include "cripto/cripto.h"
 
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "base/log_arquivo.h"
 #include "rede/supabase_config.h"
 #include "cripto/cripto_interno.h"
+#include "cripto/texto_escrito.h"
 
 namespace fs = std::filesystem;
 
@@ -200,9 +202,10 @@ void aes_gcm_cifrar_em(std::string_view chave, std::string_view nonce, std::stri
 
 std::string aes_gcm_cifrar(std::string_view chave, std::string_view nonce, std::string_view dados)
 {
-    std::string saida(dados.size() + 16, '\0');
-    interno::aes_gcm_cifrar_em(chave, nonce, dados, saida.data());
-    return saida;
+    return interno::texto_escrito(dados.size() + 16, [&](char* p, std::size_t n) {
+        interno::aes_gcm_cifrar_em(chave, nonce, dados, p);
+        return n;
+    });
 }
 
 std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_view nonce,
@@ -212,26 +215,29 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
     Ctx ctx;
     if (!ctx.p) return std::nullopt;
     const std::size_t n_cifrado = cifrado_com_tag.size() - 16;
-    std::string saida(n_cifrado, '\0');
-    auto* destino = reinterpret_cast<unsigned char*>(saida.data());
-    int n = 0;
-    std::size_t total = 0;
     if (EVP_DecryptInit_ex(ctx.p, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
         EVP_DecryptInit_ex(ctx.p, nullptr, nullptr, u8(chave), u8(nonce)) != 1)
         return std::nullopt;
-    std::size_t pos = 0;
-    while (pos < n_cifrado) {
-        const int fatia = static_cast<int>(std::min<std::size_t>(n_cifrado - pos, 1u << 30));
-        if (EVP_DecryptUpdate(ctx.p, destino + total, &n, u8(cifrado_com_tag) + pos, fatia) != 1)
-            return std::nullopt;
-        total += static_cast<std::size_t>(n);
-        pos += static_cast<std::size_t>(fatia);
-    }
-    std::array<unsigned char, 16> tag{};
-    std::copy_n(u8(cifrado_com_tag) + n_cifrado, 16, tag.begin());
-    if (EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) != 1) return std::nullopt;
-    if (EVP_DecryptFinal_ex(ctx.p, destino + total, &n) != 1) return std::nullopt;
+    bool ok = true;
+    std::string saida = interno::texto_escrito(n_cifrado, [&](char* p, std::size_t) {
+        auto* destino = reinterpret_cast<unsigned char*>(p);
+        int n = 0;
+        std::size_t total = 0;
+        std::size_t pos = 0;
+        while (ok && pos < n_cifrado) {
+            const int fatia = static_cast<int>(std::min<std::size_t>(n_cifrado - pos, 1u << 30));
+            ok = EVP_DecryptUpdate(ctx.p, destino + total, &n, u8(cifrado_com_tag) + pos, fatia) == 1;
+            total += static_cast<std::size_t>(n);
+            pos += static_cast<std::size_t>(fatia);
+        }
+        std::array<unsigned char, 16> tag{};
+        std::copy_n(u8(cifrado_com_tag) + n_cifrado, 16, tag.begin());
+        ok = ok && EVP_CIPHER_CTX_ctrl(ctx.p, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
+             EVP_DecryptFinal_ex(ctx.p, destino + total, &n) == 1;
+        return n_cifrado;
+    });
+    if (!ok) return std::nullopt;
     return saida;
 }
 
@@ -393,13 +399,14 @@ std::string criptografar_com(std::string_view k1, std::string_view dados)
 std::string _criptografar_com_nonce(std::string_view k1, std::string_view nonce, std::string_view dados)
 {
     if (nonce.size() != 12) throw std::runtime_error("nonce invalido");
-    std::string saida(dados.size() + 33, '\0');
-    saida.replace(0, 4, _MAGIC);
-    saida[4] = _VERSION;
-    saida.replace(5, 12, nonce);
-    // Straight into the container: no second 10 MB copy.
-    interno::aes_gcm_cifrar_em(k1, nonce, dados, saida.data() + 17);
-    return saida;
+    return interno::texto_escrito(dados.size() + 33, [&](char* p, std::size_t n) {
+        std::memcpy(p, _MAGIC.data(), 4);
+        p[4] = _VERSION;
+        std::memcpy(p + 5, nonce.data(), 12);
+        // Straight into the container: no second 10 MB copy.
+        interno::aes_gcm_cifrar_em(k1, nonce, dados, p + 17);
+        return n;
+    });
 }
 
 std::optional<std::string> descriptografar_com(std::string_view k1, std::string_view dados)

@@ -1,5 +1,6 @@
 #include "cripto/cripto_zk.h"
 
+#include <cstring>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -125,13 +126,15 @@ std::string selar_interno(std::string_view dados, std::string_view pub, EVP_PKEY
     const std::string segredo = acordo(efemera, pub);
     const std::string chave = _derivar(segredo, epk, pub);
     if (nonce.size() != 12) throw std::runtime_error("nonce invalido");
-    std::string saida(dados.size() + 65, '\0');
-    saida.replace(0, 4, MAGIC);
-    saida[4] = VERSAO_ZK;
-    saida.replace(5, 32, epk);
-    saida.replace(37, 12, nonce);
-    cripto::interno::aes_gcm_cifrar_em(chave, nonce, dados, saida.data() + 49);
-    return saida;
+    if (epk.size() != 32) throw std::runtime_error("chave efemera invalida");
+    return cripto::interno::texto_escrito(dados.size() + 65, [&](char* p, std::size_t n) {
+        std::memcpy(p, MAGIC.data(), 4);
+        p[4] = VERSAO_ZK;
+        std::memcpy(p + 5, epk.data(), 32);
+        std::memcpy(p + 37, nonce.data(), 12);
+        cripto::interno::aes_gcm_cifrar_em(chave, nonce, dados, p + 49);
+        return n;
+    });
 }
 
 std::optional<std::string> abrir(std::string_view blob, std::string_view priv)

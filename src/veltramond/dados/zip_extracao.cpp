@@ -18,6 +18,14 @@ void Orcamento::gastar_bytes(std::uint64_t n, const std::string& onde)
     bytes_ -= n;
 }
 
+bool fechar_conferida(zip_file_t* f)
+{
+    if (f == nullptr) return false;
+    char resto = 0;
+    const bool no_fim = zip_fread(f, &resto, 1) == 0;
+    return zip_fclose(f) == 0 && no_fim;
+}
+
 void copiar_entrada(zip_t* z, zip_uint64_t indice, std::ostream& saida, std::uint64_t limite, Orcamento& orcamento)
 {
     zip_stat_t st;

@@ -44,6 +44,13 @@ private:
     std::uint64_t entradas_;
 };
 
+// Closes `f` after its declared size was read: libzip compares an entry's
+// CRC only when a read reaches the entry's end (and zip_fclose reports that
+// read's error), so a reader that stops at the declared size reads on once.
+// False when the entry holds more than was read or its data fails the check.
+// `f` is closed either way.
+bool fechar_conferida(zip_file_t* f);
+
 // Copies entry `indice` of `z` to `saida` in chunks of 64 KiB. The entry may
 // hold at most `limite` bytes, whatever its header claims, and every byte is
 // charged to `orcamento` as it is read. Throws ErroLimite past either limit,

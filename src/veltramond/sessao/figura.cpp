@@ -37,11 +37,22 @@ std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho) {
     }
 }
 
-std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h) {
+std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h, Recusa* recusa) {
     if (w <= 0 || h <= 0 || !iniciar_vips()) return std::nullopt;
     try {
-        auto img = vips::VImage::new_from_file(caminho.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM));
+        // Opening reads the header only; the pixels are decoded when written out below.
+        auto img = vips::VImage::new_from_file(
+            caminho.c_str(),
+            vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         if (img.width() <= 0 || img.height() <= 0) return std::nullopt;
+        if (recusa) {
+            recusa->largura = img.width();
+            recusa->altura = img.height();
+        }
+        if (grande_demais(img.width(), img.height())) {
+            if (recusa) recusa->grande_demais = true;
+            return std::nullopt;
+        }
         if (img.interpretation() != VIPS_INTERPRETATION_sRGB) img = img.colourspace(VIPS_INTERPRETATION_sRGB);
         if (img.has_alpha()) img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{51, 51, 51}));
         if (img.bands() == 1) img = vips::VImage::bandjoin(std::vector<vips::VImage>{img, img, img});

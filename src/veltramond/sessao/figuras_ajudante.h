@@ -2,9 +2,12 @@
 // The session's pictures decoded by the helper program veltramond-figuras
 // (beside the program's executable), so that libvips never enters the
 // program for a session. Whatever the helper cannot answer (it is missing,
-// does not start, dies, stops answering within the time limit, or answers
+// does not start, dies, stays silent past the silence limit, or answers
 // something that is not an answer) is decoded here instead, by the same
 // functions (sessao/figura.h): a session never loses a picture to it.
+// A helper that is alive and still on a picture at the time limit gave up
+// on it: the picture is not decoded here either. A picture far too large
+// for the pool is refused from its header, here as in the helper.
 
 #include <chrono>
 #include <filesystem>
@@ -36,21 +39,28 @@ public:
     int em_processo() const { return em_processo_; }
     // The helper failed (or could not start): the requests are decoded in-process.
     bool falhou() const { return falhou_; }
+    // It failed by going silent (rather than by dying or answering wrongly).
+    bool calou() const { return calou_; }
     // The helper's process id while it runs (0 before the first request and once it ended).
     long long processo() const { return pid_; }
 
 private:
+    // How a read from the helper ended: "calado" when it said nothing for
+    // the silence limit, "tempo" when the request's time limit came first,
+    // "fim" when it ended or answered something that is no answer.
+    enum class Recebido { ok, calado, tempo, fim };
     bool iniciar();
     void encerrar(bool matar);
-    // Sends the request and reads the answer's first byte; false when the
-    // helper failed (it is then stopped).
-    bool pedir(const std::string& pedido, char& estado);
-    void desistir(const std::string& depois);
-    bool receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
+    // Sends the request and reads the answer's first byte past the beats.
+    Recebido pedir(const std::string& pedido, char& estado, std::chrono::steady_clock::time_point prazo);
+    void desistir(const std::string& depois, bool calado);
+    void largar_por_tempo(const std::string& caminho);
+    Recebido receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
 
     int fd_ = -1;
     long long pid_ = 0;
     bool falhou_ = false;
+    bool calou_ = false;
     int em_processo_ = 0;
 };
 
@@ -63,6 +73,10 @@ void definir_programa(std::filesystem::path programa);
 std::filesystem::path programa();
 // How long one answer may take, the helper's start included (default 10 s).
 void definir_limite(std::chrono::milliseconds limite);
+// How long the helper may say nothing, neither a beat nor its answer, its
+// start included (default 1 s): past it, it is taken for hung and the
+// picture is decoded here, so a hung helper costs about this much.
+void definir_limite_silencio(std::chrono::milliseconds limite);
 
 }  // namespace ajudante_figuras
 

@@ -36,6 +36,7 @@ using Relogio = std::chrono::steady_clock;
 std::mutex g_config;
 std::optional<std::filesystem::path> g_programa;  // unset: beside the executable
 std::chrono::milliseconds g_limite{10'000};
+std::chrono::milliseconds g_limite_silencio{1'000};
 std::atomic<bool> g_ausencia_dita{false};
 
 std::filesystem::path programa_padrao()
@@ -52,7 +53,18 @@ std::chrono::milliseconds limite()
     return g_limite;
 }
 
+std::chrono::milliseconds limite_silencio()
+{
+    std::lock_guard<std::mutex> trava(g_config);
+    return g_limite_silencio;
+}
+
 void avisar(const std::string& msg) { veltramond::_log_arquivo("AVISO", "[FIGURAS] " + msg); }
+
+void avisar_grande(const std::string& caminho, std::uint32_t w, std::uint32_t h)
+{
+    avisar("figura grande demais (" + std::to_string(w) + "x" + std::to_string(h) + "), nao lida: " + caminho);
+}
 
 int restante_ms(Relogio::time_point prazo)
 {
@@ -83,6 +95,12 @@ void definir_limite(std::chrono::milliseconds l)
 {
     std::lock_guard<std::mutex> trava(g_config);
     g_limite = l;
+}
+
+void definir_limite_silencio(std::chrono::milliseconds l)
+{
+    std::lock_guard<std::mutex> trava(g_config);
+    g_limite_silencio = l;
 }
 
 }  // namespace ajudante_figuras
@@ -184,32 +202,36 @@ void AjudanteFiguras::encerrar(bool matar)
     pid_ = 0;
 }
 
-bool AjudanteFiguras::receber(void* destino, std::size_t n, Relogio::time_point prazo)
+AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n, Relogio::time_point prazo)
 {
     auto* p = static_cast<char*>(destino);
+    auto silencio = Relogio::now() + limite_silencio();
     while (n > 0) {
         const ssize_t r = ::recv(fd_, p, n, 0);
         if (r > 0) {
             p += r;
             n -= static_cast<std::size_t>(r);
+            silencio = Relogio::now() + limite_silencio();
             continue;
         }
-        if (r == 0) return false;  // it ended
+        if (r == 0) return Recebido::fim;  // it ended
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return Recebido::fim;
         pollfd pf{fd_, POLLIN, 0};
-        const int ms = restante_ms(prazo);
-        if (ms == 0) return false;
+        const int ms = restante_ms(std::min(prazo, silencio));
+        if (ms == 0) return prazo <= silencio ? Recebido::tempo : Recebido::calado;
         const int k = ::poll(&pf, 1, ms);
-        if (k < 0 && errno != EINTR) return false;
+        if (k < 0 && errno != EINTR) return Recebido::fim;
     }
-    return true;
+    return Recebido::ok;
 }
 
-bool AjudanteFiguras::pedir(const std::string& pedido, char& estado)
+AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char& estado, Relogio::time_point prazo)
 {
-    if (!iniciar()) return false;
-    const auto prazo = Relogio::now() + limite();
+    if (!iniciar()) return Recebido::fim;
+    // Its start counts as silence: a helper that does not take the request
+    // within the limit is one that hangs.
+    const auto silencio = Relogio::now() + limite_silencio();
     std::size_t feito = 0;
     while (feito < pedido.size()) {
         const ssize_t r = ::send(fd_, pedido.data() + feito, pedido.size() - feito, MSG_NOSIGNAL);
@@ -220,23 +242,43 @@ bool AjudanteFiguras::pedir(const std::string& pedido, char& estado)
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd pf{fd_, POLLOUT, 0};
-            const int ms = restante_ms(prazo);
-            if (ms > 0 && (::poll(&pf, 1, ms) >= 0 || errno == EINTR)) continue;
+            const int ms = restante_ms(std::min(prazo, silencio));
+            if (ms == 0) return Recebido::calado;
+            if (::poll(&pf, 1, ms) >= 0 || errno == EINTR) continue;
         }
-        return false;
+        return Recebido::fim;
     }
-    unsigned char b = 0;
-    if (!receber(&b, 1, prazo)) return false;
-    estado = static_cast<char>(b);
-    return estado == pf::SIM || estado == pf::NAO;
+    // The beats that say it is still on it, then the answer's first byte.
+    // Only a helper that took the request can be on it at the time limit;
+    // one that never said a word is silent, whichever limit came first.
+    for (bool vivo = false;; vivo = true) {
+        unsigned char b = 0;
+        const Recebido r = receber(&b, 1, prazo);
+        if (r == Recebido::tempo && !vivo) return Recebido::calado;
+        if (r != Recebido::ok) return r;
+        if (b == pf::VIVO) continue;
+        estado = static_cast<char>(b);
+        return estado == pf::SIM || estado == pf::NAO || estado == pf::GRANDE ? Recebido::ok : Recebido::fim;
+    }
 }
 
 // A helper that answered wrongly or not at all is ended and not asked again;
 // the caller then does the work in the program.
-void AjudanteFiguras::desistir(const std::string& depois)
+void AjudanteFiguras::desistir(const std::string& depois, bool calado)
 {
-    if (pid_ > 0) avisar("o ajudante falhou; " + depois);
+    if (pid_ > 0) avisar(std::string(calado ? "o ajudante parou de responder; " : "o ajudante falhou; ") + depois);
     falhou_ = true;
+    calou_ = calado;
+    encerrar(true);
+}
+
+// A helper that is alive but still on one picture at the time limit: that
+// picture would take as long in the program, so it is given up (the cell
+// stays empty). The helper is ended, since it is busy with it; the next
+// request starts another one.
+void AjudanteFiguras::largar_por_tempo(const std::string& caminho)
+{
+    avisar("figura abandonada apos " + std::to_string(limite().count()) + " ms no ajudante, nao lida: " + caminho);
     encerrar(true);
 }
 
@@ -244,41 +286,75 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
 {
     if (w <= 0 || h <= 0) return std::nullopt;
     if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
-        const auto prazo_total = Relogio::now() + limite();
+        const auto prazo = Relogio::now() + limite();
         char estado = 0;
-        if (pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)), estado)) {
-            if (estado == pf::NAO) return std::nullopt;
-            unsigned char cab[pf::CABECALHO_RESPOSTA];
-            if (receber(cab, sizeof cab, prazo_total) && pf::tirar_u32(cab) == static_cast<std::uint32_t>(w) &&
-                pf::tirar_u32(cab + 4) == static_cast<std::uint32_t>(h)) {
-                ImagemRGB r;
-                r.largura = w;
-                r.altura = h;
-                r.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-                if (receber(r.pixels.data(), r.pixels.size(), prazo_total)) return r;
+        Recebido r = pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
+                           estado, prazo);
+        unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
+        if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
+        // Past its first byte the answer is only waited for; a stall in it is a helper that hangs.
+        const auto resto = [&](void* d, std::size_t n) {
+            const Recebido x = receber(d, n, prazo);
+            return x == Recebido::tempo ? Recebido::calado : x;
+        };
+        if (r == Recebido::ok && estado == pf::GRANDE) {
+            r = resto(cab, sizeof cab);
+            if (r == Recebido::ok) {
+                avisar_grande(caminho, pf::tirar_u32(cab), pf::tirar_u32(cab + 4));
+                return std::nullopt;
+            }
+        } else if (r == Recebido::ok) {
+            r = resto(cab, sizeof cab);
+            // Only the size asked for is an answer.
+            if (r == Recebido::ok && (pf::tirar_u32(cab) != static_cast<std::uint32_t>(w) ||
+                                      pf::tirar_u32(cab + 4) != static_cast<std::uint32_t>(h)))
+                r = Recebido::fim;
+            if (r == Recebido::ok) {
+                ImagemRGB img;
+                img.largura = w;
+                img.altura = h;
+                img.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+                r = resto(img.pixels.data(), img.pixels.size());
+                if (r == Recebido::ok) return img;
             }
         }
-        desistir("figura lida no processo: " + caminho);
+        if (r == Recebido::tempo) {
+            largar_por_tempo(caminho);
+            return std::nullopt;
+        }
+        desistir("figura lida no processo: " + caminho, r == Recebido::calado);
     }
     ++em_processo_;
-    return carregar_redimensionada(caminho, w, h);
+    Recusa recusa;
+    auto img = carregar_redimensionada(caminho, w, h, &recusa);
+    if (!img && recusa.grande_demais) avisar_grande(caminho, static_cast<std::uint32_t>(recusa.largura),
+                                                    static_cast<std::uint32_t>(recusa.altura));
+    return img;
 }
 
 std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& caminho)
 {
     if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
-        const auto prazo_total = Relogio::now() + limite();
+        const auto prazo = Relogio::now() + limite();
         char estado = 0;
-        if (pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado)) {
-            if (estado == pf::NAO) return std::nullopt;
-            unsigned char cab[pf::CABECALHO_RESPOSTA];
-            if (receber(cab, sizeof cab, prazo_total)) {
-                const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
-                if (w > 0 && h > 0 && w <= pf::MAX_LADO && h <= pf::MAX_LADO)
-                    return std::make_pair(static_cast<int>(w), static_cast<int>(h));
-            }
+        Recebido r = pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
+        if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
+        if (r == Recebido::ok && estado == pf::SIM) {
+            unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
+            r = receber(cab, sizeof cab, prazo);
+            if (r == Recebido::tempo) r = Recebido::calado;
+            const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
+            if (r == Recebido::ok && w > 0 && h > 0 && w <= pf::MAX_LADO && h <= pf::MAX_LADO)
+                return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+            if (r == Recebido::ok) r = Recebido::fim;
+        } else if (r == Recebido::ok) {
+            r = Recebido::fim;  // no size request is answered with 'G'
         }
-        desistir("tamanho lido no processo: " + caminho);
+        if (r == Recebido::tempo) {
+            largar_por_tempo(caminho);
+            return std::nullopt;
+        }
+        desistir("tamanho lido no processo: " + caminho, r == Recebido::calado);
     }
     ++em_processo_;
     return tamanho_imagem(caminho);

@@ -7,9 +7,13 @@
 // input closes. The decoding is the program's own (sessao/figura.h), through
 // the same on-demand loader, so the pixels are the same bytes.
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -53,12 +57,67 @@ bool responder(const std::string& cabecalho, const unsigned char* pixels = nullp
     return escrever(STDOUT_FILENO, cabecalho.data(), cabecalho.size()) && (n == 0 || escrever(STDOUT_FILENO, pixels, n));
 }
 
+// While a request is being worked on, a byte every BATIDA_MS says that this
+// process still runs: the program then waits for a slow picture instead of
+// taking it for a helper that hangs. The beats stop before the answer, under
+// the same lock, so no beat lands inside one.
+class Batidas {
+public:
+    Batidas() : t_([this] { laco(); }) {}
+    ~Batidas()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            fim_ = true;
+        }
+        cv_.notify_all();
+        t_.join();
+    }
+    void comecar()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        trabalhando_ = true;
+        bater();
+        cv_.notify_all();
+    }
+    void parar()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        trabalhando_ = false;
+    }
+
+private:
+    void bater()
+    {
+        const char b = pf::VIVO;
+        (void)escrever(STDOUT_FILENO, &b, 1);
+    }
+    void laco()
+    {
+        std::unique_lock<std::mutex> l(m_);
+        while (!fim_) {
+            if (!trabalhando_) {
+                cv_.wait(l, [this] { return fim_ || trabalhando_; });
+                continue;
+            }
+            if (!cv_.wait_for(l, std::chrono::milliseconds(pf::BATIDA_MS), [this] { return fim_ || !trabalhando_; }))
+                bater();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool trabalhando_ = false, fim_ = false;
+    std::thread t_;
+};
+
 }  // namespace
 
 int main()
 {
     // A program that went away is seen as a failed write, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    Batidas batidas;
     for (;;) {
         unsigned char cab[pf::CABECALHO_PEDIDO];
         if (!ler(STDIN_FILENO, cab, sizeof cab)) return 0;
@@ -71,8 +130,10 @@ int main()
 
         std::string r;
         bool ok = true;
+        batidas.comecar();
         if (tipo == pf::TAMANHO) {
             const auto t = ex::tamanho_imagem(caminho);
+            batidas.parar();
             if (!t) {
                 ok = responder(std::string(1, pf::NAO));
             } else {
@@ -82,8 +143,15 @@ int main()
                 ok = responder(r);
             }
         } else {
-            const auto img = ex::carregar_redimensionada(caminho, static_cast<int>(w), static_cast<int>(h));
-            if (!img) {
+            ex::Recusa recusa;
+            const auto img = ex::carregar_redimensionada(caminho, static_cast<int>(w), static_cast<int>(h), &recusa);
+            batidas.parar();
+            if (!img && recusa.grande_demais) {
+                r = std::string(1, pf::GRANDE);
+                pf::por_u32(r, static_cast<std::uint32_t>(recusa.largura));
+                pf::por_u32(r, static_cast<std::uint32_t>(recusa.altura));
+                ok = responder(r);
+            } else if (!img) {
                 ok = responder(std::string(1, pf::NAO));
             } else {
                 r = std::string(1, pf::SIM);

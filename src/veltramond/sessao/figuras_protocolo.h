@@ -8,7 +8,12 @@
 // path's bytes (w and h are 0 in a size request).
 // Answer: the byte 'S', the width and the height (32-bit), and for 'F' the
 // w x h x 3 RGB bytes; or the byte 'N' when the file is no picture that
-// libvips reads (the same "none" the in-process functions give).
+// libvips reads (the same "none" the in-process functions give); or, for
+// 'F', the byte 'G' with the header's width and height when the picture is
+// far too large to be one of the pool's (refused before decoding).
+// Before the answer the helper sends the byte 'A' when it takes the request
+// and again every BATIDA_MS while it works on it: a helper that is alive but
+// busy is told apart from one that hangs or stopped.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +24,9 @@ constexpr char FIGURA = 'F';
 constexpr char TAMANHO = 'T';
 constexpr char SIM = 'S';
 constexpr char NAO = 'N';
+constexpr char GRANDE = 'G';
+constexpr char VIVO = 'A';
+constexpr int BATIDA_MS = 200;
 
 // Paths longer than this are refused at both ends.
 constexpr std::uint32_t MAX_CAMINHO = 64 * 1024;

@@ -18,7 +18,9 @@ namespace veltramond::telas::execucao {
 // The helper serves the whole session: the picture ratio read when the
 // screen opens, every batch and the pictures asked for on the spot, so it
 // starts once. A helper that failed is replaced at the next batch, whose
-// pictures then get a new chance to be decoded outside the program.
+// pictures then get a new chance to be decoded outside the program; one
+// that went silent is not (another would most likely hang the same way, and
+// each would cost the screen the silence limit again).
 PreCarga::~PreCarga() {
     ajudante_.reset();  // the helper ends here, or with the last worker still on a batch
     if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
@@ -47,7 +49,7 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) 
     decodificou_ = true;
     {
         std::lock_guard<std::mutex> trava(ajudante_->m);
-        if (ajudante_->a && ajudante_->a->falhou()) ajudante_->a.reset();
+        if (ajudante_->a && ajudante_->a->falhou() && !ajudante_->a->calou()) ajudante_->a.reset();
     }
     // The worker owns only its batch and a share of the helper: it may
     // outlive this object (a session left mid-phase).

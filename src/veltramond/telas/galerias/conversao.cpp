@@ -117,7 +117,8 @@ ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& past
             r.motivo = "fina";
             return r;
         }
-        auto opcoes = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+        // A file cut short is an error, not a picture whose missing part is grey.
+        auto opcoes = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
         const int reducao = (nw != w || nh != h) ? reducao_na_leitura(src, w, h, nw, nh) : 1;
         if (reducao > 1) opcoes = opcoes->set("shrink", reducao);
         // Colours first, then Lanczos to the exact truncated size: a hidden

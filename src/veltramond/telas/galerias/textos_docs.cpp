@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "dados/zip_extracao.h"
 #include "telas/galerias/nucleo.h"
 
 namespace veltramond::telas::galerias {
@@ -39,7 +40,8 @@ std::optional<std::string> ler_docx(const fs::path& caminho) {
             // The declared size bounds the read: a lying header cannot grow it.
             const zip_int64_t lidos = zip_fread(f, xml.data(), st.size);
             ok = lidos == static_cast<zip_int64_t>(st.size);
-            zip_fclose(f);
+            // A damaged document is none, rather than text made of damaged bytes.
+            ok = dados::zip_extracao::fechar_conferida(f) && ok;
         }
     }
     zip_close(z);
