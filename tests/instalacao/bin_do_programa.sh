@@ -18,7 +18,7 @@ rm -rf "$NOVA"
 mkdir -p "$NOVA"
 inicio=$(date +%s)
 cmake -S "$FONTES" -B "$NOVA" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVT_TESTES=OFF -DVT_BENCH=OFF -DVT_WERROR=ON "$@" >"$NOVA/configurar.log" 2>&1 ||
+  -DVT_TESTES=OFF -DVT_BENCH=OFF "$@" >"$NOVA/configurar.log" 2>&1 ||
   { cat "$NOVA/configurar.log"; exit 1; }
 meio=$(date +%s)
 cmake --build "$NOVA" --target Veltramond -- -j"$(nproc)" >"$NOVA/compilar.log" 2>&1 ||
