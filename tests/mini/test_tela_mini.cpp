@@ -753,9 +753,10 @@ TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
 namespace {
 
 // For looking at the screen on a real display and driving it by hand or with
-// xdotool: VT_MINI_DEMO=<seconds> runs the screen against the stand-ins
-// until it is left or the time runs out. Skipped otherwise.
-TEST_F(TelaMiniTeste, Demonstracao)
+// xdotool, like the other manual captures disabled in normal runs:
+// --gtest_also_run_disabled_tests with VT_MINI_DEMO=<seconds> runs the screen
+// against the stand-ins until it is left or the time runs out.
+TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");
     if (segundos == nullptr) GTEST_SKIP() << "VT_MINI_DEMO not set";
