@@ -25,7 +25,10 @@ foreach(_f ${_vt_arquivos})
 endforeach()
 
 # Links on the search path and menu entries, made at install time: the
-# prefix is only known then (cmake --install --prefix, cpack's /usr).
+# prefix is only known then (cmake --install --prefix, cpack's /usr). Each
+# destination writes its entries in a folder of its own, so that two
+# installations from one build at once (cpack beside cmake --install) do not
+# hand each other their Exec lines.
 set(_vt_desktop ${CMAKE_SOURCE_DIR}/resources/instalacao)
 set(_vt_gerados ${CMAKE_BINARY_DIR}/instalacao)
 foreach(_par "veltramond:Veltramond:veltramond" "veltramond-analisador:VeltramondAnalisador:veltramond-analisador")
@@ -39,9 +42,10 @@ foreach(_par "veltramond:Veltramond:veltramond" "veltramond-analisador:Veltramon
     file(CREATE_LINK \"../${VT_PASTA_INSTALADA}/$<TARGET_FILE_NAME:${_alvo}>\" \"\${_destino}/${_link}\" SYMBOLIC)
     message(STATUS \"Installing: \${_destino}/${_link}\")
     set(VT_EXEC \"\${CMAKE_INSTALL_PREFIX}/bin/${_link}\")
-    configure_file(\"${_vt_desktop}/${_entrada}.desktop.in\" \"${_vt_gerados}/${_entrada}.desktop\" @ONLY)
+    string(MD5 _onde \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${_vt_desktop}/${_entrada}.desktop.in\" \"${_vt_gerados}/\${_onde}/${_entrada}.desktop\" @ONLY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
-         FILES \"${_vt_gerados}/${_entrada}.desktop\")")
+         FILES \"${_vt_gerados}/\${_onde}/${_entrada}.desktop\")")
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icones/icone-256x256.png
   DESTINATION share/icons/hicolor/256x256/apps RENAME veltramond.png)

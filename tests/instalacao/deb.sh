@@ -42,6 +42,10 @@ if grep -v -e '^\./usr/lib/veltramond' -e '^\./usr/bin/' -e '^\./usr/share/appli
   falta=1
 fi
 echo "$n run-time files checked in the .deb"
+for entrada in veltramond veltramond-analisador; do
+  exec_=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xO "./usr/share/applications/$entrada.desktop" | grep '^Exec=')
+  [ "$exec_" = "Exec=\"/usr/bin/$entrada\"" ] || { echo "the .deb's $entrada.desktop starts something else: $exec_"; falta=1; }
+done
 
 DEPENDE=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDE"
