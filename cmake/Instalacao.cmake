@@ -64,6 +64,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Veltramond runs experiments under schedules of reinforcement (participants click pictures on a 3x3 grid) and saves every session as a CSV file; VeltramondAnalisador draws cumulative, variability, transition and correlation charts of those files.")
 set(CPACK_PACKAGE_CONTACT "Veltramond <suporte@veltramond.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped (4 MB instead of 15): a crash report's frames are offsets in the
+# program, which addr2line resolves against the unstripped build/bin/ of the
+# build the package was made from.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
