@@ -2,6 +2,9 @@
 # own layer and the layers below it, never above. Checked at configure time,
 # so a core library that reaches for a screen fails the build at once.
 include_guard(GLOBAL)
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)  # run as a script (see the end)
+endif()
 
 # The layer of a folder under `raiz` (its first path component), or -1 for
 # the program's root.
@@ -18,6 +21,47 @@ function(_vt_camada_de raiz caminho camadas saida)
     math(EXPR n "${n} + 1")
   endforeach()
   set(${saida} -1 PARENT_SCOPE)
+endfunction()
+
+# The includes under `raiz` that reach a layer above the including file's,
+# one text each, in `saida`. Written however the preprocessor still reads
+# them: blanks or tabs around the `#`, angle brackets (the program's root is
+# an include folder), a path relative to the file's own folder.
+function(_vt_inclusoes_proibidas raiz camadas saida)
+  set(erros)
+  file(GLOB_RECURSE arquivos ${raiz}/*.h ${raiz}/*.hpp ${raiz}/*.cpp)
+  list(SORT arquivos)
+  foreach(arquivo ${arquivos})
+    _vt_camada_de(${raiz} ${arquivo} "${camadas}" minha)
+    if(minha LESS 0)
+      continue()
+    endif()
+    get_filename_component(pasta_arquivo ${arquivo} DIRECTORY)
+    file(STRINGS ${arquivo} inclusoes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*/")
+    foreach(inclusao ${inclusoes})
+      string(REGEX MATCH "[\"<]([^\">]+)[\">]" _ "${inclusao}")
+      set(cabecalho "${CMAKE_MATCH_1}")
+      string(REGEX MATCH "[\"<]" delimitador "${inclusao}")
+      if(cabecalho MATCHES "^\\.")
+        cmake_path(ABSOLUTE_PATH cabecalho BASE_DIRECTORY ${pasta_arquivo} NORMALIZE OUTPUT_VARIABLE caminho)
+        if(NOT caminho MATCHES "^${raiz}/")
+          continue()
+        endif()
+      else()
+        set(caminho ${raiz}/${cabecalho})
+      endif()
+      _vt_camada_de(${raiz} ${caminho} "${camadas}" dele)
+      # A library's header in angle brackets is outside the program's layers.
+      if(delimitador STREQUAL "<" AND dele LESS 0)
+        continue()
+      endif()
+      if(dele GREATER minha OR dele LESS 0)
+        file(RELATIVE_PATH rel ${raiz} ${arquivo})
+        list(APPEND erros "${rel} includes ${cabecalho}, from a layer above it")
+      endif()
+    endforeach()
+  endforeach()
+  set(${saida} ${erros} PARENT_SCOPE)
 endfunction()
 
 function(vt_checar_camadas raiz camadas)
@@ -51,25 +95,21 @@ function(vt_checar_camadas raiz camadas)
   endforeach()
 
   # Includes: no file includes a header of a layer above its own.
-  file(GLOB_RECURSE arquivos ${raiz}/*.h ${raiz}/*.cpp)
-  foreach(arquivo ${arquivos})
-    _vt_camada_de(${raiz} ${arquivo} "${camadas}" minha)
-    if(minha LESS 0)
-      continue()
-    endif()
-    file(STRINGS ${arquivo} inclusoes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
-    foreach(inclusao ${inclusoes})
-      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" cabecalho "${inclusao}")
-      _vt_camada_de(${raiz} ${raiz}/${cabecalho} "${camadas}" dele)
-      if(dele GREATER minha OR dele LESS 0)
-        file(RELATIVE_PATH rel ${raiz} ${arquivo})
-        list(APPEND erros "${rel} includes ${cabecalho}, from a layer above it")
-      endif()
-    endforeach()
-  endforeach()
+  _vt_inclusoes_proibidas(${raiz} "${camadas}" proibidas)
+  list(APPEND erros ${proibidas})
 
   if(erros)
     list(JOIN erros "\n  " texto)
     message(FATAL_ERROR "Layer rule broken (see ARCHITECTURE.md):\n  ${texto}")
   endif()
 endfunction()
+
+# As a script, the include rule alone over one folder (what the test of the
+# rule runs): cmake -DRAIZ=<folder> -DCAMADAS=<layers> -P Camadas.cmake
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  _vt_inclusoes_proibidas(${RAIZ} "${CAMADAS}" erros)
+  if(erros)
+    list(JOIN erros "\n  " texto)
+    message(FATAL_ERROR "Layer rule broken (see ARCHITECTURE.md):\n  ${texto}")
+  endif()
+endif()

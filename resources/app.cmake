@@ -62,3 +62,4 @@ foreach(_f ${_vt_fontes})
 endforeach()
 
 add_custom_target(vt_recursos_app ALL DEPENDS ${_vt_app_saidas})
+vt_arquivos_de_execucao(vt_recursos_app ${_vt_app_saidas})

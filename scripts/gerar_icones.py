@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program icon (the brand grid: 3 x 3 navy squares with a burgundy
-centre on cream) as resources/icones/icone-32x32.png and icone-windows.ico
-(PNG images of 16, 32, 48 and 256 pixels). Standard library only."""
+centre on cream) as resources/icones/icone-32x32.png, icone-256x256.png (the
+desktop menus' icon of an installed copy) and icone-windows.ico (PNG images
+of 16, 32, 48 and 256 pixels). Standard library only."""
 import os
 import struct
 import sys
@@ -57,6 +58,8 @@ def main():
     os.makedirs(pasta, exist_ok=True)
     with open(os.path.join(pasta, "icone-32x32.png"), "wb") as f:
         f.write(png(32))
+    with open(os.path.join(pasta, "icone-256x256.png"), "wb") as f:
+        f.write(png(256))
     with open(os.path.join(pasta, "icone-windows.ico"), "wb") as f:
         f.write(ico([16, 32, 48, 256]))
 

@@ -29,6 +29,7 @@
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
 #include "suporte/x_real.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
@@ -614,18 +615,32 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
     EXPECT_EQ(falso_.pedidos().size(), 0u);
 }
 
+// In each language and at both sizes the overview shows both studies, the
+// open help panel with its button in that language, and every text whole;
+// the screenshots of what was checked are kept for a person to look at.
 TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
 {
+    const vt_teste::FontesDoPrograma fontes;
     falso_.criar("7", "ativa", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 120}, {"autores", "Ana, Bia"}});
     falso_.criar("7", "protegida", "Estudo protegido", "s3nh4", J{{"sessoes", 20}});
     for (const char* lingua : {"pt", "en", "es"})
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+            SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w) + "x" + std::to_string(h));
             te::i18n::carregar(lingua);
             app->_sw = w;
             app->_sh = h;
             delete tela_.data();
             abrir();
+            EXPECT_EQ(cartoes().size(), 2u);
+            EXPECT_NE(rotulo_com("Estudo de atenção"), nullptr);
+            EXPECT_NE(rotulo_com("Estudo protegido"), nullptr);
+            EXPECT_TRUE(tela_->_fi_det->isHidden());
             tela_->_toggle_info();
+            vt_app_teste::esvaziar_fila();
+            EXPECT_TRUE(tela_->_fi_det->isVisible());
+            EXPECT_EQ(tela_->_btn_info->text().toStdString(), t("mini.como_utilizar_ocultar"));
+            EXPECT_NE(t("mini.como_utilizar_ocultar"), "mini.como_utilizar_ocultar");
+            for (const std::string& c : vt_teste::textos_cortados(tela_)) ADD_FAILURE() << c;
             capturar((std::string("mini_") + lingua + "_" + std::to_string(w) + ".png").c_str());
         }
     te::i18n::carregar("pt");
@@ -738,9 +753,10 @@ TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
 namespace {
 
 // For looking at the screen on a real display and driving it by hand or with
-// xdotool: VT_MINI_DEMO=<seconds> runs the screen against the stand-ins
-// until it is left or the time runs out. Skipped otherwise.
-TEST_F(TelaMiniTeste, Demonstracao)
+// xdotool, like the other manual captures disabled in normal runs:
+// --gtest_also_run_disabled_tests with VT_MINI_DEMO=<seconds> runs the screen
+// against the stand-ins until it is left or the time runs out.
+TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");
     if (segundos == nullptr) GTEST_SKIP() << "VT_MINI_DEMO not set";

@@ -32,10 +32,13 @@ class PasseioX : public vt_teste::AmbientePublicador {};
 
 }  // namespace
 
-TEST_F(PasseioX, TelaDePublicacaoAberta)
+// A walk by hand, like the other manual captures: disabled in normal runs.
+// Run with --gtest_also_run_disabled_tests and VT_PASSEIO_PUB=<file>; the
+// screen stays open until that file exists (at most five minutes).
+TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
 {
     const char* flag = std::getenv("VT_PASSEIO_PUB");
-    if (flag == nullptr) GTEST_SKIP() << "walk by hand only";
+    if (flag == nullptr) GTEST_SKIP() << "VT_PASSEIO_PUB names the file that ends the walk";
     auto* app = vt_app_teste::abrir_app_de_teste();
     ASSERT_TRUE(app);
     back.tabela("maquinas_ativas", {"machine_id"});

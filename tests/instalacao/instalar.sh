@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder (DESTDIR) under a prefix and checks
+# the installed copy: every run-time file in the programs' private folder,
+# the links on the search path, the menu entries and their icon; then starts
+# the installed program offscreen, through its link, and waits (bounded) for
+# its profile screen in its log.
+# Usage: instalar.sh <build folder> <staging folder> <prefix>
+set -euo pipefail
+BUILD="$1"
+PALCO="$2"
+PREFIXO="$3"
+PASTA="$PALCO$PREFIXO/lib/veltramond"
+rm -rf "$PALCO"
+mkdir -p "$PALCO"
+DESTDIR="$PALCO" cmake --install "$BUILD" --prefix "$PREFIXO" >"$PALCO/instalar.log" 2>&1 ||
+  { cat "$PALCO/instalar.log"; exit 1; }
+
+falta=0
+n=0
+while IFS= read -r rel; do
+  [ -n "$rel" ] || continue
+  n=$((n + 1))
+  [ -f "$PASTA/$rel" ] || { echo "not installed: lib/veltramond/$rel"; falta=1; }
+done <"$BUILD/arquivos_de_execucao.txt"
+echo "installed $n run-time files"
+for programa in Veltramond VeltramondAnalisador veltramond-figuras; do
+  [ -x "$PASTA/$programa" ] || { echo "not executable: lib/veltramond/$programa"; falta=1; }
+  # An installed program must not look for libraries in the build folder.
+  if readelf -d "$PASTA/$programa" 2>/dev/null | grep -i 'r.*path' | grep -qF "$BUILD"; then
+    echo "lib/veltramond/$programa keeps the build folder in its library path"
+    falta=1
+  fi
+done
+for par in veltramond:Veltramond veltramond-analisador:VeltramondAnalisador; do
+  link="$PALCO$PREFIXO/bin/${par%%:*}"
+  alvo="${par#*:}"
+  [ "$(readlink "$link")" = "../lib/veltramond/$alvo" ] || { echo "wrong link: $link -> $(readlink "$link")"; falta=1; }
+  [ -x "$link" ] || { echo "link leads nowhere: $link"; falta=1; }
+  entrada="$PALCO$PREFIXO/share/applications/${par%%:*}.desktop"
+  if [ ! -f "$entrada" ]; then
+    echo "no menu entry: $entrada"
+    falta=1
+  else
+    grep -qx "Exec=\"$PREFIXO/bin/${par%%:*}\"" "$entrada" || { echo "menu entry starts something else:"; grep '^Exec' "$entrada"; falta=1; }
+    grep -qx "Icon=veltramond" "$entrada" || { echo "menu entry without the icon: $entrada"; falta=1; }
+    if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entrada" || falta=1; fi
+  fi
+done
+for tam in 32x32 256x256; do
+  [ -f "$PALCO$PREFIXO/share/icons/hicolor/$tam/apps/veltramond.png" ] || { echo "no $tam icon"; falta=1; }
+done
+[ -f "$PASTA/veltramond.ini.exemplo" ] || { echo "no settings template"; falta=1; }
+[ ! -e "$PASTA/veltramond.ini" ] || { echo "an installation settings file was installed: every machine would be institutional"; falta=1; }
+[ "$falta" -eq 0 ] || exit 1
+
+# Start through the link on the search path, in a home of its own.
+CASA="$PALCO/casa"
+mkdir -p "$CASA"
+LOG="$CASA/Veltramond/veltramond.log"
+env -i PATH="$PATH" HOME="$CASA" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 \
+  "$PALCO$PREFIXO/bin/veltramond" >"$PALCO/programa.out" 2>&1 &
+pid=$!
+encerrar() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+trap encerrar EXIT
+perfil=0
+for _ in $(seq 1 240); do  # 60 s at most
+  if [ -f "$LOG" ] && grep -q '\[ARRANQUE\] 3/3 tela: .*(perfil)' "$LOG" && grep -q '\[ARRANQUE\] splash fechada' "$LOG"; then
+    perfil=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+if [ "$perfil" -ne 1 ]; then
+  echo "the installed program did not reach its profile screen"
+  cat "$PALCO/programa.out"
+  [ -f "$LOG" ] && cat "$LOG"
+  exit 1
+fi
+# Its resources came from its own installed folder, and none was missing.
+grep -qF "[CAMINHOS] PASTA_APP   = $PASTA" "$LOG" || { echo "resources not taken from $PASTA:"; grep CAMINHOS "$LOG"; exit 1; }
+if grep -q 'ausente\|nao encontrad' "$LOG"; then
+  echo "the installed program missed a file:"
+  grep 'ausente\|nao encontrad' "$LOG"
+  exit 1
+fi
+echo "installed program reached its profile screen"
