@@ -2,7 +2,9 @@
 
 #include "janela/estilo.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -17,7 +19,7 @@ QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 // hover fill under the pointer, 8 px of padding before the text.
 class DelegadoLinha : public QStyledItemDelegate {
 public:
-    explicit DelegadoLinha(QListView* vista) : QStyledItemDelegate(vista), vista_(vista) {}
+    explicit DelegadoLinha(ListaLinhas* vista) : QStyledItemDelegate(vista), vista_(vista) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override
     {
@@ -28,8 +30,8 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(fundo);
         p->drawRoundedRect(QRectF(op.rect), 6, 6);
-        if ((op.state & QStyle::State_HasFocus) && vista_->hasFocus()) {
-            // The keyboard's row: a thin ring inside the fill.
+        if ((op.state & QStyle::State_HasFocus) && vista_->hasFocus() && vista_->pelo_teclado()) {
+            // The keyboard's row: a thin ring inside the fill (a click shows none, as on a button).
             p->setPen(QPen(cor_tk(COR_TEXTO_BOTAO), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(op.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -48,7 +50,7 @@ public:
     }
 
 private:
-    QListView* vista_;
+    ListaLinhas* vista_;
 };
 
 }  // namespace
@@ -123,15 +125,34 @@ ListaLinhas::ListaLinhas(ModeloLinhas* modelo, QWidget* pai) : QListView(pai), m
     });
 }
 
+void ListaLinhas::mousePressEvent(QMouseEvent* e)
+{
+    teclado_ = false;
+    QListView::mousePressEvent(e);
+}
+
 void ListaLinhas::keyPressEvent(QKeyEvent* e)
 {
+    teclado_ = true;
     if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (currentIndex().isValid())
             emit linha_clicada(currentIndex().row());
+        viewport()->update();
         e->accept();
         return;
     }
     QListView::keyPressEvent(e);
+}
+
+void ListaLinhas::focusInEvent(QFocusEvent* e)
+{
+    // Tab into the list: the keyboard starts at the first row.
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
+        teclado_ = true;
+        if (!currentIndex().isValid() && model()->rowCount() > 0)
+            setCurrentIndex(model()->index(0, 0));
+    }
+    QListView::focusInEvent(e);
 }
 
 void ListaLinhas::updateGeometries()

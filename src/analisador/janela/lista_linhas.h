@@ -55,6 +55,8 @@ public:
 
     explicit ListaLinhas(ModeloLinhas* modelo, QWidget* pai = nullptr);
     ModeloLinhas* modelo() const { return modelo_; }
+    // Whether the last press on the list was a key (the focus ring shows then).
+    bool pelo_teclado() const { return teclado_; }
 
 signals:
     // A row was clicked, or Space / Return pressed on the current row.
@@ -62,10 +64,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void updateGeometries() override;
 
 private:
     ModeloLinhas* modelo_;
+    bool teclado_ = false;
 };
 
 }  // namespace analisador::janela
