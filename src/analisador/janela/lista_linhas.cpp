@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -153,6 +154,15 @@ void ListaLinhas::focusInEvent(QFocusEvent* e)
             setCurrentIndex(model()->index(0, 0));
     }
     QListView::focusInEvent(e);
+}
+
+void ListaLinhas::resizeEvent(QResizeEvent* e)
+{
+    QListView::resizeEvent(e);
+    // Rows follow the width at once (the scroll bar coming or going included),
+    // not after the view's own delayed pass.
+    if (e->size().width() != e->oldSize().width())
+        doItemsLayout();
 }
 
 void ListaLinhas::updateGeometries()
