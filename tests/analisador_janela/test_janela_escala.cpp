@@ -257,8 +257,7 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     // The call returned with every file still held by the reader.
     ASSERT_TRUE(presa.algum_esperando());
     EXPECT_TRUE(a->carregando());
-    EXPECT_EQ(a->lbl_pasta->text(), QString::fromStdString(texto("carga.progresso", "pt", 0, 6)));
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Lendo arquivos… 0 de 6"));
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Lendo arquivos… 0 de 6\n") + QString::fromStdString(pasta.string()));
 
     // The event loop runs meanwhile: a timer fires and a button answers.
     bool disparou = false;

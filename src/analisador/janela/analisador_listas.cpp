@@ -140,8 +140,11 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     const std::uint64_t geracao = ++_geracao_carga;
     const std::size_t total = caminhos.size();
     _carregando = true;
-    lbl_pasta->setText(q(texto("carga.progresso", idioma, 0, total)));
-    _carga = std::jthread([this, geracao, caminhos, pasta, total, ler = _ler_arquivo](std::stop_token parar) {
+    // The folder stays under the count, as after the load: the section keeps its height.
+    const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
+    lbl_pasta->setText(q(texto("carga.progresso", idioma, 0, total)) + sob_a_contagem);
+    _carga = std::jthread([this, geracao, caminhos, pasta, total, sob_a_contagem,
+                           ler = _ler_arquivo](std::stop_token parar) {
         std::vector<RegistroArquivo> registros;
         registros.reserve(total);
         std::vector<std::string> cifrados;
@@ -157,9 +160,10 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
                     ultimo = agora;
                     QMetaObject::invokeMethod(
                         this,
-                        [this, geracao, feitos = i + 1, total] {
+                        [this, geracao, feitos = i + 1, total, sob_a_contagem] {
                             if (geracao == _geracao_carga)
-                                lbl_pasta->setText(q(texto("carga.progresso", idioma, feitos, total)));
+                                lbl_pasta->setText(q(texto("carga.progresso", idioma, feitos, total)) +
+                                                   sob_a_contagem);
                         },
                         Qt::QueuedConnection);
                 }
