@@ -127,14 +127,29 @@ double lista_simples_s(std::size_t n)
     return segundos_desde(t0);
 }
 
-bool esperar_carga(analisador::App& a)
+// Runs the event loop until the load has shown its files; `maior_pausa_s`,
+// when given, gets the longest stretch the loop went without turning (a
+// timer asks every millisecond), the end of the load included.
+bool esperar_carga(analisador::App& a, double* maior_pausa_s = nullptr)
 {
     if (!a.carregando())
         return true;
     QEventLoop laco;
     QObject::connect(&a, &analisador::App::carga_concluida, &laco, &QEventLoop::quit);
     QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
-    return laco.exec() == 0;
+    QTimer passo;
+    auto ultimo = relogio::now();
+    double maior = 0.0;
+    QObject::connect(&passo, &QTimer::timeout, [&] {
+        maior = std::max(maior, segundos_desde(ultimo));
+        ultimo = relogio::now();
+    });
+    passo.start(1);
+    const bool ok = laco.exec() == 0;
+    maior = std::max(maior, segundos_desde(ultimo));
+    if (maior_pausa_s)
+        *maior_pausa_s = maior;
+    return ok;
 }
 
 std::unique_ptr<analisador::App> janela()
@@ -159,18 +174,21 @@ void BM_ListaUsavel(benchmark::State& st)
     double piso_bytes = 0.0;
     double piso_lista = 0.0;
     double pico = 0.0;
+    double maior_pausa = 0.0;
     for (auto _ : st) {
         piso_bytes += ler_bytes_s(n);
         piso_lista += lista_simples_s(n);
         zerar_pico();
         const auto t0 = relogio::now();
         a->_carregar_lista(caminhos, "/pasta");
-        if (!esperar_carga(*a)) {
+        double pausa = 0.0;
+        if (!esperar_carga(*a, &pausa)) {
             st.SkipWithError("load did not end");
             break;
         }
         a->lista_disp->viewport()->repaint();
         st.SetIterationTime(segundos_desde(t0));
+        maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
         if (a->lista_disp->model()->rowCount() != static_cast<int>(n))
             st.SkipWithError("rows missing");
@@ -179,6 +197,8 @@ void BM_ListaUsavel(benchmark::State& st)
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
     st.counters["piso_lista_ms"] = 1000.0 * piso_lista / it;
     st.counters["rss_pico_mb"] = pico;
+    // The window answering during the load: its event loop's longest pause.
+    st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;
 }
 BENCHMARK(BM_ListaUsavel)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(1);
