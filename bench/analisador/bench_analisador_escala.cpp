@@ -1,9 +1,10 @@
 // Analyzer on a large results folder: the window loading 10 to 3,000
-// one-hour session files until its list is usable, and the averaged
-// frequency chart over as many. Each figure beside its floor: reading the
-// same bytes, and a bare list view of as many rows; peak resident memory of
-// each step. The files are made once into a cache folder under the
-// temporary folder and kept for later runs.
+// one-hour session files until its list is usable, a click on the list, and
+// the averaged frequency chart over as many. Each figure beside its floor:
+// reading the same bytes, and a bare list view of as many rows (and, as an
+// anchor, the files through the reader alone); peak resident memory of each
+// step. The files are made once into a cache folder under the temporary
+// folder and kept for later runs (VA_BENCH_ESCALA_MAX=10000 adds 10,000).
 #include "janela/analisador.h"
 #include "janela/lista_linhas.h"
 
@@ -110,6 +111,15 @@ double ler_bytes_s(std::size_t n)
     return segundos_desde(t0);
 }
 
+// Anchor: the same files through the reader alone, one after the other.
+double ler_com_leitor_s(std::size_t n)
+{
+    const auto t0 = relogio::now();
+    for (std::size_t i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(analisador::janela::ler_sessao(arquivos()[i]));
+    return segundos_desde(t0);
+}
+
 // Floor: a bare list view of `n` rows filled and drawn.
 double lista_simples_s(std::size_t n)
 {
@@ -175,9 +185,11 @@ void BM_ListaUsavel(benchmark::State& st)
     double piso_lista = 0.0;
     double pico = 0.0;
     double maior_pausa = 0.0;
+    double leitor = 0.0;
     for (auto _ : st) {
         piso_bytes += ler_bytes_s(n);
         piso_lista += lista_simples_s(n);
+        leitor += ler_com_leitor_s(n);
         zerar_pico();
         const auto t0 = relogio::now();
         a->_carregar_lista(caminhos, "/pasta");
@@ -196,6 +208,7 @@ void BM_ListaUsavel(benchmark::State& st)
     const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
     st.counters["piso_lista_ms"] = 1000.0 * piso_lista / it;
+    st.counters["leitor_so_ms"] = 1000.0 * leitor / it;
     st.counters["rss_pico_mb"] = pico;
     // The window answering during the load: its event loop's longest pause.
     st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;

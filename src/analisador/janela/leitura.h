@@ -22,6 +22,7 @@ struct Lido {
     std::optional<core::DadosParticipante> dados;
     std::optional<std::string> cifrado;
 };
+// Called from reading threads: it must not throw (ler_sessao catches all).
 using Leitor = std::function<Lido(const std::string& caminho)>;
 
 // parse_csv on the path text; any failure but a sealed file's is no record.
