@@ -296,7 +296,9 @@ TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
         a->_carregar_pasta(outra.string());
         ASSERT_TRUE(va_teste::esperar_carga(*a));
     }
-    QTest::qWait(50);  // nothing from the first load may arrive afterwards
+    // The first load's thread was joined before the second began: whatever it
+    // posted is queued by now, and must change nothing when it runs.
+    QCoreApplication::processEvents();
     ASSERT_EQ(a->_todos_csvs.size(), 1u);
     EXPECT_EQ(a->_todos_csvs[0].caminho, unico.string());
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 1);
@@ -308,7 +310,7 @@ TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
     presa.soltar();
     a->_limpar_disponiveis();
     EXPECT_FALSE(a->carregando());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(a->_todos_csvs.empty());
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 0);
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
