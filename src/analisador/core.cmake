@@ -9,7 +9,8 @@ add_library(va_core STATIC
   ${VA_SRC}/core/u.cpp
   ${VA_SRC}/core/estilos.cpp
   ${VA_SRC}/core/medidas.cpp
-  ${VA_SRC}/core/analises.cpp)
+  ${VA_SRC}/core/analises.cpp
+  ${VA_SRC}/core/media_em_fluxo.cpp)
 # Its local helpers share names with those of medidas.cpp: compiled on its own.
 set_source_files_properties(${VA_SRC}/core/analises.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The reader's row loop relies on its small helpers being inlined; in a batch

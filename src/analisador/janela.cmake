@@ -12,6 +12,7 @@ add_library(va_janela_base STATIC
   ${VA_SRC}/janela/filtros.cpp
   ${VA_SRC}/janela/inicio.cpp
   ${VA_SRC}/janela/registro.cpp
+  ${VA_SRC}/janela/textos.cpp
   ${VA_SRC}/janela/atualizacao.cpp)
 if(WIN32)
   target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_win.cpp)
@@ -30,6 +31,8 @@ add_library(va_janela STATIC
   ${VA_SRC}/janela/captura.cpp
   ${VA_SRC}/janela/estilo.cpp
   ${VA_SRC}/janela/graficos_janela.cpp
+  ${VA_SRC}/janela/leitura.cpp
+  ${VA_SRC}/janela/lista_linhas.cpp
   ${VA_SRC}/janela/toolbar_pt.cpp)
 target_include_directories(va_janela PUBLIC ${VA_SRC})
 target_link_libraries(va_janela PUBLIC vt_comum va_janela_base va_core va_graficos Qt6::Widgets Qt6::Svg

@@ -3,6 +3,9 @@
 #include "suporte/pasta_temporaria.h"
 
 #include <fstream>
+
+#include <QSignalSpy>
+#include <QTest>
 #include <sstream>
 
 namespace va_teste {
@@ -58,6 +61,40 @@ std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const
     std::filesystem::copy_file(vt_teste::pasta_fixtures() / "analisador" / "selado" / "Ana_20261201_100330.csv.vtrm",
                                destino, std::filesystem::copy_options::overwrite_existing);
     return destino;
+}
+
+bool esperar_carga(analisador::App& app, int limite_ms)
+{
+    if (!app.carregando())
+        return true;
+    QSignalSpy fim(&app, &analisador::App::carga_concluida);
+    return fim.wait(limite_ms);
+}
+
+int linhas(const analisador::janela::ListaLinhas& lista)
+{
+    return lista.model()->rowCount();
+}
+
+QString texto_linha(const analisador::janela::ListaLinhas& lista, int linha)
+{
+    return lista.model()->index(linha, 0).data(Qt::DisplayRole).toString();
+}
+
+QColor cor_linha(const analisador::janela::ListaLinhas& lista, int linha)
+{
+    return lista.model()->index(linha, 0).data(Qt::BackgroundRole).value<QColor>();
+}
+
+void clicar_linha(analisador::janela::ListaLinhas& lista, int linha)
+{
+    const QModelIndex i = lista.model()->index(linha, 0);
+    if (lista.isVisible()) {
+        lista.scrollTo(i);
+        QTest::mouseClick(lista.viewport(), Qt::LeftButton, {}, lista.visualRect(i).center());
+    } else {
+        emit lista.linha_clicada(linha);
+    }
 }
 
 std::vector<Dialogo> dialogos(analisador::App& app)

@@ -3,6 +3,7 @@
 // fixtures, and the message dialogs the window has open.
 
 #include "janela/analisador.h"
+#include "janela/lista_linhas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,6 +23,17 @@ std::filesystem::path sessao(const std::filesystem::path& pasta, const std::stri
                              const std::string& titulo = {}, const std::string& data = {});
 // A sealed file alone in its folder: no study key beside it, so it cannot open.
 std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const std::string& nome);
+
+// Waits (bounded) for the load under way, if any, to show its files.
+[[nodiscard]] bool esperar_carga(analisador::App& app, int limite_ms = 30000);
+
+// A list's rows as shown: text and fill.
+int linhas(const analisador::janela::ListaLinhas& lista);
+QString texto_linha(const analisador::janela::ListaLinhas& lista, int linha);
+QColor cor_linha(const analisador::janela::ListaLinhas& lista, int linha);
+// A click on a row: with the mouse where the list is on screen, else as the
+// list reports one.
+void clicar_linha(analisador::janela::ListaLinhas& lista, int linha);
 
 struct Dialogo {
     QString tipo;

@@ -56,6 +56,11 @@ int main(int argc, char** argv)
     analisador::App a(entradas.pasta_csv, entradas.perfil);
     a.show();
     esperar(400);
+    // The default folder loads on a worker: wait (bounded) for its files.
+    QElapsedTimer carga;
+    carga.start();
+    while ((a.carregando() || a._todos_csvs.empty()) && carga.elapsed() < 60000)
+        esperar(50);
     // No window manager under a bare virtual display: fill the screen as a
     // maximised window would.
     a.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

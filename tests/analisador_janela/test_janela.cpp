@@ -1,6 +1,8 @@
 #include "janela/analisador.h"
 #include "janela/captura.h"
+#include "janela/estilo.h"
 #include "janela/inicio.h"
+#include "janela/lista_linhas.h"
 #include "janela/registro.h"
 #include "janela/toolbar_pt.h"
 
@@ -135,6 +137,7 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     va_teste::sessao(pasta, "d.csv.bak", "Ana");
     auto a = nova_janela(pasta.string());
     a->_usar_pasta_padrao();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
 
     ASSERT_EQ(a->_todos_csvs.size(), 2u);
     EXPECT_EQ(a->_todos_csvs[0].nome, "a.CSV");
@@ -147,7 +150,7 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     EXPECT_EQ(a->_todos_csvs[1].data, "");
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"a.CSV", "b.csv.vtrm"}));
-    EXPECT_EQ(a->_btns_disp.size(), 2u);
+    EXPECT_EQ(va_teste::linhas(*a->lista_disp), 2);
 
     const auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
@@ -166,15 +169,18 @@ TEST_F(Janela, PastaSemSessoesSoMudaORotuloEPastaAusenteAvisa)
     va_teste::sessao(pasta, "p1.csv", "Ana");
     auto a = nova_janela((pasta / "nao_existe").string());
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     ASSERT_EQ(a->_todos_csvs.size(), 1u);
 
     const auto vazia = vt_teste::nova_pasta("vazia");
     a->_carregar_pasta(vazia.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum CSV em:\n") + QString::fromStdString(vazia.string()));
     EXPECT_EQ(a->_todos_csvs.size(), 1u);
     EXPECT_EQ(a->_disponiveis.size(), 1u);
 
     a->_usar_pasta_padrao();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     const auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
     EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
@@ -195,6 +201,7 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
                            QString::fromStdString(lixo.string())};
     };
     a->_selecionar_arquivos();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("3 arquivo(s)"));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"z.csv", "a.csv", "lixo.dat"}));
     EXPECT_EQ(a->_todos_csvs[2].experimento, "lixo.dat");
@@ -204,6 +211,7 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
     // Cancel changes nothing.
     a->escolher_arquivos = [] { return QStringList(); };
     a->_selecionar_arquivos();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->_todos_csvs.size(), 3u);
 }
 
@@ -215,11 +223,12 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
     auto a = nova_janela();
     a->show();
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     ASSERT_EQ(a->_disponiveis.size(), 3u);
 
     a->_selecionar(a->_disponiveis[0].caminho);
     EXPECT_EQ(a->_sel_caminho, a->_disponiveis[0].caminho);
-    EXPECT_TRUE(a->_btns_disp[0]->styleSheet().contains(QStringLiteral("#1a3a5c")));
+    EXPECT_EQ(va_teste::cor_linha(*a->lista_disp, 0), cor_tk(QStringLiteral("#1a3a5c")));
 
     // Typing alone filters nothing; Return does.
     QTest::keyClicks(a->_entry_part, QStringLiteral(" ANA "));
@@ -227,8 +236,8 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
     QTest::keyClick(a->_entry_part, Qt::Key_Return);
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"1.csv", "3.csv"}));
     EXPECT_TRUE(a->_sel_caminho.empty());
-    for (auto* b : a->_btns_disp)
-        EXPECT_FALSE(b->styleSheet().contains(QStringLiteral("#1a3a5c")));
+    for (int i = 0; i < va_teste::linhas(*a->lista_disp); ++i)
+        EXPECT_EQ(va_teste::cor_linha(*a->lista_disp, i), cor_tk(QStringLiteral("gray22")));
 
     // Return in a date entry does nothing; the button applies the range.
     a->_entry_data_ini->setText(QStringLiteral("11/03/24"));
@@ -246,6 +255,7 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
 
     // A new load resets the filters.
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->_combo_exp->currentText(), QStringLiteral("Todos"));
     EXPECT_EQ(a->_disponiveis.size(), 3u);
 }
@@ -276,6 +286,7 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
         va_teste::sessao(pasta, n, n);
     auto a = nova_janela();
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
 
     a->_adicionar_a_media();
     ASSERT_EQ(dialogos(*a).size(), 1u);
@@ -289,12 +300,12 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
     a->_adicionar_a_media();
     ASSERT_EQ(a->_para_media.size(), 2u);
     EXPECT_EQ(a->_para_media[0].nome, "b.csv");
-    EXPECT_EQ(a->_btns_media[0]->text(), QStringLiteral("✕  b.csv"));
+    EXPECT_EQ(va_teste::texto_linha(*a->lista_media, 0), QStringLiteral("✕  b.csv"));
     EXPECT_EQ(a->_sel_caminho, a->_disponiveis[0].caminho);  // the selection stays
     EXPECT_TRUE(dialogos(*a).empty());
 
     // Clicking a row removes it (after its own click has finished).
-    a->_btns_media[0]->click();
+    va_teste::clicar_linha(*a->lista_media, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(a->_para_media.size(), 1u);
     EXPECT_EQ(a->_para_media[0].nome, "a.csv");
@@ -307,7 +318,7 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
     EXPECT_TRUE(a->_disponiveis.empty());
     EXPECT_EQ(a->_para_media.size(), 1u);
     a->_limpar_media();
-    EXPECT_TRUE(a->_para_media.empty() && a->_btns_media.empty());
+    EXPECT_TRUE(a->_para_media.empty() && va_teste::linhas(*a->lista_media) == 0);
 }
 
 TEST_F(Janela, RotulosLongosDasLinhas)
@@ -316,8 +327,9 @@ TEST_F(Janela, RotulosLongosDasLinhas)
     va_teste::sessao(pasta, longo, "Ana");
     auto a = nova_janela();
     a->_carregar_pasta(pasta.string());
-    ASSERT_EQ(a->_btns_disp.size(), 1u);
-    EXPECT_EQ(a->_btns_disp[0]->text(), QString::fromStdString(std::string(31, 'x') + "1…"));
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    ASSERT_EQ(va_teste::linhas(*a->lista_disp), 1);
+    EXPECT_EQ(va_teste::texto_linha(*a->lista_disp, 0), QString::fromStdString(std::string(31, 'x') + "1…"));
 }
 
 // ---- reading files for the charts -----------------------------------------
@@ -744,6 +756,7 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
     auto a = nova_janela();
     a->show();
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
     for (const auto& e : a->_disponiveis) {
         a->_selecionar(e.caminho);
         a->_adicionar_a_media();

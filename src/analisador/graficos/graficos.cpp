@@ -260,14 +260,21 @@ Figura* gerar_grafico_individual(const DadosParticipante& dados, Figura* fig, st
 
 Figura* gerar_grafico_media(const ListaDados& lista_dados, Figura* fig, std::string_view modo, std::string_view perfil)
 {
-    auto* ax = _preparar_fig(fig);
+    if (lista_dados.empty())
+        _preparar_fig(fig);  // an empty list leaves a cleared figure, like every builder
     const auto& ref = referencia(lista_dados);
-    const auto f = analise_frequencia_media(lista_dados, modo);
+    return gerar_grafico_media(ref, analise_frequencia_media(lista_dados, modo), lista_dados.size(), fig, modo, perfil);
+}
+
+Figura* gerar_grafico_media(const DadosParticipante& ref, const core::Frequencia& f, std::size_t n, Figura* fig,
+                            std::string_view modo, std::string_view perfil)
+{
+    auto* ax = _preparar_fig(fig);
     for (const auto& l : f.linhas)
         plotar_linha(ax, l.x, l.y, l.rotulo, opcoes_serie(perfil, l.indice, l.x.size()));
     _adicionar_fases(ax, tempo_em_minutos(ref), ref.fases, ref.esquemas, ref.ref_condicionado);
     _formatar_eixos(ax, _ylabel_freq(modo));
-    _titulo_acumulado(fig, ref, ref.participante, static_cast<std::int64_t>(lista_dados.size()), modo);
+    _titulo_acumulado(fig, ref, ref.participante, static_cast<std::int64_t>(n), modo);
     return fig;
 }
 

@@ -6,6 +6,7 @@
 // catches nothing. In an average the first record of the list is the
 // reference (phases, phase marks, figures, title); an empty list is an error.
 
+#include "core/analises.h"
 #include "core/dados.h"
 #include "graficos/figura.h"
 
@@ -26,6 +27,10 @@ Figura* gerar_grafico_individual(const DadosParticipante& dados, Figura* fig, st
                                  std::string_view perfil = "padrao");
 Figura* gerar_grafico_media(const ListaDados& lista_dados, Figura* fig, std::string_view modo = "acumulada",
                             std::string_view perfil = "padrao");
+// The same from an average already computed over `n` records (`modo` as
+// it was computed with), `ref` being the first of them.
+Figura* gerar_grafico_media(const DadosParticipante& ref, const core::Frequencia& media, std::size_t n, Figura* fig,
+                            std::string_view modo = "acumulada", std::string_view perfil = "padrao");
 
 // LAG presented over time.
 Figura* gerar_grafico_lag_individual(const DadosParticipante& dados, Figura* fig);

@@ -108,7 +108,11 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
     QTimer::singleShot(3000, this, [this] { _checar_update_bg(); });
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The worker reports to this window: it stops before the window goes.
+    _parar_carga();
+}
 
 void App::_montar_ui()
 {

@@ -7,14 +7,17 @@
 #include "janela/atualizacao.h"
 #include "janela/filtros.h"
 #include "janela/graficos_janela.h"
+#include "janela/leitura.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QButtonGroup;
@@ -31,6 +34,7 @@ class QVBoxLayout;
 namespace analisador {
 
 namespace janela {
+class ListaLinhas;
 class ToolbarPT;
 }
 
@@ -47,6 +51,10 @@ public:
     // Seams for the native dialogs (tests answer them).
     std::function<QStringList()> escolher_arquivos;
     std::function<QString()> escolher_nome_salvar;
+    // How a load and the average charts read one file (tests hold a read back).
+    janela::Leitor _ler_arquivo = janela::ler_sessao;
+    // Language of the texts that have one ("pt", "en", "es").
+    std::string idioma = "pt";
     // Backend settings and this program's version (build settings; tests
     // point them at a local stand-in).
     janela::ConfigBackend config_backend;
@@ -59,7 +67,12 @@ public:
     void _usar_pasta_padrao();
     void _selecionar_arquivos();
     void _carregar_pasta(const std::string& pasta);
+    // Starts the load on a worker and returns; the window goes on answering,
+    // the status line counts the files read, and carga_concluida follows
+    // once the lists show the new files. A new load or the available list's
+    // "Limpar" ends a load still running.
     void _carregar_lista(const std::vector<std::string>& caminhos, const std::string& pasta = {});
+    bool carregando() const { return _carregando; }
 
     // 19.104
     void _aplicar_filtros();
@@ -74,6 +87,10 @@ public:
     // 19.105
     std::optional<core::DadosParticipante> _csv_sel();
     std::optional<std::vector<core::DadosParticipante>> _csvs_media();
+    // Reads the averaging list's files in list order, handing each record to
+    // `receber`, with _csvs_media's messages; how many were handed, or
+    // nothing when none could be read.
+    std::optional<std::size_t> _ler_media(const std::function<void(core::DadosParticipante&&)>& receber);
     void _plotar(const janela::Construtor& func, const janela::DadosGrafico& args, const janela::OpcoesGrafico& kwargs);
     // Runs the handler of that name (_grafico_individual, _grafico_lag_media, ...).
     void disparar_grafico(const std::string& manipulador);
@@ -100,8 +117,6 @@ public:
     std::vector<janela::RegistroArquivo> _todos_csvs;
     std::vector<janela::EntradaLista> _disponiveis;
     std::vector<janela::EntradaLista> _para_media;
-    std::vector<QPushButton*> _btns_disp;
-    std::vector<QPushButton*> _btns_media;
     std::string _perfil_cor;
     struct UltimoGrafico {
         janela::Construtor func;
@@ -119,14 +134,17 @@ public:
     QLineEdit* _entry_part = nullptr;
     QLineEdit* _entry_data_ini = nullptr;
     QLineEdit* _entry_data_fim = nullptr;
-    QWidget* lista_disp = nullptr;
-    QWidget* lista_media = nullptr;
+    janela::ListaLinhas* lista_disp = nullptr;
+    janela::ListaLinhas* lista_media = nullptr;
     QComboBox* _menu_perfil = nullptr;
     QPushButton* _btn_download = nullptr;
     QLabel* _lbl_download_prog = nullptr;
     QFrame* _banner_update = nullptr;
     QLabel* _lbl_banner_update = nullptr;
     bool _baixando = false;
+
+signals:
+    void carga_concluida();
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
@@ -144,12 +162,21 @@ private:
     void _montar_acoes_individual(QVBoxLayout* pai);
     void _montar_lista_media(QVBoxLayout* pai);
     void _montar_acoes_media(QVBoxLayout* pai);
-    QWidget* _montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)());
+    janela::ListaLinhas* _montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)(),
+                                       janela::ListaLinhas* lista);
+    void _parar_carga();
+    void _concluir_carga(std::uint64_t geracao, std::vector<janela::RegistroArquivo> registros,
+                         const std::vector<std::string>& cifrados, std::size_t total, const std::string& pasta);
+    // The averaged frequency chart, summed file by file as they are read.
+    void _plotar_media_frequencia(const janela::OpcoesGrafico& op);
     void _montar_botoes_graficos(QVBoxLayout* pai, const std::vector<janela::BotaoGrafico>& botoes, bool media);
 
     QRadioButton* _radio_acumulada = nullptr;
     QRadioButton* _radio_absoluta = nullptr;
     QVBoxLayout* _col_central = nullptr;
+    std::jthread _carga;
+    std::uint64_t _geracao_carga = 0;  // results of an older load are dropped
+    bool _carregando = false;
 };
 
 }  // namespace analisador

@@ -1,8 +1,11 @@
 // The chart buttons, the frequency choice, reading the participants' files
-// again for each chart, drawing, and the export of the figure.
+// again for each chart (the averaged frequency summed as they are read),
+// drawing, and the export of the figure.
 #include "janela/analisador.h"
 
+#include "core/media_em_fluxo.h"
 #include "graficos/figura.h"
+#include "graficos/graficos.h"
 #include "janela/estilo.h"
 #include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
@@ -188,40 +191,48 @@ std::optional<core::DadosParticipante> App::_csv_sel()
 
 std::optional<std::vector<core::DadosParticipante>> App::_csvs_media()
 {
+    std::vector<core::DadosParticipante> registros;
+    if (!_ler_media([&](core::DadosParticipante&& d) { registros.push_back(std::move(d)); }))
+        return std::nullopt;
+    return registros;
+}
+
+std::optional<std::size_t> App::_ler_media(const std::function<void(core::DadosParticipante&&)>& receber)
+{
     if (_para_media.empty()) {
         _dialogo(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro."));
         return std::nullopt;
     }
-    std::vector<core::DadosParticipante> registros;
+    std::vector<std::string> caminhos;
+    caminhos.reserve(_para_media.size());
+    for (const auto& e : _para_media)
+        caminhos.push_back(e.caminho);
+    std::size_t lidos = 0;
     std::vector<std::string> cifrados;
     std::vector<std::string> de_fora;
     int absolutos = 0;
     bool novo = false;
-    for (const auto& [nome, caminho] : _para_media) {
-        std::optional<core::DadosParticipante> d;
-        try {
-            d = core::parse_csv(std::filesystem::u8path(caminho));
-        } catch (const core::ArquivoCifradoError& e) {
-            cifrados.emplace_back(e.what());
-            de_fora.push_back(nome);
-            continue;
-        } catch (...) {
-            d.reset();
-        }
-        if (!d) {
-            de_fora.push_back(nome);
-            continue;
-        }
-        if (d->eh_absoluta) {
-            ++absolutos;
-            if (!_avisados_absoluta.contains(caminho)) {
-                _avisados_absoluta.insert(caminho);
-                novo = true;
+    ler_em_ordem(
+        caminhos, _ler_arquivo,
+        [&](std::size_t i, Lido&& lido) {
+            if (lido.cifrado)
+                cifrados.push_back(std::move(*lido.cifrado));
+            if (!lido.dados) {
+                de_fora.push_back(_para_media[i].nome);
+                return;
             }
-        }
-        registros.push_back(std::move(*d));
-    }
-    if (registros.empty()) {
+            if (lido.dados->eh_absoluta) {
+                ++absolutos;
+                if (!_avisados_absoluta.contains(caminhos[i])) {
+                    _avisados_absoluta.insert(caminhos[i]);
+                    novo = true;
+                }
+            }
+            ++lidos;
+            receber(std::move(*lido.dados));
+        },
+        threads_de_leitura());
+    if (lidos == 0) {
         _dialogo(QStringLiteral("erro"), cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
                                                            : QString::fromUtf8(cifrados.front()));
         return std::nullopt;
@@ -231,10 +242,38 @@ std::optional<std::vector<core::DadosParticipante>> App::_csvs_media()
         _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
     if (absolutos > 0 && novo)
         _dialogo(QStringLiteral("aviso"), QString::number(absolutos) + QStringLiteral(" de ") +
-                                              QString::number(registros.size()) +
+                                              QString::number(lidos) +
                                               QStringLiteral(" arquivo(s) da média eram de frequência absoluta; "
                                                              "acumulados só para o gráfico."));
-    return registros;
+    return lidos;
+}
+
+void App::_plotar_media_frequencia(const OpcoesGrafico& op)
+{
+    // Only the first record is kept whole (it titles the chart and marks
+    // the phases); the others are summed into the average and let go.
+    std::optional<core::DadosParticipante> ref;
+    core::MediaFrequenciaEmFluxo media;
+    std::optional<std::size_t> n;
+    try {
+        n = _ler_media([&](core::DadosParticipante&& d) {
+            media.adicionar(d);
+            if (!ref)
+                ref = std::move(d);
+        });
+    } catch (const std::exception& e) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!n || !ref)
+        return;
+    auto f = std::make_shared<const core::Frequencia>(media.resultado(op.modo.value_or("acumulada")));
+    const std::size_t total = *n;
+    Construtor func = [f, total](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& o) {
+        graficos::gerar_grafico_media(std::get<core::DadosParticipante>(d), *f, total, fig,
+                                      o.modo.value_or("acumulada"), o.perfil.value_or("padrao"));
+    };
+    _plotar(func, DadosGrafico(std::move(*ref)), op);
 }
 
 void App::_plotar(const Construtor& func, const DadosGrafico& args, const OpcoesGrafico& kwargs)
@@ -266,6 +305,15 @@ void App::disparar_grafico(const std::string& manipulador)
                 botao = &b;
     if (!botao)
         return;
+    OpcoesGrafico op;
+    if (botao->com_modo)
+        op.modo = modo_freq();
+    if (botao->com_perfil)
+        op.perfil = _perfil_cor;
+    if (std::string_view(botao->construtor) == "gerar_grafico_media") {
+        _plotar_media_frequencia(op);
+        return;
+    }
     DadosGrafico dados;
     if (botao->media) {
         auto lista = _csvs_media();
@@ -278,11 +326,6 @@ void App::disparar_grafico(const std::string& manipulador)
             return;
         dados = std::move(*um);
     }
-    OpcoesGrafico op;
-    if (botao->com_modo)
-        op.modo = modo_freq();
-    if (botao->com_perfil)
-        op.perfil = _perfil_cor;
     _plotar(construtor_por_nome(botao->construtor), dados, op);
 }
 

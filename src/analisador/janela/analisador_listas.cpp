@@ -2,9 +2,13 @@
 #include "janela/analisador.h"
 
 #include "janela/estilo.h"
+#include "janela/lista_linhas.h"
 #include "janela/texto_qt.h"
+#include "janela/textos.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -133,33 +136,80 @@ void App::_carregar_pasta(const std::string& pasta)
 
 void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::string& pasta)
 {
-    _todos_csvs.clear();
-    std::vector<std::string> cifrados;
-    for (const auto& caminho : caminhos) {
-        std::optional<core::DadosParticipante> d;
-        try {
-            d = core::parse_csv(std::filesystem::u8path(caminho));
-        } catch (const core::ArquivoCifradoError& e) {
-            cifrados.emplace_back(e.what());
-        } catch (...) {
-            // Any other failure counts as an unreadable file.
-        }
-        const std::string nome = nome_do_caminho(caminho);
-        if (d)
-            _todos_csvs.push_back({nome, caminho, d->titulo, d->participante, d->data});
-        else
-            _todos_csvs.push_back({nome, caminho, nome, "?", ""});
+    _parar_carga();
+    const std::uint64_t geracao = ++_geracao_carga;
+    const std::size_t total = caminhos.size();
+    _carregando = true;
+    // The folder stays under the count, as after the load: the section keeps its height.
+    const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
+    lbl_pasta->setText(q(texto("carga.progresso", idioma, 0, total)) + sob_a_contagem);
+    _carga = std::jthread([this, geracao, caminhos, pasta, total, sob_a_contagem,
+                           ler = _ler_arquivo](std::stop_token parar) {
+        std::vector<RegistroArquivo> registros;
+        registros.reserve(total);
+        std::vector<std::string> cifrados;
+        auto ultimo = std::chrono::steady_clock::now();
+        ler_em_ordem(
+            caminhos, ler,
+            [&](std::size_t i, Lido&& lido) {
+                if (lido.cifrado)
+                    cifrados.push_back(*lido.cifrado);
+                registros.push_back(registro_de(caminhos[i], lido));
+                const auto agora = std::chrono::steady_clock::now();
+                if (agora - ultimo >= std::chrono::milliseconds(100)) {
+                    ultimo = agora;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, geracao, feitos = i + 1, total, sob_a_contagem] {
+                            if (geracao == _geracao_carga)
+                                lbl_pasta->setText(q(texto("carga.progresso", idioma, feitos, total)) +
+                                                   sob_a_contagem);
+                        },
+                        Qt::QueuedConnection);
+                }
+            },
+            threads_de_leitura(), parar);
+        if (parar.stop_requested())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, geracao, r = std::make_shared<std::vector<RegistroArquivo>>(std::move(registros)),
+             c = std::make_shared<std::vector<std::string>>(std::move(cifrados)), total, pasta] {
+                _concluir_carga(geracao, std::move(*r), *c, total, pasta);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void App::_parar_carga()
+{
+    ++_geracao_carga;
+    if (_carga.joinable()) {
+        _carga.request_stop();
+        _carga.join();
     }
+    _carregando = false;
+}
+
+void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> registros,
+                          const std::vector<std::string>& cifrados, std::size_t total, const std::string& pasta)
+{
+    if (geracao != _geracao_carga)
+        return;  // a later load or a "Limpar" came first
+    if (_carga.joinable())
+        _carga.join();  // it has nothing left to do but return
+    _carregando = false;
+    _todos_csvs = std::move(registros);
     if (!cifrados.empty())
         _dialogo(QStringLiteral("erro"), QString::number(cifrados.size()) + QStringLiteral(" de ") +
-                                            QString::number(caminhos.size()) +
+                                            QString::number(total) +
                                             QStringLiteral(" arquivo(s) estão cifrados e não puderam ser abertos.\n\n") +
                                             q(cifrados.front()));
 
-    QString texto = QString::number(caminhos.size()) + QStringLiteral(" arquivo(s)");
+    QString t = QString::number(total) + QStringLiteral(" arquivo(s)");
     if (!pasta.empty())
-        texto += QStringLiteral(" de:\n") + q(pasta);
-    lbl_pasta->setText(texto);
+        t += QStringLiteral(" de:\n") + q(pasta);
+    lbl_pasta->setText(t);
 
     _combo_exp->clear();
     for (const auto& e : escolhas_experimento(_todos_csvs))
@@ -170,6 +220,7 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     _entry_data_ini->clear();
     _entry_data_fim->clear();
     _aplicar_filtros();
+    emit carga_concluida();
 }
 
 void App::_montar_filtros(QVBoxLayout* pai)
@@ -241,7 +292,8 @@ void App::_aplicar_filtros()
     _renderizar_disp();
 }
 
-QWidget* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)())
+ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)(),
+                                ListaLinhas* lista)
 {
     auto* cab = linha_com_margens(14, 0, 14, 3);
     cab->addWidget(novo_rotulo(cabecalho, 12, COR_TEXTO, nullptr, true));
@@ -252,91 +304,58 @@ QWidget* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altu
     cab->addWidget(b);
     pai->addLayout(cab);
 
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFixedHeight(altura);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; border-radius: 6px; }")
-                            .arg(hex(QStringLiteral("gray13"))));
-    auto* linhas = novo_quadro(nullptr, QStringLiteral("gray13"));
-    auto* col = new QVBoxLayout(linhas);
-    col->setContentsMargins(2, 2, 2, 2);
-    col->setSpacing(4);
-    col->addStretch(1);
-    area->setWidget(linhas);
+    lista->setFixedHeight(altura);
+    lista->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; border-radius: 6px; }")
+                             .arg(hex(QStringLiteral("gray13"))));
     auto* caixa = linha_com_margens(12, 0, 12, 4);
-    caixa->addWidget(area);
+    caixa->addWidget(lista);
     pai->addLayout(caixa);
-    return linhas;
+    return lista;
 }
 
 void App::_montar_lista_disponiveis(QVBoxLayout* pai)
 {
-    lista_disp = _montar_lista(pai, QStringLiteral("Participantes disponíveis:"), 130, &App::_limpar_disponiveis);
+    auto* modelo = new ModeloLinhas({}, QStringLiteral("gray22"), QStringLiteral("#1a3a5c"), QStringLiteral("#1e4a73"));
+    lista_disp = _montar_lista(pai, QStringLiteral("Participantes disponíveis:"), 130, &App::_limpar_disponiveis,
+                               new ListaLinhas(modelo));
     lista_disp->setObjectName(QStringLiteral("lista_disp"));
+    connect(lista_disp, &ListaLinhas::linha_clicada, this, [this](int linha) {
+        if (linha >= 0 && static_cast<std::size_t>(linha) < _disponiveis.size())
+            _selecionar(_disponiveis[static_cast<std::size_t>(linha)].caminho);
+    });
+    modelo->mostrar(&_disponiveis);
 }
 
 void App::_montar_lista_media(QVBoxLayout* pai)
 {
-    lista_media = _montar_lista(pai, QStringLiteral("Para média:"), 100, &App::_limpar_media);
+    auto* modelo = new ModeloLinhas(QStringLiteral("✕  "), QStringLiteral("#1a3d1a"), {}, QStringLiteral("#7b2020"));
+    lista_media = _montar_lista(pai, QStringLiteral("Para média:"), 100, &App::_limpar_media, new ListaLinhas(modelo));
     lista_media->setObjectName(QStringLiteral("lista_media"));
+    connect(lista_media, &ListaLinhas::linha_clicada, this, [this](int linha) {
+        if (linha < 0 || static_cast<std::size_t>(linha) >= _para_media.size())
+            return;
+        // The rows are shown again by this click: let the click finish first.
+        const EntradaLista entrada = _para_media[static_cast<std::size_t>(linha)];
+        QMetaObject::invokeMethod(this, [this, entrada] { _remover_da_media(entrada.nome, entrada.caminho); },
+                                  Qt::QueuedConnection);
+    });
+    modelo->mostrar(&_para_media);
 }
-
-namespace {
-
-QPushButton* nova_linha(QWidget* lista, const QString& texto, const QString& cor, const QString& hover)
-{
-    auto* b = new QPushButton(texto, lista);
-    b->setFont(fonte(11));
-    b->setFixedHeight(26);
-    b->setCursor(Qt::PointingHandCursor);
-    pintar_botao(b, cor, hover, true);
-    auto* col = static_cast<QVBoxLayout*>(lista->layout());
-    col->insertWidget(col->count() - 1, b);  // before the closing stretch
-    return b;
-}
-
-}  // namespace
 
 void App::_renderizar_disp()
 {
-    for (QPushButton* b : _btns_disp)
-        delete b;
-    _btns_disp.clear();
-    for (const auto& e : _disponiveis) {
-        const bool sel = e.caminho == _sel_caminho;
-        auto* b = nova_linha(lista_disp, q(rotulo_linha(e.nome)), sel ? QStringLiteral("#1a3a5c") : QStringLiteral("gray22"),
-                             QStringLiteral("#1e4a73"));
-        const std::string caminho = e.caminho;
-        // Rows are rebuilt by their own click: let the click finish first.
-        connect(b, &QPushButton::clicked, this, [this, caminho] {
-            QMetaObject::invokeMethod(this, [this, caminho] { _selecionar(caminho); }, Qt::QueuedConnection);
-        });
-        _btns_disp.push_back(b);
-    }
+    lista_disp->modelo()->mostrar(&_disponiveis, _sel_caminho);
 }
 
 void App::_renderizar_media()
 {
-    for (QPushButton* b : _btns_media)
-        delete b;
-    _btns_media.clear();
-    for (const auto& e : _para_media) {
-        auto* b = nova_linha(lista_media, QStringLiteral("✕  ") + q(rotulo_linha(e.nome)), QStringLiteral("#1a3d1a"),
-                             QStringLiteral("#7b2020"));
-        const EntradaLista entrada = e;
-        connect(b, &QPushButton::clicked, this, [this, entrada] {
-            QMetaObject::invokeMethod(this, [this, entrada] { _remover_da_media(entrada.nome, entrada.caminho); },
-                                      Qt::QueuedConnection);
-        });
-        _btns_media.push_back(b);
-    }
+    lista_media->modelo()->mostrar(&_para_media);
 }
 
 void App::_selecionar(const std::string& caminho)
 {
     _sel_caminho = caminho;
-    _renderizar_disp();
+    lista_disp->modelo()->marcar(_sel_caminho);
 }
 
 void App::_adicionar_a_media()
@@ -361,21 +380,18 @@ void App::_remover_da_media(const std::string&, const std::string& caminho)
 
 void App::_limpar_disponiveis()
 {
-    for (QPushButton* b : _btns_disp)
-        delete b;
-    _btns_disp.clear();
+    _parar_carga();
     _disponiveis.clear();
     _todos_csvs.clear();
     _sel_caminho.clear();
+    _renderizar_disp();
     lbl_pasta->setText(QStringLiteral("Nenhum arquivo carregado"));
 }
 
 void App::_limpar_media()
 {
-    for (QPushButton* b : _btns_media)
-        delete b;
-    _btns_media.clear();
     _para_media.clear();
+    _renderizar_media();
 }
 
 }  // namespace analisador

@@ -1,0 +1,286 @@
+// Analyzer on a large results folder: the window loading 10 to 3,000
+// one-hour session files until its list is usable, a click on the list, and
+// the averaged frequency chart over as many. Each figure beside its floor:
+// reading the same bytes, and a bare list view of as many rows (and, as an
+// anchor, the files through the reader alone); peak resident memory of each
+// step. The files are made once into a cache folder under the temporary
+// folder and kept for later runs (VA_BENCH_ESCALA_MAX=10000 adds 10,000).
+#include "janela/analisador.h"
+#include "janela/lista_linhas.h"
+
+#include "sessao_gerada.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QListView>
+#include <QStringListModel>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int MAIOR = 10000;
+
+int quantos_gerar()
+{
+    // 10,000 files (5.7 GB) only when asked for.
+    const char* v = std::getenv("VA_BENCH_ESCALA_MAX");
+    return v && std::string(v) == "10000" ? MAIOR : 3000;
+}
+
+// The cache folder's first `n` file paths, the files made when missing.
+const std::vector<std::string>& arquivos()
+{
+    static const std::vector<std::string> lista = [] {
+        const fs::path pasta = fs::temp_directory_path() / "va_bench" / "escala";
+        fs::create_directories(pasta);
+        std::vector<std::string> r;
+        const int n = quantos_gerar();
+        for (int i = 0; i < n; ++i) {
+            char nome[64];
+            std::snprintf(nome, sizeof nome, "P%05d_20260301_100000.csv", i);
+            const fs::path p = pasta / nome;
+            if (!fs::exists(p)) {
+                // Written whole under another name first: a run stopped half way leaves no short file.
+                const fs::path tmp = pasta / (std::string(nome) + ".parcial");
+                std::ofstream(tmp, std::ios::binary) << va_bench::sessao_de_uma_hora(static_cast<unsigned>(i + 1),
+                                                                                      "P" + std::to_string(i));
+                fs::rename(tmp, p);
+            }
+            r.push_back(p.string());
+        }
+        return r;
+    }();
+    return lista;
+}
+
+QApplication& aplicacao()
+{
+    static int argc = 1;
+    static char nome[] = "bench_analisador_escala";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+double mb_de_status(const char* campo)
+{
+    std::ifstream f("/proc/self/status");
+    std::string linha;
+    while (std::getline(f, linha))
+        if (linha.rfind(campo, 0) == 0)
+            return std::stod(linha.substr(std::string(campo).size())) / 1024.0;
+    return 0.0;
+}
+
+// The peak resident size starts again from the current one.
+void zerar_pico()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double segundos_desde(relogio::time_point t0)
+{
+    return std::chrono::duration<double>(relogio::now() - t0).count();
+}
+
+// Floor: the same files' bytes read one after the other.
+double ler_bytes_s(std::size_t n)
+{
+    const auto t0 = relogio::now();
+    std::string b;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::ifstream f(arquivos()[i], std::ios::binary);
+        b.resize(static_cast<std::size_t>(fs::file_size(arquivos()[i])));
+        f.read(b.data(), static_cast<std::streamsize>(b.size()));
+        benchmark::DoNotOptimize(b.data());
+    }
+    return segundos_desde(t0);
+}
+
+// Anchor: the same files through the reader alone, one after the other.
+double ler_com_leitor_s(std::size_t n)
+{
+    const auto t0 = relogio::now();
+    for (std::size_t i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(analisador::janela::ler_sessao(arquivos()[i]));
+    return segundos_desde(t0);
+}
+
+// Floor: a bare list view of `n` rows filled and drawn.
+double lista_simples_s(std::size_t n)
+{
+    QListView v;
+    v.resize(300, 130);
+    v.setUniformItemSizes(true);
+    v.show();
+    QStringList linhas;
+    for (std::size_t i = 0; i < n; ++i)
+        linhas << QString::fromStdString(fs::path(arquivos()[i]).filename().string());
+    const auto t0 = relogio::now();
+    QStringListModel m(linhas);
+    v.setModel(&m);
+    v.viewport()->repaint();
+    return segundos_desde(t0);
+}
+
+// Runs the event loop until the load has shown its files; `maior_pausa_s`,
+// when given, gets the longest stretch the loop went without turning (a
+// timer asks every millisecond), the end of the load included.
+bool esperar_carga(analisador::App& a, double* maior_pausa_s = nullptr)
+{
+    if (!a.carregando())
+        return true;
+    QEventLoop laco;
+    QObject::connect(&a, &analisador::App::carga_concluida, &laco, &QEventLoop::quit);
+    QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
+    QTimer passo;
+    auto ultimo = relogio::now();
+    double maior = 0.0;
+    QObject::connect(&passo, &QTimer::timeout, [&] {
+        maior = std::max(maior, segundos_desde(ultimo));
+        ultimo = relogio::now();
+    });
+    passo.start(1);
+    const bool ok = laco.exec() == 0;
+    maior = std::max(maior, segundos_desde(ultimo));
+    if (maior_pausa_s)
+        *maior_pausa_s = maior;
+    return ok;
+}
+
+std::unique_ptr<analisador::App> janela()
+{
+    aplicacao();
+    auto a = std::make_unique<analisador::App>();
+    a->resize(1366, 768);
+    a->show();
+    QCoreApplication::processEvents();
+    return a;
+}
+
+void BM_ListaUsavel(benchmark::State& st)
+{
+    const auto n = static_cast<std::size_t>(st.range(0));
+    if (n > arquivos().size()) {
+        st.SkipWithError("set VA_BENCH_ESCALA_MAX=10000 for 10,000 files");
+        return;
+    }
+    const std::vector<std::string> caminhos(arquivos().begin(), arquivos().begin() + static_cast<long>(n));
+    auto a = janela();
+    double piso_bytes = 0.0;
+    double piso_lista = 0.0;
+    double pico = 0.0;
+    double maior_pausa = 0.0;
+    double leitor = 0.0;
+    for (auto _ : st) {
+        piso_bytes += ler_bytes_s(n);
+        piso_lista += lista_simples_s(n);
+        leitor += ler_com_leitor_s(n);
+        zerar_pico();
+        const auto t0 = relogio::now();
+        a->_carregar_lista(caminhos, "/pasta");
+        double pausa = 0.0;
+        if (!esperar_carga(*a, &pausa)) {
+            st.SkipWithError("load did not end");
+            break;
+        }
+        a->lista_disp->viewport()->repaint();
+        st.SetIterationTime(segundos_desde(t0));
+        maior_pausa = std::max(maior_pausa, pausa);
+        pico = std::max(pico, mb_de_status("VmHWM:"));
+        if (a->lista_disp->model()->rowCount() != static_cast<int>(n))
+            st.SkipWithError("rows missing");
+    }
+    const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
+    st.counters["piso_lista_ms"] = 1000.0 * piso_lista / it;
+    st.counters["leitor_so_ms"] = 1000.0 * leitor / it;
+    st.counters["rss_pico_mb"] = pico;
+    // The window answering during the load: its event loop's longest pause.
+    st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;
+}
+BENCHMARK(BM_ListaUsavel)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A click on a participant once the list holds n files.
+void BM_CliqueNaLista(benchmark::State& st)
+{
+    const auto n = static_cast<std::size_t>(st.range(0));
+    const std::vector<std::string> caminhos(arquivos().begin(), arquivos().begin() + static_cast<long>(n));
+    auto a = janela();
+    a->_carregar_lista(caminhos, "/pasta");
+    if (!esperar_carga(*a)) {
+        st.SkipWithError("load did not end");
+        return;
+    }
+    int i = 0;
+    for (auto _ : st) {
+        emit a->lista_disp->linha_clicada(i++ % 4);
+        a->lista_disp->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_CliqueNaLista)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The averaged frequency chart over the first n files, drawn. `inteira`:
+// the same chart from every record held at once (how the other averaged
+// charts still read their files), for comparison.
+void BM_MediaFrequencia(benchmark::State& st, bool inteira)
+{
+    const auto n = static_cast<std::size_t>(st.range(0));
+    if (n > arquivos().size()) {
+        st.SkipWithError("set VA_BENCH_ESCALA_MAX=10000 for 10,000 files");
+        return;
+    }
+    auto a = janela();
+    for (std::size_t i = 0; i < n; ++i)
+        a->_para_media.push_back({fs::path(arquivos()[i]).filename().string(), arquivos()[i]});
+    a->_renderizar_media();
+    double piso_bytes = 0.0;
+    double pico = 0.0;
+    double base = 0.0;
+    for (auto _ : st) {
+        piso_bytes += ler_bytes_s(n);
+        zerar_pico();
+        base = mb_de_status("VmRSS:");
+        const auto t0 = relogio::now();
+        if (inteira) {
+            auto lista = a->_csvs_media();
+            if (!lista) {
+                st.SkipWithError("files not read");
+                break;
+            }
+            a->_plotar(analisador::janela::construtor_por_nome("gerar_grafico_media"), std::move(*lista),
+                       {std::string("acumulada"), std::string("padrao")});
+        } else {
+            a->disparar_grafico("_grafico_media");
+        }
+        st.SetIterationTime(segundos_desde(t0));
+        pico = std::max(pico, mb_de_status("VmHWM:"));
+        if (!a->_ultimo_grafico)
+            st.SkipWithError("no chart");
+    }
+    const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
+    st.counters["rss_antes_mb"] = base;
+    st.counters["rss_pico_mb"] = pico;
+}
+BENCHMARK_CAPTURE(BM_MediaFrequencia, em_fluxo, false)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_MediaFrequencia, lista_inteira, true)->Arg(100)->Arg(1000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,337 @@
+// The window with many files: every file listed after a load, clicks and
+// keys on the list, the averaged chart drawn as before, and a load that
+// leaves the window answering.
+#include "janela/analisador.h"
+#include "janela/estilo.h"
+#include "janela/lista_linhas.h"
+#include "janela/textos.h"
+
+#include "apoio_janela.h"
+#include "graficos/graficos.h"
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <qcustomplot.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+using analisador::App;
+using namespace analisador::janela;
+
+namespace {
+
+class JanelaEscala : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(vt_teste::nova_pasta("registro").string()));
+        pasta = vt_teste::nova_pasta("sessoes");
+    }
+    std::unique_ptr<App> nova_janela()
+    {
+        auto a = std::make_unique<App>();
+        a->setGeometry(0, 0, 1366, 768);
+        return a;
+    }
+    // n files P000.csv … of participants Ana0, Bia1, Caio2, Ana3, …
+    std::vector<std::string> muitos(int n)
+    {
+        static const char* const NOMES[] = {"Ana", "Bia", "Caio"};
+        std::vector<std::string> r;
+        for (int i = 0; i < n; ++i) {
+            char nome[32];
+            std::snprintf(nome, sizeof nome, "P%03d.csv", i);
+            r.push_back(va_teste::sessao(pasta, nome, NOMES[i % 3] + std::to_string(i)).string());
+        }
+        return r;
+    }
+    // n sessions unlike each other: lengths, gaps in time (fractional
+    // points on the common grid), counts, and some in absolute mode.
+    std::vector<std::string> distintas(int n)
+    {
+        std::mt19937 rnd(19);
+        std::vector<std::string> r;
+        for (int i = 0; i < n; ++i) {
+            const bool absoluta = i % 3 == 2;
+            std::string c = std::string("\xEF\xBB\xBFTitulo,Exp\r\nParticipante,P") + std::to_string(i) +
+                            "\r\nData,01/12/2026\r\nTipo_de_registro," + (absoluta ? "absoluta" : "acumulada") +
+                            "\r\n,Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,EXT,—\r\n\r\n"
+                            "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase,Cliques_A.jpg,"
+                            "Cliques_B.png,Cliques_C,Cliques_fig4,Cliques_fig5,Cliques_fig6,Cliques_fig7,Cliques_fig8,"
+                            "Cliques_fig9,Pontos,Progresso,Reforco_condicionado,Quantidade_Figuras,Figura_alvo,"
+                            "LAG_apresentado,LAG_apresentado_acumulado,U_imprevisibilidade\r\n";
+            const int segundos = 30 + static_cast<int>(rnd() % 60);
+            long soma[3] = {0, 0, 0};
+            for (int t = 1; t <= segundos; t += 1 + static_cast<int>(rnd() % 3)) {
+                long v[3];
+                for (int k = 0; k < 3; ++k) {
+                    v[k] = static_cast<long>(rnd() % 4);
+                    soma[k] += v[k];
+                }
+                const long* cel = absoluta ? v : soma;
+                c += std::to_string(t) + (t <= segundos / 2 ? ",1," : ",2,") + std::to_string(cel[0]) + "," +
+                     std::to_string(cel[1]) + "," + std::to_string(cel[2]) + ",0,0,0,0,0,0,0,x,Nao,3,—,1,0,\r\n";
+            }
+            const auto p = pasta / ("D" + std::to_string(i) + ".csv");
+            std::ofstream(p, std::ios::binary) << c;
+            r.push_back(p.string());
+        }
+        return r;
+    }
+    std::filesystem::path pasta;
+};
+
+// A reader that holds every file until the test lets go (bounded on both sides).
+class LeituraPresa {
+public:
+    Leitor leitor()
+    {
+        return [this](const std::string& caminho) {
+            std::unique_lock l(m_);
+            ++esperando_;
+            mudou_.notify_all();
+            mudou_.wait_for(l, std::chrono::seconds(20), [this] { return solto_; });
+            l.unlock();
+            return ler_sessao(caminho);
+        };
+    }
+    bool algum_esperando()
+    {
+        std::unique_lock l(m_);
+        return mudou_.wait_for(l, std::chrono::seconds(10), [this] { return esperando_ > 0; });
+    }
+    void soltar()
+    {
+        {
+            std::lock_guard l(m_);
+            solto_ = true;
+        }
+        mudou_.notify_all();
+    }
+    ~LeituraPresa() { soltar(); }
+
+private:
+    std::mutex m_;
+    std::condition_variable mudou_;
+    int esperando_ = 0;
+    bool solto_ = false;
+};
+
+TEST_F(JanelaEscala, ListaMostraCadaArquivoDeUmaCargaGrande)
+{
+    const auto caminhos = muitos(300);
+    auto a = nova_janela();
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("300 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    ASSERT_EQ(a->_todos_csvs.size(), 300u);
+    ASSERT_EQ(va_teste::linhas(*a->lista_disp), 300);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(a->_todos_csvs[static_cast<std::size_t>(i)].caminho, caminhos[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(va_teste::texto_linha(*a->lista_disp, i), QString::asprintf("P%03d.csv", i));
+        EXPECT_EQ(a->_todos_csvs[static_cast<std::size_t>(i)].participante,
+                  std::string(i % 3 == 0 ? "Ana" : i % 3 == 1 ? "Bia" : "Caio") + std::to_string(i));
+    }
+    // The last row is reached by scrolling and drawn where the list shows it.
+    const QModelIndex ultima = a->lista_disp->model()->index(299, 0);
+    a->lista_disp->scrollTo(ultima);
+    QApplication::processEvents();
+    const QRect r = a->lista_disp->visualRect(ultima);
+    EXPECT_TRUE(a->lista_disp->viewport()->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << a->lista_disp->viewport()->width() << "x"
+                                                               << a->lista_disp->viewport()->height();
+    EXPECT_EQ(a->lista_disp->indexAt(r.center()).row(), 299);
+}
+
+TEST_F(JanelaEscala, CliqueETeclasSelecionamONoFiltradoEMediaRemovePorClique)
+{
+    muitos(120);
+    auto a = nova_janela();
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+
+    a->_entry_part->setText(QStringLiteral("bia"));
+    QTest::keyClick(a->_entry_part, Qt::Key_Return);
+    ASSERT_EQ(a->_disponiveis.size(), 40u);
+    ASSERT_EQ(va_teste::linhas(*a->lista_disp), 40);
+    EXPECT_EQ(va_teste::texto_linha(*a->lista_disp, 2), QStringLiteral("P007.csv"));
+
+    const QColor sel = cor_tk(QStringLiteral("#1a3a5c"));
+    const QColor normal = cor_tk(QStringLiteral("gray22"));
+    auto marcadas = [&] {
+        std::vector<int> r;
+        for (int i = 0; i < va_teste::linhas(*a->lista_disp); ++i) {
+            const QColor c = va_teste::cor_linha(*a->lista_disp, i);
+            EXPECT_TRUE(c == sel || c == normal) << i;
+            if (c == sel)
+                r.push_back(i);
+        }
+        return r;
+    };
+    // A mouse click on a row in sight, then on one further down after scrolling.
+    for (const int linha : {2, 33}) {
+        va_teste::clicar_linha(*a->lista_disp, linha);
+        EXPECT_EQ(a->_sel_caminho, a->_disponiveis[static_cast<std::size_t>(linha)].caminho);
+        EXPECT_EQ(marcadas(), std::vector<int>{linha});
+    }
+    // Keys: down twice from the clicked row, then Space selects it.
+    QTest::keyClick(a->lista_disp, Qt::Key_Down);
+    QTest::keyClick(a->lista_disp, Qt::Key_Down);
+    QTest::keyClick(a->lista_disp, Qt::Key_Space);
+    EXPECT_EQ(a->_sel_caminho, a->_disponiveis[35].caminho);
+    EXPECT_EQ(marcadas(), std::vector<int>{35});
+
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    va_teste::clicar_linha(*a->lista_disp, 36);
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    ASSERT_EQ(va_teste::linhas(*a->lista_media), 2);
+    EXPECT_EQ(va_teste::texto_linha(*a->lista_media, 1), QStringLiteral("✕  ") + QString::fromStdString(a->_disponiveis[36].nome));
+    va_teste::clicar_linha(*a->lista_media, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(a->_para_media.size(), 1u);
+    EXPECT_EQ(a->_para_media[0].caminho, a->_disponiveis[36].caminho);
+    EXPECT_EQ(va_teste::linhas(*a->lista_media), 1);
+}
+
+// The averaged frequency chart draws the lines the whole-list builder draws
+// from the same files, in both modes.
+TEST_F(JanelaEscala, MediaDeFrequenciaDesenhaOQueAListaInteiraDesenha)
+{
+    std::vector<std::string> caminhos = distintas(7);
+    caminhos.push_back(va_teste::sessao(pasta, "abs.csv", "Duda", true).string());
+    auto a = nova_janela();
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const auto& c : caminhos) {
+        a->_para_media.push_back({nome_do_caminho(c), c});
+        auto d = analisador::core::parse_csv(c);
+        ASSERT_TRUE(d) << c;
+        lista.push_back(std::move(*d));
+    }
+    for (const char* modo : {"acumulada", "absoluta"}) {
+        SCOPED_TRACE(modo);
+        a->definir_modo_freq(modo);
+        a->disparar_grafico("_grafico_media");
+        va_teste::fechar_dialogos(*a);
+        ASSERT_TRUE(a->_ultimo_grafico.has_value());
+        QCustomPlot antes;
+        antes.resize(a->_fig->size());
+        analisador::graficos::gerar_grafico_media(lista, &antes, modo, "padrao");
+        ASSERT_EQ(a->_fig->graphCount(), antes.graphCount());
+        ASSERT_GT(antes.graphCount(), 0);
+        for (int g = 0; g < antes.graphCount(); ++g) {
+            const auto* novo = a->_fig->graph(g)->data().data();
+            const auto* velho = antes.graph(g)->data().data();
+            EXPECT_EQ(a->_fig->graph(g)->name(), antes.graph(g)->name());
+            ASSERT_EQ(novo->size(), velho->size()) << g;
+            for (int i = 0; i < velho->size(); ++i) {
+                EXPECT_EQ(novo->at(i)->key, velho->at(i)->key);
+                EXPECT_EQ(novo->at(i)->value, velho->at(i)->value) << "graph " << g << " point " << i;
+            }
+        }
+    }
+}
+
+TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
+{
+    muitos(6);
+    auto a = nova_janela();
+    a->show();
+    LeituraPresa presa;
+    a->_ler_arquivo = presa.leitor();
+    a->_carregar_pasta(pasta.string());
+    // The call returned with every file still held by the reader.
+    ASSERT_TRUE(presa.algum_esperando());
+    EXPECT_TRUE(a->carregando());
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Lendo arquivos… 0 de 6\n") + QString::fromStdString(pasta.string()));
+
+    // The event loop runs meanwhile: a timer fires and a button answers.
+    bool disparou = false;
+    QTimer::singleShot(0, a.get(), [&] { disparou = true; });
+    int cliques = 0;
+    auto* aplicar = a->findChild<QPushButton*>(QStringLiteral("btn_aplicar_filtros"));
+    QObject::connect(aplicar, &QPushButton::clicked, [&] { ++cliques; });
+    QTest::mouseClick(aplicar, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disparou; }, 5000));
+    EXPECT_EQ(cliques, 1);
+    EXPECT_TRUE(a->carregando());
+    EXPECT_TRUE(a->_todos_csvs.empty());
+
+    QSignalSpy fim(a.get(), &App::carga_concluida);
+    presa.soltar();
+    ASSERT_TRUE(fim.wait(20000));
+    EXPECT_FALSE(a->carregando());
+    EXPECT_EQ(va_teste::linhas(*a->lista_disp), 6);
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("6 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+}
+
+TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
+{
+    muitos(4);
+    const auto outra = vt_teste::nova_pasta("outra");
+    const auto unico = va_teste::sessao(outra, "so.csv", "Zé");
+    auto a = nova_janela();
+    {
+        LeituraPresa presa;
+        a->_ler_arquivo = presa.leitor();
+        a->_carregar_pasta(pasta.string());
+        ASSERT_TRUE(presa.algum_esperando());
+        a->_ler_arquivo = ler_sessao;
+        presa.soltar();
+        // The second load replaces the first, whose files never show.
+        a->_carregar_pasta(outra.string());
+        ASSERT_TRUE(va_teste::esperar_carga(*a));
+    }
+    // The first load's thread was joined before the second began: whatever it
+    // posted is queued by now, and must change nothing when it runs.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(a->_todos_csvs.size(), 1u);
+    EXPECT_EQ(a->_todos_csvs[0].caminho, unico.string());
+    EXPECT_EQ(va_teste::linhas(*a->lista_disp), 1);
+
+    LeituraPresa presa;
+    a->_ler_arquivo = presa.leitor();
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(presa.algum_esperando());
+    presa.soltar();
+    a->_limpar_disponiveis();
+    EXPECT_FALSE(a->carregando());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->_todos_csvs.empty());
+    EXPECT_EQ(va_teste::linhas(*a->lista_disp), 0);
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
+
+    // A window closed during a load stops it first.
+    LeituraPresa ultima;
+    a->_ler_arquivo = ultima.leitor();
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(ultima.algum_esperando());
+    ultima.soltar();
+    a.reset();
+}
+
+TEST(TextosDaJanela, ProgressoNasTresLinguas)
+{
+    EXPECT_EQ(texto("carga.progresso", "pt", 12, 3000), "Lendo arquivos… 12 de 3000");
+    EXPECT_EQ(texto("carga.progresso", "en", 12, 3000), "Reading files… 12 of 3000");
+    EXPECT_EQ(texto("carga.progresso", "es", 12, 3000), "Leyendo archivos… 12 de 3000");
+    EXPECT_EQ(texto("carga.progresso", "fr", 1, 2), "Lendo arquivos… 1 de 2");
+    EXPECT_EQ(idioma_do_texto("es"), "es");
+    EXPECT_EQ(idioma_do_texto(""), "pt");
+}
+
+}  // namespace
