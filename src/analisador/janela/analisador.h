@@ -60,10 +60,10 @@ public:
     janela::ConfigBackend config_backend;
     std::string VERSION;
 
-    // 19.102
+    // Messages
     void _dialogo(const QString& tipo, const QString& mensagem);
 
-    // 19.103
+    // Loading files
     void _usar_pasta_padrao();
     void _selecionar_arquivos();
     void _carregar_pasta(const std::string& pasta);
@@ -74,7 +74,7 @@ public:
     void _carregar_lista(const std::vector<std::string>& caminhos, const std::string& pasta = {});
     bool carregando() const { return _carregando; }
 
-    // 19.104
+    // Lists and filters
     void _aplicar_filtros();
     void _renderizar_disp();
     void _renderizar_media();
@@ -84,7 +84,7 @@ public:
     void _limpar_disponiveis();
     void _limpar_media();
 
-    // 19.105
+    // Charts
     std::optional<core::DadosParticipante> _csv_sel();
     std::optional<std::vector<core::DadosParticipante>> _csvs_media();
     // Reads the averaging list's files in list order, handing each record to
@@ -99,14 +99,14 @@ public:
     std::string modo_freq() const;
     void definir_modo_freq(const std::string& modo);
 
-    // 19.106
+    // Saving the chart
     void _salvar();
 
-    // 19.107
+    // Profile
     void _ao_trocar_perfil(const std::string& rotulo);
     static void _gravar_perfil_registry(const std::string& perfil);
 
-    // 19.108
+    // Updates
     void _checar_update_bg();
     void _mostrar_banner_update(const std::string& versao_nova);
     void _iniciar_download_instalador();
