@@ -496,6 +496,27 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     EXPECT_TRUE(tela->_banner_sync->isHidden()) << "nothing was received: nothing to announce";
 }
 
+// A published card's visibility comes from its status: a status fetch in
+// which only this campus's hiding changed (no stamp moves) redraws it.
+TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
+{
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
+    const J a = semear("publicado");
+    const std::string id = a["id"];
+    auto ocultos = std::make_shared<J>(J::array());
+    pc::servicos().status_publicados = [id, ocultos](const std::string&, const std::string&) {
+        return J{{id, {{"srv_status", "ativo_visivel"}, {"publicado_em", "2020-01-01T00:00:00+00:00"},
+                       {"status_em", "2020-01-01T00:00:00+00:00"}, {"faltando", J::array()}, {"oculto_campi", *ocultos}}}};
+    };
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
+        << texto_botao(id, "disp");
+    *ocultos = J::array({7});
+    tela->_pub->_iniciar_sync_e_badges();
+    EXPECT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
+        << texto_botao(id, "disp");
+}
+
 // Visibility on a campus changes that campus's entry only; the lock is the
 // Responsible Professor's alone, whatever calls the action.
 TEST_F(TelaPub, VisibilidadeNoCampusETrava)
