@@ -52,6 +52,8 @@ constexpr QRgb VISIVEL = 0x2E7D32;      // the visibility button of a visible ca
 constexpr QRgb OCULTAR = 0x4A148C;      // "Hide" in the visibility popup
 constexpr QRgb FAIXA_LEITURA = 0x2A2A2A;  // the editor's read-only banner
 constexpr QRgb SALVAR = 0x1B365D;       // the editor's Save
+constexpr QRgb OK_ERRO = 0x7C2D2F;      // an error dialog's OK, and Confirm on leaving the editor
+constexpr QRgb TRAVADO_A = 0x595959;    // the Responsible Professor's lock button on a locked card (gray35)
 const QRectF CARTOES(0.0, 0.13, 1.0, 0.77);  // the card list, clear of the bars and the Responsible banner
 
 const QRectF MEIO(0.15, 0.12, 0.7, 0.8);  // where a notice shows, clear of the screens' bars
@@ -155,6 +157,20 @@ protected:
                        saida_subst_.find("\n\n", saida_subst_.find("--- ambiente")) != std::string::npos;
             },
             20s, 50ms);
+    }
+    // A command to the running tool, once it has answered it.
+    bool comando(const std::string& linha)
+    {
+        const std::size_t antes = saida_subst_.size();
+        subst_.write((linha + "\n").c_str());
+        if (!subst_.waitForBytesWritten(5000)) return false;
+        return esperar(
+            [&] {
+                subst_.waitForReadyRead(100);
+                saida_subst_ += subst_.readAllStandardOutput().toStdString();
+                return saida_subst_.find("ok", antes) != std::string::npos;
+            },
+            10s, 50ms);
     }
     void encerrar_substitutos()
     {
@@ -441,14 +457,31 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
         acao();
         xr::encerrar(a);
     };
-    // B's Sincronizar, once B's window is back on top; then `ok` of B's store.
-    auto sincronizar_b = [&](const std::function<bool(const Json&)>& ok) {
-        ASSERT_TRUE(esperar([&] { return !xr::pecas(tela(), CINZA, BARRA, 800).empty() && !caixa(tela(), DESTRAVADO, QRectF(0, 0, 1, 0.13)); },
-                            20s))
+    // B's cycles begun and ended, from its log.
+    const auto ciclos_b = [&] {
+        const std::string log = ler(lab_b / "Veltramond" / "veltramond.log");
+        std::pair<int, int> n{0, 0};
+        for (std::size_t i = 0; (i = log.find("_sincronizar inicio", i)) != std::string::npos; ++i) ++n.first;
+        for (std::size_t i = 0; (i = log.find("_sincronizar fim", i)) != std::string::npos; ++i) ++n.second;
+        return n;
+    };
+    // B's Sincronizar, once B's window is back on top; then `ok` of B's
+    // store. The button rests 4 s after a click and then starts one more
+    // cycle itself: unless `descanso` is false, this waits for that cycle to
+    // end too, so the next click finds the button ready and no cycle running.
+    auto sincronizar_b = [&](const std::function<bool(const Json&)>& ok, bool descanso = true) {
+        ASSERT_TRUE(esperar(
+            [&] {
+                return !xr::pecas(tela(), CINZA, BARRA, 800).empty() &&
+                       !caixa(tela(), DESTRAVADO, QRectF(0, 0, 1, 0.13));
+            },
+            20s))
             << "B's window is not back";
         std::vector<QRect> barra;
         ASSERT_TRUE(esperar([&] { return (barra = xr::pecas(tela(), CINZA, BARRA, 800)).size() >= 3; }, 10s))
             << "Back, Trash and Sync in the bar";
+        const auto c0 = ciclos_b();
+        ASSERT_EQ(c0.first, c0.second) << "a cycle runs before the click";
         ASSERT_TRUE(x_.clicar(barra[2].center()));  // Sincronizar
         ASSERT_TRUE(afastar_ponteiro());
         ASSERT_TRUE(esperar(
@@ -458,6 +491,14 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
             },
             30s, 250ms))
             << "B's store never got what A changed";
+        if (!descanso) return;
+        ASSERT_TRUE(esperar(
+            [&] {
+                const auto c = ciclos_b();
+                return c.first == c.second && c.second >= c0.second + 2;
+            },
+            30s, 250ms))
+            << "B's sync button never started its own cycle";
     };
 
     ASSERT_NO_FATAL_FAILURE(em_a("t_a2", [&] {
@@ -524,5 +565,61 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
     ASSERT_TRUE(esperar_cor(DESTRAVADO, RODAPE, 20s, 400)) << "no Pre-test";
     EXPECT_FALSE(caixa(tela(), SALVAR, RODAPE, 400)) << "a Save button on a locked experiment";
     tela("t_b_04_editor_somente_leitura.png");
+
+    // ---- a lock that arrives under an open editor: its save is refused ----
+    const auto sair_do_editor = [&] {
+        ASSERT_TRUE(x_.tecla("Escape"));
+        const auto confirmar = esperar_cor(OK_ERRO, MEIO, 10s, 400);
+        ASSERT_TRUE(confirmar) << "no question on leaving the editor";
+        ASSERT_TRUE(x_.clicar(confirmar->center()));
+        ASSERT_TRUE(afastar_ponteiro());
+        ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "the editor did not close";
+    };
+    ASSERT_NO_FATAL_FAILURE(sair_do_editor());
+    const auto trocar_trava = [&](const char* prefixo, QRgb cor, bool travado) {
+        ASSERT_NO_FATAL_FAILURE(em_a(prefixo, [&] {
+            std::vector<QRect> trava;
+            ASSERT_TRUE(esperar([&] { return (trava = xr::pecas(tela(), cor, CARTOES, 400)).size() == 1; }, 20s))
+                << "A's card has not its lock button (" << trava.size() << ")";
+            ASSERT_TRUE(x_.clicar(trava[0].center()));
+            ASSERT_TRUE(afastar_ponteiro());
+            ASSERT_TRUE(linha_do_indice([travado](const Json& l) { return l.value("travado", !travado) == travado; }))
+                << "the change never reached the index";
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(trocar_trava("t_a4", TRAVADO_A, false));
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json& r) { return !r.value("travado", false); }));
+    std::vector<QRect> editar;
+    ASSERT_TRUE(esperar([&] { return (editar = xr::pecas(tela(), AZUL, CARTOES, 400)).size() == 1; }, 10s))
+        << "B's card did not offer Edit again after the unlock";
+    ASSERT_NO_FATAL_FAILURE(trocar_trava("t_a5", DESTRAVADO, true));
+    // B's next cycle reads the index slowly: B opens the editor from the card
+    // drawn before it, and the lock reaches B's store under the open editor.
+    const auto antes = registro(lab_b, id);
+    ASSERT_TRUE(antes);
+    ASSERT_TRUE(comando("backend lento 2500"));
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json&) { return true; }, false));
+    ASSERT_TRUE(x_.clicar(editar[0].center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    const QRectF RODAPE_SALVAR(0.2, 0.9, 0.8, 0.1);
+    const auto salvar = esperar_cor(SALVAR, RODAPE_SALVAR, 20s, 400);
+    ASSERT_TRUE(salvar) << "the editor did not open editable: the lock came first";
+    ASSERT_TRUE(esperar([&] { return registro(lab_b, id).value_or(Json::object()).value("travado", false); }, 60s, 250ms))
+        << "the slow cycle never stored the lock";
+    ASSERT_TRUE(comando("backend normal"));
+    tela("t_b_05_editor_aberto.png");
+    ASSERT_TRUE(x_.clicar(salvar->center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    const auto ok = esperar_cor(OK_ERRO, MEIO, 10s, 400);
+    ASSERT_TRUE(ok) << "the save was not refused";
+    tela("t_b_06_gravar_recusado.png");
+    const auto depois = registro(lab_b, id);
+    ASSERT_TRUE(depois);
+    EXPECT_EQ(depois->value("modificado_em", ""), antes->value("modificado_em", "")) << "the refused save wrote";
+    EXPECT_EQ(depois->value("travado", false), true);
+    ASSERT_TRUE(x_.clicar(ok->center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    EXPECT_TRUE(esperar([&] { return !caixa(tela(), OK_ERRO, MEIO, 400); }, 10s));
+    EXPECT_TRUE(caixa(tela(), SALVAR, RODAPE_SALVAR, 400)) << "the editor left as if it had saved";
     xr::encerrar(app_);
 }
