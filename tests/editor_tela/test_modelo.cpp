@@ -49,6 +49,9 @@ TEST(SomenteLeitura, TravadoForaDoModoResponsavel)
     EXPECT_FALSE(ed::somente_leitura(json{{"id", "x"}, {"travado", false}}, json::object()));
     EXPECT_FALSE(ed::somente_leitura(json{{"id", "x"}}, json::object()));
     EXPECT_FALSE(ed::somente_leitura(std::nullopt, json::object()));
+    // The store's lock counts whatever the record says.
+    EXPECT_TRUE(ed::somente_leitura(json{{"id", "x"}, {"travado", false}}, json::object(), true));
+    EXPECT_FALSE(ed::somente_leitura(json{{"id", "x"}}, json{{"eh_responsavel", true}}, true));
     EXPECT_TRUE(ed::experimento_novo(json::object()));
     // Back from a pre-test of a new one: still never saved.
     EXPECT_TRUE(ed::experimento_novo(json{{"nome", "sem id"}}));

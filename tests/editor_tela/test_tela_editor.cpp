@@ -121,6 +121,49 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
     EXPECT_NE(tela->_btn_salvar, nullptr);
 }
 
+// The lab sync may lock an experiment after its card was drawn, or while it
+// is open: the store decides, when the editor opens and again at each save.
+TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
+{
+    J exp = ger::criar("aula", "Sincronizado");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")})});
+    ger::salvar("aula", exp);
+    const J cartao = ger::listar("aula")[0];  // what the card list holds: unlocked
+    const std::string id = cartao["id"];
+
+    ger::set_travado("aula", id, true);
+    auto* tela = abrir(cartao);
+    ASSERT_TRUE(tela);
+    EXPECT_TRUE(tela->_somente_leitura) << "opened from a stale card";
+    EXPECT_EQ(tela->_btn_salvar, nullptr);
+
+    ger::set_travado("aula", id, false);
+    tela = abrir(cartao);
+    ASSERT_TRUE(tela);
+    ASSERT_FALSE(tela->_somente_leitura);
+    ger::set_travado("aula", id, true);  // a sync cycle under the open editor
+    const J guardado = ger::listar("aula")[0];
+    tela->entry_nome->setText(QStringLiteral("Mudado em B"));
+    tela->_btn_salvar_ficar->click();
+    tela->_btn_salvar->click();
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(dialogos_, (std::vector<std::string>(2, t("editor.erro_travado"))));
+    EXPECT_EQ(app->_tela_atual, "editor") << "Save must not leave as if it had saved";
+    EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
+    EXPECT_EQ(ger::listar("aula")[0], guardado) << "nothing may be written";
+
+    // The Responsible Professor saves a locked experiment, and it stays locked.
+    dialogos_.clear();
+    app->sessao["eh_responsavel"] = true;
+    tela = abrir(cartao);
+    ASSERT_TRUE(tela);
+    tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
+    tela->_btn_salvar_ficar->click();
+    EXPECT_TRUE(dialogos_.empty());
+    EXPECT_EQ(ger::listar("aula")[0]["nome"], "Mudado pelo responsavel");
+    EXPECT_EQ(ger::listar("aula")[0]["travado"], true);
+}
+
 TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
 {
     auto* tela = abrir();

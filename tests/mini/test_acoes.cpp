@@ -324,6 +324,24 @@ TEST_F(Acoes, PortaoDeSenha)
     EXPECT_EQ(v.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado));
 }
 
+TEST_F(Acoes, TrocaDaSenhaDoPainel)
+{
+    const std::string id = falso.criar("7", "s", "S", "velha");
+    const std::string chave = falso.pesquisa(id).chave_painel;
+    const std::string recusado =
+        veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado);
+    // The Mini refusing the current password says so; a refused panel key
+    // (another refusal) keeps the general text.
+    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "errada", "nova1"), t("mini.erro_senha_atual_incorreta"));
+    EXPECT_EQ(mini::alterar_senha_painel("s", "outra-chave", "velha", "nova1"), recusado);
+    EXPECT_EQ(falso.pesquisa(id).senha, "velha");
+    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "velha", "nova1"), std::nullopt);
+    EXPECT_EQ(falso.pesquisa(id).senha, "nova1");
+    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "velha", "nova2"), t("mini.erro_senha_atual_incorreta"));
+    falso.falhar("/p/", Falha::erro_http, 503);
+    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "nova1", "nova2"), t("rede.falha_erro_servidor"));
+}
+
 TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
 {
     const std::string a = falso.criar("7", "a", "A");
@@ -355,7 +373,7 @@ TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
     EXPECT_TRUE(mini::excluir_pesquisa("z", "", ""));
 }
 
-TEST_F(Acoes, ChavePrivadaSoDeUmEnvelopeK1)
+TEST_F(Acoes, ChavePrivadaDoEnvelopeK1OuNua)
 {
     const std::string id = falso.criar("7", "s", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
@@ -373,11 +391,26 @@ TEST_F(Acoes, ChavePrivadaSoDeUmEnvelopeK1)
     ASSERT_TRUE(r.first);
     EXPECT_EQ(r.first->size(), 32u);
 
-    // A bare key without the container is not used.
-    falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = cr::base64(zk::gerar_par().first); });
-    r = mini::_obter_priv_zk("s", chave);
-    EXPECT_FALSE(r.first);
-    EXPECT_FALSE(r.second);
+    // A key that the Mini holds without the container is used unchanged, on
+    // a machine with K1 and on one without, and opens what was sealed to it.
+    const auto par = zk::gerar_par();
+    const std::string nua = par.first, pub_nua = par.second;
+    const std::string csv = "sujeito;fase\nBia;2\n";
+    falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+        s.priv_zk_enc = cr::base64(nua);
+        s.resultados = {{"nua.csv.vtrm", zk::selar(csv, pub_nua)}};
+    });
+    for (const bool com_k1 : {true, false}) {
+        SCOPED_TRACE(com_k1 ? "com K1" : "sem K1");
+        if (!com_k1) fs::remove(cr::_caminho_k1());
+        r = mini::_obter_priv_zk("s", chave);
+        EXPECT_EQ(r.first, std::optional<std::string>(nua));
+        EXPECT_FALSE(r.second);
+        fs::remove(pasta.caminho() / "nua.csv");
+        const auto d = mini::baixar_arquivo("s", chave, "nua.csv.vtrm", pasta.caminho());
+        ASSERT_TRUE(d.ok) << d.mensagem;
+        EXPECT_EQ(ler(pasta.caminho() / "nua.csv"), csv);
+    }
     // A key that is not base64 is a damaged answer, raised to the caller: never
     // taken for a study without a key.
     for (const std::string ruim : {"A", "!!!!", "####", "YWJj!", "YW Jj", "YWJj\n", "===="}) {

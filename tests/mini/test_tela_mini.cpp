@@ -400,8 +400,18 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QPushButton>("baixar_tudo")->click();
     ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "resultados_estudo.zip"); }, 5));
 
-    // Panel password: changed, then the editor closes by itself.
+    // Panel password: a wrong current one is named as such and changes nothing.
     tela_->_tabs_edicao->setCurrentIndex(7);
+    achar<QLineEdit>("seg_atual")->setText(QStringLiteral("errada"));
+    achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
+    achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
+    achar<QPushButton>("seg_salvar")->click();
+    ASSERT_TRUE(esperar_ate(
+        [this] { return achar<QLabel>("seg_msg")->text() == te::i18n::tq("mini.erro_senha_atual_incorreta"); }, 5))
+        << achar<QLabel>("seg_msg")->text().toStdString();
+    EXPECT_EQ(falso_.pesquisa(id).senha, "velha");
+    EXPECT_FALSE(tela_->_frame_edicao->isHidden());
+    // Then changed, and the editor closes by itself.
     achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral(" nova1 "));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));

@@ -3,6 +3,7 @@
 // backend, the publish command's refusals and routes, the scope dialog, the
 // run's progress card, the pending view, the sync timer chain and the Mini
 // button.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -462,6 +463,58 @@ TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
     ASSERT_FALSE(na_lista(b["id"]));
     tela->_on_sync_concluido(1, 0);
     EXPECT_TRUE(na_lista(b["id"]));
+}
+
+// A cycle that only locked and hid a local copy (it imported nothing) still
+// redraws the card: a plain professor no longer sees Edit nor "visible".
+TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
+{
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
+    const J a = semear("travado em A");
+    const std::string id = a["id"];
+    auto* tela = abrir();
+    auto textos = [&] {
+        std::vector<std::string> r;
+        for (const auto& s : tela->_lista->specs())
+            if (s.exp_id == id)
+                for (const auto& b : s.botoes) r.push_back(b.texto);
+        return r;
+    };
+    auto tem = [&](const std::string& texto) {
+        const auto r = textos();
+        return std::find(r.begin(), r.end(), texto) != r.end();
+    };
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
+        << texto_botao(id, "disp");
+    ASSERT_TRUE(tem(t("experimentos.editar")));
+    ger::set_travado("aula", id, true);  // as the cycle writes them
+    ger::set_disponivel("aula", id, false);
+    tela->_on_sync_concluido(0, 0);
+    EXPECT_FALSE(tem(t("experimentos.editar")));
+    EXPECT_TRUE(tem("\U0001F512 " + t("experimentos.travado_btn")));
+    EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
+    EXPECT_TRUE(tela->_banner_sync->isHidden()) << "nothing was received: nothing to announce";
+}
+
+// A published card's visibility comes from its status: a status fetch in
+// which only this campus's hiding changed (no stamp moves) redraws it.
+TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
+{
+    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
+    const J a = semear("publicado");
+    const std::string id = a["id"];
+    auto ocultos = std::make_shared<J>(J::array());
+    pc::servicos().status_publicados = [id, ocultos](const std::string&, const std::string&) {
+        return J{{id, {{"srv_status", "ativo_visivel"}, {"publicado_em", "2020-01-01T00:00:00+00:00"},
+                       {"status_em", "2020-01-01T00:00:00+00:00"}, {"faltando", J::array()}, {"oculto_campi", *ocultos}}}};
+    };
+    auto* tela = abrir();
+    ASSERT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
+        << texto_botao(id, "disp");
+    *ocultos = J::array({7});
+    tela->_pub->_iniciar_sync_e_badges();
+    EXPECT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
+        << texto_botao(id, "disp");
 }
 
 // Visibility on a campus changes that campus's entry only; the lock is the

@@ -100,9 +100,11 @@ protected:
     fs::path tmpdir;
     std::optional<std::string> tmpdir_antes;
     // Written straight to the list file: saving through the store would stamp a new version.
-    void local(const std::string& id, const std::string& v)
+    void local(const std::string& id, const std::string& v, const Json& extra = Json::object())
     {
-        locais.push_back(Json{{"id", id}, {"nome", "L " + id}, {"modificado_em", v}, {"fases", Json::array()}});
+        Json r{{"id", id}, {"nome", "L " + id}, {"modificado_em", v}, {"fases", Json::array()}};
+        r.update(extra);
+        locais.push_back(r);
         fs::create_directories(gr::_caminho("aula").parent_path());
         std::ofstream(gr::_caminho("aula"), std::ios::binary | std::ios::trunc) << locais.dump();
     }
@@ -162,6 +164,62 @@ TEST_F(Ciclo, LixeiraOutroCampusDeletadosEVisibilidade)
     std::set<std::string> confirmados;
     for (const auto& a : acks()) confirmados.insert(a["uuid"].get<std::string>());
     EXPECT_EQ(confirmados, (std::set<std::string>{"campus-01", "oculto-01"}));
+}
+
+TEST_F(Ciclo, TravaOuVisibilidadeSemImportacaoChamaOCallback)
+{
+    // Same version on both sides, so nothing is imported: only what the row
+    // says about the local copy changes (or does not).
+    struct Caso {
+        const char* nome;
+        Json linha;       // over a visible, unlocked published row
+        Json local;       // over a plain local copy
+        bool chama;
+        Json travado, disponivel;  // stored afterwards
+    };
+    const Caso casos[] = {
+        {"so trava", {{"travado", true}}, Json::object(), true, true, nullptr},
+        {"so destrava", Json::object(), {{"travado", true}}, true, false, nullptr},
+        {"so oculta", {{"status", "ativo_oculto"}}, Json::object(), true, nullptr, false},
+        {"oculta neste campus", {{"oculto_campi", Json::array({7})}}, {{"disponivel", true}}, true, nullptr, false},
+        {"mostra", Json::object(), {{"disponivel", false}}, true, nullptr, true},
+        {"trava e oculta", {{"travado", true}, {"status", "ativo_oculto"}}, Json::object(), true, true, false},
+        {"nada muda", {{"travado", true}}, {{"travado", true}, {"disponivel", true}}, false, true, true},
+        // A missing value already reads as visible: writing it down changes nothing on the cards.
+        {"visivel sem valor", Json::object(), Json::object(), false, nullptr, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const auto* tabela : {pub::_IDX_TABLE, pub::_ACK_TABLE})
+            back.alterar_linhas(tabela, [](Json& linhas) { linhas = Json::array(); });
+        locais = Json::array();
+        publicado("exp-00001", V1, c.linha);
+        local("exp-00001", V1, c.local);
+        std::vector<std::pair<int, int>> chamadas;
+        sinc::registrar_callback([&](int n, int a) { chamadas.emplace_back(n, a); });
+        sinc::_sincronizar("G1", "aula", "7");
+        EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
+        using Chamadas = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(chamadas, (c.chama ? Chamadas{{0, 0}} : Chamadas{}));
+        const auto r = registro("exp-00001");
+        ASSERT_TRUE(r);
+        if (!c.travado.is_null()) {
+            EXPECT_EQ(r->value("travado", false), c.travado.get<bool>());
+        }
+        if (!c.disponivel.is_null()) {
+            EXPECT_EQ(r->value("disponivel", true), c.disponivel.get<bool>());
+        }
+    }
+    // A row that sends the local copy to the trash redraws as well.
+    back.alterar_linhas(pub::_IDX_TABLE, [](Json& linhas) { linhas = Json::array(); });
+    locais = Json::array();
+    publicado("exp-00002", V1, {{"status", "lixeira"}});
+    local("exp-00002", V1);
+    int chamadas = 0;
+    sinc::registrar_callback([&](int, int) { ++chamadas; });
+    sinc::_sincronizar("G1", "aula", "");
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_TRUE(registro("exp-00002", true));
 }
 
 TEST_F(Ciclo, EdicaoLocalNaoPublicadaNaoEhSobrescrita)

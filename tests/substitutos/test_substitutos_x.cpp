@@ -45,6 +45,16 @@ constexpr QRgb PARTICIPANTE = 0x9B7535; // the research participant's button
 constexpr QRgb SENHA = 0x404040;        // the password entry
 constexpr QRgb AZUL = 0x2B5EA7;         // the notices' button, and New on the Experiments screen
 constexpr QRgb PUBLICAR = 0x37474F;     // "Publish to the lab" on an experiment's card
+constexpr QRgb CINZA = 0x4D4D4D;        // the bar's grey buttons, and a locked card's button for others
+constexpr QRgb DESTRAVADO = 0xB5894A;   // the Responsible Professor's lock button on an unlocked card and
+                                        // banner; the editor's Pre-test
+constexpr QRgb VISIVEL = 0x2E7D32;      // the visibility button of a visible card
+constexpr QRgb OCULTAR = 0x4A148C;      // "Hide" in the visibility popup
+constexpr QRgb FAIXA_LEITURA = 0x2A2A2A;  // the editor's read-only banner
+constexpr QRgb SALVAR = 0x1B365D;       // the editor's Save
+constexpr QRgb OK_ERRO = 0x7C2D2F;      // an error dialog's OK, and Confirm on leaving the editor
+constexpr QRgb TRAVADO_A = 0x595959;    // the Responsible Professor's lock button on a locked card (gray35)
+const QRectF CARTOES(0.0, 0.13, 1.0, 0.77);  // the card list, clear of the bars and the Responsible banner
 
 const QRectF MEIO(0.15, 0.12, 0.7, 0.8);  // where a notice shows, clear of the screens' bars
 const QRectF BARRA(0.0, 0.9, 1.0, 0.1);   // the Experiments screen's bottom bar
@@ -52,6 +62,14 @@ const QRectF BARRA(0.0, 0.9, 1.0, 0.1);   // the Experiments screen's bottom bar
 const std::string INST = "Universidade Exemplo";
 const std::string K1(32, '\x3a');
 const char* const SENHA_STAFF = "segredo";
+const char* const SENHA_RESPONSAVEL = "responsavel123";  // the tool's default
+
+// The language of the data folders: VT_SUBSTITUTOS_LINGUA walks the others by hand.
+std::string lingua()
+{
+    const char* l = std::getenv("VT_SUBSTITUTOS_LINGUA");
+    return l && (std::string(l) == "en" || std::string(l) == "es") ? l : "pt";
+}
 
 // The block of `saida` that follows the line beginning with `titulo`, up to
 // the first empty line.
@@ -140,6 +158,20 @@ protected:
             },
             20s, 50ms);
     }
+    // A command to the running tool, once it has answered it.
+    bool comando(const std::string& linha)
+    {
+        const std::size_t antes = saida_subst_.size();
+        subst_.write((linha + "\n").c_str());
+        if (!subst_.waitForBytesWritten(5000)) return false;
+        return esperar(
+            [&] {
+                subst_.waitForReadyRead(100);
+                saida_subst_ += subst_.readAllStandardOutput().toStdString();
+                return saida_subst_.find("ok", antes) != std::string::npos;
+            },
+            10s, 50ms);
+    }
     void encerrar_substitutos()
     {
         if (subst_.state() == QProcess::NotRunning) return;
@@ -159,7 +191,7 @@ protected:
         fs::create_directories(veltramond::base::PASTA_LOCAL());
         std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << vinculo;
         EXPECT_TRUE(veltramond::sync::cripto::salvar_k1(K1));
-        cfg::atualizar({{"idioma", "pt"},
+        cfg::atualizar({{"idioma", lingua()},
                         {"pasta_csv", vt_teste::nova_pasta(nome + "-resultados").string()},
                         {"modo_janela", "tela_cheia"},
                         {"analytics_consent_shown", true},
@@ -194,8 +226,10 @@ protected:
     // Profile screen, Professor, the staff password; then the two notices
     // that follow this login (the factory password, the cloud session data),
     // each answered with its one blue button.
-    void entrar_como_professor(const char* prefixo, const fs::path& localappdata)
+    void entrar_como_professor(const char* prefixo, const fs::path& localappdata, const char* senha_digitada = SENHA_STAFF,
+                               QProcess* programa = nullptr, int avisos = 2)
     {
+        QProcess& app = programa ? *programa : app_;
         // The start itself gets a wide bound: under the sanitizers with the
         // machine at load 40 it took 15 to 23 s from the process's first line
         // to the closed splash, and more on a busier machine. What the program
@@ -205,13 +239,13 @@ protected:
         esperar(
             [&] {
                 return ler(log).find("[ARRANQUE] splash fechada") != std::string::npos ||
-                       app_.state() == QProcess::NotRunning;
+                       app.state() == QProcess::NotRunning;
             },
             180s, 250ms);
         const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 30s);
         ASSERT_TRUE(professor) << "no profile screen (" << prefixo << "); the program "
-                               << (app_.state() == QProcess::NotRunning
-                                       ? "ended with " + std::to_string(app_.exitCode())
+                               << (app.state() == QProcess::NotRunning
+                                       ? "ended with " + std::to_string(app.exitCode())
                                        : std::string("is running"))
                                << "; the end of its log:\n"
                                << fim_do_log(localappdata);
@@ -227,10 +261,10 @@ protected:
             20s))
             << "no login screen";
         ASSERT_TRUE(x_.clicar(QPoint(senha->left() + 30, senha->center().y())));
-        ASSERT_TRUE(x_.digitar(QString::fromLatin1(SENHA_STAFF)));
+        ASSERT_TRUE(x_.digitar(QString::fromLatin1(senha_digitada)));
         ASSERT_TRUE(x_.tecla("Return"));
         ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 30s)) << "no Experiments screen";
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < avisos; ++i) {
             std::optional<QRect> ok;
             ASSERT_TRUE(esperar([&] { return (ok = caixa(tela(), AZUL, MEIO, 1500)).has_value(); }, 20s))
                 << "notice " << i + 1 << " after the login never came";
@@ -260,6 +294,56 @@ protected:
         return log.substr(ini);
     }
 
+
+    // The stand-ins started as a person starts them, one installation whose
+    // settings hold the printed lines, and two lab data folders: the first
+    // holds an experiment with phases and pictures under a name of its own.
+    void montar()
+    {
+        ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_SUBSTITUTOS_TELA", QSize(1600, 900))));
+        ASSERT_TRUE(iniciar_substitutos()) << "the stand-ins did not start:\n" << saida_subst_;
+        const std::string resumo = saida_subst_;
+        const std::string ini = bloco(resumo, "--- veltramond.ini");
+        const std::string vinculo = bloco(resumo, "--- vinculo.json");
+        ASSERT_EQ(Json::parse(vinculo, nullptr, false).value("instituicao", ""), INST) << resumo;
+        backend_ = valor_ini(ini, "supabase_url");
+        ASSERT_EQ(backend_.rfind("http://127.0.0.1:", 0), 0u) << resumo;
+        ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
+        veltramond::base::_reiniciar_para_testes();
+        fs::create_directories(veltramond::base::PASTA_BASE());
+        std::ofstream(veltramond::base::PASTA_BASE() / "veltramond.ini") << ini;
+        lab_a = preparar_pasta("labA", vinculo);
+        const Json exp =
+            gr::importar(vt_teste::pasta_bin() / "exemplos" / "aula" / "demonstracao_intervalo.vltmd", "aula");
+        id = exp.value("id", "");
+        ASSERT_FALSE(id.empty());
+        gr::salvar("aula", {{"id", id}, {"nome", "Discrimina\u00e7\u00e3o simples"}});
+        lab_b = preparar_pasta("labB", vinculo);
+    }
+    // The index row of the experiment on the stand-in backend, once `ok` holds for it.
+    std::optional<Json> linha_do_indice(const std::function<bool(const Json&)>& ok)
+    {
+        httplib::Client cliente(backend_);
+        cliente.set_connection_timeout(5);
+        cliente.set_read_timeout(5);
+        std::optional<Json> achou;
+        esperar(
+            [&] {
+                const auto r = cliente.Get("/rest/v1/experimentos_index?select=*");
+                if (!r || r->status != 200) return false;
+                const Json indice = Json::parse(r->body, nullptr, false);
+                if (!indice.is_array()) return false;
+                for (const auto& l : indice)
+                    if (l.value("uuid", "") == id && ok(l)) achou = l;
+                return achou.has_value();
+            },
+            60s, 500ms);
+        return achou;
+    }
+    std::string backend_;
+    fs::path lab_a, lab_b;
+    std::string id;
+
     QProcess subst_;
     std::string saida_subst_;
     fs::path pasta_subst_;
@@ -269,34 +353,13 @@ protected:
 
 TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
 {
-    ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_SUBSTITUTOS_TELA", QSize(1600, 900))));
-    ASSERT_TRUE(iniciar_substitutos()) << "the stand-ins did not start:\n" << saida_subst_;
-    const std::string resumo = saida_subst_;
-    const std::string ini = bloco(resumo, "--- veltramond.ini");
-    const std::string vinculo = bloco(resumo, "--- vinculo.json");
-    ASSERT_EQ(Json::parse(vinculo, nullptr, false).value("instituicao", ""), INST) << resumo;
-    const std::string backend = valor_ini(ini, "supabase_url");
-    ASSERT_EQ(backend.rfind("http://127.0.0.1:", 0), 0u) << resumo;
-
-    // One installation for both copies of the program: its settings file
-    // holds the printed lines.
-    ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
-    veltramond::base::_reiniciar_para_testes();
-    fs::create_directories(veltramond::base::PASTA_BASE());
-    std::ofstream(veltramond::base::PASTA_BASE() / "veltramond.ini") << ini;
-
-    // An experiment with phases and pictures, under a name of its own.
-    const fs::path lab_a = preparar_pasta("labA", vinculo);
-    const Json exp = gr::importar(vt_teste::pasta_bin() / "exemplos" / "aula" / "demonstracao_intervalo.vltmd", "aula");
-    const std::string id = exp.value("id", "");
-    gr::salvar("aula", {{"id", id}, {"nome", "Discrimina\u00e7\u00e3o simples"}});
-    ASSERT_FALSE(id.empty());
+    ASSERT_NO_FATAL_FAILURE(montar());
     const auto original = registro(lab_a, id);
     ASSERT_TRUE(original);
     const nlohmann::json esperado = conteudo(*original);
     ASSERT_NE(esperado.dump().find(".png:"), std::string::npos) << "no picture in the experiment: " << esperado.dump(1);
-    const fs::path lab_b = preparar_pasta("labB", vinculo);
     ASSERT_FALSE(registro(lab_b, id));
+    const std::string backend = backend_;
 
     // ---- the first machine publishes ----
     ASSERT_TRUE(iniciar_programa(lab_a));
@@ -351,4 +414,212 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     ASSERT_TRUE(estado.is_object());
     ASSERT_EQ(estado["experimentos_index"].size(), 1u);
     EXPECT_EQ(estado["experimentos_index"][0].value("uuid", ""), id);
+}
+
+// Machine A's Responsible Professor locks and hides a published experiment
+// while machine B shows it; B's Sincronizar brings both, and the card B shows
+// is redrawn at once: no Edit any more, and the editor it opens is read-only.
+// (A save refused under an open editor is the editor's own test.)
+TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
+{
+    ASSERT_NO_FATAL_FAILURE(montar());
+
+    // ---- A publishes, in the Responsible Professor's mode ----
+    ASSERT_TRUE(iniciar_programa(lab_a));
+    ASSERT_NO_FATAL_FAILURE(entrar_como_professor("t_a", lab_a, SENHA_RESPONSAVEL));
+    std::vector<QRect> publicar;
+    ASSERT_TRUE(esperar([&] { return (publicar = xr::pecas(tela(), PUBLICAR, CARTOES, 400)).size() == 1; }, 20s))
+        << "not one publish button (" << publicar.size() << ")";
+    ASSERT_TRUE(x_.clicar(publicar[0].center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    ASSERT_TRUE(linha_do_indice([](const Json&) { return true; })) << "nothing was published";
+    xr::encerrar(app_);
+
+    // ---- B receives it and shows it editable and visible ----
+    ASSERT_TRUE(iniciar_programa(lab_b));
+    ASSERT_NO_FATAL_FAILURE(entrar_como_professor("t_b", lab_b));
+    ASSERT_TRUE(esperar([&] { return registro(lab_b, id).has_value(); }, 60s, 500ms)) << "B never received it";
+    ASSERT_TRUE(esperar([&] { return xr::pecas(tela(), AZUL, CARTOES, 400).size() == 1; }, 20s))
+        << "B's card has no Edit";
+    tela("t_b_01_editavel.png");
+
+    // ---- A, on top of B's window: first it locks, later it hides ----
+    auto em_a = [&](const char* prefixo, const std::function<void()>& acao) {
+        QProcess a;
+        a.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        a.setStandardOutputFile(QProcess::nullDevice());
+        QProcessEnvironment amb_a = x_.ambiente();
+        amb_a.insert(QStringLiteral("LOCALAPPDATA"), QString::fromStdString(lab_a.string()));
+        a.setProcessEnvironment(amb_a);
+        a.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()));
+        ASSERT_TRUE(a.waitForStarted(10000));
+        ASSERT_NO_FATAL_FAILURE(entrar_como_professor(prefixo, lab_a, SENHA_RESPONSAVEL, &a, 1));
+        acao();
+        xr::encerrar(a);
+    };
+    // B's cycles begun and ended, from its log.
+    const auto ciclos_b = [&] {
+        const std::string log = ler(lab_b / "Veltramond" / "veltramond.log");
+        std::pair<int, int> n{0, 0};
+        for (std::size_t i = 0; (i = log.find("_sincronizar inicio", i)) != std::string::npos; ++i) ++n.first;
+        for (std::size_t i = 0; (i = log.find("_sincronizar fim", i)) != std::string::npos; ++i) ++n.second;
+        return n;
+    };
+    // B's Sincronizar, once B's window is back on top; then `ok` of B's
+    // store. The button rests 4 s after a click and then starts one more
+    // cycle itself: unless `descanso` is false, this waits for that cycle to
+    // end too, so the next click finds the button ready and no cycle running.
+    auto sincronizar_b = [&](const std::function<bool(const Json&)>& ok, bool descanso = true) {
+        ASSERT_TRUE(esperar(
+            [&] {
+                return !xr::pecas(tela(), CINZA, BARRA, 800).empty() &&
+                       !caixa(tela(), DESTRAVADO, QRectF(0, 0, 1, 0.13));
+            },
+            20s))
+            << "B's window is not back";
+        std::vector<QRect> barra;
+        ASSERT_TRUE(esperar([&] { return (barra = xr::pecas(tela(), CINZA, BARRA, 800)).size() >= 3; }, 10s))
+            << "Back, Trash and Sync in the bar";
+        const auto c0 = ciclos_b();
+        ASSERT_EQ(c0.first, c0.second) << "a cycle runs before the click";
+        ASSERT_TRUE(x_.clicar(barra[2].center()));  // Sincronizar
+        ASSERT_TRUE(afastar_ponteiro());
+        ASSERT_TRUE(esperar(
+            [&] {
+                const auto r = registro(lab_b, id);
+                return r && ok(*r);
+            },
+            30s, 250ms))
+            << "B's store never got what A changed";
+        if (!descanso) return;
+        ASSERT_TRUE(esperar(
+            [&] {
+                const auto c = ciclos_b();
+                return c.first == c.second && c.second >= c0.second + 2;
+            },
+            30s, 250ms))
+            << "B's sync button never started its own cycle";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(em_a("t_a2", [&] {
+        std::vector<QRect> trava;
+        ASSERT_TRUE(esperar([&] { return (trava = xr::pecas(tela(), DESTRAVADO, CARTOES, 400)).size() == 1; }, 20s))
+            << "A's card has no lock button (" << trava.size() << ")";
+        ASSERT_TRUE(x_.clicar(trava[0].center()));
+        ASSERT_TRUE(afastar_ponteiro());
+        ASSERT_TRUE(linha_do_indice([](const Json& l) { return l.value("travado", false); }))
+            << "the lock never reached the index";
+        tela("t_a2_travado.png");
+    }));
+    // B's sync stores the lock and nothing else: the card is redrawn by the
+    // cycle's end alone (no status of the index changed).
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json& r) { return r.value("travado", false); }));
+    std::vector<QRect> bloqueado;
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            // In Edit's place, the locked button (Summary is grey too, further right).
+            return xr::pecas(img, AZUL, CARTOES, 400).empty() &&
+                   !(bloqueado = xr::pecas(img, CINZA, CARTOES, 400)).empty();
+        },
+        10s))
+        << "B's card still offers Edit after the sync stored the lock";
+    tela("t_b_02_travado.png");
+
+    ASSERT_NO_FATAL_FAILURE(em_a("t_a3", [&] {
+        std::vector<QRect> visivel;
+        ASSERT_TRUE(esperar([&] { return (visivel = xr::pecas(tela(), VISIVEL, CARTOES, 400)).size() == 1; }, 20s))
+            << "A's card has no visibility button (" << visivel.size() << ")";
+        ASSERT_TRUE(x_.clicar(visivel[0].center()));
+        ASSERT_TRUE(afastar_ponteiro());
+        const auto ocultar = esperar_cor(OCULTAR, MEIO, 20s, 400);
+        ASSERT_TRUE(ocultar) << "no visibility popup";
+        tela("t_a3_popup.png");
+        ASSERT_TRUE(x_.clicar(ocultar->center()));
+        ASSERT_TRUE(afastar_ponteiro());
+        // With one campus the popup hides it on this campus: the row names the campus.
+        ASSERT_TRUE(linha_do_indice([](const Json& l) {
+            const Json o = l.contains("oculto_campi") ? l["oculto_campi"] : Json();
+            return l.value("status", "") == "ativo_oculto" || (o.is_array() && !o.empty()) ||
+                   (o.is_string() && o != "" && o != "[]");
+        })) << "the hiding never reached the index";
+        tela("t_a3_travado_oculto.png");
+    }));
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json& r) { return !r.value("disponivel", true); }));
+    EXPECT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            return xr::pecas(img, VISIVEL, CARTOES, 400).empty() && !xr::pecas(img, OCULTAR, CARTOES, 400).empty();
+        },
+        20s))
+        << "B's card still shows it visible";
+    tela("t_b_03_travado_oculto.png");
+    ASSERT_TRUE(esperar([&] { return !(bloqueado = xr::pecas(tela(), CINZA, CARTOES, 400)).empty(); }, 10s));
+
+    // ---- the editor B opens from that card is read-only ----
+    ASSERT_TRUE(x_.clicar(bloqueado[0].center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    ASSERT_TRUE(esperar_cor(FAIXA_LEITURA, QRectF(0, 0, 1, 0.3), 20s, 3000)) << "no read-only banner";
+    // The footer right of the phase list: Pre-test, and no Save beside it.
+    const QRectF RODAPE(0.2, 0.9, 0.8, 0.1);
+    ASSERT_TRUE(esperar_cor(DESTRAVADO, RODAPE, 20s, 400)) << "no Pre-test";
+    EXPECT_FALSE(caixa(tela(), SALVAR, RODAPE, 400)) << "a Save button on a locked experiment";
+    tela("t_b_04_editor_somente_leitura.png");
+
+    // ---- a lock that arrives under an open editor: its save is refused ----
+    const auto sair_do_editor = [&] {
+        ASSERT_TRUE(x_.tecla("Escape"));
+        const auto confirmar = esperar_cor(OK_ERRO, MEIO, 10s, 400);
+        ASSERT_TRUE(confirmar) << "no question on leaving the editor";
+        ASSERT_TRUE(x_.clicar(confirmar->center()));
+        ASSERT_TRUE(afastar_ponteiro());
+        ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 20s)) << "the editor did not close";
+    };
+    ASSERT_NO_FATAL_FAILURE(sair_do_editor());
+    const auto trocar_trava = [&](const char* prefixo, QRgb cor, bool travado) {
+        ASSERT_NO_FATAL_FAILURE(em_a(prefixo, [&] {
+            std::vector<QRect> trava;
+            ASSERT_TRUE(esperar([&] { return (trava = xr::pecas(tela(), cor, CARTOES, 400)).size() == 1; }, 20s))
+                << "A's card has not its lock button (" << trava.size() << ")";
+            ASSERT_TRUE(x_.clicar(trava[0].center()));
+            ASSERT_TRUE(afastar_ponteiro());
+            ASSERT_TRUE(linha_do_indice([travado](const Json& l) { return l.value("travado", !travado) == travado; }))
+                << "the change never reached the index";
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(trocar_trava("t_a4", TRAVADO_A, false));
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json& r) { return !r.value("travado", false); }));
+    std::vector<QRect> editar;
+    ASSERT_TRUE(esperar([&] { return (editar = xr::pecas(tela(), AZUL, CARTOES, 400)).size() == 1; }, 10s))
+        << "B's card did not offer Edit again after the unlock";
+    ASSERT_NO_FATAL_FAILURE(trocar_trava("t_a5", DESTRAVADO, true));
+    // B's next cycle reads the index slowly: B opens the editor from the card
+    // drawn before it, and the lock reaches B's store under the open editor.
+    const auto antes = registro(lab_b, id);
+    ASSERT_TRUE(antes);
+    ASSERT_TRUE(comando("backend lento 2500"));
+    ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json&) { return true; }, false));
+    ASSERT_TRUE(x_.clicar(editar[0].center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    const QRectF RODAPE_SALVAR(0.2, 0.9, 0.8, 0.1);
+    const auto salvar = esperar_cor(SALVAR, RODAPE_SALVAR, 20s, 400);
+    ASSERT_TRUE(salvar) << "the editor did not open editable: the lock came first";
+    ASSERT_TRUE(esperar([&] { return registro(lab_b, id).value_or(Json::object()).value("travado", false); }, 60s, 250ms))
+        << "the slow cycle never stored the lock";
+    ASSERT_TRUE(comando("backend normal"));
+    tela("t_b_05_editor_aberto.png");
+    ASSERT_TRUE(x_.clicar(salvar->center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    const auto ok = esperar_cor(OK_ERRO, MEIO, 10s, 400);
+    ASSERT_TRUE(ok) << "the save was not refused";
+    tela("t_b_06_gravar_recusado.png");
+    const auto depois = registro(lab_b, id);
+    ASSERT_TRUE(depois);
+    EXPECT_EQ(depois->value("modificado_em", ""), antes->value("modificado_em", "")) << "the refused save wrote";
+    EXPECT_EQ(depois->value("travado", false), true);
+    ASSERT_TRUE(x_.clicar(ok->center()));
+    ASSERT_TRUE(afastar_ponteiro());
+    EXPECT_TRUE(esperar([&] { return !caixa(tela(), OK_ERRO, MEIO, 400); }, 10s));
+    EXPECT_TRUE(caixa(tela(), SALVAR, RODAPE_SALVAR, 400)) << "the editor left as if it had saved";
+    xr::encerrar(app_);
 }

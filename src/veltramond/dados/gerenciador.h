@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,6 +135,14 @@ inline constexpr std::uint64_t LIMITE_ENTRADAS = 20000;
 
 // ---- Figure protection ----
 void set_travado(const std::string& ambiente, const std::string& exp_id, bool valor);
+// Whether the active list holds `exp_id` locked now (the lab sync may have
+// locked it since a screen read it).
+bool travado_atual(const std::string& ambiente, const std::string& exp_id);
+// Runs `gravar` (a write of the record `exp_id`) unless the active list
+// holds that record locked: checked and run in one hold of the store's lock,
+// so a lock that the lab sync writes meanwhile is never overwritten by a
+// save. False, and `gravar` not run, when refused.
+bool se_destravado(const std::string& ambiente, const std::string& exp_id, const std::function<void()>& gravar);
 // Copies missing figures of `exp` back from the mirror; returns how many.
 int restaurar_figuras_ausentes(const json& exp);
 

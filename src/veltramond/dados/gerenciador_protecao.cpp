@@ -133,6 +133,28 @@ void set_travado(const std::string& ambiente, const std::string& exp_id, bool va
     }
 }
 
+bool travado_atual(const std::string& ambiente, const std::string& exp_id)
+{
+    if (exp_id.empty()) return false;
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    EstadoCarga estado;
+    const auto dados = ler_lista(_caminho(ambiente), estado);
+    for (const auto& registro : *dados) {
+        if (!registro.is_object() || texto_de(registro, "id") != exp_id) continue;
+        const auto t = registro.find("travado");
+        return t != registro.end() && t->is_boolean() && t->get<bool>();
+    }
+    return false;
+}
+
+bool se_destravado(const std::string& ambiente, const std::string& exp_id, const std::function<void()>& gravar)
+{
+    std::lock_guard<std::recursive_mutex> g(_lock());
+    if (travado_atual(ambiente, exp_id)) return false;
+    gravar();
+    return true;
+}
+
 int restaurar_figuras_ausentes(const json& exp)
 {
     const fs::path pool = PASTA_FIGURAS();

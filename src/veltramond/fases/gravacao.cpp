@@ -93,12 +93,15 @@ const Armazem& armazem_padrao() {
         [](const std::string& ambiente, const json& composto) {
             return dados::gerenciador::criar(ambiente, composto.value("nome", std::string()), composto);
         },
-        [](const std::string& ambiente, const json& exp) { dados::gerenciador::salvar(ambiente, exp); }};
+        [](const std::string& ambiente, const json& exp) { dados::gerenciador::salvar(ambiente, exp); },
+        [](const std::string& ambiente, const std::string& id, const std::function<void()>& gravar) {
+            return dados::gerenciador::se_destravado(ambiente, id, gravar);
+        }};
     return a;
 }
 
 ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
-                                    json composto, const Armazem& armazem) {
+                                    json composto, const Armazem& armazem, bool respeitar_trava) {
     ResultadoGravacao res;
     try {
         if (id_preenchido(experimento)) {
@@ -106,7 +109,14 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
             // Without a creation time the store keeps the one it has.
             if (experimento->contains("criado_em") && !(*experimento)["criado_em"].is_null())
                 composto["criado_em"] = experimento->at("criado_em");
-            armazem.salvar(ambiente, composto);
+            const auto gravar = [&] { armazem.salvar(ambiente, composto); };
+            if (!respeitar_trava) {
+                gravar();
+            } else if (!armazem.se_destravado(ambiente, composto["id"].get<std::string>(), gravar)) {
+                res.recusado_travado = true;
+                res.erro = i18n::t("editor.erro_travado");
+                return res;
+            }
         } else {
             const json novo = armazem.criar(ambiente, composto);
             composto["id"] = novo.at("id");

@@ -44,6 +44,7 @@ struct ResultadoGravacao {
     bool ok = false;
     std::string erro;          // the failure's message, for the error dialog
     json experimento;          // the editor's new copy when ok
+    bool recusado_travado = false;  // the store holds the record locked: nothing written
 };
 
 // The store operations a save uses (tests inject failures here).
@@ -51,6 +52,9 @@ struct Armazem {
     // Creates the record of a new experiment with its content, in one write.
     std::function<json(const std::string& ambiente, const json& composto)> criar;
     std::function<void(const std::string& ambiente, const json& experimento)> salvar;
+    // Runs `gravar` unless the store holds the record `id` locked; false when refused.
+    std::function<bool(const std::string& ambiente, const std::string& id, const std::function<void()>& gravar)>
+        se_destravado;
 };
 const Armazem& armazem_padrao();
 
@@ -59,8 +63,11 @@ const Armazem& armazem_padrao();
 // failure or a kill never leaves a half-made record in the list. A record
 // without `criado_em` is updated without one (the store keeps what it has).
 // On failure logs one line and leaves the editor's copy as it was.
+// `respeitar_trava`: an update of a record that the store holds locked is
+// refused (recusado_travado), whatever the editor's copy says.
 ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
-                                    json composto, const Armazem& armazem = armazem_padrao());
+                                    json composto, const Armazem& armazem = armazem_padrao(),
+                                    bool respeitar_trava = false);
 
 // The never-stored record a pre-test runs: the editor's copy overlaid with
 // what a save would send (no fresh totals), id and criado_em present, null

@@ -182,6 +182,20 @@ Verificacao verificar_senha(const std::string& pesquisa_id, const std::string& d
     return v;
 }
 
+std::optional<std::string> alterar_senha_painel(const std::string& slug, const std::string& chave,
+                                                const std::string& atual, const std::string& nova)
+{
+    try {
+        _mini_post_form(caminho_painel(slug, "alterar-senha"), chave, {{"senha_atual", atual}, {"nova_senha", nova}});
+        return std::nullopt;
+    } catch (const ErroMini& e) {
+        if (e.tipo() == TipoErro::http && e.status() == 403) return t("mini.erro_senha_atual_incorreta");
+        return std::string(e.what());
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
+
 std::optional<std::string> excluir_pesquisa(const std::string& pid, const std::string& slug, const std::string& chave)
 {
     try {
@@ -218,9 +232,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>> _obter_priv_zk
     if (!bytes || bytes->empty())
         throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
                        "priv_zk_enc: base64 invalido");
-    // A key the Mini holds outside its K1 container is not used: it would
-    // mean the private key travelled in clear.
-    if (!cripto::eh_cifrado(*bytes)) return {std::nullopt, std::nullopt};
+    // Bytes without the K1 container's header come back unchanged: a key
+    // that the Mini holds bare is used as it is, with or without K1 here.
     std::optional<std::string> priv = cripto::descriptografar(*bytes);
     if (!priv) return {std::nullopt, t("mini.dados_cifrados_sem_k1")};
     if (priv->size() != 32) return {std::nullopt, std::nullopt};

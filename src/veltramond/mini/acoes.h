@@ -52,6 +52,13 @@ struct Verificacao {
 };
 Verificacao verificar_senha(const std::string& pesquisa_id, const std::string& digitada);
 
+// ---- panel password change ----
+// Asks the Mini to change a study's panel password. nullopt when it did,
+// else the message for the tab: the Mini's refusal (403) is its check of the
+// current password, and says so; other failures keep their own text.
+std::optional<std::string> alterar_senha_painel(const std::string& slug, const std::string& chave,
+                                                const std::string& atual, const std::string& nova);
+
 // ---- deletion ----
 // Through the panel (falling back to the backend row on 404, or without slug
 // or key). nullopt on success, else the message to show.

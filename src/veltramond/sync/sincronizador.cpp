@@ -123,6 +123,9 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
 {
     int novos = 0;
     int atualizados = 0;
+    // Local copies whose lock, visibility or presence the cycle changed
+    // without importing them: the screen must redraw those too.
+    std::set<std::string> alterados;
     try {
         _log("_sincronizar inicio ambiente=" + ambiente);
         const std::string machine_id = maquina::obter_machine_id();
@@ -176,6 +179,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                     gr::excluir(ambiente, uuid);
                     gr::excluir_permanente(ambiente, uuid);
                     locais.erase(uuid);
+                    alterados.insert(uuid);
                 }
                 if (!publicador::_same_ts(ack_de(uuid), modificado_em)) add_ack(uuid, modificado_em);
                 continue;
@@ -186,6 +190,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                     gr::excluir(ambiente, uuid);
                     locais.erase(uuid);
                     lixeira_ids.insert(uuid);
+                    alterados.insert(uuid);
                 }
                 continue;
             }
@@ -197,6 +202,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                 const std::string excluido_em_loc = texto(lixeira_entries[uuid], "_excluido_em");
                 if (!excluido_em_loc.empty() && !publicador::_local_mais_novo(status_em_srv, excluido_em_loc)) continue;
                 gr::restaurar(ambiente, uuid);
+                alterados.insert(uuid);
                 em_lista = true;
                 em_lixeira = false;
                 locais[uuid] = Json{{"id", uuid}};
@@ -215,10 +221,16 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
             if (em_lista) {
                 const Json& local = locais[uuid];
                 const Json disp = local.is_object() && local.contains("disponivel") ? local["disponivel"] : Json();
-                if (!(disp.is_boolean() && disp.get<bool>() == novo_disponivel))
+                if (!(disp.is_boolean() && disp.get<bool>() == novo_disponivel)) {
                     gr::set_disponivel(ambiente, uuid, novo_disponivel);
+                    // A missing value reads as visible on the cards.
+                    if ((disp.is_null() || verdadeiro(disp)) != novo_disponivel) alterados.insert(uuid);
+                }
                 const bool trav = local.is_object() && local.contains("travado") && verdadeiro(local["travado"]);
-                if (trav != srv_travado) gr::set_travado(ambiente, uuid, srv_travado);
+                if (trav != srv_travado) {
+                    gr::set_travado(ambiente, uuid, srv_travado);
+                    alterados.insert(uuid);
+                }
             }
             const std::string local_mod = locais.count(uuid) ? texto(locais[uuid], "modificado_em") : std::string();
             // R9: no package any more.
@@ -253,6 +265,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                 gr::set_travado(ambiente, uuid, srv_travado);
                 locais[uuid] = Json{{"id", uuid}, {"disponivel", novo_disponivel}, {"travado", srv_travado}};
                 (era_novo ? novos : atualizados) += 1;
+                alterados.erase(uuid);  // counted as an import
                 add_ack(uuid, modificado_em);
                 if (texto(entry, "autorizacao") != "pendente" && !caminho_objeto.empty())
                     limpeza_candidatos.push_back(
@@ -273,6 +286,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                 if (atuais.count(u)) {
                     gr::excluir(ambiente, u);
                     gr::excluir_permanente(ambiente, u);
+                    alterados.insert(u);
                 } else if (lixeira_atuais.count(u)) {
                     gr::excluir_permanente(ambiente, u);
                 }
@@ -294,7 +308,9 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
         _rodando = false;
         cb = _callback;
     }
-    if (cb && (novos > 0 || atualizados > 0)) {
+    // A cycle that only locked, hid or removed a local copy calls it too:
+    // otherwise the screen keeps offering Edit on a card that is now locked.
+    if (cb && (novos > 0 || atualizados > 0 || !alterados.empty())) {
         try {
             cb(novos, atualizados);
         } catch (...) {

@@ -35,7 +35,9 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
                                const std::string& campus_id = {});
 // Result of the last completed cycle; nullopt while one runs or before the first.
 std::optional<Resultado> obter_resultado();
-// The one completion callback, called on the sync thread only when a cycle imported something.
+// The one completion callback, called on the sync thread when a cycle imported
+// something or changed a local copy's lock, visibility or presence (then with
+// two zeros when it imported nothing).
 void registrar_callback(std::function<void(int novos, int atualizados)> fn);
 void remover_callback();
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "base/cores.h"
+#include "dados/gerenciador.h"
 #include "dados/reforco.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -84,7 +85,16 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
     if (kwargs.is_object() && kwargs.contains("experimento") && kwargs["experimento"].is_object())
         experimento = kwargs["experimento"];
 
-    _somente_leitura = somente_leitura(experimento, sessao);
+    // The card that opened the editor may predate a lock that the lab sync
+    // has since written: the store decides as well.
+    bool travado_no_armazem = false;
+    if (experimento && experimento->is_object() && experimento->contains("id") && (*experimento)["id"].is_string()) {
+        try {
+            travado_no_armazem = dados::gerenciador::travado_atual(ambiente, (*experimento)["id"].get<std::string>());
+        } catch (...) {
+        }
+    }
+    _somente_leitura = somente_leitura(experimento, sessao, travado_no_armazem);
 
     _sh = app->_sh > 0 ? app->_sh : 768;
     _sw = app->_sw > 0 ? app->_sw : 1366;

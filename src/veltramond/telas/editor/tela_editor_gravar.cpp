@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "telas/editor/tela_editor.h"
+#include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "fases/gravacao.h"
 #include "fases/valores.h"
@@ -46,7 +47,13 @@ bool TelaEditor::_gravar()
     }
     _mostrar_erro("");
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
-    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem);
+    // Checked against the store at this moment, not the state the editor
+    // opened with: the lab sync may have locked the experiment meanwhile.
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !responsavel(app->sessao));
+    if (r.recusado_travado) {
+        utils::dialogo_erro(app, tq("editor.erro_travado"));
+        return false;
+    }
     if (!r.ok) {
         utils::dialogo_erro(app, tq("editor.erro_salvar", {{"erro", r.erro}}));
         return false;

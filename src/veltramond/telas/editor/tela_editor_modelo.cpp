@@ -31,15 +31,18 @@ Medidas medidas(int sw, int sh)
     return m;
 }
 
-bool somente_leitura(const std::optional<json>& experimento, const json& sessao)
+bool responsavel(const json& sessao)
+{
+    return sessao.is_object() && sessao.contains("eh_responsavel") && sessao["eh_responsavel"].is_boolean() &&
+           sessao["eh_responsavel"].get<bool>();
+}
+
+bool somente_leitura(const std::optional<json>& experimento, const json& sessao, bool travado_no_armazem)
 {
     if (!experimento || !experimento->is_object()) return false;
     const auto it = experimento->find("travado");
-    const bool travado = it != experimento->end() && it->is_boolean() && it->get<bool>();
-    if (!travado) return false;
-    const bool responsavel = sessao.is_object() && sessao.contains("eh_responsavel") &&
-                             sessao["eh_responsavel"].is_boolean() && sessao["eh_responsavel"].get<bool>();
-    return !responsavel;
+    const bool travado = travado_no_armazem || (it != experimento->end() && it->is_boolean() && it->get<bool>());
+    return travado && !responsavel(sessao);
 }
 
 bool experimento_novo(const std::optional<json>& experimento)

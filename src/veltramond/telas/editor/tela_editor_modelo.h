@@ -29,9 +29,11 @@ struct Medidas {
 int arredondar_par(double v);
 Medidas medidas(int sw, int sh);
 
-// Read-only: a record locked (`travado` true) opened outside the Responsible
-// Professor's mode.
-bool somente_leitura(const std::optional<json>& experimento, const json& sessao);
+// Read-only: a record locked (`travado` true), or one the store now holds
+// locked, opened outside the Responsible Professor's mode.
+bool somente_leitura(const std::optional<json>& experimento, const json& sessao, bool travado_no_armazem = false);
+// The session belongs to the Responsible Professor, who alone edits locked experiments.
+bool responsavel(const json& sessao);
 // An absent or empty record is a new experiment, and so is one never saved
 // (no id: a new experiment back from its pre-test).
 bool experimento_novo(const std::optional<json>& experimento);

@@ -275,9 +275,13 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
         bool igual = true;
         for (const auto& [id, reg] : novo) {
             const auto it = antigo.find(id);
+            // The card's visibility on this campus is drawn from `oculto_campi`:
+            // a campus hidden elsewhere changes no stamp, and must still redraw.
+            const auto ocultos = [](const json& r) { return r.is_object() ? r.value("oculto_campi", json()) : json(); };
             if (it == antigo.end() || texto_de(it->second, "srv_status") != texto_de(reg, "srv_status") ||
                 texto_de(it->second, "publicado_em") != texto_de(reg, "publicado_em") ||
-                texto_de(it->second, "status_em") != texto_de(reg, "status_em")) {
+                texto_de(it->second, "status_em") != texto_de(reg, "status_em") ||
+                ocultos(it->second) != ocultos(reg)) {
                 igual = false;
                 break;
             }

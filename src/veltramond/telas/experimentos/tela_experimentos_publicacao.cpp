@@ -34,11 +34,12 @@ void TelaExperimentos::_sync_manual()
 }
 
 // Already on the interface thread (the registration posts here).
-// What the banner announces is on the list too.
+// What the banner announces is on the list too. A cycle that only changed a
+// lock or a visibility redraws the cards and announces nothing.
 void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
 {
     _renderizar_lista();
-    _pub->_exibir_banner_sync(novos, atualizados);
+    if (novos > 0 || atualizados > 0) _pub->_exibir_banner_sync(novos, atualizados);
 }
 
 void TelaExperimentos::_verificar_resultado_sync() { _pub->_verificar_resultado_sync(); }

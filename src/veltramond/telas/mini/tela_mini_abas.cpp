@@ -663,12 +663,7 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
         }
         _ocupado(
             Espera{.botoes = {g_salvar}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
-            [slug, chave, atual, nova] {
-                return _tentar([&] {
-                    mini::_mini_post_form(mini::caminho_painel(slug, "alterar-senha"), chave,
-                                          {{"senha_atual", atual}, {"nova_senha", nova}});
-                });
-            },
+            [slug, chave, atual, nova] { return mini::alterar_senha_painel(slug, chave, atual, nova); },
             [this, g_msg, g_salvar](std::optional<std::string> erro) {
                 if (!g_msg) return;
                 if (erro) {
