@@ -43,11 +43,60 @@ TEST(EscreverAtomico, RenomeRecusadoMantemOAlvoELancaErro)
     fs::create_directories(pasta / "alvo" / "dentro");
     EXPECT_THROW(escrever_atomico(pasta / "alvo", "novo"), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(pasta / "alvo" / "dentro"));
-    const fs::path tmp = pasta / ("alvo.tmp" + std::to_string(::getpid()));
-    EXPECT_EQ(vt_fund::ler(tmp), "novo");  // left for the next write to overwrite
+    EXPECT_TRUE(sem_temporarios(pasta));  // the writer takes its temporary with it
 
     vt_fund::escrever(pasta / "bloqueio", "x");
     EXPECT_THROW(escrever_atomico(pasta / "bloqueio" / "f.txt", "y"), std::filesystem::filesystem_error);
+}
+
+// A disk that fills mid-file, a flush or close the system refuses, a rename
+// refused: each writer throws, keeps the old target and leaves no temporary
+// (a partial results file must not stay in the user's folder).
+TEST(EscreverAtomico, FalhaEmCadaEtapaNaoDeixaTemporarioNemTocaNoAlvo)
+{
+    struct Caso {
+        const char* nome;
+        Etapa etapa;
+        std::size_t apos_bytes;
+    };
+    const Caso casos[] = {
+        {"disco cheio no inicio", Etapa::escrita, 0},
+        {"disco cheio no meio", Etapa::escrita, 5},
+        {"fsync", Etapa::fsync, 0},
+        {"close", Etapa::fechar, 0},
+        {"rename", Etapa::renomear, 0},
+    };
+    using Escritor = void (*)(const fs::path&, std::string_view);
+    const std::pair<const char*, Escritor> escritores[] = {
+        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
+        {"pedacos", [](const fs::path& p, std::string_view d) {
+             escrever_atomico(p, std::vector<std::string_view>{d.substr(0, 3), d.substr(3)});
+         }},
+        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
+        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
+        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+    };
+    for (const auto& [nome_escritor, escrever] : escritores) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(nome_escritor) + ": " + c.nome);
+            const fs::path pasta = vt_teste::nova_pasta("io");
+            const fs::path alvo = pasta / "sessao.csv";
+            vt_fund::escrever(alvo, "antigo");
+            _simular_falha(Falha{c.etapa, c.apos_bytes, ENOSPC, [&](const fs::path& p) { return p == alvo; }});
+            try {
+                escrever(alvo, "conteudo novo e longo");
+                ADD_FAILURE() << "no error";
+            } catch (const fs::filesystem_error& e) {
+                EXPECT_EQ(e.code().value(), ENOSPC);
+            }
+            _simular_falha(std::nullopt);
+            EXPECT_EQ(vt_fund::ler(alvo), "antigo");
+            EXPECT_TRUE(sem_temporarios(pasta));
+            // Another target was never concerned, and the next write goes through.
+            escrever(alvo, "novo");
+            EXPECT_EQ(vt_fund::ler(alvo), "novo");
+        }
+    }
 }
 
 TEST(EscreverJson, Utf8SemEscapesSemBomSemQuebraFinalNaOrdemDada)

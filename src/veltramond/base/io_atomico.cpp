@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <stdexcept>
+#include <mutex>
 #include <system_error>
 
 #include <climits>
@@ -94,22 +95,53 @@ void criar_pastas_privadas(const fs::path& pasta)
         if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) falhar("mkdir", *it);
 }
 
-void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp)
+std::mutex g_falha_lock;
+std::optional<Falha> g_falha;  // tests only; empty in the program
+
+// The failure a test asked for at `etapa` of the write of `alvo`, or 0.
+int falha_simulada(Etapa etapa, const fs::path& alvo)
+{
+    std::lock_guard t(g_falha_lock);
+    if (!g_falha || g_falha->etapa != etapa) return 0;
+    if (g_falha->alvo && !g_falha->alvo(alvo)) return 0;
+    return g_falha->erro;
+}
+
+// How many bytes a test lets the write of `alvo` reach before it fails.
+std::optional<std::size_t> limite_simulado(const fs::path& alvo)
+{
+    std::lock_guard t(g_falha_lock);
+    if (!g_falha || g_falha->etapa != Etapa::escrita) return std::nullopt;
+    if (g_falha->alvo && !g_falha->alvo(alvo)) return std::nullopt;
+    return g_falha->apos_bytes;
+}
+
+void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp, const fs::path& alvo)
 {
     std::vector<iovec> partes;
     partes.reserve(pedacos.size());
     for (const std::string_view dados : pedacos)
         if (!dados.empty()) partes.push_back(iovec{const_cast<char*>(dados.data()), dados.size()});
+    const std::optional<std::size_t> limite = limite_simulado(alvo);
+    std::size_t escritos = 0;
     size_t i = 0;
     while (i < partes.size()) {
-        const ssize_t n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
+        ssize_t n;
+        if (limite && escritos >= *limite) {
+            n = -1;
+            errno = falha_simulada(Etapa::escrita, alvo);
+        } else if (limite) {
+            iovec parte = partes[i];
+            parte.iov_len = std::min(parte.iov_len, *limite - escritos);
+            n = ::writev(fd, &parte, 1);
+        } else {
+            n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            errno = e;
             falhar("write", tmp);
         }
+        escritos += static_cast<size_t>(n);
         // A short write leaves the rest of the current piece and the pieces after it.
         auto resto = static_cast<size_t>(n);
         while (i < partes.size() && resto >= partes[i].iov_len) resto -= partes[i++].iov_len;
@@ -120,10 +152,38 @@ void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const 
     }
 }
 
+// The steps up to the rename; throws with the step's errno. `fd` is closed
+// here on success and left for the caller to close on failure.
+void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos,
+                     bool privado)
+{
+    // A temporary left by an earlier run keeps its mode through O_TRUNC.
+    if (privado && ::fchmod(fd, 0600) != 0) falhar("fchmod", tmp);
+    escrever_todos(fd, pedacos, tmp, caminho);
+    if (const int e = falha_simulada(Etapa::fsync, caminho)) {
+        errno = e;
+        falhar("fsync", tmp);
+    }
+    if (::fsync(fd) != 0) falhar("fsync", tmp);
+    const int e_fechar = falha_simulada(Etapa::fechar, caminho);
+    const int r = ::close(fd);
+    fd = -1;
+    if (r != 0 || e_fechar != 0) {
+        if (r == 0) errno = e_fechar;
+        falhar("close", tmp);
+    }
+    if (const int e = falha_simulada(Etapa::renomear, caminho)) {
+        errno = e;
+        falhar("rename", caminho);
+    }
+    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
+}
+
 // The one sequence behind every writer here: the content reaches the disk
 // before the rename makes it the target, and the folder after it, so that
 // neither a half-written target nor the old one can come back after a power
-// cut once the call has returned.
+// cut once the call has returned. A write that fails takes its temporary
+// with it: a partial file must not stay in a folder the user reads.
 void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado,
             bool com_pasta = true)
 {
@@ -132,24 +192,17 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
         if (privado) criar_pastas_privadas(pasta);
         else fs::create_directories(pasta);
     }
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
     if (fd < 0) falhar("open", tmp);
-    // A temporary left by an earlier run keeps its mode through O_TRUNC.
-    if (privado && ::fchmod(fd, 0600) != 0) {
+    try {
+        gravar_e_trocar(fd, tmp, caminho, pedacos, privado);
+    } catch (...) {
         const int e = errno;
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
         errno = e;
-        falhar("fchmod", tmp);
+        throw;
     }
-    escrever_todos(fd, pedacos, tmp);
-    if (::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        falhar("fsync", tmp);
-    }
-    if (::close(fd) != 0) falhar("close", tmp);
-    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
     // The new content is in place whatever this answers; a file system that
     // cannot sync folders gives what it can.
     if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
@@ -214,6 +267,12 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
     const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
     if (opcoes.privado) escrever_atomico_privado(caminho, texto);
     else escrever_atomico(caminho, texto);
+}
+
+void _simular_falha(std::optional<Falha> falha)
+{
+    std::lock_guard t(g_falha_lock);
+    g_falha = std::move(falha);
 }
 
 int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)

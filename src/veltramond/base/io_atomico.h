@@ -2,7 +2,10 @@
 // Atomic file writes: a reader sees the old file or the new one, never a part.
 
 #include <chrono>
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +18,8 @@ namespace veltramond::dados::io_atomico {
 // Writes to "<target>.tmp<pid>" beside the target, fsyncs it, renames it
 // over the target and fsyncs the folder, so that a write that returned also
 // survives a power cut. Throws std::runtime_error (or
-// std::filesystem::filesystem_error) on failure; the old target is untouched.
+// std::filesystem::filesystem_error) on failure; the old target is untouched
+// and the temporary file is removed.
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
 // The same for the concatenation of `pedacos`, written without joining them first.
 void escrever_atomico(const std::filesystem::path& caminho, const std::vector<std::string_view>& pedacos);
@@ -68,5 +72,18 @@ std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& op
 // throws; returns how many files were removed.
 int remover_temporarios_abandonados(const std::filesystem::path& pasta,
                                     std::chrono::seconds idade_minima = std::chrono::minutes(10));
+
+// Seam for tests: the next writes of a target that `alvo` accepts (every
+// target when empty) fail at `etapa` with `erro`; at the write step after
+// `apos_bytes` bytes have reached the temporary file (a disk that fills up
+// mid-file). nullopt ends it.
+enum class Etapa { escrita, fsync, fechar, renomear };
+struct Falha {
+    Etapa etapa = Etapa::escrita;
+    std::size_t apos_bytes = 0;
+    int erro = ENOSPC;
+    std::function<bool(const std::filesystem::path& alvo)> alvo;
+};
+void _simular_falha(std::optional<Falha> falha);
 
 }  // namespace veltramond::dados::io_atomico
