@@ -242,7 +242,9 @@ void VeltramondApp::_verificar_recuperacao()
     dlg->setObjectName(QStringLiteral("dlg_recuperacao"));
     dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg->setFixedWidth(m.w);
+    // Narrower than the resolution notice: its lines are long paths and names.
+    const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
+    dlg->setFixedWidth(largura);
     dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(28, 24, 28, 24);
@@ -268,7 +270,7 @@ void VeltramondApp::_verificar_recuperacao()
     v->addWidget(detalhe);
     v->addSpacing(18);
     estilo::Botao b;
-    b.largura = m.botao_w;
+    b.largura = std::min(m.botao_w, (largura - 56 - 12) / 2);  // two side by side within the margins
     b.altura = m.botao_h;
     b.fonte_px = m.botao_font;
     b.negrito = true;
