@@ -174,3 +174,54 @@ TEST(EscreverAtomico, TemporariosAbandonadosSaoRemovidosOsDemaisFicam)
     EXPECT_TRUE(fs::is_symlink(pasta / ("atalho.tmp" + morto)));
     EXPECT_EQ(remover_temporarios_abandonados(pasta / "nao_existe"), 0);
 }
+
+// Every temporary name the program makes is known to the clean-up: the
+// numbered one of pictures written into the figure pool, and the hidden ones
+// without a process id (those only when an hour old).
+TEST(EscreverAtomico, TodoNomeTemporarioDoProgramaEReconhecido)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const std::string morto = std::to_string(pid_encerrado());
+    const fs::path figura = antigo(pasta / ("gato.png.tmp" + morto + "-3"));
+    const fs::path pacote = antigo(pasta / (std::string(PREFIXO_PACOTE) + "aB3xYz.tmp"));
+    const fs::path importando = antigo(pasta / (std::string(PREFIXO_IMPORTACAO) + "Q1w2E3"));
+    const fs::path pacote_recente = pasta / (std::string(PREFIXO_PACOTE) + "zzzzzz.tmp");
+    vt_fund::escrever(pacote_recente, "x");
+    fs::last_write_time(pacote_recente, fs::file_time_type::clock::now() - std::chrono::minutes(30));
+    const std::vector<fs::path> ficam = {
+        antigo(pasta / ("gato.png.tmp" + morto + "-")),
+        antigo(pasta / ("gato.png.tmp" + morto + "-3x")),
+        antigo(pasta / (std::string(PREFIXO_PACOTE) + "abc.tmp")),
+        antigo(pasta / (std::string(PREFIXO_IMPORTACAO) + "Q1w2E3.png")),
+        antigo(pasta / "config.json.tmp"),  // its own writer takes it over
+    };
+    // The names come from the same place as the writers' own.
+    EXPECT_EQ(dono_do_temporario(nome_temporario(pasta / "a.csv").filename().string()), ::getpid());
+    EXPECT_EQ(dono_do_temporario(nome_temporario_numerado(pasta / "a.png", 12).filename().string()), ::getpid());
+    EXPECT_EQ(remover_temporarios_abandonados(pasta), 3);
+    for (const auto& p : {figura, pacote, importando}) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(pacote_recente));
+    for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// The liveness check: only "no such process" lets a temporary go; a process
+// of another user (the system answers "not permitted") is alive.
+TEST(EscreverAtomico, TemporarioDeProcessoDeOutroUsuarioFica)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const fs::path alheio = antigo(pasta / "fila.json.tmp4001");
+    const fs::path alheio_numerado = antigo(pasta / "foto.png.tmp4001-2");
+    const fs::path vivo = antigo(pasta / "config.json.tmp4002");
+    const fs::path morto = antigo(pasta / "veltramond.log.tmp4003");
+    std::vector<long> perguntados;
+    const auto sinal = [&](long pid) {
+        perguntados.push_back(pid);
+        return pid == 4001 ? EPERM : pid == 4002 ? 0 : ESRCH;
+    };
+    EXPECT_EQ(remover_temporarios_abandonados(pasta, std::chrono::minutes(10), sinal), 1);
+    EXPECT_TRUE(fs::exists(alheio));
+    EXPECT_TRUE(fs::exists(alheio_numerado));
+    EXPECT_TRUE(fs::exists(vivo));
+    EXPECT_FALSE(fs::exists(morto));
+    EXPECT_EQ(perguntados.size(), 4u);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <mutex>
@@ -27,20 +28,37 @@ namespace {
     throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::system_category()));
 }
 
-// The process id in a name of the form "<name>.tmp<pid>", or 0.
+bool so_digitos(std::string_view t)
+{
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id of "<name>.tmp<pid>" or "<name>.tmp<pid>-<n>", or 0.
 pid_t pid_do_temporario(const std::string& nome)
 {
     const auto p = nome.rfind(".tmp");
     if (p == std::string::npos || p == 0) return 0;
-    const std::string digitos = nome.substr(p + 4);
-    if (digitos.empty() || digitos.size() > 9 || digitos.front() == '0') return 0;
-    for (char c : digitos)
-        if (c < '0' || c > '9') return 0;
-    return static_cast<pid_t>(std::stol(digitos));
+    std::string_view resto = std::string_view(nome).substr(p + 4);
+    if (const auto traco = resto.find('-'); traco != std::string_view::npos) {
+        if (!so_digitos(resto.substr(traco + 1)) || resto.size() - traco - 1 > 9) return 0;
+        resto = resto.substr(0, traco);
+    }
+    if (!so_digitos(resto) || resto.size() > 9 || resto.front() == '0') return 0;
+    return static_cast<pid_t>(std::stol(std::string(resto)));
 }
 
-// EPERM means the process exists under another user: it is alive.
-bool processo_vivo(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+// "<prefixo>" + 6 characters of a random name + `fim`.
+bool com_sufixo_aleatorio(const std::string& nome, std::string_view prefixo, std::string_view fim)
+{
+    if (nome.size() != prefixo.size() + 6 + fim.size()) return false;
+    if (nome.compare(0, prefixo.size(), prefixo) != 0) return false;
+    if (nome.compare(nome.size() - fim.size(), fim.size(), fim) != 0) return false;
+    const std::string_view meio = std::string_view(nome).substr(prefixo.size(), 6);
+    return std::all_of(meio.begin(), meio.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// 0 (alive), or the errno of kill(pid, 0).
+int sinal_padrao(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno; }
 
 void verificar_representavel(const ordered_json& v)
 {
@@ -208,14 +226,31 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
     if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
 }
 
-fs::path temporario_de(const fs::path& caminho)
+fs::path temporario_de(const fs::path& caminho) { return nome_temporario(caminho); }
+
+}  // namespace
+
+fs::path nome_temporario(const fs::path& destino)
 {
-    fs::path tmp = caminho;
+    fs::path tmp = destino;
     tmp += ".tmp" + std::to_string(::getpid());
     return tmp;
 }
 
-}  // namespace
+fs::path nome_temporario_numerado(const fs::path& destino, unsigned n)
+{
+    fs::path tmp = nome_temporario(destino);
+    tmp += "-" + std::to_string(n);
+    return tmp;
+}
+
+std::optional<long> dono_do_temporario(const std::string& nome)
+{
+    if (const pid_t pid = pid_do_temporario(nome); pid > 0) return pid;
+    if (com_sufixo_aleatorio(nome, PREFIXO_PACOTE, ".tmp") || com_sufixo_aleatorio(nome, PREFIXO_IMPORTACAO, ""))
+        return 0;
+    return std::nullopt;
+}
 
 bool sincronizar_pasta(const fs::path& pasta)
 {
@@ -275,7 +310,8 @@ void _simular_falha(std::optional<Falha> falha)
     g_falha = std::move(falha);
 }
 
-int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)
+int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima,
+                                    const std::function<int(long)>& sinal)
 {
     int removidos = 0;
     std::error_code ec;
@@ -285,15 +321,17 @@ int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds 
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path& caminho = it->path();
-        const pid_t pid = pid_do_temporario(caminho.filename().string());
-        if (pid <= 0 || pid == ::getpid()) continue;
+        const auto dono = dono_do_temporario(caminho.filename().string());
+        if (!dono || *dono == ::getpid()) continue;
         std::error_code ec_item;
         if (!fs::is_regular_file(fs::symlink_status(caminho, ec_item))) continue;
         // The age keeps a write in progress safe even where the process id
-        // cannot tell (another machine sharing the folder).
+        // cannot tell (another machine sharing the folder, a name without it).
         const auto escrito = fs::last_write_time(caminho, ec_item);
-        if (ec_item || agora - escrito < idade_minima) continue;
-        if (processo_vivo(pid)) continue;
+        const auto idade = *dono == 0 ? std::max<std::chrono::seconds>(idade_minima, std::chrono::hours(1)) : idade_minima;
+        if (ec_item || agora - escrito < idade) continue;
+        // Only "no such process" means gone: EPERM is a live process of another user.
+        if (*dono != 0 && (sinal ? sinal(*dono) : sinal_padrao(*dono)) != ESRCH) continue;
         if (fs::remove(caminho, ec_item)) ++removidos;
     }
     return removidos;
