@@ -12,6 +12,7 @@
 #include "telas/janela/arranque_servicos.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/modulo.h"
+#include "telas/encerramento/csv_recuperacao.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;
@@ -122,7 +123,12 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
                                     veltramond::telas::editor::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
                                     veltramond::telas::editor::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
                                     veltramond::telas::editor::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
-                                    baixados / ("res_0.csv" + sufixo)};
+                                    baixados / ("res_0.csv" + sufixo),
+                                    // an archive import cut short, in the pool and in a sub-folder of it
+                                    veltramond::dados::gerenciador::PASTA_FIGURAS() / ("gato.png" + sufixo + "-0"),
+                                    veltramond::dados::gerenciador::PASTA_FIGURAS() / "aula" / ("rato.png" + sufixo + "-7"),
+                                    veltramond::dados::gerenciador::PASTA_ESPELHO() / "e1" / ("a.png" + sufixo + "-1"),
+                                    veltramond::telas::encerramento::recuperacao::pasta() / ("Ana.csv" + sufixo)};
     std::vector<fs::path> todos = orfaos;
     todos.push_back(fora);
     for (const auto& p : todos) {

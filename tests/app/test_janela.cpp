@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "telas/perfil/tela_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
+#include "telas/encerramento/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -121,6 +123,37 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
     EXPECT_EQ(app->_tela_atual, "experimentos");
     EXPECT_TRUE(esperar_ate([&] { return editor.isNull(); }));
     app->navegar("perfil");
+}
+
+// A session file waiting in the recovery folder is told at every start,
+// with its folder and name, until it has been moved away.
+TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
+{
+    namespace rec = veltramond::telas::encerramento::recuperacao;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    std::filesystem::create_directories(rec::pasta());
+    const auto arquivo = rec::pasta() / "Lua_Azul_20260305_100702.csv";
+    std::ofstream(arquivo) << "x";
+    auto aberto = [] {
+        QWidget* d = app->findChild<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly);
+        return d != nullptr && d->isVisible() ? d : nullptr;
+    };
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        app->_verificar_recuperacao();
+        QWidget* dlg = aberto();
+        ASSERT_NE(dlg, nullptr);
+        const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
+        EXPECT_TRUE(texto.contains(QString::fromStdString(rec::pasta().string()))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Lua_Azul_20260305_100702.csv"))) << texto.toStdString();
+        QPointer<QWidget> ref(dlg);
+        dlg->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
+        ASSERT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
+        if (ref) delete ref.data();
+    }
+    std::filesystem::rename(arquivo, std::filesystem::path(veltramond::base::PASTA_DADOS()) / arquivo.filename());
+    app->_verificar_recuperacao();
+    EXPECT_EQ(aberto(), nullptr);
+    std::filesystem::remove(std::filesystem::path(veltramond::base::PASTA_DADOS()) / arquivo.filename());
 }
 
 TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)

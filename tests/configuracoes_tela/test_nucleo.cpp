@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dados/gerenciador_senhas.h"
+
 #include "base/config_store.h"
 #include "rede/supabase_config.h"
 #include "suporte/ambiente_temporario.h"
@@ -220,6 +222,33 @@ struct SenhasFalsas {
         return s;
     }
 };
+
+// A machine on its own that could not store the password: a failure, with
+// its reason, never "changed on this computer".
+TEST(Senha, GravacaoRecusadaNaoEhSucesso)
+{
+    using R = cf::ResultadoSenha;
+    const std::pair<const char*, R> casos[] = {
+        {"danificado", R::nao_gravada_danificado},
+        {"disco_cheio", R::nao_gravada_disco_cheio},
+        {"somente_leitura", R::nao_gravada_somente_leitura},
+        {"outro", R::nao_gravada_outro},
+    };
+    for (const auto& [motivo, esperado] : casos) {
+        cf::ServicosSenha s;
+        s.verificar_senha = [](const std::string&, const std::string&) { return true; };
+        s.colide_com_responsavel = [](const std::string&) { return false; };
+        const std::string m = motivo;
+        s.salvar_senha = [m](const std::string&, const std::string&) -> bool {
+            throw veltramond::dados::gerenciador::ErroGravacaoSenha(m);
+        };
+        s.vinculada = [] { return false; };
+        const R r = cf::processar_senha("professor", false, "", "nova1", "nova1", s);
+        EXPECT_EQ(r, esperado) << motivo;
+        EXPECT_FALSE(cf::resultado_ok(r)) << motivo;
+        EXPECT_EQ(std::string(cf::chave_resultado(r)), std::string("senha.nao_gravada_") + motivo);
+    }
+}
 
 TEST(Senha, ChecagensEmOrdemENadaGravadoNumaRecusa)
 {

@@ -13,12 +13,15 @@
 
 #include "base/_base.h"
 #include "atualizacao/pacotes.h"
+#include "dados/email_csv.h"
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/gerenciador.h"
+#include "base/de_lado.h"
 #include "base/pastas_escritas.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
+#include "telas/encerramento/nomes_participante.h"
 #include "telas/experimentos/tela_experimentos.h"
 
 namespace {
@@ -26,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ger = veltramond::dados::gerenciador;
 namespace cr = veltramond::sync::cripto;
+namespace nomes = veltramond::telas::identificacao;
 using json = nlohmann::ordered_json;
 
 std::string ler(const fs::path& p)
@@ -71,7 +75,22 @@ struct Caso {
     // False for a store that keeps what it cannot use in the file itself:
     // nothing is set aside, and `depois_ok` checks that it is still there.
     bool posto_de_lado = true;
+    // The same write, answering what the store tells its caller: true when
+    // it says the new content was kept (unset: the store tells nothing).
+    std::function<bool()> relatado;
 };
+
+template <typename F>
+std::function<bool()> sem_excecao(F f)
+{
+    return [f] {
+        try {
+            return f();
+        } catch (...) {
+            return false;
+        }
+    };
+}
 
 std::string chave_com_fim_de_linha() { return std::string(32, 'K') + "\n"; }
 
@@ -90,12 +109,21 @@ std::vector<Caso> casos()
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"chave K1 com fim de linha (codigo digitado)", cr::_caminho_k1, chave_com_fim_de_linha(),
          [] { ASSERT_TRUE(cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr)); },
-         [](const std::string& d) { return d == K1_NOVA; }},
+         [](const std::string& d) { return d == K1_NOVA; }, true,
+         sem_excecao([] { return cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr); })},
         {"chave K1 curta (matricula)", cr::_caminho_k1, "curta", [] { ASSERT_TRUE(cr::salvar_k1(K1_NOVA)); },
-         [](const std::string& d) { return d == K1_NOVA; }},
+         [](const std::string& d) { return d == K1_NOVA; }, true, sem_excecao([] { return cr::salvar_k1(K1_NOVA); })},
         {"chave de matricula com 33 bytes", cr::_caminho_priv_matricula, std::string(33, 'M'),
          [] { ASSERT_TRUE(cr::_par_matricula().has_value()); },
-         [](const std::string& d) { return d.size() == 32; }},
+         [](const std::string& d) { return d.size() == 32; }, true,
+         sem_excecao([] { return cr::_par_matricula().has_value(); })},
+        {"experimentos ilegiveis", [] { return ger::_caminho("aula"); }, "[{\"id\": \"a\", \"nome\"",
+         [] { ger::criar("aula", "B"); },
+         [](const std::string& d) { return json::parse(d).size() == 1 && json::parse(d)[0]["nome"] == "B"; }, true,
+         sem_excecao([] {
+             ger::criar("aula", "B");
+             return true;
+         })},
         {"experimentos com itens que nao sao registros", [] { return ger::_caminho("aula"); },
          "[{\"id\": \"a\", \"nome\": \"A\"}, 5, \"x\", [1]]", [] { ger::criar("aula", "B"); },
          [](const std::string& d) {
@@ -115,9 +143,23 @@ std::vector<Caso> casos()
          [hist] { veltramond::dados::fila_historico::enfileirar(hist); }, tem("2026-12-18T10:00:00")},
         {"registro de pacotes com cauda apos NUL", veltramond::atualizacao::pacotes::_INSTALADOS_PATH,
          std::string("{\"instalados\": {}}\0{\"7-v1\": {}}", 31),
-         [] { veltramond::atualizacao::pacotes::_gravar_instalado("1-v1", json::object()); }, tem("1-v1")},
+         [] { veltramond::atualizacao::pacotes::_gravar_instalado("1-v1", json::object()); }, tem("1-v1"), true,
+         sem_excecao([] {
+             veltramond::atualizacao::pacotes::_gravar_instalado("1-v1", json::object());
+             return true;
+         })},
         {"pastas escritas ilegiveis", veltramond::dados::pastas_escritas::_arquivo, "[\"/a\", 3]",
          [] { veltramond::dados::pastas_escritas::lembrar("/tmp/nova"); }, tem("/tmp/nova")},
+        {"nomes locais ilegiveis", nomes::_nomes_locais_path, "{\"aula\": [{\"nome\": \"Ana\"}], \"pesquisa\": [",
+         [] { nomes::_registrar_nome_local("Lua", "aula", QDateTime(QDate(2026, 3, 5), QTime(10, 0))); },
+         [](const std::string& d) { return json::parse(d).contains("aula") && d.find("Lua") != std::string::npos; }},
+        {"nomes locais que nao sao um objeto", nomes::_nomes_locais_path, "[\"Ana\", \"Bia\"]",
+         [] { nomes::_registrar_nome_local("Lua", "pesquisa", QDateTime(QDate(2026, 3, 5), QTime(10, 0))); },
+         [](const std::string& d) { return json::parse(d).is_object() && d.find("Lua") != std::string::npos; }},
+        {"enderecos de e-mail ilegiveis", veltramond::dados::email_csv::_emails_path,
+         "{\"Ana\": \"ana@escola.br\", \"Bia\": ",
+         [] { veltramond::dados::email_csv::salvar_email("Lua", "lua@escola.br"); },
+         [](const std::string& d) { return json::parse(d) == json{{"Lua", "lua@escola.br"}}; }},
     };
 }
 
@@ -138,6 +180,50 @@ TEST(Danos, ArquivoDanificadoEPostoDeLadoAntesDaProximaGravacao)
         c.gravar();
         EXPECT_EQ(postos_de_lado(arquivo).size(), esperado.size());
     }
+}
+
+// A damaged file that cannot be set aside (the rename is refused) is not
+// written over: its bytes stay as they were, and a store that answers its
+// caller does not say the new content was kept.
+TEST(Danos, ArquivoQueNaoPodeSerPostoDeLadoNaoESubstituido)
+{
+    for (const auto& c : casos()) {
+        if (!c.posto_de_lado) continue;
+        SCOPED_TRACE(c.nome);
+        const fs::path arquivo = c.arquivo();
+        apagar_postos_de_lado(arquivo);
+        escrever(arquivo, c.conteudo);
+        ger::_reiniciar_para_testes();
+        veltramond::dados::de_lado::_simular_falha(true);
+        bool relatou = false;
+        if (c.relatado) relatou = c.relatado();
+        else c.gravar();
+        veltramond::dados::de_lado::_simular_falha(false);
+        EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
+        EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
+        EXPECT_TRUE(postos_de_lado(arquivo).empty());
+        // Once the rename works again, the damaged file goes aside and the write goes through.
+        ger::_reiniciar_para_testes();
+        c.gravar();
+        EXPECT_EQ(postos_de_lado(arquivo), std::vector<std::string>{c.conteudo});
+        EXPECT_TRUE(c.depois_ok(ler(arquivo))) << ler(arquivo);
+    }
+}
+
+// The two small stores of the session's ending say in the log what they set aside.
+TEST(Danos, NomesEEnderecosPostosDeLadoFicamNoLog)
+{
+    const fs::path log = veltramond::base::PASTA_LOG() / "veltramond.log";
+    escrever(nomes::_nomes_locais_path(), "{\"aula\": [");
+    nomes::_registrar_nome_local("Lua", "aula", QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    escrever(veltramond::dados::email_csv::_emails_path(), "{\"Ana\": ");
+    veltramond::dados::email_csv::salvar_email("Lua", "lua@escola.br");
+    const std::string texto = ler(log);
+    EXPECT_NE(texto.find("[NOMES] nomes_locais.json danificado posto de lado"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("[EMAIL] emails_sujeitos.json danificado posto de lado"), std::string::npos) << texto;
+    EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Lua"), "lua@escola.br");
+    apagar_postos_de_lado(nomes::_nomes_locais_path());
+    apagar_postos_de_lado(veltramond::dados::email_csv::_emails_path());
 }
 
 // A key file set aside keeps the key's privacy: readable by its owner only.

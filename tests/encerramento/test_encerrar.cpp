@@ -6,13 +6,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
+#include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
 #include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
+#include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 
@@ -115,15 +120,95 @@ TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
     EXPECT_TRUE(app->navegacoes.empty());
 }
 
-TEST_F(Encerrar, FalhaDeGravacaoAvisaESegue) {
+// The results folder refuses the file: the session goes to the recovery
+// folder, the dialog says where and offers a copy elsewhere (asked again
+// after a cancelled picker), and the end screen shows that file, its copy
+// button working on it. Only when no folder takes it the error dialog.
+TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
+    namespace io = veltramond::dados::io_atomico;
+    std::error_code ec;
+    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+    std::filesystem::create_directories(pasta);
+    const auto so_resultados = [this](const std::filesystem::path& alvo) { return alvo.parent_path() == pasta; };
+    // The seams outlive each round: what they write to lives as long as the test.
+    std::vector<std::string> mensagens, respostas, infos;
+    std::vector<std::optional<std::string>> escolhas;
+    for (const bool fechar : {false, true}) {
+        SCOPED_TRACE(fechar ? "window close" : "normal end");
+        std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+        app->navegacoes.clear();
+        fechamentos = 0;
+        abrir(false);
+        tela->_fechar_apos_salvar = fechar;
+        mensagens.clear();
+        infos.clear();
+        respostas = {"copia", "copia", "ok"};
+        escolhas = {std::nullopt, (pasta.parent_path() / "pen").string()};
+        std::filesystem::create_directories(pasta.parent_path() / "pen");
+        enc::costuras().recuperacao = [&](const std::string& m) {
+            mensagens.push_back(m);
+            if (respostas.empty()) return std::string("ok");
+            const std::string r = respostas.front();
+            respostas.erase(respostas.begin());
+            return r;
+        };
+        enc::costuras().escolher_pasta = [&](const std::string&) -> std::optional<std::string> {
+            if (escolhas.empty()) return std::nullopt;
+            auto e = escolhas.front();
+            escolhas.erase(escolhas.begin());
+            return e;
+        };
+        enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 64, ENOSPC, so_resultados});
+        enc::encerrar_experimento(*tela, *app);
+        io::_simular_falha(std::nullopt);
+        const auto guardado = enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
+        EXPECT_EQ(app->sessao_["csv_caminho"], guardado.string());
+        EXPECT_NE(ler(guardado.string()).find("Hora_fim,10:07:02\r\n"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(pasta));
+        EXPECT_TRUE(erros.empty());
+        // asked, cancelled the picker, asked again, copied: done
+        ASSERT_EQ(mensagens.size(), 2u);
+        EXPECT_NE(mensagens[0].find(enc::recuperacao::pasta().string()), std::string::npos);
+        EXPECT_NE(mensagens[0].find("Lua_Azul_20260305_100702.csv"), std::string::npos);
+        EXPECT_NE(mensagens[0].find(i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen" / "Lua_Azul_20260305_100702.csv"));
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(guardado));  // the original waits until it is moved
+        EXPECT_EQ(fechamentos, fechar ? 1 : 0);
+        ASSERT_EQ(app->navegacoes.size(), fechar ? 0u : 1u);
+        if (!fechar) {
+            EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+        }
+        std::filesystem::remove_all(pasta.parent_path() / "pen");
+        delete tela;
+        tela = nullptr;
+    }
+
+    // The end screen shows the recovered file and copies it.
+    app->sessao_["csv_caminho"] = (enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
+    {
+        TelaEncerramento t(app);
+        ASSERT_NE(t.lbl_pasta, nullptr);
+        EXPECT_EQ(t.lbl_pasta->text().toStdString(), enc::recuperacao::pasta().string());
+        std::filesystem::create_directories(pasta.parent_path() / "pen2");
+        enc::costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
+        t.btn_salvar->click();
+        EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen2" / "Lua_Azul_20260305_100702.csv"));
+    }
+
+    // No folder takes it: the error dialog with the reason, as before.
+    app->navegacoes.clear();
+    app->sessao_ = Json::object();
     abrir(false);
-    std::ofstream(pasta.parent_path() / "bloqueio") << "x";
-    pasta = pasta.parent_path() / "bloqueio" / "sub";
+    io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
     enc::encerrar_experimento(*tela, *app);
+    io::_simular_falha(std::nullopt);
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
 }
 
 TEST_F(Encerrar, PreTeste) {
@@ -175,11 +260,6 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
     tela->motor()._encerrar_experimento();
     EXPECT_EQ(app->eventos.size(), 1u);
 }
-
-#include <QLabel>
-#include <QPushButton>
-
-#include "telas/encerramento/tela_encerramento.h"
 
 TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     app->janela_.resize(1280, 800);

@@ -18,9 +18,16 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
+#include "telas/encerramento/csv_recuperacao.h"
 
 namespace {
 
@@ -41,6 +48,10 @@ constexpr QRgb PONTOS = 0xB5894A;   // the session's points line
 constexpr QRgb FIGURA = 0xF5F5F0;   // the pictures' background
 constexpr QRgb ENTRADA = 0x404040;  // gray25, the name entry's fill
 constexpr QRgb CURSOR = 0xBFBFBF;   // its text cursor
+constexpr QRgb COPIAR = 0x1565C0;   // the recovery dialog's copy button (blue, as the e-mail one)
+constexpr QRgb OK_ERRO = 0x7C2D2F;  // its OK button
+constexpr QRgb OK_AZUL = 0x1B365D;  // the OK of a plain notice; the start-up notice's Continue
+constexpr QRgb ABRIR_PASTA = 0x4D4D4D;  // gray30: the start-up notice's Open the folder
 
 class EstradaX : public xr::Passeio {
 protected:
@@ -73,6 +84,45 @@ protected:
             },
             limite);
         return achou;
+    }
+
+    // From the profile screen to a running session: the student, a name, the
+    // first experiment, its instructions.
+    void ate_a_sessao()
+    {
+        ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
+        const auto aluno = esperar_cor(ALUNO, {}, 40s);
+        ASSERT_TRUE(aluno) << "no profile screen";
+        ASSERT_TRUE(clicar(aluno->center()));
+        ASSERT_TRUE(esperar_cor(ALUNO, {PARTICIPANTE})) << "no identification screen";
+        ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), ENTRADA, CURSOR); }, 10s, 50ms));
+        ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
+        ASSERT_TRUE(tecla("Return"));
+        ASSERT_TRUE(esperar([&] { return !caixa(tela(), ALUNO).has_value(); }, 20s)) << "no selection screen";
+        da_selecao_a_sessao();
+    }
+
+    // From the experiment selection to a running session of its first experiment.
+    void da_selecao_a_sessao()
+    {
+        std::optional<QPoint> card;
+        esperar([&] { return (card = primeira_faixa(tela(), CARD)).has_value(); }, 20s);
+        ASSERT_TRUE(card) << "no experiment cards";
+        ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
+        const auto iniciar = esperar_cor(INICIAR, {}, 10s);
+        ASSERT_TRUE(iniciar) << "no card chosen";
+        ASSERT_TRUE(clicar(iniciar->center()));
+        ASSERT_TRUE(esperar([&] { return !caixa(tela(), CARD_ESCOLHIDO).has_value(); }, 20s));
+        std::optional<QRect> continuar;
+        ASSERT_TRUE(esperar([&] {
+            const QImage img = tela();
+            continuar = caixa(img, CONTINUAR);
+            return continuar || sessao_na_tela(img);
+        }, 20s)) << "neither instructions nor a session";
+        if (continuar) {
+            ASSERT_TRUE(clicar(continuar->center()));
+        }
+        ASSERT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
     }
 
     // The session shows its grid: the points line and at least one picture.
@@ -186,4 +236,223 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
     for (const char* parte : {"\xEF\xBB\xBFTitulo,", "\r\nParticipante,Lua Azul\r\n", "\r\nConfiguracao,1,",
                               "\r\nRespostas durante exibicao das figuras\r\n", "\r\nRespostas durante tela vazia\r\n"})
         EXPECT_NE(csv.find(parte), std::string::npos) << parte;
+}
+
+namespace {
+
+// A small file system of its own (tmpfs, 64 KiB), to be filled up when the
+// test says so. Only where this process may mount (root).
+class PastaPequena {
+public:
+    explicit PastaPequena(fs::path p) : p_(std::move(p))
+    {
+        const std::string montar = "mount -t tmpfs -o size=64k,mode=0755 tmpfs '" + p_.string() + "' 2>/dev/null";
+        montada_ = ::geteuid() == 0 && std::system(montar.c_str()) == 0;
+    }
+    ~PastaPequena()
+    {
+        if (montada_) std::system(("umount '" + p_.string() + "' 2>/dev/null || umount -l '" + p_.string() + "'").c_str());
+    }
+    bool ok() const { return montada_; }
+    // Takes every free byte; true when none is left.
+    bool encher()
+    {
+        {
+            std::ofstream f(p_ / "ocupado.bin", std::ios::binary);
+            const std::string bloco(4096, 'x');
+            for (int i = 0; i < 64 && f; ++i) f.write(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+        }
+        struct statvfs st{};
+        return ::statvfs(p_.c_str(), &st) == 0 && st.f_bavail == 0;
+    }
+
+private:
+    fs::path p_;
+    bool montada_ = false;
+};
+
+// A folder that refuses every new entry, root included: mode 0555, and for
+// root (whom modes do not stop) the file system's immutable flag as well.
+class PastaSomenteLeitura {
+public:
+    explicit PastaSomenteLeitura(fs::path p) : p_(std::move(p))
+    {
+        fs::permissions(p_, fs::perms(0555));
+        ok_ = ::geteuid() != 0 || imutavel(true);
+    }
+    ~PastaSomenteLeitura()
+    {
+        if (ok_ && ::geteuid() == 0) imutavel(false);
+        std::error_code ec;
+        fs::permissions(p_, fs::perms(0755), ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool imutavel(bool ligar)
+    {
+        const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int f = 0;
+        bool r = ::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0;
+        if (r) {
+            f = ligar ? (f | FS_IMMUTABLE_FL) : (f & ~FS_IMMUTABLE_FL);
+            r = ::ioctl(fd, FS_IOC_SETFLAGS, &f) == 0;
+        }
+        ::close(fd);
+        return r;
+    }
+    fs::path p_;
+    bool ok_ = false;
+};
+
+std::vector<fs::path> csvs_em(const fs::path& pasta)
+{
+    std::vector<fs::path> r;
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".csv") r.push_back(it->path());
+    return r;
+}
+
+}  // namespace
+
+// The results folder takes the day's first session and refuses the next
+// one (its small file system has filled up; with VT_ESTRADA_RECUSA=
+// somente_leitura it has become read-only): that session's file goes whole to
+// the recovery folder, the dialog says so and copies it to a folder the
+// person picks, the saved-data dialog shows the recovered file, and the next
+// start tells of it. VT_ESTRADA_IDIOMA (pt, en, es) and VT_ESTRADA_TELA pick
+// language and size.
+TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
+{
+    namespace rec = veltramond::telas::encerramento::recuperacao;
+    std::error_code ec;
+    fs::remove_all(rec::pasta(), ec);
+    const char* recusa = std::getenv("VT_ESTRADA_RECUSA");
+    const bool por_leitura = recusa && std::string(recusa) == "somente_leitura";
+    const fs::path resultados = vt_teste::nova_pasta("resultados_do_dia");
+    std::optional<PastaPequena> pequena;
+    if (!por_leitura) {
+        pequena.emplace(resultados);
+        if (!pequena->ok()) GTEST_SKIP() << "no small file system can be mounted here (root only)";
+    }
+    nlohmann::ordered_json ajustes = {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true},
+                                      {"pasta_csv", resultados.string()}};
+    if (const char* idioma = std::getenv("VT_ESTRADA_IDIOMA")) ajustes["idioma"] = idioma;
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_ESTRADA_TELA", QSize(1920, 1080), ajustes));
+    const QSize tam = x_.tamanho();
+    const QRectF meio(0.2, 0.2, 0.6, 0.6);
+
+    // The first session of the day: its file goes to the results folder.
+    ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
+    ASSERT_TRUE(clicar(QPoint(tam.width() / 2, tam.height() / 2)));
+    ASSERT_TRUE(tecla("Escape"));
+    auto encerrar_btn = esperar_cor(ENCERRAR, {}, 10s);
+    ASSERT_TRUE(encerrar_btn) << "Escape did not reach the session";
+    ASSERT_TRUE(clicar(encerrar_btn->center()));
+    ASSERT_TRUE(esperar_cor(EMAIL, {}, 10s)) << "no saved-data dialog";
+    ASSERT_EQ(csvs_em(resultados).size(), 1u) << "the first session's file is not in the results folder";
+    auto email = caixa(tela(), EMAIL);
+    ASSERT_TRUE(email);
+    ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
+    ASSERT_TRUE(esperar([&] { return primeira_faixa(tela(), CARD).has_value(); }, 15s)) << "not back at the selection";
+
+    // The folder stops taking files; the next session.
+    std::optional<PastaSomenteLeitura> somente_leitura;
+    if (por_leitura) {
+        somente_leitura.emplace(resultados);
+        if (!somente_leitura->ok()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+    } else {
+        ASSERT_TRUE(pequena->encher()) << "the small file system did not fill up";
+    }
+    const auto antes = csvs_em(resultados).size();
+    ASSERT_NO_FATAL_FAILURE(da_selecao_a_sessao());
+    ASSERT_TRUE(clicar(QPoint(tam.width() / 2, tam.height() / 2)));
+
+    // Escape, End: the results folder refuses; the recovery dialog.
+    ASSERT_TRUE(tecla("Escape"));
+    encerrar_btn = esperar_cor(ENCERRAR, {}, 10s);
+    ASSERT_TRUE(encerrar_btn) << "Escape did not reach the session";
+    ASSERT_TRUE(clicar(encerrar_btn->center()));
+    std::optional<QRect> copiar, ok;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        copiar = xr::caixa(img, COPIAR, meio, 600);
+        ok = xr::caixa(img, OK_ERRO, meio, 600);
+        return copiar && ok;
+    }, 15s)) << "no recovery dialog";
+    ASSERT_TRUE(afastar_ponteiro());
+    tela("r_01_recuperacao.png");
+    std::vector<fs::path> guardados = csvs_em(rec::pasta());
+    ASSERT_EQ(guardados.size(), 1u) << "no file in the recovery folder";
+    EXPECT_EQ(guardados[0].filename().string().rfind("Lua_Azul_", 0), 0u) << guardados[0];
+    EXPECT_EQ(csvs_em(resultados).size(), antes) << "a file in the folder that refused it";
+    for (const auto& e : fs::directory_iterator(resultados, ec))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+    // A copy elsewhere: the folder picker takes a typed path.
+    const fs::path pen = vt_teste::nova_pasta("pen");
+    const std::uint32_t dialogo = x_.foco();
+    ASSERT_TRUE(clicar(copiar->center()));
+    ASSERT_TRUE(esperar([&] { return x_.foco() != dialogo && x_.foco() > 1; }, 10s)) << "no folder picker";
+    tela("r_02_seletor.png");
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(digitar(QString::fromStdString(pen.string())));
+    ASSERT_TRUE(tecla("Return"));
+    const fs::path copia = pen / guardados[0].filename();
+    if (!esperar([&] { return fs::exists(copia); }, 3s)) {
+        ASSERT_TRUE(tecla("Return"));  // into it, then choose it
+    }
+    ASSERT_TRUE(esperar([&] { return fs::exists(copia); }, 10s)) << "no copy in the chosen folder";
+    EXPECT_EQ(vt_teste::ler_arquivo(copia), vt_teste::ler_arquivo(guardados[0]));
+    const auto ok_copia = xr::Passeio::esperar_cor(OK_AZUL, meio, 10s, 600);
+    ASSERT_TRUE(ok_copia) << "no notice of the copy";
+    ASSERT_TRUE(afastar_ponteiro());
+    tela("r_03_copia.png");
+    ASSERT_TRUE(clicar(ok_copia->center()));
+
+    // The saved-data dialog shows the recovered file; out through its first button.
+    ASSERT_TRUE(esperar_cor(EMAIL, {OK_AZUL}, 10s)) << "no saved-data dialog";
+    ASSERT_TRUE(afastar_ponteiro());
+    tela("r_04_salvo.png");
+    email = caixa(tela(), EMAIL);
+    ASSERT_TRUE(email);
+    ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
+    ASSERT_TRUE(esperar([&] { return primeira_faixa(tela(), CARD).has_value(); }, 15s)) << "the saved-data dialog stayed";
+
+    // The next start: the notice of the session waiting in recovery.
+    xr::encerrar(app_);
+    ASSERT_TRUE(abrir_veltramond());
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not start again";
+    // The notice's buttons lie below the profile screen's gray divider.
+    const QRectF botoes_do_aviso(0.2, 0.45, 0.6, 0.35);
+    std::optional<QRect> continuar_aviso;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        // Open the folder: the widest gray patch there; Continue: the blue
+        // patch at its right, in the same row (the cards above share its blue).
+        std::optional<QRect> abrir;
+        for (const QRect& r : xr::pecas(img, ABRIR_PASTA, botoes_do_aviso, 600))
+            if (!abrir || r.width() > abrir->width()) abrir = r;
+        if (!abrir) return false;
+        continuar_aviso.reset();
+        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
+            if (r.left() > abrir->right() && std::abs(r.center().y() - abrir->center().y()) < abrir->height() / 2)
+                continuar_aviso = r;
+        return continuar_aviso.has_value();
+    }, 20s)) << "no start-up notice of the recovery folder";
+    ASSERT_TRUE(afastar_ponteiro());
+    tela("r_05_aviso_no_inicio.png");
+    ASSERT_TRUE(clicar(continuar_aviso->center()));
+    EXPECT_TRUE(esperar([&] {
+        const QImage img = tela();
+        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
+            if (r.intersects(*continuar_aviso)) return false;
+        return true;
+    }, 10s))
+        << "the notice did not close; Continue was taken at " << continuar_aviso->x() << "," << continuar_aviso->y()
+        << " " << continuar_aviso->width() << "x" << continuar_aviso->height();
+    EXPECT_TRUE(fs::exists(guardados[0])) << "the recovered file must wait until it is moved";
+    fs::remove_all(rec::pasta(), ec);
 }

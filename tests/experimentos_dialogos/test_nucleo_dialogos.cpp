@@ -6,6 +6,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "dados/gerenciador_senhas.h"
 #include <httplib.h>
 
 #include "rede/supabase_config.h"
@@ -49,6 +51,22 @@ std::string ler_arquivo(const fs::path& p)
 }
 
 }  // namespace
+
+// Alone, a password that could not be stored is a failure with its reason.
+TEST(SenhaPerfil, GravacaoRecusadaNaMaquinaSozinhaNaoEhSucesso)
+{
+    for (const std::string motivo : {"danificado", "disco_cheio", "somente_leitura", "outro", "desconhecido"}) {
+        SenhasFalsas f;
+        f.isolada = true;
+        auto s = f.servicos();
+        s.salvar = [motivo](const std::string&, const std::string&) -> bool {
+            throw veltramond::dados::gerenciador::ErroGravacaoSenha(motivo);
+        };
+        const auto r = dlg::trocar_senha_perfil("tecnico", true, "1234", "abcd", "abcd", s);
+        EXPECT_FALSE(r.ok) << motivo;
+        EXPECT_EQ(r.chave, "senha.nao_gravada_" + (motivo == "desconhecido" ? std::string("outro") : motivo));
+    }
+}
 
 TEST(SenhaPerfil, ChecagensNaOrdemEResultado)
 {

@@ -43,11 +43,60 @@ TEST(EscreverAtomico, RenomeRecusadoMantemOAlvoELancaErro)
     fs::create_directories(pasta / "alvo" / "dentro");
     EXPECT_THROW(escrever_atomico(pasta / "alvo", "novo"), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(pasta / "alvo" / "dentro"));
-    const fs::path tmp = pasta / ("alvo.tmp" + std::to_string(::getpid()));
-    EXPECT_EQ(vt_fund::ler(tmp), "novo");  // left for the next write to overwrite
+    EXPECT_TRUE(sem_temporarios(pasta));  // the writer takes its temporary with it
 
     vt_fund::escrever(pasta / "bloqueio", "x");
     EXPECT_THROW(escrever_atomico(pasta / "bloqueio" / "f.txt", "y"), std::filesystem::filesystem_error);
+}
+
+// A disk that fills mid-file, a flush or close the system refuses, a rename
+// refused: each writer throws, keeps the old target and leaves no temporary
+// (a partial results file must not stay in the user's folder).
+TEST(EscreverAtomico, FalhaEmCadaEtapaNaoDeixaTemporarioNemTocaNoAlvo)
+{
+    struct Caso {
+        const char* nome;
+        Etapa etapa;
+        std::size_t apos_bytes;
+    };
+    const Caso casos[] = {
+        {"disco cheio no inicio", Etapa::escrita, 0},
+        {"disco cheio no meio", Etapa::escrita, 5},
+        {"fsync", Etapa::fsync, 0},
+        {"close", Etapa::fechar, 0},
+        {"rename", Etapa::renomear, 0},
+    };
+    using Escritor = void (*)(const fs::path&, std::string_view);
+    const std::pair<const char*, Escritor> escritores[] = {
+        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
+        {"pedacos", [](const fs::path& p, std::string_view d) {
+             escrever_atomico(p, std::vector<std::string_view>{d.substr(0, 3), d.substr(3)});
+         }},
+        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
+        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
+        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+    };
+    for (const auto& [nome_escritor, escrever] : escritores) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(nome_escritor) + ": " + c.nome);
+            const fs::path pasta = vt_teste::nova_pasta("io");
+            const fs::path alvo = pasta / "sessao.csv";
+            vt_fund::escrever(alvo, "antigo");
+            _simular_falha(Falha{c.etapa, c.apos_bytes, ENOSPC, [&](const fs::path& p) { return p == alvo; }});
+            try {
+                escrever(alvo, "conteudo novo e longo");
+                ADD_FAILURE() << "no error";
+            } catch (const fs::filesystem_error& e) {
+                EXPECT_EQ(e.code().value(), ENOSPC);
+            }
+            _simular_falha(std::nullopt);
+            EXPECT_EQ(vt_fund::ler(alvo), "antigo");
+            EXPECT_TRUE(sem_temporarios(pasta));
+            // Another target was never concerned, and the next write goes through.
+            escrever(alvo, "novo");
+            EXPECT_EQ(vt_fund::ler(alvo), "novo");
+        }
+    }
 }
 
 TEST(EscreverJson, Utf8SemEscapesSemBomSemQuebraFinalNaOrdemDada)
@@ -124,4 +173,55 @@ TEST(EscreverAtomico, TemporariosAbandonadosSaoRemovidosOsDemaisFicam)
     EXPECT_TRUE(fs::is_directory(pasta / ("pasta.tmp" + morto)));
     EXPECT_TRUE(fs::is_symlink(pasta / ("atalho.tmp" + morto)));
     EXPECT_EQ(remover_temporarios_abandonados(pasta / "nao_existe"), 0);
+}
+
+// Every temporary name the program makes is known to the clean-up: the
+// numbered one of pictures written into the figure pool, and the hidden ones
+// without a process id (those only when an hour old).
+TEST(EscreverAtomico, TodoNomeTemporarioDoProgramaEReconhecido)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const std::string morto = std::to_string(pid_encerrado());
+    const fs::path figura = antigo(pasta / ("gato.png.tmp" + morto + "-3"));
+    const fs::path pacote = antigo(pasta / (std::string(PREFIXO_PACOTE) + "aB3xYz.tmp"));
+    const fs::path importando = antigo(pasta / (std::string(PREFIXO_IMPORTACAO) + "Q1w2E3"));
+    const fs::path pacote_recente = pasta / (std::string(PREFIXO_PACOTE) + "zzzzzz.tmp");
+    vt_fund::escrever(pacote_recente, "x");
+    fs::last_write_time(pacote_recente, fs::file_time_type::clock::now() - std::chrono::minutes(30));
+    const std::vector<fs::path> ficam = {
+        antigo(pasta / ("gato.png.tmp" + morto + "-")),
+        antigo(pasta / ("gato.png.tmp" + morto + "-3x")),
+        antigo(pasta / (std::string(PREFIXO_PACOTE) + "abc.tmp")),
+        antigo(pasta / (std::string(PREFIXO_IMPORTACAO) + "Q1w2E3.png")),
+        antigo(pasta / "config.json.tmp"),  // its own writer takes it over
+    };
+    // The names come from the same place as the writers' own.
+    EXPECT_EQ(dono_do_temporario(nome_temporario(pasta / "a.csv").filename().string()), ::getpid());
+    EXPECT_EQ(dono_do_temporario(nome_temporario_numerado(pasta / "a.png", 12).filename().string()), ::getpid());
+    EXPECT_EQ(remover_temporarios_abandonados(pasta), 3);
+    for (const auto& p : {figura, pacote, importando}) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(pacote_recente));
+    for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// The liveness check: only "no such process" lets a temporary go; a process
+// of another user (the system answers "not permitted") is alive.
+TEST(EscreverAtomico, TemporarioDeProcessoDeOutroUsuarioFica)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const fs::path alheio = antigo(pasta / "fila.json.tmp4001");
+    const fs::path alheio_numerado = antigo(pasta / "foto.png.tmp4001-2");
+    const fs::path vivo = antigo(pasta / "config.json.tmp4002");
+    const fs::path morto = antigo(pasta / "veltramond.log.tmp4003");
+    std::vector<long> perguntados;
+    const auto sinal = [&](long pid) {
+        perguntados.push_back(pid);
+        return pid == 4001 ? EPERM : pid == 4002 ? 0 : ESRCH;
+    };
+    EXPECT_EQ(remover_temporarios_abandonados(pasta, std::chrono::minutes(10), sinal), 1);
+    EXPECT_TRUE(fs::exists(alheio));
+    EXPECT_TRUE(fs::exists(alheio_numerado));
+    EXPECT_TRUE(fs::exists(vivo));
+    EXPECT_FALSE(fs::exists(morto));
+    EXPECT_EQ(perguntados.size(), 4u);
 }

@@ -57,7 +57,7 @@ TEST_F(LogArquivo, CortaParaAsUltimas499MaisANova)
     EXPECT_EQ(vt_fund::contar_linhas(vt_fund::ler(arquivo)), 500u);
 }
 
-TEST_F(LogArquivo, NormalizaFinsDeLinhaEDescartaArquivoInvalido)
+TEST_F(LogArquivo, NormalizaFinsDeLinhaEDescartaLinhaInvalida)
 {
     vt_fund::escrever(arquivo, "a\r\nb\rc");
     _log_arquivo("INFO", "d");
@@ -72,6 +72,43 @@ TEST_F(LogArquivo, NormalizaFinsDeLinhaEDescartaArquivoInvalido)
     EXPECT_TRUE(veltramond::base::utf8_valido(t));
     _log_arquivo("INFO", "seguinte");
     EXPECT_EQ(vt_fund::contar_linhas(vt_fund::ler(arquivo)), 2u);
+}
+
+// A bad byte anywhere costs its own line at most: every other line of the
+// history is kept, when the log is trimmed as when it only grows.
+TEST_F(LogArquivo, ByteIlegivelCustaNoMaximoSuaLinha)
+{
+    struct Caso {
+        const char* nome;
+        std::string antes;
+        std::vector<std::string> ficam;
+    };
+    const Caso casos[] = {
+        {"first line", "a\xff\nb\nc\n", {"b\n", "c\n"}},
+        {"middle line", "a\nb \xc3\x28 b\nc\n", {"a\n", "c\n"}},
+        {"cut in a character at the end", "a\nb\nc \xc3", {"a\n", "b\n"}},
+        {"lone continuation byte, CR ends", "a\r\x80\rc\r\n", {"a\n", "c\n"}},
+        {"overlong form", "a\n\xc0\xaf\nc\n", {"a\n", "c\n"}},
+        {"several", "\xfe\na\n\xff\xff\nb\n\xed\xa0\x80\nc\n", {"a\n", "b\n", "c\n"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        vt_fund::escrever(arquivo, c.antes);
+        _log_arquivo("INFO", "novo");
+        std::string esperado;
+        for (const auto& l : c.ficam) esperado += l;
+        const std::string s = vt_fund::ler(arquivo);
+        EXPECT_EQ(s.substr(0, esperado.size()), esperado);
+        EXPECT_EQ(vt_fund::contar_linhas(s), c.ficam.size() + 1);
+        EXPECT_TRUE(veltramond::base::utf8_valido(s));
+    }
+    // Trimmed to the last lines: the bad one among them costs only itself.
+    vt_fund::escrever(arquivo, linhas(300) + "ruim \xff\n" + linhas(300));
+    _log_arquivo("INFO", "novo");
+    const std::string s = vt_fund::ler(arquivo);
+    EXPECT_EQ(vt_fund::contar_linhas(s), 500u);
+    EXPECT_EQ(s.find("ruim"), std::string::npos);
+    EXPECT_NE(s.find("linha 299\nlinha 0\n"), std::string::npos);  // both sides of the bad line
 }
 
 TEST_F(LogArquivo, ThreadsNaoPerdemEntradas)

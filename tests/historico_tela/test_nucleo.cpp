@@ -309,8 +309,17 @@ TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
         f << R"(["lista"])";
     }
     EXPECT_EQ(h::_ler_email_prof("Inst A"), "");
+    // Not an object: set aside whole, and a new file remembers the address.
     h::_salvar_email_prof("Inst A", "x@y.br");
-    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"(["lista"])");
+    EXPECT_EQ(vt_teste::ler_arquivo(arq), R"({"professor_Inst A": "x@y.br"})");
+    int postos = 0;
+    for (const auto& f : fs::directory_iterator(arq.parent_path()))
+        if (f.path().filename().string().rfind(arq.filename().string() + ".corrompido-", 0) == 0) {
+            EXPECT_EQ(vt_teste::ler_arquivo(f.path()), R"(["lista"])");
+            fs::remove(f.path(), ec);
+            ++postos;
+        }
+    EXPECT_EQ(postos, 1);
     fs::remove(arq, ec);
 }
 

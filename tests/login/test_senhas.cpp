@@ -2,6 +2,7 @@
 // 30-day cache; the legacy file; the factory default only on a machine that
 // works alone) and the change.
 #include "dados/gerenciador_senhas.h"
+#include "base/io_atomico.h"
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
 #include "login/senhas_falsas.h"
@@ -302,6 +303,51 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
     g::salvar_senha("professor", "nova-prof");
     EXPECT_NE(ler_legado()["professor"], primeira);
     EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
+}
+
+// Alone, a change that could not be stored (damaged senhas.json, a disk
+// full or a read-only data folder) is a failure with its reason: the file is
+// as it was and the old password still opens, the new one does not.
+TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
+{
+    namespace io = veltramond::dados::io_atomico;
+    struct Caso {
+        const char* nome;
+        const char* danificado;  // the file's bytes, or nullptr: a good file
+        io::Etapa etapa;
+        int erro;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"damaged file", "{\"professor\": \"a1\",", io::Etapa::escrita, 0, "danificado"},
+        {"disk full", nullptr, io::Etapa::escrita, ENOSPC, "disco_cheio"},
+        {"read-only folder", nullptr, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"flush refused", nullptr, io::Etapa::fsync, EIO, "outro"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(g::caminho_senhas());
+        if (c.danificado) {
+            gravar_arquivo(g::caminho_senhas(), c.danificado);
+        } else {
+            ASSERT_FALSE(g::salvar_senha("professor", "velha"));
+        }
+        const std::string antes = ler_arquivo(g::caminho_senhas());
+        const bool velha = g::verificar_senha("professor", "velha"), padrao = g::verificar_senha("professor", PADRAO);
+        if (c.erro) io::_simular_falha(io::Falha{c.etapa, 3, c.erro, {}});
+        try {
+            g::salvar_senha("professor", "nova-prof");
+            ADD_FAILURE() << "reported as stored";
+        } catch (const g::ErroGravacaoSenha& e) {
+            EXPECT_EQ(e.motivo, c.motivo);
+        }
+        io::_simular_falha(std::nullopt);
+        EXPECT_EQ(ler_arquivo(g::caminho_senhas()), antes);
+        EXPECT_FALSE(g::verificar_senha("professor", "nova-prof"));
+        EXPECT_EQ(g::verificar_senha("professor", "velha"), velha);
+        EXPECT_EQ(g::verificar_senha("professor", PADRAO), padrao);
+        EXPECT_TRUE(velha || c.danificado);
+    }
 }
 
 TEST_F(Senhas, TrocaConverteEntradasAntigas)

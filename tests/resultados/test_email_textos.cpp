@@ -81,11 +81,20 @@ TEST(EmailTextos, EnderecosLembradosPorChaveExata)
     EXPECT_EQ(arquivo.find('\n'), std::string::npos);
     EXPECT_NE(arquivo.find("Inst\u00e9"), std::string::npos);
 
-    // A file that is not an object is never replaced (its addresses would be lost).
+    // A file that is not an object is set aside whole and a new one started:
+    // what it held stays readable beside it, and addresses are remembered again.
     vt_res::escrever(ec::_emails_path(), "[\"lista\"]");
     ec::salvar_email("Bia", "bia@x.org");
-    EXPECT_EQ(vt_res::ler(ec::_emails_path()), "[\"lista\"]");
-    EXPECT_EQ(ec::ler_email_salvo("Bia"), "");
+    EXPECT_EQ(vt_res::ler(ec::_emails_path()), "{\"Bia\": \"bia@x.org\"}");
+    EXPECT_EQ(ec::ler_email_salvo("Bia"), "bia@x.org");
+    int postos = 0;
+    for (const auto& f : fs::directory_iterator(ec::_emails_path().parent_path()))
+        if (f.path().filename().string().rfind("emails_sujeitos.json.corrompido-", 0) == 0) {
+            EXPECT_EQ(vt_res::ler(f.path()), "[\"lista\"]");
+            fs::remove(f.path(), e);
+            ++postos;
+        }
+    EXPECT_EQ(postos, 1);
     fs::remove(ec::_emails_path(), e);
 }
 

@@ -346,6 +346,31 @@ TEST_F(Nuvem, FilaDeCsvGuardaOQueEntraDuranteAPassagem)
     EXPECT_TRUE(fs::exists(fila[0]["path_backup"].get<std::string>()));
 }
 
+// Two sessions of one machine, one after the other: each is its own record
+// (the key holds the session's own start, not only the machine), both wait
+// and both are sent; the same session queued twice stays one.
+TEST_F(Nuvem, FilaDeHistoricoGuardaDuasSessoesDaMesmaMaquina)
+{
+    auto registro = [](const std::string& inicio) {
+        return nlohmann::ordered_json{{"p_instituicao", ""}, {"p_machine_id", "m1"}, {"p_ambiente", "aula"},
+                                      {"p_iniciado_em", inicio}, {"p_numero_maquina", 1},
+                                      {"p_sujeito_idx", ""}, {"p_payload", "x"}};
+    };
+    const std::string primeira = ti::utc(ti::agora() - std::chrono::minutes(10)), segunda = ti::utc(ti::agora());
+    fh::enfileirar(registro(primeira));
+    fh::enfileirar(registro(segunda));
+    fh::enfileirar(registro(segunda));
+    EXPECT_EQ(fh::tamanho(), 2);
+    std::vector<std::string> enviados;
+    backend_.rpc("registrar_historico_v2", [&](const nlohmann::ordered_json& corpo) {
+        enviados.push_back(corpo.value("p_iniciado_em", std::string()));
+        return nlohmann::ordered_json();
+    });
+    EXPECT_EQ(fh::processar(), 2);
+    EXPECT_EQ(enviados, (std::vector<std::string>{primeira, segunda}));
+    EXPECT_EQ(fh::tamanho(), 0);
+}
+
 TEST_F(Nuvem, FilaDeHistoricoGuardaOQueEntraDuranteAPassagem)
 {
     auto registro = [](const std::string& maquina) {

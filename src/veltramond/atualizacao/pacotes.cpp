@@ -571,7 +571,8 @@ std::vector<std::string> instalar_figuras(const fs::path& zip_path, const fs::pa
     std::set<fs::path> criados;
     // Hidden, so a gallery never lists a half-written picture.
     const QString modelo_tmp =
-        QString::fromStdString(pasta_fig.string()) + QStringLiteral("/.veltramond_pacote_XXXXXX");
+        QString::fromStdString(pasta_fig.string()) + QStringLiteral("/") +
+        QString::fromLatin1(dados::io_atomico::PREFIXO_PACOTE) + QStringLiteral("XXXXXX");
     const zip_int64_t n = z.n(orc);
     for (zip_int64_t i = 0; i < n; ++i) {
         const std::string nome = z.nome(i);

@@ -1,5 +1,6 @@
 #include "base/de_lado.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -11,6 +12,12 @@
 namespace veltramond::dados::de_lado {
 
 namespace fs = std::filesystem;
+
+namespace {
+std::atomic<bool> g_falhar{false};
+}  // namespace
+
+void _simular_falha(bool falhar) noexcept { g_falhar = falhar; }
 
 fs::path nome_de_lado(const fs::path& caminho)
 {
@@ -28,6 +35,7 @@ bool por_de_lado(const fs::path& caminho) noexcept
 {
     try {
         std::error_code ec;
+        if (g_falhar) return fs::symlink_status(caminho, ec).type() == fs::file_type::not_found;
         fs::rename(caminho, nome_de_lado(caminho), ec);
         return fs::symlink_status(caminho, ec).type() == fs::file_type::not_found;
     } catch (...) {
@@ -38,6 +46,7 @@ bool por_de_lado(const fs::path& caminho) noexcept
 bool copiar_de_lado(const fs::path& caminho) noexcept
 {
     try {
+        if (g_falhar) return false;
         const int origem = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
         if (origem < 0) return false;
         struct stat st{};

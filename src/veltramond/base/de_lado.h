@@ -21,4 +21,8 @@ bool por_de_lado(const std::filesystem::path& caminho) noexcept;
 // Never throws.
 bool copiar_de_lado(const std::filesystem::path& caminho) noexcept;
 
+// Tests only: while set, nothing can be set aside (both answer false and
+// leave the file where it is), as when the folder refuses the rename.
+void _simular_falha(bool falhar) noexcept;
+
 }  // namespace veltramond::dados::de_lado

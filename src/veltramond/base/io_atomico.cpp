@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <mutex>
 #include <system_error>
 
 #include <climits>
@@ -26,20 +28,37 @@ namespace {
     throw fs::filesystem_error(passo, caminho, std::error_code(errno, std::system_category()));
 }
 
-// The process id in a name of the form "<name>.tmp<pid>", or 0.
+bool so_digitos(std::string_view t)
+{
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id of "<name>.tmp<pid>" or "<name>.tmp<pid>-<n>", or 0.
 pid_t pid_do_temporario(const std::string& nome)
 {
     const auto p = nome.rfind(".tmp");
     if (p == std::string::npos || p == 0) return 0;
-    const std::string digitos = nome.substr(p + 4);
-    if (digitos.empty() || digitos.size() > 9 || digitos.front() == '0') return 0;
-    for (char c : digitos)
-        if (c < '0' || c > '9') return 0;
-    return static_cast<pid_t>(std::stol(digitos));
+    std::string_view resto = std::string_view(nome).substr(p + 4);
+    if (const auto traco = resto.find('-'); traco != std::string_view::npos) {
+        if (!so_digitos(resto.substr(traco + 1)) || resto.size() - traco - 1 > 9) return 0;
+        resto = resto.substr(0, traco);
+    }
+    if (!so_digitos(resto) || resto.size() > 9 || resto.front() == '0') return 0;
+    return static_cast<pid_t>(std::stol(std::string(resto)));
 }
 
-// EPERM means the process exists under another user: it is alive.
-bool processo_vivo(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+// "<prefixo>" + 6 characters of a random name + `fim`.
+bool com_sufixo_aleatorio(const std::string& nome, std::string_view prefixo, std::string_view fim)
+{
+    if (nome.size() != prefixo.size() + 6 + fim.size()) return false;
+    if (nome.compare(0, prefixo.size(), prefixo) != 0) return false;
+    if (nome.compare(nome.size() - fim.size(), fim.size(), fim) != 0) return false;
+    const std::string_view meio = std::string_view(nome).substr(prefixo.size(), 6);
+    return std::all_of(meio.begin(), meio.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// 0 (alive), or the errno of kill(pid, 0).
+int sinal_padrao(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno; }
 
 void verificar_representavel(const ordered_json& v)
 {
@@ -94,22 +113,53 @@ void criar_pastas_privadas(const fs::path& pasta)
         if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) falhar("mkdir", *it);
 }
 
-void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp)
+std::mutex g_falha_lock;
+std::optional<Falha> g_falha;  // tests only; empty in the program
+
+// The failure a test asked for at `etapa` of the write of `alvo`, or 0.
+int falha_simulada(Etapa etapa, const fs::path& alvo)
+{
+    std::lock_guard t(g_falha_lock);
+    if (!g_falha || g_falha->etapa != etapa) return 0;
+    if (g_falha->alvo && !g_falha->alvo(alvo)) return 0;
+    return g_falha->erro;
+}
+
+// How many bytes a test lets the write of `alvo` reach before it fails.
+std::optional<std::size_t> limite_simulado(const fs::path& alvo)
+{
+    std::lock_guard t(g_falha_lock);
+    if (!g_falha || g_falha->etapa != Etapa::escrita) return std::nullopt;
+    if (g_falha->alvo && !g_falha->alvo(alvo)) return std::nullopt;
+    return g_falha->apos_bytes;
+}
+
+void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp, const fs::path& alvo)
 {
     std::vector<iovec> partes;
     partes.reserve(pedacos.size());
     for (const std::string_view dados : pedacos)
         if (!dados.empty()) partes.push_back(iovec{const_cast<char*>(dados.data()), dados.size()});
+    const std::optional<std::size_t> limite = limite_simulado(alvo);
+    std::size_t escritos = 0;
     size_t i = 0;
     while (i < partes.size()) {
-        const ssize_t n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
+        ssize_t n;
+        if (limite && escritos >= *limite) {
+            n = -1;
+            errno = falha_simulada(Etapa::escrita, alvo);
+        } else if (limite) {
+            iovec parte = partes[i];
+            parte.iov_len = std::min(parte.iov_len, *limite - escritos);
+            n = ::writev(fd, &parte, 1);
+        } else {
+            n = ::writev(fd, partes.data() + i, static_cast<int>(std::min<size_t>(partes.size() - i, IOV_MAX)));
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            errno = e;
             falhar("write", tmp);
         }
+        escritos += static_cast<size_t>(n);
         // A short write leaves the rest of the current piece and the pieces after it.
         auto resto = static_cast<size_t>(n);
         while (i < partes.size() && resto >= partes[i].iov_len) resto -= partes[i++].iov_len;
@@ -120,10 +170,38 @@ void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const 
     }
 }
 
+// The steps up to the rename; throws with the step's errno. `fd` is closed
+// here on success and left for the caller to close on failure.
+void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos,
+                     bool privado)
+{
+    // A temporary left by an earlier run keeps its mode through O_TRUNC.
+    if (privado && ::fchmod(fd, 0600) != 0) falhar("fchmod", tmp);
+    escrever_todos(fd, pedacos, tmp, caminho);
+    if (const int e = falha_simulada(Etapa::fsync, caminho)) {
+        errno = e;
+        falhar("fsync", tmp);
+    }
+    if (::fsync(fd) != 0) falhar("fsync", tmp);
+    const int e_fechar = falha_simulada(Etapa::fechar, caminho);
+    const int r = ::close(fd);
+    fd = -1;
+    if (r != 0 || e_fechar != 0) {
+        if (r == 0) errno = e_fechar;
+        falhar("close", tmp);
+    }
+    if (const int e = falha_simulada(Etapa::renomear, caminho)) {
+        errno = e;
+        falhar("rename", caminho);
+    }
+    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
+}
+
 // The one sequence behind every writer here: the content reaches the disk
 // before the rename makes it the target, and the folder after it, so that
 // neither a half-written target nor the old one can come back after a power
-// cut once the call has returned.
+// cut once the call has returned. A write that fails takes its temporary
+// with it: a partial file must not stay in a folder the user reads.
 void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos, bool privado,
             bool com_pasta = true)
 {
@@ -132,37 +210,47 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
         if (privado) criar_pastas_privadas(pasta);
         else fs::create_directories(pasta);
     }
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
     if (fd < 0) falhar("open", tmp);
-    // A temporary left by an earlier run keeps its mode through O_TRUNC.
-    if (privado && ::fchmod(fd, 0600) != 0) {
+    try {
+        gravar_e_trocar(fd, tmp, caminho, pedacos, privado);
+    } catch (...) {
         const int e = errno;
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
         errno = e;
-        falhar("fchmod", tmp);
+        throw;
     }
-    escrever_todos(fd, pedacos, tmp);
-    if (::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        falhar("fsync", tmp);
-    }
-    if (::close(fd) != 0) falhar("close", tmp);
-    if (::rename(tmp.c_str(), caminho.c_str()) != 0) falhar("rename", caminho);
     // The new content is in place whatever this answers; a file system that
     // cannot sync folders gives what it can.
     if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
 }
 
-fs::path temporario_de(const fs::path& caminho)
+fs::path temporario_de(const fs::path& caminho) { return nome_temporario(caminho); }
+
+}  // namespace
+
+fs::path nome_temporario(const fs::path& destino)
 {
-    fs::path tmp = caminho;
+    fs::path tmp = destino;
     tmp += ".tmp" + std::to_string(::getpid());
     return tmp;
 }
 
-}  // namespace
+fs::path nome_temporario_numerado(const fs::path& destino, unsigned n)
+{
+    fs::path tmp = nome_temporario(destino);
+    tmp += "-" + std::to_string(n);
+    return tmp;
+}
+
+std::optional<long> dono_do_temporario(const std::string& nome)
+{
+    if (const pid_t pid = pid_do_temporario(nome); pid > 0) return pid;
+    if (com_sufixo_aleatorio(nome, PREFIXO_PACOTE, ".tmp") || com_sufixo_aleatorio(nome, PREFIXO_IMPORTACAO, ""))
+        return 0;
+    return std::nullopt;
+}
 
 bool sincronizar_pasta(const fs::path& pasta)
 {
@@ -216,7 +304,14 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
     else escrever_atomico(caminho, texto);
 }
 
-int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima)
+void _simular_falha(std::optional<Falha> falha)
+{
+    std::lock_guard t(g_falha_lock);
+    g_falha = std::move(falha);
+}
+
+int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima,
+                                    const std::function<int(long)>& sinal)
 {
     int removidos = 0;
     std::error_code ec;
@@ -226,15 +321,17 @@ int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds 
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path& caminho = it->path();
-        const pid_t pid = pid_do_temporario(caminho.filename().string());
-        if (pid <= 0 || pid == ::getpid()) continue;
+        const auto dono = dono_do_temporario(caminho.filename().string());
+        if (!dono || *dono == ::getpid()) continue;
         std::error_code ec_item;
         if (!fs::is_regular_file(fs::symlink_status(caminho, ec_item))) continue;
         // The age keeps a write in progress safe even where the process id
-        // cannot tell (another machine sharing the folder).
+        // cannot tell (another machine sharing the folder, a name without it).
         const auto escrito = fs::last_write_time(caminho, ec_item);
-        if (ec_item || agora - escrito < idade_minima) continue;
-        if (processo_vivo(pid)) continue;
+        const auto idade = *dono == 0 ? std::max<std::chrono::seconds>(idade_minima, std::chrono::hours(1)) : idade_minima;
+        if (ec_item || agora - escrito < idade) continue;
+        // Only "no such process" means gone: EPERM is a live process of another user.
+        if (*dono != 0 && (sinal ? sinal(*dono) : sinal_padrao(*dono)) != ESRCH) continue;
         if (fs::remove(caminho, ec_item)) ++removidos;
     }
     return removidos;

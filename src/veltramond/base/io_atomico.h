@@ -2,7 +2,10 @@
 // Atomic file writes: a reader sees the old file or the new one, never a part.
 
 #include <chrono>
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +18,8 @@ namespace veltramond::dados::io_atomico {
 // Writes to "<target>.tmp<pid>" beside the target, fsyncs it, renames it
 // over the target and fsyncs the folder, so that a write that returned also
 // survives a power cut. Throws std::runtime_error (or
-// std::filesystem::filesystem_error) on failure; the old target is untouched.
+// std::filesystem::filesystem_error) on failure; the old target is untouched
+// and the temporary file is removed.
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
 // The same for the concatenation of `pedacos`, written without joining them first.
 void escrever_atomico(const std::filesystem::path& caminho, const std::vector<std::string_view>& pedacos);
@@ -60,13 +64,49 @@ void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann:
 // and nlohmann::json::type_error for text that is not valid UTF-8.
 std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& opcoes = {});
 
+// Every name the program gives a file that it writes before moving it into
+// place, made here and nowhere else, so that the start-up clean-up knows them
+// all:
+// - "<target>.tmp<pid>": these writers and the copies of results files;
+// - "<target>.tmp<pid>-<n>": pictures written into the figure pool (imports,
+//   copies of protected figures), several at once;
+// - PREFIXO_PACOTE + 6 characters + ".tmp", PREFIXO_IMPORTACAO + 6
+//   characters: pictures of a content package and of a gallery import,
+//   hidden while they are written; their names carry no process id.
+// The settings store's fixed "config.json.tmp" is the one other name; its
+// own next write takes it over.
+std::filesystem::path nome_temporario(const std::filesystem::path& destino);
+std::filesystem::path nome_temporario_numerado(const std::filesystem::path& destino, unsigned n);
+inline constexpr const char* PREFIXO_PACOTE = ".veltramond_pacote_";
+inline constexpr const char* PREFIXO_IMPORTACAO = ".importando-";
+
+// Whose temporary a file name is: the writer's process id, 0 for a name of
+// ours that carries none, nullopt for any other name.
+std::optional<long> dono_do_temporario(const std::string& nome);
+
 // Removes the temporary files that a write of a process now gone left in
-// `pasta` (a crash between the write and the rename): regular files named
-// "<name>.tmp<pid>" whose process no longer exists and that were last
-// written at least `idade_minima` ago. Files of live processes, of this
-// process and every other name stay; sub-folders are not visited. Never
-// throws; returns how many files were removed.
+// `pasta` (a crash between the write and the rename): regular files with a
+// name of the list above whose process no longer exists and that were last
+// written at least `idade_minima` ago; a name without a process id, at least
+// an hour ago. Files of live processes (also another user's, which the
+// system does not let us signal), of this process and every other name stay;
+// sub-folders are not visited. `sinal` stands for kill(pid, 0) in tests (0
+// or the errno it gives). Never throws; returns how many files were removed.
 int remover_temporarios_abandonados(const std::filesystem::path& pasta,
-                                    std::chrono::seconds idade_minima = std::chrono::minutes(10));
+                                    std::chrono::seconds idade_minima = std::chrono::minutes(10),
+                                    const std::function<int(long pid)>& sinal = {});
+
+// Seam for tests: the next writes of a target that `alvo` accepts (every
+// target when empty) fail at `etapa` with `erro`; at the write step after
+// `apos_bytes` bytes have reached the temporary file (a disk that fills up
+// mid-file). nullopt ends it.
+enum class Etapa { escrita, fsync, fechar, renomear };
+struct Falha {
+    Etapa etapa = Etapa::escrita;
+    std::size_t apos_bytes = 0;
+    int erro = ENOSPC;
+    std::function<bool(const std::filesystem::path& alvo)> alvo;
+};
+void _simular_falha(std::optional<Falha> falha);
 
 }  // namespace veltramond::dados::io_atomico

@@ -20,26 +20,31 @@ std::mutex g_log_lock;
 constexpr size_t LINHAS_MANTIDAS = 499;
 
 // Lines of the old file, each ending normalised to LF (universal newlines).
+// A line that is not valid UTF-8 (a bad byte, a write cut in the middle of a
+// character) is left out on its own: the lines around it are kept.
 std::vector<std::string> linhas_do_arquivo(const fs::path& arquivo)
 {
     std::vector<std::string> linhas;
     std::ifstream in(arquivo, std::ios::binary);
     if (!in) return linhas;
     const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !base::utf8_valido(bruto)) return linhas;
+    if (in.bad()) return linhas;
     std::string atual;
+    auto fechar = [&](bool com_fim) {
+        if (com_fim) atual.push_back('\n');
+        if (base::utf8_valido(atual)) linhas.push_back(std::move(atual));
+        atual.clear();
+    };
     for (size_t i = 0; i < bruto.size(); ++i) {
         const char c = bruto[i];
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < bruto.size() && bruto[i + 1] == '\n') ++i;
-            atual.push_back('\n');
-            linhas.push_back(std::move(atual));
-            atual.clear();
+            fechar(true);
         } else {
             atual.push_back(c);
         }
     }
-    if (!atual.empty()) linhas.push_back(std::move(atual));
+    if (!atual.empty()) fechar(false);
     return linhas;
 }
 

@@ -11,8 +11,10 @@
 
 #include "base/_base.h"
 #include "dados/email_csv.h"
+#include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::dados::email_csv {
 
@@ -262,11 +264,18 @@ void salvar_email(const std::string& chave, const std::string& email)
 {
     try {
         std::lock_guard t(g_emails_mutex);
-        // A file that cannot be read as an object is left alone: rewriting it
-        // would drop every address it holds.
+        // A file that cannot be read as an object is set aside, as every
+        // other store of ours does, and a new one is started; rewriting it
+        // in place would drop every address it holds.
         auto o = ler_objeto();
-        if (!o)
-            return;
+        if (!o) {
+            if (!de_lado::por_de_lado(_emails_path())) {
+                _log_arquivo("ERRO", "[EMAIL] emails_sujeitos.json danificado e impossivel de por de lado: endereco nao lembrado");
+                return;
+            }
+            _log_arquivo("AVISO", "[EMAIL] emails_sujeitos.json danificado posto de lado; um novo foi iniciado");
+            o = nlohmann::ordered_json::object();
+        }
         (*o)[chave] = email;
         io_atomico::escrever_json_atomico(_emails_path(), *o, -1);
     } catch (...) {

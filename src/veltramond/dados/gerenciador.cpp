@@ -230,7 +230,7 @@ namespace {
 fs::path nome_temporario(const fs::path& destino)
 {
     static std::atomic<unsigned> contador{0};
-    return fs::path(destino).concat(".tmp" + std::to_string(::getpid()) + "-" + std::to_string(contador++));
+    return io_atomico::nome_temporario_numerado(destino, contador++);
 }
 
 // Moves `tmp` to `destino` unless something is already there (link + unlink

@@ -1,6 +1,7 @@
 #include "dados/gerenciador_senhas.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -152,21 +153,39 @@ std::optional<json> ler_legado()
     return arq;
 }
 
-void gravar_no_legado(const std::string& perfil, const std::string& valor)
+// Why a write was refused, in the words of ErroGravacaoSenha::motivo.
+std::string motivo_da_falha(const std::error_code& e)
+{
+    switch (e.value()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "disco_cheio";
+    case EROFS:
+    case EACCES:
+    case EPERM: return "somente_leitura";
+    default: return "outro";
+    }
+}
+
+// "" when the entry is stored, else why not (ErroGravacaoSenha::motivo).
+std::string gravar_no_legado(const std::string& perfil, const std::string& valor)
 {
     std::lock_guard trava(g_legado_mutex);
     std::optional<json> arq = json::object();
     std::error_code ec;
     if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
     // An unreadable file is left for a person to look at, not replaced.
-    if (!arq || !arq->is_object()) return;
+    if (!arq || !arq->is_object()) return "danificado";
     (*arq)[perfil] = valor;
     converter_entradas_antigas(*arq, maquina_sozinha());
     try {
         gravar_legado(*arq);
+    } catch (const fs::filesystem_error& e) {
+        return motivo_da_falha(e.code());  // the old file stays as it was
     } catch (...) {
-        // The old file stays as it was.
+        return "outro";
     }
+    return {};
 }
 
 // After a login on a machine that works alone matched an unsalted entry:
@@ -416,7 +435,8 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
 
     // A machine that works alone keeps its passwords only here, salted.
     if (!tem(inst) && !tem(campus_id)) {
-        gravar_no_legado(perfil, instituicao::responsavel_cache::pbkdf2_hash(nova_senha));
+        const std::string motivo = gravar_no_legado(perfil, instituicao::responsavel_cache::pbkdf2_hash(nova_senha));
+        if (!motivo.empty()) throw ErroGravacaoSenha(motivo);
         return false;
     }
     // Elsewhere the file answers offline checks: it takes the new password

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,10 +82,18 @@ bool verificar_senha(const std::string& perfil, const std::string& senha_digitad
 std::string obter_senha(const std::string& perfil);
 
 // ---- change ----
+// A machine that works alone could not record its new password; the old one
+// still holds. `motivo`: "danificado" (senhas.json cannot be read and is left
+// for a person to look at), "disco_cheio", "somente_leitura" or "outro".
+struct ErroGravacaoSenha : std::runtime_error {
+    explicit ErroGravacaoSenha(std::string m) : std::runtime_error("senha nao gravada: " + m), motivo(std::move(m)) {}
+    std::string motivo;
+};
+
 // Changes the password on the backend (campus, else institution) and, once it
 // is accepted, records the new hash in senhas.json and the cache; true only
 // when the backend accepted it. A machine that works alone records it in
-// senhas.json and answers false.
+// senhas.json and answers false, or throws ErroGravacaoSenha when it could not.
 bool salvar_senha(const std::string& perfil, const std::string& nova_senha);
 // "campus" when the membership record has a campus, else "instituicao".
 std::string escopo_senha();

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "base/_base.h"
+#include "base/io_atomico.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "base/log_arquivo.h"
@@ -156,7 +157,7 @@ void _gravar_machine_id(const std::string& mid, const std::string& carimbo)
         if (!carimbo.empty()) texto += ", \"hw\": " + ascii(carimbo);
         texto += "}";
         const fs::path destino = _ARQUIVO_ID();
-        const fs::path tmp = destino.string() + ".tmp" + std::to_string(::getpid());
+        const fs::path tmp = dados::io_atomico::nome_temporario(destino);
         {
             std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
             if (!f) return;

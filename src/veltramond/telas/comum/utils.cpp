@@ -344,8 +344,10 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
         bt->setAutoDefault(false);
         bt->setDefault(false);
         bt->setFocusPolicy(Qt::NoFocus);
-        bt->setFixedSize(d.botao_largura, d.botao_altura);
         bt->setFont(fb);
+        // A label longer than the usual width widens its button rather than being cut.
+        const int texto = QFontMetrics(fb).horizontalAdvance(b.rotulo) + d.botao_altura;  // half a height each side
+        bt->setFixedSize(std::max(d.botao_largura, texto), d.botao_altura);
         bt->setCursor(Qt::PointingHandCursor);
         bt->setProperty("valor", QString::fromStdString(b.valor));
         bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #DCE4EE; border: none; border-radius: %3px; }"

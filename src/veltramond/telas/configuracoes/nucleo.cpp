@@ -240,7 +240,15 @@ ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, con
     if (utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
     if (nova != confirmar) return ResultadoSenha::erro_confirmar;
     if (s.colide_com_responsavel && s.colide_com_responsavel(nova)) return ResultadoSenha::erro_em_uso;
-    const bool aceito = s.salvar_senha && s.salvar_senha(perfil, nova);
+    bool aceito = false;
+    try {
+        aceito = s.salvar_senha && s.salvar_senha(perfil, nova);
+    } catch (const dados::gerenciador::ErroGravacaoSenha& e) {
+        if (e.motivo == "danificado") return ResultadoSenha::nao_gravada_danificado;
+        if (e.motivo == "disco_cheio") return ResultadoSenha::nao_gravada_disco_cheio;
+        if (e.motivo == "somente_leitura") return ResultadoSenha::nao_gravada_somente_leitura;
+        return ResultadoSenha::nao_gravada_outro;
+    }
     if (!aceito) return s.vinculada && s.vinculada() ? ResultadoSenha::nao_confirmada : ResultadoSenha::so_local;
     const std::string escopo = s.escopo_senha ? s.escopo_senha() : std::string();
     return escopo == "campus" ? ResultadoSenha::sucesso_campus : ResultadoSenha::sucesso_inst;
@@ -257,6 +265,10 @@ const char* chave_resultado(ResultadoSenha r)
     case ResultadoSenha::nao_confirmada: return "senha.nao_confirmada";
     case ResultadoSenha::sucesso_campus: return "senha.sucesso_campus";
     case ResultadoSenha::sucesso_inst: return "senha.sucesso_inst";
+    case ResultadoSenha::nao_gravada_danificado: return "senha.nao_gravada_danificado";
+    case ResultadoSenha::nao_gravada_disco_cheio: return "senha.nao_gravada_disco_cheio";
+    case ResultadoSenha::nao_gravada_somente_leitura: return "senha.nao_gravada_somente_leitura";
+    case ResultadoSenha::nao_gravada_outro: return "senha.nao_gravada_outro";
     }
     return "senha.erro_atual";
 }

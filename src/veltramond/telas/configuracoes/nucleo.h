@@ -98,6 +98,11 @@ enum class ResultadoSenha {
     nao_confirmada,    // institution, but the backend refused or did not answer
     sucesso_campus,
     sucesso_inst,
+    // no institution, and this machine could not record it: the old one holds
+    nao_gravada_danificado,
+    nao_gravada_disco_cheio,
+    nao_gravada_somente_leitura,
+    nao_gravada_outro,
 };
 // Runs the checks in order and stores the password when they pass. Blocking
 // (backend calls): run it off the interface thread.

@@ -77,7 +77,16 @@ ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_s
         return r;
     }
     const bool isolada = s.maquina_isolada();
-    const bool sincronizou = s.salvar(perfil_alvo, nova);
+    bool sincronizou = false;
+    try {
+        sincronizou = s.salvar(perfil_alvo, nova);
+    } catch (const ger::ErroGravacaoSenha& e) {
+        // Nothing was stored: the old password still holds, and the person is told why.
+        r.chave = "senha.nao_gravada_" + e.motivo;
+        if (e.motivo != "danificado" && e.motivo != "disco_cheio" && e.motivo != "somente_leitura")
+            r.chave = "senha.nao_gravada_outro";
+        return r;
+    }
     if (sincronizou) {
         r.ok = true;
         r.chave = s.escopo() == "campus" ? "senha.sucesso_campus" : "senha.sucesso_inst";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/_base.h"
+#include "base/io_atomico.h"
 #include "base/pastas_escritas.h"
 
 namespace veltramond::telas::encerramento {
@@ -27,7 +28,7 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
     if (origem.empty() || !fs::is_regular_file(origem, ec)) return {false, "arquivo de origem inexistente"};
     const fs::path alvo = pasta / origem.filename();
     if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec)) return {false, "origem e destino sao o mesmo arquivo"};
-    const fs::path tmp = pasta / (origem.filename().string() + ".tmp" + std::to_string(::getpid()));
+    const fs::path tmp = dados::io_atomico::nome_temporario(pasta / origem.filename());
     auto falha = [&](const std::string& msg) {
         std::error_code e2;
         fs::remove(tmp, e2);

@@ -1,5 +1,6 @@
 #include "telas/encerramento/csv_sessao.h"
 
+#include <exception>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -9,9 +10,11 @@
 #include "base/_base.h"
 #include "base/celula_planilha.h"
 #include "base/io_atomico.h"
+#include "base/log_arquivo.h"
 #include "base/pastas_escritas.h"
 #include "base/numero_texto.h"
 #include "dados/registro.h"
+#include "telas/encerramento/csv_recuperacao.h"
 
 namespace veltramond::telas::encerramento {
 
@@ -286,23 +289,66 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
     return out;
 }
 
-CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+namespace {
+
+// "<name>.csv" in `pasta`, or "<name>_1.csv", "_2", ... when taken.
+std::filesystem::path nome_livre(const std::filesystem::path& pasta, const std::string& nome) {
     namespace fs = std::filesystem;
-    const std::string ts = carimbo(agora);
-    const std::string nome = nome_arquivo(d, ts);
     const std::string tronco = nome.substr(0, nome.size() - 4);  // without ".csv"
     fs::path alvo = pasta / base::caminho_utf8(nome);
     // A name taken in the same second gets a counter; the time stays the clock's.
     for (int n = 1;; ++n) {
         std::error_code ec;
-        if (!fs::exists(alvo, ec) && !ec) break;
+        if (!fs::exists(alvo, ec) && !ec) return alvo;
         if (n > 9999) throw std::runtime_error("nenhum nome livre para " + nome);
         alvo = pasta / base::caminho_utf8(tronco + "_" + std::to_string(n) + ".csv");
     }
+}
+
+}  // namespace
+
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+    const std::string ts = carimbo(agora);
+    const std::filesystem::path alvo = nome_livre(pasta, nome_arquivo(d, ts));
     const std::string bytes = compor_csv(d, agora);
     dados::pastas_escritas::lembrar(pasta);
     dados::io_atomico::escrever_atomico(alvo, bytes);
     return {base::texto_caminho(alvo), ts};
+}
+
+CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+    const std::string ts = carimbo(agora);
+    const std::string nome = nome_arquivo(d, ts);
+    const std::string bytes = compor_csv(d, agora);
+    std::error_code erro = std::make_error_code(std::errc::io_error);
+    std::exception_ptr original;
+    try {
+        const std::filesystem::path alvo = nome_livre(pasta, nome);
+        dados::pastas_escritas::lembrar(pasta);
+        dados::io_atomico::escrever_atomico(alvo, bytes);
+        return {base::texto_caminho(alvo), ts};
+    } catch (const std::filesystem::filesystem_error& e) {
+        erro = e.code();
+        original = std::current_exception();
+        _log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+    } catch (const std::exception& e) {
+        original = std::current_exception();
+        _log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+    }
+    try {
+        const std::filesystem::path alvo = nome_livre(recuperacao::pasta(), nome);
+        dados::io_atomico::escrever_atomico(alvo, bytes);
+        _log_arquivo("AVISO", "[CSV] sessao guardada na pasta de recuperacao: " + base::texto_caminho(alvo));
+        CsvSalvo r{base::texto_caminho(alvo), ts};
+        r.em_recuperacao = true;
+        r.motivo = recuperacao::motivo(erro);
+        r.pasta_recusada = base::texto_caminho(pasta);
+        return r;
+    } catch (const std::exception& e) {
+        _log_arquivo("ERRO", "[CSV] pasta de recuperacao tambem recusou o arquivo (" + std::string(e.what()) + ")");
+    }
+    // Neither folder took it: the results folder's own error, as before.
+    std::rethrow_exception(original);
 }
 
 }  // namespace veltramond::telas::encerramento

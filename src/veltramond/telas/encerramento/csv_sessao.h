@@ -83,6 +83,12 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim);
 struct CsvSalvo {
     std::string caminho;  // full path (UTF-8)
     std::string ts;       // time stamp in its name
+    // The results folder refused the file and it lies in the recovery folder
+    // (csv_recuperacao.h): `motivo` is the translation key of why, and
+    // `pasta_recusada` the results folder that refused it.
+    bool em_recuperacao = false;
+    std::string motivo;
+    std::string pasta_recusada;
 };
 
 // Composes and writes the file atomically into `pasta` at moment `agora`,
@@ -92,5 +98,10 @@ struct CsvSalvo {
 // file replaces another's. Throws on failure; nothing is left under the
 // final name then.
 CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora);
+
+// As salvar_csv; when `pasta` refuses the file, the same bytes go under the
+// same name (counter rule alike) to the recovery folder, and the result says
+// so. Throws only when both refuse, with the results folder's error.
+CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora);
 
 }  // namespace veltramond::telas::encerramento

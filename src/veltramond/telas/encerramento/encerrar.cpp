@@ -105,16 +105,17 @@ EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app) {
     return e;
 }
 
-void salvar_csv(TelaExecucao& tela, execucao::AppSessao& app) {
+CsvSalvo salvar_csv(TelaExecucao& tela, execucao::AppSessao& app) {
     const QDateTime agora = agora_local();
     auto& m = tela.motor();
     m.preparar_gravacao();
     const EntradaSessao e = entrada_da_tela(tela, app);
     const DadosSessaoCsv d = dados_do_motor(m, e);
     const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
-    const CsvSalvo r = encerramento::salvar_csv(d, base::caminho_utf8(pasta), agora);
+    const CsvSalvo r = encerramento::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
     app.sessao()["csv_caminho"] = r.caminho;
     if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
+    return r;
 }
 
 void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts) {
@@ -239,6 +240,97 @@ void mostrar_com_foco(QDialog* dlg) {
     });
 }
 
+// The folder picker, then the copy of `csv` into the chosen folder. The
+// folder when the copy is there; nullopt when cancelled or refused (the
+// refusal shown).
+std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, const std::string& csv,
+                                             const std::string& inicial, bool devolver_foco) {
+    QPointer<QWidget> tp(topo);
+    if (tp) no_topo(tp, false);
+    std::optional<std::string> pasta;
+    if (costuras().escolher_pasta) {
+        pasta = costuras().escolher_pasta(inicial);
+    } else {
+        const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : janela, i18n::tq("execucao.salvar_em_titulo"),
+                                                            QString::fromStdString(inicial));
+        if (!r.isEmpty()) pasta = r.toStdString();
+    }
+    if (tp) {
+        no_topo(tp, true);
+        if (devolver_foco) {
+            tp->raise();
+            tp->activateWindow();
+        }
+    }
+    if (!pasta) return std::nullopt;
+    const auto [ok, erro] = copiar_csv(base::caminho_utf8(csv), base::caminho_utf8(*pasta));
+    if (!ok) {
+        const std::string msg = i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
+        if (costuras().erro) costuras().erro(msg);
+        else utils::dialogo_erro(janela, QString::fromStdString(msg));
+        return std::nullopt;
+    }
+    return pasta;
+}
+
+std::string pasta_inicial_da_copia(const std::string& csv, const std::vector<std::string>& removiveis) {
+    return removiveis.empty() ? base::texto_caminho(base::caminho_utf8(csv).parent_path()) : removiveis.front();
+}
+
+std::vector<std::string> drives_removiveis() {
+    try {
+        return dados::pasta_csv::drives_removiveis();
+    } catch (...) {
+        return {};
+    }
+}
+
+// The results folder refused the file and it went to the recovery folder:
+// say why, say where it is, and offer a copy elsewhere (a USB stick) until
+// the person has one or closes the dialog.
+void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
+    const auto arquivo = base::caminho_utf8(r.caminho);
+    const std::string msg = i18n::t("execucao.csv_em_recuperacao",
+                                    {{"motivo", i18n::t(r.motivo)},
+                                     {"pasta_resultados", r.pasta_recusada},
+                                     {"pasta", base::texto_caminho(arquivo.parent_path())},
+                                     {"arquivo", base::texto_caminho(arquivo.filename())}});
+    QPointer<QWidget> jp(app.janela());
+    for (;;) {
+        std::string escolha;
+        if (costuras().recuperacao) {
+            escolha = costuras().recuperacao(msg);
+        } else {
+            const std::vector<utils::BotaoDialogo> botoes{
+                {i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
+                {QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
+            };
+            escolha = utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QStringLiteral("#E8A020"),
+                                           botoes);
+        }
+        if (escolha != "copia") return;
+        const auto removiveis = drives_removiveis();
+        const auto pasta = escolher_e_copiar(jp, jp, r.caminho, pasta_inicial_da_copia(r.caminho, removiveis), false);
+        if (!pasta) continue;
+        const std::string ok = i18n::t("execucao.recuperacao_copia_ok", {{"pasta", *pasta}, {"recuperacao",
+                                                                          base::texto_caminho(arquivo.parent_path())}});
+        if (costuras().info) costuras().info(ok);
+        else utils::dialogo_ok(jp, QString::fromStdString(ok));
+        return;
+    }
+}
+
+// The file's write: on the recovery path the dialog above, on a failure of
+// both folders the error dialog with the system's reason.
+void salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
+    try {
+        const CsvSalvo r = salvar_csv(tela, app);
+        if (r.em_recuperacao) mostrar_recuperado(app, r);
+    } catch (const std::exception& ex) {
+        mostrar_erro_csv(app, ex.what());
+    }
+}
+
 }  // namespace
 
 void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
@@ -298,11 +390,7 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
 
 QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
                          int largura, int altura, int fonte) {
-    std::vector<std::string> removiveis;
-    try {
-        removiveis = dados::pasta_csv::drives_removiveis();
-    } catch (...) {
-    }
+    const std::vector<std::string> removiveis = drives_removiveis();
     const QString texto = removiveis.empty() ? i18n::tq("execucao.salvar_em")
                                              : i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
     auto* b = new QPushButton(texto, pai);
@@ -317,32 +405,10 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
     QPointer<QWidget> jp(app.janela());
-    const std::string inicial = removiveis.empty() ? base::texto_caminho(base::caminho_utf8(csv).parent_path()) : removiveis.front();
+    const std::string inicial = pasta_inicial_da_copia(csv, removiveis);
     QObject::connect(b, &QPushButton::clicked, b, [bp, tp, jp, csv, inicial, tela_final, altura]() {
-        if (tp) no_topo(tp, false);
-        std::optional<std::string> pasta;
-        if (costuras().escolher_pasta) {
-            pasta = costuras().escolher_pasta(inicial);
-        } else {
-            const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : jp.data(), i18n::tq("execucao.salvar_em_titulo"),
-                                                                QString::fromStdString(inicial));
-            if (!r.isEmpty()) pasta = r.toStdString();
-        }
-        if (tp) {
-            no_topo(tp, true);
-            if (!tela_final) {
-                tp->raise();
-                tp->activateWindow();
-            }
-        }
+        const auto pasta = escolher_e_copiar(tp, jp, csv, inicial, !tela_final);
         if (!pasta || !bp) return;
-        const auto [ok, erro] = copiar_csv(base::caminho_utf8(csv), base::caminho_utf8(*pasta));
-        if (!ok) {
-            const std::string msg = i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
-            if (costuras().erro) costuras().erro(msg);
-            else utils::dialogo_erro(jp, QString::fromStdString(msg));
-            return;
-        }
         bp->setText(i18n::tq("execucao.salvar_em_ok"));
         bp->setEnabled(false);
         bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
@@ -365,22 +431,12 @@ void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
         execucao::AppSessao* ap = &app;
         perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
             if (!tp) return;
-            if (sim) {
-                try {
-                    salvar_csv(*tp, *ap);
-                } catch (const std::exception& ex) {
-                    mostrar_erro_csv(*ap, ex.what());
-                }
-            }
+            if (sim) salvar_e_avisar(*tp, *ap);
             if (tp) voltar_apos_pre_teste(*tp, *ap);
         });
         return;
     }
-    try {
-        salvar_csv(tela, app);
-    } catch (const std::exception& ex) {
-        mostrar_erro_csv(app, ex.what());
-    }
+    salvar_e_avisar(tela, app);
     if (tela._fechar_apos_salvar) {
         fechar_programa(app);
         return;
@@ -409,11 +465,7 @@ public:
 }  // namespace
 
 void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
-    try {
-        salvar_csv(tela, app);
-    } catch (const std::exception& ex) {
-        mostrar_erro_csv(app, ex.what());
-    }
+    salvar_e_avisar(tela, app);
     const Json& s = app.sessao();
     const std::string csv = (s.is_object() && s.contains("csv_caminho") && s["csv_caminho"].is_string())
                                 ? s["csv_caminho"].get<std::string>()

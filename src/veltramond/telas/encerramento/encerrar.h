@@ -30,8 +30,10 @@ void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool f
 // Escape during a session: the Continue / End dialog; End runs esc_salvar_e_avisar.
 void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app);
 
-// Writes the file, stores `csv_caminho`, starts the upload (not in a pre-test). Throws on failure.
-void salvar_csv(TelaExecucao& tela, execucao::AppSessao& app);
+// Writes the file (into the recovery folder when the results folder refuses
+// it), stores `csv_caminho`, starts the upload (not in a pre-test). Throws
+// when neither folder takes it.
+CsvSalvo salvar_csv(TelaExecucao& tela, execucao::AppSessao& app);
 void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
 // The pre-test's "keep the file?" question; the answer comes through `callback`, exactly once.
 void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback);
@@ -58,6 +60,8 @@ struct Costuras {
     std::function<std::optional<bool>()> confirmar_fechar;
     std::function<std::optional<std::string>(const std::string& inicial)> escolher_pasta;
     std::function<void(const std::string&)> info;
+    // The recovery dialog: gets its message, answers "copia" (a copy elsewhere) or "ok".
+    std::function<std::string(const std::string&)> recuperacao;
 };
 Costuras& costuras();
 

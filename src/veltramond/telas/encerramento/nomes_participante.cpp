@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/_base.h"
+#include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
+#include "base/log_arquivo.h"
 
 namespace veltramond::telas::identificacao {
 
@@ -208,7 +210,19 @@ void _registrar_nome_local(const std::string& nome, const std::string& ambiente,
         for (auto& reg : _carregar_registros(ambiente, agora))
             if (_normalizar(reg.nome) != forma) regs.push_back(std::move(reg));
         if (regs.size() > static_cast<std::size_t>(_MAX_NOMES)) regs.resize(_MAX_NOMES);
-        Json tudo = ler_json(_nomes_locais_path()).value_or(Json::object());
+        Json tudo = Json::object();
+        if (const auto j = ler_json(_nomes_locais_path())) {
+            tudo = *j;
+        } else if (std::error_code ec;
+                   std::filesystem::symlink_status(_nomes_locais_path(), ec).type() != std::filesystem::file_type::not_found) {
+            // Damaged: set aside, as every other store of ours does, before
+            // the new list replaces it; left alone when it cannot be.
+            if (!dados::de_lado::por_de_lado(_nomes_locais_path())) {
+                _log_arquivo("ERRO", "[NOMES] nomes_locais.json danificado e impossivel de por de lado: nada gravado");
+                return;
+            }
+            _log_arquivo("AVISO", "[NOMES] nomes_locais.json danificado posto de lado");
+        }
         Json lista = Json::array();
         for (const auto& reg : regs) lista.push_back({{"nome", reg.nome}, {"usado_em", _texto_usado_em(reg.usado_em)}});
         tudo[ambiente] = std::move(lista);

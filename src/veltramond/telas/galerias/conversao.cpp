@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/io_atomico.h"
 #include "telas/editor/thumb_vips.h"
 #include "telas/galerias/nucleo.h"
 
@@ -24,7 +25,7 @@ std::pair<int, int> tamanho_importado(int w, int h, int tw, int th) {
 namespace {
 
 bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, fs::path& tmp, std::string& erro) {
-    std::string modelo = (pasta / ".importando-XXXXXX").string();
+    std::string modelo = (pasta / (std::string(dados::io_atomico::PREFIXO_IMPORTACAO) + "XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) {
         erro = std::strerror(errno);

@@ -199,6 +199,7 @@ std::string VeltramondApp::_abrir_tela_inicial()
     // Start-up questions wait their turn behind any other notice.
     after(1500, [this] { _avisar_na_vez(&VeltramondApp::_verificar_pasta_csv, "dlg_pasta_csv"); });
     after(700, [this] { _avisar_na_vez(&VeltramondApp::_verificar_resolucao, "dlg_resolucao"); });
+    after(1000, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao, "dlg_recuperacao"); });
     after(400, [this] { _precarregar_cripto(); });
     arranque::servicos::iniciar_filas(this, 60000);
 

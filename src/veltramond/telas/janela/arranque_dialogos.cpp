@@ -1,17 +1,20 @@
 // First-run work of the main window: the example import, the results-folder
-// question, the notice below the minimum screen size and the early load of
-// the encryption code.
+// question, the notice below the minimum screen size, the notice of session
+// files waiting in the recovery folder and the early load of the encryption
+// code.
 #include <filesystem>
 #include <fstream>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/_base.h"
@@ -23,6 +26,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
+#include "telas/encerramento/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond {
@@ -220,6 +224,83 @@ void VeltramondApp::_verificar_resolucao()
     };
     dlg->ao_fechar = fechar;
     connect(continuar, &QPushButton::clicked, dlg, fechar);
+    // Modality set on a window already showing is ignored.
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
+    telas::utils::after(dlg, 50, [ref] {
+        if (ref) ref->activateWindow();
+    });
+}
+
+void VeltramondApp::_verificar_recuperacao()
+{
+    namespace rec = telas::encerramento::recuperacao;
+    const std::vector<fs::path> pendentes = rec::pendentes();
+    if (pendentes.empty()) return;
+    const auto m = arranque::medidas_resolucao(_sw, _sh);
+    auto* dlg = new estilo::Dialogo(this);
+    dlg->setObjectName(QStringLiteral("dlg_recuperacao"));
+    dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
+    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Narrower than the resolution notice: its lines are long paths and names.
+    const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
+    dlg->setFixedWidth(largura);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(28, 24, 28, 24);
+    v->setSpacing(0);
+    auto* titulo = estilo::rotulo(dlg, tq("recuperacao.titulo"), m.titulo, "#E8A020", true);
+    titulo->setWordWrap(true);
+    v->addWidget(titulo);
+    v->addSpacing(10);
+    // The newest few by name; the folder holds them all.
+    constexpr std::size_t MOSTRADOS = 6;
+    QStringList nomes;
+    for (std::size_t i = pendentes.size() > MOSTRADOS ? pendentes.size() - MOSTRADOS : 0; i < pendentes.size(); ++i)
+        nomes << QStringLiteral("\u2022 ") + QString::fromStdString(base::texto_caminho(pendentes[i].filename()));
+    if (pendentes.size() > MOSTRADOS) nomes.prepend(QStringLiteral("\u2022 \u2026"));
+    const std::string pasta = base::texto_caminho(rec::pasta());
+    auto* detalhe = estilo::rotulo(dlg,
+                                   tq("recuperacao.detalhe", {{"n", static_cast<int>(pendentes.size())},
+                                                              {"pasta", pasta},
+                                                              {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
+                                   m.texto, "gray60");
+    detalhe->setWordWrap(true);
+    detalhe->setObjectName(QStringLiteral("lbl_recuperacao"));
+    v->addWidget(detalhe);
+    v->addSpacing(18);
+    estilo::Botao b;
+    b.largura = std::min(m.botao_w, (largura - 56 - 12) / 2);  // two side by side within the margins
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.negrito = true;
+    b.raio = m.raio;
+    b.cor = "gray30";
+    b.hover = "gray20";
+    auto* linha = new QHBoxLayout();
+    linha->setSpacing(12);
+    linha->addStretch(1);
+    QPushButton* abrir = estilo::botao(dlg, tq("recuperacao.abrir_pasta"), b);
+    abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
+    b.cor = "#1B365D";
+    b.hover = "#2a4d7a";
+    QPushButton* continuar = estilo::botao(dlg, tq("recuperacao.continuar"), b);
+    continuar->setObjectName(QStringLiteral("btn_continuar"));
+    linha->addWidget(abrir);
+    linha->addWidget(continuar);
+    linha->addStretch(1);
+    v->addLayout(linha);
+    QPointer<estilo::Dialogo> ref(dlg);
+    auto fechar = [ref] {
+        if (ref) ref->close();
+    };
+    dlg->ao_fechar = fechar;
+    connect(continuar, &QPushButton::clicked, dlg, fechar);
+    connect(abrir, &QPushButton::clicked, dlg, [pasta] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
+    });
+    dlg->adjustSize();
+    dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
     // Modality set on a window already showing is ignored.
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();

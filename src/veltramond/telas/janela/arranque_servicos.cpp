@@ -16,9 +16,11 @@
 #include "telas/janela/veltramond_app.h"
 
 #include "base/io_atomico.h"
+#include "dados/gerenciador.h"
 #include "dados/migracao.h"
 #include "base/pastas_escritas.h"
 #include "telas/editor/modulo.h"
+#include "telas/encerramento/csv_recuperacao.h"
 #include "base/log_arquivo.h"
 #include "instituicao/provisionamento.h"
 #include "cripto/cripto.h"
@@ -69,16 +71,18 @@ void preparar_migracao()
     dados::migracao::preparar();
 }
 
-int limpar_temporarios()
+std::vector<std::filesystem::path> pastas_com_temporarios()
 {
     namespace fs = std::filesystem;
     // Every folder the program writes to through a temporary file: its own
-    // (stores, machine files, log, the two text galleries with their
-    // sub-folders) and those outside it where it saved results, downloads,
-    // copies and exports. The same rule everywhere: only "<name>.tmp<pid>"
-    // files of a process that is gone, old enough.
-    std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG()};
-    for (const fs::path& raiz : {telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
+    // (stores, machine files, log, the recovery folder of results files),
+    // the figure pool and the protected figures, the two text galleries,
+    // each of these last four with its sub-folders, and those outside it
+    // where it saved results, downloads, copies and exports.
+    std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG(),
+                                    telas::encerramento::recuperacao::pasta()};
+    for (const fs::path& raiz : {dados::gerenciador::PASTA_FIGURAS(), dados::gerenciador::PASTA_ESPELHO(),
+                                 telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
         pastas.push_back(raiz);
         std::error_code ec;
         fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, ec);
@@ -90,8 +94,15 @@ int limpar_temporarios()
         }
     }
     for (auto& pasta : dados::pastas_escritas::lembradas()) pastas.push_back(std::move(pasta));
+    return pastas;
+}
+
+int limpar_temporarios()
+{
+    // The same rule everywhere: only the program's own temporary names
+    // (io_atomico.h lists them), of a process that is gone, old enough.
     int n = 0;
-    for (const auto& pasta : pastas) n += dados::io_atomico::remover_temporarios_abandonados(pasta);
+    for (const auto& pasta : pastas_com_temporarios()) n += dados::io_atomico::remover_temporarios_abandonados(pasta);
     if (n > 0) _log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
     return n;
 }

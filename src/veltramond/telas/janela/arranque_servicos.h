@@ -4,9 +4,11 @@
 // build the call goes to it; otherwise the least body that lets the start-up
 // run (documented at each function).
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,9 @@ void preparar_migracao();
 // folder the program writes to (data, machine files, log, the text
 // galleries, and the folders it saved results, downloads and exports to);
 // returns how many.
+// The folders in which the program writes files through temporaries, for
+// the start-up clean-up.
+std::vector<std::filesystem::path> pastas_com_temporarios();
 int limpar_temporarios();
 // Silent provisioning of the institution key; never throws.
 void aplicar_silencioso();

@@ -130,6 +130,8 @@ public:
     void _verificar_pasta_csv();
     std::pair<int, int> _resolucao_fisica() const;
     void _verificar_resolucao();
+    // Sessions whose file waits in the recovery folder: told at every start until moved.
+    void _verificar_recuperacao();
     void _precarregar_cripto();
 
     // Tests: runs before a screen is built (may throw to simulate a screen

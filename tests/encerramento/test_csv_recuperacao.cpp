@@ -1,0 +1,195 @@
+// A session whose file the results folder refuses (a disk that fills up
+// mid-file, a read-only folder) is kept whole in the recovery folder, under
+// its own name, and nothing of it stays in the results folder.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "base/io_atomico.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/csv_recuperacao.h"
+#include "telas/encerramento/csv_sessao.h"
+
+using namespace veltramond::telas::encerramento;
+namespace fs = std::filesystem;
+namespace io = veltramond::dados::io_atomico;
+
+namespace csv_rec {
+
+std::string conteudo(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+QDateTime hora_fim() { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); }
+
+DadosSessaoCsv sessao_csv(const char* participante = "Lua Azul") {
+    DadosSessaoCsv d;
+    d.exp = Json{{"nome", "exp"}, {"nome_exibido", "Teste"}, {"fases", Json::array()}};
+    d.nome_part = participante;
+    d.hostname = "lab-04";
+    d.versao = "1.0";
+    return d;
+}
+
+std::vector<std::string> nomes_em(const fs::path& pasta) {
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        r.push_back(it->path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// A folder that refuses every new entry, root included: mode 0555, and for
+// root (whom modes do not stop) the file system's immutable flag as well.
+class SomenteLeitura {
+public:
+    explicit SomenteLeitura(fs::path p) : p_(std::move(p)) {
+        fs::permissions(p_, fs::perms(0555));
+        if (::geteuid() != 0) {
+            ok_ = true;
+            return;
+        }
+        ok_ = mudar(true);
+    }
+    ~SomenteLeitura() {
+        if (ok_ && ::geteuid() == 0) mudar(false);
+        std::error_code ec;
+        fs::permissions(p_, fs::perms(0755), ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool mudar(bool ligar) {
+        const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool r = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (r) {
+            flags = ligar ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            r = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return r;
+    }
+    fs::path p_;
+    bool ok_ = false;
+};
+
+struct Recuperacao : ::testing::Test {
+    fs::path resultados;
+    void SetUp() override {
+        std::error_code ec;
+        fs::remove_all(recuperacao::pasta(), ec);
+        resultados = vt_teste::nova_pasta() / "resultados";
+        fs::create_directories(resultados);
+    }
+    void TearDown() override { io::_simular_falha(std::nullopt); }
+};
+
+}  // namespace csv_rec
+
+using namespace csv_rec;
+
+// The disk fills up at the start, in the middle or at the last byte of the
+// file, or refuses its flush or rename: the session's file is whole in the
+// recovery folder and the results folder holds nothing of it.
+TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperacao) {
+    const std::string esperado = compor_csv(sessao_csv(), hora_fim());
+    struct Caso {
+        io::Etapa etapa;
+        std::size_t apos;
+        int erro;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {io::Etapa::escrita, 0, ENOSPC, "execucao.motivo_disco_cheio"},
+        {io::Etapa::escrita, 100, ENOSPC, "execucao.motivo_disco_cheio"},
+        {io::Etapa::escrita, esperado.size() - 1, EDQUOT, "execucao.motivo_disco_cheio"},
+        {io::Etapa::fsync, 0, EIO, "execucao.motivo_outro"},
+        {io::Etapa::renomear, 0, EROFS, "execucao.motivo_somente_leitura"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.etapa)) + " after " + std::to_string(c.apos));
+        SetUp();
+        const fs::path pasta = resultados;
+        io::_simular_falha(io::Falha{c.etapa, c.apos, c.erro, [pasta](const fs::path& alvo) {
+                                         return alvo.parent_path() == pasta;
+                                     }});
+        const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
+        io::_simular_falha(std::nullopt);
+        EXPECT_TRUE(r.em_recuperacao);
+        EXPECT_EQ(fs::path(r.caminho), recuperacao::pasta() / "Lua_Azul_20260305_100702.csv");
+        EXPECT_EQ(r.ts, "20260305_100702");
+        EXPECT_EQ(r.motivo, c.motivo);
+        EXPECT_EQ(fs::path(r.pasta_recusada), resultados);
+        EXPECT_EQ(conteudo(r.caminho), esperado);
+        EXPECT_TRUE(nomes_em(resultados).empty());  // no partial file, no temporary
+        ASSERT_EQ(recuperacao::pendentes().size(), 1u);
+        EXPECT_EQ(recuperacao::pendentes()[0], fs::path(r.caminho));
+    }
+}
+
+TEST_F(Recuperacao, PastaSomenteLeituraDeVerdade) {
+    SomenteLeitura ro(resultados);
+    if (!ro.ok()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+    const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
+    EXPECT_TRUE(r.em_recuperacao);
+    EXPECT_TRUE(r.motivo == "execucao.motivo_somente_leitura") << r.motivo;
+    EXPECT_EQ(conteudo(r.caminho), compor_csv(sessao_csv(), hora_fim()));
+    EXPECT_TRUE(nomes_em(resultados).empty());
+}
+
+// A folder that takes the file: the recovery folder is not touched. Two
+// sessions in recovery in one second keep their own names there too.
+TEST_F(Recuperacao, SoVaiParaARecuperacaoQuandoAPastaRecusa) {
+    const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
+    EXPECT_FALSE(r.em_recuperacao);
+    EXPECT_EQ(fs::path(r.caminho), resultados / "Lua_Azul_20260305_100702.csv");
+    EXPECT_FALSE(fs::exists(recuperacao::pasta()));
+    EXPECT_TRUE(recuperacao::pendentes().empty());
+
+    std::ofstream(resultados.parent_path() / "bloqueio") << "x";  // not a folder: ENOTDIR
+    const fs::path impossivel = resultados.parent_path() / "bloqueio" / "sub";
+    const CsvSalvo a = salvar_csv_ou_recuperar(sessao_csv("Lua Azul"), impossivel, hora_fim());
+    const CsvSalvo b = salvar_csv_ou_recuperar(sessao_csv("Lua/Azul"), impossivel, hora_fim());
+    EXPECT_EQ(a.motivo, "execucao.motivo_pasta_ausente");
+    EXPECT_EQ(fs::path(a.caminho).filename(), "Lua_Azul_20260305_100702.csv");
+    EXPECT_EQ(fs::path(b.caminho).filename(), "Lua_Azul_20260305_100702_1.csv");
+    EXPECT_NE(conteudo(b.caminho).find("Participante,Lua/Azul\r\n"), std::string::npos);
+    EXPECT_EQ(recuperacao::pendentes().size(), 2u);
+    // Only session files count as waiting.
+    std::ofstream(recuperacao::pasta() / "nota.txt") << "x";
+    fs::create_directories(recuperacao::pasta() / "pasta.csv");
+    EXPECT_EQ(recuperacao::pendentes().size(), 2u);
+    // Moved away: nothing waits any more.
+    fs::remove(a.caminho);
+    fs::rename(b.caminho, resultados / fs::path(b.caminho).filename());
+    EXPECT_TRUE(recuperacao::pendentes().empty());
+}
+
+// Neither folder takes it: the results folder's own error, and no file anywhere.
+TEST_F(Recuperacao, SemNenhumaPastaLancaOErroDaPastaDeResultados) {
+    io::_simular_falha(io::Falha{io::Etapa::escrita, 10, ENOSPC, {}});
+    try {
+        salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
+        ADD_FAILURE() << "no error";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code().value(), ENOSPC);
+        EXPECT_EQ(e.path1().parent_path(), resultados);
+    }
+    io::_simular_falha(std::nullopt);
+    EXPECT_TRUE(nomes_em(resultados).empty());
+    EXPECT_TRUE(recuperacao::pendentes().empty());
+    EXPECT_TRUE(nomes_em(recuperacao::pasta()).empty());
+}
