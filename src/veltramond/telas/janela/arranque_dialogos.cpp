@@ -299,6 +299,9 @@ void VeltramondApp::_verificar_recuperacao()
     connect(abrir, &QPushButton::clicked, dlg, [pasta] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
     });
+    // A window sizes a wrapped label by its narrow hint: give both labels the
+    // height of their lines at the width they really have.
+    for (QLabel* l : {titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(largura - 56));
     dlg->adjustSize();
     dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
     // Modality set on a window already showing is ignored.
