@@ -229,7 +229,13 @@ void TelaEditor::_construir_corpo()
 
     QPointer<TelaEditor> eu(this);
     _lista_fases = new _ListaFases(
-        _pnl_esq, _font_ajuda, [eu](int i) { if (eu) eu->_mudar_para_fase(i); },
+        _pnl_esq, _font_ajuda,
+        [eu](int i) {
+            if (!eu) return;
+            // A click on a row takes the keyboard to the list, as a click on any list does.
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_mudar_para_fase(i);
+        },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
     _lista_fases->_definir_largura_barra(std::max(12, H / 60));
