@@ -408,6 +408,16 @@ public:
 };
 }  // namespace
 
+namespace {
+// The dialog grows and shrinks from its top edge, so that its buttons stay
+// where the pointer is (a second click lands where the first did); it moves
+// up only as far as it must to stay on the screen.
+void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
+    dlg->setFixedSize(w, h);
+    dlg->move(dlg->x(), std::max(0, std::min(dlg->y(), sh - h)));
+}
+}  // namespace
+
 void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     try {
         salvar_csv(tela, app);
@@ -513,10 +523,10 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
         const std::string nome_exp = nome_do_experimento(tela._exp, "");
         QPointer<QPushButton> bsp(btn_sair);
         QObject::connect(btn_email, &QPushButton::clicked, dlg,
-                         [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, w, h, sw, sh, pad_v]() {
+                         [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, w, h, sh, pad_v]() {
                              btn_email->setEnabled(false);
                              const int h_extra = std::max(160, sh / 7);
-                             utils::centrar_janela(dlg, w, h + h_extra, sw, sh);
+                             crescer_para_baixo(dlg, w, h + h_extra, sh);
                              QPointer<DialogoSalvo> dp(dlg);
                              auto* form = new FormEmailCSV(
                                  dlg, {csv}, nome_exp, nome_part, perfil, sh, std::max(280, w - 80),
@@ -524,10 +534,10 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                      if (dp) dp->bloqueado = ocupado;
                                      if (bsp) bsp->setEnabled(!ocupado);
                                  },
-                                 [dp, btn_email, w, h, sw, sh]() {
+                                 [dp, btn_email, w, h, sh]() {
                                      if (!dp) return;
                                      btn_email->setEnabled(true);
-                                     utils::centrar_janela(dp, w, h, sw, sh);
+                                     crescer_para_baixo(dp, w, h, sh);
                                  });
                              // right under the action row, above the closing stretch; its own
                              // margin below leaves nothing behind when it is removed
