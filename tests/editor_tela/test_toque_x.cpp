@@ -6,6 +6,7 @@
 // on it). Controls are found by their colours on screenshots. Skipped only
 // where Xvfb or xdotool are not installed.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,6 +51,9 @@ constexpr QRgb CONTINUAR = 0x2B5EA7;
 constexpr QRgb FIGURA = 0xFF00FF;     // the one picture of the walk's experiment
 constexpr QRgb NOME_ALUNO = 0x404040; // the student's name entry
 constexpr QRgb CURSOR = 0xBFBFBF;
+constexpr QRgb ENCERRAR = 0xB71C1C;    // End in the Escape dialog
+constexpr QRgb EMAIL = 0x1565C0;       // the saved-data dialog's e-mail button
+constexpr QRgb BOTAO_CINZA = 0x4D4D4D; // its Exit and copy buttons
 
 const QRectF NOMES(0.1, 0.07, 0.85, 0.04);    // the editor's two name entries
 const QRectF LISTA(0.0, 0.1, 0.15, 0.45);     // the editor's phase list, left of its tabs
@@ -166,9 +170,13 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     c.criterio_reforcos = "50";
     ger::salvar("aula", ger::criar("aula", "Duplo", {{"instrucoes", "Leia com calma antes de começar."},
                                                      {"fases", nlohmann::ordered_json::array({veltramond::telas::fases::montar_registro(c)})}}));
+    // VT_TOQUE_TELA=1366x768 and VT_TOQUE_IDIOMA=en (or es) walk another
+    // size and language, to look at them.
+    const char* idioma = std::getenv("VT_TOQUE_IDIOMA");
     ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_TOQUE_TELA", QSize(1920, 1080),
                                                {{"aviso_resolucao_visto", true},
-                                                {"analytics_consent_shown", true}}));
+                                                {"analytics_consent_shown", true},
+                                                {"idioma", idioma && *idioma ? idioma : "pt"}}));
     ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(aluno) << "no profile screen";
@@ -180,6 +188,22 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     }, 20s)) << "no identification screen";
     ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 10s, 50ms))
         << "the name entry did not take the keyboard";
+    // Return on the empty name: its message, still there once the key is up.
+    const QImage sem_mensagem = tela();
+    std::size_t antes = entradas().size();
+    ASSERT_TRUE(tecla("Return"));
+    ASSERT_TRUE(esperar([&] {
+        const auto linhas = entradas();
+        int k = 0;
+        for (std::size_t i = antes; i < linhas.size(); ++i) k += linhas[i].find(" tecla") != std::string::npos;
+        return k >= 2;  // press and release handled
+    }, 10s, 50ms)) << "the program did not handle the Return";
+    // The message shows under the entry, above the buttons.
+    const auto entrada = caixa(sem_mensagem, NOME_ALUNO, QRectF(0, 0, 1, 1), 2000);
+    ASSERT_TRUE(entrada);
+    const QRect sob(entrada->left() - 40, entrada->bottom() + 4, entrada->width() + 80, 5 * entrada->height());
+    EXPECT_GT(xr::diferentes(sem_mensagem.copy(sob), tela("t_02_nome_vazio.png").copy(sob)), 300)
+        << "the empty name's message is not showing after the key came up";
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     // The card of the walk's experiment among the examples the first start brought.
@@ -201,7 +225,7 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     tela("t_03_selecao.png");
 
     // The double click: two presses a moment apart, well inside the interval.
-    std::size_t antes = entradas().size();
+    antes = entradas().size();
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(iniciar->center().x()),
                             QString::number(iniciar->center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
                             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
@@ -225,6 +249,33 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     }
     EXPECT_TRUE(sessao) << "Continue never took a click";
     tela("t_05_sessao.png");
+
+    // Escape, End: the saved-data dialog. Its e-mail form opens below the
+    // buttons; they stay where they were, so a second click lands on them.
+    ASSERT_TRUE(tecla("Escape"));
+    const auto encerrar = esperar_cor(ENCERRAR, QRectF(0, 0, 1, 1), 10s);
+    ASSERT_TRUE(encerrar) << "Escape did not reach the session";
+    ASSERT_TRUE(clicar(encerrar->center()));
+    const auto email = esperar_cor(EMAIL, QRectF(0.2, 0.2, 0.6, 0.6), 15s);
+    ASSERT_TRUE(email) << "no saved-data dialog with its e-mail button";
+    ASSERT_TRUE(afastar_ponteiro());
+    std::vector<QRect> cinzas;
+    ASSERT_TRUE(esperar([&] { return (cinzas = pecas(tela(), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.6), 1500)).size() == 2; },
+                        10s)) << "not the dialog's Exit and copy buttons";
+    const QRect sair = cinzas[0];
+    tela("t_06_salvo.png");
+    antes = entradas().size();
+    ASSERT_TRUE(clicar(email->center()));
+    ASSERT_TRUE(soltou(antes, 1));
+    ASSERT_TRUE(afastar_ponteiro());
+    // The form's Send (the e-mail button's blue) shows under the buttons.
+    ASSERT_TRUE(esperar([&] {
+        const auto azuis = pecas(tela(), EMAIL, QRectF(0.2, 0.2, 0.6, 0.7), 1000);
+        return azuis.size() == 2 && azuis[1].top() > sair.bottom();
+    }, 10s)) << "the e-mail form did not open below the buttons where they were";
+    const auto cinzas_depois = pecas(tela("t_07_salvo_email.png"), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.7), 1500);
+    ASSERT_FALSE(cinzas_depois.empty());
+    EXPECT_EQ(cinzas_depois[0], sair) << "Exit moved when the e-mail form opened";
 }
 
 }  // namespace
