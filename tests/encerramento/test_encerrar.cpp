@@ -664,3 +664,38 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
     up::_definir_upload_para_testes({});
     up::reiniciar();
 }
+
+// The saved-data dialog of a student's session in each language and at both
+// reference sizes: every button's text whole, the e-mail form's too.
+TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
+    vt_teste::FontesDoPrograma fontes;
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+            SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
+            i18n::carregar(idioma);
+            app->largura = sw;
+            app->altura = sh;
+            delete tela;
+            tela = nullptr;
+            abrir(false);
+            tela->_pre_teste = false;
+            enc::continuar_esc_salvar(*tela, *app);
+            QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
+            EXPECT_LE(dlg->x() + dlg->width(), sw);
+            if (auto* email = dlg->findChild<QPushButton*>(QStringLiteral("btn_email_outer"))) {
+                email->click();
+                QApplication::processEvents();
+                EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
+            } else {
+                ADD_FAILURE() << "no e-mail button on a student's dialog";
+            }
+            if (const char* p = std::getenv("VT_CAPTURAS"))
+                dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
+            dlg->reject();
+            apagar_pendentes();
+        }
+    i18n::carregar("pt");
+}
