@@ -3,7 +3,8 @@
 // the keyboard off the experiment's name, so the next key changes no name;
 // and a double click on a student's Start leaves the instructions showing
 // (the second press lands where Continue now is, and is not taken as a click
-// on it). Controls are found by their colours on screenshots. Skipped only
+// on it); and a window smaller than the screen lays the session grid out in
+// the room it has. Controls are found by their colours on screenshots. Skipped only
 // where Xvfb or xdotool are not installed.
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +72,25 @@ protected:
             for (std::size_t i = desde; i < linhas.size(); ++i) k += linhas[i].find(" botao") != std::string::npos;
             return k >= n;
         }, 10s, 50ms);
+    }
+
+    // An experiment with instructions and one picture, in the classroom store.
+    static void criar_experimento(bool com_som)
+    {
+        fs::create_directories(ger::PASTA_FIGURAS());
+        QImage fig(240, 160, QImage::Format_RGB32);
+        fig.fill(QColor(0xFF, 0x00, 0xFF));
+        ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "duplo.png").string())));
+        veltramond::telas::fases::CamposFase c;
+        c.esquema = "CRF";
+        c.posicoes[4] = (ger::PASTA_FIGURAS() / "duplo.png").string();
+        c.pasta_figuras = ger::PASTA_FIGURAS().string();
+        c.criterio_reforcos = "50";
+        nlohmann::ordered_json fase = veltramond::telas::fases::montar_registro(c);
+        if (com_som)
+            fase["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {1}}, {"brilho", false}, {"mais1", false}};
+        ger::salvar("aula", ger::criar("aula", "Duplo", {{"instrucoes", "Leia com calma antes de começar."},
+                                                         {"fases", nlohmann::ordered_json::array({fase})}}));
     }
 
     bool clicar_e_digitar(const QRect& onde, const char* texto)
@@ -158,18 +178,7 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
 
 TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
 {
-    // An experiment with instructions and one picture.
-    fs::create_directories(ger::PASTA_FIGURAS());
-    QImage fig(240, 160, QImage::Format_RGB32);
-    fig.fill(QColor(0xFF, 0x00, 0xFF));
-    ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "duplo.png").string())));
-    veltramond::telas::fases::CamposFase c;
-    c.esquema = "CRF";
-    c.posicoes[4] = (ger::PASTA_FIGURAS() / "duplo.png").string();
-    c.pasta_figuras = ger::PASTA_FIGURAS().string();
-    c.criterio_reforcos = "50";
-    ger::salvar("aula", ger::criar("aula", "Duplo", {{"instrucoes", "Leia com calma antes de começar."},
-                                                     {"fases", nlohmann::ordered_json::array({veltramond::telas::fases::montar_registro(c)})}}));
+    ASSERT_NO_FATAL_FAILURE(criar_experimento(false));
     // VT_TOQUE_TELA=1366x768 and VT_TOQUE_IDIOMA=en (or es) walk another
     // size and language, to look at them.
     const char* idioma = std::getenv("VT_TOQUE_IDIOMA");
@@ -276,6 +285,75 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     const auto cinzas_depois = pecas(tela("t_07_salvo_email.png"), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.7), 1500);
     ASSERT_FALSE(cinzas_depois.empty());
     EXPECT_EQ(cinzas_depois[0], sair) << "Exit moved when the e-mail form opened";
+}
+
+// A window restored to less than the screen (900 x 600 on 1920 x 1080): the
+// session grid fits it, its cells apart from one another and the picture
+// whole inside the window.
+TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
+{
+    ASSERT_NO_FATAL_FAILURE(criar_experimento(true));
+    const char* idioma = std::getenv("VT_TOQUE_IDIOMA");
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_TOQUE_TELA", QSize(1920, 1080),
+                                               {{"aviso_resolucao_visto", true},
+                                                {"analytics_consent_shown", true},
+                                                {"modo_janela", "maximizado"},
+                                                {"idioma", idioma && *idioma ? idioma : "pt"}}));
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
+    const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
+    ASSERT_TRUE(aluno) << "no profile screen";
+    ASSERT_TRUE(esperar_cor(PARTICIPANTE));
+    ASSERT_TRUE(clicar(aluno->center()));
+    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 20s, 50ms))
+        << "the name entry did not take the keyboard";
+    ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
+    ASSERT_TRUE(tecla("Return"));
+    const auto ordem = veltramond::telas::experimentos::ordenar_para_lista(
+        std::vector<nlohmann::ordered_json>(ger::listar("aula").begin(), ger::listar("aula").end()));
+    std::size_t lugar = ordem.size();
+    for (std::size_t i = 0; i < ordem.size(); ++i)
+        if (ordem[i].value("nome", std::string()) == "Duplo") lugar = i;
+    ASSERT_LT(lugar, ordem.size());
+    std::vector<QPoint> cards;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        cards = xr::faixas(img, CARD);
+        return !caixa(img, ALUNO) && cards.size() == ordem.size();
+    }, 20s)) << "no selection";
+    ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
+    // Without a window manager the maximised window keeps a size of its own:
+    // Start and Continue are looked for wherever the window is.
+    const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s);
+    ASSERT_TRUE(iniciar) << "no card chosen";
+    ASSERT_TRUE(clicar(iniciar->center()));
+    const auto continuar = esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s);
+    ASSERT_TRUE(continuar) << "no instructions";
+    bool sessao = false;
+    for (int i = 0; i < 10 && !sessao; ++i) {
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar(continuar->center()));
+        ASSERT_TRUE(soltou(antes, 1));
+        sessao = esperar([&] { return caixa(tela(), FIGURA, QRectF(0, 0, 1, 1), 300).has_value(); }, 3s);
+    }
+    ASSERT_TRUE(sessao) << "no session";
+
+    // The window made smaller, as a restore from maximised leaves it.
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                            QStringLiteral("Veltramond"), QStringLiteral("windowmove"), QStringLiteral("%@"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("windowsize"), QStringLiteral("%@"), QStringLiteral("900"),
+                            QStringLiteral("600")}));
+    constexpr QRgb VAZIA = 0x262626;  // an empty cell while the pictures show
+    const QRectF janela(0, 0, 900.0 / x_.tamanho().width(), 600.0 / x_.tamanho().height());
+    std::optional<QRect> figura;
+    std::vector<QRect> vazias;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
+        vazias = pecas(img, VAZIA, janela, 1000);
+        return figura && QRect(0, 0, 900, 600).contains(*figura) && vazias.size() == 8;
+    }, 20s)) << "the grid did not come to fit the window: " << vazias.size() << " empty cells apart (see " << capturas_ << ")";
+    tela("t_08_janela_900x600.png");
+    for (const QRect& v : vazias) EXPECT_FALSE(v.intersects(*figura)) << "an empty cell runs into the picture's";
 }
 
 }  // namespace
