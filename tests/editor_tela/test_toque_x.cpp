@@ -1,4 +1,4 @@
-// Two things only real input shows, in the built program on its own Xvfb,
+// What only real input shows, in the built program on its own Xvfb,
 // driven with xdotool: a click on a phase in the editor's phase list leaves
 // the keyboard off the experiment's name, so the next key changes no name;
 // and a double click on a student's Start leaves the instructions showing

@@ -23,6 +23,7 @@
 #include "telas/execucao/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
+#include "telas/comum/utils.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
@@ -530,4 +531,32 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
     app->janela_.resize(1920, 1080);
     app->sw_ = 1920;
     app->sh_ = 1080;
+}
+
+// The instructions come up where Start was: a press that arrives within the
+// double-click interval of their coming up is the rest of the click on Start
+// and moves nothing on; a press of its own later does.
+TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
+    veltramond::telas::i18n::carregar("pt");
+    utils::RelogioManual relogio;
+    auto app = std::make_shared<AppFalso>();
+    app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
+    auto* tela = new TelaInstrucoes(app);
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    tela->show();
+    QApplication::processEvents();
+    const int intervalo = QApplication::doubleClickInterval();
+    for (QPushButton* b : {tela->btn_continuar, tela->btn_voltar}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseDClick(b, Qt::LeftButton);
+    }
+    relogio.avancar(intervalo - 1);
+    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    EXPECT_TRUE(app->navegacoes.empty()) << "a press right after the instructions came up moved on";
+    relogio.avancar(1);
+    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "execucao");
+    delete tela;
 }
