@@ -89,7 +89,15 @@ protected:
         nlohmann::ordered_json fase = veltramond::telas::fases::montar_registro(c);
         if (com_som)
             fase["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {1}}, {"brilho", false}, {"mais1", false}};
-        ger::salvar("aula", ger::criar("aula", "Duplo", {{"instrucoes", "Leia com calma antes de começar."},
+        // One of its name only, whichever walk of this run made it before.
+        for (const auto& e : ger::listar("aula"))
+            if (e.value("nome", std::string()) == "Duplo") {
+                ger::excluir("aula", e["id"]);
+                ger::excluir_permanente("aula", e["id"]);
+            }
+        // Shown first in the list (a smaller window may scroll the others away).
+        ger::salvar("aula", ger::criar("aula", "Duplo", {{"nome_exibido", "A Duplo"},
+                                                         {"instrucoes", "Leia com calma antes de começar."},
                                                          {"fases", nlohmann::ordered_json::array({fase})}}));
     }
 
@@ -318,8 +326,9 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     ASSERT_TRUE(esperar([&] {
         const QImage img = tela();
         cards = xr::faixas(img, CARD);
-        return !caixa(img, ALUNO) && cards.size() == ordem.size();
-    }, 20s)) << "no selection";
+        // The window is smaller than the screen: the list may scroll past the walk's card.
+        return !caixa(img, ALUNO) && cards.size() > lugar;
+    }, 20s)) << "no selection showing the walk's card";
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     // Without a window manager the maximised window keeps a size of its own:
     // Start and Continue are looked for wherever the window is.

@@ -23,6 +23,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::editor {
@@ -331,6 +332,7 @@ void TelaEditor::_construir_rodape()
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
+    toque_unico::proteger(_btn_pre_teste);
     hr->addWidget(_btn_pre_teste);
     raiz->addWidget(rodape);
 
