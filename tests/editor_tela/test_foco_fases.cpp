@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -39,6 +40,12 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         {"a field of the open phase, phase added",
          [](TelaEditor* t) -> QWidget* { return t->_form_fase->entry_criterio_ref; }, false},
     };
+    // The first start's results-folder question comes on a timer of its own
+    // and would take the keyboard in the middle of a case: answered here.
+    namespace srv = veltramond::arranque::servicos;
+    if (srv::pasta_csv_precisa_perguntar()) {
+        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
+    }
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         J exp = ger::criar("aula", "Foco");
@@ -79,8 +86,10 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         ASSERT_NE(foco, nullptr) << "no widget has the keyboard";
         const bool na_lista = foco == tela->_lista_fases || tela->_lista_fases->isAncestorOf(foco);
         const bool no_form = tela->_form_fase && tela->_form_fase->isAncestorOf(foco);
+        const auto* botao = qobject_cast<QAbstractButton*>(foco);
         EXPECT_TRUE(na_lista || no_form) << "the keyboard went to " << foco->metaObject()->className() << " "
-                                         << foco->objectName().toStdString();
+                                         << foco->objectName().toStdString() << " "
+                                         << (botao ? botao->text().toStdString() : std::string());
         // A key typed now reaches neither name.
         QTest::keyClick(foco, Qt::Key_Z);
         EXPECT_EQ(tela->entry_nome->text().toStdString(), "Foco");
