@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
 #include <QLayout>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -264,6 +265,26 @@ TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
     EXPECT_EQ(app->_modo_atual, "tela_cheia");
     EXPECT_EQ(t->btn_modo->text(), te::i18n::tq("configuracoes.mudar_para_janela"));
     EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor("OK")).toUpper().toStdString());
+}
+
+// A double click on the mode button turns the mode once: its second press
+// lands on the button just turned, within the double-click interval.
+TEST_F(TelaTec, CliqueDuploNoModoTrocaUmaVez)
+{
+    te::utils::RelogioManual relogio;
+    cs::atualizar({{"modo_janela", "tela_cheia"}});
+    auto* t = abrir();
+    const int intervalo = QApplication::doubleClickInterval();
+    relogio.avancar(intervalo);
+    QTest::mouseClick(t->btn_modo, Qt::LeftButton);
+    ASSERT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
+    relogio.avancar(intervalo / 4);
+    QTest::mouseClick(t->btn_modo, Qt::LeftButton);  // the double click's second press
+    EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado") << "the double click turned the mode back";
+    EXPECT_EQ(app->_modo_atual, "maximizado");
+    relogio.avancar(intervalo);
+    QTest::mouseClick(t->btn_modo, Qt::LeftButton);
+    EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia") << "a click of its own later did not turn it";
 }
 
 // ---- results-folder card ------------------------------------------------------

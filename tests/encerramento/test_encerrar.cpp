@@ -429,6 +429,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 #include <QTest>
 
 #include "telas/encerramento/form_email.h"
+#include "suporte/texto_cabe.h"
 
 TEST(EnderecoEmail, UmEnderecoSimples) {
     for (const char* bom : {"ana@escola.edu.br", "a.b+c@x.io"}) EXPECT_TRUE(encerramento::endereco_valido(bom)) << bom;
@@ -495,6 +496,46 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
     TelaEncerramento p(app, std::make_unique<TempoSimulado>());
     EXPECT_EQ(p.btn_email, nullptr);
+}
+
+// Every text of the form fits its place and speaks the chosen language: the
+// sent state of Send included, on the end screen at both reference sizes.
+TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
+    vt_teste::FontesDoPrograma fontes;
+    encerramento::FormEmailCSV::enviar_para_testes() = [](const std::vector<std::string>&, const std::string&,
+                                                         const std::string&, const std::string&, const std::string&) {
+        return std::pair<bool, std::string>{true, ""};
+    };
+    encerramento::FormEmailCSV::executar_para_testes() = [](std::function<void()> f) { f(); };
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+            SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
+            i18n::carregar(idioma);
+            app->largura = sw;
+            app->altura = sh;
+            app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+            TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+            t.setGeometry(0, 0, sw, sh);
+            t.show();
+            ASSERT_NE(t.btn_email, nullptr);
+            t.btn_email->click();
+            ASSERT_TRUE(t.form_email);
+            auto* f = t.form_email.data();
+            app->janela()->show();
+            QApplication::processEvents();  // the layout shows what it was given a turn later
+            ASSERT_TRUE(f->_btn_enviar->isVisible());
+            EXPECT_EQ(f->_entry->placeholderText(), i18n::tq("execucao.email_exemplo"));
+            EXPECT_EQ(vt_teste::texto_cortado(f), "");
+            f->_entry->setText(QStringLiteral("ana@escola.br"));
+            f->_btn_enviar->click();
+            ASSERT_EQ(f->_btn_enviar->text(), i18n::tq("execucao.email_enviado"));
+            EXPECT_EQ(vt_teste::texto_cortado(f), "");
+            if (const char* c = std::getenv("VT_CAPTURAS"))
+                t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
+        }
+    i18n::carregar("pt");
+    encerramento::FormEmailCSV::enviar_para_testes() = {};
+    encerramento::FormEmailCSV::executar_para_testes() = {};
 }
 
 #include "telas/encerramento/painel_nuvem.h"
@@ -591,11 +632,17 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     auto* email = dlg->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));
     ASSERT_NE(email, nullptr);
     const int itens = dlg->layout()->count();
+    // The buttons stay where the pointer is while the form opens and closes.
+    const auto na_tela = [&] { return std::pair{sair->mapToGlobal(QPoint(0, 0)), email->mapToGlobal(QPoint(0, 0))}; };
+    const auto lugar = na_tela();
     email->click();
     encerramento::FormEmailCSV* form = nullptr;
     for (auto* w : dlg->findChildren<QWidget*>())
         if (auto* f = dynamic_cast<encerramento::FormEmailCSV*>(w)) form = f;
     ASSERT_NE(form, nullptr);
+    EXPECT_GT(dlg->height(), 280 + 57 + 28);
+    EXPECT_EQ(na_tela(), lugar) << "the buttons moved when the e-mail form opened";
+    EXPECT_LE(dlg->y() + dlg->height(), app->altura) << "the grown dialog leaves the screen";
     form->_entry->setText(QStringLiteral("sem arroba"));
     QTest::keyClick(form->_entry, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
@@ -612,6 +659,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     EXPECT_TRUE(sair->isEnabled());
     EXPECT_TRUE(email->isEnabled());
     EXPECT_EQ(dlg->size(), QSize(560, 280 + 57 + 28));
+    EXPECT_EQ(na_tela(), lugar) << "the buttons moved when the e-mail form closed";
     EXPECT_EQ(dlg->layout()->count(), itens);  // nothing left behind
     envios[0]();
     apagar_pendentes();
@@ -695,4 +743,39 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
     std::filesystem::remove(config);
     up::_definir_upload_para_testes({});
     up::reiniciar();
+}
+
+// The saved-data dialog of a student's session in each language and at both
+// reference sizes: every button's text whole, the e-mail form's too.
+TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
+    vt_teste::FontesDoPrograma fontes;
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+            SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
+            i18n::carregar(idioma);
+            app->largura = sw;
+            app->altura = sh;
+            delete tela;
+            tela = nullptr;
+            abrir(false);
+            tela->_pre_teste = false;
+            enc::continuar_esc_salvar(*tela, *app);
+            QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+            ASSERT_NE(dlg, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
+            EXPECT_LE(dlg->x() + dlg->width(), sw);
+            if (auto* email = dlg->findChild<QPushButton*>(QStringLiteral("btn_email_outer"))) {
+                email->click();
+                QApplication::processEvents();
+                EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
+            } else {
+                ADD_FAILURE() << "no e-mail button on a student's dialog";
+            }
+            if (const char* p = std::getenv("VT_CAPTURAS"))
+                dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
+            dlg->reject();
+            apagar_pendentes();
+        }
+    i18n::carregar("pt");
 }

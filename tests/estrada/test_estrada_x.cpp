@@ -181,12 +181,19 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
         return continuar || sessao_na_tela(img);
     }, 20s)) << "neither instructions nor a session";
     tela("x_04_instrucoes.png");
-    if (continuar) {
+    // A press within the double-click interval of the instructions' coming
+    // up is not taken (it would be the rest of a double click on Start):
+    // pressed again until the session shows.
+    bool sessao = false;
+    for (int i = 0; continuar && i < 10 && !sessao; ++i) {
+        const std::size_t antes = entradas().size();
         ASSERT_TRUE(clicar(continuar->center()));
+        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Continue";
+        sessao = esperar([&] { return sessao_na_tela(tela()); }, 3s);
     }
 
     // Session: clicks on the grid, around the middle of the screen.
-    ASSERT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
+    ASSERT_TRUE(sessao || esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
     tela("x_05_sessao.png");
     const QPoint meio(tam.width() / 2, tam.height() / 2);
     const int dx = tam.width() / 6, dy = tam.height() / 5;

@@ -212,3 +212,109 @@ TEST(FocoDeVolta, JanelaQueFechaDevolveOTecladoAQuemFica)
     aviso2->close();
     EXPECT_TRUE(ativa(&janela));
 }
+
+namespace {
+
+// Lets the hand-back that a hide queues run, and the activation it asks for
+// arrive: a turn queued after it, then the window system's own events.
+void depois_da_devolucao()
+{
+    bool passou = false;
+    QTimer::singleShot(0, [&passou] { passou = true; });
+    ASSERT_TRUE(esperar([&] { return passou; }));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+QDialog* modal(QWidget* dono, const char* nome)
+{
+    auto* d = new QDialog(dono);
+    d->setObjectName(QString::fromLatin1(nome));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowModality(Qt::ApplicationModal);
+    d->resize(200, 100);
+    d->show();
+    return d;
+}
+
+}  // namespace
+
+// Two modal questions over the window, the second asked from the first's
+// owner: when the second closes, the first is still showing and is the only
+// window the user can type into, so it gets the keyboard, not their owner.
+TEST(FocoDeVolta, ModalAindaAbertoRecebeOTecladoAntesDoDono)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    foco::instalar(&janela);
+    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    janela.activateWindow();
+    ASSERT_TRUE(ativa(&janela));
+    QDialog* primeira = modal(&janela, "primeira");
+    primeira->activateWindow();
+    ASSERT_TRUE(ativa(primeira));
+    QDialog* segunda = modal(&janela, "segunda");
+    segunda->activateWindow();
+    ASSERT_TRUE(ativa(segunda));
+    segunda->hide();
+    EXPECT_EQ(foco::destino(segunda, &janela), primeira);
+    segunda->close();
+    EXPECT_TRUE(ativa(primeira)) << "the keyboard went past the modal question still showing";
+    depois_da_devolucao();
+    EXPECT_EQ(QApplication::activeWindow(), primeira);
+    primeira->close();
+    EXPECT_TRUE(ativa(&janela));
+}
+
+// A window that took the keyboard while a notice was closing keeps it: the
+// hand-back runs a turn later and must not pull the keyboard to the owner.
+TEST(FocoDeVolta, JanelaQueTomouOTecladoNoMeioFicaComEle)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    foco::instalar(&janela);
+    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    QWidget outra(&janela, Qt::Window);
+    outra.resize(300, 200);
+    outra.show();
+    QDialog* aviso_ = aviso(&janela, "aviso");
+    aviso_->activateWindow();
+    ASSERT_TRUE(ativa(aviso_));
+    aviso_->close();
+    // In the same turn as the close, before the hand-back has run.
+    QApplication::setActiveWindow(&outra);
+    ASSERT_EQ(QApplication::activeWindow(), &outra);
+    depois_da_devolucao();
+    EXPECT_EQ(QApplication::activeWindow(), &outra) << "the hand-back took the keyboard from the window that had it";
+}
+
+// A window that did not have the keyboard when it hid (a notice left behind
+// while the user went on in the main window, then to another program) hands
+// nothing on: the keyboard stays where the user has it, outside the program.
+TEST(FocoDeVolta, JanelaQueNaoTinhaOTecladoNadaDevolve)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    foco::instalar(&janela);
+    auto* nota = new QWidget(&janela, Qt::Window);
+    nota->setAttribute(Qt::WA_DeleteOnClose);
+    nota->resize(200, 100);
+    nota->show();
+    janela.activateWindow();
+    ASSERT_TRUE(esperar([&] { return QApplication::activeWindow() == &janela; }, 2s));
+    // Another program's window, as the toolkit sees it: a native window with
+    // no widget of the program in it.
+    QWindow outro;
+    outro.resize(300, 200);
+    outro.show();
+    outro.requestActivate();
+    ASSERT_TRUE(esperar([&] { return QGuiApplication::focusWindow() == &outro; }, 2s));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    nota->close();
+    depois_da_devolucao();
+    EXPECT_EQ(QApplication::activeWindow(), nullptr)
+        << "a window that did not have the keyboard pulled it into the program: "
+        << (QApplication::activeWindow() == &janela ? "the main window" : "another window");
+}

@@ -112,6 +112,32 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     EXPECT_TRUE(app->navegacoes.empty());
 }
 
+// Enter shows the message at its press; its release, and any other key that
+// leaves the entry as it was, must not take the message away again.
+TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
+    criar();
+    struct Caso {
+        const char* nome;
+        QString texto;
+        const char* chave;
+    };
+    for (const Caso& c : {Caso{"empty", QString(), "identificacao.erro_vazio"},
+                          Caso{"blanks only", QStringLiteral("   "), "identificacao.erro_vazio"},
+                          Caso{"too long", QString(61, QChar(u'a')), "identificacao.erro_longo"}}) {
+        SCOPED_TRACE(c.nome);
+        tela->entry_nome->setText(c.texto);
+        QTest::keyClick(tela->entry_nome, Qt::Key_Return);  // press and release
+        ASSERT_TRUE(tela->erro_visivel()) << "the message went at the key's release";
+        EXPECT_EQ(tela->lbl_erro->text(), i18n::tq(c.chave, {{"limite", 60}}));
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Shift, Qt::Key_Left, Qt::Key_End}) QTest::keyClick(tela->entry_nome, k);
+        EXPECT_TRUE(tela->erro_visivel()) << "a key that changed nothing took the message away";
+        // A change is checked again: a good name clears it.
+        tela->entry_nome->clear();
+        QTest::keyClicks(tela->entry_nome, QStringLiteral("Ana"));
+        EXPECT_FALSE(tela->erro_visivel());
+    }
+}
+
 // The info and hint lines keep all their words: on a small screen, and when a
 // long error message widens the card.
 TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {

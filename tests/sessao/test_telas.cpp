@@ -26,6 +26,7 @@
 #include "telas/execucao/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
+#include "telas/comum/utils.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
@@ -504,4 +505,89 @@ TEST_F(Fixture, FigurasSaemComATela) {
     delete tela;
     QApplication::processEvents();
     for (const auto& p : copias) EXPECT_TRUE(p.isDetached()) << "a picture of the session outlived its screen";
+}
+
+// A window smaller than the screen (restored from maximised): the grid is
+// laid out in the window it has. No two cells overlap, every cell is inside
+// the window and below the points line, and the volume control covers none;
+// where the screen's sizes fit, the cells keep them.
+TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
+    Json exp = experimento(figs);
+    exp["fases"][0]["reforco_condicionado"]["som"] = true;
+    exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
+    struct Caso {
+        int sw, sh, w, h;
+        bool pre_teste;
+    };
+    for (const Caso& c : {Caso{1920, 1080, 900, 600, false}, Caso{1920, 1080, 1280, 720, false},
+                          Caso{1920, 1080, 700, 900, false}, Caso{1366, 768, 900, 600, true},
+                          Caso{1920, 1080, 1920, 1080, false}, Caso{1366, 768, 1366, 768, false},
+                          Caso{1366, 768, 1366, 768, true}}) {
+        const std::string onde = std::to_string(c.w) + "x" + std::to_string(c.h) + " on " + std::to_string(c.sw) +
+                                 (c.pre_teste ? " pre-test" : "");
+        SCOPED_TRACE(onde);
+        app->sw_ = c.sw;
+        app->sh_ = c.sh;
+        app->sessao_ = Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}};
+        auto t = std::make_unique<TempoSimulado>();
+        tempo = t.get();
+        app->janela_.resize(c.w, c.h);
+        tela = new TelaExecucao(app, std::move(t));
+        tela->setGeometry(0, 0, c.w, c.h);
+        app->janela_.show();
+        tela->show();
+        QApplication::processEvents();
+        ASSERT_NE(tela->_vol_frame, nullptr);
+        std::vector<QRect> celulas;
+        for (QPushButton* b : tela->_btns) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());
+        const QRect vol = tela->_vol_frame->geometry();
+        const QRect pontos(tela->lbl_pontos->mapTo(tela, QPoint(0, 0)), tela->lbl_pontos->size());
+        for (std::size_t i = 0; i < celulas.size(); ++i) {
+            EXPECT_TRUE(tela->rect().contains(celulas[i])) << "cell " << i << " leaves the window";
+            EXPECT_FALSE(celulas[i].intersects(vol)) << "the volume control covers cell " << i;
+            EXPECT_GE(celulas[i].top(), pontos.bottom()) << "cell " << i << " reaches the points line";
+            for (std::size_t j = i + 1; j < celulas.size(); ++j)
+                EXPECT_FALSE(celulas[i].intersects(celulas[j])) << "cells " << i << " and " << j << " overlap";
+        }
+        const auto& tam = tela->tamanhos();
+        if (c.w == c.sw && c.h == c.sh) {
+            EXPECT_EQ(tela->_btns[0]->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
+                << "the full screen lost the screen's sizes";
+        }
+        capturar(&app->janela_, ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
+                                 ".png").c_str());
+        delete tela;
+        tela = nullptr;
+    }
+    app->janela_.resize(1920, 1080);
+    app->sw_ = 1920;
+    app->sh_ = 1080;
+}
+
+// The instructions come up where Start was: a press that arrives within the
+// double-click interval of their coming up is the rest of the click on Start
+// and moves nothing on; a press of its own later does.
+TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
+    veltramond::telas::i18n::carregar("pt");
+    utils::RelogioManual relogio;
+    auto app = std::make_shared<AppFalso>();
+    app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
+    auto* tela = new TelaInstrucoes(app);
+    tela->setGeometry(0, 0, 1920, 1080);
+    app->janela_.show();
+    tela->show();
+    QApplication::processEvents();
+    const int intervalo = QApplication::doubleClickInterval();
+    for (QPushButton* b : {tela->btn_continuar, tela->btn_voltar}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseDClick(b, Qt::LeftButton);
+    }
+    relogio.avancar(intervalo - 1);
+    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    EXPECT_TRUE(app->navegacoes.empty()) << "a press right after the instructions came up moved on";
+    relogio.avancar(1);
+    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "execucao");
+    delete tela;
 }

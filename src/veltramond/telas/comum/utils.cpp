@@ -1,6 +1,7 @@
 #include "telas/comum/utils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -199,6 +200,13 @@ std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<vo
 }
 
 // ---- manual clock ----------------------------------------------------------------
+
+long long agora_ms()
+{
+    if (g_relogio) return g_relogio->agora();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 RelogioManual::RelogioManual() { g_relogio = this; }
 

@@ -52,6 +52,10 @@ void definir_tratador_de_erros(std::function<void()> tratador);
 // of callback errors instead of into the event loop. Returns false when it threw.
 bool executar_protegido(const std::function<void()>& funcao);
 
+// The time the screens' timers run on, in milliseconds: the hand-driven
+// clock's while one is installed, else a monotonic clock's.
+long long agora_ms();
+
 // A hand-driven clock for tests: while installed, every timer of after() and
 // agendar_repetido waits for avancar() instead of real time.
 class RelogioManual {

@@ -23,6 +23,7 @@
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
@@ -403,6 +404,7 @@ void TelaTecnico::_montar_card_modo()
     connect(btn_modo, &QPushButton::clicked, this, [this] {
         if (_acao_modo) _acao_modo();
     });
+    toque_unico::proteger(btn_modo, toque_unico::Tipo::alterna);
     _empacotar(frame_modo, btn_modo, 12);
     _atualizar_modo_ui();
 }

@@ -24,6 +24,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas::editor {
@@ -239,7 +240,13 @@ void TelaEditor::_construir_corpo()
 
     QPointer<TelaEditor> eu(this);
     _lista_fases = new _ListaFases(
-        _pnl_esq, _font_ajuda, [eu](int i) { if (eu) eu->_mudar_para_fase(i); },
+        _pnl_esq, _font_ajuda,
+        [eu](int i) {
+            if (!eu) return;
+            // A click on a row takes the keyboard to the list, as a click on any list does.
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_mudar_para_fase(i);
+        },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
     _lista_fases->_definir_largura_barra(std::max(12, H / 60));
@@ -335,6 +342,7 @@ void TelaEditor::_construir_rodape()
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
+    toque_unico::proteger(_btn_pre_teste);
     hr->addWidget(_btn_pre_teste);
     raiz->addWidget(rodape);
 

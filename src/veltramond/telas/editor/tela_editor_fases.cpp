@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -119,6 +120,11 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _fase_selecionada = novo_idx;
     if (!_overlay_carga) _etapas_ms.clear();  // at load the figures run on from the load's own parts
 
+    // The keyboard leaves what is torn down for the phase list. Left to the
+    // focus chain, hiding the form would hand it to the window's next entry,
+    // the experiment's name, its whole text selected for the next key.
+    if (QWidget* f = QApplication::focusWidget(); f && _tabs && _tabs->isAncestorOf(f))
+        _lista_fases->setFocus(Qt::OtherFocusReason);
     if (_form_fase) ui::descartar(_form_fase);
     _form_fase = nullptr;
     QWidget* pagina = _aba("editor.aba_fase");

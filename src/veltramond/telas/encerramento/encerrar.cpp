@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -464,6 +465,16 @@ public:
 };
 }  // namespace
 
+namespace {
+// The dialog grows and shrinks from its top edge, so that its buttons stay
+// where the pointer is (a second click lands where the first did); it moves
+// up only as far as it must to stay on the screen.
+void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
+    dlg->setFixedSize(w, h);
+    dlg->move(dlg->x(), std::max(0, std::min(dlg->y(), sh - h)));
+}
+}  // namespace
+
 void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     salvar_e_avisar(tela, app);
     const Json& s = app.sessao();
@@ -479,7 +490,8 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     const int sh = app.sh(), sw = app.sw();
     const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 70);
     const int font_botao = std::max(14, sh / 55), btn_h = std::max(44, sh / 20), btn_w = std::max(160, sh / 6);
-    const int w = std::max(560, sw / 3), pad_v = std::max(20, sh / 35);
+    int w = std::max(560, sw / 3);
+    const int pad_v = std::max(20, sh / 35);
     int h = std::max(280, sh / 4);
     QWidget* root = app.janela();
     no_topo(root, false);
@@ -565,21 +577,21 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
         const std::string nome_exp = nome_do_experimento(tela._exp, "");
         QPointer<QPushButton> bsp(btn_sair);
         QObject::connect(btn_email, &QPushButton::clicked, dlg,
-                         [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, w, h, sw, sh, pad_v]() {
+                         [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, h, sh, pad_v]() {
                              btn_email->setEnabled(false);
                              const int h_extra = std::max(160, sh / 7);
-                             utils::centrar_janela(dlg, w, h + h_extra, sw, sh);
+                             crescer_para_baixo(dlg, dlg->width(), h + h_extra, sh);
                              QPointer<DialogoSalvo> dp(dlg);
                              auto* form = new FormEmailCSV(
-                                 dlg, {csv}, nome_exp, nome_part, perfil, sh, std::max(280, w - 80),
+                                 dlg, {csv}, nome_exp, nome_part, perfil, sh, std::max(280, dlg->width() - 80),
                                  [dp, bsp](bool ocupado) {
                                      if (dp) dp->bloqueado = ocupado;
                                      if (bsp) bsp->setEnabled(!ocupado);
                                  },
-                                 [dp, btn_email, w, h, sw, sh]() {
+                                 [dp, btn_email, h, sh]() {
                                      if (!dp) return;
                                      btn_email->setEnabled(true);
-                                     utils::centrar_janela(dp, w, h, sw, sh);
+                                     crescer_para_baixo(dp, dp->width(), h, sh);
                                  });
                              // right under the action row, above the closing stretch; its own
                              // margin below leaves nothing behind when it is removed
@@ -588,9 +600,29 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                              form->focus_campo();
                          });
     }
-    la->addWidget(botao_copia(fr_acoes, app, csv, dlg, false, btn_w, btn_h, font_botao));
+    auto* copia = botao_copia(fr_acoes, app, csv, dlg, false, btn_w, btn_h, font_botao);
+    la->addWidget(copia);
     la->addStretch(1);
     lay->addWidget(fr_acoes);
+    // Each action as wide as its longest text needs (the copy's done state
+    // included), never narrower than the common width; the dialog widens
+    // when the row would not fit.
+    {
+        const QFontMetrics fm(fb);
+        const int folga = 16;  // a little room each side of the text
+        int fila = 0;
+        for (QPushButton* b : fr_acoes->findChildren<QPushButton*>()) {
+            int precisa = fm.horizontalAdvance(b->text());
+            if (b == copia) precisa = std::max(precisa, fm.horizontalAdvance(i18n::tq("execucao.salvar_em_ok")));
+            b->setFixedWidth(std::max(btn_w, precisa + folga));
+            fila += b->width() + (fila ? la->spacing() : 0);
+        }
+        if (fila > w - 48) {
+            w = fila + 48;
+            for (QLabel* l : dlg->findChildren<QLabel*>())
+                if (l->wordWrap() && l->parentWidget() == dlg) l->setFixedWidth(w - 48);
+        }
+    }
     lay->addSpacing(pad_v);
     lay->addStretch(1);
     utils::centrar_janela(dlg, w, h, sw, sh);

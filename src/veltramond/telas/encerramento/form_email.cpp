@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
-    _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
+    _entry->setPlaceholderText(i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
                               .arg(hex("gray20"), hex("gray90"), hex("gray35")));
@@ -92,8 +93,13 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     _btn_enviar = new QPushButton(i18n::tq("comum.enviar"), linha);
-    _btn_enviar->setFixedSize(std::max(100, sh / 12), alt);
     fonte(_btn_enviar, font_info);
+    // Wide enough for each text it will show, so that none is cut later.
+    int larg_enviar = std::max(100, sh / 12);
+    const QFontMetrics fm(_btn_enviar->font());
+    for (const char* chave : {"comum.enviar", "execucao.enviando", "execucao.email_enviado"})
+        larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(i18n::tq(chave)) + 2 * std::max(10, font_info));
+    _btn_enviar->setFixedSize(larg_enviar, alt);
     estilo_enviar("#1565C0", "#0D47A1");
     _btn_fechar = new QPushButton(i18n::tq("comum.cancelar"), linha);
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);

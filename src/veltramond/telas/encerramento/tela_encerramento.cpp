@@ -1,5 +1,6 @@
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/toque_unico.h"
 
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     fb.setBold(true);
     btn_encerrar->setFont(fb);
     btn_encerrar->setFixedSize(btn_width, btn_height);
+    toque_unico::proteger(btn_encerrar);
     btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
                                     .arg(css("#2B5EA7"), css("#1E4580"))

@@ -319,7 +319,60 @@ void TelaExecucao::_pintar_celula(int idx, bool verde) {
     b->setStyleSheet(folha);
 }
 
+// The cells come from the screen's size; a window smaller than the screen
+// (restored from maximised) has less room. The grid then takes the largest
+// pictures that fit between the rows above and below it and keep clear of
+// the volume control; where the screen's sizes fit they stay as they are.
+void TelaExecucao::_caber_grade() {
+    if (!frame_grade || !_layout || _btns.empty()) return;
+    const int pad = tam_.cell_pad;
+    const double ratio = tam_.ratio;
+    int acima = 0, abaixo = 0;
+    bool passou_da_grade = false;
+    for (int i = 0; i < _layout->count(); ++i) {
+        QLayoutItem* item = _layout->itemAt(i);
+        if (item->widget() == frame_grade) {
+            passou_da_grade = true;
+            continue;
+        }
+        (passou_da_grade ? abaixo : acima) += item->sizeHint().height();
+    }
+    // The largest picture height whose grid is at most w wide and h high.
+    const auto cabe = [&](int w, int h) {
+        const int por_altura = (h - 6 * pad) / 3 - 2 * pad;
+        const int por_largura = static_cast<int>(((w - 6 * pad) / 3 - 2 * pad) / ratio);
+        return std::min(por_altura, por_largura);
+    };
+    const auto grade_w = [&](int fh) { return 3 * (static_cast<int>(fh * ratio) + 2 * pad) + 6 * pad; };
+    const auto grade_h = [&](int fh) { return 3 * (fh + 2 * pad) + 6 * pad; };
+    const int larg = width() - 2 * tam_.painel_w;
+    const int alt = height() - acima - abaixo;
+    int fig_h = std::min(tam_.fig_h, cabe(larg, alt));
+    if (_vol_frame) {
+        // The grid is centred across the window and between the rows around it.
+        const QSize vs = _vol_frame->sizeHint();
+        const int vx = width() - 16 - tam_.painel_w - vs.width();
+        const int vy = height() - 10 - vs.height();
+        const bool ate_o_lado = width() / 2 + (grade_w(fig_h) + 1) / 2 > vx;
+        const bool ate_embaixo = acima + (alt + grade_h(fig_h) + 1) / 2 > vy;
+        if (ate_o_lado && ate_embaixo) {
+            const int ao_lado = cabe(2 * (vx - width() / 2) - 1, alt);
+            const int por_cima = cabe(larg, 2 * (vy - acima) - alt - 1);
+            fig_h = std::min(fig_h, std::max(ao_lado, por_cima));
+        }
+    }
+    fig_h = std::max(20, fig_h);
+    if (fig_h == _fig_h_grade) return;
+    _fig_h_grade = fig_h;
+    const int fig_w = static_cast<int>(fig_h * ratio);
+    for (QPushButton* b : _btns) {
+        b->setFixedSize(fig_w + 2 * pad, fig_h + 2 * pad);
+        b->setIconSize(QSize(fig_w, fig_h));
+    }
+}
+
 void TelaExecucao::_posicionar_absolutos() {
+    _caber_grade();
     if (_painel_esq) _painel_esq->setGeometry(0, 0, tam_.painel_w, height());
     if (_painel_dir) _painel_dir->setGeometry(width() - tam_.painel_w, 0, tam_.painel_w, height());
     if (_vol_frame) {

@@ -159,6 +159,7 @@ private:
     void _mostrar_mais1(int idx);
     void _animar_mais1(std::size_t item, double x, double y, int passo);
     void _posicionar_absolutos();
+    void _caber_grade();
     bool _carregar_figura(const std::string& nome, const std::string& caminho, int w, int h);
     // A cell's sheet: its resting colours, or the green of a point's flash.
     void _pintar_celula(int idx, bool verde);
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<execucao::ServicosSessao> servicos_;
     std::unique_ptr<execucao::MotorSessao> motor_;
     execucao::Tamanhos tam_;
+    int _fig_h_grade = 0;  // the cells' picture height as laid out in the window
     execucao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set

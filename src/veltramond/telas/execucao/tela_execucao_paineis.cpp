@@ -20,6 +20,7 @@
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/execucao/tela_execucao.h"
+#include "telas/comum/toque_unico.h"
 
 namespace veltramond::telas {
 
@@ -576,6 +577,8 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     _btn_continuar->setFixedSize(bw, bh);
     _btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
+    // The participant may still be clicking the pictures when the text comes.
+    toque_unico::proteger(_btn_continuar);
     v->addWidget(_btn_continuar, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));
     if (com_resposta) _atualizar_estado_resposta();

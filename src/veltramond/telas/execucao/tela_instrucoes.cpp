@@ -12,6 +12,7 @@
 #include "sessao/esquemas.h"
 #include "telas/execucao/estilo.h"
 #include "base/i18n.h"
+#include "telas/comum/toque_unico.h"
 
 namespace veltramond::telas {
 
@@ -106,7 +107,10 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     btn_continuar = new QPushButton(i18n::tq("comum.continuar"), barra);
     btn_continuar->setFont(fonte(f_btn, true));
     btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
-    for (auto* b : {btn_voltar, btn_continuar}) b->setFixedSize(bw, bh);
+    for (auto* b : {btn_voltar, btn_continuar}) {
+        b->setFixedSize(bw, bh);
+        toque_unico::proteger(b);
+    }
     hb->addWidget(btn_voltar);
     hb->addStretch(1);
     hb->addWidget(btn_continuar);

@@ -22,6 +22,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
@@ -312,6 +313,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     connect(btn_ajuda, &QPushButton::clicked, this, [this]() { toggle_ajuda(); });
     connect(btn_voltar, &QPushButton::clicked, this, [this]() { _voltar(); });
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar(); });
+    for (auto* b : {btn_voltar, _btn_continuar}) toque_unico::proteger(b);
 
     const std::string previo = texto_de(s, "nome_ficticio", "");
     if (!previo.empty()) entry_nome->setText(qs(previo));
@@ -384,6 +386,8 @@ void TelaIdentificacao::_usar_nome(const std::string& nome) {
 
 void TelaIdentificacao::_revalidar() {
     if (!erro_visivel()) return;
+    if (entry_nome->text() == texto_verificado_) return;
+    texto_verificado_ = entry_nome->text();
     const std::string nome = tira_brancos(entry_nome->text());
     if (nome.empty()) {
         _limpar_erro();
@@ -411,6 +415,7 @@ void TelaIdentificacao::_mostrar_regras() {
 }
 
 void TelaIdentificacao::_mostrar_erro(const QString& texto) {
+    texto_verificado_ = entry_nome->text();
     lay_container_->removeWidget(_lbl_regras);
     _lbl_regras->hide();
     lbl_erro->setText(texto);

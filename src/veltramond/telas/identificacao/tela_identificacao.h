@@ -119,6 +119,9 @@ private:
     QVBoxLayout* lay_container_ = nullptr;
     QVBoxLayout* lay_bloco_ = nullptr;
     std::string cor_borda_ = "gray35";
+    // The entry's text as last checked: a key that changes nothing (the
+    // release of the Enter that showed the message) checks nothing again.
+    QString texto_verificado_;
     int raio_entry_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "base/i18n.h"
 #include "telas/mini/estilo_mini.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
@@ -216,6 +217,7 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     _btn_info->setStyleSheet(_btn_info->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
     lajuda->addWidget(_btn_info, 0, Qt::AlignLeft);
     connect(_btn_info, &QPushButton::clicked, this, [this] { _toggle_info(); });
+    toque_unico::proteger(_btn_info, toque_unico::Tipo::alterna);
     auto* moldura_ajuda = new QWidget(_scroll_p->conteudo());
     auto* lmol = new QVBoxLayout(moldura_ajuda);
     lmol->setContentsMargins(4, 4, 4, 8);
@@ -244,6 +246,7 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     _btn_nova_pesq = botao(rod, tq("mini.nova_pesquisa_btn"), m.fs, true, "#1B365D", "#142748", m.btn_nova_w, m.bh,
                            m.bh / 4);
     connect(_btn_nova_pesq, &QPushButton::clicked, this, [this] { _toggle_form_nova(); });
+    toque_unico::proteger(_btn_nova_pesq, toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);
     raiz->addWidget(rod);
 

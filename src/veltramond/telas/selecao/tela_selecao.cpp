@@ -37,6 +37,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond::telas {
@@ -370,6 +371,7 @@ TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kw
     btn_iniciar = botao(i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
+    for (auto* b : {btn_voltar, btn_iniciar}) toque_unico::proteger(b);
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_iniciar);
     hr->addSpacing(m.pad_botao_x);

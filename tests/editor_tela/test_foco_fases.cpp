@@ -1,0 +1,100 @@
+// Where the keyboard is after the editor opens another phase. The phase form
+// is torn down and rebuilt; left to the focus chain, the keyboard would land
+// on the next entry of the window, the experiment's name, its whole text
+// selected for the next key to replace.
+#include <functional>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../app/apoio_app.h"
+#include "telas/editor/fase_frame.h"
+#include "telas/editor/lista_fases.h"
+#include "tela_ed.h"
+
+namespace {
+
+using vt_editor_teste::TelaEd;
+using J = nlohmann::ordered_json;
+
+struct CasoFoco {
+    const char* nome;
+    // Where the keyboard is before the switch.
+    std::function<QWidget*(veltramond::telas::editor::TelaEditor*)> antes;
+    // The switch itself: true for a click on the phase's row.
+    bool pela_lista;
+};
+
+TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
+{
+    using veltramond::telas::editor::TelaEditor;
+    const CasoFoco casos[] = {
+        {"a field of the open phase, row clicked",
+         [](TelaEditor* t) -> QWidget* { return t->_form_fase->entry_criterio_ref; }, true},
+        {"nothing, row clicked", [](TelaEditor*) -> QWidget* { return nullptr; }, true},
+        {"the experiment's name, row clicked", [](TelaEditor* t) -> QWidget* { return t->entry_nome; }, true},
+        {"a field of the open phase, phase added",
+         [](TelaEditor* t) -> QWidget* { return t->_form_fase->entry_criterio_ref; }, false},
+    };
+    // The first start's results-folder question comes on a timer of its own
+    // and would take the keyboard in the middle of a case: answered here.
+    namespace srv = veltramond::arranque::servicos;
+    if (srv::pasta_csv_precisa_perguntar()) {
+        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
+    }
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        J exp = ger::criar("aula", "Foco");
+        exp["nome_exibido"] = "Nome visto";
+        exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+        auto* tela = abrir(exp);
+        ASSERT_TRUE(tela && tela->_form_fase);
+        // A first-start question the profile screen may have left up is no part of this.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
+        app->show();
+        app->activateWindow();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, 5))
+            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
+        if (QWidget* w = caso.antes(tela)) {
+            w->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::focusWidget() == w; }, 5));
+        } else if (QWidget* f = QApplication::focusWidget()) {
+            f->clearFocus();
+        }
+
+        if (caso.pela_lista) {
+            const auto linhas = tela->_lista_fases->_linhas_desenhadas();
+            ASSERT_EQ(linhas.size(), 2u);
+            QTest::mouseClick(tela->_lista_fases->_vista()->viewport(), Qt::LeftButton, {},
+                              QPoint(20, (linhas[1].first + linhas[1].second) / 2));
+            ASSERT_EQ(tela->_fase_selecionada, 1) << "the click did not open phase 2";
+        } else {
+            tela->_adicionar_fase();
+            ASSERT_EQ(tela->_fase_selecionada, 2);
+        }
+        // Every part of the new phase built, its cover gone.
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, 10));
+        vt_app_teste::esvaziar_fila();
+
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr) << "no widget has the keyboard";
+        const bool na_lista = foco == tela->_lista_fases || tela->_lista_fases->isAncestorOf(foco);
+        const bool no_form = tela->_form_fase && tela->_form_fase->isAncestorOf(foco);
+        const auto* botao = qobject_cast<QAbstractButton*>(foco);
+        EXPECT_TRUE(na_lista || no_form) << "the keyboard went to " << foco->metaObject()->className() << " "
+                                         << foco->objectName().toStdString() << " "
+                                         << (botao ? botao->text().toStdString() : std::string());
+        // A key typed now reaches neither name.
+        QTest::keyClick(foco, Qt::Key_Z);
+        EXPECT_EQ(tela->entry_nome->text().toStdString(), "Foco");
+        EXPECT_EQ(tela->entry_nome_exibido->text().toStdString(), "Nome visto");
+    }
+}
+
+}  // namespace
