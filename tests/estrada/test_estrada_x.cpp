@@ -119,10 +119,16 @@ protected:
             continuar = caixa(img, CONTINUAR);
             return continuar || sessao_na_tela(img);
         }, 20s)) << "neither instructions nor a session";
-        if (continuar) {
+        // A press within the double-click interval of the instructions'
+        // coming up is not taken: pressed again until the session shows.
+        bool sessao = false;
+        for (int i = 0; continuar && i < 10 && !sessao; ++i) {
+            const std::size_t antes = entradas().size();
             ASSERT_TRUE(clicar(continuar->center()));
+            ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Continue";
+            sessao = esperar([&] { return sessao_na_tela(tela()); }, 3s);
         }
-        ASSERT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
+        ASSERT_TRUE(sessao || esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
     }
 
     // The session shows its grid: the points line and at least one picture.
