@@ -238,6 +238,45 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
     }
 }
 
+// Counts of 18 to 20 digits read the same whether the row's quick digit
+// reader takes the cell or the general number reader does (a sign sends the
+// cell there): the same record, past 64 bits at the end of the range.
+TEST(LeitorCsv, ContagensLongasDaoOMesmoRegistroNosDoisCaminhos)
+{
+    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* digitos;
+        std::int64_t valor;
+    } casos[] = {
+        {"999999999999999999", 999999999999999999},
+        {"9223372036854775807", maximo},
+        {"9223372036854775808", maximo},
+        {"9999999999999999999", maximo},
+        {"18446744073709551617", maximo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitos);
+        // The long value in the phase, a click, the LAG and the points cells.
+        const auto texto = [&](const std::string& v) {
+            return Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("2", v, v, "0", "0", "Nao", v, "", v).texto;
+        };
+        const auto rapido = ler_texto(texto(c.digitos));
+        const auto geral = ler_texto(texto(std::string("+") + c.digitos));
+        ASSERT_TRUE(rapido);
+        ASSERT_TRUE(geral);
+        EXPECT_EQ(rapido->fases, (std::vector<std::int64_t>{1, c.valor}));
+        EXPECT_EQ(rapido->cliques.at("A"), (std::vector<std::int64_t>{1, c.valor}));
+        EXPECT_EQ(rapido->lag_apresentado[1], c.valor);
+        EXPECT_EQ(rapido->pontos[1], c.valor);
+        EXPECT_EQ(rapido->tempo_s, geral->tempo_s);
+        EXPECT_EQ(rapido->fases, geral->fases);
+        EXPECT_EQ(rapido->cliques, geral->cliques);
+        EXPECT_EQ(rapido->lag_apresentado, geral->lag_apresentado);
+        EXPECT_EQ(rapido->pontos, geral->pontos);
+        EXPECT_EQ(rapido->figuras, geral->figuras);
+    }
+}
+
 TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranco)
 {
     const auto d = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("").linha("")
