@@ -152,29 +152,122 @@ TEST(LeitorCsv, NumeroDeFigurasVemDaQuantidadeDeFiguras)
 TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 {
     const std::string cab = "Respostas durante exibicao das figuras\r\n";
+    using M = MotivoRecusa;
     const struct {
         const char* caso;
         std::string texto;
+        MotivoRecusa motivo;  // what the window tells the user
     } casos[] = {
-        {"so metadados e fases", Csv().meta().fases({",1,CRF"}).texto},
-        {"titulo na ultima linha", Csv().meta().texto + "Respostas durante exibicao das figuras"},
-        {"cabecalho vazio", Csv().meta().texto + cab + "\r\n1,1,1\r\n"},
-        {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n"},
-        {"sem dados", Csv().meta().cabecalho().texto},
-        {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto},
-        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n"},
-        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc"},
-        {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n"},
-        {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto},
-        {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n"},
+        {"so metadados e fases", Csv().meta().fases({",1,CRF"}).texto, M::sem_tabela},
+        {"titulo na ultima linha", Csv().meta().texto + "Respostas durante exibicao das figuras", M::sem_tabela},
+        {"cabecalho vazio", Csv().meta().texto + cab + "\r\n1,1,1\r\n", M::sem_tabela},
+        {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n", M::sem_colunas},
+        {"sem dados", Csv().meta().cabecalho().texto, M::sem_linhas},
+        {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto, M::sem_linhas},
+        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n", M::sem_figuras},
+        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", M::texto_invalido},
+        {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n", M::texto_invalido},
+        {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto, M::texto_invalido},
+        {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n", M::nao_utf8},
         {"celula longa demais", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto
-                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n"},
+                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n", M::texto_invalido},
     };
-    for (const auto& c : casos)
+    for (const auto& c : casos) {
         EXPECT_FALSE(ler_texto(c.texto)) << c.caso;
+        const auto l = ler_csv(gravar(vt_teste::nova_pasta("csv") / "s.csv", c.texto));
+        EXPECT_FALSE(l.dados) << c.caso;
+        EXPECT_EQ(l.motivo, c.motivo) << c.caso;
+    }
 
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("x") / "nao_existe.csv"));
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("pasta")));
+    EXPECT_EQ(ler_csv(vt_teste::nova_pasta("x") / "nao_existe.csv").motivo, M::ilegivel);
+    EXPECT_EQ(ler_csv(vt_teste::nova_pasta("pasta")).motivo, M::ilegivel);
+    const auto boa = ler_csv(fixture("sessao_acumulada.csv"));
+    EXPECT_TRUE(boa.dados);
+    EXPECT_EQ(boa.motivo, M::nenhum);
+}
+
+// A session file cut short keeps the rows it has and says that it ends
+// before the sections every session file ends with: cut inside a row of the
+// per-second table, after it, inside the later sections, before the
+// per-minute table of a file that records by minute. Cut inside a quoted
+// text it no longer splits, and says so.
+TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
+{
+    const std::string inteiro = va_teste::ler(fixture("sessao_acumulada.csv"));
+    const auto ate = [&](const std::string& marca, std::ptrdiff_t depois = 0) {
+        const auto p = inteiro.find(marca);
+        EXPECT_NE(p, std::string::npos) << marca;
+        return inteiro.substr(0, p + static_cast<std::size_t>(depois));
+    };
+    const struct {
+        const char* caso;
+        std::string texto;
+        std::size_t linhas;  // 0: refused
+        bool incompleto;
+    } casos[] = {
+        {"inteiro", inteiro, 210, false},
+        {"no meio de uma linha", ate("\r\n120,2,", 7), 120, true},
+        {"no fim de uma linha", ate("\r\n120,2,", 2), 119, true},
+        {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, true},
+        {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, true},
+        {"antes da tabela por minuto", ate("Respostas por minuto"), 210, true},
+        {"na tabela por minuto", ate("Minuto_na_fase"), 210, false},
+        {"no meio de um texto entre aspas", ate("continue"), 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto l = ler_csv_bytes(c.texto, "/x/s.csv");
+        EXPECT_EQ(l.incompleto, c.incompleto);
+        if (c.linhas == 0) {
+            EXPECT_FALSE(l.dados);
+            EXPECT_EQ(l.motivo, MotivoRecusa::texto_invalido);
+            continue;
+        }
+        ASSERT_TRUE(l.dados);
+        EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
+    }
+    // Without per-minute recording the file ends with the texts' section.
+    std::string sem_minuto = ate("\r\n\r\n\r\n\r\n\r\nRespostas por minuto", 2);
+    sem_minuto.replace(sem_minuto.find("Registro_por_minuto,Sim"), 23, "Registro_por_minuto,Nao");
+    const auto l = ler_csv_bytes(sem_minuto, "/x/s.csv");
+    ASSERT_TRUE(l.dados);
+    EXPECT_FALSE(l.incompleto);
+}
+
+// Sessions trimmed by hand keep late times in few bytes: a file of a few
+// hundred bytes whose only row is at second 500, and times that jump from 5
+// to 5,000, are read. A time line longer than the reader takes is refused
+// with its own reason, however large the file.
+TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
+{
+    const std::string curto = "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\nRespostas durante exibicao das figuras\r\n"
+                              "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
+                              "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\nTextos e respostas ao fim da fase\r\n";
+    ASSERT_LT(curto.size(), 500u);
+    const auto um = ler_csv_bytes(curto, "/x/s.csv");
+    ASSERT_TRUE(um.dados) << static_cast<int>(um.motivo);
+    EXPECT_FALSE(um.incompleto);
+    EXPECT_EQ(um.dados->tempo_s, (std::vector<std::int64_t>{500}));
+    EXPECT_EQ(um.dados->cliques.at("A"), (std::vector<std::int64_t>{3}));
+
+    Csv salto;
+    salto.meta().cabecalho();
+    for (int t = 1; t <= 5; ++t)
+        salto.dado(std::to_string(t), "1", std::to_string(t), "0", "0");
+    salto.dado("5000", "2", "9", "1", "0").dado("5001", "2", "10", "1", "0");
+    const auto s = ler_csv_bytes(salto.texto, "/x/s.csv");
+    ASSERT_TRUE(s.dados) << static_cast<int>(s.motivo);
+    EXPECT_EQ(s.dados->tempo_s.back(), 5001);
+
+    const auto limite = std::to_string(TEMPO_MAXIMO_S);
+    const auto alem = std::to_string(TEMPO_MAXIMO_S + 1);
+    const auto no_limite = ler_csv_bytes(Csv().meta().cabecalho().dado(limite, "1", "1", "0", "0").texto, "/x/s.csv");
+    EXPECT_TRUE(no_limite.dados);
+    const auto longo = ler_csv_bytes(Csv().meta().cabecalho().dado(alem, "1", "1", "0", "0").texto, "/x/s.csv");
+    EXPECT_FALSE(longo.dados);
+    EXPECT_EQ(longo.motivo, MotivoRecusa::tempo_longo);
 }
 
 // A finite value past 64 bits keeps its row, at the nearest end of the range;
@@ -192,7 +285,7 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
                                  .dado("3", "-1e30", "0", "0", "-1")
                                  .texto);
     ASSERT_TRUE(d);
-    // (A time is bounded by the file's size as well: test_extremos.cpp.)
+    // (A time line is bounded as well: test_extremos.cpp.)
     EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(d->fases, (std::vector<std::int64_t>{1, 1, minimo}));
     // Absolute counts summed without overflow.
