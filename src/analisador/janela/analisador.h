@@ -31,6 +31,7 @@ class QVBoxLayout;
 namespace analisador {
 
 namespace janela {
+class RotuloElidido;
 class ToolbarPT;
 }
 
@@ -110,10 +111,16 @@ public:
     };
     std::optional<UltimoGrafico> _ultimo_grafico;
     std::set<std::string> _avisados_absoluta;
+    // The chart's status line: files of the last chart that were cut short,
+    // or refused and why. Filled by _csv_sel and _csvs_media, shown once the
+    // chart is drawn (or at once when no chart came of it).
+    QStringList _notas_leitura;
+    void _mostrar_estado_grafico();
 
     QCustomPlot* _fig = nullptr;     // the figure is the canvas's own plot
     QCustomPlot* _canvas = nullptr;
     janela::ToolbarPT* _toolbar = nullptr;
+    janela::RotuloElidido* _lbl_estado_grafico = nullptr;
     QLabel* lbl_pasta = nullptr;
     QComboBox* _combo_exp = nullptr;
     QLineEdit* _entry_part = nullptr;

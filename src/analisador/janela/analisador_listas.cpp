@@ -2,6 +2,7 @@
 #include "janela/analisador.h"
 
 #include "janela/estilo.h"
+#include "janela/textos.h"
 #include "janela/texto_qt.h"
 
 #include <algorithm>
@@ -135,16 +136,25 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
 {
     _todos_csvs.clear();
     std::vector<std::string> cifrados;
+    // Files refused for another reason than a seal: how many, and the first one's reason.
+    size_t recusados = 0;
+    std::string primeiro_recusado;
+    auto primeiro_motivo = core::MotivoRecusa::nenhum;
     for (const auto& caminho : caminhos) {
         std::optional<core::DadosParticipante> d;
+        const std::string nome = nome_do_caminho(caminho);
         try {
-            d = core::parse_csv(std::filesystem::u8path(caminho));
+            core::LeituraCsv l = core::ler_csv(std::filesystem::u8path(caminho));
+            d = std::move(l.dados);
+            if (!d && recusados++ == 0) {
+                primeiro_recusado = nome;
+                primeiro_motivo = l.motivo;
+            }
         } catch (const core::ArquivoCifradoError& e) {
             cifrados.emplace_back(e.what());
         } catch (...) {
             // Any other failure counts as an unreadable file.
         }
-        const std::string nome = nome_do_caminho(caminho);
         if (d)
             _todos_csvs.push_back({nome, caminho, d->titulo, d->participante, d->data});
         else
@@ -159,6 +169,10 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     QString texto = QString::number(caminhos.size()) + QStringLiteral(" arquivo(s)");
     if (!pasta.empty())
         texto += QStringLiteral(" de:\n") + q(pasta);
+    if (recusados > 0)
+        texto += QStringLiteral("\n") + t("analisador_janela.carga_nao_lidos", {{"n", QString::number(recusados)},
+                                                                            {"arquivo", q(primeiro_recusado)},
+                                                                            {"motivo", texto_motivo(primeiro_motivo)}});
     lbl_pasta->setText(texto);
 
     _combo_exp->clear();
