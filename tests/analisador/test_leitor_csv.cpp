@@ -190,9 +190,10 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 
 // A session file cut short keeps the rows it has and says that it ends
 // before the sections every session file ends with: cut inside a row of the
-// per-second table, after it, inside the later sections, before the
-// per-minute table of a file that records by minute. Cut inside a quoted
-// text it no longer splits, and says so.
+// per-second table (that row is left out: its missing cells are no counts of
+// 0), after it, inside the later sections, before the per-minute table of a
+// file that records by minute. Cut inside a quoted text it no longer
+// splits, and says so.
 TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
 {
     const std::string inteiro = va_teste::ler(fixture("sessao_acumulada.csv"));
@@ -208,7 +209,7 @@ TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
         bool incompleto;
     } casos[] = {
         {"inteiro", inteiro, 210, false},
-        {"no meio de uma linha", ate("\r\n120,2,", 7), 120, true},
+        {"no meio de uma linha", ate("\r\n120,2,", 7), 119, true},
         {"no fim de uma linha", ate("\r\n120,2,", 2), 119, true},
         {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, true},
         {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, true},
@@ -227,6 +228,14 @@ TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
         }
         ASSERT_TRUE(l.dados);
         EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
+        // The rows kept are the whole file's first ones, the same figures and counts.
+        const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
+        EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
+        for (const auto& f : todo.dados->figuras) {
+            const auto& serie = todo.dados->cliques.at(f);
+            EXPECT_EQ(l.dados->cliques.at(f), std::vector<std::int64_t>(serie.begin(), serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
+                << f;
+        }
     }
     // Without per-minute recording the file ends with the texts' section.
     std::string sem_minuto = ate("\r\n\r\n\r\n\r\n\r\nRespostas por minuto", 2);
@@ -295,7 +304,8 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
 }
 
 // Click counts of every length and near-miss form, in a row in the middle
-// of the file and in a last row that ends the text right after the cell.
+// of the file and in a last row that ends the text right after the cell
+// (split alone: the reader takes a row the text ends in for one cut short).
 TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
 {
     constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
@@ -316,18 +326,33 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
     for (const auto& c : casos) {
         const std::string base = Csv().meta().cabecalho().dado("1", "1", "5", "0", "0").texto;
         const auto meio = ler_texto(base + "2,1," + c.celula + ",0,0,0,0,0,0,0,0,0,x,Nao,3,\xE2\x80\x94,1,0,\r\n3,1,6\r\n");
-        const auto fim = ler_texto(base + "2,1," + c.celula);
-        for (const auto* d : {&meio, &fim}) {
-            ASSERT_TRUE(*d) << c.celula;
-            const auto& a = (*d)->cliques.at("A");
-            if (c.valor) {
-                ASSERT_GE(a.size(), 2u) << c.celula;
-                EXPECT_EQ(a[1], *c.valor) << c.celula;
-            } else {
-                EXPECT_EQ((*d)->tempo_s, d == &meio ? (std::vector<std::int64_t>{1, 3}) : (std::vector<std::int64_t>{1}))
-                    << c.celula;
-            }
+        ASSERT_TRUE(meio) << c.celula;
+        const auto& a = meio->cliques.at("A");
+        if (c.valor) {
+            ASSERT_GE(a.size(), 2u) << c.celula;
+            EXPECT_EQ(a[1], *c.valor) << c.celula;
+        } else {
+            EXPECT_EQ(meio->tempo_s, (std::vector<std::int64_t>{1, 3})) << c.celula;
         }
+        const std::string fim = base + "2,1," + c.celula;
+        LinhasCsv linhas(fim);
+        std::vector<std::string_view> ultima;
+        while (linhas.proxima())
+            ultima = linhas.celulas();
+        ASSERT_EQ(ultima.size(), 3u) << c.celula;
+        EXPECT_EQ(ultima[2], c.celula);
+        // The row's own readers, as the reader runs them: quick digits, then the general form.
+        std::optional<std::int64_t> lido;
+        if (std::int64_t v = 0; ultima[2].empty())
+            lido = 0;
+        else if (inteiro_so_digitos(ultima[2], v))
+            lido = v;
+        else
+            lido = inteiro_da_celula(ultima[2]);
+        EXPECT_EQ(lido, c.valor) << c.celula;
+        const auto cortado = ler_texto(fim);
+        ASSERT_TRUE(cortado) << c.celula;
+        EXPECT_EQ(cortado->tempo_s, (std::vector<std::int64_t>{1})) << c.celula;
     }
 }
 

@@ -787,9 +787,9 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         SCOPED_TRACE(l.idioma);
         definir_idioma(l.idioma);
         EXPECT_TRUE(desenhar(cortado).startsWith(QString::fromUtf8(l.cortado))) << estado->completo().toStdString();
-        // Drawn all the same, from the 119 whole rows and the one cut short.
+        // Drawn all the same, from the 119 whole rows (the one cut short is left out).
         ASSERT_TRUE(a->_ultimo_grafico);
-        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s.size(), 120u);
+        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s.size(), 119u);
         EXPECT_TRUE(estado->toolTip() == estado->completo());
         EXPECT_TRUE(desenhar(inteiro.string()).isEmpty());
         EXPECT_TRUE(desenhar(aparado).isEmpty());

@@ -369,6 +369,11 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             ver_titulo(c);
             break;
         }
+        // The session program ends every row with a line end: a last row
+        // without one was cut where the file was, and its missing cells
+        // would read as counts of 0.
+        if (linhas.posicao() == texto.size() && !texto.empty() && texto.back() != '\n')
+            break;
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
         if (!l.ref.empty()) {
