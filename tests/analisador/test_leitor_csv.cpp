@@ -260,6 +260,11 @@ TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
     EXPECT_FALSE(um.incompleto);
     EXPECT_EQ(um.dados->tempo_s, (std::vector<std::int64_t>{500}));
     EXPECT_EQ(um.dados->cliques.at("A"), (std::vector<std::int64_t>{3}));
+    // Trimmed right after its row, line end and all: the whole row stays.
+    const auto sem_fim = ler_csv_bytes(curto.substr(0, curto.find("500,1,3,1,2,2") + 13), "/x/s.csv");
+    ASSERT_TRUE(sem_fim.dados) << static_cast<int>(sem_fim.motivo);
+    EXPECT_TRUE(sem_fim.incompleto);
+    EXPECT_EQ(sem_fim.dados->tempo_s, (std::vector<std::int64_t>{500}));
 
     Csv salto;
     salto.meta().cabecalho();

@@ -370,9 +370,10 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             break;
         }
         // The session program ends every row with a line end: a last row
-        // without one was cut where the file was, and its missing cells
-        // would read as counts of 0.
-        if (linhas.posicao() == texto.size() && !texto.empty() && texto.back() != '\n')
+        // without one that stops short of the columns read was cut where the
+        // file was, and its missing cells would read as counts of 0. (A whole
+        // row that only lost its line end, as a hand-trimmed file may, stays.)
+        if (c.size() < n_celulas && linhas.posicao() == texto.size() && !texto.empty() && texto.back() != '\n')
             break;
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
