@@ -783,6 +783,10 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         {"en", "cortado.csv ends before its last section", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
         {"es", "cortado.csv termina antes de su última sección", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
     };
+    // The language goes back to the environment's rule whatever the test's outcome.
+    struct VoltaIdioma {
+        ~VoltaIdioma() { definir_idioma({}); }
+    } volta;
     for (const auto& l : linguas) {
         SCOPED_TRACE(l.idioma);
         definir_idioma(l.idioma);
@@ -808,7 +812,6 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
     EXPECT_LE(estado->fontMetrics().horizontalAdvance(estado->text()), estado->contentsRect().width());
-    definir_idioma({});
 }
 
 TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
