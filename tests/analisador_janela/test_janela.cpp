@@ -3,7 +3,7 @@
 #include "janela/inicio.h"
 #include "janela/estilo.h"
 #include "janela/registro.h"
-#include "janela/textos.h"
+#include "janela/idiomas.h"
 #include "janela/toolbar_pt.h"
 
 #include "apoio_janela.h"

@@ -4,7 +4,7 @@
 
 #include "graficos/figura.h"
 #include "janela/estilo.h"
-#include "janela/textos.h"
+#include "janela/idiomas.h"
 #include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
 

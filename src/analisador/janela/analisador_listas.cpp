@@ -2,7 +2,7 @@
 #include "janela/analisador.h"
 
 #include "janela/estilo.h"
-#include "janela/textos.h"
+#include "janela/idiomas.h"
 #include "janela/texto_qt.h"
 
 #include <algorithm>
@@ -170,9 +170,7 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     if (!pasta.empty())
         texto += QStringLiteral(" de:\n") + q(pasta);
     if (recusados > 0)
-        texto += QStringLiteral("\n") + t("analisador_janela.carga_nao_lidos", {{"n", QString::number(recusados)},
-                                                                            {"arquivo", q(primeiro_recusado)},
-                                                                            {"motivo", texto_motivo(primeiro_motivo)}});
+        texto += QStringLiteral("\n") + texto_nao_lidos(recusados, primeiro_recusado, primeiro_motivo);
     lbl_pasta->setText(texto);
 
     _combo_exp->clear();

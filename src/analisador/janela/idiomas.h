@@ -8,14 +8,15 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace analisador::janela {
 
-// "pt", "en" or "es": VELTRAMOND_IDIOMA when it names one of them, else the
-// system's language when it is one of them, else "pt".
+// "pt", "en" or "es": VELTRAMOND_IDIOMA when it names one of them, else "pt"
+// (the program's own language).
 std::string idioma();
 // Tests and the screenshot tool choose one; an empty text goes back to the rule above.
 void definir_idioma(const std::string& codigo);
@@ -27,5 +28,9 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
 
 // Why a file gave no record, as a sentence for the user.
 QString texto_motivo(core::MotivoRecusa motivo);
+
+// The data-source line's note after a load: how many files could not be
+// read, and the first one with its reason.
+QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo);
 
 }  // namespace analisador::janela

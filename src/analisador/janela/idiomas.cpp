@@ -1,9 +1,8 @@
-#include "janela/textos.h"
+#include "janela/idiomas.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <cstdlib>
 #include <map>
@@ -90,8 +89,7 @@ std::string idioma()
         return idioma_escolhido();
     if (const char* v = std::getenv("VELTRAMOND_IDIOMA"); v && conhecido(v))
         return v;
-    const std::string sistema = QLocale::system().name().left(2).toStdString();
-    return conhecido(sistema) ? sistema : "pt";
+    return "pt";
 }
 
 void definir_idioma(const std::string& codigo) { idioma_escolhido() = codigo; }
@@ -105,6 +103,12 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
             return formatar(v.toString(), campos);
     }
     return k;
+}
+
+QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo)
+{
+    return t("analisador_janela.carga_nao_lidos",
+             {{"n", QString::number(n)}, {"arquivo", QString::fromStdString(primeiro)}, {"motivo", texto_motivo(motivo)}});
 }
 
 QString texto_motivo(core::MotivoRecusa motivo)
