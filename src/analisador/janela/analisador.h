@@ -31,8 +31,8 @@ class QVBoxLayout;
 namespace analisador {
 
 namespace janela {
-class RotuloElidido;
 class ToolbarPT;
+class RotuloElidido;
 }
 
 // The profile keys and their menu labels, in menu order.
