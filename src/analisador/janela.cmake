@@ -12,7 +12,6 @@ add_library(va_janela_base STATIC
   ${VA_SRC}/janela/filtros.cpp
   ${VA_SRC}/janela/inicio.cpp
   ${VA_SRC}/janela/registro.cpp
-  ${VA_SRC}/janela/textos.cpp
   ${VA_SRC}/janela/atualizacao.cpp)
 if(WIN32)
   target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_win.cpp)

@@ -54,8 +54,6 @@ public:
     std::function<QString()> escolher_nome_salvar;
     // How a load and the average charts read one file (tests hold a read back).
     janela::Leitor _ler_arquivo = janela::ler_sessao;
-    // Language of the texts that have one ("pt", "en", "es").
-    std::string idioma = "pt";
     // Backend settings and this program's version (build settings; tests
     // point them at a local stand-in).
     janela::ConfigBackend config_backend;

@@ -5,7 +5,6 @@
 #include "janela/idiomas.h"
 #include "janela/lista_linhas.h"
 #include "janela/texto_qt.h"
-#include "janela/textos.h"
 
 #include <algorithm>
 #include <chrono>
@@ -143,7 +142,7 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     _carregando = true;
     // The folder stays under the count, as after the load: the section keeps its height.
     const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
-    lbl_pasta->setText(q(texto("carga.progresso", idioma, 0, total)) + sob_a_contagem);
+    lbl_pasta->setText(texto_progresso(0, total) + sob_a_contagem);
     _carga = std::jthread([this, geracao, caminhos, pasta, total, sob_a_contagem,
                            ler = _ler_arquivo](std::stop_token parar) {
         std::vector<RegistroArquivo> registros;
@@ -168,8 +167,7 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
                         this,
                         [this, geracao, feitos = i + 1, total, sob_a_contagem] {
                             if (geracao == _geracao_carga)
-                                lbl_pasta->setText(q(texto("carga.progresso", idioma, feitos, total)) +
-                                                   sob_a_contagem);
+                                lbl_pasta->setText(texto_progresso(feitos, total) + sob_a_contagem);
                         },
                         Qt::QueuedConnection);
                 }
@@ -212,12 +210,12 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
                                             QStringLiteral(" arquivo(s) estão cifrados e não puderam ser abertos.\n\n") +
                                             q(cifrados.front()));
 
-    QString t = QString::number(total) + QStringLiteral(" arquivo(s)");
+    QString linha = QString::number(total) + QStringLiteral(" arquivo(s)");
     if (!pasta.empty())
-        t += QStringLiteral(" de:\n") + q(pasta);
+        linha += QStringLiteral(" de:\n") + q(pasta);
     if (nao_lidos.n > 0)
-        t += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo);
-    lbl_pasta->setText(t);
+        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo);
+    lbl_pasta->setText(linha);
 
     _combo_exp->clear();
     for (const auto& e : escolhas_experimento(_todos_csvs))

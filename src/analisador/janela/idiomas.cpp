@@ -105,6 +105,11 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
     return k;
 }
 
+QString texto_progresso(std::size_t feitos, std::size_t total)
+{
+    return t("analisador_janela.carga_progresso", {{"n", QString::number(feitos)}, {"total", QString::number(total)}});
+}
+
 QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo)
 {
     return t("analisador_janela.carga_nao_lidos",

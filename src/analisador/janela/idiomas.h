@@ -1,8 +1,9 @@
 #pragma once
 
 // The window's texts that exist in pt, en and es (the language files of
-// resources/idiomas/analisador_janela, built into the program): the notes of
-// the chart's status line and the reasons a session file is refused.
+// resources/idiomas/analisador_janela, built into the program): the load's
+// progress, the notes of the chart's status line and the reasons a session
+// file is refused. Window thread only (the files are read once, on first use).
 
 #include "core/dados.h"
 
@@ -28,6 +29,9 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
 
 // Why a file gave no record, as a sentence for the user.
 QString texto_motivo(core::MotivoRecusa motivo);
+
+// The data-source line while a load reads its files: `feitos` of `total` read.
+QString texto_progresso(std::size_t feitos, std::size_t total);
 
 // The data-source line's note after a load: how many files could not be
 // read, and the first one with its reason.
