@@ -12,7 +12,6 @@ add_library(va_janela_base STATIC
   ${VA_SRC}/janela/filtros.cpp
   ${VA_SRC}/janela/inicio.cpp
   ${VA_SRC}/janela/registro.cpp
-  ${VA_SRC}/janela/textos.cpp
   ${VA_SRC}/janela/atualizacao.cpp)
 if(WIN32)
   target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_win.cpp)
@@ -37,4 +36,12 @@ add_library(va_janela STATIC
 target_include_directories(va_janela PUBLIC ${VA_SRC})
 target_link_libraries(va_janela PUBLIC vt_comum va_janela_base va_core va_graficos Qt6::Widgets Qt6::Svg
   Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
+
+# The window's translated texts, built into the program (it ships without the
+# main program's language folder).
+target_sources(va_janela PRIVATE ${VA_SRC}/janela/idiomas.cpp)
+set(_va_idiomas ${PROJECT_SOURCE_DIR}/resources/idiomas/analisador_janela)
+qt_add_resources(va_janela va_idiomas PREFIX /idiomas_analisador BASE ${_va_idiomas}
+  FILES ${_va_idiomas}/pt.json ${_va_idiomas}/en.json ${_va_idiomas}/es.json)
+
 list(APPEND VA_BIBLIOTECAS va_janela_base va_janela)

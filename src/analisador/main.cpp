@@ -19,7 +19,6 @@ int main(int argc, char** argv)
     analisador::janela::instalar_textos_do_qt();
     const auto entradas = analisador::janela::ler_entradas_iniciais();
     analisador::App janela(entradas.pasta_csv, entradas.perfil);
-    janela.idioma = entradas.idioma;
     janela.show();
     return QApplication::exec();
 }

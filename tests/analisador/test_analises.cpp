@@ -102,6 +102,13 @@ TEST(Transicoes, CadeiaDeRespostasPorTick)
 
     const auto vazio = registro({1}, {{"A", {1}}, {"B", {0}}});
     EXPECT_EQ(_calcular_transicoes(vazio).v, (std::vector<double>{0, 0, 0, 0}));
+
+    // Phase 1 comes back after a tick of phase 2: A, A | B | C, A. Within
+    // phase 1 the chain breaks at phase 2, so C starts anew and A->C is not counted.
+    const auto volta = registro({1, 1, 2, 1, 1}, {{"A", {1, 2, 2, 2, 3}}, {"B", {0, 0, 1, 1, 1}}, {"C", {0, 0, 0, 1, 1}}});
+    EXPECT_EQ(_calcular_transicoes(volta).v, (std::vector<double>{1, 1, 0, /**/ 0, 0, 1, /**/ 1, 0, 0}));
+    EXPECT_EQ(_calcular_transicoes(volta, 1).v, (std::vector<double>{1, 0, 0, /**/ 0, 0, 0, /**/ 1, 0, 0}));
+    EXPECT_EQ(_calcular_transicoes(volta, 2).v, (std::vector<double>(9, 0.0)));
 }
 
 TEST(Transicoes, MediaPorPosicaoEErroComOutroNumeroDeFiguras)
@@ -273,6 +280,14 @@ TEST(AnaliseDistribuicao, PorcentagensPorFaseEMediaDeQuemTemAFase)
     EXPECT_EQ(dm.figuras, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(dm.alturas[0], (std::vector<double>{(75 + 50) / 2.0, 0}));
     EXPECT_EQ(dm.alturas[1], (std::vector<double>{25 / 2.0, 0}));
+
+    // c answers only B in phase 2; b, without phase 2, is left out of that
+    // phase's mean instead of pulling it down as a 0.
+    const auto c = registro({1, 1, 2}, {{"A", {1, 3, 3}}, {"B", {0, 1, 2}}});
+    const auto dc = analise_distribuicao_media({c, b});
+    EXPECT_EQ(dc.fases, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(dc.alturas[0], (std::vector<double>{(75 + 50) / 2.0, 0}));
+    EXPECT_EQ(dc.alturas[1], (std::vector<double>{25 / 2.0, 100}));
 }
 
 TEST(AnaliseAcumuladoPorFase, RecomecaEmCadaFaseEFaseQueVoltaContinua)

@@ -1,6 +1,7 @@
 // The analyzer on files made to hurt it: counts at the ends of the 64-bit
-// range give defined per-phase results, and what the reader keeps (and the
-// charts later resample) grows with the file's bytes, not with its values.
+// range give defined per-phase results, and what the reader keeps grows with
+// the file's bytes, not with its values; the time line the charts resample
+// on stays under the reader's own bound.
 #include "core/analises.h"
 #include "core/dados.h"
 #include "core/medidas.h"
@@ -139,8 +140,8 @@ TEST(Extremos, ContagensNoLimiteDaoResultadosDefinidosPorFase)
     }
 }
 
-// What cannot fit in what the file holds is refused with the reader's error
-// (the file counts as unreadable), before anything is sized by a value.
+// What cannot fit in what the file holds, or a time line past the reader's
+// bound, is refused with its reason, before anything is sized by a value.
 TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
 {
     // Short rows: every click column reads 0 and the figure count is the column count.
@@ -154,20 +155,27 @@ TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
             c.linha(std::to_string(i) + ",1");
         return c.texto;
     };
+    // Each step is short, the way there and back is not.
     std::string oscila = Csv().meta().cabecalho().texto;
     for (int i = 0; i < 200; ++i)
-        oscila += std::to_string(i % 2 ? 1 : 5000) + ",1,1,0,0,0,0,0,0,0,0,0,x,Nao,3,—,1,0,\r\n";
-    const std::pair<const char*, std::string> casos[] = {
-        {"tempo de 10^8 s", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("100000000", "1", "2", "0", "0").texto},
-        {"tempo de -10^8 s", Csv().meta().cabecalho().dado("-100000000", "1", "1", "0", "0").texto},
-        {"tempo no limite da faixa", Csv().meta().cabecalho().dado(SMAX, "1", "1", "0", "0").texto},
-        {"tempos que vao e voltam", oscila},
-        {"20 000 colunas de cliques em linhas curtas", colunas(20000, 200)},
-        {"figuras demais para uma matriz", colunas(3000, 1)},
+        oscila += std::to_string(i % 2 ? 1 : 50000) + ",1,1,0,0,0,0,0,0,0,0,0,x,Nao,3,—,1,0,\r\n";
+    const struct {
+        const char* nome;
+        std::string texto;
+        MotivoRecusa motivo;
+    } casos[] = {
+        {"tempo de 10^8 s", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("100000000", "1", "2", "0", "0").texto,
+         MotivoRecusa::tempo_longo},
+        {"tempo de -10^8 s", Csv().meta().cabecalho().dado("-100000000", "1", "1", "0", "0").texto, MotivoRecusa::tempo_longo},
+        {"tempo no limite da faixa", Csv().meta().cabecalho().dado(SMAX, "1", "1", "0", "0").texto, MotivoRecusa::tempo_longo},
+        {"tempos que vao e voltam", oscila, MotivoRecusa::tempo_longo},
+        {"20 000 colunas de cliques em linhas curtas", colunas(20000, 200), MotivoRecusa::grande_demais},
+        {"figuras demais para uma matriz", colunas(3000, 1), MotivoRecusa::grande_demais},
     };
-    for (const auto& [nome, texto] : casos) {
-        SCOPED_TRACE(nome);
-        EXPECT_FALSE(ler(texto).has_value());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_FALSE(ler(c.texto).has_value());
+        EXPECT_EQ(ler_csv_bytes(c.texto, "/x/s.csv").motivo, c.motivo);
     }
     // Files of the same shapes whose bytes do hold them are read.
     const auto perto = ler(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("300", "1", "2", "0", "0").texto);

@@ -3,6 +3,7 @@
 // chart is also saved there as PNG for a look.
 #include "core/dados.h"
 #include "graficos/graficos.h"
+#include "graficos/rotulos_fases.h"
 #include "registros.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -76,6 +77,13 @@ protected:
         const QImage img = graficos::imagem_da_figura(&fig_);
         ASSERT_EQ(img.width(), 1200);
         ASSERT_EQ(img.height(), 800);
+        if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
+            graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
+    }
+
+    // The same at the figure's current size.
+    void olhar_tamanho(const std::string& nome)
+    {
         if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
             graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
     }
@@ -463,6 +471,146 @@ TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
 
 // Drawings and encodes reuse their memory: a picture already handed out
 // never changes under its holder, and a chart exported again is the same file.
+// Phase labels: a block that would run into the one before it goes to a
+// second row, one that fits in neither row is left out.
+TEST(RotulosDeFases, FileirasDosBlocos)
+{
+    using graficos::Extensao;
+    const struct {
+        const char* caso;
+        std::vector<Extensao> blocos;
+        std::vector<int> fileiras;
+    } casos[] = {
+        {"todos cabem", {{0, 10}, {12, 20}, {30, 40}}, {0, 0, 0}},
+        {"um encosta no anterior", {{0, 10}, {10.5, 20}, {22, 30}}, {0, 1, 0}},
+        {"tres em cima um do outro", {{0, 10}, {2, 12}, {4, 14}, {40, 50}}, {0, 1, -1, 0}},
+        {"depois de um deixado de fora as duas voltam", {{0, 10}, {5, 15}, {9, 19}, {16, 26}, {20, 30}}, {0, 1, -1, 0, 1}},
+        {"nenhum", {}, {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(graficos::fileiras_dos_blocos(c.blocos, 1.0), c.fileiras) << c.caso;
+}
+
+namespace {
+
+// Long first and last phases around thirteen of four seconds each, every one
+// with a schedule and the EXT ones with conditioned reinforcement: the window
+// drew "Fase 8Fase 9se 10" for such a session.
+core::DadosParticipante fases_curtas()
+{
+    std::vector<std::int64_t> fases;
+    for (int i = 0; i < 120; ++i)
+        fases.push_back(1);
+    for (int f = 2; f <= 14; ++f)
+        for (int i = 0; i < 4; ++i)
+            fases.push_back(f);
+    for (int i = 0; i < 120; ++i)
+        fases.push_back(15);
+    std::vector<std::int64_t> a, b;
+    for (std::size_t i = 0; i < fases.size(); ++i) {
+        a.push_back(static_cast<std::int64_t>(i / 2));
+        b.push_back(static_cast<std::int64_t>(i / 3));
+    }
+    auto d = registro(fases, {{"A", a}, {"B", b}});
+    for (std::size_t i = 0; i < fases.size(); ++i)
+        d.lag_apresentado[i] = static_cast<std::int64_t>(i % 4);
+    for (std::int64_t f = 1; f <= 15; ++f) {
+        d.esquemas[f] = f % 3 == 0 ? "EXT" : "FR";
+        d.ref_condicionado[f] = f % 3 == 0 ? "Sim" : "Nao";
+    }
+    return d;
+}
+
+// The drawn rectangles of the phase labels shown and of the warning box.
+struct Rotulos {
+    std::vector<std::pair<QString, QRectF>> fases;
+    std::vector<QRectF> alertas;
+    int escondidos = 0;
+};
+
+Rotulos rotulos(Figura* fig, double dpi)
+{
+    (void)graficos::imagem_da_figura(fig, dpi);  // lays out as an export does
+    Rotulos r;
+    for (int i = 0; i < fig->itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig->item(i));
+        if (!t)
+            continue;
+        if (graficos::eh_rotulo_de_fase(t)) {
+            if (t->visible())
+                r.fases.emplace_back(t->text(), graficos::retangulo_do_texto(t));
+            else
+                ++r.escondidos;
+        } else if (graficos::eh_alerta(t)) {
+            r.alertas.push_back(graficos::retangulo_do_texto(t));
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
+{
+    const auto d = fases_curtas();
+    using Desenhar = std::function<void(Figura*)>;
+    const std::vector<std::pair<const char*, Desenhar>> graficos_ = {
+        {"frequencia", [&](Figura* f) { graficos::gerar_grafico_individual(d, f); }},
+        {"frequencia media", [&](Figura* f) { graficos::gerar_grafico_media({d, d}, f); }},
+        {"lag", [&](Figura* f) { graficos::gerar_grafico_lag_individual(d, f); }},
+        {"u", [&](Figura* f) { graficos::gerar_grafico_u_individual(d, f); }},
+        {"u media", [&](Figura* f) { graficos::gerar_grafico_u_media({d, d}, f); }},
+        {"lag u", [&](Figura* f) { graficos::gerar_grafico_lag_u_individual(d, f); }},
+    };
+    int com_alerta = 0;
+    for (const QSize tamanho : {QSize(1028, 702), QSize(1582, 1014), QSize(800, 450)}) {
+        fig_.resize(tamanho);
+        for (const auto& [nome, desenhar] : graficos_) {
+            desenhar(&fig_);
+            for (const double dpi : {100.0, 150.0}) {
+                SCOPED_TRACE(std::string(nome) + " at " + std::to_string(tamanho.width()) + " dpi " + std::to_string(dpi));
+                const Rotulos r = rotulos(&fig_, dpi);
+                for (std::size_t a = 0; a < r.fases.size(); ++a)
+                    for (std::size_t b = a + 1; b < r.fases.size(); ++b)
+                        EXPECT_FALSE(r.fases[a].second.intersects(r.fases[b].second))
+                            << r.fases[a].first.toStdString() << " / " << r.fases[b].first.toStdString();
+                for (const QRectF& caixa : r.alertas)
+                    for (const auto& [texto, retangulo] : r.fases)
+                        EXPECT_FALSE(caixa.intersects(retangulo)) << texto.toStdString();
+                com_alerta += r.alertas.empty() ? 0 : 1;
+                // The long phases keep their labels; only short ones give way.
+                const auto mostra = [&](const char* texto) {
+                    return std::any_of(r.fases.begin(), r.fases.end(),
+                                       [&](const auto& f) { return f.first == QString::fromUtf8(texto); });
+                };
+                EXPECT_TRUE(mostra("Fase 1"));
+                EXPECT_TRUE(mostra("Fase 15"));
+                EXPECT_GT(r.escondidos, 0);
+            }
+            std::string arquivo = std::string("fases_curtas_") + nome + "_" + std::to_string(tamanho.width());
+            std::replace(arquivo.begin(), arquivo.end(), ' ', '_');
+            olhar_tamanho(arquivo);
+        }
+    }
+    EXPECT_GT(com_alerta, 0);
+
+    // Phases that have room keep the chart's own placement.
+    fig_.resize(1200, 800);
+    graficos::gerar_grafico_individual(sessao(), &fig_);
+    const Rotulos r = rotulos(&fig_, 100);
+    EXPECT_EQ(r.escondidos, 0);
+    ASSERT_EQ(r.fases.size(), 3u + 3u + 1u);
+    for (int i = 0; i < fig_.itemCount(); ++i) {
+        auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
+        if (!t || !graficos::eh_rotulo_de_fase(t))
+            continue;
+        const double y = t->text().startsWith(QStringLiteral("Fase")) ? 0.97
+                         : t->text() == QStringLiteral("ref. cond.")  ? 0.84
+                                                                      : 0.90;
+        EXPECT_DOUBLE_EQ(1.0 - t->position->coords().y(), y) << t->text().toStdString();
+    }
+}
+
 TEST_F(Graficos, ImagemEntregueNaoMudaComODesenhoSeguinte)
 {
     graficos::gerar_grafico_individual(sessao(), &fig_);

@@ -164,6 +164,29 @@ TEST(GravadorPng, FaixasParalelasFormamUmSoFluxo)
     EXPECT_TRUE(ler(png) == img);
 }
 
+// Rows that repeat the one above are written as zeros: a row that differs
+// only in its last pixel (odd and even widths, the last pixel in the pair
+// loop or after it) must still be written as itself.
+TEST(GravadorPng, LinhaQueSoDifereNoUltimoPixelNaoEhTomadaPorRepetida)
+{
+    for (const int largura : {1, 2, 7, 8, 641}) {
+        SCOPED_TRACE(largura);
+        QImage img = ruido(largura, 6, 11);
+        for (int y = 1; y < img.height(); ++y) {
+            auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+            std::copy_n(reinterpret_cast<const QRgb*>(img.constScanLine(y - 1)), largura, linha);
+            // Rows 2 and 4 repeat the row above exactly; the others change the last pixel's channels.
+            if (y % 2 == 1)
+                linha[largura - 1] = qRgb(y * 40, 255 - y * 30, y * 7);
+        }
+        const QImage lida = ler(rapido(img, img.rect(), 3937));
+        ASSERT_EQ(lida.size(), img.size());
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < largura; ++x)
+                ASSERT_EQ(lida.pixel(x, y), img.pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST(GravadorPng, AreaVaziaOuDispositivoQueRecusaFalham)
 {
     const QImage img = ruido(10, 10, 8);

@@ -152,29 +152,136 @@ TEST(LeitorCsv, NumeroDeFigurasVemDaQuantidadeDeFiguras)
 TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 {
     const std::string cab = "Respostas durante exibicao das figuras\r\n";
+    using M = MotivoRecusa;
     const struct {
         const char* caso;
         std::string texto;
+        MotivoRecusa motivo;  // what the window tells the user
     } casos[] = {
-        {"so metadados e fases", Csv().meta().fases({",1,CRF"}).texto},
-        {"titulo na ultima linha", Csv().meta().texto + "Respostas durante exibicao das figuras"},
-        {"cabecalho vazio", Csv().meta().texto + cab + "\r\n1,1,1\r\n"},
-        {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n"},
-        {"sem dados", Csv().meta().cabecalho().texto},
-        {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto},
-        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n"},
-        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc"},
-        {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n"},
-        {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto},
-        {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n"},
+        {"so metadados e fases", Csv().meta().fases({",1,CRF"}).texto, M::sem_tabela},
+        {"titulo na ultima linha", Csv().meta().texto + "Respostas durante exibicao das figuras", M::sem_tabela},
+        {"cabecalho vazio", Csv().meta().texto + cab + "\r\n1,1,1\r\n", M::sem_tabela},
+        {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n", M::sem_colunas},
+        {"sem dados", Csv().meta().cabecalho().texto, M::sem_linhas},
+        {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto, M::sem_linhas},
+        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n", M::sem_figuras},
+        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", M::texto_invalido},
+        {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n", M::texto_invalido},
+        {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto, M::texto_invalido},
+        {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n", M::nao_utf8},
         {"celula longa demais", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto
-                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n"},
+                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n", M::texto_invalido},
     };
-    for (const auto& c : casos)
+    for (const auto& c : casos) {
         EXPECT_FALSE(ler_texto(c.texto)) << c.caso;
+        const auto l = ler_csv(gravar(vt_teste::nova_pasta("csv") / "s.csv", c.texto));
+        EXPECT_FALSE(l.dados) << c.caso;
+        EXPECT_EQ(l.motivo, c.motivo) << c.caso;
+    }
 
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("x") / "nao_existe.csv"));
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("pasta")));
+    EXPECT_EQ(ler_csv(vt_teste::nova_pasta("x") / "nao_existe.csv").motivo, M::ilegivel);
+    EXPECT_EQ(ler_csv(vt_teste::nova_pasta("pasta")).motivo, M::ilegivel);
+    const auto boa = ler_csv(fixture("sessao_acumulada.csv"));
+    EXPECT_TRUE(boa.dados);
+    EXPECT_EQ(boa.motivo, M::nenhum);
+}
+
+// A session file cut short keeps the rows it has and says that it ends
+// before the sections every session file ends with: cut inside a row of the
+// per-second table (that row is left out: its missing cells are no counts of
+// 0), after it, inside the later sections, before the per-minute table of a
+// file that records by minute. Cut inside a quoted text it no longer
+// splits, and says so.
+TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
+{
+    const std::string inteiro = va_teste::ler(fixture("sessao_acumulada.csv"));
+    const auto ate = [&](const std::string& marca, std::ptrdiff_t depois = 0) {
+        const auto p = inteiro.find(marca);
+        EXPECT_NE(p, std::string::npos) << marca;
+        return inteiro.substr(0, p + static_cast<std::size_t>(depois));
+    };
+    const struct {
+        const char* caso;
+        std::string texto;
+        std::size_t linhas;  // 0: refused
+        bool incompleto;
+    } casos[] = {
+        {"inteiro", inteiro, 210, false},
+        {"no meio de uma linha", ate("\r\n120,2,", 7), 119, true},
+        {"no fim de uma linha", ate("\r\n120,2,", 2), 119, true},
+        {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, true},
+        {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, true},
+        {"antes da tabela por minuto", ate("Respostas por minuto"), 210, true},
+        {"na tabela por minuto", ate("Minuto_na_fase"), 210, false},
+        {"no meio de um texto entre aspas", ate("continue"), 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto l = ler_csv_bytes(c.texto, "/x/s.csv");
+        EXPECT_EQ(l.incompleto, c.incompleto);
+        if (c.linhas == 0) {
+            EXPECT_FALSE(l.dados);
+            EXPECT_EQ(l.motivo, MotivoRecusa::texto_invalido);
+            continue;
+        }
+        ASSERT_TRUE(l.dados);
+        EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
+        // The rows kept are the whole file's first ones, the same figures and counts.
+        const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
+        EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
+        for (const auto& f : todo.dados->figuras) {
+            const auto& serie = todo.dados->cliques.at(f);
+            EXPECT_EQ(l.dados->cliques.at(f), std::vector<std::int64_t>(serie.begin(), serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
+                << f;
+        }
+    }
+    // Without per-minute recording the file ends with the texts' section.
+    std::string sem_minuto = ate("\r\n\r\n\r\n\r\n\r\nRespostas por minuto", 2);
+    sem_minuto.replace(sem_minuto.find("Registro_por_minuto,Sim"), 23, "Registro_por_minuto,Nao");
+    const auto l = ler_csv_bytes(sem_minuto, "/x/s.csv");
+    ASSERT_TRUE(l.dados);
+    EXPECT_FALSE(l.incompleto);
+}
+
+// Sessions trimmed by hand keep late times in few bytes: a file of a few
+// hundred bytes whose only row is at second 500, and times that jump from 5
+// to 5,000, are read. A time line longer than the reader takes is refused
+// with its own reason, however large the file.
+TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
+{
+    const std::string curto = "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\nRespostas durante exibicao das figuras\r\n"
+                              "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
+                              "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\nTextos e respostas ao fim da fase\r\n";
+    ASSERT_LT(curto.size(), 500u);
+    const auto um = ler_csv_bytes(curto, "/x/s.csv");
+    ASSERT_TRUE(um.dados) << static_cast<int>(um.motivo);
+    EXPECT_FALSE(um.incompleto);
+    EXPECT_EQ(um.dados->tempo_s, (std::vector<std::int64_t>{500}));
+    EXPECT_EQ(um.dados->cliques.at("A"), (std::vector<std::int64_t>{3}));
+    // Trimmed right after its row, line end and all: the whole row stays.
+    const auto sem_fim = ler_csv_bytes(curto.substr(0, curto.find("500,1,3,1,2,2") + 13), "/x/s.csv");
+    ASSERT_TRUE(sem_fim.dados) << static_cast<int>(sem_fim.motivo);
+    EXPECT_TRUE(sem_fim.incompleto);
+    EXPECT_EQ(sem_fim.dados->tempo_s, (std::vector<std::int64_t>{500}));
+
+    Csv salto;
+    salto.meta().cabecalho();
+    for (int t = 1; t <= 5; ++t)
+        salto.dado(std::to_string(t), "1", std::to_string(t), "0", "0");
+    salto.dado("5000", "2", "9", "1", "0").dado("5001", "2", "10", "1", "0");
+    const auto s = ler_csv_bytes(salto.texto, "/x/s.csv");
+    ASSERT_TRUE(s.dados) << static_cast<int>(s.motivo);
+    EXPECT_EQ(s.dados->tempo_s.back(), 5001);
+
+    const auto limite = std::to_string(TEMPO_MAXIMO_S);
+    const auto alem = std::to_string(TEMPO_MAXIMO_S + 1);
+    const auto no_limite = ler_csv_bytes(Csv().meta().cabecalho().dado(limite, "1", "1", "0", "0").texto, "/x/s.csv");
+    EXPECT_TRUE(no_limite.dados);
+    const auto longo = ler_csv_bytes(Csv().meta().cabecalho().dado(alem, "1", "1", "0", "0").texto, "/x/s.csv");
+    EXPECT_FALSE(longo.dados);
+    EXPECT_EQ(longo.motivo, MotivoRecusa::tempo_longo);
 }
 
 // A finite value past 64 bits keeps its row, at the nearest end of the range;
@@ -192,7 +299,7 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
                                  .dado("3", "-1e30", "0", "0", "-1")
                                  .texto);
     ASSERT_TRUE(d);
-    // (A time is bounded by the file's size as well: test_extremos.cpp.)
+    // (A time line is bounded as well: test_extremos.cpp.)
     EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(d->fases, (std::vector<std::int64_t>{1, 1, minimo}));
     // Absolute counts summed without overflow.
@@ -202,7 +309,8 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
 }
 
 // Click counts of every length and near-miss form, in a row in the middle
-// of the file and in a last row that ends the text right after the cell.
+// of the file and in a last row that ends the text right after the cell
+// (split alone: the reader takes a row the text ends in for one cut short).
 TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
 {
     constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
@@ -223,18 +331,72 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
     for (const auto& c : casos) {
         const std::string base = Csv().meta().cabecalho().dado("1", "1", "5", "0", "0").texto;
         const auto meio = ler_texto(base + "2,1," + c.celula + ",0,0,0,0,0,0,0,0,0,x,Nao,3,\xE2\x80\x94,1,0,\r\n3,1,6\r\n");
-        const auto fim = ler_texto(base + "2,1," + c.celula);
-        for (const auto* d : {&meio, &fim}) {
-            ASSERT_TRUE(*d) << c.celula;
-            const auto& a = (*d)->cliques.at("A");
-            if (c.valor) {
-                ASSERT_GE(a.size(), 2u) << c.celula;
-                EXPECT_EQ(a[1], *c.valor) << c.celula;
-            } else {
-                EXPECT_EQ((*d)->tempo_s, d == &meio ? (std::vector<std::int64_t>{1, 3}) : (std::vector<std::int64_t>{1}))
-                    << c.celula;
-            }
+        ASSERT_TRUE(meio) << c.celula;
+        const auto& a = meio->cliques.at("A");
+        if (c.valor) {
+            ASSERT_GE(a.size(), 2u) << c.celula;
+            EXPECT_EQ(a[1], *c.valor) << c.celula;
+        } else {
+            EXPECT_EQ(meio->tempo_s, (std::vector<std::int64_t>{1, 3})) << c.celula;
         }
+        const std::string fim = base + "2,1," + c.celula;
+        LinhasCsv linhas(fim);
+        std::vector<std::string_view> ultima;
+        while (linhas.proxima())
+            ultima = linhas.celulas();
+        ASSERT_EQ(ultima.size(), 3u) << c.celula;
+        EXPECT_EQ(ultima[2], c.celula);
+        // The row's own readers, as the reader runs them: quick digits, then the general form.
+        std::optional<std::int64_t> lido;
+        if (std::int64_t v = 0; ultima[2].empty())
+            lido = 0;
+        else if (inteiro_so_digitos(ultima[2], v))
+            lido = v;
+        else
+            lido = inteiro_da_celula(ultima[2]);
+        EXPECT_EQ(lido, c.valor) << c.celula;
+        const auto cortado = ler_texto(fim);
+        ASSERT_TRUE(cortado) << c.celula;
+        EXPECT_EQ(cortado->tempo_s, (std::vector<std::int64_t>{1})) << c.celula;
+    }
+}
+
+// Counts of 18 to 20 digits read the same whether the row's quick digit
+// reader takes the cell or the general number reader does (a sign sends the
+// cell there): the same record, past 64 bits at the end of the range.
+TEST(LeitorCsv, ContagensLongasDaoOMesmoRegistroNosDoisCaminhos)
+{
+    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* digitos;
+        std::int64_t valor;
+    } casos[] = {
+        {"999999999999999999", 999999999999999999},
+        {"9223372036854775807", maximo},
+        {"9223372036854775808", maximo},
+        {"9999999999999999999", maximo},
+        {"18446744073709551617", maximo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitos);
+        // The long value in the phase, a click, the LAG and the points cells.
+        const auto texto = [&](const std::string& v) {
+            return Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("2", v, v, "0", "0", "Nao", v, "", v).texto;
+        };
+        const auto rapido = ler_texto(texto(c.digitos));
+        const auto geral = ler_texto(texto(std::string("+") + c.digitos));
+        ASSERT_TRUE(rapido);
+        ASSERT_TRUE(geral);
+        EXPECT_EQ(rapido->fases, (std::vector<std::int64_t>{1, c.valor}));
+        EXPECT_EQ(rapido->cliques.at("A"), (std::vector<std::int64_t>{1, c.valor}));
+        EXPECT_EQ(rapido->lag_apresentado[1], c.valor);
+        EXPECT_EQ(rapido->pontos[1], c.valor);
+        EXPECT_EQ(rapido->tempo_s, geral->tempo_s);
+        EXPECT_EQ(rapido->fases, geral->fases);
+        EXPECT_EQ(rapido->cliques, geral->cliques);
+        EXPECT_EQ(rapido->lag_apresentado, geral->lag_apresentado);
+        EXPECT_EQ(rapido->pontos, geral->pontos);
+        EXPECT_EQ(rapido->figuras, geral->figuras);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "janela/analisador.h"
 #include "janela/captura.h"
 #include "janela/estilo.h"
+#include "janela/idiomas.h"
 #include "janela/inicio.h"
 #include "janela/lista_linhas.h"
 #include "janela/registro.h"
@@ -202,7 +203,9 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
     };
     a->_selecionar_arquivos();
     ASSERT_TRUE(va_teste::esperar_carga(*a));
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("3 arquivo(s)"));
+    // The count, then how many could not be read and the first one's reason.
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("3 arquivo(s)\nSem leitura: 1. lixo.dat: ") +
+                                        texto_motivo(analisador::core::MotivoRecusa::sem_tabela));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"z.csv", "a.csv", "lixo.dat"}));
     EXPECT_EQ(a->_todos_csvs[2].experimento, "lixo.dat");
     EXPECT_EQ(a->_para_media.size(), 1u);
@@ -364,7 +367,8 @@ TEST_F(Janela, LeituraIndividualAvisaAbsolutaUmaVezEErros)
 
     a->_sel_caminho = (pasta / "sumiu.csv").string();
     EXPECT_FALSE(a->_csv_sel());
-    EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado.")));
+    EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado.\n\n"
+                                                                                       "o arquivo não existe ou não pôde ser aberto.")));
 }
 
 TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
@@ -390,7 +394,8 @@ TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
     ASSERT_EQ(ds.size(), 2u);
     EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
                                     QStringLiteral("2 de 4 arquivo(s) da lista de média não puderam ser lidos e ficaram "
-                                                   "fora do gráfico:\ns.csv.vtrm\nsumiu.csv")));
+                                                   "fora do gráfico:\ns.csv.vtrm — arquivo cifrado que não pôde ser "
+                                                   "aberto.\nsumiu.csv — o arquivo não existe ou não pôde ser aberto.")));
     EXPECT_EQ(ds[1].texto, texto_de(QStringLiteral("aviso"),
                                     QStringLiteral("1 de 2 arquivo(s) da média eram de frequência absoluta; acumulados só "
                                                    "para o gráfico.")));
@@ -747,6 +752,78 @@ TEST_F(Janela, BannerDeAtualizacaoEUmDownloadPorVez)
 }  // namespace
 
 namespace {
+
+// The chart's status line names a file cut short (its chart is drawn from the
+// rows it has) and a refused file with its reason, in pt, en and es; a whole
+// file, or a session trimmed by hand, leaves it empty.
+TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
+{
+    const auto inteiro = va_teste::sessao(pasta, "inteiro.csv", "Ana");
+    std::string texto;
+    {
+        std::ifstream f(inteiro, std::ios::binary);
+        texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    const auto gravar = [&](const std::string& nome, const std::string& bytes) {
+        std::ofstream(pasta / nome, std::ios::binary) << bytes;
+        return (pasta / nome).string();
+    };
+    const auto cortado = gravar("cortado.csv", texto.substr(0, texto.find("\r\n120,2,") + 7));
+    const auto aparado = gravar("aparado.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
+                                               "Respostas durante exibicao das figuras\r\n"
+                                               "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
+                                               "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\n"
+                                               "Textos e respostas ao fim da fase\r\n");
+    const auto longo = gravar("longo.csv", "\xEF\xBB\xBFTitulo,Exp\r\nRespostas durante exibicao das figuras\r\n"
+                                           "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n");
+    auto a = nova_janela();
+    a->show();
+    auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
+    ASSERT_TRUE(estado);
+    const auto desenhar = [&](const std::string& caminho) {
+        a->_selecionar(caminho);
+        a->disparar_grafico("_grafico_individual");
+        return estado->completo();
+    };
+    const struct {
+        const char* idioma;
+        const char* cortado;
+        const char* recusado;
+    } linguas[] = {
+        {"pt", "cortado.csv termina antes da sua última seção", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
+        {"en", "cortado.csv ends before its last section", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
+        {"es", "cortado.csv termina antes de su última sección", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
+    };
+    // The language goes back to the environment's rule whatever the test's outcome.
+    struct VoltaIdioma {
+        ~VoltaIdioma() { definir_idioma({}); }
+    } volta;
+    for (const auto& l : linguas) {
+        SCOPED_TRACE(l.idioma);
+        definir_idioma(l.idioma);
+        EXPECT_TRUE(desenhar(cortado).startsWith(QString::fromUtf8(l.cortado))) << estado->completo().toStdString();
+        // Drawn all the same, from the 119 whole rows (the one cut short is left out).
+        ASSERT_TRUE(a->_ultimo_grafico);
+        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s.size(), 119u);
+        EXPECT_TRUE(estado->toolTip() == estado->completo());
+        EXPECT_TRUE(desenhar(inteiro.string()).isEmpty());
+        EXPECT_TRUE(desenhar(aparado).isEmpty());
+        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{500}));
+        EXPECT_TRUE(desenhar(longo).startsWith(QString::fromUtf8(l.recusado))) << estado->completo().toStdString();
+        ASSERT_EQ(dialogos(*a).size(), 1u);
+        EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(texto_motivo(analisador::core::MotivoRecusa::tempo_longo)));
+        fechar_dialogos(*a);
+    }
+    definir_idioma("pt");
+
+    // The average names both, and the line shows what its width holds.
+    a->_para_media = {{"cortado.csv", cortado}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}};
+    a->disparar_grafico("_grafico_media");
+    fechar_dialogos(*a);
+    EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
+    EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
+    EXPECT_LE(estado->fontMetrics().horizontalAdvance(estado->text()), estado->contentsRect().width());
+}
 
 TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
 {

@@ -3,8 +3,8 @@
 // leaves the window answering.
 #include "janela/analisador.h"
 #include "janela/estilo.h"
+#include "janela/idiomas.h"
 #include "janela/lista_linhas.h"
-#include "janela/textos.h"
 
 #include "apoio_janela.h"
 #include "graficos/graficos.h"
@@ -326,12 +326,22 @@ TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
 
 TEST(TextosDaJanela, ProgressoNasTresLinguas)
 {
-    EXPECT_EQ(texto("carga.progresso", "pt", 12, 3000), "Lendo arquivos… 12 de 3000");
-    EXPECT_EQ(texto("carga.progresso", "en", 12, 3000), "Reading files… 12 of 3000");
-    EXPECT_EQ(texto("carga.progresso", "es", 12, 3000), "Leyendo archivos… 12 de 3000");
-    EXPECT_EQ(texto("carga.progresso", "fr", 1, 2), "Lendo arquivos… 1 de 2");
-    EXPECT_EQ(idioma_do_texto("es"), "es");
-    EXPECT_EQ(idioma_do_texto(""), "pt");
+    // The language goes back to the environment's rule whatever the outcome.
+    struct VoltaIdioma {
+        ~VoltaIdioma() { definir_idioma({}); }
+    } volta;
+    const struct {
+        const char* idioma;
+        const char* texto;
+    } casos[] = {
+        {"pt", "Lendo arquivos… 12 de 3000"},
+        {"en", "Reading files… 12 of 3000"},
+        {"es", "Leyendo archivos… 12 de 3000"},
+    };
+    for (const auto& c : casos) {
+        definir_idioma(c.idioma);
+        EXPECT_EQ(texto_progresso(12, 3000), QString::fromUtf8(c.texto)) << c.idioma;
+    }
 }
 
 }  // namespace

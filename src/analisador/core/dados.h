@@ -39,9 +39,42 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Why a file gave no record.
+enum class MotivoRecusa {
+    nenhum,          // it gave one
+    ilegivel,        // missing, a folder, or the read failed
+    nao_utf8,        // its bytes are no UTF-8 text
+    texto_invalido,  // the CSV split refuses it (a quote without end, a lone CR, a cell too long) or an infinite count
+    sem_tabela,      // no per-second table: no title, nothing after it, or an empty header
+    sem_colunas,     // the header lacks Tempo_em_segundos, Fase or Pontos
+    sem_linhas,      // no data row could be kept
+    sem_figuras,     // no figure column left
+    tempo_longo,     // its time line runs past the longest session the reader takes
+    grande_demais,   // more counts or figures than its bytes can hold
+};
+
+// What reading one file gave: the record, or why there is none; and whether
+// the text stops before the sections that every session file ends with (a
+// file cut short: the record holds the rows that were there).
+struct LeituraCsv {
+    std::optional<DadosParticipante> dados;
+    MotivoRecusa motivo = MotivoRecusa::nenhum;
+    bool incompleto = false;
+};
+
+// The longest time line the reader takes, in seconds: the charts resample a
+// session on one point per second, so this bounds what they hold whatever the
+// file's size (a session trimmed by hand keeps its late times in a few bytes).
+inline constexpr std::int64_t TEMPO_MAXIMO_S = 1'000'000;
+
 // The record of one session file, or nothing when the file cannot be used.
 // Throws ArquivoCifradoError (only) for a sealed file that does not open.
 std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho);
+
+// The same read, with the reason for a refusal and the note of a file cut
+// short. Throws ArquivoCifradoError as parse_csv does.
+LeituraCsv ler_csv(const std::filesystem::path& caminho);
+LeituraCsv ler_csv_bytes(std::string_view bytes, const std::filesystem::path& caminho);
 
 // The same, from bytes already in memory; `caminho` names the file (its
 // folder holds the study key of a sealed file, its name is the fallback title).

@@ -17,6 +17,19 @@ namespace analisador::core {
 namespace {
 
 constexpr std::string_view TITULO_DADOS = "exibicao das figuras";
+// The sections that follow the per-second table in every session file, and
+// the per-minute one when the file says it recorded by minute.
+constexpr std::string_view TITULO_TELA_VAZIA = "Respostas durante tela vazia";
+constexpr std::string_view TITULO_TEXTOS = "Textos e respostas ao fim da fase";
+constexpr std::string_view INICIO_TITULO_MINUTO = "Respostas por minuto durante exibicao das figuras";
+
+// A file refused for a reason of its own (the others: unreadable, or a text
+// the split refuses).
+class Recusa : public std::runtime_error {
+public:
+    Recusa(MotivoRecusa m, const char* texto) : std::runtime_error(texto), motivo(m) {}
+    MotivoRecusa motivo;
+};
 
 // A file's bytes as read: the memory is not cleared before the read fills it.
 struct BytesLidos {
@@ -68,7 +81,7 @@ std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::
         bytes = aberto;
     }
     if (!utf8_valido(bytes))
-        throw std::runtime_error("texto nao UTF-8");
+        throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     return bytes;
@@ -228,9 +241,12 @@ inline bool iguais(std::string_view a, std::string_view b)
     return true;
 }
 
-DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, bool& ok)
+// The record of the text, or an empty one with `motivo` saying why not.
+DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
+                         bool& incompleto)
 {
-    ok = false;
+    motivo = MotivoRecusa::sem_tabela;
+    incompleto = false;
     DadosParticipante d;
     LinhasCsv linhas(texto);
 
@@ -274,6 +290,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     d.participante = valor("Participante") ? *valor("Participante") : "?";
     d.data = valor("Data") ? *valor("Data") : "";
     d.eh_absoluta = valor("Tipo_de_registro") && *valor("Tipo_de_registro") == "absoluta";
+    const bool por_minuto = valor("Registro_por_minuto") && *valor("Registro_por_minuto") == "Sim";
 
     // Header right after the data title.
     if (!linhas.proxima())
@@ -284,6 +301,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     const auto col_tempo = posicao(cab, "Tempo_em_segundos");
     const auto col_fase = posicao(cab, "Fase");
     const auto col_pontos = posicao(cab, "Pontos");
+    motivo = MotivoRecusa::sem_colunas;
     if (!col_tempo || !col_fase || !col_pontos)
         return d;
     ColunasDados col;
@@ -302,12 +320,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         if (i != ColunasDados::NENHUMA)
             n_celulas = std::max(n_celulas, i + 1);
 
-    // What the record and the charts hold grows with the file, never with
-    // the values in it: each stored click count, each second of the time
-    // line the charts resample on and each cell of a transition matrix must
+    // What the record holds grows with the file, never with the values in
+    // it: each stored click count and each cell of a transition matrix must
     // be backed by at least one byte of the text. A session file holds far
     // more (a row of some thirty cells per second), so only a file made to
-    // look like one meets these bounds.
+    // look like one meets these bounds. The time line the charts resample on
+    // is bounded on its own (TEMPO_MAXIMO_S): a session trimmed by hand keeps
+    // late times in few bytes.
     const std::size_t orcamento = texto.size();
     const std::size_t max_linhas = n_cols > 0 ? orcamento / n_cols : std::numeric_limits<std::size_t>::max();
     std::int64_t max_qtd = 0;
@@ -326,6 +345,19 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     std::string* ref_atual = nullptr;
     std::int64_t ref_fase = 0;
 
+    // The titles of the later sections, seen in the row that ends the table or after it.
+    bool viu_tela_vazia = false;
+    bool viu_textos = false;
+    bool viu_minuto = false;
+    const auto ver_titulo = [&](const std::vector<std::string_view>& c) {
+        if (c.empty() || em_branco(c[0]))
+            return;
+        const std::string_view t = aparada(c[0]);
+        viu_tela_vazia = viu_tela_vazia || t == TITULO_TELA_VAZIA;
+        viu_textos = viu_textos || t == TITULO_TEXTOS;
+        viu_minuto = viu_minuto || t.starts_with(INICIO_TITULO_MINUTO);
+    };
+
     // Data rows up to the first blank row or a row that does not start with a number.
     for (std::size_t inicio_linha = linhas.posicao(); linhas.proxima(n_celulas); inicio_linha = linhas.posicao()) {
         const auto& c = linhas.celulas();
@@ -333,7 +365,15 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             break;
         std::int64_t primeira = 0;
         const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
-        if (!primeira_lida && !eh_numero(c[0]))
+        if (!primeira_lida && !eh_numero(c[0])) {
+            ver_titulo(c);
+            break;
+        }
+        // The session program ends every row with a line end: a last row
+        // without one that stops short of the columns read was cut where the
+        // file was, and its missing cells would read as counts of 0. (A whole
+        // row that only lost its line end, as a hand-trimmed file may, stays.)
+        if (c.size() < n_celulas && linhas.posicao() == texto.size() && !texto.empty() && texto.back() != '\n')
             break;
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
@@ -349,7 +389,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 
         const std::size_t n_linhas = d.tempo_s.size();
         if (n_linhas + 1 > max_linhas)
-            throw ErroCsv("mais cliques do que o arquivo contem");
+            throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
         if (n_linhas == 0) {
             const std::size_t resto = texto.size() - inicio_linha;
             const std::size_t tamanho = std::max<std::size_t>(linhas.posicao() - inicio_linha, 32);
@@ -379,28 +419,32 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         algum_qtd = true;
     }
     // The rest of the file must still split cleanly.
-    while (linhas.proxima()) {
-    }
+    while (linhas.proxima())
+        ver_titulo(linhas.celulas());
+    incompleto = !viu_tela_vazia || !viu_textos || (por_minuto && !viu_minuto);
 
+    motivo = MotivoRecusa::sem_linhas;
     if (d.tempo_s.empty())
         return d;
     // The length of the time line from 0 through every tick in order bounds
     // both the common grid (0 to the largest time) and each phase's own.
+    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
     std::uint64_t percurso = 0;
     std::int64_t anterior = 0;
     for (const std::int64_t t : d.tempo_s) {
         const std::uint64_t passo = t >= anterior ? static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(anterior)
                                                   : static_cast<std::uint64_t>(anterior) - static_cast<std::uint64_t>(t);
-        if (passo > orcamento - percurso)
-            throw ErroCsv("tempos alem do que o arquivo contem");
+        if (passo > maximo - percurso)
+            throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
         percurso += passo;
         anterior = t;
     }
+    motivo = MotivoRecusa::sem_figuras;
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
     if (n_figs <= 0)
         return d;
     if (static_cast<std::uint64_t>(n_figs) > orcamento / static_cast<std::uint64_t>(n_figs))
-        throw ErroCsv("figuras demais para o tamanho do arquivo");
+        throw Recusa(MotivoRecusa::grande_demais, "figuras demais para o tamanho do arquivo");
     for (std::int64_t k = 0; k < n_figs; ++k) {
         const auto idx = static_cast<std::size_t>(k);
         std::string nome = _limpar_nome_figura(cab[col.fase + 1 + idx]);
@@ -424,26 +468,32 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         d.figuras.push_back(nome);
         d.cliques[nome] = std::move(serie);
     }
-    ok = true;
+    motivo = MotivoRecusa::nenhum;
     return d;
 }
 
-// The record of a file's bytes, or nothing (see parse_csv_bytes).
-std::optional<DadosParticipante> registro_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho)
+// The record of a file's bytes, or why there is none (see ler_csv).
+LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho)
 {
+    LeituraCsv r;
     try {
         std::string aberto;
         const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto);
-        bool ok = false;
-        DadosParticipante d = montar(texto, caminho, ok);
-        if (!ok)
-            return std::nullopt;
-        return d;
+        DadosParticipante d = montar(texto, caminho, r.motivo, r.incompleto);
+        if (r.motivo == MotivoRecusa::nenhum)
+            r.dados = std::move(d);
+        else
+            r.incompleto = false;
     } catch (const ArquivoCifradoError&) {
         throw;
+    } catch (const Recusa& e) {
+        r.motivo = e.motivo;
+    } catch (const ErroCsv&) {
+        r.motivo = MotivoRecusa::texto_invalido;
     } catch (const std::exception&) {
-        return std::nullopt;
+        r.motivo = MotivoRecusa::ilegivel;
     }
+    return r;
 }
 
 }  // namespace
@@ -473,18 +523,30 @@ std::string _ler_texto(const std::filesystem::path& caminho)
 
 std::optional<DadosParticipante> parse_csv_bytes(std::string bytes, const std::filesystem::path& caminho)
 {
-    return registro_dos_bytes(bytes, caminho);
+    return leitura_dos_bytes(bytes, caminho).dados;
 }
 
 std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho)
+{
+    return ler_csv(caminho).dados;
+}
+
+LeituraCsv ler_csv_bytes(std::string_view bytes, const std::filesystem::path& caminho)
+{
+    return leitura_dos_bytes(bytes, caminho);
+}
+
+LeituraCsv ler_csv(const std::filesystem::path& caminho)
 {
     BytesLidos bytes;
     try {
         bytes = ler_bytes(caminho);
     } catch (const std::exception&) {
-        return std::nullopt;
+        LeituraCsv r;
+        r.motivo = MotivoRecusa::ilegivel;
+        return r;
     }
-    return registro_dos_bytes(bytes.vista(), caminho);
+    return leitura_dos_bytes(bytes.vista(), caminho);
 }
 
 }  // namespace analisador::core

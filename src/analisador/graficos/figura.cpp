@@ -3,6 +3,7 @@
 #include "graficos/figura_medidas.h"
 #include "graficos/grade_em_faixas.h"
 #include "graficos/gravador_png.h"
+#include "graficos/rotulos_fases.h"
 #include "graficos/tracejado_denso.h"
 
 #include <QFileInfo>
@@ -477,6 +478,8 @@ void limpar_figura(Figura* fig, std::string_view fundo)
     e->raiz = raiz;
     e->fundo = cor(fundo);
     QObject::connect(fig, &QCustomPlot::beforeReplot, e, [fig]() { reposicionar(fig, fig->viewport().size()); });
+    // Once the axes have their pixels (on screen and in every export): phase labels that do not fit.
+    QObject::connect(fig, &QCustomPlot::afterLayout, e, [fig]() { arrumar_rotulos_de_fases(fig); });
 }
 
 std::vector<QCPAxisRect*> criar_subplots(Figura* fig, int linhas, int colunas, const ParametrosSubplot& p,

@@ -3,6 +3,7 @@
 #include "core/analises.h"
 #include "core/estilos.h"
 #include "core/medidas.h"
+#include "graficos/rotulos_fases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,22 +153,29 @@ void _adicionar_fases(QCPAxisRect* ax, const std::vector<double>& tempo_min, con
                       const std::map<std::int64_t, std::string>& esquemas, const std::map<std::int64_t, std::string>& ref_cond)
 {
     const auto marcas = calcular_marcas_fases(tempo_min, fases, esquemas, ref_cond);
+    int bloco = 0;
     for (const auto& r : marcas.rotulos) {
+        // Each phase's texts form one block, laid out again when they do not fit.
+        const auto marcar = [bloco](const std::vector<QCPItemText*>& itens, int linha) {
+            for (auto* t : itens)
+                marcar_rotulo_de_fase(t, bloco, linha);
+        };
         EstiloTexto e;
         e.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
         e.tamanho = 12;
         e.cor = cor(_GRD, 0.9);
-        texto_misto(ax, r.x_mid, 0.97, "Fase " + std::to_string(r.fase), e);
+        marcar(texto_misto(ax, r.x_mid, 0.97, "Fase " + std::to_string(r.fase), e), 0);
         if (!r.esquema.empty()) {
             e.tamanho = 9;
             e.cor = cor(_GRD, 0.7);
-            texto_misto(ax, r.x_mid, 0.90, r.esquema, e);
+            marcar(texto_misto(ax, r.x_mid, 0.90, r.esquema, e), 1);
         }
         if (r.ref_cond) {
             e.tamanho = 9;
             e.cor = cor("#B5894A", 0.95);
-            texto_misto(ax, r.x_mid, 0.84, "ref. cond.", e);
+            marcar(texto_misto(ax, r.x_mid, 0.84, "ref. cond.", e), 2);
         }
+        ++bloco;
     }
     for (const double x : marcas.linhas)
         linha_vertical(ax, x, cor(_GRD, 0.6), 0.8, {3.7, 1.6});
@@ -240,7 +248,8 @@ void _alerta_u(QCPAxisRect* ax, std::int64_t n_figs_modal)
     e.tamanho = 11;
     e.cor = cor(COR_U);
     e.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
-    texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor("#3a2a00")), QPen(cor(COR_U), px(1.0)));
+    for (auto* t : texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor("#3a2a00")), QPen(cor(COR_U), px(1.0))))
+        marcar_alerta(t);
 }
 
 // ---------------------------------------------------------------- frequency

@@ -190,7 +190,13 @@ void App::_montar_ui()
     col_faixa->setContentsMargins(0, 0, 0, 0);
     _toolbar = new ToolbarPT(_canvas, faixa);
     _toolbar->setObjectName(QStringLiteral("toolbar"));
-    col_faixa->addWidget(_toolbar);
+    col_faixa->addWidget(_toolbar, 1);
+    _lbl_estado_grafico = new RotuloElidido(faixa);
+    _lbl_estado_grafico->setObjectName(QStringLiteral("estado_grafico"));
+    _lbl_estado_grafico->setFont(fonte(11));
+    _lbl_estado_grafico->setStyleSheet(QStringLiteral("QLabel { color: #B5894A; background: transparent; padding: 0 6px; }"));
+    _lbl_estado_grafico->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    col_faixa->addWidget(_lbl_estado_grafico, 1);
     _toolbar->ler_margens = [this] { return margens_da_figura(_fig); };
     _toolbar->aplicar_margens = [this](const Margens& m) { ajustar_margens_da_figura(_fig, m); };
     _toolbar->update();

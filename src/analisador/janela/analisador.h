@@ -36,6 +36,7 @@ namespace analisador {
 namespace janela {
 class ListaLinhas;
 class ToolbarPT;
+class RotuloElidido;
 }
 
 // The profile keys and their menu labels, in menu order.
@@ -53,8 +54,6 @@ public:
     std::function<QString()> escolher_nome_salvar;
     // How a load and the average charts read one file (tests hold a read back).
     janela::Leitor _ler_arquivo = janela::ler_sessao;
-    // Language of the texts that have one ("pt", "en", "es").
-    std::string idioma = "pt";
     // Backend settings and this program's version (build settings; tests
     // point them at a local stand-in).
     janela::ConfigBackend config_backend;
@@ -125,10 +124,16 @@ public:
     };
     std::optional<UltimoGrafico> _ultimo_grafico;
     std::set<std::string> _avisados_absoluta;
+    // The chart's status line: files of the last chart that were cut short,
+    // or refused and why. Filled by _csv_sel and _csvs_media, shown once the
+    // chart is drawn (or at once when no chart came of it).
+    QStringList _notas_leitura;
+    void _mostrar_estado_grafico();
 
     QCustomPlot* _fig = nullptr;     // the figure is the canvas's own plot
     QCustomPlot* _canvas = nullptr;
     janela::ToolbarPT* _toolbar = nullptr;
+    janela::RotuloElidido* _lbl_estado_grafico = nullptr;
     QLabel* lbl_pasta = nullptr;
     QComboBox* _combo_exp = nullptr;
     QLineEdit* _entry_part = nullptr;
@@ -165,8 +170,15 @@ private:
     janela::ListaLinhas* _montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)(),
                                        janela::ListaLinhas* lista);
     void _parar_carga();
+    // Files a load got no record from, a sealed one aside: how many, and the first with its reason.
+    struct NaoLidos {
+        std::size_t n = 0;
+        std::string primeiro;
+        core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;
+    };
     void _concluir_carga(std::uint64_t geracao, std::vector<janela::RegistroArquivo> registros,
-                         const std::vector<std::string>& cifrados, std::size_t total, const std::string& pasta);
+                         const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,
+                         const std::string& pasta);
     // The averaged frequency chart, summed file by file as they are read.
     void _plotar_media_frequencia(const janela::OpcoesGrafico& op);
     void _montar_botoes_graficos(QVBoxLayout* pai, const std::vector<janela::BotaoGrafico>& botoes, bool media);

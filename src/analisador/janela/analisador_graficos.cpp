@@ -7,6 +7,7 @@
 #include "graficos/figura.h"
 #include "graficos/graficos.h"
 #include "janela/estilo.h"
+#include "janela/idiomas.h"
 #include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
 
@@ -44,17 +45,51 @@ Cores cores_botao(bool media, size_t i)
     return {"#3A3000", "#2A2200", 28};
 }
 
-// How many files the average left out, and which.
-QString texto_deixados_de_fora(const std::vector<std::string>& nomes, size_t total)
+// A file left out of a chart: its name and why.
+struct Recusado {
+    std::string nome;
+    QString motivo;
+};
+
+// How many files the average left out, and which, each with its reason.
+QString texto_deixados_de_fora(const std::vector<Recusado>& fora, size_t total)
 {
-    QString t = QString::number(nomes.size()) + QStringLiteral(" de ") + QString::number(total) +
-                QStringLiteral(" arquivo(s) da lista de média não puderam ser lidos e ficaram fora do gráfico:");
-    const size_t mostrar = std::min<size_t>(nomes.size(), 3);
+    QString texto = QString::number(fora.size()) + QStringLiteral(" de ") + QString::number(total) +
+                    QStringLiteral(" arquivo(s) da lista de média não puderam ser lidos e ficaram fora do gráfico:");
+    const size_t mostrar = std::min<size_t>(fora.size(), 3);
     for (size_t i = 0; i < mostrar; ++i)
-        t += QStringLiteral("\n") + q(nomes[i]);
-    if (nomes.size() > mostrar)
-        t += QStringLiteral("\n… e mais ") + QString::number(nomes.size() - mostrar);
-    return t;
+        texto += QStringLiteral("\n") + q(fora[i].nome) + QStringLiteral(" — ") + fora[i].motivo;
+    if (fora.size() > mostrar)
+        texto += QStringLiteral("\n… e mais ") + QString::number(fora.size() - mostrar);
+    return texto;
+}
+
+QString lista_de_nomes(const std::vector<std::string>& nomes)
+{
+    QStringList r;
+    for (const auto& n : nomes)
+        r << q(n);
+    return r.join(QStringLiteral(", "));
+}
+
+// The status line's notes of one read: the files cut short, the files refused.
+QStringList notas_de_leitura(const std::vector<std::string>& incompletos, const std::vector<Recusado>& fora)
+{
+    QStringList notas;
+    if (incompletos.size() == 1)
+        notas << t("analisador_janela.estado_incompleto", {{"arquivo", q(incompletos.front())}});
+    else if (incompletos.size() > 1)
+        notas << t("analisador_janela.estado_incompletos",
+                   {{"n", QString::number(incompletos.size())}, {"arquivos", lista_de_nomes(incompletos)}});
+    if (fora.size() == 1) {
+        notas << t("analisador_janela.estado_recusado", {{"arquivo", q(fora.front().nome)}, {"motivo", fora.front().motivo}});
+    } else if (fora.size() > 1) {
+        std::vector<std::string> nomes;
+        for (const auto& r : fora)
+            nomes.push_back(r.nome);
+        notas << t("analisador_janela.estado_recusados", {{"n", QString::number(fora.size())}, {"arquivos", lista_de_nomes(nomes)}});
+    }
+    return notas;
 }
 
 }  // namespace
@@ -167,19 +202,26 @@ std::optional<core::DadosParticipante> App::_csv_sel()
         _dialogo(QStringLiteral("aviso"), QStringLiteral("Selecione um participante na lista."));
         return std::nullopt;
     }
-    std::optional<core::DadosParticipante> d;
+    const std::string nome = nome_do_caminho(_sel_caminho);
+    core::LeituraCsv l;
     try {
-        d = core::parse_csv(std::filesystem::u8path(_sel_caminho));
+        l = core::ler_csv(std::filesystem::u8path(_sel_caminho));
     } catch (const core::ArquivoCifradoError& e) {
+        _notas_leitura = notas_de_leitura({}, {{nome, t("analisador_janela.motivo_cifrado")}});
         _dialogo(QStringLiteral("erro"), QString::fromUtf8(e.what()));
         return std::nullopt;
     } catch (...) {
-        d.reset();
+        l = core::LeituraCsv{};
+        l.motivo = core::MotivoRecusa::ilegivel;
     }
+    auto& d = l.dados;
     if (!d) {
-        _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado."));
+        const QString motivo = texto_motivo(l.motivo);
+        _notas_leitura = notas_de_leitura({}, {{nome, motivo}});
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado.\n\n") + motivo);
         return std::nullopt;
     }
+    _notas_leitura = notas_de_leitura(l.incompleto ? std::vector<std::string>{nome} : std::vector<std::string>{}, {});
     if (d->eh_absoluta && !_avisados_absoluta.contains(_sel_caminho)) {
         _avisados_absoluta.insert(_sel_caminho);
         _dialogo(QStringLiteral("aviso"),
@@ -209,18 +251,25 @@ std::optional<std::size_t> App::_ler_media(const std::function<void(core::DadosP
         caminhos.push_back(e.caminho);
     std::size_t lidos = 0;
     std::vector<std::string> cifrados;
-    std::vector<std::string> de_fora;
+    std::vector<Recusado> de_fora;
+    std::vector<std::string> incompletos;
     int absolutos = 0;
     bool novo = false;
     ler_em_ordem(
         caminhos, _ler_arquivo,
         [&](std::size_t i, Lido&& lido) {
-            if (lido.cifrado)
+            const std::string& nome = _para_media[i].nome;
+            if (lido.cifrado) {
+                de_fora.push_back({nome, t("analisador_janela.motivo_cifrado")});
                 cifrados.push_back(std::move(*lido.cifrado));
-            if (!lido.dados) {
-                de_fora.push_back(_para_media[i].nome);
                 return;
             }
+            if (!lido.dados) {
+                de_fora.push_back({nome, texto_motivo(lido.motivo)});
+                return;
+            }
+            if (lido.incompleto)
+                incompletos.push_back(nome);
             if (lido.dados->eh_absoluta) {
                 ++absolutos;
                 if (!_avisados_absoluta.contains(caminhos[i])) {
@@ -232,6 +281,7 @@ std::optional<std::size_t> App::_ler_media(const std::function<void(core::DadosP
             receber(std::move(*lido.dados));
         },
         threads_de_leitura());
+    _notas_leitura = notas_de_leitura(incompletos, de_fora);
     if (lidos == 0) {
         _dialogo(QStringLiteral("erro"), cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
                                                            : QString::fromUtf8(cifrados.front()));
@@ -310,23 +360,35 @@ void App::disparar_grafico(const std::string& manipulador)
         op.modo = modo_freq();
     if (botao->com_perfil)
         op.perfil = _perfil_cor;
+    _notas_leitura.clear();
     if (std::string_view(botao->construtor) == "gerar_grafico_media") {
         _plotar_media_frequencia(op);
+        _mostrar_estado_grafico();
         return;
     }
     DadosGrafico dados;
     if (botao->media) {
         auto lista = _csvs_media();
-        if (!lista)
+        if (!lista) {
+            _mostrar_estado_grafico();
             return;
+        }
         dados = std::move(*lista);
     } else {
         auto um = _csv_sel();
-        if (!um)
+        if (!um) {
+            _mostrar_estado_grafico();
             return;
+        }
         dados = std::move(*um);
     }
     _plotar(construtor_por_nome(botao->construtor), dados, op);
+    _mostrar_estado_grafico();
+}
+
+void App::_mostrar_estado_grafico()
+{
+    _lbl_estado_grafico->definir(_notas_leitura.join(QStringLiteral("  ·  ")));
 }
 
 void App::_salvar()

@@ -2,9 +2,9 @@
 #include "janela/analisador.h"
 
 #include "janela/estilo.h"
+#include "janela/idiomas.h"
 #include "janela/lista_linhas.h"
 #include "janela/texto_qt.h"
-#include "janela/textos.h"
 
 #include <algorithm>
 #include <chrono>
@@ -142,18 +142,23 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
     _carregando = true;
     // The folder stays under the count, as after the load: the section keeps its height.
     const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
-    lbl_pasta->setText(q(texto("carga.progresso", idioma, 0, total)) + sob_a_contagem);
+    lbl_pasta->setText(texto_progresso(0, total) + sob_a_contagem);
     _carga = std::jthread([this, geracao, caminhos, pasta, total, sob_a_contagem,
                            ler = _ler_arquivo](std::stop_token parar) {
         std::vector<RegistroArquivo> registros;
         registros.reserve(total);
         std::vector<std::string> cifrados;
+        NaoLidos nao_lidos;
         auto ultimo = std::chrono::steady_clock::now();
         ler_em_ordem(
             caminhos, ler,
             [&](std::size_t i, Lido&& lido) {
                 if (lido.cifrado)
                     cifrados.push_back(*lido.cifrado);
+                else if (!lido.dados && nao_lidos.n++ == 0) {
+                    nao_lidos.primeiro = nome_do_caminho(caminhos[i]);
+                    nao_lidos.motivo = lido.motivo;
+                }
                 registros.push_back(registro_de(caminhos[i], lido));
                 const auto agora = std::chrono::steady_clock::now();
                 if (agora - ultimo >= std::chrono::milliseconds(100)) {
@@ -162,8 +167,7 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
                         this,
                         [this, geracao, feitos = i + 1, total, sob_a_contagem] {
                             if (geracao == _geracao_carga)
-                                lbl_pasta->setText(q(texto("carga.progresso", idioma, feitos, total)) +
-                                                   sob_a_contagem);
+                                lbl_pasta->setText(texto_progresso(feitos, total) + sob_a_contagem);
                         },
                         Qt::QueuedConnection);
                 }
@@ -174,9 +178,8 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
         QMetaObject::invokeMethod(
             this,
             [this, geracao, r = std::make_shared<std::vector<RegistroArquivo>>(std::move(registros)),
-             c = std::make_shared<std::vector<std::string>>(std::move(cifrados)), total, pasta] {
-                _concluir_carga(geracao, std::move(*r), *c, total, pasta);
-            },
+             c = std::make_shared<std::vector<std::string>>(std::move(cifrados)), n = std::move(nao_lidos), total,
+             pasta] { _concluir_carga(geracao, std::move(*r), *c, n, total, pasta); },
             Qt::QueuedConnection);
     });
 }
@@ -192,7 +195,8 @@ void App::_parar_carga()
 }
 
 void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> registros,
-                          const std::vector<std::string>& cifrados, std::size_t total, const std::string& pasta)
+                          const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,
+                          const std::string& pasta)
 {
     if (geracao != _geracao_carga)
         return;  // a later load or a "Limpar" came first
@@ -206,10 +210,12 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
                                             QStringLiteral(" arquivo(s) estão cifrados e não puderam ser abertos.\n\n") +
                                             q(cifrados.front()));
 
-    QString t = QString::number(total) + QStringLiteral(" arquivo(s)");
+    QString linha = QString::number(total) + QStringLiteral(" arquivo(s)");
     if (!pasta.empty())
-        t += QStringLiteral(" de:\n") + q(pasta);
-    lbl_pasta->setText(t);
+        linha += QStringLiteral(" de:\n") + q(pasta);
+    if (nao_lidos.n > 0)
+        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo);
+    lbl_pasta->setText(linha);
 
     _combo_exp->clear();
     for (const auto& e : escolhas_experimento(_todos_csvs))

@@ -70,6 +70,32 @@ QLabel* novo_rotulo(const QString& texto, int px, const QString& cor, QWidget* p
     return l;
 }
 
+RotuloElidido::RotuloElidido(QWidget* pai) : QLabel(pai)
+{
+    setTextFormat(Qt::PlainText);
+    // Its width comes from the layout, never from the text.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void RotuloElidido::definir(const QString& texto)
+{
+    completo_ = texto;
+    setToolTip(texto);
+    elidir();
+}
+
+void RotuloElidido::resizeEvent(QResizeEvent* e)
+{
+    QLabel::resizeEvent(e);
+    elidir();
+}
+
+void RotuloElidido::elidir()
+{
+    const int largura = contentsRect().width();
+    setText(largura > 0 ? fontMetrics().elidedText(completo_, Qt::ElideRight, largura) : completo_);
+}
+
 QFrame* novo_quadro(QWidget* pai, const QString& cor)
 {
     auto* f = new QFrame(pai);

@@ -5,9 +5,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QString>
 
-class QLabel;
 class QPushButton;
 class QWidget;
 class QFrame;
@@ -31,6 +31,22 @@ QPushButton* novo_botao(const QString& texto, int px, int altura, const QString&
 void pintar_botao(QPushButton* b, const QString& cor, const QString& hover, bool alinhar_esquerda = false);
 
 QLabel* novo_rotulo(const QString& texto, int px, const QString& cor, QWidget* pai, bool negrito = false);
+
+// A one-line label that shows as much of its text as its width allows, with
+// an ellipsis, and the whole text as its tooltip.
+class RotuloElidido : public QLabel {
+public:
+    explicit RotuloElidido(QWidget* pai = nullptr);
+    void definir(const QString& texto);
+    const QString& completo() const { return completo_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void elidir();
+    QString completo_;
+};
 
 // A frame filled with one colour (or transparent for an empty name).
 QFrame* novo_quadro(QWidget* pai, const QString& cor = {});

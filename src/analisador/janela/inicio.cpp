@@ -1,7 +1,6 @@
 #include "janela/inicio.h"
 
 #include "janela/registro.h"
-#include "janela/textos.h"
 
 #include <cstdlib>
 #include <memory>
@@ -34,7 +33,6 @@ EntradasIniciais ler_entradas_iniciais()
         e.perfil = ler_valor_registro("Daltonismo");
     if (e.perfil.empty())
         e.perfil = "padrao";
-    e.idioma = idioma_do_texto(variavel("VELTRAMOND_IDIOMA"));
     return e;
 }
 

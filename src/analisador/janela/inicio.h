@@ -12,9 +12,6 @@ namespace analisador::janela {
 struct EntradasIniciais {
     std::string pasta_csv;  // may be empty or name a missing folder
     std::string perfil;     // never empty; may be an unknown key
-    // Language of the texts that come in three ("pt", "en", "es"), from
-    // VELTRAMOND_IDIOMA only; Portuguese, the program's language, otherwise.
-    std::string idioma;
 };
 
 EntradasIniciais ler_entradas_iniciais();

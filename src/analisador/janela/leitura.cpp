@@ -13,12 +13,17 @@ Lido ler_sessao(const std::string& caminho)
 {
     Lido r;
     try {
-        r.dados = core::parse_csv(std::filesystem::u8path(caminho));
+        core::LeituraCsv l = core::ler_csv(std::filesystem::u8path(caminho));
+        r.dados = std::move(l.dados);
+        r.motivo = l.motivo;
+        r.incompleto = l.incompleto;
     } catch (const core::ArquivoCifradoError& e) {
         r.cifrado = e.what();
     } catch (...) {
         // Any other failure counts as an unreadable file.
         r.dados.reset();
+        r.motivo = core::MotivoRecusa::ilegivel;
+        r.incompleto = false;
     }
     return r;
 }

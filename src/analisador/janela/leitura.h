@@ -16,16 +16,19 @@
 
 namespace analisador::janela {
 
-// What reading one file gave: the record, or nothing; for a sealed file that
-// does not open, the reader's finished sentence.
+// What reading one file gave: the record, or nothing and why; whether the
+// text stops before its last section; for a sealed file that does not open,
+// the reader's finished sentence (its reason stays `nenhum`).
 struct Lido {
     std::optional<core::DadosParticipante> dados;
     std::optional<std::string> cifrado;
+    core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;
+    bool incompleto = false;
 };
 // Called from reading threads: it must not throw (ler_sessao catches all).
 using Leitor = std::function<Lido(const std::string& caminho)>;
 
-// parse_csv on the path text; any failure but a sealed file's is no record.
+// ler_csv on the path text; any failure but a sealed file's is an unreadable file.
 Lido ler_sessao(const std::string& caminho);
 
 // The loaded-file record of one path from what reading it gave.
