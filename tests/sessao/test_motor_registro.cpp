@@ -3,7 +3,7 @@
 // automatic points' own times when the event loop was held up.
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <functional>
 
 #include "harness.h"
 
@@ -63,37 +63,69 @@ TEST_P(PorModo, CliquesEmCelulaVaziaNasLinhasENaFracaoFinal) {
     EXPECT_EQ(figuras, 1);
 }
 
-// An FR phase ended by its criterion, then extinction: the reinforcer that
-// ended the phase, earned after the last tick, is in the FR phase's last row,
-// and no row of the extinction phase has a point more than the FR phase ended with.
+// A phase ended by its criterion, then extinction: the reinforcer that ended
+// the phase, earned after the last tick, is in that phase's last row, and no
+// row of the extinction phase has a point more than the phase ended with.
+// FR: the last two responses come after the tick of second 3. FT: the last
+// automatic point falls on second 2, after that second's tick has run, with
+// no response pending to fold.
 TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha) {
-    Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FR"}, {"params", {{"fr_valor", "2"}}}, {"criterio_reforcos", "3"}, {"n_segundos", "10"}}),
-                           s.fase({{"esquema", "EXT"}, {"n_segundos", "10"}, {"criterio_tempo_min", "1"}})}),
-              opcoes());
-    s.avancar(0.5);
-    for (int i = 0; i < 2; ++i) s.clicar_alvo();
-    s.avancar(1.0);
-    for (int i = 0; i < 2; ++i) s.clicar_alvo();
-    s.avancar(1.6);  // grid 3.1, after the tick of second 3
-    for (int i = 0; i < 2; ++i) s.clicar_alvo();  // the third point: the phase ends at 3.5
-    ASSERT_EQ(s.m->pontos, 3);
-    s.avancar(0.7);  // the next phase starts 200 ms after the end
-    ASSERT_EQ(s.m->_fase_idx, 1);
-    s.avancar(5.0);
-    const auto fim_fr = std::find_if(s.m->linhas_p1.rbegin(), s.m->linhas_p1.rend(), [](const Linha& l) { return l[1] == 1; });
-    ASSERT_NE(fim_fr, s.m->linhas_p1.rend());
-    EXPECT_EQ(col(*fim_fr, COL_PONTOS), 3);
-    EXPECT_EQ((*fim_fr)[COL_PROGRESSO], "FR2:0/2");
-    // Every other value as the tick wrote it: the clicks of the fraction are added as before.
-    EXPECT_EQ(col(*fim_fr, 2) + col(*fim_fr, 3) + col(*fim_fr, 4) + col(*fim_fr, 5) - (absoluta() ? 0 : 4), 2);
-    int linhas_ext = 0;
-    for (const auto& l : s.m->linhas_p1)
-        if (l[1] == 2) {
-            ++linhas_ext;
-            EXPECT_EQ(col(l, COL_PONTOS), 3) << "extinction row " << col(l, 0);
-        }
-    EXPECT_GE(linhas_ext, 4);
+    struct Caso {
+        const char* nome;
+        Json fase;
+        std::function<void(Sessao&)> roteiro;
+        long long pontos;
+        const char* progresso;
+        long long cliques_na_fracao;
+    };
+    const std::vector<Caso> casos = {
+        {"FR 2 ended by 3",
+         {{"esquema", "FR"}, {"params", {{"fr_valor", "2"}}}, {"criterio_reforcos", "3"}},
+         [](Sessao& s) {
+             s.avancar(0.5);
+             for (int i = 0; i < 2; ++i) s.clicar_alvo();
+             s.avancar(1.0);
+             for (int i = 0; i < 2; ++i) s.clicar_alvo();
+             s.avancar(1.6);  // grid 3.1, after the tick of second 3
+             for (int i = 0; i < 2; ++i) s.clicar_alvo();  // the third point: the phase ends at 3.5
+         },
+         3, "FR2:0/2", 2},
+        {"FT 1 ended by 2",
+         {{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "2"}},
+         [](Sessao& s) { s.avancar(2.0); }, 2, "FT1:1.4/1s", 0},  // progress as the phase ends, 400 ms after
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        Json fase = s.fase({{"n_segundos", "10"}});
+        for (auto it = c.fase.begin(); it != c.fase.end(); ++it) fase[it.key()] = it.value();
+        s.iniciar(Json::array({fase, s.fase({{"esquema", "EXT"}, {"n_segundos", "10"}, {"criterio_tempo_min", "1"}})}), opcoes());
+        c.roteiro(s);
+        ASSERT_EQ(s.m->pontos, c.pontos);
+        s.avancar(0.7);  // the phase ends 400 ms after its last point, the next starts 200 ms later
+        ASSERT_EQ(s.m->_fase_idx, 1);
+        s.avancar(5.0);
+        const auto fim = std::find_if(s.m->linhas_p1.rbegin(), s.m->linhas_p1.rend(), [](const Linha& l) { return l[1] == 1; });
+        ASSERT_NE(fim, s.m->linhas_p1.rend());
+        EXPECT_EQ(col(*fim, COL_PONTOS), c.pontos);
+        EXPECT_EQ((*fim)[COL_PROGRESSO], c.progresso);
+        // The clicks of the fraction are added as before; in cumulative recording on top of the totals.
+        long long cliques = 0;
+        for (std::size_t k = 2; k < 6; ++k) cliques += col(*fim, k);
+        const long long antes = (absoluta() || fim + 1 == s.m->linhas_p1.rend()) ? 0 : [&] {
+            long long t = 0;
+            for (std::size_t k = 2; k < 6; ++k) t += col(*(fim + 1), k);
+            return t;
+        }();
+        EXPECT_EQ(cliques - antes, c.cliques_na_fracao);
+        int linhas_ext = 0;
+        for (const auto& l : s.m->linhas_p1)
+            if (l[1] == 2) {
+                ++linhas_ext;
+                EXPECT_EQ(col(l, COL_PONTOS), c.pontos) << "extinction row " << col(l, 0);
+            }
+        EXPECT_GE(linhas_ext, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, PorModo, ::testing::Values("acumulada", "absoluta"));
