@@ -255,7 +255,8 @@ public:
         bool primeiro;
         {
             std::lock_guard<std::mutex> g(trava_);
-            primeiro = fila_.insert(devido_ns) == fila_.begin();
+            const auto novo = fila_.insert(devido_ns);
+            primeiro = novo == fila_.begin();
         }
         if (primeiro) sinal_.notify_one();
     }
@@ -556,10 +557,22 @@ Json experimento() {
                 {"registro", {{"frequencia", "absoluta"}, {"por_minuto", true}}}};
 }
 
-void BM_SessaoEmTempoReal(benchmark::State& state) {
+// Fixed and variable time alone, long enough for a p99 of their automatic
+// points: FT 1 s over displays of 3 s with 1 s of empty screen, then VT 1,2
+// over displays without an empty screen, the participant clicking throughout.
+Json experimento_ft_vt() {
+    Json exp = experimento();
+    Json ft = exp["fases"][1], vt = exp["fases"][2];
+    ft["criterio_reforcos"] = "40";
+    vt["criterio_reforcos"] = "30";
+    exp["fases"] = Json::array({ft, vt});
+    return exp;
+}
+
+void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
-        app->sessao_ = Json{{"perfil", "participante"}, {"experimento", experimento()}, {"pre_teste", true}};
+        app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
         // Timing every delivery and sampling cost the measured thread and the
         // machine a little: only when the detail is asked for.
         const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
@@ -648,12 +661,18 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
-        // Grid seconds of the EXT phase: its minute of inactivity, not its time criterion.
-        state.counters["ext_segundos"] = static_cast<double>(std::count_if(
-            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 6; }));
+        // Grid seconds of the EXT phases: their minute of inactivity, not their time criterion.
+        const Json& fases = exp["fases"];
+        state.counters["ext_segundos"] = static_cast<double>(
+            std::count_if(tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [&](const Linha& l) {
+                return fases[l[1].get<std::size_t>() - 1].value("esquema", "") == "EXT";
+            }));
         delete tela;
     }
 }
+
+void BM_SessaoEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento()); }
+void BM_PontosFtVtEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento_ft_vt()); }
 
 void BM_EsperaOciosa(benchmark::State& state) {
     for (auto _ : state) {
@@ -781,6 +800,7 @@ void BM_TrocaDeGrade(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SessaoEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PontosFtVtEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_EsperaOciosa)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TrocaDeGrade)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 

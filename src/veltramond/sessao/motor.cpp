@@ -372,6 +372,8 @@ void MotorSessao::_iniciar_intervalo() {
             x_seg = *n;
     }
     if (x_seg > 0) {
+        _ponto_ft_vt_antes_de_ocultar();
+        if (_encerrado || _fase_encerrada) return;
         _ocultar_grade();
         _agendar_no_relogio(false, std::min(x_seg, MAX_SEGUNDOS) * NS, &MotorSessao::_retomar_ciclo);
     } else {
@@ -682,6 +684,23 @@ void MotorSessao::_ponto_ft_vt() {
     // The next interval counts from the instant this one was due.
     _st.inicio += _st.valor_anterior();
     _agendar_ft_vt();
+}
+
+// A point due by the instant a display ends (its timer and the display's
+// share that instant) is given while the grid still shows, at its own
+// instant, rather than after the empty screen.
+void MotorSessao::_ponto_ft_vt_antes_de_ocultar() {
+    if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
+    const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
+    const std::int64_t r = _relogio_grade_ns();
+    if (r + TOL_NS < alvo) return;
+    _cancelar_job(_job_ft_vt);
+    _job_ft_vt = 0;
+    const auto vivo = vivo_;
+    const auto anterior = _instante;
+    _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
+    _ponto_ft_vt();
+    if (*vivo) _instante = anterior;
 }
 
 // The monitor's running count of the interval, a decoration: no precision asked.
