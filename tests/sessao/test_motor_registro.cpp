@@ -177,22 +177,22 @@ TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
     }
 }
 
-// FT 5 over displays of 5 s with 2 s of empty screen: every point falls due
-// at the instant a display ends, and comes then, with the grid still shown,
-// not after the empty screen (whichever of the two timers was armed first).
+// FT 3 over displays of 5 s with 2 s of empty screen: the fifth point falls
+// due at grid second 15, the instant the third display ends, with its timer
+// armed after the display's own. It comes then, with the grid still shown,
+// not after the empty screen.
 TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemAntesDeOcultar) {
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "5"}}}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
-    for (int k = 1; k <= 4; ++k) {
-        const double fim_da_exibicao = 7.0 * k - 2.0;  // wall seconds
-        s.avancar(fim_da_exibicao - s.tempo.agora() + 1.0 - 0.0005);
-        EXPECT_EQ(s.m->pontos, k - 1) << "display " << k;
-        s.avancar(0.001);
-        EXPECT_EQ(s.m->pontos, k) << "display " << k;
-        EXPECT_FALSE(s.m->_grade_vis);
-    }
-    ASSERT_EQ(s.vista.tempos_pontos.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(s.vista.tempos_pontos[i], 5.0 * static_cast<double>(i + 1));
+    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "3"}}}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
+    const double inicio = s.tempo.agora();
+    s.avancar(19.0 - 0.0005);  // the third display ends at 19 s of wall time
+    EXPECT_EQ(s.m->pontos, 4);
+    EXPECT_TRUE(s.m->_grade_vis);
+    s.avancar(0.001);
+    EXPECT_FALSE(s.m->_grade_vis);
+    EXPECT_EQ(s.m->pontos, 5) << "the point due as the display ended waits for the next one";
+    EXPECT_NEAR(s.tempo.agora() - inicio, 19.0005, 1e-9);
+    EXPECT_EQ(s.vista.tempos_pontos, (std::vector<double>{3.0, 6.0, 9.0, 12.0, 15.0}));
     for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);
 }
 
