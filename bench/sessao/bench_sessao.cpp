@@ -348,6 +348,7 @@ public:
     };
     std::vector<Chamada> chamadas;
     std::function<bool()> grade_visivel;  // to tell the grid's changes from the other engine calls
+    std::function<long long()> pontos;     // and the points
 
 private:
     void registrar(std::int64_t devido, bool tick) {
@@ -358,8 +359,10 @@ private:
         const Escalonamento e0 = ler_escalonamento(fio_interface);
         const std::int64_t inicio = real_.agora_ns(), c0 = cpu_fio_ns();
         const bool antes = grade_visivel && grade_visivel();
+        const long long pontos_antes = pontos ? pontos() : 0;
         f();
         if (grade_visivel && grade_visivel() != antes) oque += antes ? ", grade oculta" : ", grade exibida";
+        if (pontos && pontos() != pontos_antes) oque += ", ponto";
         chamadas.push_back({devido, inicio, real_.agora_ns(), "motor: " + std::move(oque), cpu_fio_ns() - c0, e0});
     }
     TempoQt real_;
@@ -512,7 +515,11 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         for (const auto& e : eventos) juntar(e.inicio, e.fim, e.cpu, 0, e.oque);
         for (const auto& d : internos) juntar(d.inicio, d.fim, d.cpu, d.profundidade, d.oque);
         for (const auto& o : chamadas)
-            if (&o != &c) juntar(o.inicio, o.fim, o.cpu, 1, o.oque);
+            if (&o != &c) {
+                char devido[48];
+                std::snprintf(devido, sizeof devido, " (due at %+.2f ms)", static_cast<double>(o.devido - c.devido) / 1e6);
+                juntar(o.inicio, o.fim, o.cpu, 1, o.oque + devido);
+            }
         std::sort(linhas.begin(), linhas.end());
         for (const auto& [ini, prof, fim, cpu, oque] : linhas)
             std::fprintf(stderr, "    %*s%+8.2f .. %+8.2f ms  wall %6.2f  cpu %6.2f  %s\n", 2 * prof, "",
@@ -581,6 +588,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(app, std::move(t));
         tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
+        tempo->pontos = [tela]() { return tela->motor().pontos; };
         tela->setGeometry(0, 0, 1920, 1080);
         app->janela_.show();
         // A participant clicking about four times a second, mostly on the target.

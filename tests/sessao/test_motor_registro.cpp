@@ -177,23 +177,36 @@ TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
     }
 }
 
-// FT 3 over displays of 5 s with 2 s of empty screen: the fifth point falls
-// due at grid second 15, the instant the third display ends, with its timer
-// armed after the display's own. It comes then, with the grid still shown,
-// not after the empty screen.
-TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemAntesDeOcultar) {
-    Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "3"}}}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
-    const double inicio = s.tempo.agora();
-    s.avancar(19.0 - 0.0005);  // the third display ends at 19 s of wall time
-    EXPECT_EQ(s.m->pontos, 4);
-    EXPECT_TRUE(s.m->_grade_vis);
-    s.avancar(0.001);
-    EXPECT_FALSE(s.m->_grade_vis);
-    EXPECT_EQ(s.m->pontos, 5) << "the point due as the display ended waits for the next one";
-    EXPECT_NEAR(s.tempo.agora() - inicio, 19.0005, 1e-9);
-    EXPECT_EQ(s.vista.tempos_pontos, (std::vector<double>{3.0, 6.0, 9.0, 12.0, 15.0}));
-    for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);
+// A point that falls due at the instant a display ends, its timer armed after
+// the display's own, comes then, during that display: with the grid still
+// shown, not after the empty screen (FT 3 over displays of 5 s and 2 s of
+// empty screen: grid second 15), nor after the next display has begun (FT 2
+// over displays of 3 s back to back: grid second 6).
+TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemNela) {
+    struct Caso {
+        const char* nome;
+        const char* ft, *n, *x;
+        double fim_parede;  // the end of the display, in wall seconds
+        long long ponto;    // the point due then
+        std::vector<double> tempos;
+    };
+    const std::vector<Caso> casos = {
+        {"before an empty screen", "3", "5", "2", 19.0, 5, {3.0, 6.0, 9.0, 12.0, 15.0}},
+        {"before the next display", "2", "3", "0", 6.0, 3, {2.0, 4.0, 6.0}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", c.ft}}}, {"n_segundos", c.n}, {"x_segundos", c.x}})}));
+        s.avancar(c.fim_parede - 0.0005);
+        EXPECT_EQ(s.m->pontos, c.ponto - 1);
+        const int exibicoes = s.vista.exibicoes;
+        s.avancar(0.001);
+        ASSERT_EQ(s.m->pontos, c.ponto);
+        EXPECT_EQ(s.vista.exibicao_no_ponto.back(), exibicoes) << "the point came after the display changed";
+        EXPECT_EQ(s.vista.tempos_pontos, c.tempos);
+        for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);
+    }
 }
 
 }  // namespace

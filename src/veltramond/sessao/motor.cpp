@@ -362,6 +362,8 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
 
 void MotorSessao::_iniciar_intervalo() {
     if (_encerrado) return;
+    _ponto_ft_vt_no_fim_da_exibicao();
+    if (_encerrado || _fase_encerrada) return;
     const Json& fase = _fase_atual();
     long long x_seg = 2;
     if (fase.contains("x_segundos")) {
@@ -372,8 +374,6 @@ void MotorSessao::_iniciar_intervalo() {
             x_seg = *n;
     }
     if (x_seg > 0) {
-        _ponto_ft_vt_antes_de_ocultar();
-        if (_encerrado || _fase_encerrada) return;
         _ocultar_grade();
         _agendar_no_relogio(false, std::min(x_seg, MAX_SEGUNDOS) * NS, &MotorSessao::_retomar_ciclo);
     } else {
@@ -687,9 +687,10 @@ void MotorSessao::_ponto_ft_vt() {
 }
 
 // A point due by the instant a display ends (its timer and the display's
-// share that instant) is given while the grid still shows, at its own
-// instant, rather than after the empty screen.
-void MotorSessao::_ponto_ft_vt_antes_de_ocultar() {
+// share that instant) is given while that display still shows, at its own
+// instant: not after the empty screen, nor after the next display has been
+// laid out and painted.
+void MotorSessao::_ponto_ft_vt_no_fim_da_exibicao() {
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
     const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
     const std::int64_t r = _relogio_grade_ns();

@@ -223,7 +223,7 @@ private:
     void _retomar_ciclo();
     void _armar_ft_vt();
     void _ponto_ft_vt();
-    void _ponto_ft_vt_antes_de_ocultar();
+    void _ponto_ft_vt_no_fim_da_exibicao();
     void _tick_progresso_ft_vt();
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
