@@ -12,11 +12,14 @@
 #include <random>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <thread>
 #include <map>
 #include <tuple>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -230,19 +233,32 @@ private:
     int profundidade_ = 0;
 };
 
-// The floor: a plain thread that sleeps to each of the engine's deadlines
-// with clock_nanosleep (absolute, monotonic) during the same run, and records
-// how late it woke. New deadlines are picked up within a millisecond.
+// The floor, like for like: a plain thread that sleeps to each of the
+// engine's deadlines (absolute, monotonic) during the same run, on the same
+// short time slice that the engine's clock asks for and with no timer slack
+// (the engine's kernel timer has none), and records how late it woke. A new
+// earliest deadline wakes it to sleep to that one instead: no polling. The
+// interface thread's account is read at each wake only when the detail is
+// asked for.
 class Piso {
 public:
-    Piso() : fio_([this]() { laco(); }) {}
+    explicit Piso(bool detalhe) : detalhe_(detalhe), fio_([this]() { laco(); }) {}
     ~Piso() {
-        parar_ = true;
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            parar_ = true;
+        }
+        sinal_.notify_one();
         fio_.join();
     }
     void agendar(std::int64_t devido_ns) {
-        std::lock_guard<std::mutex> g(trava_);
-        fila_.insert(devido_ns);
+        bool primeiro;
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            const auto novo = fila_.insert(devido_ns);
+            primeiro = novo == fila_.begin();
+        }
+        if (primeiro) sinal_.notify_one();
     }
     std::vector<double> atrasos() {
         std::lock_guard<std::mutex> g(trava_);
@@ -260,35 +276,40 @@ public:
 
 private:
     void laco() {
+        fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        std::unique_lock<std::mutex> lk(trava_);
         while (!parar_) {
-            std::int64_t alvo = monotonico_ns() + 1'000'000;
-            bool devido = false;
-            {
-                std::lock_guard<std::mutex> g(trava_);
-                if (!fila_.empty() && *fila_.begin() <= alvo) {
-                    alvo = *fila_.begin();
-                    devido = true;
-                }
+            if (fila_.empty()) {
+                sinal_.wait(lk);
+                continue;
             }
-            const timespec ts{static_cast<time_t>(alvo / 1'000'000'000), static_cast<long>(alvo % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            const std::int64_t alvo = *fila_.begin();
+            if (monotonico_ns() < alvo) {
+                sinal_.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(alvo)));
+                continue;
             }
-            if (!devido) continue;
             const std::int64_t acordou = monotonico_ns();
-            const Escalonamento e = fio_interface ? ler_escalonamento(fio_interface) : Escalonamento{};
-            std::lock_guard<std::mutex> g(trava_);
+            Escalonamento e;
+            if (detalhe_ && fio_interface) {
+                lk.unlock();
+                e = ler_escalonamento(fio_interface);
+                lk.lock();
+            }
             while (!fila_.empty() && *fila_.begin() <= acordou) {
                 atrasos_ms_.push_back(static_cast<double>(acordou - *fila_.begin()) / 1e6);
-                marcas_.emplace(*fila_.begin(), Marca{acordou, e});
+                if (detalhe_) marcas_.emplace(*fila_.begin(), Marca{acordou, e});
                 fila_.erase(fila_.begin());
             }
         }
     }
+    const bool detalhe_;
     std::mutex trava_;
+    std::condition_variable sinal_;
+    bool parar_ = false;
     std::multiset<std::int64_t> fila_;
     std::vector<double> atrasos_ms_;
     std::multimap<std::int64_t, Marca> marcas_;
-    std::atomic<bool> parar_{false};
     std::thread fio_;
 };
 
@@ -327,6 +348,7 @@ public:
     };
     std::vector<Chamada> chamadas;
     std::function<bool()> grade_visivel;  // to tell the grid's changes from the other engine calls
+    std::function<long long()> pontos;     // and the points
 
 private:
     void registrar(std::int64_t devido, bool tick) {
@@ -337,8 +359,10 @@ private:
         const Escalonamento e0 = ler_escalonamento(fio_interface);
         const std::int64_t inicio = real_.agora_ns(), c0 = cpu_fio_ns();
         const bool antes = grade_visivel && grade_visivel();
+        const long long pontos_antes = pontos ? pontos() : 0;
         f();
         if (grade_visivel && grade_visivel() != antes) oque += antes ? ", grade oculta" : ", grade exibida";
+        if (pontos && pontos() != pontos_antes) oque += ", ponto";
         chamadas.push_back({devido, inicio, real_.agora_ns(), "motor: " + std::move(oque), cpu_fio_ns() - c0, e0});
     }
     TempoQt real_;
@@ -349,35 +373,19 @@ private:
 class TelaMedida final : public TelaExecucao {
 public:
     using TelaExecucao::TelaExecucao;
-    std::vector<double> oculta_ms, exibida_ms, ponto_auto_ms;
-    void ocultar_celulas() override {
-        auto& m = motor();
-        // A display ends on a whole second of grid time: the overshoot is the lateness.
-        const double r = m._relogio_grade();
-        if (!m._fase_encerrada) oculta_ms.push_back((r - std::floor(r + 1e-6)) * 1000.0);
-        t_oculta_ = tempo().agora();
-        TelaExecucao::ocultar_celulas();
-    }
-    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override {
-        if (t_oculta_ > 0 && !motor()._fase_encerrada) {
-            const double x = 1.0;  // empty screens of 1 s in the scripted experiment
-            const double d = (tempo().agora() - t_oculta_ - x) * 1000.0;
-            if (d > -1.0 && d < 500.0) exibida_ms.push_back(d);
-        }
-        t_oculta_ = 0;
-        TelaExecucao::exibir_celulas(pos, c);
-    }
+    std::vector<double> ponto_auto_ms;
+    // How late an automatic point came against the grid time it was due at,
+    // by the real clock (the engine itself goes by the due instant).
     void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override {
         auto& m = motor();
         if (automatico && !m._st.lista.empty()) {
             const double devido = m._st.inicio + m._st.valor_anterior();
-            ponto_auto_ms.push_back((m._relogio_grade() - devido) * 1000.0);
+            const std::int64_t real = tempo().agora_ns();
+            const std::int64_t grade = m._grade_desde ? m._grade_acum + (real - *m._grade_desde) : m._grade_acum;
+            ponto_auto_ms.push_back((static_cast<double>(grade) / 1e9 - devido) * 1000.0);
         }
         TelaExecucao::ponto(p, f, m1, automatico);
     }
-
-private:
-    double t_oculta_ = 0;
 };
 
 double percentil(std::vector<double> v, double p) {
@@ -507,7 +515,11 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         for (const auto& e : eventos) juntar(e.inicio, e.fim, e.cpu, 0, e.oque);
         for (const auto& d : internos) juntar(d.inicio, d.fim, d.cpu, d.profundidade, d.oque);
         for (const auto& o : chamadas)
-            if (&o != &c) juntar(o.inicio, o.fim, o.cpu, 1, o.oque);
+            if (&o != &c) {
+                char devido[48];
+                std::snprintf(devido, sizeof devido, " (due at %+.2f ms)", static_cast<double>(o.devido - c.devido) / 1e6);
+                juntar(o.inicio, o.fim, o.cpu, 1, o.oque + devido);
+            }
         std::sort(linhas.begin(), linhas.end());
         for (const auto& [ini, prof, fim, cpu, oque] : linhas)
             std::fprintf(stderr, "    %*s%+8.2f .. %+8.2f ms  wall %6.2f  cpu %6.2f  %s\n", 2 * prof, "",
@@ -552,15 +564,31 @@ Json experimento() {
                 {"registro", {{"frequencia", "absoluta"}, {"por_minuto", true}}}};
 }
 
-void BM_SessaoEmTempoReal(benchmark::State& state) {
+// Fixed and variable time alone, long enough for a p99 of their automatic
+// points: FT 1 s over displays of 3 s with 1 s of empty screen, then VT 1,2
+// over displays without an empty screen, the participant clicking throughout.
+Json experimento_ft_vt() {
+    Json exp = experimento();
+    Json ft = exp["fases"][1], vt = exp["fases"][2];
+    ft["criterio_reforcos"] = "40";
+    vt["criterio_reforcos"] = "30";
+    exp["fases"] = Json::array({ft, vt});
+    return exp;
+}
+
+void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
-        app->sessao_ = Json{{"perfil", "participante"}, {"experimento", experimento()}, {"pre_teste", true}};
-        Piso piso;
+        app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
+        // Timing every delivery and sampling cost the measured thread and the
+        // machine a little: only when the detail is asked for.
+        const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
+        Piso piso(detalhe);
         auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(app, std::move(t));
         tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
+        tempo->pontos = [tela]() { return tela->motor().pontos; };
         tela->setGeometry(0, 0, 1920, 1080);
         app->janela_.show();
         // A participant clicking about four times a second, mostly on the target.
@@ -590,9 +618,6 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         auto* app_medida = static_cast<AppMedida*>(qApp);
         app_medida->trechos.clear();
         app_medida->internos.clear();
-        // Timing every delivery and sampling cost the measured thread and the
-        // machine a little: only when the detail is asked for.
-        const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
         std::unique_ptr<Amostrador> amostrador;
         if (detalhe) amostrador = std::make_unique<Amostrador>(fio_interface);
         app_medida->gravar = detalhe;
@@ -622,21 +647,40 @@ void BM_SessaoEmTempoReal(benchmark::State& state) {
         state.counters["timers"] = static_cast<double>(tempo->atrasos_ms.size());
         state.counters["tick_seg_mediana_ms"] = percentil(tempo->atrasos_tick_ms, 0.5);
         state.counters["tick_seg_p99_ms"] = percentil(tempo->atrasos_tick_ms, 0.99);
-        state.counters["grade_oculta_mediana_ms"] = percentil(tela->oculta_ms, 0.5);
-        state.counters["grade_oculta_p99_ms"] = percentil(tela->oculta_ms, 0.99);
-        state.counters["grade_exibida_mediana_ms"] = percentil(tela->exibida_ms, 0.5);
-        state.counters["grade_exibida_p99_ms"] = percentil(tela->exibida_ms, 0.99);
-        state.counters["ponto_ft_vt_mediana_ms"] = percentil(tela->ponto_auto_ms, 0.5);
-        state.counters["ponto_ft_vt_p99_ms"] = percentil(tela->ponto_auto_ms, 0.99);
+        // The displays' ends and starts: the lateness of the clock deadlines whose call changed the grid.
+        std::vector<double> oculta_ms, exibida_ms;
+        for (const auto& c : tempo->chamadas) {
+            if (c.oque.find("prazo de relogio") == std::string::npos) continue;
+            const double atraso = static_cast<double>(c.inicio - c.devido) / 1e6;
+            if (c.oque.find("grade oculta") != std::string::npos) oculta_ms.push_back(atraso);
+            if (c.oque.find("grade exibida") != std::string::npos) exibida_ms.push_back(atraso);
+        }
+        state.counters["grade_oculta_mediana_ms"] = percentil(oculta_ms, 0.5);
+        state.counters["grade_oculta_p99_ms"] = percentil(oculta_ms, 0.99);
+        state.counters["grade_exibida_mediana_ms"] = percentil(exibida_ms, 0.5);
+        state.counters["grade_exibida_p99_ms"] = percentil(exibida_ms, 0.99);
+        const auto& ponto_ms = tela->ponto_auto_ms;
+        state.counters["ponto_ft_vt_mediana_ms"] = percentil(ponto_ms, 0.5);
+        state.counters["ponto_ft_vt_p99_ms"] = percentil(ponto_ms, 0.99);
+        state.counters["ponto_ft_vt_max_ms"] = percentil(ponto_ms, 1.0);
+        state.counters["ponto_ft_vt_p99_alem_do_piso_ms"] = percentil(ponto_ms, 0.99) - percentil(piso_ms, 0.99);
+        state.counters["ponto_ft_vt_acima_de_um_quadro"] = acima_de_um_quadro(ponto_ms);
+        state.counters["pontos_ft_vt"] = static_cast<double>(ponto_ms.size());
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
-        // Grid seconds of the EXT phase: its minute of inactivity, not its time criterion.
-        state.counters["ext_segundos"] = static_cast<double>(std::count_if(
-            tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [](const Linha& l) { return l[1] == 6; }));
+        // Grid seconds of the EXT phases: their minute of inactivity, not their time criterion.
+        const Json& fases = exp["fases"];
+        state.counters["ext_segundos"] = static_cast<double>(
+            std::count_if(tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [&](const Linha& l) {
+                return fases[l[1].get<std::size_t>() - 1].value("esquema", "") == "EXT";
+            }));
         delete tela;
     }
 }
+
+void BM_SessaoEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento()); }
+void BM_PontosFtVtEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento_ft_vt()); }
 
 void BM_EsperaOciosa(benchmark::State& state) {
     for (auto _ : state) {
@@ -646,7 +690,7 @@ void BM_EsperaOciosa(benchmark::State& state) {
         exp["fases"][0]["criterio_tempo_min"] = "";
         exp["fases"][0]["params"]["ext_inatividade"] = "";
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}};
-        Piso piso;
+        Piso piso(false);
         auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaExecucao(app, std::move(t));
@@ -764,6 +808,7 @@ void BM_TrocaDeGrade(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SessaoEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PontosFtVtEmTempoReal)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_EsperaOciosa)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TrocaDeGrade)->Iterations(200)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -66,6 +66,7 @@ struct VistaGravadora : Vista {
     MotorSessao* motor = nullptr;
     std::vector<double> tempos_pontos;  // grid clock at each point
     std::vector<bool> grade_no_ponto;
+    std::vector<int> exibicao_no_ponto;  // how many displays had begun at each point
     void exibir_celulas(const std::vector<std::optional<std::string>>&, const std::set<std::string>&) override { ++exibicoes; }
     std::vector<double> relogio_ao_ocultar;  // grid clock at each hiding
     void ocultar_celulas() override {
@@ -78,6 +79,7 @@ struct VistaGravadora : Vista {
             tempos_pontos.push_back(motor->_relogio_grade());
             grade_no_ponto.push_back(motor->_grade_vis);
         }
+        exibicao_no_ponto.push_back(exibicoes);
         flashes.push_back(f);
         mais1s.push_back(m);
     }

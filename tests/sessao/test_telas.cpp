@@ -362,6 +362,44 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     delete tela;
 }
 
+// A press on a cell without a figure while the figures show is a click off
+// the figures, once per press as the window system delivers it (the second
+// press of a double click arrives as a double click); it is no empty-screen
+// click, no response, and it reaches the row of its second. While the grid
+// is hidden the same presses are empty-screen clicks.
+TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
+    abrir(false);
+    auto& m = tela->motor();
+    avancar(1.3);
+    ASSERT_TRUE(m._grade_vis);
+    int vazia = -1;
+    for (std::size_t i = 0; i < m._posicoes.size(); ++i)
+        if (!m._posicoes[i]) vazia = static_cast<int>(i);
+    ASSERT_GE(vazia, 0);
+    QPushButton* b = tela->_btns[static_cast<std::size_t>(vazia)];
+    ASSERT_FALSE(b->isEnabled());
+    ASSERT_EQ(app->janela_.childAt(b->mapTo(&app->janela_, b->rect().center())), b);
+    clicar_em(b);
+    EXPECT_EQ(m.cliques_vazia_exibicao, 1);
+    QTest::mouseDClick(app->janela_.windowHandle(), Qt::LeftButton, {}, b->mapTo(&app->janela_, b->rect().center()));
+    EXPECT_EQ(m.cliques_vazia_exibicao, 3);
+    EXPECT_EQ(m.cliques_vazia, 0);
+    EXPECT_EQ(m.pontos, 0);
+    long long respostas = 0;
+    for (const auto& [n, c] : m.cliques_fig) respostas += c;
+    EXPECT_EQ(respostas, 0);
+    avancar(1.0);  // second 2 written: it carries the three
+    ASSERT_EQ(m.linhas_p1.size(), 2u);
+    EXPECT_EQ(m.linhas_p1[1][19], 3);
+    avancar(3.0);
+    ASSERT_FALSE(m._grade_vis);
+    clicar_em(b);
+    QTest::mouseDClick(app->janela_.windowHandle(), Qt::LeftButton, {}, b->mapTo(&app->janela_, b->rect().center()));
+    EXPECT_EQ(m.cliques_vazia, 3);
+    EXPECT_EQ(m.cliques_vazia_exibicao, 3);
+    delete tela;
+}
+
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     veltramond::telas::i18n::carregar("pt");
     auto app = std::make_shared<AppFalso>();

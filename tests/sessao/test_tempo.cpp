@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 #endif
 
 using namespace veltramond::telas::execucao;
@@ -188,28 +189,89 @@ private:
     bool ok_ = false;
 };
 
-// While a clock of this thread has session timers the thread runs on short
-// slices; two clocks at once give the slice back only when both are gone,
-// and a thread started meanwhile keeps the default one. All of it without
-// privileges, as the program runs in a lab.
+// Whether this machine gives a thread of an ordinary user a slice of its
+// own, asked without the clock: on a thread of its own, so that this one
+// keeps its slice.
+bool maquina_da_fatia_propria() {
+    bool pode = false;
+    std::thread([&] {
+        struct {
+            std::uint32_t size, politica;
+            std::uint64_t flags;
+            std::int32_t nice;
+            std::uint32_t prioridade;
+            std::uint64_t fatia, prazo, periodo;
+        } a{};
+        if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0) return;
+        const std::uint64_t antes = a.fatia;
+        a.size = sizeof a;
+        a.flags = 0x01;  // reset on fork, as an ordinary user may
+        a.fatia = antes > 600'000 ? 500'000 : 2'000'000;
+        if (::syscall(SYS_sched_setattr, 0, &a, 0) != 0) return;
+        pode = fatia_ns() != antes;
+    }).join();
+    return pode;
+}
+
+// What the clock asks for, whatever the kernel does with it: the short slice
+// when the first clock of the thread gets a timer, nothing more for a second
+// one, the default back only when the last one goes; a clock without timers
+// asks nothing.
+std::vector<std::uint64_t> g_pedidos;
+TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
+    g_pedidos.clear();
+    const auto antes = fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
+    {
+        QObject dono;
+        { TempoQt sem_timers(&dono); }
+        EXPECT_TRUE(g_pedidos.empty());
+        auto primeiro = std::make_unique<TempoQt>(&dono);
+        primeiro->armar(1000, [] {});
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        {
+            TempoQt segundo(&dono);
+            segundo.armar(1000, [] {});
+        }
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
+        primeiro.reset();
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+        // Again with the second clock outliving the first.
+        g_pedidos.clear();
+        auto a = std::make_unique<TempoQt>(&dono);
+        auto b = std::make_unique<TempoQt>(&dono);
+        a->armar(1000, [] {});
+        b->armar(1000, [] {});
+        a.reset();
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        b.reset();
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+    }
+    fatia_do_fio::trocar(antes);
+}
+
+// And the kernel's side, without privileges, as the program runs in a lab:
+// while a clock of this thread has session timers the thread runs on the
+// short slice, a thread started meanwhile keeps the default one, and the
+// default comes back with the last clock. Skipped only where the kernel gives
+// an ordinary thread no slice of its own (asked above without the clock).
 TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
     SemPrivilegioDeEscalonamento sem_privilegio;
+    if (!maquina_da_fatia_propria()) GTEST_SKIP() << "this kernel gives an ordinary thread no slice of its own";
     const std::uint64_t padrao = fatia_ns();
+    ASSERT_NE(padrao, fatia_do_fio::CURTA_NS) << "this thread already runs on the short slice";
     QObject dono;
     auto primeiro = std::make_unique<TempoQt>(&dono);
     primeiro->armar(1000, [] {});
-    const std::uint64_t curta = fatia_ns();
-    if (curta == padrao) GTEST_SKIP() << "this kernel has no per-thread slices";
-    EXPECT_LT(curta, padrao);
+    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
     std::uint64_t do_outro_fio = 0;
     std::thread([&] { do_outro_fio = fatia_ns(); }).join();
     EXPECT_EQ(do_outro_fio, padrao);
     {
         TempoQt segundo(&dono);
         segundo.armar(1000, [] {});
-        EXPECT_EQ(fatia_ns(), curta);
+        EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
     }
-    EXPECT_EQ(fatia_ns(), curta) << "the first clock still has its timer";
+    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS) << "the first clock still has its timer";
     primeiro.reset();
     EXPECT_EQ(fatia_ns(), padrao);
 }

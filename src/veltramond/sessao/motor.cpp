@@ -103,6 +103,8 @@ void MotorSessao::_cancelar_job(IdTimer tid) {
 void MotorSessao::_cancelar_extras() {
     _cancelar_job(_job_drl);
     _job_drl = 0;
+    _cancelar_job(_job_ft_vt);
+    _job_ft_vt = 0;
     for (auto id : _job_extra) _cancelar_job(id);
     _job_extra.clear();
 }
@@ -360,6 +362,8 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
 
 void MotorSessao::_iniciar_intervalo() {
     if (_encerrado) return;
+    _ponto_ft_vt_no_fim_da_exibicao();
+    if (_encerrado || _fase_encerrada) return;
     const Json& fase = _fase_atual();
     long long x_seg = 2;
     if (fase.contains("x_segundos")) {
@@ -530,9 +534,10 @@ void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle) {
 
 void MotorSessao::_init_esquema(const Json& fase) {
     _st = criar_estado(fase, _relogio_grade(), *rng_programa);
-    if (_st.esq == "FT" || _st.esq == "VT")
+    if (_st.esq == "FT" || _st.esq == "VT") {
         _agendar_ft_vt();
-    else if (_st.esq == "DRL")
+        if (op.pre_teste && monitor_construido) _tick_progresso_ft_vt();
+    } else if (_st.esq == "DRL")
         _tick_drl();
     else if (_st.esq == "EXT")
         _tick_ext();
@@ -633,23 +638,81 @@ void MotorSessao::_agendar_ft_vt() {
     if (_encerrado) return;
     const int seg = _st.valor_atual();
     ++_st.idx;
-    const std::int64_t agora = _relogio_grade_ns();
+    // A timing that fell a whole interval behind (the event loop was held up)
+    // starts the new interval now rather than giving points in a burst: by
+    // the clock itself, not by the instant the late step goes by.
+    const std::int64_t agora = grade_em(tempo_.agora_ns());
     if (agora - em_ns(_st.inicio) >= seg * NS) _st.inicio = static_cast<double>(agora) / 1e9;
-    _job_extra.push_back(depois_de(tempo_, vivo_, 100, [this, seg]() { _tick_ft_vt(seg); }));
+    _armar_ft_vt();
 }
 
-void MotorSessao::_tick_ft_vt(int seg) {
-    if (_encerrado) return;
+// The automatic point waits for its own instant of grid time, not for a
+// polling tick: a tick of 100 ms re-armed from each late run put the points
+// several milliseconds behind and the lateness grew over each interval.
+void MotorSessao::_armar_ft_vt() {
+    _cancelar_job(_job_ft_vt);
+    _job_ft_vt = 0;
+    // Hidden, the grid clock stands still: the showing of the grid arms it again.
+    if (_encerrado || _fase_encerrando || !_grade_vis) return;
+    const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
+    std::weak_ptr<bool> w = vivo_;
+    _job_ft_vt = tempo_.armar_em(static_cast<double>(alvo - grade_em(tempo_.agora_ns())) / 1e9, [w, this, alvo]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
+        _job_ft_vt = 0;
+        if (_encerrado || !_grade_vis || !_grade_desde) return;
+        const std::int64_t real = tempo_.agora_ns();
+        const std::int64_t r = grade_em(real);
+        if (r + TOL_NS < alvo) {
+            _armar_ft_vt();  // the timer came early: the clock decides
+            return;
+        }
+        // The point goes by the instant its grid time came, or by the showing
+        // of the grid when that time came while it was hidden.
+        const auto anterior = _instante;
+        _instante = std::max(real - (r - alvo), *_grade_desde);
+        _ponto_ft_vt();
+        if (*p) _instante = anterior;
+    });
+}
+
+void MotorSessao::_ponto_ft_vt() {
     _atualizar_progresso();
-    if (_grade_vis && _relogio_grade_ns() - em_ns(_st.inicio) >= seg * NS) {
-        _ponto_automatico();
-        if (_fase_encerrando) return;
-        if (_checar_criterio_tempo()) return;
-        _st.inicio += seg;
-        _agendar_ft_vt();
-        return;
-    }
-    _job_extra.push_back(depois_de(tempo_, vivo_, 100, [this, seg]() { _tick_ft_vt(seg); }));
+    _ponto_automatico();
+    if (_fase_encerrando) return;
+    if (_checar_criterio_tempo()) return;
+    // The next interval counts from the instant this one was due.
+    _st.inicio += _st.valor_anterior();
+    _agendar_ft_vt();
+}
+
+// A point due by the instant a display ends (its timer and the display's
+// share that instant) is given while that display still shows, at its own
+// instant: not after the empty screen, nor after the next display has been
+// laid out and painted.
+void MotorSessao::_ponto_ft_vt_no_fim_da_exibicao() {
+    if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
+    const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
+    const std::int64_t r = _relogio_grade_ns();
+    if (r + TOL_NS < alvo) return;
+    _cancelar_job(_job_ft_vt);
+    _job_ft_vt = 0;
+    const auto vivo = vivo_;
+    const auto anterior = _instante;
+    _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
+    _ponto_ft_vt();
+    if (*vivo) _instante = anterior;
+}
+
+// The monitor's running count of the interval, a decoration: no precision asked.
+void MotorSessao::_tick_progresso_ft_vt() {
+    if (_encerrado || _fase_encerrada || !(_st.esq == "FT" || _st.esq == "VT")) return;
+    _atualizar_progresso();
+    std::weak_ptr<bool> w = vivo_;
+    _job_extra.push_back(tempo_.armar_cosmetico(100, [w, this]() {
+        auto p = w.lock();
+        if (p && *p) _tick_progresso_ft_vt();
+    }));
 }
 
 void MotorSessao::_ponto_automatico() {
@@ -681,6 +744,7 @@ void MotorSessao::_retomar_timer_esquema() {
         _job_drl = 0;
         _tick_drl();
     }
+    if (_st.esq == "FT" || _st.esq == "VT") _armar_ft_vt();
 }
 
 void MotorSessao::_atualizar_progresso() {
@@ -877,9 +941,13 @@ void MotorSessao::_dobrar_pendentes_p1() {
     const long long pend_vazia = _seg_vazia_exib;
     _seg_fig.clear();
     _seg_vazia_exib = 0;
-    if (pend_fig.empty() && pend_vazia == 0) return;
     const int fase = _fase_idx + 1;
-    if (linhas_p1.empty() || linhas_p1.back()[1] != fase) {
+    const bool com_linha = !linhas_p1.empty() && linhas_p1.back()[1] == fase;
+    if (pend_fig.empty() && pend_vazia == 0) {
+        if (com_linha) levar_pontos(linhas_p1.back());
+        return;
+    }
+    if (!com_linha) {
         _seg_fig = std::move(pend_fig);
         _seg_vazia_exib = pend_vazia;
         ++contador1;
@@ -895,6 +963,16 @@ void MotorSessao::_dobrar_pendentes_p1() {
         cel = cel.get<long long>() + c;
     }
     ultima[19] = ultima[19].get<long long>() + pend_vazia;
+    levar_pontos(ultima);
+}
+
+// The row that a fold extends stands for the fraction of a second after it:
+// a point earned there (the one that ends a phase, an automatic one) is
+// counted in that row, so that each phase's last row holds the phase's
+// points and the next phase's rows hold none of them.
+void MotorSessao::levar_pontos(Linha& linha) const {
+    linha[11] = pontos;
+    linha[12] = _progresso_str_csv();
 }
 
 void MotorSessao::_dobrar_pendentes_p2() {

@@ -202,7 +202,7 @@ public:
     int _min_ticks = 0, _min_idx = 0;
     int _vol_idx = 0;
     bool monitor_construido = false;
-    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0;
+    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0;
     std::vector<IdTimer> _job_extra;
     std::mt19937_64 _rng_som;
     std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
@@ -221,10 +221,14 @@ private:
     std::optional<std::int64_t> _instante;
     void _iniciar_intervalo();
     void _retomar_ciclo();
-    void _tick_ft_vt(int seg);
+    void _armar_ft_vt();
+    void _ponto_ft_vt();
+    void _ponto_ft_vt_no_fim_da_exibicao();
+    void _tick_progresso_ft_vt();
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;
+    void levar_pontos(Linha& linha) const;
     bool dentro_da_pasta(const std::string& caminho);
     IdTimer armar(int ms, void (MotorSessao::*f)());
 

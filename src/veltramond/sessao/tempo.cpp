@@ -1,6 +1,7 @@
 #include "sessao/tempo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -49,13 +50,13 @@ struct EventoTimer final : QEvent {
 
 namespace {
 
-// While a clock has session timers, its thread asks the kernel for time
-// slices this short. On a busy machine a thread woken at a deadline waits
+// While a clock has session timers, its thread asks the kernel for short
+// time slices (fatia_do_fio::CURTA_NS). On a busy machine a thread woken at a deadline waits
 // for a processor as long as the kernel lets the running task finish its
 // slice and the woken one pay back the processor time it ran ahead of the
 // others, both bounded by the woken thread's own slice: with the default
 // one (about 3 ms) that wait reached several milliseconds under load.
-constexpr std::uint64_t FATIA_CURTA_NS = 500'000;
+
 // Clocks of this thread holding the short slice; the last one gives it back.
 thread_local int t_relogios_com_fatia = 0;
 
@@ -78,7 +79,7 @@ struct AtributosEscalonamento {
 // The reset-on-fork mark stays on the thread once set: without privileges
 // the kernel refuses a request that clears it, and the slice would then
 // never be given back.
-void pedir_fatia(std::uint64_t ns) {
+void pedir_ao_kernel(std::uint64_t ns) {
     constexpr std::uint64_t SO_ESTE_FIO = 0x01;  // SCHED_FLAG_RESET_ON_FORK
     AtributosEscalonamento a{};
     if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 || a.politica != SCHED_OTHER) return;
@@ -88,7 +89,20 @@ void pedir_fatia(std::uint64_t ns) {
     (void)::syscall(SYS_sched_setattr, 0, &a, 0);
 }
 
+// A test's stand-in for the kernel request; none: the kernel.
+std::atomic<fatia_do_fio::Pedido> pedido_substituto{nullptr};
+
 }  // namespace
+
+void fatia_do_fio::pedir(std::uint64_t ns) {
+    if (const Pedido p = pedido_substituto.load()) {
+        p(ns);
+        return;
+    }
+    pedir_ao_kernel(ns);
+}
+
+fatia_do_fio::Pedido fatia_do_fio::trocar(Pedido novo) { return pedido_substituto.exchange(novo); }
 
 // A timer descriptor of the kernel set to the earliest deadline (absolute,
 // monotonic), watched by the owner's event loop: the owner's thread itself is
@@ -126,7 +140,7 @@ void TempoQt::iniciar_despertador() {
     if (!dono_ || dono_->thread() == QThread::currentThread()) {
         d->fatia_curta = true;
         d->fio_da_fatia = std::this_thread::get_id();
-        if (t_relogios_com_fatia++ == 0) pedir_fatia(FATIA_CURTA_NS);
+        if (t_relogios_com_fatia++ == 0) fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
     }
     despertador_ = std::move(d);
 }
@@ -165,7 +179,7 @@ void TempoQt::parar_despertador() {
     // Given back on the thread that asked for it (the counter is that thread's).
     if (despertador_->fatia_curta && despertador_->fio_da_fatia == std::this_thread::get_id() &&
         --t_relogios_com_fatia == 0)
-        pedir_fatia(0);
+        fatia_do_fio::pedir(0);
     despertador_.reset();
 }
 
@@ -193,6 +207,10 @@ void TempoQt::desagendar(IdTimer id) {
 }
 
 #else
+
+void fatia_do_fio::pedir(std::uint64_t) {}
+
+fatia_do_fio::Pedido fatia_do_fio::trocar(Pedido) { return nullptr; }
 
 // The waking thread: deadlines in order, a sleep to the earliest one, and a
 // post to the owner's thread when it is reached.

@@ -16,6 +16,18 @@ namespace veltramond::telas::execucao {
 
 using IdTimer = std::uint64_t;  // 0 stands for "no timer"
 
+// The time slice of the calling thread, as the real clock asks the kernel for
+// it while the thread has session timers. Every request goes through `pedir`,
+// so that a test can see what was asked whatever the kernel makes of it.
+namespace fatia_do_fio {
+inline constexpr std::uint64_t CURTA_NS = 500'000;
+// Asks for a slice of `ns` for the calling thread; 0 gives the kernel's default back.
+void pedir(std::uint64_t ns);
+// Puts `novo` in place of the kernel request (nullptr: the kernel again); returns the one before.
+using Pedido = void (*)(std::uint64_t ns);
+Pedido trocar(Pedido novo);
+}  // namespace fatia_do_fio
+
 class Tempo {
 public:
     virtual ~Tempo() = default;

@@ -571,7 +571,10 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
 // ---------------------------------------------------------------- clicks off the grid
 
 bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
-    if (ev->type() == QEvent::MouseButtonPress && obj->isWidgetType()) {
+    // The second press of a double click reaches the widgets as a double
+    // click alone: it is a press like the first.
+    const bool pressao = ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick;
+    if (pressao && obj->isWidgetType()) {
         auto* me = static_cast<QMouseEvent*>(ev);
         auto* w = static_cast<QWidget*>(obj);
         // An ignored press travels up to the parents, each time as a new event
@@ -586,6 +589,15 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
         _ultimo_botao = me->button();
         _ultimo_receptor = obj;
         if (me->button() == Qt::LeftButton && w->window() == app_->janela() && !propagado) {
+            // A cell without a figure is disabled while the figures show, so
+            // no click of its own comes: its press counts here, as a click off
+            // the figures (the engine takes it only while the grid is shown).
+            const auto celula = std::find(_btns.begin(), _btns.end(), w);
+            if (celula != _btns.end() && !w->isEnabled()) {
+                const auto i = static_cast<std::size_t>(celula - _btns.begin());
+                const auto& pos = motor_->_posicoes;
+                if (i >= pos.size() || !pos[i]) motor_->_clicar(static_cast<int>(i));
+            }
             bool em_controle = _dentro_do_volume(w);
             for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
                 if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
