@@ -246,6 +246,12 @@ gboolean vips_image_remove(VipsImage* image, const char* name)
     return f(image, name);
 }
 
+void vips_image_set_int(VipsImage* image, const char* name, int i)
+{
+    VT_REAL(void (*)(VipsImage*, const char*, int), "vips_image_set_int");
+    f(image, name, i);
+}
+
 void* vips_image_write_to_memory(VipsImage* in, size_t* size)
 {
     VT_REAL(void* (*)(VipsImage*, size_t*), "vips_image_write_to_memory");

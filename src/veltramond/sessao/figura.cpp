@@ -40,10 +40,13 @@ std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho) {
 std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h, Recusa* recusa) {
     if (w <= 0 || h <= 0 || !iniciar_vips()) return std::nullopt;
     try {
-        // Opening reads the header only; the pixels are decoded when written out below.
+        // Opening reads the header only; the pixels are decoded when written
+        // out below, in order: a random-access open decodes into a temporary
+        // on several workers, and there a file cut short was now and then
+        // read through as if whole.
         auto img = vips::VImage::new_from_file(
             caminho.c_str(),
-            vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         if (img.width() <= 0 || img.height() <= 0) return std::nullopt;
         if (recusa) {
             recusa->largura = img.width();
@@ -63,6 +66,8 @@ std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int
         if (img.width() != w || img.height() != h)
             img = img.embed(0, 0, w, h, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
         img = img.cast(VIPS_FORMAT_UCHAR);
+        // One worker, for the same reason; the pool's pictures are small.
+        vips_image_set_int(img.get_image(), VIPS_META_CONCURRENCY, 1);
         std::size_t tam = 0;
         void* mem = img.write_to_memory(&tam);
         ImagemRGB r;

@@ -148,6 +148,10 @@ ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& past
             }
             g_strfreev(campos);
         }
+        // One worker for the save: with several, a source cut short was now
+        // and then read through as if whole (the worker that met the missing
+        // data did not always stop the others). The picture made is small.
+        vips_image_set_int(img.get_image(), VIPS_META_CONCURRENCY, 1);
         VipsBlob* blob = img.jpegsave_buffer(vips::VImage::option()->set("Q", 95));
         std::size_t n = 0;
         const void* dados = vips_blob_get(blob, &n);
