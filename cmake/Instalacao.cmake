@@ -54,7 +54,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icones/icone-32x32.png
 
 # The .deb (cpack -G DEB in the build folder). Its dependencies: what
 # dpkg-shlibdeps finds in the programs, and what they open without linking
-# it (libvips and libsndfile loaded on demand, Qt's plugins and
+# it (libvips, libsndfile and libcurl loaded on demand, libvmime through the
+# e-mail module, which dpkg-shlibdeps may not look into; Qt's plugins and
 # translations, the fonts the interface falls back to, a sound player).
 set(CPACK_PACKAGE_NAME veltramond)
 set(CPACK_PACKAGE_VENDOR "Veltramond")
@@ -72,7 +73,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libvips42, libsndfile1, libqt6svg6, qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, fonts-liberation2, pipewire-bin | pulseaudio-utils | alsa-utils")
+  "libvips42, libsndfile1, libcurl4, libvmime1, libqt6svg6, qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, fonts-liberation2, pipewire-bin | pulseaudio-utils | alsa-utils")
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

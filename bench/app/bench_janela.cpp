@@ -4,9 +4,12 @@
 // Widgets program mapping a window, started alternately in the same run.
 // Median of ten starts each; the iteration time is the program's. Beside the
 // wall clock, the CPU time each had used when its window was mapped, which a
-// loaded machine hardly changes.
+// loaded machine hardly changes, and the shared libraries it had mapped,
+// each of which the dynamic loader maps and relocates.
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,9 +29,24 @@ std::vector<std::string> ambiente(const std::string& display, const fs::path& ca
 }
 
 struct Partida {
-    double ms = -1;      // from the fork to the first map of one of its windows
-    double cpu_ms = -1;  // CPU its threads had used by then
+    double ms = -1;           // from the fork to the first map of one of its windows
+    double cpu_ms = -1;       // CPU its threads had used by then
+    double bibliotecas = -1;  // shared libraries mapped by then
 };
+
+// Distinct shared objects in the process's memory map.
+double bibliotecas(pid_t pid)
+{
+    std::istringstream mapa(vt_banco::ler_arquivo("/proc/" + std::to_string(pid) + "/maps"));
+    std::set<std::string> vistas;
+    std::string linha;
+    while (std::getline(mapa, linha)) {
+        const auto barra = linha.find('/');
+        if (barra != std::string::npos && linha.find(".so", barra) != std::string::npos)
+            vistas.insert(linha.substr(barra));
+    }
+    return static_cast<double>(vistas.size());
+}
 
 // One start; ms stays -1 when no window came within 10 s.
 Partida uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, const std::vector<std::string>& env)
@@ -39,6 +57,7 @@ Partida uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, con
     const auto mapa = vigia.primeiro_mapa(p.pid(), 10s);
     Partida r;
     r.cpu_ms = vt_banco::cpu_ms(p.pid());
+    r.bibliotecas = bibliotecas(p.pid());
     p.matar();
     if (mapa) r.ms = std::chrono::duration<double, std::milli>(*mapa - p.partida()).count();
     return r;
@@ -87,7 +106,7 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     uma_partida(vigia, ancora, env);  // both binaries in the page cache
     uma_partida(vigia, programa, env);
 
-    std::vector<double> tempos, ancoras, cpu, cpu_ancora;
+    std::vector<double> tempos, ancoras, cpu, cpu_ancora, libs, libs_ancora;
     double carga = 0;
     for (auto _ : state) {
         const Partida a = uma_partida(vigia, ancora, env);
@@ -100,6 +119,8 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
         tempos.push_back(t.ms);
         cpu_ancora.push_back(a.cpu_ms);
         cpu.push_back(t.cpu_ms);
+        libs_ancora.push_back(a.bibliotecas);
+        libs.push_back(t.bibliotecas);
         carga += vt_banco::carga();
         state.SetIterationTime(t.ms / 1000.0);
     }
@@ -112,6 +133,8 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     state.counters["razao"] = m / ma;
     state.counters["cpu_mediana_ms"] = vt_banco::mediana(cpu);
     state.counters["ancora_cpu_mediana_ms"] = vt_banco::mediana(cpu_ancora);
+    state.counters["bibliotecas"] = vt_banco::mediana(libs);
+    state.counters["ancora_bibliotecas"] = vt_banco::mediana(libs_ancora);
     state.counters["menor_ms"] = *std::min_element(tempos.begin(), tempos.end());
     state.counters["carga"] = carga / static_cast<double>(tempos.size());
 }

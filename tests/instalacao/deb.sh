@@ -51,7 +51,7 @@ DEPENDE=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDE"
 # Linked (found by dpkg-shlibdeps) and opened on demand (declared).
 for pacote in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libssl3 libzip4 \
-              libvips42 libsndfile1 qt6-translations-l10n fonts-noto-color-emoji; do
+              libvips42 libsndfile1 libvmime1 qt6-translations-l10n fonts-noto-color-emoji; do
   echo "$DEPENDE" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$pacote" || { echo "the .deb does not depend on $pacote"; falta=1; }
 done
 echo "$DEPENDE" | grep -q 'pipewire-bin | pulseaudio-utils | alsa-utils' || { echo "the .deb does not ask for a sound player"; falta=1; }

@@ -8,14 +8,13 @@
 
 #include <zip.h>
 
-#include <vmime/contentDispositionField.hpp>
-#include <vmime/contentTypeField.hpp>
-#include <vmime/platforms/posix/posixHandler.hpp>
-#include <vmime/vmime.hpp>
+#include <dlfcn.h>
 
 #include <QTemporaryDir>
 
 #include "base/_base.h"
+#include "base/biblioteca_adiada.h"
+#include "dados/mime_modulo.h"
 #include "dados/identidade_maquina.h"
 #include "base/json_texto.h"
 #include "base/log_arquivo.h"
@@ -41,13 +40,17 @@ public:
     std::string tipo;
 };
 
-void preparar_vmime()
+// The composition module, opened on the first message; a module that cannot
+// be opened fails that message (and each later one) as a local error.
+MontarMime modulo_mime()
 {
-    static const bool pronto = [] {
-        vmime::platform::setHandler<vmime::platforms::posix::posixHandler>();
-        return true;
+    static const MontarMime f = []() -> MontarMime {
+        const std::string arquivo = (base::PASTA_APP() / MIME_MODULO).string();
+        void* h = adiado::abrir(arquivo.c_str(), "modulo de e-mail");
+        return h ? reinterpret_cast<MontarMime>(::dlsym(h, MIME_FUNCAO)) : nullptr;
     }();
-    (void)pronto;
+    if (f == nullptr) throw std::runtime_error("modulo de e-mail indisponivel");
+    return f;
 }
 
 bool arquivo_regular(const std::string& p)
@@ -106,12 +109,6 @@ void exigir_endereco(const std::string& dest)
             throw std::invalid_argument("endereco invalido");
 }
 
-vmime::text texto_cabecalho(const std::string& s)
-{
-    // vmime writes non-ASCII as RFC 2047 encoded words.
-    return vmime::text(vmime::word(s, vmime::charset("utf-8")));
-}
-
 // The reason phrase that goes with an HTTP status in a failure text.
 std::string frase_http(long status)
 {
@@ -151,40 +148,8 @@ std::string _montar_mensagem(const std::string& assunto, const std::string& dest
     exigir_endereco(dest);
     for (const auto& a : anexos)
         exigir_texto_de_cabecalho(a.nome, "nome de anexo");
-    preparar_vmime();
-
-    auto msg = vmime::make_shared<vmime::message>();
-    auto h = msg->getHeader();
-    h->ContentType()->setValue(vmime::mediaType("multipart/mixed"));
-    h->MimeVersion()->setValue(vmime::string("1.0"));
-    h->Subject()->setValue(texto_cabecalho(assunto));
-    h->From()->setValue(vmime::mailbox(texto_cabecalho(_REMETENTE_NOME), vmime::emailAddress(_REMETENTE_ENDERECO)));
-    vmime::addressList para;
-    para.appendAddress(vmime::make_shared<vmime::mailbox>(vmime::emailAddress(dest)));
-    h->To()->setValue(para);
-    msg->getBody()->setPrologText("");
-
-    auto texto = vmime::make_shared<vmime::bodyPart>();
-    texto->getHeader()->ContentType()->setValue(vmime::mediaType("text/plain"));
-    vmime::dynamicCast<vmime::contentTypeField>(texto->getHeader()->ContentType())
-        ->setCharset(vmime::charset("utf-8"));
-    texto->getHeader()->ContentTransferEncoding()->setValue(vmime::encoding("base64"));
-    texto->getBody()->setContents(vmime::make_shared<vmime::stringContentHandler>(corpo));
-    msg->getBody()->appendPart(texto);
-
-    for (const auto& a : anexos) {
-        auto parte = vmime::make_shared<vmime::bodyPart>();
-        parte->getHeader()->ContentType()->setValue(vmime::mediaType(a.tipo));
-        parte->getHeader()->ContentTransferEncoding()->setValue(vmime::encoding("base64"));
-        auto disp = vmime::dynamicCast<vmime::contentDispositionField>(parte->getHeader()->ContentDisposition());
-        disp->setValue(vmime::contentDisposition("attachment"));
-        // vmime writes a non-ASCII name in the RFC 2231 form.
-        disp->setFilename(vmime::word(a.nome, vmime::charset("utf-8")));
-        parte->getBody()->setContents(vmime::make_shared<vmime::stringContentHandler>(a.conteudo));
-        msg->getBody()->appendPart(parte);
-    }
-
-    const std::string gerado = msg->generate();
+    const std::string gerado =
+        modulo_mime()(assunto, _REMETENTE_NOME, _REMETENTE_ENDERECO, dest, corpo, anexos);
     // The relay expects single line feeds; every CR vmime writes is part of a
     // CRLF line end, since all text it carries is encoded.
     std::string saida;
