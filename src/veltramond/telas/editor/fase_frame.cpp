@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -186,7 +185,7 @@ void FaseFrame::_etapa_esquema() {
         _ao_mudar_esquema(e);
         emit alterado();
     });
-    opt_esquema->view()->setFont([this] {
+    opt_esquema->definir_fonte_lista([this] {
         QFont f = opt_esquema->font();
         f.setPixelSize(std::max(14, _font_label + 4));
         return f;
