@@ -73,10 +73,10 @@ private:
 // Dark look of an option menu's popup list.
 void estilizar_lista(QComboBox* menu);
 
-// A menu's popup list is its own window, view and style sheet: a phase form
-// has several menus and most are never opened, so the list gets its look
-// and font the first time it opens, not when the menu is made. Keys that
-// change the choice without opening it do not need either.
+// A popup list's style sheet and font polish its window and view again: a
+// phase form has several menus and most are never opened, so the list gets
+// them the first time it opens, not when the menu is made. Keys that change
+// the choice without opening it need neither.
 void preparar_lista(QComboBox* menu, const QFont& fonte);
 
 // A wheel turn over the menu scrolls what is around it instead of changing the choice.
