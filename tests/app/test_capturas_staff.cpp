@@ -266,7 +266,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("editor", {{"experimento", exemplo}});
     auto* ed = qobject_cast<te::editor::TelaEditor*>(app->_frame_atual.data());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull(); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, 20));
     for (int i = 0; i < ed->_tabs->count(); ++i) {
         ed->_tabs->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));

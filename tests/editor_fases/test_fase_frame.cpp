@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,4 +335,38 @@ TEST(FaseFrame, RodaSobreMenuNaoMudaEscolha) {
     }
     EXPECT_EQ(t.f->coletar(), antes);
     EXPECT_TRUE(t.editor.esquemas_rc.empty());
+}
+
+// The menus' popup lists get their dark look and list font when first
+// opened, not while the form is built; the keys that change a choice in
+// place work before that.
+TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
+    const auto fases = json::array({json::object(), json::object()});
+    Forma lag(registro("LAG", {{"lag_n", "2"}}), 2, fases);
+    Forma fixa(registro("FR", {{"fr_valor", "7"}}, {{"figura_alvo", "Fixa"}}), 2, fases);
+    lag.f->show();
+    fixa.f->show();
+    const int maior = std::max(14, lag.editor.medidas().font_label + 4);
+    // Menu, the list's pixel size.
+    const std::vector<std::pair<QComboBox*, int>> menus{
+        {lag.f->_opt_param_menu, maior},
+        {fixa.f->opt_esquema, maior},
+        {fixa.f->opt_figura_alvo, maior},
+        {fixa.f->_opt_figura_fixa, fixa.f->_opt_figura_fixa->font().pixelSize()}};
+    for (const auto& [m, tam] : menus) {
+        ASSERT_TRUE(m && m->isVisible());
+        EXPECT_TRUE(m->view()->styleSheet().isEmpty()) << m->metaObject()->className();
+    }
+    // A key that moves the choice picks as a click in the list would.
+    QKeyEvent baixo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(fixa.f->opt_esquema, &baixo);
+    EXPECT_NE(fixa.f->var_esquema->get(), "FR");
+    EXPECT_EQ(fixa.editor.esquemas_rc.size(), 1u);
+    for (const auto& [m, tam] : menus) {
+        m->showPopup();
+        EXPECT_TRUE(m->view()->isVisible());
+        EXPECT_EQ(m->view()->font().pixelSize(), tam) << m->metaObject()->className();
+        EXPECT_TRUE(m->view()->styleSheet().contains(QStringLiteral("#2B2B2B")));
+        m->hidePopup();
+    }
 }

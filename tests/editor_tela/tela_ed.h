@@ -92,7 +92,8 @@ protected:
         EXPECT_NE(tela, nullptr);
         if (!tela) return nullptr;
         tela->resize(w, h);
-        EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_overlay_carga.isNull(); }, 10))
+        EXPECT_TRUE(vt_app_teste::esperar_ate(
+            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, 10))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;

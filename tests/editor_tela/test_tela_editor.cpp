@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +96,79 @@ TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
     EXPECT_TRUE(capa.isNull()) << "the loading cover stayed";
     EXPECT_GT(vistas, tela->_etapas_ms.size()) << "the cover was not looked at after every part";
     ASSERT_TRUE(tela->_tabs && tela->entry_nome && tela->_btn_cancelar);
+}
+
+// Lifting a cover repaints what was under it. At the end of an opening or
+// a phase switch the covers go in steps, so that no turn of the loop repaints
+// most of the screen, and no step shows a form not yet complete.
+TEST_F(TelaEd, CoberturasSaemAosPoucos)
+{
+    // Every widget's painted region in one turn, in the screen's coordinates, the covers left out.
+    struct Pintura : QObject {
+        ed::TelaEditor* tela = nullptr;
+        QRegion regiao;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() != QEvent::Paint || !tela || !o->isWidgetType()) return false;
+            auto* w = static_cast<QWidget*>(o);
+            if (!tela->isAncestorOf(w)) return false;
+            for (QWidget* c : {static_cast<QWidget*>(tela->_overlay_carga), static_cast<QWidget*>(tela->_cobertura_fase)})
+                if (c && (c == w || c->isAncestorOf(w))) return false;
+            regiao += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(tela, QPoint(0, 0)));
+            return false;
+        }
+    } pintura;
+    qApp->installEventFilter(&pintura);
+    const auto fracao = [](const QRegion& r, const QSize& s) {
+        double a = 0;
+        for (const QRect& q : r) a += static_cast<double>(q.width()) * q.height();
+        return a / (static_cast<double>(s.width()) * s.height());
+    };
+    J exp = ger::criar("aula", "Aos poucos");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("VI", {{"vi_lista", "1, 2"}}, {fig("b.png")})});
+    app->_sw = 1920;
+    app->_sh = 1080;
+    app->resize(1920, 1080);
+    app->navegar("editor", {{"experimento", exp}});
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    ASSERT_TRUE(tela);
+    pintura.tela = tela;
+    for (const char* quando : {"opening", "switch"}) {
+        if (std::string(quando) == "switch") tela->_mudar_para_fase(1);
+        double maior = 0;
+        bool so_direita = false;
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((tela->_fase_em_montagem() || tela->_overlay_carga) && std::chrono::steady_clock::now() < fim) {
+            pintura.regiao = QRegion();
+            QCoreApplication::processEvents();
+            maior = std::max(maior, fracao(pintura.regiao, tela->size()));
+            const bool carga = tela->_overlay_carga && tela->_overlay_carga->isVisible();
+            const bool capa = tela->_cobertura_fase && tela->_cobertura_fase->isVisible();
+            if (!tela->_fase_em_montagem() || carga || !capa) continue;
+            // The tabs are covered whole until the form is complete, then all but its right column.
+            ASSERT_TRUE(tela->_frame_fase_atual());
+            const QRect abas(tela->_tabs->mapTo(tela, QPoint(0, 0)), tela->_tabs->size());
+            const QRect r = tela->_cobertura_fase->geometry();
+            EXPECT_EQ(r.bottomRight(), abas.bottomRight()) << quando;
+            if (r.left() == abas.left()) continue;
+            so_direita = true;
+            EXPECT_TRUE(tela->_frame_fase_atual()->montada()) << quando;
+            EXPECT_EQ(r.left(), tela->_frame_fase_atual()->coluna_direita()->mapTo(tela, QPoint(0, 0)).x()) << quando;
+        }
+        // The last part's repaint comes in the turns after it.
+        for (int i = 0; i < 20; ++i) {
+            pintura.regiao = QRegion();
+            QCoreApplication::processEvents();
+            maior = std::max(maior, fracao(pintura.regiao, tela->size()));
+        }
+        ASSERT_FALSE(tela->_fase_em_montagem()) << quando;
+        EXPECT_TRUE(tela->_overlay_carga.isNull()) << quando;
+        EXPECT_TRUE(tela->_cobertura_fase.isNull() || tela->_cobertura_fase->isHidden()) << quando;
+        EXPECT_TRUE(so_direita) << quando << ": the form's left column was never shown alone";
+        EXPECT_GT(maior, 0.1) << quando << ": nothing was painted";
+        EXPECT_LT(maior, 0.55) << quando << ": one turn painted that share of the screen";
+    }
+    qApp->removeEventFilter(&pintura);
 }
 
 TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)

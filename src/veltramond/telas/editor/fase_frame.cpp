@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -76,9 +75,10 @@ using EtapaFase = void (FaseFrame::*)();
 }  // namespace
 
 bool FaseFrame::_montar_etapa() {
-    static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema, &FaseFrame::_etapa_criterios,
-                                           &FaseFrame::_etapa_tempos, &FaseFrame::_etapa_estimulos,
-                                           &FaseFrame::_etapa_alvo, &FaseFrame::_etapa_figura_fixa};
+    static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,   &FaseFrame::_etapa_params,
+                                           &FaseFrame::_etapa_criterios, &FaseFrame::_etapa_tempos,
+                                           &FaseFrame::_etapa_estimulos, &FaseFrame::_etapa_alvo,
+                                           &FaseFrame::_etapa_figura_fixa};
     constexpr std::size_t N = sizeof ETAPAS / sizeof ETAPAS[0];
     static_assert(N == N_ETAPAS);
     if (_etapa < N) {
@@ -186,7 +186,7 @@ void FaseFrame::_etapa_esquema() {
         _ao_mudar_esquema(e);
         emit alterado();
     });
-    opt_esquema->view()->setFont([this] {
+    opt_esquema->definir_fonte_lista([this] {
         QFont f = opt_esquema->font();
         f.setPixelSize(std::max(14, _font_label + 4));
         return f;
@@ -199,8 +199,11 @@ void FaseFrame::_etapa_esquema() {
     hre->addWidget(_frame_params, 0, Qt::AlignTop);
     hre->addStretch(1);
     _ve->addWidget(row_esquema);
-    _renderizar_params(var_esquema->get());
 }
+
+// The schedule's fields, a part of their own: with their help texts and
+// buttons they are as much to build and polish as the row around them.
+void FaseFrame::_etapa_params() { _renderizar_params(var_esquema->get()); }
 
 void FaseFrame::_etapa_criterios() {
     const fases::CamposFase campos = fases::campos_do_registro(_dados);

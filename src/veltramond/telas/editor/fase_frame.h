@@ -49,7 +49,7 @@ public:
     FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem = Montagem::imediata);
 
     // How many parts a form is built in.
-    static constexpr std::size_t N_ETAPAS = 6;
+    static constexpr std::size_t N_ETAPAS = 7;
     // Builds the next part of a form built in steps; false once it is complete.
     bool _montar_etapa();
     // Builds whatever is still missing, at once.
@@ -80,6 +80,8 @@ public:
                                const std::optional<std::vector<std::string>>& estimulos_ref = std::nullopt);
 
     int _indice_fase() const { return _indice; }
+    // The right column (the stimulus grid's panel), once built.
+    QWidget* coluna_direita() const { return _col_dir; }
     const json& _dados_fase() const { return _dados; }
 
     // Widgets other parts of the editor and tests use.
@@ -121,6 +123,7 @@ signals:
 private:
     void _construir_moldura();
     void _etapa_esquema();
+    void _etapa_params();
     void _etapa_criterios();
     void _etapa_tempos();
     void _etapa_estimulos();

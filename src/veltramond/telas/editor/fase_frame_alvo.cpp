@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QLabel>
 
@@ -51,20 +50,20 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
 
     std::vector<std::string> chaves{"Sorteada", "Fixa"};
     if (_indice > 1) chaves.emplace_back("Manter da fase anterior");
-    opt_figura_alvo = new utils::DropdownI18n(_row_alvo, chaves, "editor.figura_alvo_", var_figura_alvo,
-                                              [this](const std::string& valor) {
-                                                  _ao_mudar_figura_alvo(valor);
-                                                  emit alterado();
-                                              });
+    auto* menu_alvo = new MenuI18n(_row_alvo, chaves, "editor.figura_alvo_", var_figura_alvo,
+                                   [this](const std::string& valor) {
+                                       _ao_mudar_figura_alvo(valor);
+                                       emit alterado();
+                                   });
+    opt_figura_alvo = menu_alvo;
     opt_figura_alvo->setFixedWidth(_indice > 1 ? 220 : 140);
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
     definir_fonte(opt_figura_alvo, _font_label);
-    estilizar_lista(opt_figura_alvo);
     sem_roda(opt_figura_alvo);
     {
         QFont f = opt_figura_alvo->font();
         f.setPixelSize(std::max(14, _font_label + 4));
-        opt_figura_alvo->view()->setFont(f);
+        menu_alvo->definir_fonte_lista(f);
     }
     h->addWidget(opt_figura_alvo, 0, Qt::AlignTop);
     qobject_cast<QBoxLayout*>(col_esq->layout())->addWidget(_sec_figura_alvo);

@@ -3,7 +3,6 @@
 
 #include <random>
 
-#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -130,7 +129,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         auto* menu = new MenuOpcoes(col, de_1_a(n), var, 100, _font_label, [this](const std::string&) { emit alterado(); });
         QFont fl = menu->font();
         fl.setPixelSize(std::max(14, _font_label + 4));
-        menu->view()->setFont(fl);
+        menu->definir_fonte_lista(fl);
         v->addWidget(menu, 0, Qt::AlignLeft);
         area->addWidget(col, 0, Qt::AlignTop);
         _opt_param_menu = menu;

@@ -62,7 +62,7 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
     setFixedWidth(largura);
     setFixedHeight(std::max(28, tam_fonte + 14));
     definir_fonte(this, tam_fonte);
-    view()->setFont(font());
+    fonte_lista_ = font();
     setStyleSheet(QStringLiteral(
         "QComboBox{background:#1F6AA5;color:#DCE4EE;border:none;border-radius:6px;padding:2px 4px 2px 8px;}"
         "QComboBox:hover{background:#144870;}"
@@ -72,7 +72,6 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
         "QComboBox::down-arrow{image:none;width:0px;}"
         "QComboBox QAbstractItemView{background:#2B2B2B;color:#DCE4EE;selection-background-color:#1F6AA5;}")
                       .arg(css("gray55")));
-    estilizar_lista(this);
     sem_roda(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });
@@ -84,6 +83,27 @@ void estilizar_lista(QComboBox* menu) {
     menu->view()->setStyleSheet(QStringLiteral(
         "QAbstractItemView{background:#2B2B2B;color:#DCE4EE;border:1px solid #565B5E;outline:0;"
         "selection-background-color:#1F6AA5;selection-color:#FFFFFF;}"));
+}
+
+void preparar_lista(QComboBox* menu, const QFont& fonte) {
+    menu->view()->setFont(fonte);
+    estilizar_lista(menu);
+}
+
+void MenuOpcoes::showPopup() {
+    if (!lista_pronta_) {
+        preparar_lista(this, fonte_lista_);
+        lista_pronta_ = true;
+    }
+    QComboBox::showPopup();
+}
+
+void MenuI18n::showPopup() {
+    if (!lista_pronta_) {
+        preparar_lista(this, fonte_lista_);
+        lista_pronta_ = true;
+    }
+    QComboBox::showPopup();
 }
 
 void MenuOpcoes::configurar_valores(std::vector<std::string> valores) {

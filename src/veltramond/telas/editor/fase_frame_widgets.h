@@ -39,6 +39,9 @@ public:
     std::string get() const { return var_->get(); }
     // What a pick of option `i` does (also used by tests).
     void escolher(int i);
+    // The font of the popup list (the menu's own until set).
+    void definir_fonte_lista(const QFont& f) { fonte_lista_ = f; }
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -49,10 +52,32 @@ private:
     std::vector<std::string> valores_;
     VarTexto* var_;
     std::function<void(const std::string&)> command_;
+    QFont fonte_lista_;
+    bool lista_pronta_ = false;
+};
+
+// The option menu over translated keys, in the same look, its popup list
+// made as MenuOpcoes makes it.
+class MenuI18n : public utils::DropdownI18n {
+    Q_OBJECT
+public:
+    using utils::DropdownI18n::DropdownI18n;
+    void definir_fonte_lista(const QFont& f) { fonte_lista_ = f; }
+    void showPopup() override;
+
+private:
+    QFont fonte_lista_ = font();
+    bool lista_pronta_ = false;
 };
 
 // Dark look of an option menu's popup list.
 void estilizar_lista(QComboBox* menu);
+
+// A popup list's style sheet and font polish its window and view again: a
+// phase form has several menus and most are never opened, so the list gets
+// them the first time it opens, not when the menu is made. Keys that change
+// the choice without opening it need neither.
+void preparar_lista(QComboBox* menu, const QFont& fonte);
 
 // A wheel turn over the menu scrolls what is around it instead of changing the choice.
 void sem_roda(QWidget* menu);

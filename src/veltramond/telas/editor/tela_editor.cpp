@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabBar>
@@ -369,8 +370,12 @@ void TelaEditor::_construir_cobertura()
     // Loading cover, over everything until the load is done.
     _overlay_carga = new QFrame(this);
     _overlay_carga->setObjectName(QStringLiteral("overlay_carga"));
-    _overlay_carga->setStyleSheet(QStringLiteral("QFrame#overlay_carga{background:#0A0A0A;}"));
-    // Filled by its palette too: Qt then knows it is opaque and skips painting what is built under it.
+    // Filled by its palette alone, not a style sheet (which turns the
+    // palette's fill off): Qt then knows it is opaque and skips painting
+    // what is built under it, and its going repaints only what it uncovers.
+    QPalette paleta = _overlay_carga->palette();
+    paleta.setColor(QPalette::Window, QColor(0x0A, 0x0A, 0x0A));
+    _overlay_carga->setPalette(paleta);
     _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);
     auto* card = ui::quadro(_overlay_carga, "gray16", 16);

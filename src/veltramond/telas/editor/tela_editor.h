@@ -255,10 +255,14 @@ private:
     void _executar_etapa(std::function<void()>& etapa);
     void _fim_da_montagem();
     void _cobrir_abas();
+    void _mostrar_cobertura_fase();
     void _ajustar_cobertura_fase();
+    void _descobrir_fora_das_abas();
+    void _descobrir_coluna_esquerda();
 
     std::deque<std::function<void()>> _etapas_fase;
     bool _etapa_agendada = false;
+    bool _cobertura_so_direita = false;  // the phase cover left over the form's right column only
     QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
     QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
 

@@ -162,6 +162,11 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _enfileirar_etapa([this, registro] { _construir_aba_rc(registro, false); });
     _enfileirar_etapa([this] { _construir_linhas_rc(); });
     _enfileirar_etapa([this] { _construir_sons_rc(); });
+    // The covers are lifted in turns, so that no turn repaints the whole
+    // screen: at load the screen around the tabs, then the form's left
+    // column with the tab bar, then the rest.
+    _enfileirar_etapa([this] { _descobrir_fora_das_abas(); });
+    _enfileirar_etapa([this] { _descobrir_coluna_esquerda(); });
     _enfileirar_etapa([this] { _fim_da_montagem(); });
 }
 
@@ -173,8 +178,14 @@ void TelaEditor::_cobrir_abas()
     // What is built under a cover is not painted until it is complete:
     // every part shown beneath would otherwise repaint the cover over it.
     _tabs->setUpdatesEnabled(false);
+    _cobertura_so_direita = false;
     // At load the loading cover already hides everything.
     if (_overlay_carga) return;
+    _mostrar_cobertura_fase();
+}
+
+void TelaEditor::_mostrar_cobertura_fase()
+{
     if (!_cobertura_fase) {
         // Opaque by palette (no style sheet, no rounded corners) and outside
         // the tab view, so it is painted while the tab view is not.
@@ -196,8 +207,34 @@ void TelaEditor::_cobrir_abas()
 
 void TelaEditor::_ajustar_cobertura_fase()
 {
+    if (!_cobertura_fase || !_tabs) return;
     // Over the tab view, which sits inside the panel's rounded corners.
-    if (_cobertura_fase && _tabs) _cobertura_fase->setGeometry(QRect(_tabs->mapTo(this, QPoint(0, 0)), _tabs->size()));
+    QRect r(_tabs->mapTo(this, QPoint(0, 0)), _tabs->size());
+    if (_cobertura_so_direita && _form_fase) {
+        if (QWidget* dir = _form_fase->coluna_direita(); dir && dir->isVisible()) {
+            const int x = dir->mapTo(this, QPoint(0, 0)).x();
+            if (x > r.left() && x < r.right()) r.setLeft(x);
+        }
+    }
+    _cobertura_fase->setGeometry(r);
+}
+
+void TelaEditor::_descobrir_fora_das_abas()
+{
+    // The loading cover gives way to the phase cover: only what lies around
+    // the tabs is drawn in this turn.
+    if (!_overlay_carga) return;
+    _mostrar_cobertura_fase();
+    ui::descartar(_overlay_carga);
+    _overlay_carga = nullptr;
+}
+
+void TelaEditor::_descobrir_coluna_esquerda()
+{
+    if (!_tabs || !_cobertura_fase || _cobertura_fase->isHidden()) return;
+    _cobertura_so_direita = true;
+    _ajustar_cobertura_fase();
+    _tabs->setUpdatesEnabled(true);
 }
 
 void TelaEditor::_enfileirar_etapa(std::function<void()> etapa)
@@ -256,6 +293,7 @@ void TelaEditor::_concluir_fase()
 void TelaEditor::_fim_da_montagem()
 {
     if (_tabs && !_tabs->updatesEnabled()) _tabs->setUpdatesEnabled(true);
+    _cobertura_so_direita = false;
     if (_cobertura_fase && !_cobertura_fase->isHidden()) _cobertura_fase->hide();
     if (_overlay_carga) {
         ui::descartar(_overlay_carga);
