@@ -42,6 +42,10 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     connect(_vista()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _desenhar_janela(); });
 }
 
+// The scene goes with the base, after this list's members: its last scroll
+// must not reach them.
+_ListaExperimentos::~_ListaExperimentos() { disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr); }
+
 void _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
 {
     _specs = std::move(specs);

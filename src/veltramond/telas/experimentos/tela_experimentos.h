@@ -56,6 +56,7 @@ public:
     };
 
     _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
+    ~_ListaExperimentos() override;
 
     void repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
     // Changes a button in place; the change also holds when its card is drawn
