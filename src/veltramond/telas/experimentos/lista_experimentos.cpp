@@ -110,6 +110,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _larg_texto.clear();
     _hover_card = nullptr;
     _w = w;
+    _desenhou_visivel = _desenhou_visivel || isVisible();
     if (_specs.empty()) {
         if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
         return 120;
@@ -303,6 +304,12 @@ QGraphicsItem* _ListaExperimentos::_card_sob(const QPoint& pos_vista) const
 
 void _ListaExperimentos::_ao_configurar(int largura)
 {
+    // The screen fills its list before it is shown: the first width it shows
+    // at is drawn at once, not a moment later like a window being resized.
+    if (_tem_dados && !_desenhou_visivel && isVisible() && std::abs(largura - _largura_dsn) > 2) {
+        _redesenhar();
+        return;
+    }
     CanvasListaBase::_ao_configurar(largura);
     // A taller viewport shows cards below the drawn ones at once.
     if (_tem_dados && std::abs(largura - _largura_dsn) <= 2) _desenhar_janela();

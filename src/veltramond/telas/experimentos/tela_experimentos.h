@@ -115,6 +115,7 @@ private:
     int _font_item;
     int _btn_h;
     int _w = 0;
+    bool _desenhou_visivel = false;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
     std::map<std::string, std::size_t> _indice;  // exp_id -> position in _specs

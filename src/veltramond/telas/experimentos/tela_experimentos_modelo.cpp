@@ -431,8 +431,9 @@ SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const Cont
     if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
     if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
 
-    const json fases = campo(exp, "fases", json::array());
-    const size_t n_fases = fases.is_array() ? fases.size() : 0;
+    // Counted where it is stored: a copy of the phases would cost more than the rest of the card.
+    const auto it_fases = exp.is_object() ? exp.find("fases") : exp.end();
+    const size_t n_fases = it_fases != exp.end() && it_fases->is_array() ? it_fases->size() : 0;
     const std::string criado = _fmt_criado_em(campo(exp, "criado_em", ""));
     const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
                                             inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
