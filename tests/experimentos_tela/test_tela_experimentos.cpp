@@ -48,6 +48,14 @@ namespace {
 
 class TelaExp : public vt_app_teste::ComJanela<> {
 protected:
+    static void SetUpTestSuite()
+    {
+        // A chosen results folder: the first-run question about it, which the
+        // window asks a moment after it starts, would otherwise come up over
+        // whichever test runs then and hold the clicks.
+        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
+        ASSERT_TRUE(app);
+    }
     void SetUp() override {
         te::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
@@ -60,9 +68,21 @@ protected:
         app->sessao["perfil"] = "professor";
         app->sessao["ambiente"] = "aula";
         app->sessao["eh_responsavel"] = false;
+        rota_antes_ = app->_tela_atual;
     }
     void TearDown() override {
         delete tela_.data();
+        // The window is the whole suite's: a test that took it down a road
+        // (a test session's instructions) brings it back, and a dialog it
+        // left open goes, so that neither comes over the next test.
+        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao.erase(chave);
+        if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != app && qobject_cast<QDialog*>(w) && w->isVisible()) {
+                w->hide();
+                w->deleteLater();
+            }
+        vt_app_teste::esvaziar_fila();
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
     }
@@ -110,6 +130,7 @@ protected:
 
     QPointer<te::TelaExperimentos> tela_;
     std::pair<int, int> tam_antes_;
+    std::string rota_antes_;
 };
 
 }  // namespace

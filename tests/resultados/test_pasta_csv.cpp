@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "base/_base.h"
 #include "base/config_store.h"
@@ -30,10 +31,16 @@ protected:
         veltramond::dados::config_store::atualizar({{"pasta_csv", ""}});
         programdata_ = vt_teste::nova_pasta("programdata");
         env_pd_.emplace("PROGRAMDATA", texto_caminho(programdata_));
+        antes_ = conteudo();
     }
     void TearDown() override
     {
+        // The home and the data folder are the whole binary's: what the
+        // cascade made there (a results folder, a probed choice) would
+        // answer the next test's cascade.
         std::error_code ec;
+        for (const fs::path& p : conteudo())
+            if (!antes_.count(p) && antes_.count(p.parent_path())) fs::remove_all(p, ec);
         fs::remove(ini(), ec);
         env_pd_.reset();
         ::unsetenv("APPIMAGE");
@@ -50,8 +57,23 @@ protected:
         return texto_caminho(f / "sub");
     }
 
+    // Every path under the home and the data folder, the folders themselves included.
+    static std::set<fs::path> conteudo()
+    {
+        std::set<fs::path> r;
+        for (const fs::path& raiz : {fs::path(std::getenv("HOME")), veltramond::base::PASTA_DADOS()}) {
+            r.insert(raiz);
+            std::error_code ec;
+            for (auto it = fs::recursive_directory_iterator(raiz, ec); !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                r.insert(it->path());
+        }
+        return r;
+    }
+
     fs::path programdata_;
     std::optional<vt_res::Env> env_pd_;
+    std::set<fs::path> antes_;
 };
 
 TEST_F(PastaCsv, SemIniNemEscolhaUsaDocumentosEPerguntaNaPrimeiraVez)
