@@ -9,6 +9,7 @@
 // Memory grows only within one process: run one size per process for its
 // resident figure (--benchmark_filter='/1000$').
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +129,9 @@ void loja(int n)
     // Written out of order: the screen sorts them.
     for (int i = 0; i < n; ++i) lista.push_back(ger::_exp_para_relativo(experimento_tipico((i * 7919) % n)));
     ger::_salvar(ger::_caminho("aula"), lista);
+    // What making the store took is given back: the resident figures are the screen's and the listing's.
+    lista = J();
+    malloc_trim(0);
 }
 
 double rss_mb()
