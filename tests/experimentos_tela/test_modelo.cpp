@@ -375,3 +375,30 @@ TEST_F(Modelo, VisibilidadeNoCampusEBadges)
     ctx.eh_responsavel = true;
     EXPECT_FALSE(ex::_spec_card({{"id", "a"}, {"nome", "n"}}, 1, ctx, acoes).badge.has_value());
 }
+
+// Every button of a card acts on the one record it was built over, never on
+// a copy per button (a card's buttons once held several copies of a large
+// record each), and the order by positions is the order of the records.
+TEST_F(Modelo, BotoesDoCardRecebemORegistroCompartilhado)
+{
+    ex::ContextoCard ctx;
+    ctx.perfil = "tecnico";
+    std::vector<const J*> vistos;
+    auto anotar = [&vistos](const J& e) { vistos.push_back(&e); };
+    ex::AcoesCard acoes;
+    acoes.editar = anotar;
+    acoes.pre_teste = anotar;
+    acoes.duplicar = anotar;
+    acoes.exportar = anotar;
+    acoes.toggle_disponivel = anotar;
+    const auto registro = std::make_shared<const J>(J{{"id", "a"}, {"nome", "n"}, {"fases", J::array()}});
+    const auto card = ex::_spec_card(registro, 1, ctx, acoes);
+    for (const auto& b : card.botoes) b.cb();
+    ASSERT_EQ(vistos.size(), 5u) << "buttons that get the record";
+    for (const J* e : vistos) EXPECT_EQ(e, registro.get());
+
+    std::vector<J> itens = {{{"nome", "c"}}, {{"nome", "A"}}, {{"nome", "b"}}, {{"nome", "a"}}};
+    std::vector<const J*> ponteiros;
+    for (const auto& e : itens) ponteiros.push_back(&e);
+    EXPECT_EQ(ex::ordem_para_lista(ponteiros), (std::vector<std::size_t>{1, 3, 2, 0}));
+}

@@ -1,5 +1,6 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <QLayout>
 #include <QPen>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -335,6 +337,81 @@ TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
     EXPECT_TRUE(lista->_cv()->items().isEmpty());
     lista->repopular({}, "nada aqui");
     EXPECT_NE(item_texto("nada aqui"), nullptr);
+}
+
+// A long list opens with only the cards near the viewport drawn; scrolling
+// to the end with the wheel draws the last card (and takes the far ones off
+// again), whose number is right and whose buttons act on its experiment. A
+// change made in place to a card not drawn shows when it is drawn.
+TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
+{
+    constexpr int N = 300;
+    J lista = J::array();
+    // Written in reverse: the numbering comes from the order by name.
+    for (int n = N; n >= 1; --n) {
+        char nome[16];
+        std::snprintf(nome, sizeof nome, "Exp %03d", n);
+        lista.push_back({{"id", "id-" + std::to_string(n)}, {"nome", nome}, {"criado_em", "16/12/2026 10:24"}, {"fases", J::array()}});
+    }
+    ger::_salvar(ger::_caminho("aula"), lista);
+    auto* tela = abrir();
+    auto* l = tela->_lista;
+    ASSERT_EQ(l->specs().size(), static_cast<size_t>(N));
+    ASSERT_EQ(l->faixas().size(), static_cast<size_t>(N));
+    const int limite = 40;  // three viewports of cards at the least, with room
+    EXPECT_GT(l->cards_desenhados(), 0);
+    EXPECT_LE(l->cards_desenhados(), limite);
+    EXPECT_LT(l->_cv()->items().size(), limite * 20);
+    EXPECT_GE(l->_cv()->sceneRect().height(), l->faixas().back().base) << "the scroll extent holds every card";
+    EXPECT_EQ(item_texto(std::to_string(N) + "."), nullptr);
+
+    const std::string primeiro = l->specs().front().exp_id;
+    EXPECT_EQ(primeiro, "id-1");
+    ASSERT_NE(l->botoes().count({primeiro, "disp"}), 0u);
+
+    auto* barra = l->_vista()->verticalScrollBar();
+    int mais_desenhados = 0;
+    for (int i = 0; i < 10000 && barra->value() < barra->maximum(); ++i) {
+        ASSERT_TRUE(l->_rolar(-120));
+        mais_desenhados = std::max(mais_desenhados, l->cards_desenhados());
+    }
+    EXPECT_LE(mais_desenhados, limite) << "cards far above are taken off";
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(barra->value(), barra->maximum());
+    EXPECT_EQ(l->faixas().front().card, nullptr);
+    EXPECT_EQ(l->botoes().count({primeiro, "disp"}), 0u);
+    ASSERT_NE(l->faixas().back().card, nullptr);
+    EXPECT_EQ(l->specs().back().numero, N);
+    QGraphicsItem* numero = item_texto(std::to_string(N) + ".");
+    ASSERT_NE(numero, nullptr);
+    EXPECT_GE(numero->sceneBoundingRect().top(), l->faixas().back().topo);
+    ASSERT_NE(item_texto("Exp " + std::to_string(N)), nullptr);
+    ASSERT_NE(item_texto(std::to_string(N - 1) + "."), nullptr);
+
+    // Changed while not drawn: it shows once it is drawn again.
+    EXPECT_TRUE(l->atualizar_botao(primeiro, "disp", std::string("mudado"), std::string("#2E7D32")));
+    barra->setValue(barra->minimum());
+    vt_app_teste::esvaziar_fila();
+    ASSERT_NE(l->botoes().count({primeiro, "disp"}), 0u);
+    EXPECT_EQ(l->botoes().at({primeiro, "disp"})->txt->text(), QStringLiteral("mudado"));
+    EXPECT_EQ(l->botoes().at({primeiro, "disp"})->rect->brush().color(), QColor(QStringLiteral("#2E7D32")));
+
+    // The last card's Delete deletes the last experiment.
+    barra->setValue(barra->maximum());
+    vt_app_teste::esvaziar_fila();
+    const QRectF banda(0, l->faixas().back().topo, l->_cv()->sceneRect().width(),
+                       l->faixas().back().base - l->faixas().back().topo);
+    QGraphicsItem* excluir = nullptr;
+    for (QGraphicsItem* it : l->_cv()->items(banda))
+        if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(t("experimentos.excluir")))
+            excluir = s;
+    clicar(excluir);
+    const auto restantes = ger::listar("aula");
+    EXPECT_EQ(restantes.size(), static_cast<size_t>(N - 1));
+    for (const auto& e : restantes) EXPECT_NE(e["id"], "id-" + std::to_string(N));
+    ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+    EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], "id-" + std::to_string(N));
+    EXPECT_EQ(l->specs().size(), static_cast<size_t>(N - 1));
 }
 
 TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)

@@ -1,6 +1,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
@@ -8,6 +9,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QPen>
+#include <QScrollBar>
 
 #include "base/cores.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
@@ -37,11 +39,19 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     _f_fase = _fonte(std::max(10, font_item - 4));
     _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     _f_fase.setStyleHint(QFont::Monospace);
+    connect(_vista()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _desenhar_janela(); });
 }
+
+// The scene goes with the base, after this list's members: its last scroll
+// must not reach them.
+_ListaExperimentos::~_ListaExperimentos() { disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr); }
 
 void _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
 {
     _specs = std::move(specs);
+    _indice.clear();
+    for (std::size_t i = 0; i < _specs.size(); ++i) _indice.emplace(_specs[i].exp_id, i);
+    _trocas.clear();
     _texto_vazio = texto_vazio;
     _tem_dados = true;
     _redesenhar();
@@ -78,12 +88,29 @@ void _ListaExperimentos::_registrar(const std::shared_ptr<RegistroBotao>& reg)
     for (QGraphicsItem* filho : reg->txt->childItems()) _acoes[filho] = a;
 }
 
+int _ListaExperimentos::_natural(const std::string& texto)
+{
+    // Most buttons share a handful of texts: each is measured once per width.
+    if (const auto it = _larg_texto.find(texto); it != _larg_texto.end()) return it->second;
+    const QFontMetrics fm_btn(_f_btn);
+    int larg = 0;
+    for (const QString& l : q(texto).split(QLatin1Char('\n'))) larg = std::max(larg, fm_btn.horizontalAdvance(l));
+    const int r = std::max(largura_botao_min(), larg + 16);
+    _larg_texto.emplace(texto, r);
+    return r;
+}
+
 int _ListaExperimentos::_desenhar_conteudo(int w)
 {
+    // The base has just cleared the scene: nothing drawn is left.
     _botoes.clear();
-    _registros.clear();
+    _desenhados.clear();
     _faixas.clear();
+    _larg_col.clear();
+    _larg_texto.clear();
     _hover_card = nullptr;
+    _w = w;
+    _desenhou_visivel = _desenhou_visivel || isVisible();
     if (_specs.empty()) {
         if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
         return 120;
@@ -91,95 +118,161 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
     const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
     const int lh_fase = QFontMetrics(_f_fase).lineSpacing();
-    const QFontMetrics fm_btn(_f_btn);
-    const int bw_min = largura_botao_min();
-    auto natural = [&](const std::string& texto) {
-        int larg = 0;
-        for (const QString& l : q(texto).split(QLatin1Char('\n'))) larg = std::max(larg, fm_btn.horizontalAdvance(l));
-        return std::max(bw_min, larg + 16);
-    };
-    std::vector<int> larg_col;
     for (const auto& s : _specs)
         for (size_t i = 0; i < s.botoes.size(); ++i) {
-            if (larg_col.size() <= i) larg_col.push_back(0);
-            larg_col[i] = std::max(larg_col[i], natural(s.botoes[i].texto));
-            for (const auto& outro : s.botoes[i].outros_textos) larg_col[i] = std::max(larg_col[i], natural(outro));
+            if (_larg_col.size() <= i) _larg_col.push_back(0);
+            _larg_col[i] = std::max(_larg_col[i], _natural(s.botoes[i].texto));
+            for (const auto& outro : s.botoes[i].outros_textos) _larg_col[i] = std::max(_larg_col[i], _natural(outro));
         }
-    if (!larg_col.empty()) {
-        int soma = 6 * (static_cast<int>(larg_col.size()) - 1);
-        for (int l : larg_col) soma += l;
-        if (soma > w - 8 - 20 - 12) larg_col.clear();
+    if (!_larg_col.empty()) {
+        int soma = 6 * (static_cast<int>(_larg_col.size()) - 1);
+        for (int l : _larg_col) soma += l;
+        if (soma > w - 8 - 20 - 12) _larg_col.clear();
     }
 
     int y = 5;
+    _faixas.reserve(_specs.size());
     for (const auto& spec : _specs) {
-        const int x0 = 8, x1 = w - 8;
-        const int row_h = _altura_botoes(spec);
-        const int altura = _alt_card(spec, lh_tit, lh_sub, lh_fase, row_h);
-        auto* card = _rrect(x0, y, x1, y + altura, 8, cor_de("gray20"), cor_de("gray22"), 1);
-        _faixas.push_back({y, y + altura, card});
-        const int cx = x0 + 12;
-        int cy = y + 10;
-        int tx = cx;
-        if (spec.numero) {
-            _texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de("gray50"));
-            tx = cx + std::max(28, _font_item * 2) + 4;
-        }
-        const int w_datas = spec.datas.empty() ? 0 : QFontMetrics(_f_sub).horizontalAdvance(q(spec.datas));
-        _texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de("gray90"));
-        if (!spec.datas.empty()) _texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de("gray50"), Qt::AlignRight | Qt::AlignTop);
-        cy += lh_tit + 2;
-        _texto(cx, cy, q(spec.resumo), _f_sub, cor_de("gray50"));
-        cy += lh_sub + 2;
-        if (spec.aviso && !spec.aviso->empty()) {
-            _texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00));
-            cy += lh_sub + 2;
-        }
-        cy += 6;
-        int bx = cx;
-        for (size_t i = 0; i < spec.botoes.size(); ++i) {
-            const auto& b = spec.botoes[i];
-            int bw = i < larg_col.size() ? larg_col[i] : natural(b.texto);
-            for (const auto& outro : b.outros_textos) bw = std::max(bw, natural(outro));
-            auto reg = std::make_shared<RegistroBotao>();
-            reg->cb = b.cb;
-            reg->fg = cor_de(b.fg);
-            reg->hover = cor_de(b.hover);
-            const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(b.texto), reg->fg, reg->hover, nullptr, _f_btn,
-                                                b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
-            reg->rect = rect;
-            reg->txt = txt;
-            _registrar(reg);
-            _registros.push_back(reg);
-            if (!b.chave.empty()) _botoes[{spec.exp_id, b.chave}] = reg;
-            bx += bw + 6;
-        }
-        if (spec.badge)
-            _texto(bx + 2, cy + row_h / 2, q(spec.badge->first), _f_badge, cor_de(spec.badge->second),
-                   Qt::AlignLeft | Qt::AlignVCenter);
-        cy += row_h;
-        if (spec.fases && !spec.fases->empty()) {
-            cy += 8;
-            const int bloco = static_cast<int>(spec.fases->size()) * lh_fase + 8;
-            _rrect(cx, cy, x1 - 12, cy + bloco, 4, cor_de("gray16"));
-            int fy = cy + 4;
-            for (const auto& linha : *spec.fases) {
-                _texto(cx + 6, fy, q(linha), _f_fase, cor_de("gray60"));
-                fy += lh_fase;
-            }
-            cy += bloco;
-        }
+        const int altura = _alt_card(spec, lh_tit, lh_sub, lh_fase, _altura_botoes(spec));
+        _faixas.push_back({y, y + altura, nullptr});
         y += altura + 10;
     }
+    _desenhar_janela();
     return y;
+}
+
+void _ListaExperimentos::_desenhar_janela()
+{
+    if (_faixas.empty()) return;
+    const int topo = _vista()->verticalScrollBar()->value();
+    const int alt = std::max(1, _vista()->viewport()->height());
+    // Drawn: the viewport and one viewport either side. Kept until two away,
+    // so that scrolling back and forth near a card does not redraw it.
+    const int ini = topo - alt, fim = topo + 2 * alt;
+    const int ini_manter = topo - 2 * alt, fim_manter = topo + 3 * alt;
+    for (auto it = _desenhados.begin(); it != _desenhados.end();) {
+        const auto& f = _faixas[it->first];
+        const std::size_t i = it->first;
+        ++it;
+        if (f.base < ini_manter || f.topo > fim_manter) _apagar_card(i);
+    }
+    auto primeiro = std::lower_bound(_faixas.begin(), _faixas.end(), ini, [](const Faixa& f, int v) { return f.base < v; });
+    for (auto it = primeiro; it != _faixas.end() && it->topo <= fim; ++it) {
+        const auto i = static_cast<std::size_t>(it - _faixas.begin());
+        if (!_desenhados.count(i)) _desenhar_card(i);
+    }
+}
+
+void _ListaExperimentos::_apagar_card(std::size_t i)
+{
+    auto it = _desenhados.find(i);
+    if (it == _desenhados.end()) return;
+    for (QGraphicsItem* item : it->second.clicaveis) {
+        if (_hover_item == item) _hover_item = nullptr;
+        _acoes.erase(item);
+    }
+    for (const auto& b : _specs[i].botoes)
+        if (!b.chave.empty()) _botoes.erase({_specs[i].exp_id, b.chave});
+    if (_hover_card == _faixas[i].card) _hover_card = nullptr;
+    _faixas[i].card = nullptr;
+    for (QGraphicsItem* item : it->second.itens) delete item;
+    _desenhados.erase(it);
+}
+
+void _ListaExperimentos::_desenhar_card(std::size_t i)
+{
+    const auto& spec = _specs[i];
+    Desenho& d = _desenhados[i];
+    auto guardar = [&d](auto* item) {
+        d.itens.push_back(item);
+        return item;
+    };
+    const int w = _w;
+    const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
+    const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
+    const int lh_fase = QFontMetrics(_f_fase).lineSpacing();
+    const int y = _faixas[i].topo;
+    const int x0 = 8, x1 = w - 8;
+    const int row_h = _altura_botoes(spec);
+    auto* card = guardar(_rrect(x0, y, x1, _faixas[i].base, 8, cor_de("gray20"), cor_de("gray22"), 1));
+    _faixas[i].card = card;
+    const int cx = x0 + 12;
+    int cy = y + 10;
+    int tx = cx;
+    if (spec.numero) {
+        guardar(_texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de("gray50")));
+        tx = cx + std::max(28, _font_item * 2) + 4;
+    }
+    const int w_datas = spec.datas.empty() ? 0 : QFontMetrics(_f_sub).horizontalAdvance(q(spec.datas));
+    guardar(_texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de("gray90")));
+    if (!spec.datas.empty())
+        guardar(_texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de("gray50"), Qt::AlignRight | Qt::AlignTop));
+    cy += lh_tit + 2;
+    guardar(_texto(cx, cy, q(spec.resumo), _f_sub, cor_de("gray50")));
+    cy += lh_sub + 2;
+    if (spec.aviso && !spec.aviso->empty()) {
+        guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00)));
+        cy += lh_sub + 2;
+    }
+    cy += 6;
+    int bx = cx;
+    for (size_t k = 0; k < spec.botoes.size(); ++k) {
+        const auto& b = spec.botoes[k];
+        int bw = k < _larg_col.size() ? _larg_col[k] : _natural(b.texto);
+        for (const auto& outro : b.outros_textos) bw = std::max(bw, _natural(outro));
+        const Troca* troca = nullptr;
+        if (!b.chave.empty())
+            if (const auto it = _trocas.find({spec.exp_id, b.chave}); it != _trocas.end()) troca = &it->second;
+        auto reg = std::make_shared<RegistroBotao>();
+        reg->cb = troca && troca->cb ? troca->cb : b.cb;
+        reg->fg = cor_de(troca && troca->fg ? *troca->fg : b.fg);
+        reg->hover = cor_de(troca && troca->hover ? *troca->hover : b.hover);
+        const std::string& texto = troca && troca->texto ? *troca->texto : b.texto;
+        const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(texto), reg->fg, reg->hover, nullptr, _f_btn,
+                                            b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
+        guardar(rect);
+        guardar(txt);
+        reg->rect = rect;
+        reg->txt = txt;
+        _registrar(reg);
+        d.clicaveis.push_back(rect);
+        d.clicaveis.push_back(txt);
+        for (QGraphicsItem* filho : txt->childItems()) d.clicaveis.push_back(filho);
+        d.registros.push_back(reg);
+        if (!b.chave.empty()) _botoes[{spec.exp_id, b.chave}] = reg;
+        bx += bw + 6;
+    }
+    if (spec.badge)
+        guardar(_texto(bx + 2, cy + row_h / 2, q(spec.badge->first), _f_badge, cor_de(spec.badge->second),
+                       Qt::AlignLeft | Qt::AlignVCenter));
+    cy += row_h;
+    if (spec.fases && !spec.fases->empty()) {
+        cy += 8;
+        const int bloco = static_cast<int>(spec.fases->size()) * lh_fase + 8;
+        guardar(_rrect(cx, cy, x1 - 12, cy + bloco, 4, cor_de("gray16")));
+        int fy = cy + 4;
+        for (const auto& linha : *spec.fases) {
+            guardar(_texto(cx + 6, fy, q(linha), _f_fase, cor_de("gray60")));
+            fy += lh_fase;
+        }
+    }
 }
 
 bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::string& chave,
                                          const std::optional<std::string>& texto, const std::optional<std::string>& fg,
                                          const std::optional<std::string>& hover, std::function<void()> cb)
 {
+    const auto pos = _indice.find(exp_id);
+    if (pos == _indice.end()) return false;
+    const auto& botoes = _specs[pos->second].botoes;
+    if (std::none_of(botoes.begin(), botoes.end(), [&](const ex::BotaoCard& b) { return b.chave == chave; })) return false;
+    Troca& troca = _trocas[{exp_id, chave}];
+    if (texto) troca.texto = texto;
+    if (fg) troca.fg = fg;
+    if (hover) troca.hover = hover;
+    if (cb) troca.cb = cb;
     const auto it = _botoes.find({exp_id, chave});
-    if (it == _botoes.end()) return false;
+    if (it == _botoes.end()) return true;  // drawn with the change when it scrolls into view
     auto& reg = it->second;
     if (texto) {
         reg->txt->setText(q(*texto));
@@ -204,9 +297,22 @@ bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::s
 QGraphicsItem* _ListaExperimentos::_card_sob(const QPoint& pos_vista) const
 {
     const double y = _vista()->mapToScene(pos_vista).y();
-    for (const auto& f : _faixas)
-        if (f.topo <= y && y <= f.base) return f.card;
+    const auto it = std::lower_bound(_faixas.begin(), _faixas.end(), y, [](const Faixa& f, double v) { return f.base < v; });
+    if (it != _faixas.end() && it->topo <= y && y <= it->base) return it->card;
     return nullptr;
+}
+
+void _ListaExperimentos::_ao_configurar(int largura)
+{
+    // The screen fills its list before it is shown: the first width it shows
+    // at is drawn at once, not a moment later like a window being resized.
+    if (_tem_dados && !_desenhou_visivel && isVisible() && std::abs(largura - _largura_dsn) > 2) {
+        _redesenhar();
+        return;
+    }
+    CanvasListaBase::_ao_configurar(largura);
+    // A taller viewport shows cards below the drawn ones at once.
+    if (_tem_dados && std::abs(largura - _largura_dsn) <= 2) _desenhar_janela();
 }
 
 void _ListaExperimentos::_ao_mover(const QPoint& pos_vista)

@@ -403,6 +403,11 @@ void TelaExperimentos::_rolar_topo()
 
 ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
 {
+    return _spec_card(std::make_shared<const json>(exp), numero);
+}
+
+ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int numero)
+{
     ex::ContextoCard ctx;
     ctx.ambiente = ambiente;
     const json& s = app->sessao;
@@ -439,7 +444,7 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
     acoes.toggle_resumo = guarda_id(&TelaExperimentos::_toggle_resumo);
     // Publish, the popups, visibility, lock and Send to Mini.
     if (_pub) _pub->ligar_acoes(acoes);
-    return ex::_spec_card(exp, numero, ctx, acoes);
+    return ex::_spec_card(std::move(exp), numero, ctx, acoes);
 }
 
 void TelaExperimentos::_renderizar_lista()
@@ -459,29 +464,36 @@ void TelaExperimentos::_renderizar_lista()
     }
     scroll->hide();
     _lista->show();
-    std::vector<json> itens;
+    // The store's snapshot is shared, never copied: each card points into it
+    // and keeps it alive while its buttons exist.
+    std::shared_ptr<const ger::Lista> lista;
+    std::vector<const json*> itens;
     std::string vazio;
     if (_modo_lixeira) {
-        const auto lista = ger::listar_lixeira(ambiente);
-        itens.assign(lista.begin(), lista.end());
+        lista = std::make_shared<const ger::Lista>(ger::listar_lixeira(ambiente));
+        for (const auto& e : *lista) itens.push_back(&e);
         lbl_titulo->setText(tq(ambiente == "aula" ? "experimentos.lixeira_aula" : "experimentos.lixeira_pesquisa"));
         btn_lixeira->hide();
         _btn_limpar_lixeira->setVisible(!itens.empty());
         vazio = t("experimentos.lixeira_vazia");
     } else {
-        const auto lista = ger::listar(ambiente);
-        itens = ex::ordenar_para_lista(std::vector<json>(lista.begin(), lista.end()));
+        lista = std::make_shared<const ger::Lista>(ger::listar(ambiente));
+        std::vector<const json*> na_ordem_do_arquivo;
+        for (const auto& e : *lista) na_ordem_do_arquivo.push_back(&e);
+        for (std::size_t i : ex::ordem_para_lista(na_ordem_do_arquivo)) itens.push_back(na_ordem_do_arquivo[i]);
         lbl_titulo->setText(tq(ambiente == "aula" ? "experimentos.titulo_aula" : "experimentos.titulo_pesquisa"));
         btn_lixeira->show();
         _btn_limpar_lixeira->hide();
         vazio = t("experimentos.vazio");
     }
     _ids_render.clear();
-    for (const auto& e : itens)
-        if (e.contains("id") && e["id"].is_string() && !e["id"].get<std::string>().empty()) _ids_render.insert(e["id"].get<std::string>());
+    for (const json* e : itens)
+        if (e->contains("id") && (*e)["id"].is_string() && !(*e)["id"].get<std::string>().empty())
+            _ids_render.insert((*e)["id"].get<std::string>());
     std::vector<ex::SpecCard> specs;
     specs.reserve(itens.size());
-    for (size_t i = 0; i < itens.size(); ++i) specs.push_back(_spec_card(itens[i], _modo_lixeira ? 0 : static_cast<int>(i) + 1));
+    for (size_t i = 0; i < itens.size(); ++i)
+        specs.push_back(_spec_card(std::shared_ptr<const json>(lista, itens[i]), _modo_lixeira ? 0 : static_cast<int>(i) + 1));
     _lista->repopular(std::move(specs), vazio);
     _render_feito = true;
 }

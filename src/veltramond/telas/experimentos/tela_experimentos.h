@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,9 @@ namespace veltramond::telas {
 
 using utils::CTkScrollRapido;
 
+// The cards are laid out whole (heights and columns are cheap to compute)
+// but drawn only in and near the viewport: the rest is drawn as the list
+// scrolls, and what scrolled far away is taken off the scene again.
 class _ListaExperimentos : public utils::CanvasListaBase {
     Q_OBJECT
 public:
@@ -52,8 +56,11 @@ public:
     };
 
     _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
+    ~_ListaExperimentos() override;
 
     void repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
+    // Changes a button in place; the change also holds when its card is drawn
+    // again (scrolled back into view, a new width). False when no card has it.
     bool atualizar_botao(const std::string& exp_id, const std::string& chave,
                          const std::optional<std::string>& texto = std::nullopt,
                          const std::optional<std::string>& fg = std::nullopt,
@@ -66,16 +73,20 @@ public:
 
     void _ao_mover(const QPoint& pos_vista) override;
     void _ao_sair() override;
+    void _ao_configurar(int largura) override;
 
     // Read by tests and by the screen.
     const std::vector<experimentos::SpecCard>& specs() const { return _specs; }
+    // The buttons of the cards drawn now.
     const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const { return _botoes; }
+    // One band per card, in order; `card` is null while the card is not drawn.
     struct Faixa {
         int topo;
         int base;
         QGraphicsPathItem* card;
     };
     const std::vector<Faixa>& faixas() const { return _faixas; }
+    int cards_desenhados() const { return static_cast<int>(_desenhados.size()); }
     QGraphicsItem* hover_card() const { return _hover_card; }
     int largura_botao_min() const { return std::max(80, _sh / 12); }
 
@@ -83,17 +94,38 @@ protected:
     int _desenhar_conteudo(int w) override;
 
 private:
+    // What one drawn card put on the scene.
+    struct Desenho {
+        std::vector<QGraphicsItem*> itens;       // top-level items, each deleted with the card
+        std::vector<QGraphicsItem*> clicaveis;   // keys in the base's actions
+        std::vector<std::shared_ptr<RegistroBotao>> registros;
+    };
+    // A button's in-place change, kept for the card's next drawing.
+    struct Troca {
+        std::optional<std::string> texto, fg, hover;
+        std::function<void()> cb;
+    };
     void _registrar(const std::shared_ptr<RegistroBotao>& reg);
+    void _desenhar_janela();
+    void _desenhar_card(std::size_t i);
+    void _apagar_card(std::size_t i);
+    int _natural(const std::string& texto);
 
     int _sh;
     int _font_item;
     int _btn_h;
+    int _w = 0;
+    bool _desenhou_visivel = false;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
+    std::map<std::string, std::size_t> _indice;  // exp_id -> position in _specs
     std::string _texto_vazio;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>> _botoes;
+    std::map<std::pair<std::string, std::string>, Troca> _trocas;
     std::vector<Faixa> _faixas;
-    std::vector<std::shared_ptr<RegistroBotao>> _registros;  // every button of the drawing
+    std::vector<int> _larg_col;
+    std::map<std::string, int> _larg_texto;  // natural button width per text, for one width
+    std::map<std::size_t, Desenho> _desenhados;
     QGraphicsItem* _hover_card = nullptr;
 };
 
@@ -152,6 +184,7 @@ public:
 
     void _renderizar_lista();
     experimentos::SpecCard _spec_card(const json& exp, int numero);
+    experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
     void _toggle_resumo(const std::string& exp_id);
 
     void _toggle_lixeira();

@@ -344,21 +344,32 @@ std::string _mini_exp_id(const json& exp)
     return id;
 }
 
-std::vector<json> ordenar_para_lista(std::vector<json> itens)
+std::vector<std::size_t> ordem_para_lista(const std::vector<const json*>& itens)
 {
     auto chave = [](const json& e) {
         std::string k = texto_de(campo(e, "nome_exibido", ""));
         if (k.empty()) k = texto_de(campo(e, "nome", ""));
         return QString::fromStdString(k).toLower().toStdString();
     };
-    std::vector<std::pair<std::string, json>> pares;
+    std::vector<std::pair<std::string, std::size_t>> pares;
     pares.reserve(itens.size());
-    for (auto& e : itens) pares.emplace_back(chave(e), std::move(e));
+    for (std::size_t i = 0; i < itens.size(); ++i) pares.emplace_back(chave(*itens[i]), i);
     // Code-point order: UTF-8 byte order is the same.
     std::stable_sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<json> saida;
+    std::vector<std::size_t> saida;
     saida.reserve(pares.size());
-    for (auto& p : pares) saida.push_back(std::move(p.second));
+    for (const auto& p : pares) saida.push_back(p.second);
+    return saida;
+}
+
+std::vector<json> ordenar_para_lista(std::vector<json> itens)
+{
+    std::vector<const json*> ponteiros;
+    ponteiros.reserve(itens.size());
+    for (const auto& e : itens) ponteiros.push_back(&e);
+    std::vector<json> saida;
+    saida.reserve(itens.size());
+    for (std::size_t i : ordem_para_lista(ponteiros)) saida.push_back(std::move(itens[i]));
     return saida;
 }
 
@@ -382,6 +393,13 @@ std::string texto_quantia(bool indefinido, long long n, const char* ou_mais, con
 
 SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes)
 {
+    return _spec_card(std::make_shared<const json>(exp), numero, ctx, acoes);
+}
+
+SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const ContextoCard& ctx, const AcoesCard& acoes)
+{
+    if (!registro) registro = std::make_shared<const json>(json::object());
+    const json& exp = *registro;
     SpecCard spec;
     spec.exp_id = texto_de(campo(exp, "id", ""));
     spec.numero = numero;
@@ -413,8 +431,9 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
     if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
     if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
 
-    const json fases = campo(exp, "fases", json::array());
-    const size_t n_fases = fases.is_array() ? fases.size() : 0;
+    // Counted where it is stored: a copy of the phases would cost more than the rest of the card.
+    const auto it_fases = exp.is_object() ? exp.find("fases") : exp.end();
+    const size_t n_fases = it_fases != exp.end() && it_fases->is_array() ? it_fases->size() : 0;
     const std::string criado = _fmt_criado_em(campo(exp, "criado_em", ""));
     const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
                                             inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
@@ -461,8 +480,10 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
     const bool bloqueado = travado && !ctx.eh_responsavel;
     const bool prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
     const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
-    auto com_exp = [&exp](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, exp] { if (f) f(exp); };
+    // Every button of the card shares the one record: a copy per button
+    // made each card cost several times its record.
+    auto com_exp = [&registro](const std::function<void(const json&)>& f) -> std::function<void()> {
+        return [f, registro] { if (f && registro) f(*registro); };
     };
 
     if (bloqueado)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -107,9 +108,13 @@ struct AcoesCard {
 };
 
 SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes);
+// The same card over a record the caller shares (no copy of it is made).
+SpecCard _spec_card(std::shared_ptr<const json> exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes);
 
 // Normal-mode order: lower-case display name as stored (else `nome`), stable.
 std::vector<json> ordenar_para_lista(std::vector<json> itens);
+// The same order as positions into `itens`, moving no record.
+std::vector<std::size_t> ordem_para_lista(const std::vector<const json*>& itens);
 
 std::pair<std::string, std::string> _campus_atual(const json& vinculo);
 bool _visivel_neste_campus(const json* st, const json& vinculo);

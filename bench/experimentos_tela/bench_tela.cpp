@@ -1,0 +1,252 @@
+// The Experiments screen over one environment of N experiments (ten phases
+// of nine pictures each, ~15 KB a record as stored): time from the click that
+// opens it to the list drawn at its real width, the longest the interface
+// thread went without turning its event loop (the click's own turn and the
+// half second after the list is drawn included), and the process's resident
+// memory once it is open. Anchors in the same run: the empty screen (N = 0),
+// and the same store read alone, the first time (what any screen listing it
+// pays) and again (the program's kept listing).
+// Memory grows only within one process: run one size per process for its
+// resident figure (--benchmark_filter='/1000$').
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsPathItem>
+#include <QGraphicsView>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+
+#include "base/config_store.h"
+#include "dados/gerenciador.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/janela/arranque_servicos.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace ger = veltramond::dados::gerenciador;
+namespace te = veltramond::telas;
+using J = nlohmann::ordered_json;
+
+namespace {
+
+const fs::path BASE = fs::temp_directory_path() / "vt_bench_experimentos_tela";
+
+veltramond::VeltramondApp& janela()
+{
+    static int argc = 1;
+    static char nome[] = "bench_experimentos_tela";
+    static char* argv[] = {nome, nullptr};
+    static veltramond::VeltramondApp* a = [] {
+        fs::remove_all(BASE);
+        ::setenv("HOME", (BASE / "home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (BASE / "home" / ".local" / "share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (BASE / "home" / ".config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("APPDIR", VT_BIN_DIR, 1);
+        new QApplication(argc, argv);
+        veltramond::arranque::servicos::_modo_teste(true);
+        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+        auto* app = new veltramond::VeltramondApp();
+        QElapsedTimer t;
+        t.start();
+        while (!(app->_arranque.pronto.load() && app->_splash_viva() == nullptr) && t.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        app->sessao["perfil"] = "professor";
+        app->sessao["ambiente"] = "aula";
+        app->sessao["eh_responsavel"] = false;
+        app->_sw = 1920;
+        app->_sh = 1080;
+        app->resize(1920, 1080);
+        app->show();
+        return app;
+    }();
+    return *a;
+}
+
+J fase_tipica(int i)
+{
+    J estimulos = J::array();
+    for (int f = 0; f < 9; ++f)
+        estimulos.push_back((ger::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg")).string());
+    return {{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
+            {"params", {{"valor", 5}, {"variacao", 2}, {"ext_reforco_condicionado", false}}},
+            {"estimulos", estimulos},
+            {"figura_fixa", estimulos[0]},
+            {"posicoes_estimulos", estimulos},
+            {"figura_alvo", "Sorteada"},
+            {"pasta_figuras", ger::PASTA_FIGURAS().string()},
+            {"criterio_reforcos", 20},
+            {"criterio_tempo_min", 5},
+            {"criterio_inatividade_s", 60},
+            {"reforco_condicionado", {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
+            {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}};
+}
+
+J experimento_tipico(int n)
+{
+    J fases = J::array();
+    for (int i = 0; i < 10; ++i) fases.push_back(fase_tipica(i));
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "Experimento %05d", n);
+    return {{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
+            {"nome", nome},
+            {"nome_exibido", nome},
+            {"criado_em", "16/12/2026 10:24"},
+            {"descricao", "Esquemas de reforço em sequência, com extinção no fim."},
+            {"instrucoes", "Clique nas figuras para ganhar pontos."},
+            {"registro", {{"frequencia", "acumulada"}, {"por_minuto", false}}},
+            {"tempo_total_min", 30},
+            {"tempo_total_indefinido", false},
+            {"reforcos_total", 200},
+            {"reforcos_indefinido", true},
+            {"fases", fases}};
+}
+
+// The store of `n` experiments, written once per size in a process.
+void loja(int n)
+{
+    static int feita = -1;
+    janela();
+    if (feita == n) return;
+    feita = n;
+    fs::create_directories(ger::PASTA_FIGURAS() / "animais");
+    for (int f = 0; f < 9; ++f) {
+        const fs::path p = ger::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg");
+        if (!fs::exists(p)) std::ofstream(p, std::ios::binary) << std::string(1000, 'x');
+    }
+    J lista = J::array();
+    // Written out of order: the screen sorts them.
+    for (int i = 0; i < n; ++i) lista.push_back(ger::_exp_para_relativo(experimento_tipico((i * 7919) % n)));
+    ger::_salvar(ger::_caminho("aula"), lista);
+    // What making the store took is given back: the resident figures are the screen's and the listing's.
+    lista = J();
+    malloc_trim(0);
+}
+
+double rss_mb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string linha;
+    while (std::getline(in, linha))
+        if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
+    return 0;
+}
+
+struct Medida {
+    double ms = 0;
+    double maior_pausa_ms = 0;
+};
+
+// Turns the event loop until `pronto`, noting the longest gap between turns.
+Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
+{
+    QElapsedTimer total, volta;
+    total.start();
+    volta.start();
+    Medida m;
+    QTimer batida;
+    batida.setInterval(0);
+    QObject::connect(&batida, &QTimer::timeout, [&] {
+        m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+        volta.restart();
+    });
+    batida.start();
+    while (!pronto() && total.elapsed() < limite_ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+    m.ms = total.nsecsElapsed() / 1e6;
+    return m;
+}
+
+te::TelaExperimentos* tela_atual()
+{
+    return qobject_cast<te::TelaExperimentos*>(janela()._frame_atual.data());
+}
+
+// Drawn at the width it shows at: the first card spans the canvas.
+bool lista_pronta(std::size_t n)
+{
+    auto* t = tela_atual();
+    if (!t || !t->isVisible() || t->_lista->specs().size() != n) return false;
+    if (n == 0) return true;
+    const auto& f = t->_lista->faixas();
+    if (f.empty() || !f.front().card) return false;
+    return std::abs(f.front().card->boundingRect().width() + 16 - t->_lista->_vista()->viewport()->width()) <= 3;
+}
+
+void abrir(benchmark::State& state, bool primeira_leitura)
+{
+    const int n = static_cast<int>(state.range(0));
+    loja(n);
+    ger::listar("aula");
+    double pausa = 0, com_cauda = 0, desenhados = 0;
+    for (auto _ : state) {
+        janela().navegar("perfil");
+        rodar_ate([] { return tela_atual() == nullptr; });
+        rodar_ate([] { return false; }, 300);
+        if (primeira_leitura) ger::_reiniciar_para_testes();
+        bool feita = false;
+        // As a click would: the call is a turn of the loop.
+        QTimer::singleShot(0, &janela(), [&feita] {
+            janela().navegar("experimentos");
+            feita = true;
+        });
+        const auto usavel = rodar_ate([&] { return feita && lista_pronta(static_cast<std::size_t>(n)); });
+        // What the screen still does right after (a late redraw, banners).
+        const auto cauda = rodar_ate([] { return false; }, 500);
+        state.SetIterationTime(usavel.ms / 1000.0);
+        pausa = std::max({pausa, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        com_cauda = std::max(com_cauda, usavel.ms);
+        if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
+    }
+    state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["rss_mb"] = rss_mb();
+    state.counters["cards_desenhados"] = desenhados;
+    state.counters["bytes_loja"] = n ? static_cast<double>(fs::file_size(ger::_caminho("aula"))) : 0.0;
+}
+
+void BM_AbrirTela(benchmark::State& state) { abrir(state, false); }
+BENCHMARK(BM_AbrirTela)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+// The store is read for the first time by the screen itself.
+void BM_AbrirTelaPrimeiraLeitura(benchmark::State& state) { abrir(state, true); }
+BENCHMARK(BM_AbrirTelaPrimeiraLeitura)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+// Anchor: the same store read alone, the first time and from the kept listing.
+void BM_AncoraLerLoja(benchmark::State& state)
+{
+    loja(static_cast<int>(state.range(0)));
+    const double antes = rss_mb();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ger::_reiniciar_para_testes();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ger::listar("aula"));
+    }
+    state.counters["rss_mb"] = rss_mb();
+    state.counters["rss_antes_mb"] = antes;
+}
+BENCHMARK(BM_AncoraLerLoja)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+void BM_AncoraListagemGuardada(benchmark::State& state)
+{
+    loja(static_cast<int>(state.range(0)));
+    ger::listar("aula");
+    for (auto _ : state) benchmark::DoNotOptimize(ger::listar("aula"));
+}
+BENCHMARK(BM_AncoraListagemGuardada)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+}  // namespace

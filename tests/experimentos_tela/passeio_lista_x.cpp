@@ -1,0 +1,47 @@
+// A hand walk of a long Experiments list on a real X server: the screen over
+// VT_PASSEIO_N experiments (1,000 unless told), held open for xdotool and
+// screenshots. Runs only when VT_PASSEIO_LISTA names a flag file; the walk
+// ends when that file appears (or after five minutes).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../app/app_de_teste.h"
+#include "base/i18n.h"
+#include "dados/gerenciador.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace ger = veltramond::dados::gerenciador;
+using J = nlohmann::ordered_json;
+
+TEST(PasseioListaX, ListaLongaAberta)
+{
+    const char* flag = std::getenv("VT_PASSEIO_LISTA");
+    if (flag == nullptr) GTEST_SKIP() << "walk by hand only";
+    // A chosen results folder: the first-run question about it would come over the list.
+    const auto resultados = std::filesystem::temp_directory_path() / "vt_passeio_lista_resultados";
+    std::filesystem::create_directories(resultados);
+    auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", resultados.string()}});
+    ASSERT_TRUE(app);
+    veltramond::telas::i18n::carregar(std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt");
+    const int n = std::getenv("VT_PASSEIO_N") ? std::atoi(std::getenv("VT_PASSEIO_N")) : 1000;
+    J lista = J::array();
+    for (int i = 0; i < n; ++i) {
+        char nome[48];
+        std::snprintf(nome, sizeof nome, "Experimento %04d", (i * 7919) % n + 1);
+        J fases = J::array();
+        for (int f = 0; f <= i % 4; ++f) fases.push_back({{"esquema", f % 2 ? "VI" : "FR"}, {"params", {{"valor", 5}}}});
+        lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", nome}, {"criado_em", "16/12/2026 10:24"},
+                         {"tempo_total_min", 30}, {"tempo_total_indefinido", false}, {"fases", fases}});
+    }
+    ger::_salvar(ger::_caminho("aula"), lista);
+    app->sessao["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
+    app->sessao["ambiente"] = "aula";
+    app->sessao["eh_responsavel"] = false;
+    app->navegar("experimentos");
+    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
+    vt_app_teste::fechar_app_de_teste();
+}
