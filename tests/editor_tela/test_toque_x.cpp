@@ -335,10 +335,16 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s);
     ASSERT_TRUE(iniciar) << "no card chosen";
     ASSERT_TRUE(clicar(iniciar->center()));
-    const auto continuar = esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s);
-    ASSERT_TRUE(continuar) << "no instructions";
+    ASSERT_TRUE(esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s)) << "no instructions";
     bool sessao = false;
     for (int i = 0; i < 10 && !sessao; ++i) {
+        // Looked for again before each press: on a loaded machine the first
+        // sight of it may come before the screen's last layout.
+        const auto continuar = esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 3s);
+        if (!continuar) {
+            sessao = esperar([&] { return caixa(tela(), FIGURA, QRectF(0, 0, 1, 1), 300).has_value(); }, 10s);
+            break;
+        }
         const std::size_t antes = entradas().size();
         ASSERT_TRUE(clicar(continuar->center()));
         ASSERT_TRUE(soltou(antes, 1));
