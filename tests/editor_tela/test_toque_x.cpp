@@ -338,8 +338,10 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     ASSERT_TRUE(esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s)) << "no instructions";
     bool sessao = false;
     for (int i = 0; i < 10 && !sessao; ++i) {
-        // Looked for again before each press: on a loaded machine the first
-        // sight of it may come before the screen's last layout.
+        // Looked for again before each press, with the pointer off it (its
+        // hover colour is another): the first sight of it may come before
+        // the window took its size, and the button moves with it.
+        ASSERT_TRUE(afastar_ponteiro());
         const auto continuar = esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 3s);
         if (!continuar) {
             sessao = esperar([&] { return caixa(tela(), FIGURA, QRectF(0, 0, 1, 1), 300).has_value(); }, 10s);
