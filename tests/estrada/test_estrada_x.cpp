@@ -102,16 +102,21 @@ protected:
         da_selecao_a_sessao();
     }
 
-    // From the experiment selection to a running session of its first experiment.
-    void da_selecao_a_sessao()
+    // From the experiment selection to a running session of its first
+    // experiment; the two pictures, when named, of the selection and of the
+    // instructions.
+    void da_selecao_a_sessao(const char* foto_selecao = nullptr, const char* foto_instrucoes = nullptr)
     {
         std::optional<QPoint> card;
         esperar([&] { return (card = primeira_faixa(tela(), CARD)).has_value(); }, 20s);
         ASSERT_TRUE(card) << "no experiment cards";
+        if (foto_selecao) tela(foto_selecao);
         ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
         const auto iniciar = esperar_cor(INICIAR, {}, 10s);
         ASSERT_TRUE(iniciar) << "no card chosen";
         ASSERT_TRUE(clicar(iniciar->center()));
+
+        // Instructions (when the experiment has them): Continue.
         ASSERT_TRUE(esperar([&] { return !caixa(tela(), CARD_ESCOLHIDO).has_value(); }, 20s));
         std::optional<QRect> continuar;
         ASSERT_TRUE(esperar([&] {
@@ -119,8 +124,10 @@ protected:
             continuar = caixa(img, CONTINUAR);
             return continuar || sessao_na_tela(img);
         }, 20s)) << "neither instructions nor a session";
+        if (foto_instrucoes) tela(foto_instrucoes);
         // A press within the double-click interval of the instructions'
-        // coming up is not taken: pressed again until the session shows.
+        // coming up is not taken (it would be the rest of a double click on
+        // Start): pressed again until the session shows.
         bool sessao = false;
         for (int i = 0; continuar && i < 10 && !sessao; ++i) {
             const std::size_t antes = entradas().size();
@@ -169,37 +176,9 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
 
     // Selection: the first card (its border at rest), then Start.
     ASSERT_TRUE(esperar([&] { return !caixa(tela(), ALUNO).has_value(); }, 20s)) << "no selection screen";
-    std::optional<QPoint> card;
-    esperar([&] { return (card = primeira_faixa(tela(), CARD)).has_value(); }, 20s);
-    ASSERT_TRUE(card) << "no experiment cards";
-    tela("x_03_selecao.png");
-    ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
-    const auto iniciar = esperar_cor(INICIAR, {}, 10s);
-    ASSERT_TRUE(iniciar) << "no card chosen";
-    ASSERT_TRUE(clicar(iniciar->center()));
-
-    // Instructions (when the experiment has them): Continue.
-    ASSERT_TRUE(esperar([&] { return !caixa(tela(), CARD_ESCOLHIDO).has_value(); }, 20s));
-    std::optional<QRect> continuar;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        continuar = caixa(img, CONTINUAR);
-        return continuar || sessao_na_tela(img);
-    }, 20s)) << "neither instructions nor a session";
-    tela("x_04_instrucoes.png");
-    // A press within the double-click interval of the instructions' coming
-    // up is not taken (it would be the rest of a double click on Start):
-    // pressed again until the session shows.
-    bool sessao = false;
-    for (int i = 0; continuar && i < 10 && !sessao; ++i) {
-        const std::size_t antes = entradas().size();
-        ASSERT_TRUE(clicar(continuar->center()));
-        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Continue";
-        sessao = esperar([&] { return sessao_na_tela(tela()); }, 3s);
-    }
+    ASSERT_NO_FATAL_FAILURE(da_selecao_a_sessao("x_03_selecao.png", "x_04_instrucoes.png"));
 
     // Session: clicks on the grid, around the middle of the screen.
-    ASSERT_TRUE(sessao || esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
     tela("x_05_sessao.png");
     const QPoint meio(tam.width() / 2, tam.height() / 2);
     const int dx = tam.width() / 6, dy = tam.height() / 5;
