@@ -107,6 +107,18 @@ protected:
                            QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1"),
                            QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), QString::fromLatin1(texto)});
     }
+
+    // Where the walk's experiment stands in the selection, and how many
+    // classroom experiments it lists (the examples of the first start too).
+    static std::pair<std::size_t, std::size_t> lugar_do_duplo()
+    {
+        const auto ordem = veltramond::telas::experimentos::ordenar_para_lista(
+            std::vector<nlohmann::ordered_json>(ger::listar("aula").begin(), ger::listar("aula").end()));
+        std::size_t lugar = ordem.size();
+        for (std::size_t i = 0; i < ordem.size(); ++i)
+            if (ordem[i].value("nome", std::string()) == "Duplo") lugar = i;
+        return {lugar, ordem.size()};
+    }
 };
 
 TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
@@ -224,18 +236,14 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     // The card of the walk's experiment among the examples the first start brought.
-    const auto ordem = veltramond::telas::experimentos::ordenar_para_lista(
-        std::vector<nlohmann::ordered_json>(ger::listar("aula").begin(), ger::listar("aula").end()));
-    std::size_t lugar = ordem.size();
-    for (std::size_t i = 0; i < ordem.size(); ++i)
-        if (ordem[i].value("nome", std::string()) == "Duplo") lugar = i;
-    ASSERT_LT(lugar, ordem.size());
+    const auto [lugar, total] = lugar_do_duplo();
+    ASSERT_LT(lugar, total);
     std::vector<QPoint> cards;
     ASSERT_TRUE(esperar([&] {
         const QImage img = tela();
         cards = xr::faixas(img, CARD);
-        return !caixa(img, ALUNO) && cards.size() == ordem.size();
-    }, 20s)) << "the selection does not list the " << ordem.size() << " classroom experiments";
+        return !caixa(img, ALUNO) && cards.size() == total;
+    }, 20s)) << "the selection does not list the " << total << " classroom experiments";
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     const auto iniciar = esperar_cor(INICIAR, RODAPE, 10s);
     ASSERT_TRUE(iniciar) << "no card chosen";
@@ -316,12 +324,8 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
         << "the name entry did not take the keyboard";
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
-    const auto ordem = veltramond::telas::experimentos::ordenar_para_lista(
-        std::vector<nlohmann::ordered_json>(ger::listar("aula").begin(), ger::listar("aula").end()));
-    std::size_t lugar = ordem.size();
-    for (std::size_t i = 0; i < ordem.size(); ++i)
-        if (ordem[i].value("nome", std::string()) == "Duplo") lugar = i;
-    ASSERT_LT(lugar, ordem.size());
+    const auto [lugar, total] = lugar_do_duplo();
+    ASSERT_LT(lugar, total);
     std::vector<QPoint> cards;
     ASSERT_TRUE(esperar([&] {
         const QImage img = tela();
