@@ -35,7 +35,7 @@
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
-#include "telas/janela/arranque_servicos.h"
+#include "suporte/janela_de_banco.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/fase_frame.h"
@@ -88,34 +88,8 @@ const fs::path BASE = fs::temp_directory_path() / "vt_bench_editor";
 
 veltramond::VeltramondApp& janela()
 {
-    static int argc = 1;
     static char nome[] = "bench_editor";
-    static char* argv[] = {nome, nullptr};
-    static veltramond::VeltramondApp* a = [] {
-        ::setenv("HOME", (BASE / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (BASE / "home" / ".local" / "share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (BASE / "home" / ".config").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // The language files as installed: without them every text lookup
-        // would reload the language, which the program never does.
-        ::setenv("APPDIR", VT_BIN_DIR, 1);
-        new AppMedida(argc, argv);
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        auto* app = new veltramond::VeltramondApp();
-        QElapsedTimer t;
-        t.start();
-        while (!(app->_arranque.pronto.load() && app->_splash_viva() == nullptr) && t.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->_sw = 1920;
-        app->_sh = 1080;
-        app->resize(1920, 1080);
-        return app;
-    }();
-    return *a;
+    return vt_bench::janela_de_banco<AppMedida>(BASE, nome, false);
 }
 
 // Ten phases, nine distinct 1920×1080 pictures each; the pictures are kept

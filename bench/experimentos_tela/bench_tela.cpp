@@ -30,7 +30,7 @@
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/janela/arranque_servicos.h"
+#include "suporte/janela_de_banco.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
@@ -44,34 +44,10 @@ const fs::path BASE = fs::temp_directory_path() / "vt_bench_experimentos_tela";
 
 veltramond::VeltramondApp& janela()
 {
-    static int argc = 1;
     static char nome[] = "bench_experimentos_tela";
-    static char* argv[] = {nome, nullptr};
-    static veltramond::VeltramondApp* a = [] {
-        fs::remove_all(BASE);
-        ::setenv("HOME", (BASE / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (BASE / "home" / ".local" / "share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (BASE / "home" / ".config").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("APPDIR", VT_BIN_DIR, 1);
-        new QApplication(argc, argv);
-        veltramond::arranque::servicos::_modo_teste(true);
-        veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-        auto* app = new veltramond::VeltramondApp();
-        QElapsedTimer t;
-        t.start();
-        while (!(app->_arranque.pronto.load() && app->_splash_viva() == nullptr) && t.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->_sw = 1920;
-        app->_sh = 1080;
-        app->resize(1920, 1080);
-        app->show();
-        return app;
-    }();
-    return *a;
+    static const bool limpo = (fs::remove_all(BASE), true);
+    (void)limpo;
+    return vt_bench::janela_de_banco(BASE, nome, true);
 }
 
 J fase_tipica(int i)
