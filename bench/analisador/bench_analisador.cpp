@@ -3,6 +3,7 @@
 #include "core/analises.h"
 #include "core/dados.h"
 #include "graficos/graficos.h"
+#include "sessao_gerada.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,13 +137,15 @@ struct PisoLeitura {
     double cpu_s = 0.0;
     double cpu_inicio = 0.0;
 
-    explicit PisoLeitura(const fs::path& p)
+    explicit PisoLeitura(const fs::path& p) : PisoLeitura(std::vector<fs::path>{p}) {}
+    explicit PisoLeitura(const std::vector<fs::path>& arquivos)
     {
         constexpr int N = 200;
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_da_thread_s();
         for (int i = 0; i < N; ++i)
-            ler_bytes(p);
+            for (const auto& p : arquivos)
+                ler_bytes(p);
         cpu_s = (cpu_da_thread_s() - c0) / N;
         wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / N;
         cpu_inicio = cpu_da_thread_s();
@@ -178,6 +181,54 @@ void BM_ParseCsv(benchmark::State& st)
     piso.publicar(st);
 }
 BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond);
+
+// Files as the session program writes them: 1, 3, 6 and 9 figures, each
+// recorded as running totals and as counts per second. One iteration reads
+// them all; the floor reads the same files' bytes.
+const std::vector<fs::path>& mistura()
+{
+    static const std::vector<fs::path> lista = [] {
+        const fs::path pasta = fs::temp_directory_path() / "va_bench";
+        fs::create_directories(pasta);
+        std::vector<fs::path> r;
+        unsigned semente = 1;
+        for (const int figuras : {1, 3, 6, 9})
+            for (const bool absoluta : {false, true}) {
+                const fs::path arq = pasta / ("mistura_" + std::to_string(figuras) + (absoluta ? "_abs" : "_acum") + ".csv");
+                const fs::path novo = pasta / (arq.filename().string() + "." + std::to_string(std::random_device{}()));
+                std::ofstream(novo, std::ios::binary)
+                    << va_bench::sessao_de_uma_hora(semente, "P" + std::to_string(semente), figuras, absoluta);
+                ++semente;
+                fs::rename(novo, arq);
+                r.push_back(arq);
+            }
+        return r;
+    }();
+    return lista;
+}
+
+void BM_ParseMistura(benchmark::State& st)
+{
+    const auto& arquivos = mistura();
+    std::int64_t bytes = 0;
+    for (const auto& p : arquivos) {
+        const auto r = core::ler_csv(p);
+        if (!r.dados || r.incompleto) {
+            st.SkipWithError("a file of the mix gives no whole record");
+            return;
+        }
+        bytes += static_cast<std::int64_t>(fs::file_size(p));
+    }
+    const PisoLeitura piso(arquivos);
+    for (auto _ : st)
+        for (const auto& p : arquivos) {
+            auto d = core::parse_csv(p);
+            benchmark::DoNotOptimize(d);
+        }
+    st.SetBytesProcessed(st.iterations() * bytes);
+    piso.publicar(st);
+}
+BENCHMARK(BM_ParseMistura)->Unit(benchmark::kMillisecond);
 
 void BM_ParseCsv1000Sessoes(benchmark::State& st)
 {

@@ -536,6 +536,9 @@ TEST(TextoCsv, Utf8IgualAoConferidoPontoAPonto)
         const bool esperado = utf8_simples(t);
         recusados += !esperado;
         ASSERT_EQ(utf8_valido(t), esperado) << testing::PrintToString(t);
+        // The same text behind an ASCII run, so that its sequences straddle the check's 64-byte blocks.
+        const std::string deslocado = std::string(1 + rnd() % 127, 'a') + t;
+        ASSERT_EQ(utf8_valido(deslocado), esperado) << testing::PrintToString(deslocado);
     }
     EXPECT_GT(recusados, 2000);
     EXPECT_LT(recusados, 18000);

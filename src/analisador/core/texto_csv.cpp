@@ -495,43 +495,85 @@ inline std::size_t fim_do_ascii(const unsigned char* p, std::size_t i, std::size
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed sequence whose lead byte, not ASCII, is at
+// p[i]; 0 when there is none there.
+inline std::size_t sequencia_utf8(const unsigned char* p, std::size_t i, std::size_t n)
+{
+    const unsigned char c = p[i];
+    std::size_t len = 0;
+    unsigned char min2 = 0x80;
+    unsigned char max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            min2 = 0xA0;  // overlong
+        if (c == 0xED)
+            max2 = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            min2 = 0x90;
+        if (c == 0xF4)
+            max2 = 0x8F;  // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + len > n)
+        return 0;
+    if (p[i + 1] < min2 || p[i + 1] > max2)
+        return 0;
+    for (std::size_t k = 2; k < len; ++k)
+        if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+            return 0;
+    return len;
+}
+
+}  // namespace
+
 bool utf8_valido(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // 64 bytes at a time: their high bits mark every byte of a sequence at
+    // once. Each sequence is checked where it starts and its bytes taken out
+    // of the marks, so a row's one or two such characters cost no new scan
+    // from the byte after them.
+    while (i + 64 <= n) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const auto altos_de = [&](int k) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))));
+        };
+        std::uint64_t altos = altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48);
+        std::size_t proximo = i + 64;
+        while (altos != 0) {
+            const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
+            const std::size_t len = sequencia_utf8(p, j, n);
+            if (len == 0)
+                return false;
+            const std::size_t depois = j + len - i;
+            if (depois >= 64) {
+                // The sequence runs to or past the block's end.
+                proximo = j + len;
+                break;
+            }
+            altos &= ~std::uint64_t{0} << depois;
+        }
+        i = proximo;
+    }
+#endif
     while (i < n) {
         i = fim_do_ascii(p, i, n);
         if (i >= n)
             break;
-        const unsigned char c = p[i];
-        std::size_t len = 0;
-        unsigned char min2 = 0x80;
-        unsigned char max2 = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                min2 = 0xA0;  // overlong
-            if (c == 0xED)
-                max2 = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                min2 = 0x90;
-            if (c == 0xF4)
-                max2 = 0x8F;  // beyond U+10FFFF
-        } else {
+        const std::size_t len = sequencia_utf8(p, i, n);
+        if (len == 0)
             return false;
-        }
-        if (i + len > n)
-            return false;
-        if (p[i + 1] < min2 || p[i + 1] > max2)
-            return false;
-        for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
         i += len;
     }
     return true;
