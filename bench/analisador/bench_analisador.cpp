@@ -408,6 +408,12 @@ BENCHMARK_CAPTURE(BM_Grafico, frequencia_mono, [](g::Figura* f) { g::gerar_grafi
                   [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "padrao"); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) { g::gerar_grafico_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+// As the window draws it: the average summed once while the files are read,
+// each draw and export only from it (the line above pays the average each time).
+BENCHMARK_CAPTURE(BM_Grafico, frequencia_media_calculada, [](g::Figura* f) {
+    static const core::Frequencia media = core::analise_frequencia_media(vinte());
+    g::gerar_grafico_media(vinte().front(), media, vinte().size(), f);
+})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) { g::gerar_grafico_lag_individual(um(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag_media, [](g::Figura* f) { g::gerar_grafico_lag_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, u, [](g::Figura* f) { g::gerar_grafico_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
@@ -418,6 +424,11 @@ BENCHMARK_CAPTURE(BM_Grafico, transicoes, [](g::Figura* f) { g::gerar_grafico_tr
 BENCHMARK_CAPTURE(BM_Grafico, transicoes_media, [](g::Figura* f) { g::gerar_grafico_transicoes_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+// Averaged once when the chart is asked for; a change of profile redraws from it.
+BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media_calculada, [](g::Figura* f) {
+    static const std::vector<core::PainelFase> paineis = core::analise_acumulado_por_fase_media(vinte());
+    g::gerar_grafico_acumulado_por_fase_media(vinte().front(), paineis, vinte().size(), f);
+})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, u_por_fase, [](g::Figura* f) { g::gerar_grafico_u_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, u_por_fase_media, [](g::Figura* f) { g::gerar_grafico_u_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag_u, [](g::Figura* f) { g::gerar_grafico_lag_u_individual(um(), f); })->Unit(benchmark::kMillisecond);

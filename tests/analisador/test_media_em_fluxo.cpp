@@ -75,6 +75,9 @@ std::vector<Caso> casos()
                                 registro({1, 1, 1}, {{"C", {1, 2, 3}}, {"A", {2, 2, 5}}})}},
         {"tempos fora de ordem", {registro({1, 1, 1}, {{"A", {3, 1, 2}}}, {3, 1, 2}),
                                   registro({1, 1, 1}, {{"A", {1, 2, 2}}}, {2, 2, 1})}},
+        // A repeated time with its counts in falling order: ascending times alone do not make it sorted.
+        {"tempo repetido", {registro({1, 1, 1, 1}, {{"A", {1, 4, 2, 5}}}, {0, 1, 1, 3}),
+                            registro({1, 1, 1}, {{"A", {0, 1, 2}}})}},
         {"sem tempo, contagem curta e vazia", {sem_tempo, curta, vazia, registro({1, 1}, {{"A", {1, 1}}})}},
         {"tempos negativos", {registro({1, 1}, {{"A", {1, 2}}}, {-5, -2}), registro({1, 1}, {{"A", {3, 4}}}, {-1, 4})}},
         {"so tempos negativos", {registro({1, 1}, {{"A", {1, 2}}}, {-5, -2}), registro({1}, {{"A", {3}}}, {-9})}},

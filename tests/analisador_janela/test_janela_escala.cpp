@@ -246,6 +246,62 @@ TEST_F(JanelaEscala, MediaDeFrequenciaDesenhaOQueAListaInteiraDesenha)
     }
 }
 
+// The averaged cumulative-by-phase chart is averaged once and a change of
+// profile redraws it from the kept panels: each drawing is the one the
+// whole-list builder makes with that profile, and the window keeps one
+// record of the list, not all of them.
+TEST_F(JanelaEscala, AcumuladoPorFaseMedioRedesenhaDoQueFoiCalculado)
+{
+    const std::vector<std::string> caminhos = distintas(5);
+    auto a = nova_janela();
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const auto& c : caminhos) {
+        a->_para_media.push_back({nome_do_caminho(c), c});
+        auto d = analisador::core::parse_csv(c);
+        ASSERT_TRUE(d) << c;
+        lista.push_back(std::move(*d));
+    }
+    a->disparar_grafico("_grafico_acumulado_fase_media");
+    va_teste::fechar_dialogos(*a);
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    EXPECT_TRUE(std::holds_alternative<analisador::core::DadosParticipante>(a->_ultimo_grafico->args));
+    const struct {
+        const char* rotulo;  // empty: as first drawn
+        std::string perfil;
+    } passos[] = {{"", a->_perfil_cor}, {"Monocromático (Escala de cinza)", "monocromatico"},
+                  {"Deuteranopia (Deficiência de verde)", "deuteranopia"}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.perfil);
+        if (*p.rotulo)
+            a->_ao_trocar_perfil(p.rotulo);
+        QCustomPlot esperado;
+        esperado.resize(a->_fig->size());
+        analisador::graficos::gerar_grafico_acumulado_por_fase_media(lista, &esperado, p.perfil);
+        ASSERT_GT(esperado.graphCount(), 0);
+        ASSERT_EQ(a->_fig->graphCount(), esperado.graphCount());
+        for (int g = 0; g < esperado.graphCount(); ++g) {
+            const auto* novo = a->_fig->graph(g);
+            const auto* velho = esperado.graph(g);
+            EXPECT_EQ(novo->name(), velho->name());
+            EXPECT_EQ(novo->pen(), velho->pen()) << g;
+            ASSERT_EQ(novo->data()->size(), velho->data()->size()) << g;
+            for (int i = 0; i < velho->data()->size(); ++i) {
+                EXPECT_EQ(novo->data()->at(i)->key, velho->data()->at(i)->key);
+                EXPECT_EQ(novo->data()->at(i)->value, velho->data()->at(i)->value) << "graph " << g << " point " << i;
+            }
+        }
+        // The texts too: the title names the list's size.
+        const auto textos = [](QCustomPlot& f) {
+            std::vector<QString> r;
+            for (int i = 0; i < f.itemCount(); ++i)
+                if (auto* t = qobject_cast<QCPItemText*>(f.item(i)))
+                    r.push_back(t->text());
+            return r;
+        };
+        EXPECT_EQ(textos(*a->_fig), textos(esperado));
+    }
+}
+
 TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
 {
     muitos(6);

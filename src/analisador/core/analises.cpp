@@ -3,6 +3,7 @@
 #include "core/u.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace analisador::core {
@@ -158,24 +159,45 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
             if (std::find(vistas.begin(), vistas.end(), nome) == vistas.end())
                 vistas.push_back(nome);
 
+    // A record's times are written in order: taken as they are, they are
+    // what sorting the (time, clicks) pairs gives, so only out-of-order
+    // records pay for the sort.
+    std::vector<char> crescente(lista.size(), 0);
+    for (std::size_t r = 0; r < lista.size(); ++r) {
+        const auto& t = lista[r].tempo_s;
+        crescente[r] = std::adjacent_find(t.begin(), t.end(), std::greater_equal<>()) == t.end();
+    }
+    std::vector<std::pair<double, double>> pares;
+    std::vector<double> xs;
+    std::vector<double> ys;
     for (std::size_t i = 0; i < vistas.size(); ++i) {
         MediaGrade series;
-        for (const auto& d : lista) {
+        for (std::size_t r = 0; r < lista.size(); ++r) {
+            const auto& d = lista[r];
             const auto* s = serie_de(d, vistas[i]);
             if (!s || d.tempo_s.empty())
                 continue;
             const std::size_t n = std::min(d.tempo_s.size(), s->size());
-            std::vector<std::pair<double, double>> pares(n);
-            for (std::size_t k = 0; k < n; ++k)
-                pares[k] = {static_cast<double>(d.tempo_s[k]), static_cast<double>((*s)[k])};
-            std::sort(pares.begin(), pares.end());
-            std::vector<double> xs(n), ys(n);
-            for (std::size_t k = 0; k < n; ++k) {
-                xs[k] = pares[k].first;
-                ys[k] = pares[k].second;
+            if (n == 0)
+                continue;
+            xs.resize(n);
+            ys.resize(n);
+            if (crescente[r]) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    xs[k] = static_cast<double>(d.tempo_s[k]);
+                    ys[k] = static_cast<double>((*s)[k]);
+                }
+            } else {
+                pares.resize(n);
+                for (std::size_t k = 0; k < n; ++k)
+                    pares[k] = {static_cast<double>(d.tempo_s[k]), static_cast<double>((*s)[k])};
+                std::sort(pares.begin(), pares.end());
+                for (std::size_t k = 0; k < n; ++k) {
+                    xs[k] = pares[k].first;
+                    ys[k] = pares[k].second;
+                }
             }
-            if (n > 0)
-                series.push_back(interpolar_grade(xs, ys, t_max));
+            series.push_back(interpolar_grade(xs, ys, t_max));
         }
         if (series.empty())
             continue;

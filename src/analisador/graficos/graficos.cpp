@@ -640,9 +640,16 @@ Figura* gerar_grafico_acumulado_por_fase_individual(const DadosParticipante& dad
 Figura* gerar_grafico_acumulado_por_fase_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil)
 {
     const auto& ref = referencia(lista_dados);
-    return desenhar_acumulado_por_fase(analise_acumulado_por_fase_media(lista_dados), fig, perfil,
-                                       "Frequência acumulada por fase — Média (N=" + std::to_string(lista_dados.size())
-                                           + ") — " + ref.titulo);
+    return gerar_grafico_acumulado_por_fase_media(ref, analise_acumulado_por_fase_media(lista_dados), lista_dados.size(),
+                                                  fig, perfil);
+}
+
+Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref, const std::vector<core::PainelFase>& paineis,
+                                               std::size_t n, Figura* fig, std::string_view perfil)
+{
+    return desenhar_acumulado_por_fase(paineis, fig, perfil,
+                                       "Frequência acumulada por fase — Média (N=" + std::to_string(n) + ") — "
+                                           + ref.titulo);
 }
 
 // ---------------------------------------------------------------- U per phase

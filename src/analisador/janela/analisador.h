@@ -181,6 +181,7 @@ private:
                          const std::string& pasta);
     // The averaged frequency chart, summed file by file as they are read.
     void _plotar_media_frequencia(const janela::OpcoesGrafico& op);
+    void _plotar_acumulado_por_fase_media(std::vector<core::DadosParticipante>&& lista, const janela::OpcoesGrafico& op);
     void _montar_botoes_graficos(QVBoxLayout* pai, const std::vector<janela::BotaoGrafico>& botoes, bool media);
 
     QRadioButton* _radio_acumulada = nullptr;

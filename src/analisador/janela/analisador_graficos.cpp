@@ -326,6 +326,25 @@ void App::_plotar_media_frequencia(const OpcoesGrafico& op)
     _plotar(func, DadosGrafico(std::move(*ref)), op);
 }
 
+void App::_plotar_acumulado_por_fase_media(std::vector<core::DadosParticipante>&& lista, const OpcoesGrafico& op)
+{
+    // Averaged once: a change of colour profile redraws the same panels,
+    // and only the first record (the title) is kept.
+    std::shared_ptr<const std::vector<core::PainelFase>> paineis;
+    try {
+        paineis = std::make_shared<const std::vector<core::PainelFase>>(core::analise_acumulado_por_fase_media(lista));
+    } catch (const std::exception& e) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    const std::size_t total = lista.size();
+    Construtor func = [paineis, total](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& o) {
+        graficos::gerar_grafico_acumulado_por_fase_media(std::get<core::DadosParticipante>(d), *paineis, total, fig,
+                                                         o.perfil.value_or("padrao"));
+    };
+    _plotar(func, DadosGrafico(std::move(lista.front())), op);
+}
+
 void App::_plotar(const Construtor& func, const DadosGrafico& args, const OpcoesGrafico& kwargs)
 {
     try {
@@ -370,6 +389,11 @@ void App::disparar_grafico(const std::string& manipulador)
     if (botao->media) {
         auto lista = _csvs_media();
         if (!lista) {
+            _mostrar_estado_grafico();
+            return;
+        }
+        if (std::string_view(botao->construtor) == "gerar_grafico_acumulado_por_fase_media") {
+            _plotar_acumulado_por_fase_media(std::move(*lista), op);
             _mostrar_estado_grafico();
             return;
         }
