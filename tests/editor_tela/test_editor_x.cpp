@@ -357,17 +357,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // same place on the selection screen.
     xr::encerrar(app_);
     ASSERT_TRUE(abrir_veltramond());
-    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its second start";
-    const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
-    ASSERT_TRUE(aluno) << "no profile screen after the restart";
-    ASSERT_TRUE(esperar_cor(PARTICIPANTE));
-    ASSERT_TRUE(clicar(aluno->center()));
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no identification screen";
-    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 10s, 50ms))
-        << "the name entry did not take the keyboard";
+    ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     std::vector<QPoint> cards;

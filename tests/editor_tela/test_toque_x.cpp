@@ -206,17 +206,7 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
                                                {{"aviso_resolucao_visto", true},
                                                 {"analytics_consent_shown", true},
                                                 {"idioma", idioma && *idioma ? idioma : "pt"}}));
-    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
-    const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
-    ASSERT_TRUE(aluno) << "no profile screen";
-    ASSERT_TRUE(esperar_cor(PARTICIPANTE));
-    ASSERT_TRUE(clicar(aluno->center()));
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no identification screen";
-    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 10s, 50ms))
-        << "the name entry did not take the keyboard";
+    ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
     // Return on the empty name: its message, still there once the key is up.
     const QImage sem_mensagem = tela();
     std::size_t antes = entradas().size();
@@ -336,9 +326,23 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     // Without a window manager the maximised window keeps a size of its own:
     // Start and Continue are looked for wherever the window is.
-    const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s);
-    ASSERT_TRUE(iniciar) << "no card chosen";
-    ASSERT_TRUE(clicar(iniciar->center()));
+    // Start comes up with the chosen card: a press within the double-click
+    // interval of that is not taken, so it is pressed again until it goes.
+    ASSERT_TRUE(esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s)) << "no card chosen";
+    bool iniciou = false;
+    for (int i = 0; i < 10 && !iniciou; ++i) {
+        ASSERT_TRUE(afastar_ponteiro());
+        const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 3s);
+        if (!iniciar) {
+            iniciou = true;
+            break;
+        }
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar(iniciar->center()));
+        ASSERT_TRUE(soltou(antes, 1));
+        iniciou = esperar([&] { return !caixa(tela(), INICIAR, QRectF(0, 0, 1, 1)).has_value(); }, 3s);
+    }
+    ASSERT_TRUE(iniciou) << "Start did not lead on";
     ASSERT_TRUE(esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s)) << "no instructions";
     bool sessao = false;
     for (int i = 0; i < 10 && !sessao; ++i) {

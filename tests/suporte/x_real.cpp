@@ -487,4 +487,24 @@ void Passeio::TearDown()
     x_.encerrar();
 }
 
+void Passeio::do_perfil_ao_nome_do_aluno()
+{
+    constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
+    constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
+    constexpr QRgb NOME = 0x404040;          // the name entry
+    constexpr QRgb CURSOR = 0xBFBFBF;        // its text cursor
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
+    const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
+    ASSERT_TRUE(aluno) << "no profile screen";
+    ASSERT_TRUE(esperar_cor(PARTICIPANTE));
+    ASSERT_TRUE(clicar(aluno->center()));
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
+    }, 20s)) << "no identification screen";
+    ASSERT_TRUE(esperar([&] { return cursor_na_entrada(tela(), NOME, CURSOR); }, 10s, 50ms))
+        << "the name entry did not take the keyboard";
+}
+
 }  // namespace vt_teste::x

@@ -168,6 +168,11 @@ protected:
     std::optional<QRect> esperar_cor(QRgb cor, QRectF regiao = QRectF(0, 0, 1, 1),
                                      std::chrono::milliseconds limite = std::chrono::seconds(20), int minimo = 150);
 
+    // From the profile screen, once the start is over, to the student's
+    // identification with its name entry holding the keyboard. Call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void do_perfil_ao_nome_do_aluno();
+
     bool clicar(QPoint p) { return x_.clicar(p); }
     bool tecla(const char* nome) { return x_.tecla(nome); }
     bool digitar(const QString& texto) { return x_.digitar(texto); }
