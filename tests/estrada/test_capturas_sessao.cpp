@@ -1,0 +1,175 @@
+// Screenshots of a participant's road: name entry, selection, instructions,
+// the grid, the text between phases and the end screen with its e-mail form,
+// taken from the whole X screen in simulated time, so that two runs of the
+// same build give the same pictures. Disabled in normal runs; run by hand on
+// a virtual display of the size and in the language to check, for instance:
+//   VT_CAPTURAS=/tmp/c VT_CAPTURAS_IDIOMA=es QT_QPA_PLATFORM=xcb
+//     xvfb-run -s "-screen 0 1366x768x24" tests/teste_estrada
+//     --gtest_also_run_disabled_tests --gtest_filter='*CapturasSessao*'
+// Each file is named <language>-<width>x<height>-sessao_<step>.png.
+#include <filesystem>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "../app/app_de_teste.h"
+#include "dados/gerenciador.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/encerramento/encerrar.h"
+#include "sessao/tempo.h"
+#include "base/i18n.h"
+#include "telas/encerramento/tela_encerramento.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/identificacao/tela_identificacao.h"
+#include "telas/execucao/tela_instrucoes.h"
+#include "telas/janela/arranque_fontes.h"
+#include "telas/perfil/tela_perfil.h"
+#include "telas/selecao/tela_selecao.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace {
+
+using namespace vt_app_teste;
+using veltramond::VeltramondApp;
+using Json = nlohmann::ordered_json;
+namespace te = veltramond::telas;
+namespace enc = veltramond::telas::encerramento;
+
+QString idioma_captura() { return qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")); }
+
+void foto_sessao(const QString& nome)
+{
+    esvaziar_fila();
+    const QSize s = QGuiApplication::primaryScreen()->size();
+    const QString arquivo = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/") + idioma_captura() +
+                            QStringLiteral("-%1x%2-sessao_").arg(s.width()).arg(s.height()) + nome + QStringLiteral(".png");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(arquivo);
+}
+
+template <typename T>
+T* tela_em_cena(VeltramondApp* app) { return qobject_cast<T*>(app->_frame_atual.data()); }
+
+Json fase_de_captura(const std::string& esquema, const Json& params, const std::string& reforcos, const std::string& tempo_min,
+          const std::string& tipo_entre, const std::string& texto_entre)
+{
+    return Json{{"esquema", esquema},
+                {"params", params},
+                {"estimulos", {"circulo_azul.png", "quadrado_vermelho.png", "triangulo_verde.png"}},
+                {"pasta_figuras", "figuras"},
+                {"modo_posicao", "Fixa"},
+                {"posicoes_estimulos",
+                 {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
+                {"figura_alvo", "Fixa"},
+                {"figura_fixa", "quadrado_vermelho.png"},
+                {"criterio_reforcos", reforcos},
+                {"criterio_tempo_min", tempo_min},
+                {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", false}, {"mais1", true}}},
+                {"tipo_entre_fases", tipo_entre},
+                {"texto_entre_fases", texto_entre}};
+}
+
+}  // namespace
+
+TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
+{
+    te::execucao::TempoSimulado* relogio = nullptr;
+    te::TelaExecucao::_tempo_da_navegacao = [&relogio] {
+        auto t = std::make_unique<te::execucao::TempoSimulado>();
+        relogio = t.get();
+        return t;
+    };
+    te::i18n::carregar(idioma_captura().toStdString());
+    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::arranque::_aplicar_fonte_padrao();
+    auto* app = abrir_app_de_teste({{"daltonismo", "padrao"}, {"pasta_csv", "/tmp"}, {"idioma", idioma_captura().toStdString()}});
+    ASSERT_TRUE(app);
+    veltramond::dados::gerenciador::salvar(
+        "aula", Json{{"id", "capturas-0001"},
+                     {"nome", "Capturas"},
+                     {"nome_exibido", "Duas fases"},
+                     {"descricao", "Uma fase de razão e uma de extinção"},
+                     {"instrucoes", "Clique nas figuras."},
+                     {"registro", {{"frequencia", "acumulada"}}},
+                     {"fases",
+                      {fase_de_captura("FR", {{"fr_valor", "2"}}, "2", "", "Texto + caixa de resposta", "Como foi a primeira fase?"),
+                       fase_de_captura("EXT", {{"ext_inatividade", ""}}, "", "1", "Sem texto", "")}},
+                     {"tempo_total_min", 0},
+                     {"tempo_total_indefinido", true},
+                     {"disponivel", true},
+                     {"travado", false}});
+    const auto resultados = vt_teste::nova_pasta("resultados");
+    auto& c = enc::costuras();
+    c = {};
+    c.pasta_resultados = [&] { return resultados.string(); };
+    c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
+
+    app->navegar("perfil");
+    tela_em_cena<te::TelaPerfil>(app)->_botoes.at("aluno")->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaIdentificacao>(app) != nullptr; }));
+    auto* ident = tela_em_cena<te::TelaIdentificacao>(app);
+    QTest::keyClick(ident->entry_nome, Qt::Key_Return);
+    foto_sessao(QStringLiteral("identificacao_vazia"));
+    QTest::keyClicks(ident->entry_nome, QStringLiteral("Lua Azul"));
+    foto_sessao(QStringLiteral("identificacao"));
+    ident->_btn_continuar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaSelecao>(app) != nullptr; }));
+
+    auto* sel = tela_em_cena<te::TelaSelecao>(app);
+    foto_sessao(QStringLiteral("selecao"));
+    for (auto& [e, f] : sel->_botoes_itens)
+        if (e.value("id", "") == "capturas-0001") QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    foto_sessao(QStringLiteral("selecao_escolhida"));
+    sel->btn_iniciar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaInstrucoes>(app) != nullptr; }));
+    foto_sessao(QStringLiteral("instrucoes"));
+
+    tela_em_cena<te::TelaInstrucoes>(app)->btn_continuar->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaExecucao>(app) != nullptr; }));
+    auto* sessao = tela_em_cena<te::TelaExecucao>(app);
+    ASSERT_NE(relogio, nullptr);
+    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    relogio->avancar(0.5);
+    foto_sessao(QStringLiteral("grade"));
+    auto clicar = [&](const std::string& figura) {
+        auto& m = sessao->motor();
+        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
+            if (m._posicoes[i] && *m._posicoes[i] == figura) sessao->_btns[i]->click();
+    };
+    clicar("quadrado_vermelho.png");
+    relogio->avancar(0.4);
+    clicar("quadrado_vermelho.png");
+    relogio->avancar(0.1);
+    foto_sessao(QStringLiteral("grade_ponto"));
+    relogio->avancar(0.5);
+    clicar("quadrado_vermelho.png");
+    relogio->avancar(0.4);
+    clicar("quadrado_vermelho.png");
+    relogio->avancar(1.0);
+    foto_sessao(QStringLiteral("entre_fases"));
+    ASSERT_TRUE(sessao->_overlay);
+    ASSERT_TRUE(sessao->_caixa_resposta);
+    QTest::keyClicks(sessao->_caixa_resposta, QStringLiteral("Bem."));
+    foto_sessao(QStringLiteral("entre_fases_resposta"));
+    sessao->_btn_continuar->click();
+    relogio->avancar(0.5);
+    foto_sessao(QStringLiteral("grade_fase2"));
+    relogio->avancar(61.0);
+
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaEncerramento>(app) != nullptr; }));
+    auto* fim = tela_em_cena<te::TelaEncerramento>(app);
+    foto_sessao(QStringLiteral("fim"));
+    if (fim->btn_email) {
+        fim->btn_email->click();
+        esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, 5);
+        foto_sessao(QStringLiteral("fim_email"));
+    }
+    enc::costuras() = {};
+    te::TelaExecucao::_tempo_da_navegacao = nullptr;
+    fechar_app_de_teste();
+}
