@@ -3,11 +3,14 @@
 // the silent backend that must never lead to a second key, restoring the key
 // on a fresh data folder from the code (with the pause after wrong codes),
 // and handing the key only to the machine that was confirmed.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include <QApplication>
@@ -387,6 +390,59 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 // the key dialogs open and close (the Responsible Professor's gate, then the
 // recovery code), even scrolled to its end, where any shrinking of the card
 // would move it.
+// A password check outlives its gate: closing the gate does not make the
+// wrong password free, and a new gate takes no try while the check runs.
+TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool soltar = false;
+    std::atomic<int> verificacoes{0};
+    sg::CardSeguranca::verificar_responsavel_fn = [&](const std::string&) {
+        ++verificacoes;
+        std::unique_lock t(m);
+        cv.wait_for(t, std::chrono::seconds(20), [&] { return soltar; });
+        return false;
+    };
+    const auto liberar = [&] {
+        {
+            std::lock_guard t(m);
+            soltar = true;
+        }
+        cv.notify_all();
+    };
+    struct AoSair {
+        std::function<void()> f;
+        ~AoSair() { f(); }
+    } ao_sair{[&] {
+        liberar();
+        EXPECT_TRUE(sg::_aguardar_threads_para_testes());
+        sg::CardSeguranca::verificar_responsavel_fn = nullptr;
+    }};
+
+    auto* c = abrir({{"instituicao", "inst-p"}});
+    bool autorizado = false;
+    c->_cripto_prompt_responsavel([&] { autorizado = true; });
+    QPointer<QWidget> primeiro = c->_dlg_gate.data();
+    ASSERT_TRUE(primeiro);
+    achar<QLineEdit>(primeiro, "entry")->setText(QStringLiteral("errada"));
+    achar<QPushButton>(primeiro, "btn_confirmar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return verificacoes == 1; }));
+
+    c->_cripto_prompt_responsavel([&] { autorizado = true; });
+    ASSERT_TRUE(esperar_ate([&] { return primeiro.isNull(); }));
+    QWidget* segundo = c->_dlg_gate;
+    ASSERT_TRUE(segundo);
+    achar<QLineEdit>(segundo, "entry")->setText(QStringLiteral("outra"));
+    achar<QPushButton>(segundo, "btn_confirmar")->click();
+
+    liberar();
+    ASSERT_TRUE(esperar_ate([&] { return sg::tentativas_senha().falhas() == 1; }, 20));
+    ASSERT_TRUE(sg::_aguardar_threads_para_testes());
+    EXPECT_EQ(verificacoes, 1) << "the second gate ran a check beside the first";
+    EXPECT_FALSE(autorizado);
+}
+
 TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 {
     app->_sw = 1366;

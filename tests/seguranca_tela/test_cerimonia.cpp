@@ -187,6 +187,53 @@ TEST_F(Cerimonia, PausaDepoisDeErrosSeguidos)
     sg::Tentativas::_definir_relogio_para_testes(nullptr);
 }
 
+// The dialogs only ask: a try is refused while another of the same secret
+// runs or while the pause lasts, and a finished try counts either way.
+TEST_F(Cerimonia, UmaTentativaDeCadaVezContadaAoTerminar)
+{
+    long long agora = 1'000'000;
+    sg::Tentativas::_definir_relogio_para_testes([&agora] { return agora; });
+    sg::Tentativas t;
+    for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
+        const auto vez = t.comecar();
+        ASSERT_TRUE(vez.tomada) << i;
+        const auto outra = t.comecar();
+        EXPECT_FALSE(outra.tomada) << "a second try while one runs, " << i;
+        EXPECT_EQ(outra.espera_ms, 0);
+        t.terminar(false);
+    }
+    EXPECT_EQ(t.falhas(), sg::Tentativas::LIVRES);
+    auto vez = t.comecar();
+    EXPECT_FALSE(vez.tomada);
+    EXPECT_EQ(vez.espera_ms, sg::Tentativas::BASE_MS);
+    agora += sg::Tentativas::BASE_MS - 1;
+    EXPECT_EQ(t.comecar().espera_ms, 1);
+    agora += 1;
+    ASSERT_TRUE(t.comecar().tomada) << "the pause is over";
+    t.terminar(true);
+    EXPECT_EQ(t.falhas(), 0);
+    EXPECT_TRUE(t.comecar().tomada) << "a right answer frees the next try at once";
+    t.terminar(false);
+
+    // Each secret counts its own tries.
+    sg::tentativas_senha().acertou();
+    sg::tentativas_codigo().acertou();
+    ASSERT_TRUE(sg::tentativas_senha().comecar().tomada);
+    EXPECT_TRUE(sg::tentativas_codigo().comecar().tomada);
+    sg::tentativas_senha().terminar(false);
+    sg::tentativas_codigo().terminar(true);
+    EXPECT_EQ(sg::tentativas_senha().falhas(), 1);
+    EXPECT_EQ(sg::tentativas_codigo().falhas(), 0);
+    sg::tentativas_senha().acertou();
+    sg::Tentativas::_definir_relogio_para_testes(nullptr);
+}
+
+TEST(SegundosDeEspera, ArredondaParaCima)
+{
+    const std::pair<long long, long long> casos[] = {{0, 0}, {1, 1}, {999, 1}, {1000, 1}, {1001, 2}, {5000, 5}, {299999, 300}};
+    for (const auto& [ms, s] : casos) EXPECT_EQ(sg::segundos_de_espera(ms), s) << ms;
+}
+
 TEST(HoraJanela, HoraLocalDoFechamento)
 {
     const vt_teste::FusoTemporario fuso("<-03>3");

@@ -16,6 +16,7 @@
 
 #include "telas/execucao/estilo.h"
 #include "sessao/servicos_padrao.h"
+#include "sessao/criterio.h"
 #include "sessao/figura.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
@@ -149,11 +150,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "CRF";
         const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         const std::string txt_esq = resumo.empty() ? esq : aparar(esq + "  " + resumo);
-        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
-        std::string crit;
-        if (!cr.empty()) crit = cr + " ref";
-        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
-        if (crit.empty()) crit = i18n::t("execucao.painel_sem_criterio");
+        const std::string crit = sessao::texto_criterio(fase, sessao::QuadroCriterio::lista_fases);
         const auto nfig = campo(fase, "estimulos").is_array() ? fase["estimulos"].size() : 0;
         std::vector<std::string> linhas = {
             i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
@@ -396,7 +393,7 @@ void TelaExecucao::atualizar_monitor() {
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
         _mon_set("n_visivel", (fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?") + "s");
         _mon_set("x_intervalo", (fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0") + "s");
-        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
+        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos")));
         const bool ext = esq == "EXT", lag = esq == "LAG";
         _frame_alvo_mon->setVisible(!ext && !lag);
         _sep_alvo_mon->setVisible(!ext && !lag);
@@ -414,10 +411,7 @@ void TelaExecucao::atualizar_monitor() {
             _mon_set("lag_apresentado", std::to_string(m._lag_apresentado) + " / " +
                                             (p.is_object() && p.contains("lag_n") ? texto_de(p["lag_n"]) : "?"));
         }
-        std::string crit;
-        if (!cr.empty() && !ext) crit = cr + " ref";
-        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
-        _mon_set("criterio", crit.empty() ? i18n::t("execucao.painel_sem_criterio") : crit);
+        _mon_set("criterio", sessao::texto_criterio(fase, sessao::QuadroCriterio::monitor));
         m._atualizar_progresso();
         const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
         char buf[32];

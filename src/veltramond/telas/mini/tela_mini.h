@@ -2,7 +2,7 @@
 // The Mini screen: the desktop console of the Mini. Header with the service
 // health, the own-campus tab (quota and study cards, the new-study form, the
 // study editor) and, for institutions with several campuses, the institution
-// tab. Decisions live in mini/nucleo and mini/acoes; this class holds the
+// tab. Decisions live in mini/nucleo, mini/acoes and mini/painel; this class holds the
 // layout and the wiring. Every remote call runs on a worker thread and comes
 // back through the main window, guarded by a QPointer to its target.
 

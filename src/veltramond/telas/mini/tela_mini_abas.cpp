@@ -6,6 +6,7 @@
 
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
+#include "mini/painel.h"
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/mini/estilo_mini.h"
@@ -57,7 +58,7 @@ void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& cha
     _em_fundo(
         [slug, chave, recurso] {
             R r;
-            r.erro = _tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, recurso), chave); });
+            r.erro = _tentar([&] { r.dados = mini::ler_lista_painel(slug, chave, recurso); });
             return r;
         },
         [espera, exibir = std::move(exibir)](R r) {
@@ -107,9 +108,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
                 _ocupado(
                     Espera{.botoes = {g_rem}},
                     [id, slug, chave] {
-                        return _tentar([&] {
-                            mini::_mini_delete(mini::caminho_painel(slug, "pesquisadores/" + mini::segmento(id)), chave);
-                        });
+                        return _tentar([&] { mini::remover_pesquisador(slug, chave, id); });
                     },
                     [this, recarregar](std::optional<std::string> erro) {
                         if (erro)
@@ -155,13 +154,11 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
                     lbl_e->setText(tq("mini.erro_nome_email"));
                     return;
                 }
-                mini::Campos campos{{"nome", nome}, {"email", email}};
-                if (orientador) campos.emplace_back("orientador", "true");
                 // One request per press: the button waits for the answer.
                 _ocupado(
                     Espera{.botoes = {g_add}},
-                    [slug, chave, campos] {
-                        return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "pesquisadores"), chave, campos); });
+                    [slug, chave, nome, email, orientador] {
+                        return _tentar([&] { mini::adicionar_pesquisador(slug, chave, nome, email, orientador); });
                     },
                     [g_e, recarregar, area](std::optional<std::string> erro) {
                         if (erro) {
@@ -255,10 +252,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
         _ocupado(
             linha,
             [slug, chave, sid] {
-                return _tentar([&] {
-                    mini::_mini_post_json(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid) + "/ativar"),
-                                          chave, Json::object());
-                });
+                return _tentar([&] { mini::alternar_sequencia(slug, chave, sid); });
             },
             fim);
     });
@@ -269,9 +263,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
         _ocupado(
             linha,
             [slug, chave, sid] {
-                return _tentar([&] {
-                    mini::_mini_delete(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid)), chave);
-                });
+                return _tentar([&] { mini::excluir_sequencia(slug, chave, sid); });
             },
             fim);
     });
@@ -319,19 +311,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         g_seqs->layout()->addWidget(carregando);
         QPointer<QLabel> g_car(carregando);
         struct R {
-            Json seqs;
-            std::map<std::string, std::string> nomes;
+            mini::Sequencias s;
             std::optional<std::string> erro;
         };
         _em_fundo(
             [slug, chave] {
                 R r;
-                r.erro = _tentar([&] {
-                    r.seqs = mini::_mini_get(mini::caminho_painel(slug, "sequencias"), chave);
-                    const auto nomes = mini::nomes_experimentos(mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave));
-                    if (!nomes) throw mini::ErroMini(mini::TipoErro::outro, "experimento sem id");
-                    r.nomes = *nomes;
-                });
+                r.erro = _tentar([&] { r.s = mini::ler_sequencias(slug, chave); });
                 return r;
             },
             [this, g_seqs, g_car, slug, chave, sh, fs, bh, recarregar](R r) {
@@ -344,13 +330,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 }
                 if (!g_seqs) return;
                 esvaziar(g_seqs);
-                if (!r.seqs.is_array() || r.seqs.empty()) {
+                if (!r.s.seqs.is_array() || r.s.seqs.empty()) {
                     auto* vazio = rotulo(g_seqs, tq("mini.nenhum_experimento"), fs, false, "gray55");
                     vazio->setContentsMargins(0, 8, 0, 8);
                     g_seqs->layout()->addWidget(vazio);
                     return;
                 }
-                for (const Json& s : r.seqs) _seq_row(g_seqs, s, slug, chave, sh, fs, bh, r.nomes, *recarregar);
+                for (const Json& s : r.s.seqs) _seq_row(g_seqs, s, slug, chave, sh, fs, bh, r.s.nomes, *recarregar);
             });
     };
 
@@ -390,7 +376,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
             _em_fundo(
                 [slug, chave] {
                     R r;
-                    r.erro = _tentar([&] { r.exps = mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave); });
+                    r.erro = _tentar([&] { r.exps = mini::ler_lista_painel(slug, chave, "experimentos"); });
                     return r;
                 },
                 [g_area, vars, fs, sh, carregar_exps](R r) {
@@ -410,11 +396,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                         la->addWidget(rotulo(g_area, tq("mini.nenhum_vltmd"), fs, false, "gray55"));
                         return;
                     }
-                    const auto nomes = mini::nomes_experimentos(r.exps);
-                    for (const Json& e : r.exps) {
-                        const std::string id = mini::campo_texto(e, "id");
-                        if (id.empty()) continue;
-                        const std::string rotulo_exp = nomes && nomes->count(id) ? nomes->at(id) : id;
+                    for (const auto& [id, rotulo_exp] : mini::opcoes_experimentos(r.exps)) {
                         auto* cb = new QCheckBox(qs(rotulo_exp), g_area);
                         cb->setFont(fonte(fs));
                         cb->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray85")));
@@ -453,12 +435,9 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 lbl_err->setText(tq("mini.erro_selecione_arquivo"));
                 return;
             }
-            const mini::Campos campos{{"nome", nome}, {"experimentos", mini::lista_json(ids)}};
             _ocupado(
                 Espera{.botoes = {g_criar}, .aviso = g_err, .texto = tq("mini.criando")},
-                [slug, chave, campos] {
-                    return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "sequencias"), chave, campos); });
-                },
+                [slug, chave, nome, ids] { return _tentar([&] { mini::criar_sequencia(slug, chave, nome, ids); }); },
                 [g_err, g_form, fechar_form, recarregar](std::optional<std::string> erro) {
                     if (erro) {
                         if (g_err) g_err->setText(qs(*erro));

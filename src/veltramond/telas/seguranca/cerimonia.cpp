@@ -114,9 +114,40 @@ std::string _hora_local_janela(const std::optional<std::string>& iso)
 
 // ---- pause after failures ----------------------------------------------------
 
+Tentativas::Vez Tentativas::comecar()
+{
+    std::lock_guard trava(mutex_);
+    if (em_curso_) return {};
+    if (const long long espera = espera_travada(); espera > 0) return {false, espera};
+    em_curso_ = true;
+    return {true, 0};
+}
+
+void Tentativas::terminar(bool certa)
+{
+    std::lock_guard trava(mutex_);
+    em_curso_ = false;
+    contar_travada(certa);
+}
+
+void Tentativas::contar_travada(bool certa)
+{
+    if (certa) {
+        falhas_ = 0;
+    } else {
+        ++falhas_;
+        ultima_ = agora_ms();
+    }
+}
+
 long long Tentativas::espera_ms() const
 {
     std::lock_guard trava(mutex_);
+    return espera_travada();
+}
+
+long long Tentativas::espera_travada() const
+{
     if (falhas_ < LIVRES) return 0;
     long long espera = BASE_MS;
     for (int i = LIVRES; i < falhas_ && espera < TETO_MS; ++i) espera *= 2;
@@ -128,14 +159,13 @@ long long Tentativas::espera_ms() const
 void Tentativas::falhou()
 {
     std::lock_guard trava(mutex_);
-    ++falhas_;
-    ultima_ = agora_ms();
+    contar_travada(false);
 }
 
 void Tentativas::acertou()
 {
     std::lock_guard trava(mutex_);
-    falhas_ = 0;
+    contar_travada(true);
 }
 
 int Tentativas::falhas() const
@@ -161,6 +191,8 @@ Tentativas& tentativas_codigo()
     static Tentativas t;
     return t;
 }
+
+long long segundos_de_espera(long long ms) { return (ms + 999) / 1000; }
 
 // ---- waiting machines --------------------------------------------------------
 

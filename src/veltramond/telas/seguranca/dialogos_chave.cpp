@@ -32,8 +32,6 @@ void pintar(QLabel* lbl, const QString& texto, const std::string& cor)
     JanelaChave::ajustar_altura(lbl);
 }
 
-QString segundos(long long ms) { return QString::number((ms + 999) / 1000); }
-
 }  // namespace
 
 // ---- the Responsible Professor's gate -----------------------------------------
@@ -64,23 +62,22 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
     top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
 
-    // While one check runs, further confirmations wait for it: the pause
-    // after failures would mean nothing if checks could run side by side.
-    auto verificando = std::make_shared<bool>(false);
     QPointer<CardSeguranca> eu(this);
-    auto _confirmar = [eu, ptop, entry, lbl_msg, verificando] {
-        if (!eu || !ptop || *verificando) return;
+    auto _confirmar = [eu, ptop, entry, lbl_msg] {
+        if (!eu || !ptop) return;
         const std::string senha = entry->text().toStdString();
         if (senha.empty()) return;
-        if (const long long espera = tentativas_senha().espera_ms(); espera > 0) {
-            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+        const auto vez = tentativas_senha().comecar();
+        if (!vez.tomada) {
+            if (vez.espera_ms > 0)
+                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       "#E0A030");
             return;
         }
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
-        *verificando = true;
         const bool aceita_tecnico = eu->_cripto_aceita_tecnico;
-        em_daemon([eu, ptop, entry, lbl_msg, verificando, senha, aceita_tecnico] {
+        em_daemon([eu, ptop, entry, lbl_msg, senha, aceita_tecnico] {
             bool ok = false;
             try {
                 ok = verificar_responsavel_fn ? verificar_responsavel_fn(senha)
@@ -96,16 +93,14 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
                     ok = false;
                 }
             }
-            na_interface([eu, ptop, entry, lbl_msg, verificando, ok] {
-                *verificando = false;
+            na_interface([eu, ptop, entry, lbl_msg, ok] {
+                tentativas_senha().terminar(ok);
                 if (!eu || !ptop) return;
                 if (ok) {
-                    tentativas_senha().acertou();
                     ptop->fechar();
                     if (eu->_cripto_ao_autorizar) eu->_cripto_ao_autorizar();
                     return;
                 }
-                tentativas_senha().falhou();
                 pintar(lbl_msg, tq(eu->_cripto_aceita_tecnico ? "cripto.janela_senha_erro" : "cripto.gerar_resp_erro"),
                        "#E53935");
                 entry->clear();
@@ -142,31 +137,26 @@ void CardSeguranca::_cripto_inserir_codigo()
     auto _fechar = top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
 
-    // One attempt at a time: two would race to write the key file, and the
-    // pause after wrong codes would mean nothing.
-    auto tentando = std::make_shared<bool>(false);
     QPointer<CardSeguranca> eu(this);
-    auto _salvar = [eu, ptop, entry, lbl_msg, salvar, cancelar, tentando, _fechar] {
-        if (!eu || !ptop || *tentando) return;
+    auto _salvar = [eu, ptop, entry, lbl_msg, salvar, cancelar, _fechar] {
+        if (!eu || !ptop) return;
         const std::string texto = entry->text().trimmed().toStdString();
         if (texto.empty()) return;
-        if (const long long espera = tentativas_codigo().espera_ms(); espera > 0) {
-            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+        const auto vez = tentativas_codigo().comecar();
+        if (!vez.tomada) {
+            if (vez.espera_ms > 0)
+                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       "#E0A030");
             return;
         }
         const std::string grupo = eu->_grupo_cripto;
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
-        *tentando = true;
-        em_daemon([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, grupo, texto] {
+        em_daemon([eu, ptop, lbl_msg, salvar, cancelar, _fechar, grupo, texto] {
             std::filesystem::path anterior;
             const bool ok = aplicar_codigo(grupo, texto, &anterior);
-            na_interface([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, ok, anterior] {
-                *tentando = false;
-                if (ok)
-                    tentativas_codigo().acertou();
-                else
-                    tentativas_codigo().falhou();
+            na_interface([eu, ptop, lbl_msg, salvar, cancelar, _fechar, ok, anterior] {
+                tentativas_codigo().terminar(ok);
                 if (!ptop) return;
                 if (!ok) {
                     pintar(lbl_msg, tq("cripto.inserir_erro"), cores::cor("ERRO"));
