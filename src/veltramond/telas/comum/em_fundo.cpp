@@ -21,13 +21,13 @@ int trabalhos_em_curso() { return contagem().vivas(); }
 
 bool aguardar_trabalhos(std::chrono::milliseconds limite) { return contagem().aguardar(limite); }
 
-namespace em_fundo_interno {
-
-void iniciar(const std::string& nome, std::function<void()> corpo)
+void em_trabalhador(const std::string& nome, std::function<void()> corpo)
 {
     contagem().contar([&](std::function<void()> contado) { crash::iniciar_thread(nome, std::move(contado)); },
                       std::move(corpo));
 }
+
+namespace em_fundo_interno {
 
 void registrar_falha(const std::string& nome) { crash::registrar_excecao_atual(nome); }
 

@@ -35,28 +35,34 @@ int trabalhos_em_curso();
 // Waits until trabalhos_em_curso() is 0; false when it was not within `limite`.
 bool aguardar_trabalhos(std::chrono::milliseconds limite);
 
+// The counted, named worker under em_fundo, for a job that hands back more
+// than one step (progress, then the outcome) with entregar(). An exception
+// that escapes `corpo` is recorded as the worker's crash; nothing is told.
+void em_trabalhador(const std::string& nome, std::function<void()> corpo);
+
 namespace em_fundo_interno {
-// Runs `corpo` on a counted worker named `nome` (at most 15 characters shown).
-void iniciar(const std::string& nome, std::function<void()> corpo);
 // Records the exception in flight as the calling worker's crash.
 void registrar_falha(const std::string& nome);
 // Runs `f` as a timer callback would.
 void executar_protegido(const std::function<void()>& f);
+}  // namespace em_fundo_interno
 
-// Queues `f` to the interface thread; it runs there only while `alvo` exists.
-template <class F>
-void entregar(const QPointer<QObject>& alvo, F f)
+// Queues `f` to the interface thread, callable from any thread; it runs there
+// only while `alvo` exists.
+template <class T, class F>
+void entregar(const QPointer<T>& alvo, F f)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
         app,
         [alvo, f = std::move(f)]() mutable {
-            if (alvo) executar_protegido(f);
+            if (alvo) em_fundo_interno::executar_protegido(f);
         },
         Qt::QueuedConnection);
 }
 
+namespace em_fundo_interno {
 struct SemFalha {
     void operator()() const {}
 };
@@ -69,23 +75,23 @@ template <class Trabalho, class Fim, class Falha>
 void em_fundo(QObject* alvo, std::string nome, Trabalho trabalho, Fim fim, Falha falha)
 {
     QPointer<QObject> ref(alvo);
-    em_fundo_interno::iniciar(nome, [ref, nome, trabalho = std::move(trabalho), fim = std::move(fim),
+    em_trabalhador(nome, [ref, nome, trabalho = std::move(trabalho), fim = std::move(fim),
                                      falha = std::move(falha)]() mutable {
         using R = std::invoke_result_t<Trabalho&>;
         try {
             if constexpr (std::is_void_v<R>) {
                 trabalho();
-                em_fundo_interno::entregar(ref, [fim = std::move(fim)]() mutable { fim(); });
+                entregar(ref, [fim = std::move(fim)]() mutable { fim(); });
             } else {
                 R r = trabalho();
-                em_fundo_interno::entregar(ref, [fim = std::move(fim), r = std::move(r)]() mutable {
+                entregar(ref, [fim = std::move(fim), r = std::move(r)]() mutable {
                     fim(std::move(r));
                 });
             }
         } catch (...) {
             em_fundo_interno::registrar_falha(nome);
             if constexpr (!std::is_same_v<Falha, em_fundo_interno::SemFalha>)
-                em_fundo_interno::entregar(ref, [falha = std::move(falha)]() mutable { falha(); });
+                entregar(ref, [falha = std::move(falha)]() mutable { falha(); });
         }
     });
 }
