@@ -104,7 +104,8 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
         servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
             return dados::historico::listar(inst, {}, amb, suj, dias, lim);
         };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaIdentificacao"));
     setAttribute(Qt::WA_StyledBackground, true);

@@ -211,7 +211,8 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
         servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
     if (!servicos_.senha_padrao_responsavel)
         servicos_.senha_padrao_responsavel = [] { return instituicao::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaLogin"));
     setAttribute(Qt::WA_StyledBackground, true);
