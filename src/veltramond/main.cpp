@@ -49,8 +49,6 @@ int main(int argc, char** argv)
     try {
         arranque::_carregar_fontes(base::PASTA_APP() / "dados" / "fontes");
         arranque::_aplicar_fonte_padrao();
-        // Lives for the whole process; the process ends without tearing it
-        // down, since daemon threads may still be using what it owns.
         telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
         telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
@@ -62,6 +60,14 @@ int main(int argc, char** argv)
                 return pj ? telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
             });
         };
+        // The window lives for the whole process and is deliberately never
+        // destroyed: the process ends with _Exit, without tearing it down.
+        // Workers still running then may use what it owns, and those that
+        // hold the window itself rely on this (its start-up worker, and the
+        // screens' workers that report on the window after their screen
+        // has gone: downloads that show where the files went, for one).
+        // A worker that reports to a screen goes through comum::em_fundo,
+        // which checks that screen instead.
         auto* app = new VeltramondApp();
         telas::foco_de_volta::instalar(app);
         telas::sonda_entrada::instalar_se_pedida(app);

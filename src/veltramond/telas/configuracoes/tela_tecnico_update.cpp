@@ -11,6 +11,7 @@
 
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
@@ -301,14 +302,7 @@ void TelaTecnico::_iniciar_download()
     }
     QPointer<TelaTecnico> eu(this);
     auto postar = [eu](std::function<void(TelaTecnico*)> passo) {
-        auto* a = QCoreApplication::instance();
-        if (!a) return;
-        QMetaObject::invokeMethod(
-            a,
-            [eu, passo = std::move(passo)] {
-                if (eu) passo(eu.data());
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, passo = std::move(passo)] { passo(eu.data()); });
     };
     // The download refuses a destination that another download (an earlier
     // visit of this screen, or the start-up's) is still writing.

@@ -1,6 +1,5 @@
 // The manuals dialog of the Experiments screen: choice of manual, download
 // progress and result in one window.
-#include <thread>
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -18,6 +17,7 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -128,7 +128,7 @@ void TelaExperimentos::_abrir_manual()
         status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor("gray75")));
         mostrar(escolha);
     });
-    auto iniciar = [pd, janela, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
+    auto iniciar = [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
                        const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
@@ -142,18 +142,18 @@ void TelaExperimentos::_abrir_manual()
         QPointer<QProgressBar> pb = barra;
         QPointer<QWidget> ppronto = pronto;
         QPointer<QPushButton> pvoltar = voltar_erro;
-        std::thread([=] {
+        comum::em_trabalhador("manual", [=] {
             auto hook = [=](long long blocos, long long tam, long long total) {
                 if (total <= 0) return;
                 const double p = std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
-                janela->postar([=] {
+                comum::entregar(pd, [=] {
                     if (!pd || !pb || !lpct) return;
                     pb->setValue(static_cast<int>(p * 1000));
                     lpct->setText(QString::number(static_cast<int>(p * 100)) + QStringLiteral("%"));
                 });
             };
             const std::string erro = dialogos::baixar_manual(url, destino, hook);
-            janela->postar([=] {
+            comum::entregar(pd, [=] {
                 if (!pd || !lst) return;
                 if (erro.empty()) {
                     const std::u8string u = destino.u8string();
@@ -174,7 +174,7 @@ void TelaExperimentos::_abrir_manual()
                     }
                 }
             });
-        }).detach();
+        });
     };
     for (const auto& [label, arquivo] : manuais) {
         auto* b = interno::botao(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,

@@ -1,7 +1,6 @@
 // Password changes from the Experiments screen: the choice of profile, the
 // staff profile form and the Responsible Professor's form. The checks and
 // the backend calls run on a worker thread; the form only shows the outcome.
-#include <thread>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -121,7 +121,7 @@ void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
 // Wires Save: `trabalho` runs on a worker thread with the typed values and
 // returns the outcome; while it runs (and after a success, until the form
 // closes) Save stays disabled, so one press sends one request.
-void ligar_salvar(VeltramondApp* app, const Formulario& f,
+void ligar_salvar(const Formulario& f,
                   std::function<dlg::ResultadoSenha(const std::string&, const std::string&, const std::string&)> trabalho)
 {
     QPointer<QDialog> top = f.top;
@@ -134,15 +134,18 @@ void ligar_salvar(VeltramondApp* app, const Formulario& f,
         const std::string n = nova->text().toStdString(), c = confirmar->text().toStdString();
         salvar->setEnabled(false);
         mostrar_msg(msg, tq("senha.aguarde"), "gray70");
-        std::thread([=] {
-            dlg::ResultadoSenha r;
-            try {
-                r = trabalho(a, n, c);
-            } catch (...) {
-                r.chave = "senha.erro_servidor";
-            }
-            app->postar([=] {
-                if (!top) return;
+        comum::em_fundo(
+            top.data(), "senha",
+            [trabalho, a, n, c] {
+                dlg::ResultadoSenha r;
+                try {
+                    r = trabalho(a, n, c);
+                } catch (...) {
+                    r.chave = "senha.erro_servidor";
+                }
+                return r;
+            },
+            [=](const dlg::ResultadoSenha& r) {
                 if (r.limpar_atual && atual) atual->clear();
                 if (r.limpar_nova && nova) nova->clear();
                 if (r.limpar_confirmar && confirmar) confirmar->clear();
@@ -156,7 +159,6 @@ void ligar_salvar(VeltramondApp* app, const Formulario& f,
                     if (top) top->close();
                 });
             });
-        }).detach();
     });
 }
 
@@ -239,7 +241,7 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
                                                         : "perfil.pesquisador";
     Formulario f =
         montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
-    ligar_salvar(app, f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
+    ligar_salvar(f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
     _dlg_senha = f.top;
@@ -261,7 +263,7 @@ void TelaExperimentos::_form_senha_responsavel()
     }
     Formulario f = montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),
                                true, sw, sh);
-    ligar_salvar(app, f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
+    ligar_salvar(f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_responsavel(plano_id, a, n, c, dlg::_chamar_alterar_senha_responsavel,
                                              [] { instituicao::responsavel_cache::sincronizar(); });
     });

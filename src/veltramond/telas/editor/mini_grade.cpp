@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_editor.h"
 #include "telas/editor/fase_frame_widgets.h"
@@ -251,12 +252,7 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
             _preparar_thread_miniaturas();
             QImage img = quadro_ajustado(caminho, lado);
             _CACHE_THUMBS().guardar(k, img);
-            QMetaObject::invokeMethod(
-                qApp,
-                [eu, caminho, lado] {
-                    if (eu) eu->_thumb_pronta(caminho, lado);
-                },
-                Qt::QueuedConnection);
+            comum::entregar(eu, [eu, caminho, lado] { eu->_thumb_pronta(caminho, lado); });
         });
     }
     return _get_placeholder(QSize(lado, lado));

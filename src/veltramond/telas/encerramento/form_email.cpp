@@ -1,6 +1,5 @@
 #include "telas/encerramento/form_email.h"
 
-#include <thread>
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include "dados/email_csv.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 
 namespace veltramond::telas::encerramento {
 
@@ -180,7 +180,7 @@ void FormEmailCSV::_enviar() {
     if (executar_para_testes())
         executar_para_testes()(trabalho);
     else
-        std::thread(trabalho).detach();
+        comum::em_trabalhador("email_csv", trabalho);
     _aguardar_envio(resultado);
 }
 

@@ -2,7 +2,6 @@
 // scope dialog, the run with its progress card, and the two popups of a
 // published experiment.
 #include <memory>
-#include <thread>
 
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -223,14 +223,13 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                 return p.empty() ? std::string("professor") : p;
             }();
             auto verificar = servicos().verificar_senha;
-            VeltramondApp* app = eu->tela_->app;
-            std::thread([=] {
+            comum::em_trabalhador("publicacao", [=] {
                 bool ok = false;
                 try {
                     ok = verificar(perfil, senha);
                 } catch (...) {
                 }
-                app->postar([=] {
+                comum::entregar(eu, [=] {
                     *verificando = false;
                     if (!eu || !viva(fundo)) return;
                     if (ok) {
@@ -243,7 +242,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                     pe->clear();
                     pe->setFocus();
                 });
-            }).detach();
+            });
         };
         QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
         QObject::connect(b, &QPushButton::clicked, b, confirmar);
@@ -259,14 +258,13 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
         }
         btn_inst->setEnabled(false);
         auto consultar = servicos().consultar_responsavel;
-        VeltramondApp* app = eu->tela_->app;
-        std::thread([=] {
+        comum::em_trabalhador("publicacao", [=] {
             publicacao::ConsultaResponsavel r;
             try {
                 r = consultar();
             } catch (...) {
             }
-            app->postar([=] {
+            comum::entregar(eu, [=] {
                 if (!eu || !viva(fundo)) return;
                 if (p_inst) p_inst->setEnabled(true);
                 // Only a confirmed absence lets a password open the whole
@@ -275,7 +273,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                 else if (r.estado == publicacao::Responsavel::ausente) mostrar_senha();
                 else mostrar_erro_consulta();
             });
-        }).detach();
+        });
     });
 }
 
@@ -370,7 +368,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         });
     };
 
-    std::thread([=] {
+    comum::em_trabalhador("publicacao", [=] {
         bool sucesso = false, gov_ok = true;
         std::string msg;
         try {
@@ -398,7 +396,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             }
         }
         app->postar([concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
-    }).detach();
+    });
 }
 
 // ---- details popup -----------------------------------------------------------------------------
@@ -502,7 +500,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         VeltramondApp* app = eu->tela_->app;
         QPointer<PublicacaoTela> fraco = eu;
         const std::string c = campus_id;
-        std::thread([svc, app, fraco, id, g, c, visivel] {
+        comum::em_trabalhador("publicacao", [svc, app, fraco, id, g, c, visivel] {
             try {
                 if (!c.empty()) svc.definir_visibilidade_campus(id, g, c, visivel);
                 else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
@@ -511,7 +509,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
             app->postar([fraco] {
                 if (fraco) fraco->_iniciar_sync_e_badges();
             });
-        }).detach();
+        });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
         const auto it2 = eu->tela_->_status_pub.find(id);
         if (it2 != eu->tela_->_status_pub.end()) {

@@ -2,12 +2,12 @@
 // off again: the card's two-click button and the worker behind it.
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <QTemporaryDir>
 
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -66,8 +66,7 @@ void PublicacaoTela::_carregar_mini_status()
     const json campus = campus_de(sessao());
     if (vazio(campus)) return;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, campus] {
+    comum::em_trabalhador("publicacao", [eu, campus] {
         const auto estudos = publicacao::_buscar_mini_pesquisas(campus);
         if (!estudos) return;
         std::set<std::string> ids;
@@ -79,13 +78,13 @@ void PublicacaoTela::_carregar_mini_status()
             }
         }
         // Both fields change on the interface thread, right before the redraw.
-        app->postar([eu, estudos = *estudos, ids] {
+        comum::entregar(eu, [eu, estudos = *estudos, ids] {
             if (!eu) return;
             eu->_mini_config = estudos;
             eu->tela_->_mini_disponiveis = ids;
             eu->_atualizar_btns_mini();
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_atualizar_btns_mini() { tela_->_renderizar_lista(); }
@@ -144,16 +143,16 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     const json campus = campus_de(sessao());
     QPointer<PublicacaoTela> eu(this);
     VeltramondApp* app = tela_->app;
-    std::thread([app, eu, exp, mini_id, remover, campus] {
+    comum::em_trabalhador("publicacao", [app, eu, exp, mini_id, remover, campus] {
         auto erro = [app, eu](const std::string& msg) {
-            app->postar([eu, msg] {
+            comum::entregar(eu, [eu, msg] {
                 if (eu) eu->_erro_mini(msg);
             });
         };
         if (vazio(campus)) return erro(t("experimentos.mini_sem_campus"));
         const auto estudos = publicacao::_buscar_mini_pesquisas(campus);
         if (!estudos) return erro(t("experimentos.mini_falha_consulta"));
-        app->postar([eu, estudos = *estudos] {
+        comum::entregar(eu, [eu, estudos = *estudos] {
             if (eu) eu->_mini_config = estudos;
         });
         if (estudos->empty()) return erro(t("experimentos.mini_nao_configurado"));
@@ -188,14 +187,14 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 // Nothing is known to be off the Mini: the button goes back to
                 // what it was, the message follows (on the main window even when
                 // the screen has gone), then the state is read again.
-                app->postar([app, eu, txt = juntar_linhas()] {
+                comum::entregar(eu, [app, eu, txt = juntar_linhas()] {
                     if (eu) eu->tela_->_renderizar_lista();
                     utils::dialogo_erro(app, QString::fromStdString(txt));
                     if (eu) eu->_carregar_mini_status();
                 });
                 return;
             }
-            app->postar([eu, mini_id] {
+            comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
                 eu->tela_->_mini_disponiveis.erase(mini_id);
                 eu->tela_->_renderizar_lista();
@@ -219,14 +218,14 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                                    {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
             }
         }
-        app->postar([app, eu, novos, txt = juntar_linhas()] {
+        comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
             if (eu) {
                 eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
                 eu->tela_->_renderizar_lista();
             }
             if (!txt.empty()) utils::dialogo_erro(app, QString::fromStdString(txt));
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_erro_mini(const std::string& msg)

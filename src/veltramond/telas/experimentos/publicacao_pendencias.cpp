@@ -1,7 +1,6 @@
 // The Responsible Professor's pending authorizations inside the Experiments
 // screen: the Pending button's count, the pending view and its two actions.
 #include <algorithm>
-#include <thread>
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -46,8 +46,7 @@ void PublicacaoTela::_carregar_pendencias_contagem()
     if (g.empty()) return;
     const auto svc = servicos();
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([svc, app, eu, g] {
+    comum::em_trabalhador("publicacao", [svc, eu, g] {
         long long n = 0;
         bool problema = false;
         try {
@@ -56,14 +55,14 @@ void PublicacaoTela::_carregar_pendencias_contagem()
             problema = problema_de(svc.status_zk_instituicao(g));
         } catch (...) {
         }
-        app->postar([eu, n, problema] {
+        comum::entregar(eu, [eu, n, problema] {
             if (!eu || !eu->tela_->_btn_pendencias) return;
             QPushButton* b = eu->tela_->_btn_pendencias;
             b->setText(q(publicacao::_texto_btn_pendencias(n, problema)));
             // The button has a fixed size; the count and warning mark must show whole.
             b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_toggle_pendencias()
@@ -99,8 +98,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
     // otherwise add its cards a second time.
     const unsigned long long seq = ++seq_pendencias_;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([svc, app, eu, g, seq] {
+    comum::em_trabalhador("publicacao", [svc, eu, g, seq] {
         json linhas = json::array();
         std::optional<json> zk;
         try {
@@ -111,7 +109,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
         } catch (...) {
         }
         if (!linhas.is_array()) linhas = json::array();
-        app->postar([eu, linhas, zk, g, seq] {
+        comum::entregar(eu, [eu, linhas, zk, g, seq] {
             if (!eu || !eu->tela_->_modo_pendencias || seq != eu->seq_pendencias_) return;
             TelaExperimentos* tela = eu->tela_;
             if (tela->_btn_pendencias)
@@ -135,7 +133,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
             }
             lay->addStretch(1);
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& status)
@@ -225,13 +223,13 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
         if (pa) pa->setEnabled(false);
         if (pr) pr->setEnabled(false);
         VeltramondApp* app = eu->tela_->app;
-        std::thread([op, app, eu, pa, pr, uuid, g] {
+        comum::em_trabalhador("publicacao", [op, app, eu, pa, pr, uuid, g] {
             bool ok = false;
             try {
                 ok = op(uuid, g);
             } catch (...) {
             }
-            app->postar([eu, pa, pr, ok] {
+            comum::entregar(eu, [eu, pa, pr, ok] {
                 if (!eu || !eu->tela_->_modo_pendencias) return;
                 if (ok) {
                     eu->tela_->_renderizar_lista();
@@ -241,7 +239,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
                 if (pr) pr->setEnabled(true);
                 utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
             });
-        }).detach();
+        });
     };
     QObject::connect(autorizar, &QPushButton::clicked, this, [acao] { acao(servicos().aprovar_escopo_all); });
     QObject::connect(recusar, &QPushButton::clicked, this, [acao] { acao(servicos().recusar_autorizacao); });

@@ -1,6 +1,5 @@
 #include "telas/experimentos/publicacao_tela.h"
 
-#include <thread>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -13,6 +12,7 @@
 
 #include "dados/gerenciador.h"
 #include "base/cores.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
@@ -224,27 +224,26 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     const unsigned long long seq = ++seq_status_;
     auto buscar = svc.status_publicados;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, buscar, g, amb, seq] {
+    comum::em_trabalhador("publicacao", [eu, buscar, g, amb, seq] {
         try {
             json mapa = buscar(g, amb);
             TelaExperimentos::_log("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
-            app->postar([eu, mapa = std::move(mapa), seq] {
+            comum::entregar(eu, [eu, mapa = std::move(mapa), seq] {
                 if (eu) eu->_aplicar_badges(mapa, seq);
             });
         } catch (const std::exception& e) {
             TelaExperimentos::_log(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
                                    "); libera os botoes em modo degradado");
-            app->postar([eu, seq] {
+            comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         } catch (...) {
             TelaExperimentos::_log("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
-            app->postar([eu, seq] {
+            comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         }
-    }).detach();
+    });
 }
 
 bool PublicacaoTela::_marcar_status_carregado()
@@ -372,18 +371,17 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
     auto buscar = servicos().status_de_experimento;
     const std::string amb = tela_->ambiente;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, buscar, g, amb, exp_id] {
+    comum::em_trabalhador("publicacao", [eu, buscar, g, amb, exp_id] {
         json st;
         try {
             st = buscar(g, amb, exp_id);
         } catch (...) {
             return;  // the card keeps its previous state
         }
-        app->postar([eu, exp_id, st] {
+        comum::entregar(eu, [eu, exp_id, st] {
             if (eu) eu->_aplicar_status_um(exp_id, st);
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)

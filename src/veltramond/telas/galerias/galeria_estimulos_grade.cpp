@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/cores.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
@@ -123,8 +124,7 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
+        if (!QCoreApplication::instance()) return;
         // In the screen's own format here, so the interface thread only
         // wraps the pixels.
         QImage tela = pronta.isNull() ? QImage() : pronta.convertToFormat(QImage::Format_RGB32);
@@ -136,9 +136,7 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         }
         // The thumbnails that come back while the interface thread is busy
         // wait for the call already queued.
-        if (chamar)
-            QMetaObject::invokeMethod(
-                app, [eu] { if (eu) eu->_receber_chegadas(); }, Qt::QueuedConnection);
+        if (chamar) comum::entregar(eu, [eu] { eu->_receber_chegadas(); });
     });
     return ph;
 }
@@ -204,20 +202,14 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
         const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         if (!pronta.isNull()) editor::_CACHE_THUMBS().guardar(k, pronta);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [eu, c, pronta = std::move(pronta)] {
-                if (!eu) return;
-                const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
-                eu->_img_refs_small[c] = px;
-                const auto it = eu->_faixa_pendente.find(c);
-                if (it == eu->_faixa_pendente.end()) return;
-                if (it->second) it->second->setPixmap(px);
-                eu->_faixa_pendente.erase(it);
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, c, pronta = std::move(pronta)] {
+            const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
+            eu->_img_refs_small[c] = px;
+            const auto it = eu->_faixa_pendente.find(c);
+            if (it == eu->_faixa_pendente.end()) return;
+            if (it->second) it->second->setPixmap(px);
+            eu->_faixa_pendente.erase(it);
+        });
     }, 1);
     return editor::_get_placeholder(tam);
 }

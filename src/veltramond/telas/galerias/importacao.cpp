@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProgressDialog>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/conversao.h"
@@ -85,21 +85,19 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
     });
     QPointer<QProgressDialog> p_dlg(dlg);
     QPointer<QWidget> p_pai(pai);
-    std::thread([origens = std::move(origens), destino = std::move(destino), tw, th, cancelar, p_dlg, p_pai,
-                 fim = std::move(fim)] {
-        auto progresso = [p_dlg](int n) {
-            QMetaObject::invokeMethod(
-                qApp, [p_dlg, n] { if (p_dlg) p_dlg->setValue(n); }, Qt::QueuedConnection);
-        };
-        auto resumo = std::make_shared<ResumoImportacao>(importar_lote(origens, destino, tw, th, progresso, *cancelar));
-        QMetaObject::invokeMethod(
-            qApp,
-            [p_dlg, p_pai, resumo, fim] {
-                if (p_dlg) p_dlg->deleteLater();
-                if (p_pai && fim) fim(*resumo);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // The dialog is the target: it goes only with `pai`, or here once the
+    // import has ended.
+    comum::em_fundo(
+        dlg, "importar",
+        [origens = std::move(origens), destino = std::move(destino), tw, th, cancelar, p_dlg] {
+            auto progresso = [p_dlg](int n) { comum::entregar(p_dlg, [p_dlg, n] { p_dlg->setValue(n); }); };
+            return std::make_shared<ResumoImportacao>(importar_lote(origens, destino, tw, th, progresso, *cancelar));
+        },
+        [p_dlg, p_pai, fim = std::move(fim)](const std::shared_ptr<ResumoImportacao>& resumo) {
+            p_dlg->deleteLater();
+            if (p_pai && fim) fim(*resumo);
+        },
+        [p_dlg] { p_dlg->deleteLater(); });
 }
 
 QString texto_resumo(const ResumoImportacao& r) {

@@ -1,7 +1,6 @@
 #include "telas/historico/tela_historico.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +22,7 @@
 #include "instituicao/maquina.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_dropdown.h"
 #include "telas/janela/veltramond_app.h"
@@ -105,7 +105,7 @@ std::string TelaHistorico::_chave_lista_vazia() const
 }
 
 std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::function<void()> f) {
-    std::thread(std::move(f)).detach();
+    comum::em_trabalhador("historico", std::move(f));
 };
 
 // ---- table ---------------------------------------------------------------
@@ -462,17 +462,16 @@ void TelaHistorico::_carregar()
     const std::string amb = _perfil == "professor" ? "" : "pesquisa";
     const unsigned geracao = ++_geracao;
     QPointer<TelaHistorico> eu(this);
-    VeltramondApp* a = app;
     auto listar = listar_fn;
-    executar_fn([eu, a, geracao, listar, dias, inst, mid, amb] {
+    executar_fn([eu, geracao, listar, dias, inst, mid, amb] {
         try {
             auto rows = listar(inst, inst.empty() ? mid : std::string(), amb, dias);
-            a->postar([eu, geracao, rows = std::move(rows)] {
+            comum::entregar(eu, [eu, geracao, rows = std::move(rows)] {
                 if (eu && eu->_geracao == geracao) eu->_exibir_dados(rows);
             });
         } catch (const std::exception& e) {
             const std::string erro = e.what();
-            a->postar([eu, geracao, erro] {
+            comum::entregar(eu, [eu, geracao, erro] {
                 if (eu && eu->_geracao == geracao) eu->_falha_ao_carregar(erro);
             });
         }

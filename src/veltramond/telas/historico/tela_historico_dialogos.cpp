@@ -14,6 +14,7 @@
 #include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -278,10 +279,9 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
     _dialogo_aberto = d;
     d->show();
     QPointer<_DialogoDownload> alvo(d);
-    VeltramondApp* a = app;
-    executar_fn([alvo, a, row, inst] {
+    executar_fn([alvo, row, inst] {
         auto itens = h::_encontrar_csvs_sessao(row, inst);
-        a->postar([alvo, itens = std::move(itens)] {
+        comum::entregar(alvo, [alvo, itens = std::move(itens)] {
             if (alvo) alvo->_mostrar(itens);
         });
     });

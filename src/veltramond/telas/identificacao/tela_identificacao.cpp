@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include <QEvent>
 #include <QGridLayout>
@@ -20,6 +19,7 @@
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
@@ -104,7 +104,8 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
         servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
             return dados::historico::listar(inst, {}, amb, suj, dias, lim);
         };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaIdentificacao"));
     setAttribute(Qt::WA_StyledBackground, true);

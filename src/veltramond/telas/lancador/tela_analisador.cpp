@@ -13,6 +13,7 @@
 #include "base/_base.h"
 #include "base/config_store.h"
 #include "dados/pasta_csv.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -153,21 +154,13 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         std::thread([filho] { esperar_processo(filho); }).detach();
         return;
     }
-    QPointer<VeltramondApp> janela(app);
-    std::thread([filho, janela] {
-        esperar_processo(filho);
-        QCoreApplication* qapp = QCoreApplication::instance();
-        if (!qapp) return;
-        QMetaObject::invokeMethod(
-            qapp,
-            [janela] {
-                if (!janela) return;
-                janela->definir_no_topo(true);
-                // The analyzer had the keyboard: Escape must reach us again.
-                utils::devolver_foco(janela);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    comum::em_fundo(
+        app, "analisador", [filho] { esperar_processo(filho); },
+        [app] {
+            app->definir_no_topo(true);
+            // The analyzer had the keyboard: Escape must reach us again.
+            utils::devolver_foco(app);
+        });
 }
 
 void abrir_analisador(VeltramondApp* app)

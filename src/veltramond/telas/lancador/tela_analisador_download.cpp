@@ -22,6 +22,7 @@
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -77,12 +78,11 @@ std::string texto_de_caminho(const fs::path& p)
 
 QString qtexto(const fs::path& p) { return QString::fromStdString(texto_de_caminho(p)); }
 
-// Runs `passo` on the interface thread; callable from any thread.
-void postar(std::function<void()> passo)
+// Runs `passo` on the interface thread while the dialog exists; callable
+// from any thread.
+void postar(const QPointer<_DialogoDownload>& dlg, std::function<void()> passo)
 {
-    QCoreApplication* qapp = QCoreApplication::instance();
-    if (!qapp) return;
-    QMetaObject::invokeMethod(qapp, std::move(passo), Qt::QueuedConnection);
+    comum::entregar(dlg, std::move(passo));
 }
 
 int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -105,7 +105,7 @@ void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& esta
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar([estado, dlg] {
+    postar(dlg, [estado, dlg] {
         if (!dlg || estado->cancelado.load() || !dlg->_btn) return;
         dlg->_btn->setEnabled(true);
         dlg->_btn->setText(tq("analisador.baixar_btn"));
@@ -298,7 +298,7 @@ void _DialogoDownload::_iniciar_download()
     _btn->setEnabled(false);
     _btn->setText(QStringLiteral("Baixando…"));
     ++_workers_ativos;
-    std::thread(&_DialogoDownload::_worker, _estado).detach();
+    comum::em_trabalhador("analisador_dl", [estado = _estado] { _DialogoDownload::_worker(estado); });
 }
 
 void _DialogoDownload::_upd(const std::string& texto, std::optional<int> pct) { _upd(_estado, texto, pct); }
@@ -308,7 +308,7 @@ void _DialogoDownload::_upd(const std::shared_ptr<Compartilhado>& estado, const 
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar([estado, dlg, texto, pct] {
+    postar(dlg, [estado, dlg, texto, pct] {
         if (!dlg || estado->cancelado.load()) return;
         if (dlg->_lbl_prog) dlg->_lbl_prog->setText(QString::fromStdString(texto));
         if (pct && dlg->_barra) dlg->_barra->setValue(std::clamp(*pct, 0, 100));
@@ -361,7 +361,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         if (!estado->cancelado.load()) {
             QPointer<_DialogoDownload> dlg = estado->dialogo;
             const std::string d = texto_de_caminho(destino);
-            postar([estado, dlg, d] {
+            postar(dlg, [estado, dlg, d] {
                 if (dlg && !estado->cancelado.load()) dlg->_concluir(d);
             });
         }

@@ -1,7 +1,6 @@
 #include "telas/login/tela_login.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -22,6 +21,7 @@
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -211,7 +211,8 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
         servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
     if (!servicos_.senha_padrao_responsavel)
         servicos_.senha_padrao_responsavel = [] { return instituicao::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaLogin"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -458,16 +459,10 @@ void TelaLogin::_confirmar()
                 // An unavailable record of the Responsible Professor is no match.
             }
         }
-        // The application object carries the hand-back: the screen may be
-        // destroyed between any check made here and the call being queued.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [eu, ok, eh_resp, sem_verificacao, senha] {
-                if (!eu) return;
-                eu->senha_confirmada_ = senha;
-                eu->_resultado(ok, eh_resp, sem_verificacao);
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, ok, eh_resp, sem_verificacao, senha] {
+            eu->senha_confirmada_ = senha;
+            eu->_resultado(ok, eh_resp, sem_verificacao);
+        });
     });
 }
 
@@ -504,13 +499,8 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
             } catch (...) {
                 estado = "indisponivel";
             }
-            if (estado == "ok" || !janela) return;
-            QMetaObject::invokeMethod(
-                janela.data(),
-                [janela, estado] {
-                    if (janela) _avisar_sem_k1(janela.data(), estado);
-                },
-                Qt::QueuedConnection);
+            if (estado == "ok") return;
+            comum::entregar(janela, [janela, estado] { _avisar_sem_k1(janela.data(), estado); });
         });
     }
     const std::string destino = perfil == "tecnico" ? "tecnico" : "experimentos";

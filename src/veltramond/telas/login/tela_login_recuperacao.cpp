@@ -19,6 +19,7 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/login/tela_login.h"
 
 namespace veltramond::telas {
@@ -72,17 +73,10 @@ std::optional<nlohmann::json> post_backend(const std::string& caminho, const Jso
     return v;
 }
 
-// Runs `f` on the interface thread if the screen still exists then. The
-// application object is the context, so the call is queued safely even when
-// the screen goes away meanwhile.
+// Runs `f` on the interface thread if the screen still exists then.
 void devolver(QPointer<TelaLogin> eu, std::function<void(TelaLogin*)> f)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [eu, f = std::move(f)] {
-            if (eu) f(eu.data());
-        },
-        Qt::QueuedConnection);
+    comum::entregar(eu, [eu, f = std::move(f)] { f(eu.data()); });
 }
 
 ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo);

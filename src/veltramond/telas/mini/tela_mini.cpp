@@ -80,11 +80,6 @@ QString estilo_abas(std::string_view fundo, std::string_view barra, std::string_
 
 }  // namespace
 
-void TelaMini::_postar(VeltramondApp* a, std::function<void()> f)
-{
-    if (a != nullptr) a->postar(std::move(f));
-}
-
 void TelaMini::_prender(Espera& espera)
 {
     espera.textos_antes.clear();

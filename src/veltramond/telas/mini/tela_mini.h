@@ -21,6 +21,7 @@
 
 #include "mini/acoes.h"
 #include "mini/cliente.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 
 class QLabel;
@@ -146,20 +147,12 @@ public:
     QLabel* _lbl_nao_configurado = nullptr;
 
     // Runs `trabalho` on a worker thread and `fim` with its result on the
-    // interface thread, only while this screen exists. `trabalho` must not throw.
+    // interface thread, only while this screen exists.
     template <class F, class G>
     void _em_fundo(F trabalho, G fim)
     {
-        QPointer<TelaMini> eu(this);
-        VeltramondApp* a = app;
-        std::thread([eu, a, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
-            auto r = trabalho();
-            _postar(a, [eu, r = std::move(r), fim = std::move(fim)]() mutable {
-                if (eu) fim(std::move(r));
-            });
-        }).detach();
+        comum::em_fundo(this, "mini", std::move(trabalho), std::move(fim));
     }
-    static void _postar(VeltramondApp* a, std::function<void()> f);
 
     // What a request holds while it runs: its buttons, disabled, and a label
     // that shows `texto` (in the colour `cor` when given) until the outcome.

@@ -21,7 +21,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/janela/veltramond_app.h"
-#include "base/threads_contadas.h"
+#include "telas/comum/em_fundo.h"
 
 namespace veltramond::telas::seguranca {
 
@@ -33,25 +33,9 @@ void na_interface(std::function<void()> f)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 
-namespace {
+void em_daemon(std::function<void()> f) { comum::em_trabalhador("seguranca", std::move(f)); }
 
-base::ThreadsContadas& threads_da_seguranca()
-{
-    static auto* t = new base::ThreadsContadas;
-    return *t;
-}
-
-}  // namespace
-
-void em_daemon(std::function<void()> f)
-{
-    threads_da_seguranca().iniciar(std::move(f));
-}
-
-bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
-{
-    return threads_da_seguranca().aguardar(limite);
-}
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite) { return comum::aguardar_trabalhos(limite); }
 
 MedidasCard medidas_card(int sw, int sh)
 {

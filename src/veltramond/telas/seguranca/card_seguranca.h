@@ -130,10 +130,10 @@ CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* 
 
 // Runs `f` on the interface thread, after the current event.
 void na_interface(std::function<void()> f);
-// Runs `f` on a thread of its own that nothing waits for.
+// Runs `f` on a counted worker of the screens (comum::em_trabalhador).
 void em_daemon(std::function<void()> f);
-// Tests only: wait until every thread started by em_daemon has ended. False
-// when that did not happen within `limite`.
+// Tests only: wait until every worker of the screens has ended. False when
+// that did not happen within `limite`.
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::telas::seguranca

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,7 +23,6 @@
 
 #include "base/json_entrada.h"
 #include "base/_base.h"
-#include "analytics/crash.h"
 #include "base/config_store.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
@@ -35,6 +33,7 @@
 #include "telas/encerramento/csv_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
@@ -580,23 +579,24 @@ void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, c
                                          const std::string& slug) {
     if (_hist_desativado) return;
     QPointer<QLabel> alvo(lbl);
-    VeltramondApp* janela = app;
     auto listar = listar_csvs_fn;
-    std::thread([alvo, janela, listar, inst, sujeito, slug] {
-        try {
-            const auto lista = listar(inst, sujeito, slug + "_");
-            // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
-            const bool tem = std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
-                return o.is_object() && o.contains("name") && o["name"].is_string() &&
-                       encerramento::nome_pertence(o["name"].get<std::string>(), slug);
-            });
-            if (!tem) return;
-            janela->postar([alvo] {
-                if (alvo) alvo->show();
-            });
-        } catch (...) {
-        }
-    }).detach();
+    comum::em_fundo(
+        lbl, "csv_disponivel",
+        [listar, inst, sujeito, slug] {
+            try {
+                const auto lista = listar(inst, sujeito, slug + "_");
+                // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
+                return std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
+                    return o.is_object() && o.contains("name") && o["name"].is_string() &&
+                           encerramento::nome_pertence(o["name"].get<std::string>(), slug);
+                });
+            } catch (...) {
+                return false;
+            }
+        },
+        [alvo](bool tem) {
+            if (tem) alvo->show();
+        });
 }
 
 // ---- download of earlier results ----
@@ -692,7 +692,7 @@ void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::str
 
 void executar_local(const Baixa& b) {
     estado_label(b.lbl, "selecao.baixando_csv", "gray55");
-    crash::iniciar_thread("baixar_csv", [b] {
+    comum::em_trabalhador("baixar_csv", [b] {
         try {
             const std::string pasta = dados::pasta_csv::resolver();
             const auto escritos =
@@ -716,7 +716,7 @@ void executar_local(const Baixa& b) {
 void executar_email(const Baixa& b, const std::string& dest) {
     estado_label(b.lbl, "selecao.enviando_email", "gray55");
     const std::string perfil = b.app ? texto_de(b.app->sessao, "perfil", "aluno") : std::string("aluno");
-    crash::iniciar_thread("email_csv", [b, dest, perfil] {
+    comum::em_trabalhador("email_csv", [b, dest, perfil] {
         const char* chave = "selecao.email_erro";
         try {
             QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored

@@ -19,6 +19,7 @@
 #include "telas/configuracoes/atualizar_programa.h"
 #include "telas/configuracoes/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/janela/veltramond_app.h"
@@ -47,14 +48,7 @@ std::string texto(const nlohmann::ordered_json& o, const char* k)
 // Posts a step to the interface thread; dropped when the splash is gone.
 void postar(QPointer<TelaSplash> alvo, std::function<void(TelaSplash*)> passo)
 {
-    auto* a = QCoreApplication::instance();
-    if (!a) return;
-    QMetaObject::invokeMethod(
-        a,
-        [alvo, passo = std::move(passo)] {
-            if (alvo) passo(alvo.data());
-        },
-        Qt::QueuedConnection);
+    comum::entregar(alvo, [alvo, passo = std::move(passo)] { passo(alvo.data()); });
 }
 
 }  // namespace
