@@ -21,7 +21,7 @@
 #include "telas/perfil/tela_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
@@ -129,7 +129,7 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 // with its folder and name, until it has been moved away.
 TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
 {
-    namespace rec = veltramond::telas::encerramento::recuperacao;
+    namespace rec = veltramond::dados::csv_recuperacao;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     std::filesystem::create_directories(rec::pasta());
     const auto arquivo = rec::pasta() / "Lua_Azul_20260305_100702.csv";

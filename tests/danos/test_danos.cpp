@@ -21,7 +21,7 @@
 #include "base/pastas_escritas.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "telas/experimentos/tela_experimentos.h"
 
 namespace {
@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ger = veltramond::dados::gerenciador;
 namespace cr = veltramond::sync::cripto;
-namespace nomes = veltramond::telas::identificacao;
+namespace nomes = veltramond::dados::nomes_participante;
 using json = nlohmann::ordered_json;
 
 std::string ler(const fs::path& p)

@@ -15,7 +15,7 @@
 #include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
@@ -127,7 +127,7 @@ TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
 TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     namespace io = veltramond::dados::io_atomico;
     std::error_code ec;
-    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+    std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
     std::filesystem::create_directories(pasta);
     const auto so_resultados = [this](const std::filesystem::path& alvo) { return alvo.parent_path() == pasta; };
     // The seams outlive each round: what they write to lives as long as the test.
@@ -135,7 +135,7 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     std::vector<std::optional<std::string>> escolhas;
     for (const bool fechar : {false, true}) {
         SCOPED_TRACE(fechar ? "window close" : "normal end");
-        std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+        std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
         app->navegacoes.clear();
         fechamentos = 0;
         abrir(false);
@@ -162,14 +162,14 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         io::_simular_falha(io::Falha{io::Etapa::escrita, 64, ENOSPC, so_resultados});
         enc::encerrar_experimento(*tela, *app);
         io::_simular_falha(std::nullopt);
-        const auto guardado = enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
+        const auto guardado = veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
         EXPECT_EQ(app->sessao_["csv_caminho"], guardado.string());
         EXPECT_NE(ler(guardado.string()).find("Hora_fim,10:07:02\r\n"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(pasta));
         EXPECT_TRUE(erros.empty());
         // asked, cancelled the picker, asked again, copied: done
         ASSERT_EQ(mensagens.size(), 2u);
-        EXPECT_NE(mensagens[0].find(enc::recuperacao::pasta().string()), std::string::npos);
+        EXPECT_NE(mensagens[0].find(veltramond::dados::csv_recuperacao::pasta().string()), std::string::npos);
         EXPECT_NE(mensagens[0].find("Lua_Azul_20260305_100702.csv"), std::string::npos);
         EXPECT_NE(mensagens[0].find(i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen" / "Lua_Azul_20260305_100702.csv"));
@@ -186,11 +186,11 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     }
 
     // The end screen shows the recovered file and copies it.
-    app->sessao_["csv_caminho"] = (enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
+    app->sessao_["csv_caminho"] = (veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
     {
         TelaEncerramento t(app);
         ASSERT_NE(t.lbl_pasta, nullptr);
-        EXPECT_EQ(t.lbl_pasta->text().toStdString(), enc::recuperacao::pasta().string());
+        EXPECT_EQ(t.lbl_pasta->text().toStdString(), veltramond::dados::csv_recuperacao::pasta().string());
         std::filesystem::create_directories(pasta.parent_path() / "pen2");
         enc::costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
         t.btn_salvar->click();
@@ -208,7 +208,7 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "encerramento");
-    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+    std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
 }
 
 TEST_F(Encerrar, PreTeste) {

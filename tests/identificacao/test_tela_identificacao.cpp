@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/identificacao/tela_identificacao.h"
@@ -24,7 +24,7 @@
 namespace {
 using namespace veltramond::telas;
 using Json = nlohmann::ordered_json;
-namespace nomes = veltramond::telas::identificacao;
+namespace nomes = veltramond::dados::nomes_participante;
 
 class AppFalso : public AppIdentificacao {
 public:

@@ -7,6 +7,7 @@
 
 #include "instituicao/ambiente.h"
 #include "cripto/cripto.h"
+#include "instituicao/backend.h"
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto_zk.h"
 
@@ -94,13 +95,13 @@ TEST_F(Cripto, BibliotecaIndisponivelEscondeAChave)
 
 TEST_F(Cripto, CabecalhosSaoNovosACadaChamada)
 {
-    auto a = cr::_headers();
+    auto a = veltramond::instituicao::backend::_headers();
     EXPECT_EQ(a.size(), 2u);
     EXPECT_EQ(a["apikey"], "");
     EXPECT_EQ(a["Authorization"], "Bearer ");
     a["Content-Type"] = "application/json";
     usar_backend("http://127.0.0.1:9", "pk");
-    const auto b = cr::_headers();
+    const auto b = veltramond::instituicao::backend::_headers();
     EXPECT_EQ(b.size(), 2u);
     EXPECT_EQ(b.at("apikey"), "pk");
     EXPECT_EQ(b.at("Authorization"), "Bearer pk");

@@ -4,6 +4,7 @@
 #include "instituicao/ambiente.h"
 #include "suporte/backend_falso.h"
 #include "cripto/cripto.h"
+#include "instituicao/backend.h"
 #include "instituicao/chave_k1.h"
 
 namespace cr = veltramond::sync::cripto;
@@ -203,15 +204,15 @@ TEST_F(K1, RespostasDoBackupQueNaoSaoExatamenteTrueFalham)
     for (const auto& resposta : {nlohmann::ordered_json(1), nlohmann::ordered_json("true"),
                                  nlohmann::ordered_json{{"ok", true}}, nlohmann::ordered_json(false)}) {
         backend_.rpc("upsert_blob_k1", [resposta](const nlohmann::ordered_json&) { return resposta; });
-        EXPECT_FALSE(cr::_upsert_blob_supabase("g", "b", "h")) << resposta.dump();
+        EXPECT_FALSE(veltramond::instituicao::backend::_upsert_blob_supabase("g", "b", "h")) << resposta.dump();
     }
     for (const auto& resposta : {nlohmann::ordered_json(), nlohmann::ordered_json("")}) {
         backend_.rpc("obter_blob_k1", [resposta](const nlohmann::ordered_json&) { return resposta; });
-        EXPECT_FALSE(cr::_buscar_blob_supabase("g")) << resposta.dump();
+        EXPECT_FALSE(veltramond::instituicao::backend::_buscar_blob_supabase("g")) << resposta.dump();
     }
     usar_backend("");
     backend_.limpar_pedidos();
-    EXPECT_FALSE(cr::_buscar_blob_supabase("g"));
-    EXPECT_FALSE(cr::_upsert_blob_supabase("g", "b", "h"));
+    EXPECT_FALSE(veltramond::instituicao::backend::_buscar_blob_supabase("g"));
+    EXPECT_FALSE(veltramond::instituicao::backend::_upsert_blob_supabase("g", "b", "h"));
     EXPECT_TRUE(backend_.pedidos().empty());
 }

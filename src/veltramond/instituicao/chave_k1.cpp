@@ -6,6 +6,7 @@
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
+#include "instituicao/backend.h"
 
 namespace veltramond::sync::cripto {
 
@@ -13,11 +14,11 @@ std::string estado_k1(const std::string& grupo)
 {
     if (!_CRIPTO_OK()) return "indisponivel";
     if (carregar_k1()) return "ok";
-    if (!grupo.empty() && _buscar_blob_supabase(grupo)) return "precisa_codigo";
+    if (!grupo.empty() && instituicao::backend::_buscar_blob_supabase(grupo)) return "precisa_codigo";
     return "precisa_criar";
 }
 
-bool _criacao_permitida(bool tem_k1_local, const ConsultaBlob& consulta)
+bool _criacao_permitida(bool tem_k1_local, const instituicao::backend::ConsultaBlob& consulta)
 {
     if (tem_k1_local || consulta.blob) return false;
     return consulta.respondeu || instituicao::supabase_config::SUPABASE_URL().empty();
@@ -28,7 +29,7 @@ std::string estado_k1_confirmado(const std::string& grupo)
     if (!_CRIPTO_OK()) return "indisponivel";
     if (carregar_k1()) return "ok";
     if (grupo.empty()) return "precisa_criar";
-    const auto consulta = _consultar_blob_supabase(grupo);
+    const auto consulta = instituicao::backend::_consultar_blob_supabase(grupo);
     if (consulta.blob) return "precisa_codigo";
     return _criacao_permitida(false, consulta) ? "precisa_criar" : "sem_resposta";
 }
@@ -77,7 +78,7 @@ std::optional<RotacaoK1> preparar_k1(const std::string& grupo)
 {
     if (!_CRIPTO_OK() || grupo.empty()) return std::nullopt;
     const auto local = carregar_k1();
-    const auto consulta = _consultar_blob_supabase(grupo);
+    const auto consulta = instituicao::backend::_consultar_blob_supabase(grupo);
     if (!local && !_criacao_permitida(false, consulta)) return std::nullopt;
     const std::string k1 = local ? *local : aleatorio(32);
     const std::string rc = gerar_codigo_recuperacao();
@@ -93,7 +94,7 @@ std::string comitar_k1(const RotacaoK1& rot)
     // Disk before backend: a backup of a key that no machine holds would be
     // bound to that key's hash and lock the institution out.
     if (!salvar_k1(rot._k1)) return "erro_local";
-    if (!_upsert_blob_supabase(rot._grupo, rot._blob, rot._k1_hash)) return "erro_rede";
+    if (!instituicao::backend::_upsert_blob_supabase(rot._grupo, rot._blob, rot._k1_hash)) return "erro_rede";
     _notificar_codigo_gerado(rot.ja_havia_blob);
     // This machine now holds the key: the institution's summary should say so
     // at once, not after its next start.
@@ -112,7 +113,7 @@ std::optional<std::string> criar_k1(const std::string& grupo)
 bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior)
 {
     if (!_CRIPTO_OK() || grupo.empty()) return false;
-    const auto blob = _buscar_blob_supabase(grupo);
+    const auto blob = instituicao::backend::_buscar_blob_supabase(grupo);
     if (!blob) return false;
     auto k1 = _abrir_blob_v4(*blob, _normalizar_codigo(rc));
     if (!k1) return false;

@@ -14,6 +14,7 @@
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
 #include "cripto/cripto_zk.h"
+#include "instituicao/backend.h"
 #include "instituicao/maquina.h"
 #include "base/threads_contadas.h"
 
@@ -103,7 +104,7 @@ std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::orde
     const std::string url = instituicao::supabase_config::SUPABASE_URL();
     if (url.empty() || !_CRIPTO_OK()) return std::nullopt;
     try {
-        auto cab = _headers();
+        auto cab = instituicao::backend::_headers();
         cab["Content-Type"] = "application/json";
         const auto r = http::post_json(url + "/rest/v1/rpc/" + nome, cab, body, timeout);
         if (!r.ok()) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "base/log_arquivo.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
+#include "instituicao/backend.h"
 #include "base/json_entrada.h"
 
 namespace fs = std::filesystem;
@@ -131,7 +132,7 @@ bool _resolver_k1(const std::string& grupo, const std::string& rc)
             // "No backup" and "no answer" read alike in the state; a code that
             // was never tried must not be retired because the network was down.
             if (rc.empty()) return true;
-            return sync::cripto::_consultar_blob_supabase(grupo).respondeu;
+            return backend::_consultar_blob_supabase(grupo).respondeu;
         }
         if (rc.empty()) {
             _log("K1 pendente (precisa_codigo) e sem c\u00f3digo/bin\u00e1rio no provisionamento");

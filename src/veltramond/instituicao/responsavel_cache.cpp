@@ -13,6 +13,7 @@
 #include "instituicao/verificar.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
+#include "instituicao/backend.h"
 #include "rede/http.h"
 #include "base/json_entrada.h"
 
@@ -129,7 +130,7 @@ std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_j
     try {
         const std::string url = supabase_config::SUPABASE_URL();
         if (url.empty()) return std::nullopt;
-        auto cab = sync::cripto::_headers();
+        auto cab = backend::_headers();
         cab["Content-Type"] = "application/json";
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = plano_id;

@@ -58,15 +58,15 @@ void registrar_fim(TelaExecucao& tela, execucao::AppSessao& app) {
     const EntradaSessao e = entrada_da_tela(tela, app);
     const auto& m = tela.motor();
     try {
-        app.registrar_evento("sessao_encerrada", evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
+        app.registrar_evento("sessao_encerrada", sessao::fim_sessao::evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
-    if (e.pre_teste || !sync_sessao_ativo()) return;
+    if (e.pre_teste || !sessao::fim_sessao::sync_sessao_ativo()) return;
     try {
         const std::string mid = sync::maquina::obter_machine_id();
         const std::string host = QSysInfo::machineHostName().toStdString();
         // the record is queued before its send starts: closing the program right after loses nothing
-        dados::historico::registrar(historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
+        dados::historico::registrar(sessao::fim_sessao::historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
 }
@@ -111,16 +111,16 @@ CsvSalvo salvar_csv(TelaExecucao& tela, execucao::AppSessao& app) {
     auto& m = tela.motor();
     m.preparar_gravacao();
     const EntradaSessao e = entrada_da_tela(tela, app);
-    const DadosSessaoCsv d = dados_do_motor(m, e);
+    const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, e);
     const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
-    const CsvSalvo r = encerramento::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
+    const CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
     app.sessao()["csv_caminho"] = r.caminho;
     if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
     return r;
 }
 
 void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts) {
-    if (!sync_sessao_ativo()) {
+    if (!sessao::fim_sessao::sync_sessao_ativo()) {
         dados::upload_sessao::marcar_desligado();
         return;
     }
@@ -128,7 +128,7 @@ void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std
     std::string inst;
     if (e.vinculo.is_object() && e.vinculo.contains("instituicao") && e.vinculo["instituicao"].is_string())
         inst = e.vinculo["instituicao"].get<std::string>();
-    dados::upload_sessao::iniciar(app.janela(), caminho, inst, e.nome_part.value_or(std::string()), nome_remoto(e.exp, ts));
+    dados::upload_sessao::iniciar(app.janela(), caminho, inst, e.nome_part.value_or(std::string()), dados::csv_sessao::nome_remoto(e.exp, ts));
 }
 
 void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app) {
@@ -563,7 +563,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
     const std::string perfil = (s.is_object() && s.contains("perfil") && s["perfil"].is_string()) ? s["perfil"].get<std::string>() : "";
-    if (perfil == "aluno" && !tela._pre_teste && email_aluno_ativo()) {
+    if (perfil == "aluno" && !tela._pre_teste && sessao::fim_sessao::email_aluno_ativo()) {
         auto* btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), fr_acoes);
         btn_email->setObjectName(QStringLiteral("btn_email_outer"));
         btn_email->setFont(fb);
@@ -574,7 +574,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                      .arg(btn_h / 4));
         la->addWidget(btn_email);
         const std::string nome_part = tela._nome_part;
-        const std::string nome_exp = nome_do_experimento(tela._exp, "");
+        const std::string nome_exp = dados::csv_sessao::nome_do_experimento(tela._exp, "");
         QPointer<QPushButton> bsp(btn_sair);
         QObject::connect(btn_email, &QPushButton::clicked, dlg,
                          [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, h, sh, pad_v]() {

@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "telas/encerramento/fim_sessao.h"
+#include "dados/csv_sessao.h"
+#include "sessao/fim_sessao.h"
 #include "telas/execucao/app_sessao.h"
 
 class QPushButton;
@@ -18,6 +19,10 @@ class TelaExecucao;
 }
 
 namespace veltramond::telas::encerramento {
+
+using dados::csv_sessao::CsvSalvo;
+using dados::csv_sessao::Json;
+using sessao::fim_sessao::EntradaSessao;
 
 // The normal ending; the engine has already set `_encerrado` and stopped its timers.
 void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app);

@@ -16,7 +16,7 @@
 #include "base/cores.h"
 #include "base/memoria_livre.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/encerramento/fim_sessao.h"
+#include "sessao/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 
@@ -151,7 +151,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
     const std::string perfil = texto_de(s, "perfil", "aluno");
-    if (perfil == "aluno" && !csv.empty() && encerramento::email_aluno_ativo()) {
+    if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
         btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
         QFont fe = btn_email->font();
         fe.setPixelSize(font_botao);

@@ -19,7 +19,7 @@
 #include "base/pastas_escritas.h"
 #include "base/tempo_iso.h"
 #include "base/log_arquivo.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 #include "base/i18n.h"
 
 namespace veltramond::telas::historico {
@@ -304,7 +304,7 @@ std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em)
 
 std::set<std::string> slugs_experimento_padrao(const std::string& nome, const std::string& ambiente)
 {
-    using encerramento::slug_experimento;
+    using dados::csv_sessao::slug_experimento;
     std::set<std::string> r{slug_experimento(nlohmann::ordered_json{{"nome", nome}})};
     // The session ending records an experiment without a name as "", while
     // its files are named after the slug of no name at all.
@@ -327,7 +327,7 @@ std::set<std::string> slugs_experimento_padrao(const std::string& nome, const st
 std::optional<std::string> carimbo_do_nome(const std::string& nome, const std::set<std::string>& slugs)
 {
     for (const auto& slug : slugs)
-        if (encerramento::nome_pertence(nome, slug)) return nome.substr(slug.size() + 1, 15);
+        if (dados::csv_sessao::nome_pertence(nome, slug)) return nome.substr(slug.size() + 1, 15);
     return std::nullopt;
 }
 

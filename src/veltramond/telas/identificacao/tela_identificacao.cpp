@@ -15,7 +15,7 @@
 #include "dados/historico.h"
 #include "dados/sync_sessao.h"
 #include "base/cores.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/janela_centrada.h"
@@ -29,7 +29,7 @@ namespace veltramond::telas {
 
 namespace {
 using Json = nlohmann::ordered_json;
-namespace nomes = identificacao;
+namespace nomes = dados::nomes_participante;
 
 QString css(const std::string& nome) { return cores::qcor(nome).name(); }
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

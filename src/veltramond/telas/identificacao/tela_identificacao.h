@@ -1,7 +1,7 @@
 #pragma once
 // The identification screen: the participant types the fictitious name the
 // session is recorded under. Name rules and recent names live in
-// telas/encerramento/nomes_participante.h; this screen shows their verdicts,
+// dados/nomes_participante.h; this screen shows their verdicts,
 // asks about near-duplicates and prefetches the participant's history.
 
 #include <functional>

@@ -26,7 +26,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace veltramond {
@@ -234,7 +234,7 @@ void VeltramondApp::_verificar_resolucao()
 
 void VeltramondApp::_verificar_recuperacao()
 {
-    namespace rec = telas::encerramento::recuperacao;
+    namespace rec = dados::csv_recuperacao;
     const std::vector<fs::path> pendentes = rec::pendentes();
     if (pendentes.empty()) return;
     const auto m = arranque::medidas_resolucao(_sw, _sh);

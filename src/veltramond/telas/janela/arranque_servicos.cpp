@@ -20,7 +20,7 @@
 #include "dados/migracao.h"
 #include "base/pastas_escritas.h"
 #include "telas/editor/modulo.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "base/log_arquivo.h"
 #include "instituicao/provisionamento.h"
 #include "cripto/cripto.h"
@@ -80,7 +80,7 @@ std::vector<std::filesystem::path> pastas_com_temporarios()
     // each of these last four with its sub-folders, and those outside it
     // where it saved results, downloads, copies and exports.
     std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG(),
-                                    telas::encerramento::recuperacao::pasta()};
+                                    dados::csv_recuperacao::pasta()};
     for (const fs::path& raiz : {dados::gerenciador::PASTA_FIGURAS(), dados::gerenciador::PASTA_ESPELHO(),
                                  telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
         pastas.push_back(raiz);

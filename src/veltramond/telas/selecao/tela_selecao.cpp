@@ -30,7 +30,7 @@
 #include "dados/pasta_csv.h"
 #include "base/tempo_iso.h"
 #include "base/cores.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
@@ -105,7 +105,7 @@ std::string _formatar_data_curta(const std::string& iso) {
     return "\xe2\x80\x94";
 }
 
-std::string _exp_slug(const JsonSel& exp) { return encerramento::slug_experimento(exp); }
+std::string _exp_slug(const JsonSel& exp) { return dados::csv_sessao::slug_experimento(exp); }
 
 namespace selecao {
 
@@ -234,7 +234,7 @@ std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarC
             auto it = entrada.find("name");
             if (it != entrada.end() && it->is_string()) nome = it->get<std::string>();
         }
-        if (nome.empty() || !encerramento::nome_pertence(nome, slug)) continue;
+        if (nome.empty() || !dados::csv_sessao::nome_pertence(nome, slug)) continue;
         // The name comes from the server: the file must land directly in `pasta`.
         const auto local = base::caminho_utf8(dados::historico::nome_local_do_csv(sujeito, nome));
         if (local.empty() || local.has_parent_path() || local == "." || local == "..") continue;
@@ -588,7 +588,7 @@ void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, c
                 // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
                 return std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
                     return o.is_object() && o.contains("name") && o["name"].is_string() &&
-                           encerramento::nome_pertence(o["name"].get<std::string>(), slug);
+                           dados::csv_sessao::nome_pertence(o["name"].get<std::string>(), slug);
                 });
             } catch (...) {
                 return false;
@@ -726,7 +726,7 @@ void executar_email(const Baixa& b, const std::string& dest) {
                 if (escritos.empty()) {
                     chave = "selecao.baixar_erro";
                 } else {
-                    const std::string nome_exp = encerramento::nome_do_experimento(b.exp, "experimento");
+                    const std::string nome_exp = dados::csv_sessao::nome_do_experimento(b.exp, "experimento");
                     if (dados::email_csv::enviar_csvs(escritos, nome_exp, b.sujeito, dest, perfil).first) {
                         dados::email_csv::salvar_email(b.sujeito, dest);
                         chave = "selecao.email_enviado";

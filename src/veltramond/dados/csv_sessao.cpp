@@ -1,4 +1,4 @@
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 
 #include <exception>
 #include <regex>
@@ -14,9 +14,9 @@
 #include "base/pastas_escritas.h"
 #include "base/numero_texto.h"
 #include "dados/registro.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::dados::csv_sessao {
 
 namespace {
 
@@ -336,12 +336,12 @@ CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem:
         _log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
     }
     try {
-        const std::filesystem::path alvo = nome_livre(recuperacao::pasta(), nome);
+        const std::filesystem::path alvo = nome_livre(csv_recuperacao::pasta(), nome);
         dados::io_atomico::escrever_atomico(alvo, bytes);
         _log_arquivo("AVISO", "[CSV] sessao guardada na pasta de recuperacao: " + base::texto_caminho(alvo));
         CsvSalvo r{base::texto_caminho(alvo), ts};
         r.em_recuperacao = true;
-        r.motivo = recuperacao::motivo(erro);
+        r.motivo = csv_recuperacao::motivo(erro);
         r.pasta_recusada = base::texto_caminho(pasta);
         return r;
     } catch (const std::exception& e) {
@@ -351,4 +351,4 @@ CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem:
     std::rethrow_exception(original);
 }
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::dados::csv_sessao

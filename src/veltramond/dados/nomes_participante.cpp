@@ -1,4 +1,4 @@
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 
 #include <fstream>
 #include <map>
@@ -14,7 +14,7 @@
 #include "base/json_entrada.h"
 #include "base/log_arquivo.h"
 
-namespace veltramond::telas::identificacao {
+namespace veltramond::dados::nomes_participante {
 
 namespace {
 
@@ -253,4 +253,4 @@ std::string _mais_parecido(const std::string& nome, const std::vector<std::strin
     return razao >= _LIMIAR_SIMILAR ? melhor : std::string();
 }
 
-}  // namespace veltramond::telas::identificacao
+}  // namespace veltramond::dados::nomes_participante

@@ -1,4 +1,4 @@
-#include "telas/encerramento/fim_sessao.h"
+#include "sessao/fim_sessao.h"
 
 #include <fstream>
 #include <set>
@@ -11,7 +11,7 @@
 
 #include <QSysInfo>
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::sessao::fim_sessao {
 
 namespace {
 
@@ -22,7 +22,7 @@ dados::tempo_iso::Instante instante(const QDateTime& t) {
 std::string texto(const Json& r, const char* k) {
     if (!r.is_object()) return {};
     auto it = r.find(k);
-    return (it == r.end() || it->is_null()) ? std::string() : texto_celula(*it);
+    return (it == r.end() || it->is_null()) ? std::string() : dados::csv_sessao::texto_celula(*it);
 }
 
 long long numero_maquina_inteiro(const Json& v) {
@@ -48,7 +48,7 @@ const Json& fases_de(const Json& exp) {
 
 }  // namespace
 
-DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessao& e) {
+DadosSessaoCsv dados_do_motor(const telas::execucao::MotorSessao& m, const EntradaSessao& e) {
     DadosSessaoCsv d;
     d.exp = e.exp;
     d.vinculo = e.vinculo;
@@ -65,12 +65,12 @@ DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessa
     d.linhas_pmin = &m.linhas_pmin;
     d.linhas_som = &m._linhas_som;
     d.hostname = QSysInfo::machineHostName().toStdString();
-    d.perfil_cor = cores::perfil_atual();
+    d.perfil_cor = telas::cores::perfil_atual();
     d.versao = versao::VERSION;
     return d;
 }
 
-Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
+Json evento_encerrada(const telas::execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
     const Json& fases = fases_de(e.exp);
     std::set<std::string> vistos;
     Json esquemas = Json::array();
@@ -87,7 +87,7 @@ Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, co
                 {"pontuacao_final", m.pontos}};
 }
 
-dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, const EntradaSessao& e,
+dados::historico::Sessao historico_da_sessao(const telas::execucao::MotorSessao& m, const EntradaSessao& e,
                                             const std::string& machine_id, const std::string& hostname,
                                             const QDateTime& agora_utc) {
     dados::historico::Sessao s;
@@ -151,4 +151,4 @@ bool sync_sessao_ativo() {
     }
 }
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::sessao::fim_sessao
