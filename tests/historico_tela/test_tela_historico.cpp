@@ -118,7 +118,7 @@ protected:
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         relogio.avancar(150);
-        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, 5);
+        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -233,7 +233,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
     EXPECT_EQ(dialogo()->_msg->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
@@ -247,7 +247,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     ASSERT_NE(dialogo()->_entry, nullptr);
     dialogo()->_entry->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
@@ -272,7 +272,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // The next form starts with the remembered address and its note.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     EXPECT_EQ(dialogo()->_entry->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
@@ -281,7 +281,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 TEST_F(TelaHist, SujeitoSemArquivos) {
     abrir();
     tela_->_baixar_individual(J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_EQ(dialogo()->_msg->text(), te::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
@@ -471,7 +471,7 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     tela_->_baixar_individual(linhas_[0]);
     ASSERT_TRUE(busca);
     dialogo()->_fechar();
-    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, 5);
+    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, std::chrono::seconds(5));
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
     vt_app_teste::esvaziar_fila();

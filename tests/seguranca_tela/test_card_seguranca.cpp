@@ -111,9 +111,11 @@ protected:
         return card_;
     }
 
-    bool status_e(const char* chave, double limite = 20)
+    ::testing::AssertionResult status_e(const char* chave)
     {
-        return esperar_ate([&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); }, limite);
+        return esperar_ate(std::string("the status ") + chave,
+                           [&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); },
+                           std::chrono::seconds(20));
     }
 
     template <class W>
@@ -379,7 +381,7 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(status_e("cripto.status_ok"));
 }
 
