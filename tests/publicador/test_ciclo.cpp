@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "dados/gerenciador.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "cripto/cripto.h"
 #include "instituicao/maquina.h"
@@ -34,6 +35,12 @@ namespace {
 const std::string K1_CICLO(32, '\x33');
 const std::string V1 = "2026-03-01T12:00:00+00:00";
 const std::string V2 = "2026-03-02T12:00:00+00:00";
+
+std::size_t threads_do_processo()
+{
+    const fs::directory_iterator tarefas("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tarefas), fs::end(tarefas)));
+}
 
 class Ciclo : public vt_teste::AmbientePublicador {
 protected:
@@ -408,16 +415,19 @@ TEST_F(Ciclo, UmCicloPorProcesso)
         ASSERT_TRUE(cv.wait_for(t, std::chrono::seconds(10), [&] { return leituras == 1; }));
     }
     EXPECT_FALSE(sinc::obter_resultado().has_value());
+    // A cycle's thread exists before its start returns, and while the first
+    // is held nothing else here starts one: the count of threads says at once
+    // whether a start got through, with no time allowed for it to show.
+    const std::size_t threads_antes = threads_do_processo();
     sinc::sincronizar_em_background("G1", "pesquisa");
     sinc::sincronizar_em_background("G1", "aula");
+    EXPECT_LE(threads_do_processo(), threads_antes) << "a start while a cycle runs started another";
     {
-        // Time for a wrongly started second cycle to reach the backend.
-        std::unique_lock t(mm);
-        EXPECT_FALSE(cv.wait_for(t, std::chrono::milliseconds(500), [&] { return leituras > 1; }));
+        std::lock_guard t(mm);
         solto = true;
-        cv.notify_all();
     }
-    for (int i = 0; i < 1000 && !sinc::obter_resultado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cv.notify_all();
+    ASSERT_TRUE(vt_teste::esperar_ate("the held cycle's result", [] { return sinc::obter_resultado().has_value(); }));
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
     std::lock_guard t(mm);
     EXPECT_EQ(leituras, 1);
