@@ -43,6 +43,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;
@@ -68,15 +69,13 @@ protected:
         app->_sw = 1920;
         app->_sh = 1080;
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        sb::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>(std::string(64, 'a')));
+        maquina_.backend(backend_.url()).fingerprint();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
         te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
+        vt_teste::MaquinaVinculada::sem_vinculo();
         cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
                        {"sync_aviso_shown_tecnico", true}});
         // No version check of its own unless a test asks for it.
@@ -98,14 +97,11 @@ protected:
         te::utils::_responder_dialogos(nullptr);
         te::TelaTecnico::confirmar_update_fn = nullptr;
         te::TelaTecnico::instalar_fn = nullptr;
-        sb::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("");
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
     }
 
-    void vinculo(const ojson& v) { escrever(veltramond::base::PASTA_LOCAL() / "vinculo.json", v.dump()); }
+    void vinculo(const ojson& v) { maquina_.vinculo(v); }
     void rpc(const std::string& nome, ojson resposta)
     {
         backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
@@ -117,6 +113,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     QPointer<te::TelaTecnico> tela_;
     std::vector<std::string> dialogos_;
 };
