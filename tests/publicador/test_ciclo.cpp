@@ -21,6 +21,7 @@
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
@@ -44,6 +45,7 @@ std::size_t threads_do_processo()
 
 class Ciclo : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
@@ -53,7 +55,7 @@ protected:
             fs::remove(gr::_caminho(amb), ec);
             fs::remove(gr::_caminho(amb, true), ec);
         }
-        ASSERT_TRUE(cripto::salvar_k1(K1_CICLO));
+        ASSERT_TRUE(maquina_.k1(K1_CICLO));
         pub::_definir_vps_base_para_testes("http://127.0.0.1:1");
         // Packages pass through the temporary folder: one of this test's own,
         // so that a file left behind shows.
@@ -76,7 +78,7 @@ protected:
         sinc::_definir_log_para_testes(nullptr);
         sinc::remover_callback();
         pub::_definir_vps_base_para_testes("");
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     // Publishes `id` at version `v` into the stand-in (row and sealed package).
