@@ -57,6 +57,7 @@
 #include "base/i18n.h"
 #include "telas/login/tela_login.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
 namespace te = veltramond::telas;
@@ -361,10 +362,10 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     vt_teste::BackendFalso backend;
     auto estado = backend.procedimentos_k1();
     vt_teste::MiniFalso mini{backend};
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-teste");
+    vt_teste::MaquinaVinculada maquina;
+    maquina.backend(backend.url(), "chave-teste").fingerprint("fp-teste");
     veltramond::sync::http::_limitar_timeout_para_testes(1500);
     cr::_definir_pausa_para_testes([](int) {});
-    veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>("fp-teste"));
 
     app->sessao["perfil"] = "professor";
     app->sessao["eh_responsavel"] = true;

@@ -44,6 +44,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace cr = veltramond::sync::cripto;
@@ -61,7 +62,7 @@ protected:
         app->_sw = 1920;
         app->_sh = 1080;
         estado_ = backend_.procedimentos_k1();
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-teste");
+        maquina_.backend(backend_.url(), "chave-teste");
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
         cr::_definir_pausa_para_testes([](int) {});
         sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
@@ -82,7 +83,7 @@ protected:
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
         app->sessao.erase("vinculo");
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        maquina_.desfazer();
     }
 
     // This process acts as one machine: its own data folder and hardware.
@@ -125,6 +126,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
     QPointer<QWidget> host_;
     sg::CardSeguranca* card_ = nullptr;
@@ -402,7 +404,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     // The card at the end of a page taller than its window, the page being
     // the screen that owns the card's dialogs, as on Settings.
     app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-p","plano_id":78})";
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-p","plano_id":78})");
     QScrollArea pagina;
     auto* corpo = new QWidget;
     auto* v = new QVBoxLayout(corpo);
@@ -477,7 +479,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     auto* c = abrir({{"instituicao", "inst-d"}, {"plano_id", 77}});
     ASSERT_TRUE(status_e("cripto.status_ok"));
     // The gate reads the plan from the membership file of this machine.
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-d","plano_id":77})";
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-d","plano_id":77})");
     c->_btn_cripto_janela->click();
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
     QWidget* gate = c->_dlg_gate;
