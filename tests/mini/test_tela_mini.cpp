@@ -39,6 +39,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace {
 
@@ -63,10 +64,8 @@ protected:
     {
         te::i18n::carregar("pt");
         veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "pk");
+        maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
         veltramond::mini::_definir_mini_url_para_testes(falso_.url());
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string("fp-teste")));
         fs::remove(cr::_caminho_k1());
         te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
@@ -88,8 +87,7 @@ protected:
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
         veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
         fs::remove(cr::_caminho_k1());
     }
 
@@ -133,6 +131,7 @@ protected:
 
     static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::MiniFalso falso_{backend_};
     QPointer<te::TelaMini> tela_;
     std::vector<std::string> dialogos_, urls_;
