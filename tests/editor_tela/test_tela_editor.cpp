@@ -34,6 +34,7 @@
 #include "suporte/texto_cabe.h"
 #include "telas/janela/veltramond_app.h"
 #include "tela_ed.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
@@ -327,9 +328,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
 
     // Runs the event loop until `feitas` parts of the opening have run (one part a turn).
     const auto rodar_partes = [](ed::TelaEditor* tela, std::size_t feitas) {
-        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (tela->_etapas_ms.size() < feitas && std::chrono::steady_clock::now() < fim)
-            QCoreApplication::processEvents();
+        vt_teste::esperar_ate([&] { return tela->_etapas_ms.size() >= feitas; }, std::chrono::seconds(5));
     };
     // What phase 2 becomes when its form was complete: in the list, and in the store.
     J em_memoria, gravado;

@@ -143,9 +143,7 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     std::atomic<bool> soltar{false};
     for (int i = 0; i < ed::_THUMB_EXECUTOR().maxThreadCount(); ++i)
         ed::_THUMB_EXECUTOR().start([&soltar] {
-            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!soltar && std::chrono::steady_clock::now() < limite)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
         });
     g._selecionar_subpasta("a");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
@@ -167,9 +165,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     std::atomic<int> lidas{0};
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
         const int indice = std::stoi(arquivo.stem().string().substr(1));
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (indice >= LIVRES && segurar && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (indice >= LIVRES)
+            vt_teste::esperar_ate([&] { return !segurar; }, std::chrono::seconds(20), std::chrono::milliseconds(1));
         QImage r = ed::ler_thumb(arquivo, tam);
         ++lidas;
         return r;

@@ -29,6 +29,7 @@
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "suporte/maquina_vinculada.h"
+#include "suporte/espera.h"
 
 namespace {
 
@@ -101,15 +102,12 @@ int em_processo_com_limite(rlim_t limite, const std::function<int()>& corpo)
         }
         ::_exit(rc);
     }
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > fim) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!vt_teste::esperar_ate([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::minutes(1),
+                               std::chrono::milliseconds(5))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
