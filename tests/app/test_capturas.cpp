@@ -43,7 +43,7 @@ QWidget* dialogo(veltramond::VeltramondApp* app, const char* nome)
     esperar_ate([&] {
         d = app->findChild<QWidget*>(QString::fromUtf8(nome));
         return d != nullptr && d->isVisible();
-    }, 5);
+    }, std::chrono::seconds(5));
     return d;
 }
 

@@ -57,6 +57,7 @@
 #include "base/i18n.h"
 #include "telas/login/tela_login.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
 namespace te = veltramond::telas;
@@ -83,7 +84,7 @@ void textos_cortados(const QString& nome)
 
 void foto(const QString& nome)
 {
-    esperar_ate([] { return false; }, 0.5);  // pending layout, paint and deferred deletes
+    esperar_ate([] { return false; }, std::chrono::milliseconds(500));  // pending layout, paint and deferred deletes
     const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/") + prefixo() + nome +
                                                          QStringLiteral(".png"));
@@ -110,7 +111,7 @@ void fechar_janelas(QWidget* principal)
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         }
-        esperar_ate([] { return false; }, 0.2);
+        esperar_ate([] { return false; }, std::chrono::milliseconds(200));
     }
 }
 
@@ -125,7 +126,7 @@ void com_dialogo(QWidget* principal, const QString& nome, const std::function<vo
         feito = true;
     });
     acao();
-    esperar_ate([&] { return feito; }, 10);
+    esperar_ate([&] { return feito; }, std::chrono::seconds(10));
 }
 
 QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
@@ -217,7 +218,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                                 {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
                                  {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, 5);
+    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
     exp->_abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
@@ -254,11 +255,11 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
     exp->_pre_teste(exemplo);
     foto(QStringLiteral("pre_teste"));
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("pre_teste_2"));
     fechar_janelas(app);
     app->navegar("editor", {{"experimento", nullptr}});
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("editor_novo"));
     fechar_janelas(app);
 
@@ -266,7 +267,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("editor", {{"experimento", exemplo}});
     auto* ed = qobject_cast<te::editor::TelaEditor*>(app->_frame_atual.data());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
     for (int i = 0; i < ed->_tabs->count(); ++i) {
         ed->_tabs->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
@@ -295,7 +296,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     menu->escolher(0);
     ed->_abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
-    esperar_ate([] { return false; }, 3);
+    esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("editor_galeria_3s"));
     if (ed->_overlay_galeria) {
         if (auto* b = botao_com_texto(ed->_overlay_galeria, te::i18n::tq("comum.cancelar"))) b->click();
@@ -318,7 +319,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
               {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}}};
     };
     app->navegar("historico");
-    esperar_ate([] { return false; }, 1);
+    esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
     if (auto* h = qobject_cast<te::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
         h->_mostrar_detalhe(h->_dados.front());
@@ -361,16 +362,16 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     vt_teste::BackendFalso backend;
     auto estado = backend.procedimentos_k1();
     vt_teste::MiniFalso mini{backend};
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-teste");
+    vt_teste::MaquinaVinculada maquina;
+    maquina.backend(backend.url(), "chave-teste").fingerprint("fp-teste");
     veltramond::sync::http::_limitar_timeout_para_testes(1500);
     cr::_definir_pausa_para_testes([](int) {});
-    veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>("fp-teste"));
 
     app->sessao["perfil"] = "professor";
     app->sessao["eh_responsavel"] = true;
     app->sessao["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
     app->navegar("tecnico");
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
     auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
     if (card) {
@@ -378,22 +379,22 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
         card->_btn_cripto_gerar->click();
-        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, 10)) {
+        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10))) {
             QWidget* dlg = card->_dlg_confirmacao.data();
             foto(QStringLiteral("chave_codigo"));
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
             dlg->findChild<QPushButton*>(QStringLiteral("btn_guardei"))->click();
-            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, 10);
+            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, std::chrono::seconds(10));
             dlg->findChild<QLineEdit*>(QStringLiteral("entry"))->setText(rc);
             foto(QStringLiteral("chave_redigitar"));
             dlg->findChild<QPushButton*>(QStringLiteral("btn_confirmar"))->click();
-            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, 10);
+            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
-            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, 10);
+            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10));
         }
-        esperar_ate([] { return false; }, 1);
+        esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
         com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
         std::filesystem::remove(cr::_caminho_k1());
@@ -410,7 +411,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     mini.criar("8", "alheia", "De outro campus");
     app->sessao["perfil"] = "pesquisador";
     app->navegar("mini");
-    esperar_ate([] { return false; }, 3);
+    esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
     if (auto* m = qobject_cast<te::TelaMini*>(app->_frame_atual.data())) {
         if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
@@ -430,10 +431,10 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, 5))
+            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, std::chrono::seconds(5)))
                 for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
                     m->_tabs_edicao->setCurrentIndex(i);
-                    esperar_ate([] { return false; }, 1);
+                    esperar_ate([] { return false; }, std::chrono::seconds(1));
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
         }

@@ -23,6 +23,7 @@
 #include "telas/comum/utils.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
 using veltramond::VeltramondApp;
@@ -317,9 +318,8 @@ TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
 {
     namespace sv = veltramond::arranque::servicos;
     sv::_modo_teste(true);
-    std::filesystem::create_directories(veltramond::base::PASTA_LOCAL());
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json")
-        << R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})";
+    vt_teste::MaquinaVinculada maquina;
+    maquina.vinculo_bruto(R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})");
     auto* app = new VeltramondApp();
     ASSERT_TRUE(esperar_ate([&] {
         const auto c = sv::_contagem();

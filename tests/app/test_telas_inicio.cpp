@@ -361,7 +361,7 @@ TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
     app->_verificar_pasta_csv();
     EXPECT_EQ(pergunta(), nullptr);
     delete outro;
-    EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, 10.0));
+    EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, std::chrono::seconds(10)));
     delete pergunta();
     cfg::atualizar({{"pasta_csv", "/tmp"}});
 }

@@ -43,6 +43,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;
@@ -68,15 +69,13 @@ protected:
         app->_sw = 1920;
         app->_sh = 1080;
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        sb::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>(std::string(64, 'a')));
+        maquina_.backend(backend_.url()).fingerprint();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
         te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
+        vt_teste::MaquinaVinculada::sem_vinculo();
         cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
                        {"sync_aviso_shown_tecnico", true}});
         // No version check of its own unless a test asks for it.
@@ -98,14 +97,11 @@ protected:
         te::utils::_responder_dialogos(nullptr);
         te::TelaTecnico::confirmar_update_fn = nullptr;
         te::TelaTecnico::instalar_fn = nullptr;
-        sb::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("");
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
     }
 
-    void vinculo(const ojson& v) { escrever(veltramond::base::PASTA_LOCAL() / "vinculo.json", v.dump()); }
+    void vinculo(const ojson& v) { maquina_.vinculo(v); }
     void rpc(const std::string& nome, ojson resposta)
     {
         backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
@@ -117,6 +113,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     QPointer<te::TelaTecnico> tela_;
     std::vector<std::string> dialogos_;
 };
@@ -132,7 +129,7 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     auto* t = abrir();
     EXPECT_EQ(t->_estado_upd, "aguardando");
     // The first check starts by itself.
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_btn_baixar_upd->isHidden());
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
     EXPECT_EQ(t->_versao_update, "2.2.0");
@@ -143,7 +140,7 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     backend_.falhar("/rest/v1/config_sistema", vt_teste::Falha::erro_http, 503);
     t->_verificar_update_inline();
     EXPECT_FALSE(t->btn_verificar_upd->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
     EXPECT_TRUE(t->lbl_status_upd->text().startsWith(te::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
@@ -152,7 +149,7 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     backend_.restaurar();
     corpo = R"([{"versao_atual":"2.1.4"}])";
     t->_verificar_update_inline();
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
     EXPECT_EQ(t->lbl_status_upd->text(), te::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
@@ -197,7 +194,7 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         te::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
         dialogos_.clear();
         QTest::mouseClick(t0->_btn_baixar_upd, Qt::LeftButton);
-        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, 20));
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
         EXPECT_TRUE(t0->_btn_baixar_upd->isEnabled());
         delete t0;
@@ -227,7 +224,7 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     EXPECT_FALSE(t->_btn_baixar_upd->isEnabled());
     // A second start on the same screen is ignored.
     t->_iniciar_download();
-    ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(instalados.size(), 1u);
     std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
@@ -261,7 +258,7 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
     QPointer<QDialog> ref(d);
     for (auto* b : d->findChildren<QPushButton*>())
         if (b->text() == te::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(t->_download_em_andamento);
 }
 
@@ -284,7 +281,7 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
 
     QTest::mouseClick(t->_sw_up, Qt::LeftButton);
     EXPECT_FALSE(t->_sw_up->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_up->isChecked());
     EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.erro_salvar"));
     EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
@@ -292,7 +289,7 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     aceitar = true;
     log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
     QTest::mouseClick(t->_sw_up, Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_sw_up->isChecked());
     EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
     EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.salvo_ativo"));
@@ -310,10 +307,10 @@ TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
     rpc("obter_email_institucional", false);
     auto* t = abrir();
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, std::chrono::seconds(10)));
     for (QCheckBox* sw : {t->_sw_up, t->_sw_anon, t->_sw_em}) EXPECT_FALSE(sw->isEnabled());
     EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
-    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
 }
 
@@ -354,22 +351,22 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     auto* t = abrir();
     ASSERT_TRUE(t->_sw_ua && t->_lbl_ua_nota && t->_lbl_ua_alvo);
     EXPECT_EQ(t->_lbl_ua_alvo->text(), te::i18n::tq("configuracoes.update_auto_altera_campus"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_ua->isEnabled());
     delete t;
 
     padrao = true;
     rpc("definir_update_automatico", true);
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, std::chrono::seconds(10)));
     t->_sw_ua->click();
-    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, std::chrono::seconds(10)));
     const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c1");
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     // The change landed on this campus only, and the confirmation says so.
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.salvo_ativo_campus"); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -385,7 +382,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     auto* t = abrir();
     EXPECT_EQ(t->_sw_ua, nullptr);
     cf::_SeletorOpcoes* c2 = nullptr;
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
     auto* c1 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c1"));
     ASSERT_TRUE(inst && c1);
@@ -398,7 +395,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     // Refused: the row shows what is stored again.
     QTest::mouseClick(c2->botao(te::i18n::tq("comum.sim")), Qt::LeftButton);
     EXPECT_FALSE(c2->habilitado());
-    ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, std::chrono::seconds(10)));
     EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
     EXPECT_EQ(t->_lbl_estado_campi->text(), te::i18n::tq("sync_sessao.erro_salvar"));
     const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico");
@@ -412,7 +409,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     linhas[0]["valor"] = false;
     linhas[2]["valor"] = true;
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     EXPECT_FALSE(c2->habilitado());
     EXPECT_EQ(c2->get(), te::i18n::tq("comum.sim"));
 }
@@ -464,7 +461,7 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_atual->setText(QStringLiteral("errada"));
     f->entry_nova->setText(QStringLiteral("nova1"));
     QTest::keyClick(f->entry_confirmar, Qt::Key_Return);  // empty confirmation, but the current password comes first
-    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
     EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.erro_atual"));
     EXPECT_TRUE(f->entry_atual->text().isEmpty());
     EXPECT_EQ(f->entry_nova->text(), QStringLiteral("nova1"));
@@ -473,11 +470,11 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_atual->setText(QStringLiteral("tec1"));
     f->entry_confirmar->setText(QStringLiteral("nova1"));
     QTest::mouseClick(f->btn_salvar, Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
     EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.sucesso_campus"));
     EXPECT_EQ(gravadas, (std::vector<std::pair<std::string, std::string>>{{"tecnico", "nova1"}}));
     // Closes by itself.
-    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, std::chrono::seconds(5)));
 
     // From the card: a professor who came from the Experiments screen must
     // prove the researcher's current password.

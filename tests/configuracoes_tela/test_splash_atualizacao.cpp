@@ -145,7 +145,7 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     splash_->_on_resultado_update(info_);
     EXPECT_TRUE(splash_->_auto_em_andamento);
     EXPECT_TRUE(splash_->_frame_acao->isHidden());
-    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30)) << todo_o_log();
+    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, std::chrono::seconds(30))) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
     EXPECT_EQ(vt_teste::ler_arquivo(fs::u8path(args_[1])), servido_);
     EXPECT_EQ(args_[2], atual_.string());
@@ -160,7 +160,7 @@ TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
 {
     servido_ = std::string(300000, 'M');  // an installer for another system, say
     splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
     EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
@@ -174,7 +174,7 @@ TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
 {
     assinar_ = false;
     splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
     EXPECT_EQ(baixados_, 1);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
@@ -265,7 +265,7 @@ TEST_F(SplashAuto, PararDevolveOArranque)
 
     splash_->_on_resultado_update(info_);
     ASSERT_TRUE(splash_->_btn_auto_cancelar);
-    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, 30)) << "the download never reached the site";
+    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30))) << "the download never reached the site";
 
     splash_->_btn_auto_cancelar->click();
     // The stop came back while the request still hangs.

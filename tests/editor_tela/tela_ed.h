@@ -93,7 +93,7 @@ protected:
         if (!tela) return nullptr;
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate(
-            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, 10))
+            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, std::chrono::seconds(10)))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;

@@ -14,6 +14,7 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/dialogos/nucleo_dialogos.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace dlg = veltramond::telas::dialogos;
@@ -182,7 +183,7 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     });
     const int porta = srv.bind_to_any_port("127.0.0.1");
     std::thread t([&] { srv.listen_after_bind(); });
-    for (int i = 0; i < 200 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(vt_teste::esperar_ate("the server's loop", [&] { return srv.is_running(); }));
     const std::string base = "http://127.0.0.1:" + std::to_string(porta) + "/downloads/";
 
     const fs::path pasta = vt_teste::nova_pasta("manual") / "sub" / "dir";

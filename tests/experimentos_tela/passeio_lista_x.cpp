@@ -42,6 +42,6 @@ TEST(PasseioListaX, ListaLongaAberta)
     app->sessao["ambiente"] = "aula";
     app->sessao["eh_responsavel"] = false;
     app->navegar("experimentos");
-    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
+    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     vt_app_teste::fechar_app_de_teste();
 }

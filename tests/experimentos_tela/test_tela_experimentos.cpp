@@ -102,7 +102,7 @@ protected:
         tela_->resize(w, h);
         tela_->show();
         if (tela_->layout()) tela_->layout()->activate();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, 5);
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -426,7 +426,7 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(tela->_n_novos_construcao, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
     EXPECT_EQ(tela->_lbl_sync->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
@@ -495,7 +495,7 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     ASSERT_TRUE(tela->_pop_dup);
     const QPointer<QFrame> primeiro = tela->_pop_dup;
     tela->_duplicar(orig);  // one popover at a time
-    vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, 2);
+    vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, std::chrono::seconds(2));
     EXPECT_TRUE(primeiro.isNull());
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
     EXPECT_FALSE(tela->_pop_dup);
@@ -641,7 +641,7 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
     ASSERT_EQ(botoes.size(), 6);
     botoes[3]->click();
     EXPECT_FALSE(tela->_overlay_opcoes);
-    vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, 5);
+    vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, std::chrono::seconds(5));
     EXPECT_EQ(app->_tela_atual, "historico");
 }
 
@@ -676,14 +676,14 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
 {
     auto* tela = abrir();
     tela->_on_resultado_update(true);
-    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, std::chrono::seconds(5));
     EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
     EXPECT_TRUE(tela->_piscar_estado);
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     tela->_on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
     EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     tela->_abrir_dialog_pacotes();
     ASSERT_TRUE(tela->_dlg_pacotes);
@@ -707,16 +707,16 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     instalar[0]->click();
     EXPECT_EQ(chamadas, 1);
     std::thread([pendente] { pendente(true, "\"Figuras A\" instalado com sucesso."); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, std::chrono::seconds(5));
     ASSERT_EQ(tela->_pacotes_disponiveis.size(), 1u);
     EXPECT_EQ(tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
               QStringLiteral("\"Figuras A\" instalado com sucesso."));
     instalar[1]->click();
     std::thread([pendente] { pendente(true, "ok"); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5));
     EXPECT_TRUE(tela->_banner_pacotes->isVisible());
     relogio.avancar(1500);
-    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, 5);
+    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, std::chrono::seconds(5));
     EXPECT_FALSE(tela->_banner_pacotes->isVisible());
     EXPECT_FALSE(tela->_dlg_pacotes);
     te::TelaExperimentos::instalar_pacote_fn = salvo;
@@ -752,7 +752,7 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
     EXPECT_EQ(dica()->text(), QStringLiteral("linha 1\nlinha 2"));
     QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(filho, &clique);
-    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, 2);
+    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, std::chrono::seconds(2));
     EXPECT_EQ(dica(), nullptr);
 }
 
@@ -800,7 +800,7 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
     ASSERT_EQ(cliques, 1) << "the probe takes no click even without a dialog";
 
     tela->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5)));
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogos{
         {"packages", [&] { tela->_abrir_dialog_pacotes(); return tela->_dlg_pacotes.data(); }},
         {"notice", [&] { tela->_dlg_aviso(QStringLiteral("x")); return tela->_dlg_aviso_atual.data(); }},
@@ -813,7 +813,7 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
         QPointer<QDialog> d = abrir_dialogo();
         ASSERT_TRUE(d);
         // Raised and given the keyboard a moment after it shows.
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, 5))
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, std::chrono::seconds(5)))
             << "not the program's modal window";
         clicar_na_janela();
         EXPECT_EQ(cliques, 1) << "the main window took a click under the dialog";
@@ -866,7 +866,7 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         aluno->click();
         auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
         ASSERT_NE(voltar, nullptr);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, 10)) << "no button after the failure";
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10))) << "no button after the failure";
         EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), te::i18n::tq("experimentos.erro_download"));
         EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
         voltar->click();
@@ -904,7 +904,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         vt_app_teste::esvaziar_fila();
     };
     tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(tela->_overlay_opcoes);
     pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
@@ -912,9 +912,9 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_FALSE(tela->_bind_fora_opcoes);
 
     tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     tela->_duplicar(orig);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, std::chrono::seconds(2)));
     tela->_fechar_opcoes();
     EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
     pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
@@ -938,7 +938,7 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
                 delete tela_.data();
                 auto* tela = abrir(w, h);
                 tela->_confirmar_limpar_lixeira();
-                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, 5))
+                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, std::chrono::seconds(5)))
                     << idioma;
                 QWidget* d = tela->_dlg_limpar;
                 if (d->layout()) d->layout()->activate();

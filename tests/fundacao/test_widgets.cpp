@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -26,6 +25,7 @@
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 using namespace veltramond::telas::utils;
@@ -70,17 +70,6 @@ TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
     i18n::carregar("en");
 }
 
-namespace {
-// Runs the event loop until `ok` holds, for two seconds at most.
-bool ate(const std::function<bool()>& ok)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ok() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ok();
-}
-}  // namespace
-
 // Always-on-top goes on and off on the same native window, which stays
 // shown; coming back, the window gets the keyboard from the dialog it was under.
 TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
@@ -104,11 +93,11 @@ TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
     dialogo.resize(200, 100);
     dialogo.show();
     dialogo.activateWindow();
-    ASSERT_TRUE(ate([&] { return QApplication::activeWindow() == &dialogo; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &dialogo; }));
     dialogo.hide();
     no_topo(&janela, true);
     devolver_foco(&janela);
-    EXPECT_TRUE(ate([&] { return QApplication::activeWindow() == &janela; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &janela; }));
 }
 
 TEST(NormalizarChave, Casos)

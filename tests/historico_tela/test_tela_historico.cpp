@@ -36,6 +36,7 @@
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;
@@ -70,10 +71,8 @@ protected:
         fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
         cripto::_definir_cripto_ok_para_testes(true);
         veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string(64, 'a')));
-        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        maquina_.backend(backend_.url()).fingerprint();
+        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
         backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
@@ -108,8 +107,7 @@ protected:
         te::utils::_responder_dialogos(nullptr);
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
     }
 
     te::TelaHistorico* abrir() {
@@ -118,7 +116,7 @@ protected:
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         relogio.avancar(150);
-        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, 5);
+        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -147,6 +145,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
     fs::path tmp_, destino_;
@@ -233,7 +232,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
     EXPECT_EQ(dialogo()->_msg->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
@@ -247,7 +246,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     ASSERT_NE(dialogo()->_entry, nullptr);
     dialogo()->_entry->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
@@ -272,7 +271,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // The next form starts with the remembered address and its note.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     EXPECT_EQ(dialogo()->_entry->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
@@ -281,7 +280,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 TEST_F(TelaHist, SujeitoSemArquivos) {
     abrir();
     tela_->_baixar_individual(J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_EQ(dialogo()->_msg->text(), te::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
@@ -471,7 +470,7 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     tela_->_baixar_individual(linhas_[0]);
     ASSERT_TRUE(busca);
     dialogo()->_fechar();
-    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, 5);
+    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, std::chrono::seconds(5));
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
     vt_app_teste::esvaziar_fila();

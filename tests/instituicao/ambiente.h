@@ -17,6 +17,7 @@
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "instituicao/maquina.h"
+#include "suporte/maquina_vinculada.h"
 #include "suporte/pasta_temporaria.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(veltramond::sync::cripto::_aguardar_threads_para_testes());
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        maquina_.desfazer();
     }
 
     // Makes this process act as one machine: its own data folder and hardware.
@@ -82,12 +83,14 @@ protected:
 
     void usar_backend(const std::string& url, const std::string& chave = "chave-publica-teste")
     {
-        veltramond::instituicao::supabase_config::_definir_para_testes(url, chave);
+        maquina_.backend(url, chave);
     }
 
-    void gravar_vinculo(const nlohmann::json& v) { gravar_arquivo(local_ / "vinculo.json", v.dump()); }
+    // The membership record of the machine in use.
+    void gravar_vinculo(const nlohmann::json& v) { maquina_.vinculo(v); }
 
     std::filesystem::path local_;
+    MaquinaVinculada maquina_;
 };
 
 }  // namespace vt_teste

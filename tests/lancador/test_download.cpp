@@ -135,7 +135,7 @@ protected:
             liberado = true;
         }
         cv.notify_all();
-        esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 30);
+        esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(30));
         utils::_responder_dialogos({});
         ta::_DialogoDownload::_ao_atualizar_para_testes = {};
         veltramond::instituicao::supabase_config::_definir_para_testes({}, {});
@@ -155,7 +155,7 @@ protected:
     void baixar(ta::_DialogoDownload* dlg)
     {
         dlg->_btn->click();
-        ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
+        ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
         vt_app_teste::esvaziar_fila();
     }
 
@@ -260,7 +260,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         EXPECT_EQ(ref->_btn->text(), QString::fromStdString(t("analisador.baixar_btn")));
         EXPECT_TRUE(mensagens.empty());
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
         EXPECT_EQ(ref->_lbl_prog->text().toStdString(), t("analisador.erro_link_indisponivel")) << base;
         EXPECT_TRUE(chave_recebida.empty()) << "the key never goes out over plain HTTP";
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
         EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR}) << falha;
         ASSERT_FALSE(ref.isNull());
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 
     linha_cfg(url("/instalador"), "");
@@ -366,7 +366,7 @@ TEST_F(Download, MensagemFinalFechaEVoltaAoTopo)
     EXPECT_EQ(dlg->size(), QSize(420, 280));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Analisador Veltramond"));
     baixar(dlg);
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const std::string destino = (pasta / ta::NOME_INSTALADOR).string();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0],
@@ -387,18 +387,18 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
-    }, 30));
+    }, std::chrono::seconds(30)));
     dlg->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
     EXPECT_FALSE(dlg->isVisible()) << "closes at once";
     EXPECT_TRUE(no_topo(app));
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const size_t linhas = historico.size();
     {
         std::lock_guard<std::mutex> trava(mutex);
         liberado = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
+    ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(eh_o_instalador(pasta / ta::NOME_INSTALADOR));
     EXPECT_TRUE(mensagens.empty()) << "no message after Cancel";
@@ -432,8 +432,8 @@ TEST_F(Download, AparenciaDosEstados)
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
-    }, 30));
-    esperar_ate([&] { return ref->_barra->value() > 0; }, 10);
+    }, std::chrono::seconds(30)));
+    esperar_ate([&] { return ref->_barra->value() > 0; }, std::chrono::seconds(10));
     ref->grab().save(saida + QStringLiteral("/lancador_baixando.png"));
     ref->_fechar();
     {
@@ -441,7 +441,7 @@ TEST_F(Download, AparenciaDosEstados)
         liberado = true;
     }
     cv.notify_all();
-    esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60);
+    esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60));
 
     linha_cfg(url("/falha"), "");
     auto* dlg2 = new ta::_DialogoDownload(app, pasta.string());

@@ -69,7 +69,7 @@ void escrever_filho(const fs::path& caminho)
 bool liberar(const fs::path& fifo)
 {
     int fd = -1;
-    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20))
+    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, std::chrono::seconds(20)))
         return false;
     const bool ok = ::write(fd, "\n", 1) == 1;
     ::close(fd);
@@ -191,7 +191,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
 
         ta::abrir_analisador(app);
         EXPECT_FALSE(no_topo(app)) << "off as soon as the child starts";
-        ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, 20));
+        ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, std::chrono::seconds(20)));
         // The child still runs (held on its FIFO): the state stays off, also
         // after whatever the start queued has run.
         vt_app_teste::esvaziar_fila();
@@ -204,7 +204,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
         ASSERT_TRUE(liberar(fifo));
-        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "back on once the child has ended";
+        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "back on once the child has ended";
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
@@ -232,13 +232,13 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
     }
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
-    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, std::chrono::seconds(20)));
     EXPECT_FALSE(no_topo(app));
     ASSERT_TRUE(liberar(raiz / "fifo1"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "on again while the second still runs";
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "on again while the second still runs";
     app->definir_no_topo(false);
     ASSERT_TRUE(liberar(raiz / "fifo2"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20));
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20)));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
@@ -281,6 +281,6 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     EXPECT_FALSE(no_topo(app));
     QPointer<ta::_DialogoDownload> ref(dlg);
     dlg->close();  // the window's close button
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(no_topo(app));
 }

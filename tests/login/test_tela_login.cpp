@@ -26,6 +26,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/login/tela_login.h"
 #include "telas/comum/utils.h"
+#include "suporte/espera.h"
 
 namespace {
 using namespace veltramond::telas;
@@ -327,7 +328,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     confirmar(QStringLiteral("certa"));
     EXPECT_EQ(matriculas, (std::vector<std::string>{"UFX|fp-9"}));
     // The notice opens in its turn, from the event loop.
-    for (int i = 0; i < 50 && dialogos.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(vt_teste::esperar_ate("the notice", [&] { return !dialogos.empty(); }));
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], i18n::tq("login.sem_k1_precisa_codigo"));
     EXPECT_NE(log().find("[AVISO] maquina sem K1 apos login (estado=precisa_codigo)"), std::string::npos);

@@ -28,6 +28,8 @@
 #include "cripto/cripto_zk.h"
 #include "rede/http.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
+#include "suporte/espera.h"
 
 namespace {
 
@@ -100,15 +102,12 @@ int em_processo_com_limite(rlim_t limite, const std::function<int()>& corpo)
         }
         ::_exit(rc);
     }
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > fim) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!vt_teste::esperar_ate([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::minutes(1),
+                               std::chrono::milliseconds(5))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -125,7 +124,7 @@ class Acoes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instituicao::supabase_config::_definir_para_testes(backend.url(), "pk");
+        maquina_.backend(backend.url(), "pk");
         mini::_definir_mini_url_para_testes(falso.url());
         fs::remove(cr::_caminho_k1());
         k1 = cr::aleatorio(32);
@@ -134,6 +133,7 @@ protected:
     {
         mini::_definir_mini_url_para_testes(std::nullopt);
         sync::http::_limitar_timeout_para_testes(0);
+        maquina_.desfazer();
         fs::remove(cr::_caminho_k1());
     }
     // A study with a key pair as creation leaves it; returns its private key.
@@ -148,6 +148,7 @@ protected:
         return pub;
     }
     vt_teste::BackendFalso backend;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::MiniFalso falso{backend};
     struct Pasta {
         fs::path p = vt_teste::nova_pasta("mini");
@@ -188,7 +189,7 @@ TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
 
 TEST_F(Acoes, CriacaoComK1GuardaSoAChaveEnvelopada)
 {
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     const auto r = mini::criar_pesquisa({"7", "Estudo", "Estudo-A", "", "  s3nh4"});
     EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::criada) << r.mensagem;
     EXPECT_FALSE(r.aviso_sem_zk);
@@ -242,7 +243,7 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
         const std::string id = falso.criar("7", "nova", "N");
         return Json{{"id", id}, {"chave_painel", falso.pesquisa(id).chave_painel}};
     });
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     falso.falhar("/api/pesquisas/", Falha::erro_http, 500, 1);
     falso.limpar_pedidos();
     r = mini::criar_pesquisa({"7", "N", "nova", "", "abcd"});
@@ -262,7 +263,7 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
 // removal takes the study away whole.
 TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
 {
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     std::string criado;
     std::string falha_em = "inicializar";
     backend.rpc("criar_mini_pesquisa", [this, &criado, &falha_em](const Json& c) {
@@ -386,7 +387,7 @@ TEST_F(Acoes, ChavePrivadaDoEnvelopeK1OuNua)
     r = mini::_obter_priv_zk("s", chave);
     EXPECT_FALSE(r.first);
     EXPECT_EQ(r.second, t("mini.dados_cifrados_sem_k1"));
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     r = mini::_obter_priv_zk("s", chave);
     ASSERT_TRUE(r.first);
     EXPECT_EQ(r.first->size(), 32u);
@@ -431,7 +432,7 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     const std::string id = falso.criar("7", "s", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
     const std::string pub = com_chave(id);
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     const std::string csv = "sujeito;fase\nAna;1\n";
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.resultados = {{"Sessão 1.csv.vtrm", zk::selar(csv, pub)}, {"bruto.vtrm", "texto puro"},
@@ -479,7 +480,7 @@ TEST_F(Acoes, ArquivoDeTodosOsResultados)
     const std::string id = falso.criar("7", "estudo 1?", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
     const std::string pub = com_chave(id);
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.resultados = {{"b.csv.vtrm", zk::selar("B", pub)}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"},
                         {"puro.vtrm", "P"}};

@@ -94,7 +94,7 @@ TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
     app->sessao["eh_responsavel"] = std::getenv("VT_RESPONSAVEL") != nullptr;
     app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
     app->navegar("experimentos");
-    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
+    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     pc::restaurar_servicos();
     vt_app_teste::fechar_app_de_teste();
 }

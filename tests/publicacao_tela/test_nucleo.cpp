@@ -15,6 +15,7 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace pc = veltramond::telas::publicacao;
 namespace ex = veltramond::telas::experimentos;
@@ -30,24 +31,20 @@ protected:
     void SetUp() override
     {
         veltramond::telas::i18n::carregar("pt");
-        cfg::_definir_para_testes(back.url(), "chave-pub");
+        maquina_.backend(back.url(), "chave-pub");
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
         rc::limpar_cache();
         vinculo({{"plano_id", 41}, {"instituicao", "G1"}});
     }
     void TearDown() override
     {
-        cfg::_definir_para_testes("", "");
+        maquina_.desfazer();
         veltramond::sync::http::_limitar_timeout_para_testes(0);
         rc::limpar_cache();
-        std::filesystem::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json");
     }
-    static void vinculo(const J& v)
-    {
-        std::filesystem::create_directories(veltramond::base::PASTA_LOCAL());
-        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << v.dump();
-    }
+    void vinculo(const J& v) { maquina_.vinculo(v); }
     vt_teste::BackendFalso back;
+    vt_teste::MaquinaVinculada maquina_;
 };
 
 }  // namespace

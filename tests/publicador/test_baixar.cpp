@@ -9,6 +9,7 @@
 #include "instituicao/api_interno.h"
 #include "cripto/cripto.h"
 #include "sync/publicador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;
@@ -27,10 +28,11 @@ const std::string CAMINHO = "G1/aula/exp-1234-abcd.vltmd";
 
 class Baixar : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        ASSERT_TRUE(cripto::salvar_k1(K1_BAIXAR));
+        ASSERT_TRUE(maquina_.k1(K1_BAIXAR));
         pub::_definir_vps_base_para_testes(back.url());
         selado = cripto::criptografar_com(K1_BAIXAR, "pacote-do-bucket");
         back.por_objeto(pub::_BUCKET, CAMINHO, selado);
@@ -42,7 +44,7 @@ protected:
     void TearDown() override
     {
         pub::_definir_vps_base_para_testes("");
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     std::string selado;

@@ -17,6 +17,7 @@
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;
@@ -67,17 +68,18 @@ void gravar(const fs::path& p, const std::string& d)
 
 class Publicar : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        ASSERT_TRUE(maquina_.k1(K1));
         pasta = vt_teste::nova_pasta();
         gravar(pasta / "a.png", "figura-a");
         gravar(pasta / "sub" / "b.png", "figura-b");
     }
     void TearDown() override
     {
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     Json experimento(bool disponivel = true) const

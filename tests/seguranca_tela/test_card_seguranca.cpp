@@ -47,6 +47,7 @@
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace cr = veltramond::sync::cripto;
@@ -64,7 +65,7 @@ protected:
         app->_sw = 1920;
         app->_sh = 1080;
         estado_ = backend_.procedimentos_k1();
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-teste");
+        maquina_.backend(backend_.url(), "chave-teste");
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
         cr::_definir_pausa_para_testes([](int) {});
         sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
@@ -85,7 +86,7 @@ protected:
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
         app->sessao.erase("vinculo");
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        maquina_.desfazer();
     }
 
     // This process acts as one machine: its own data folder and hardware.
@@ -114,9 +115,11 @@ protected:
         return card_;
     }
 
-    bool status_e(const char* chave, double limite = 20)
+    ::testing::AssertionResult status_e(const char* chave)
     {
-        return esperar_ate([&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); }, limite);
+        return esperar_ate(std::string("the status ") + chave,
+                           [&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); },
+                           std::chrono::seconds(20));
     }
 
     template <class W>
@@ -126,6 +129,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
     QPointer<QWidget> host_;
     sg::CardSeguranca* card_ = nullptr;
@@ -382,7 +386,7 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(status_e("cripto.status_ok"));
 }
 
@@ -456,7 +460,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     // The card at the end of a page taller than its window, the page being
     // the screen that owns the card's dialogs, as on Settings.
     app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-p","plano_id":78})";
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-p","plano_id":78})");
     QScrollArea pagina;
     auto* corpo = new QWidget;
     auto* v = new QVBoxLayout(corpo);
@@ -531,7 +535,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     auto* c = abrir({{"instituicao", "inst-d"}, {"plano_id", 77}});
     ASSERT_TRUE(status_e("cripto.status_ok"));
     // The gate reads the plan from the membership file of this machine.
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-d","plano_id":77})";
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-d","plano_id":77})");
     c->_btn_cripto_janela->click();
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
     QWidget* gate = c->_dlg_gate;

@@ -38,6 +38,7 @@
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas;
@@ -170,10 +171,8 @@ protected:
         fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
         cripto::_definir_cripto_ok_para_testes(true);
         veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string(64, 'a')));
-        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        maquina_.backend(backend_.url()).fingerprint();
+        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
         backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
@@ -199,8 +198,7 @@ protected:
         delete tela_.data();
         if (auto* d = QApplication::activeModalWidget()) delete d;
         te::utils::_responder_dialogos(nullptr);
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
     }
 
     void perfil(const char* p, bool email_aluno) {
@@ -227,7 +225,7 @@ protected:
         // The other items ask the storage whether they have files: let those
         // requests end before a test counts its own.
         const std::size_t checagens = tela_->_botoes_itens.size() - 1;
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, 10));
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, std::chrono::seconds(10)));
         base_listagens_ = listagens();
         for (auto& [exp, card] : tela_->_botoes_itens)
             if (exp["nome"] == "Alfa" && card) return card->findChild<QLabel*>(QStringLiteral("lbl_dl"));
@@ -273,6 +271,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
     fs::path tmp_, resultados_;
@@ -294,7 +293,7 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_TRUE(tela_->dialogo_download.isNull());
     EXPECT_TRUE(texto_e(lbl, "selecao.baixando_csv"));
     EXPECT_EQ(lbl->cursor().shape(), Qt::ArrowCursor);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(cor_e(lbl, "OK")) << lbl->styleSheet().toStdString();
     vt_app_teste::esvaziar_fila();
     lbl->parentWidget()->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
@@ -315,7 +314,7 @@ TEST_F(TelaDownload, AlunoSemEmailLiberadoBaixaDireto_NadaBaixavelDaErro) {
     ASSERT_NE(lbl, nullptr);
     clicar(lbl);
     EXPECT_TRUE(tela_->dialogo_download.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(cor_e(lbl, "ERRO"));
     EXPECT_TRUE(infos_.empty());
     EXPECT_TRUE(arquivos(resultados_).empty());
@@ -333,12 +332,12 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
     const QSize antes = app->size();
     for (const auto& c : casos) {
         app->setFixedSize(c.sw, c.sh);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return te::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, 5));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return te::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, std::chrono::seconds(5)));
         QLabel* lbl = abrir_tela();
         clicar(lbl);
         QDialog* dlg = tela_->dialogo_download;
         ASSERT_NE(dlg, nullptr);
-        vt_app_teste::esperar_ate([&] { return dlg->isVisible(); }, 5);
+        vt_app_teste::esperar_ate([&] { return dlg->isVisible(); }, std::chrono::seconds(5));
         // The position is the window frame's, as the window manager places it.
         EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.escolha) << c.sw;
         EXPECT_TRUE(dlg->isModal());
@@ -361,7 +360,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         ASSERT_TRUE(entry && enviar);
         EXPECT_EQ(entry->size(), c.botao);
         EXPECT_EQ(enviar->size(), c.botao);
-        vt_app_teste::esperar_ate([&] { return local.isNull(); }, 5);
+        vt_app_teste::esperar_ate([&] { return local.isNull(); }, std::chrono::seconds(5));
         EXPECT_LE(enviar->mapTo(dlg, QPoint(0, enviar->height())).y() + 14, dlg->height()) << c.sw;
         dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
                          QStringLiteral("/selecao_form_email_%1.png").arg(c.sw));
@@ -385,7 +384,7 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
         EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());
         if (passo == 1) filho<QPushButton>(dlg, "btn_destino_email")->click();
         dlg->close();  // the window's close button
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5)) << passo;
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5))) << passo;
         EXPECT_TRUE(texto_e(lbl, "selecao.baixar_csv"));
         EXPECT_EQ(lbl->cursor().shape(), Qt::PointingHandCursor);
     }
@@ -394,7 +393,7 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
     tecla(dlg, Qt::Key_Escape);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     clicar(lbl);
     EXPECT_FALSE(tela_->dialogo_download.isNull());
     tela_->dialogo_download->close();
@@ -410,8 +409,8 @@ TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
     filho<QPushButton>(dlg, "btn_destino_local")->click();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, std::chrono::seconds(20)));
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
     EXPECT_EQ(infos_.size(), 1u);
 }
@@ -442,9 +441,9 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     // Return sends; blanks around the address are dropped.
     entry->setText(QStringLiteral("  ana@escola.edu.br "));
     tecla(entry, Qt::Key_Return);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(texto_e(lbl, "selecao.enviando_email"));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, 20))
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, std::chrono::seconds(20)))
         << lbl->text().toStdString();
     EXPECT_TRUE(cor_e(lbl, "OK"));
     const auto msgs = relay_.recebidas();
@@ -502,7 +501,7 @@ TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
         filho<QPushButton>(dlg, "btn_destino_email")->click();
         filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola.edu.br"));
         filho<QPushButton>(dlg, "btn_enviar")->click();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, 20)) << lbl->text().toStdString();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, std::chrono::seconds(20))) << lbl->text().toStdString();
         EXPECT_TRUE(cor_e(lbl, "ERRO"));
         EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "");
         EXPECT_TRUE(arquivos(tmp_).empty());
@@ -531,7 +530,7 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     clicar(lbl);
     delete tela_.data();  // the worker's hand-back has not run yet
     EXPECT_TRUE(lbl.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, std::chrono::seconds(20)));
     vigia.stop();
     const std::string esperado = te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
     EXPECT_TRUE(std::find(infos_.begin(), infos_.end(), esperado) != infos_.end()) << ::testing::PrintToString(infos_);

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 #include "sessao/tempo.h"
+#include "suporte/espera.h"
 
 #if defined(__linux__)
 #include <linux/capability.h>
@@ -27,18 +25,6 @@
 using namespace veltramond::telas::execucao;
 
 namespace {
-
-// Runs the event loop until `pronto` or `limite_ms`.
-template <class F>
-void rodar_ate(F pronto, int limite_ms = 2000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pronto() && t.elapsed() < limite_ms) {
-        QEventLoop laco;
-        QTimer::singleShot(5, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-}
 
 TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     QObject dono;
@@ -64,7 +50,7 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     t.cancelar(12345);  // unknown: ignored
     // Each cancelled one was due before a later one of its own kind that has
     // run ("c" before "a", "d" before "cosmetico"): by then it stayed silent.
-    rodar_ate([&] { return ordem.size() >= 3; });
+    vt_teste::esperar_ate([&] { return ordem.size() >= 3; });
     QCoreApplication::processEvents();
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
@@ -86,13 +72,13 @@ TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao) {
     std::int64_t rodou_prazo = 0, rodou_colada = 0, rodou_sozinha = 0;
     t.armar(15, [&]() { rodou_prazo = t.agora_ns(); });
     t.armar_cosmetico(13, [&]() { rodou_colada = t.agora_ns(); });  // 2 ms before the deadline
-    rodar_ate([&] { return rodou_prazo && rodou_colada; });
+    vt_teste::esperar_ate([&] { return rodou_prazo && rodou_colada; });
     ASSERT_TRUE(rodou_prazo && rodou_colada);
     EXPECT_GE(rodou_colada, prazo);
     EXPECT_GE(rodou_colada, rodou_prazo);
     const std::int64_t t1 = t.agora_ns();
     t.armar_cosmetico(5, [&]() { rodou_sozinha = t.agora_ns(); });
-    rodar_ate([&] { return rodou_sozinha != 0; });
+    vt_teste::esperar_ate([&] { return rodou_sozinha != 0; });
     EXPECT_GE(rodou_sozinha, t1 + 4'000'000);
 }
 
@@ -118,7 +104,7 @@ TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
         t.armar(0, [&]() { ordem.push_back("dentro"); });
     });
     t.armar_em(0.020, [&]() { ordem.push_back("b"); });
-    rodar_ate([&] { return ordem.size() >= 4; });
+    vt_teste::esperar_ate([&] { return ordem.size() >= 4; });
     const auto pos = [&](const char* n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
     ASSERT_EQ(ordem.size(), 4u);
     EXPECT_EQ(ordem.front(), "c");
@@ -145,7 +131,7 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     bool preciso = false, cosmetico = false;
     outro.armar(80, [&]() { preciso = true; });
     outro.armar_cosmetico(80, [&]() { cosmetico = true; });
-    rodar_ate([&] { return preciso && cosmetico; });
+    vt_teste::esperar_ate([&] { return preciso && cosmetico; });
     ASSERT_TRUE(preciso && cosmetico);
     EXPECT_EQ(rodados, 1);
 }

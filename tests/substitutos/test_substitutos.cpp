@@ -28,6 +28,7 @@
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
@@ -75,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         ::setenv("LOCALAPPDATA", localappdata_antes.c_str(), 1);
         reiniciar_pastas();
         pub::_definir_vps_base_para_testes("");
@@ -95,9 +96,8 @@ protected:
     {
         ::setenv("LOCALAPPDATA", vt_teste::nova_pasta(nome).c_str(), 1);
         reiniciar_pastas();
-        fs::create_directories(veltramond::base::PASTA_LOCAL());
-        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << s->vinculo_json();
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        maquina_.vinculo_bruto(s->vinculo_json());
+        ASSERT_TRUE(maquina_.k1(K1));
     }
     std::optional<Json> registro(const std::string& id)
     {
@@ -107,6 +107,7 @@ protected:
     }
 
     std::unique_ptr<substitutos::Substitutos> s;
+    vt_teste::MaquinaVinculada maquina_;
     std::string localappdata_antes;
 };
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 #include <QStandardPaths>
@@ -18,7 +17,6 @@
 namespace vt_teste::x {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
@@ -28,16 +26,6 @@ std::string ausente(std::initializer_list<const char*> nomes)
     for (const char* n : nomes)
         if (programa(n).isEmpty()) return n;
     return {};
-}
-
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite, std::chrono::milliseconds passo)
-{
-    const auto fim = Clock::now() + limite;
-    while (Clock::now() < fim) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(passo);
-    }
-    return ok();
 }
 
 void encerrar(QProcess& p)
