@@ -166,7 +166,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     foto_sessao(QStringLiteral("fim"));
     if (fim->btn_email) {
         fim->btn_email->click();
-        esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, 5);
+        esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, std::chrono::seconds(5));
         foto_sessao(QStringLiteral("fim_email"));
     }
     enc::costuras() = {};

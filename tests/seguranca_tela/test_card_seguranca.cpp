@@ -441,7 +441,7 @@ TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
     achar<QPushButton>(segundo, "btn_confirmar")->click();
 
     liberar();
-    ASSERT_TRUE(esperar_ate([&] { return sg::tentativas_senha().falhas() == 1; }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return sg::tentativas_senha().falhas() == 1; }, std::chrono::seconds(20)));
     ASSERT_TRUE(sg::_aguardar_threads_para_testes());
     EXPECT_EQ(verificacoes, 1) << "the second gate ran a check beside the first";
     EXPECT_FALSE(autorizado);
