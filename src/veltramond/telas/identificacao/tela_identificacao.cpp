@@ -18,12 +18,14 @@
 #include "base/cores.h"
 #include "telas/encerramento/nomes_participante.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 
@@ -31,8 +33,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace nomes = identificacao;
 
-QString css(const std::string& nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using estilo::css;
+using estilo::qs;
 std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
