@@ -21,7 +21,7 @@
 #include "telas/janela/crash_qt.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/utils.h"
@@ -194,7 +194,7 @@ TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
     QFrame* pesquisa = std::get<0>(p->_paineis_hover[1]).data();
     ASSERT_TRUE(aula && pesquisa);
     const auto borda = [](QFrame* f, const char* cor) {
-        return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::estilo::css(cor));
+        return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::comum::estilo::css(cor));
     };
     QCursor::setPos(aula->mapToGlobal(aula->rect().center()));
     p->_poll_paineis();
@@ -279,7 +279,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
 
     // Closing the window is a decline.
     p->_mostrar_consent_analytics();
-    auto* dlg = qobject_cast<veltramond::telas::estilo::Dialogo*>(p->_dlg_consent);
+    auto* dlg = qobject_cast<veltramond::telas::comum::estilo::Dialogo*>(p->_dlg_consent);
     ASSERT_NE(dlg, nullptr);
     dlg->ao_fechar();
     EXPECT_FALSE(veltramond::analytics::coletor::ativo());

@@ -39,7 +39,7 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/seguranca/card_seguranca.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"

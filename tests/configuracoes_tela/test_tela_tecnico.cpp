@@ -27,7 +27,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
@@ -158,14 +158,14 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
 TEST_F(TelaTec, LarguraDeBotaoCabeOTextoMaisLargo)
 {
     auto* t = abrir();
-    const QFont f = te::estilo::fonte(t->_m.font_botao);
+    const QFont f = te::comum::estilo::fonte(t->_m.font_botao);
     const QFontMetrics fm(f);
     const QString curto = QStringLiteral("Ok");
     const QString longo = QString(60, QLatin1Char('W'));
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {}), t->_m.btn_w);
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto}), t->_m.btn_w);
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto, longo}), fm.horizontalAdvance(longo) + 30);
-    const QFont grande = te::estilo::fonte(40, true);
+    const QFont grande = te::comum::estilo::fonte(40, true);
     EXPECT_EQ(t->_fit_btn_w(10, {curto}, &grande), QFontMetrics(grande).horizontalAdvance(curto) + 30);
 }
 

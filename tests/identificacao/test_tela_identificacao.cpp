@@ -17,9 +17,11 @@
 #include "suporte/pasta_temporaria.h"
 #include "dados/nomes_participante.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/comum/utils.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace {
 using namespace veltramond::telas;

@@ -23,7 +23,7 @@
 #include "suporte/texto_cabe.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
 #include "telas/comum/utils.h"
 #include "suporte/espera.h"

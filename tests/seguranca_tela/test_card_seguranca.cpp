@@ -44,7 +44,7 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/cerimonia.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 #include "suporte/maquina_vinculada.h"
@@ -627,9 +627,9 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             EXPECT_GE(no_dialogo.left(), 20);
             EXPECT_LE(no_dialogo.right(), d.dlg_w - 20);
 
-            const QString largo = sg::codigo_mais_largo(veltramond::telas::estilo::fonte(d.font_label + 4, true));
+            const QString largo = sg::codigo_mais_largo(te::comum::estilo::fonte(d.font_label + 4, true));
             const int px = sg::fonte_do_codigo(d, largo);
-            EXPECT_LE(QFontMetrics(veltramond::telas::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
+            EXPECT_LE(QFontMetrics(te::comum::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
             // A code of the alphabet's letters in their usual mix keeps the full
             // size: the alphabet once round, from each of its 32 starts. (A
             // random code may shrink by a pixel when it draws many wide letters.)

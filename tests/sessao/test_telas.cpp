@@ -23,13 +23,14 @@
 #include "sessao/servicos_padrao.h"
 #include "sessao/figuras_ajudante.h"
 #include "base/i18n.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 
 using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
+using veltramond::telas::comum::estilo::css;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -184,16 +185,16 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QColor c = img.pixelColor(x, y);
-                if (c.name() == QColor(execucao::css("green")).name() || c.name() == QColor(execucao::css("red")).name())
+                if (c.name() == QColor(css("green")).name() || c.name() == QColor(css("red")).name())
                     cores.insert(c.name().toStdString());
             }
         return cores;
     };
-    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("green")).name().toStdString()});
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
     EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
-    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("red")).name().toStdString()});
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
@@ -326,7 +327,7 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
 TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     abrir(false);
     auto& m = tela->motor();
-    const QColor com_figura(execucao::css("gray20")), vazia(execucao::css("gray15")), verde(execucao::css("green"));
+    const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
         auto* b = tela->_btns[static_cast<std::size_t>(i)];

@@ -21,7 +21,7 @@ namespace veltramond {
 class VeltramondApp;
 }
 
-namespace veltramond::telas::estilo {
+namespace veltramond::telas::comum::estilo {
 class Dialogo;
 }
 
@@ -39,7 +39,7 @@ public:
     void _salvar();
     void _fechar();
 
-    estilo::Dialogo* janela = nullptr;
+    comum::estilo::Dialogo* janela = nullptr;
     QLineEdit* entry_atual = nullptr;
     QLineEdit* entry_nova = nullptr;
     QLineEdit* entry_confirmar = nullptr;

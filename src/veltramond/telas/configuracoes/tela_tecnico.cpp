@@ -21,10 +21,12 @@
 #include "dados/pasta_csv.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

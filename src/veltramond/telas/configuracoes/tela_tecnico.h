@@ -39,7 +39,7 @@ struct ResultadoVerificacaoTela {
     std::optional<std::string> erro;
 };
 
-namespace estilo {
+namespace comum::estilo {
 struct Botao;
 }
 
@@ -56,8 +56,8 @@ struct MedidasTecnico {
 };
 MedidasTecnico medidas_tecnico(int sw, int sh);
 // A button of the cards: their height, font and corner radius, `largura` wide.
-estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
-                         bool negrito = false);
+comum::estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
+                                bool negrito = false);
 
 class TelaTecnico : public QFrame {
     Q_OBJECT

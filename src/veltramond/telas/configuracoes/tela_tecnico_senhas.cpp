@@ -9,8 +9,10 @@
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

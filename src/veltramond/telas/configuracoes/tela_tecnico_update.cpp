@@ -18,8 +18,10 @@
 #include "telas/configuracoes/atualizar_programa.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "telas/editor/modulo.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
 #include "fases/valores.h"
@@ -21,7 +21,7 @@
 
 namespace veltramond::telas::editor {
 
-using execucao::css;
+using comum::estilo::css;
 
 namespace {
 

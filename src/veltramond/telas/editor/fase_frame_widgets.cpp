@@ -7,11 +7,11 @@
 #include <QEvent>
 
 #include "base/cores.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::editor {
 
-using execucao::css;
+using comum::estilo::css;
 
 namespace {
 
@@ -159,7 +159,7 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
     auto* b = new QPushButton(texto, pai);
     definir_fonte(b, tam_fonte);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto));
+    b->setStyleSheet(comum::estilo::estilo_botao(cor, hover, raio, cor_texto));
     return b;
 }
 

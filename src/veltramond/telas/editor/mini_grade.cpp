@@ -23,7 +23,7 @@
 #include "telas/editor/fase_frame_editor.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/modulo.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
@@ -31,7 +31,7 @@
 namespace veltramond::telas::editor {
 
 namespace fs = std::filesystem;
-using execucao::css;
+using comum::estilo::css;
 
 void _CelulaGrade::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {

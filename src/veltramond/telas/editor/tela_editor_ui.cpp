@@ -14,7 +14,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, st
     b->setFont(fonte(tam, negrito));
     b->setCursor(Qt::PointingHandCursor);
     // Room at the sides, so that a button sized by its text never clips it.
-    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto) + QStringLiteral("QPushButton{padding:0 12px;}"));
+    b->setStyleSheet(comum::estilo::estilo_botao(cor, hover, raio, cor_texto) +
+                     QStringLiteral("QPushButton{padding:0 12px;}"));
     return b;
 }
 

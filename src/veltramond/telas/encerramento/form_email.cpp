@@ -14,12 +14,13 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
 using cores::hex;
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::qs;
 }  // namespace
 
 bool endereco_valido(const std::string& e) {

@@ -1,5 +1,6 @@
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/toque_unico.h"
 
 #include <filesystem>
@@ -26,8 +27,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::css;
+using comum::estilo::qs;
 
 std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     if (!s.is_object()) return padrao;

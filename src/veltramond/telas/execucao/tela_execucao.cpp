@@ -21,15 +21,16 @@
 #include "dados/registro.h"
 #include "base/log_arquivo.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
+#include "base/cores.h"
 #include "sessao/figura.h"
 #include "sessao/servicos_padrao.h"
 #include "base/i18n.h"
 
 namespace veltramond::telas {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 using Json = nlohmann::ordered_json;
 namespace reforco = dados::reforco;
 
@@ -624,7 +625,7 @@ void TelaExecucao::_construir_volume() {
     cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray45")));
     h->addWidget(cap);
     h->addSpacing(8);
-    const QString estilo = execucao::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
+    const QString estilo = comum::estilo::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
     for (auto* b : {_btn_vol_menos, _btn_vol_mais}) {

@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "sessao/servicos_padrao.h"
 #include "sessao/criterio.h"
 #include "sessao/figura.h"
@@ -25,15 +25,15 @@
 
 namespace veltramond::telas {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 using execucao::texto_de;
 using execucao::campo;
 using execucao::aparar;
 using Json = nlohmann::ordered_json;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using comum::estilo::qs;
 
 // A style sheet is parsed and the widget re-polished on every set: the
 // monitor refreshes twice a second and on every grid change, mostly with the
@@ -569,7 +569,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     _btn_continuar = new QPushButton(i18n::tq("execucao.entre_fases_continuar"), _overlay);
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
-    _btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
     // The participant may still be clicking the pictures when the text comes.
     toque_unico::proteger(_btn_continuar);
@@ -596,8 +596,8 @@ void TelaExecucao::_atualizar_estado_resposta() {
     _lbl_contador->setText(QString::number(cps.size()) + QStringLiteral("/650"));
     const bool ok = !txt.trimmed().isEmpty();
     _btn_continuar->setEnabled(ok);
-    _btn_continuar->setStyleSheet(ok ? execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
-                                     : execucao::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(ok ? comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
+                                     : comum::estilo::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
 }
 
 void TelaExecucao::_continuar_entre_fases() {

@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 
 #include "sessao/esquemas.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/toque_unico.h"
 
 namespace veltramond::telas {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 using Json = nlohmann::ordered_json;
 
 std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
@@ -103,10 +103,10 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     hb->setContentsMargins(px, py, px, py);
     btn_voltar = new QPushButton(i18n::tq("comum.voltar"), barra);
     btn_voltar->setFont(fonte(f_btn));
-    btn_voltar->setStyleSheet(execucao::estilo_botao("gray30", "gray20", bh / 4));
+    btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
     btn_continuar = new QPushButton(i18n::tq("comum.continuar"), barra);
     btn_continuar->setFont(fonte(f_btn, true));
-    btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
+    btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
     for (auto* b : {btn_voltar, btn_continuar}) {
         b->setFixedSize(bw, bh);
         toque_unico::proteger(b);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/comum/estilo.h"
 
 class QLabel;
 class QPushButton;
@@ -17,8 +18,7 @@ class QWidget;
 namespace veltramond::telas::publicacao::interno {
 
 using veltramond::telas::interno::q;
-// A colour name ("gray14", "#7C2D2F") as "#rrggbb".
-QString css(const char* nome);
+using comum::estilo::css;
 // A flat button; `raio` < 0 takes a quarter of the height.
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
                    bool negrito = false, int largura = -1, int raio = -1);

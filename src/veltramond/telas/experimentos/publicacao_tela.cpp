@@ -14,6 +14,7 @@
 #include "base/cores.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
+#include "telas/comum/estilo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
@@ -33,8 +34,6 @@ using publicacao::texto_de;
 // ---- shared pieces -------------------------------------------------------------
 
 namespace publicacao::interno {
-
-QString css(const char* nome) { return cores::qcor(nome).name(); }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
                    bool negrito, int largura, int raio)

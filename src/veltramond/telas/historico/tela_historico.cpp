@@ -24,6 +24,7 @@
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_dropdown.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -35,16 +36,9 @@ using i18n::tq;
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QFont fonte(int px, bool negrito = false)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(negrito);
-    return f;
-}
+using comum::estilo::css;
+using comum::estilo::fonte;
+using comum::estilo::qs;
 
 // Option menu of plain values; the style sheet hides the platform arrow, so
 // it draws the same small arrow as the translated menus beside it.

@@ -17,7 +17,7 @@
 #include "base/cores.h"
 #include "dados/nomes_participante.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
@@ -25,14 +25,16 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
 
+namespace estilo = veltramond::telas::comum::estilo;
+
 namespace veltramond::telas {
 
 namespace {
 using Json = nlohmann::ordered_json;
 namespace nomes = dados::nomes_participante;
 
-QString css(const std::string& nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using estilo::css;
+using estilo::qs;
 std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::string texto_de(const Json& s, const char* k, const std::string& padrao) {

@@ -26,7 +26,7 @@
 #include "base/log_arquivo.h"
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/utils.h"
@@ -302,27 +302,27 @@ void VeltramondApp::_vigiar_frente()
 void VeltramondApp::_prewarm_widgets()
 {
     try {
-        QFrame* card = telas::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
+        QFrame* card = telas::comum::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
         card->hide();
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(32, 32, 32, 32);
-        v->addWidget(telas::estilo::rotulo(card, QString(), 36, "gray90"));
-        QFrame* selo = telas::estilo::quadro(card, "#2E5492", 20);
+        v->addWidget(telas::comum::estilo::rotulo(card, QString(), 36, "gray90"));
+        QFrame* selo = telas::comum::estilo::quadro(card, "#2E5492", 20);
         auto* vs = new QVBoxLayout(selo);
-        vs->addWidget(telas::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
+        vs->addWidget(telas::comum::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
         v->addWidget(selo);
-        v->addWidget(telas::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
-        QFrame* caixa = telas::estilo::quadro(card, "gray20", 10, 1, "gray30");
+        v->addWidget(telas::comum::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
+        QFrame* caixa = telas::comum::estilo::quadro(card, "gray20", 10, 1, "gray30");
         auto* vc = new QVBoxLayout(caixa);
         auto* entrada = new QLineEdit(caixa);
         entrada->setEchoMode(QLineEdit::Password);
         entrada->setFixedSize(280, 44);
         vc->addWidget(entrada);
         v->addWidget(caixa);
-        telas::estilo::Botao b;
+        telas::comum::estilo::Botao b;
         b.largura = 180;
         b.altura = 44;
-        v->addWidget(telas::estilo::botao(card, QStringLiteral("x"), b));
+        v->addWidget(telas::comum::estilo::botao(card, QStringLiteral("x"), b));
         card->adjustSize();
         card->ensurePolished();
         delete card;

@@ -23,7 +23,7 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "dados/csv_recuperacao.h"
@@ -33,7 +33,7 @@ namespace veltramond {
 
 namespace fs = std::filesystem;
 using telas::i18n::tq;
-namespace estilo = telas::estilo;
+namespace estilo = telas::comum::estilo;
 
 void VeltramondApp::_importar_exemplos_se_necessario()
 {

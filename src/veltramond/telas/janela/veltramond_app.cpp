@@ -24,7 +24,7 @@
 #include "base/config_store.h"
 #include "base/log_arquivo.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/splash/tela_splash.h"
@@ -382,35 +382,35 @@ void VeltramondApp::_dlg_confirmar_fechar()
     using telas::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
     definir_no_topo(false);
-    auto* dlg = new telas::estilo::Dialogo(this);
+    auto* dlg = new telas::comum::estilo::Dialogo(this);
     telas::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 0, 24, 18);
-    QLabel* msg = telas::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
+    QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
     msg->setAlignment(Qt::AlignCenter);
     msg->setWordWrap(true);
     v->addWidget(msg, 1);
     auto* h = new QHBoxLayout();
     h->addStretch(1);
-    telas::estilo::Botao b;
+    telas::comum::estilo::Botao b;
     b.largura = m.btn_w;
     b.altura = m.btn_h;
     b.fonte_px = m.btn_font;
     b.raio = 8;
     b.cor = "#1565C0";
     b.hover = "#0D47A1";
-    QPushButton* sim = telas::estilo::botao(dlg, tq("comum.sim"), b);
+    QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
     sim->setObjectName(QStringLiteral("btn_sim"));
     b.cor = "gray30";
     b.hover = "gray20";
-    QPushButton* nao = telas::estilo::botao(dlg, tq("comum.nao"), b);
+    QPushButton* nao = telas::comum::estilo::botao(dlg, tq("comum.nao"), b);
     nao->setObjectName(QStringLiteral("btn_nao"));
     h->addWidget(sim);
     h->addSpacing(10);
     h->addWidget(nao);
     h->addStretch(1);
     v->addLayout(h);
-    QPointer<telas::estilo::Dialogo> ref(dlg);
+    QPointer<telas::comum::estilo::Dialogo> ref(dlg);
     connect(sim, &QPushButton::clicked, this, [this, ref] {
         if (ref) ref->close();
         destroy();

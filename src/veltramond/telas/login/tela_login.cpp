@@ -20,10 +20,12 @@
 #include "base/cores.h"
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 namespace {

@@ -18,9 +18,11 @@
 #include "rede/http.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 namespace {

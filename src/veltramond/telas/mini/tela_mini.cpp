@@ -12,7 +12,7 @@
 #include "dados/identidade_maquina.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
@@ -21,7 +21,7 @@ namespace veltramond::telas {
 
 using i18n::t;
 using i18n::tq;
-using namespace mini_ui;
+using namespace comum::estilo::mini;
 
 std::function<void(const std::string&)> TelaMini::abrir_url_fn = [](const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));

@@ -7,7 +7,7 @@
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
@@ -16,7 +16,7 @@ namespace veltramond::telas {
 
 using i18n::t;
 using i18n::tq;
-using namespace mini_ui;
+using namespace comum::estilo::mini;
 using mini::Json;
 
 namespace {

@@ -14,9 +14,11 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

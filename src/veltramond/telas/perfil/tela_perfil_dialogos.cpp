@@ -20,13 +20,15 @@
 #include "arranque/arranque.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

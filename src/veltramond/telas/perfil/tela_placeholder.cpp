@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

@@ -18,10 +18,12 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/janela/veltramond_app.h"
 #include "telas/comum/em_fundo.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 

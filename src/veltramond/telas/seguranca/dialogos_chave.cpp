@@ -15,8 +15,10 @@
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 

@@ -35,6 +35,7 @@
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/janela/veltramond_app.h"
@@ -43,8 +44,8 @@ namespace veltramond::telas {
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::css;
+using comum::estilo::qs;
 
 std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao) {
     if (!s.is_object()) return padrao;

@@ -20,9 +20,11 @@
 #include "telas/configuracoes/nucleo.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/janela/veltramond_app.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

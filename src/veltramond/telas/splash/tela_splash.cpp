@@ -16,9 +16,11 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas {
 

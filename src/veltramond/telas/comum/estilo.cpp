@@ -1,20 +1,21 @@
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 
-#include <QFrame>
+#include <algorithm>
+
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QKeyEvent>
 
 #include "base/cores.h"
 
-namespace veltramond::telas::estilo {
+namespace veltramond::telas::comum::estilo {
 
-QString css(const std::string& nome)
+QString css(std::string_view nome)
 {
     if (nome == "transparent") return QStringLiteral("transparent");
     const QColor c = cores::qcor(nome);
-    return c.isValid() ? c.name() : QString::fromStdString(nome);
+    return c.isValid() ? c.name() : qs(nome);
 }
 
 QFont fonte(int px, bool negrito, const QString& familia)
@@ -24,6 +25,16 @@ QFont fonte(int px, bool negrito, const QString& familia)
     f.setPixelSize(std::max(1, px));
     f.setBold(negrito);
     return f;
+}
+
+QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto,
+                     std::string_view texto_off)
+{
+    return QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;}"
+                          "QPushButton:hover:enabled{background:%2;}QPushButton:disabled{color:%5;}")
+        .arg(css(cor), css(hover), css(texto))
+        .arg(raio)
+        .arg(css(texto_off));
 }
 
 void pintar_botao(QPushButton* btn, const Botao& b)
@@ -138,13 +149,6 @@ QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const
     return w;
 }
 
-}  // namespace veltramond::telas::estilo
-
-#include <QCloseEvent>
-#include <QKeyEvent>
-
-namespace veltramond::telas::estilo {
-
 Dialogo::Dialogo(QWidget* pai) : QDialog(pai)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -170,4 +174,68 @@ void Dialogo::keyPressEvent(QKeyEvent* ev)
     QDialog::keyPressEvent(ev);
 }
 
-}  // namespace veltramond::telas::estilo
+namespace mini {
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(fonte(tam, negrito));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    l->setWordWrap(quebra);
+    return l;
+}
+
+void cor_rotulo(QLabel* l, std::string_view cor)
+{
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+}
+
+QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
+                   std::string_view hover, int w, int h, int raio, std::string_view texto_cor)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setFont(fonte(tam, negrito));
+    b->setStyleSheet(estilo_botao(cor, hover, raio, texto_cor));
+    b->setCursor(Qt::PointingHandCursor);
+    // The width is a floor: a translation longer than the space still shows whole.
+    if (w > 0) {
+        b->setMinimumWidth(w);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{padding:0 12px;}"));
+    if (h > 0) b->setFixedHeight(h);
+    return b;
+}
+
+void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, int raio)
+{
+    b->setStyleSheet(estilo_botao(cor, hover, raio));
+}
+
+QLineEdit* entrada(QWidget* pai, int tam, bool senha)
+{
+    auto* e = new QLineEdit(pai);
+    e->setFont(fonte(tam));
+    e->setMinimumHeight(tam * 2 + 4);
+    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
+                                    "padding:2px 6px;}QLineEdit:disabled{background:%4;color:%5;}")
+                         .arg(css("gray20"), css("gray90"), css("gray30"), css("gray20"), css("gray50")));
+    if (senha) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda)
+{
+    auto* f = new QFrame(pai);
+    f->setObjectName(QStringLiteral("quadro"));
+    f->setStyleSheet(QStringLiteral("QFrame#quadro{background:%1;border-radius:%2px;%3}")
+                         .arg(css(cor))
+                         .arg(raio)
+                         .arg(borda.empty() ? QString() : QStringLiteral("border:1px solid %1;").arg(css(borda))));
+    return f;
+}
+
+}  // namespace mini
+
+}  // namespace veltramond::telas::comum::estilo

@@ -1,27 +1,38 @@
 #pragma once
-// Small builders for the start screens' widgets: rounded buttons and frames
-// with fill and hover colours, labels with a pixel font size, and the brand
-// mark (3 x 3 grid and the two-part wordmark).
+// The screens' one style home: colour names as style-sheet text, fonts in
+// pixels, and the builders of buttons, labels, frames (cards, badges) and
+// the brand mark that the screens share.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 
-class QFrame;
-class QLabel;
-class QPushButton;
-class QWidget;
-
-namespace veltramond::telas::estilo {
+namespace veltramond::telas::comum::estilo {
 
 inline constexpr const char* FONTE_MARCA = "Source Serif 4";
 
-// "#RRGGBB" of a colour name ("gray17", "#1B365D", "white").
-QString css(const std::string& nome);
+// Text from the core (UTF-8) as a QString.
+inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// "#rrggbb" of a colour name ("gray17", "#1B365D", "white"); "transparent"
+// stays as it is, and so does a name the palette does not know.
+QString css(std::string_view nome);
+
+// A font of `px` pixels (at least 1), bold or not, of `familia` when given.
 QFont fonte(int px, bool negrito = false, const QString& familia = {});
+
+// Sheet of a borderless rounded button with a fill and a hover fill.
+QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = "white",
+                     std::string_view texto_off = "gray50");
 
 struct Botao {
     int largura = 0;  // 0 = natural
@@ -50,7 +61,9 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito = false,
                const QString& familia = {});
 
-// A frame with fill, corner radius and border; "transparent" fill allowed.
+// A frame with fill, corner radius and border (a card, a badge); a
+// "transparent" fill is allowed. Each frame gets a name of its own, so its
+// sheet does not reach the frames inside it.
 QFrame* quadro(QWidget* pai, const std::string& cor, int raio = 0, int borda = 0,
                const std::string& cor_borda = "transparent");
 void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const std::string& cor_borda);
@@ -60,14 +73,6 @@ QWidget* grade_marca(QWidget* pai, int lado, int raio, int pad, const std::strin
                      const std::string& cor_centro = "#7C2D2F");
 // "Veltra" regular + "mond™" bold, no gap between them.
 QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const std::string& fundo = "transparent");
-
-}  // namespace veltramond::telas::estilo
-
-#include <functional>
-
-#include <QDialog>
-
-namespace veltramond::telas::estilo {
 
 // A top-level dialog window whose window-manager close request runs
 // `ao_fechar` (when set) instead of closing it directly.
@@ -82,4 +87,23 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
 };
 
-}  // namespace veltramond::telas::estilo
+// The Mini panel's look: sizes passed in, buttons whose width is a floor and
+// that keep 12 px each side, entries on a dark fill, frames named "quadro".
+namespace mini {
+
+using estilo::css;
+using estilo::fonte;
+using estilo::qs;
+
+// A label; text from outside is always plain text.
+QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra = false);
+void cor_rotulo(QLabel* l, std::string_view cor);
+QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
+                   std::string_view hover, int w, int h, int raio, std::string_view texto_cor = "white");
+void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, int raio);
+QLineEdit* entrada(QWidget* pai, int tam, bool senha = false);
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda = {});
+
+}  // namespace mini
+
+}  // namespace veltramond::telas::comum::estilo
