@@ -5,7 +5,7 @@
 #include "telas/execucao/app_janela.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 #include "analytics/coletor.h"
 
@@ -14,11 +14,11 @@ namespace veltramond::telas {
 namespace {
 class AppVeltramond final : public execucao::AppSessao {
 public:
-    explicit AppVeltramond(VeltramondApp* app) : app_(app) {}
+    explicit AppVeltramond(comum::AppTelas* app) : app_(app) {}
     QWidget* janela() override { return app_; }
-    nlohmann::ordered_json& sessao() override { return app_->sessao; }
-    int sw() override { return app_->_sw; }
-    int sh() override { return app_->_sh; }
+    nlohmann::ordered_json& sessao() override { return app_->sessao(); }
+    int sw() override { return app_->sw(); }
+    int sh() override { return app_->sh(); }
     std::string modo_atual() override { return app_->modo_atual(); }
     void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) override { app_->navegar(nome, kwargs); }
     void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
@@ -36,17 +36,17 @@ public:
     }
 
 private:
-    VeltramondApp* app_;
+    comum::AppTelas* app_;
 };
 }  // namespace
 
-std::shared_ptr<execucao::AppSessao> app_da_janela(VeltramondApp* app) { return std::make_shared<AppVeltramond>(app); }
+std::shared_ptr<execucao::AppSessao> app_da_janela(comum::AppTelas* app) { return std::make_shared<AppVeltramond>(app); }
 
 std::function<std::unique_ptr<execucao::Tempo>()> TelaExecucao::_tempo_da_navegacao;
 
-TelaExecucao::TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json&)
+TelaExecucao::TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json&)
     : TelaExecucao(app_da_janela(app), _tempo_da_navegacao ? _tempo_da_navegacao() : nullptr) {}
 
-TelaInstrucoes::TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json&) : TelaInstrucoes(app_da_janela(app)) {}
+TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : TelaInstrucoes(app_da_janela(app)) {}
 
 }  // namespace veltramond::telas

@@ -17,7 +17,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -46,7 +46,7 @@ void PublicacaoTela::_carregar_pendencias_contagem()
     if (g.empty()) return;
     const auto svc = servicos();
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
     std::thread([svc, app, eu, g] {
         long long n = 0;
         bool problema = false;
@@ -99,7 +99,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
     // otherwise add its cards a second time.
     const unsigned long long seq = ++seq_pendencias_;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
     std::thread([svc, app, eu, g, seq] {
         json linhas = json::array();
         std::optional<json> zk;
@@ -224,7 +224,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
         if (!eu || !eu->tela_->_eh_responsavel) return;
         if (pa) pa->setEnabled(false);
         if (pr) pr->setEnabled(false);
-        VeltramondApp* app = eu->tela_->app;
+        comum::AppTelas* app = eu->tela_->app;
         std::thread([op, app, eu, pa, pr, uuid, g] {
             bool ok = false;
             try {

@@ -17,7 +17,7 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -122,8 +122,8 @@ PublicacaoTela::PublicacaoTela(TelaExperimentos* tela) : QObject(tela), tela_(te
 // the slot only while it is still its own.
 PublicacaoTela::~PublicacaoTela() = default;
 
-PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao; }
-PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao); }
+PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao(); }
+PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao()); }
 std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
 
 PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
@@ -224,7 +224,7 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     const unsigned long long seq = ++seq_status_;
     auto buscar = svc.status_publicados;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
     std::thread([app, eu, buscar, g, amb, seq] {
         try {
             json mapa = buscar(g, amb);
@@ -372,7 +372,7 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
     auto buscar = servicos().status_de_experimento;
     const std::string amb = tela_->ambiente;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
     std::thread([app, eu, buscar, g, amb, exp_id] {
         json st;
         try {

@@ -14,7 +14,7 @@
 #include "base/config_store.h"
 #include "dados/pasta_csv.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::tela_analisador {
 
@@ -137,7 +137,7 @@ std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, c
 }
 
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             VeltramondApp* app)
+             comum::AppTelas* app)
 {
     if (app) {
         try {
@@ -153,7 +153,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         std::thread([filho] { esperar_processo(filho); }).detach();
         return;
     }
-    QPointer<VeltramondApp> janela(app);
+    QPointer<comum::AppTelas> janela(app);
     std::thread([filho, janela] {
         esperar_processo(filho);
         QCoreApplication* qapp = QCoreApplication::instance();
@@ -170,7 +170,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     }).detach();
 }
 
-void abrir_analisador(VeltramondApp* app)
+void abrir_analisador(comum::AppTelas* app)
 {
     // Both are read before the search, so both paths see the same values.
     const std::string pasta_csv = _ler_pasta_csv();

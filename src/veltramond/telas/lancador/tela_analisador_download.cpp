@@ -23,7 +23,7 @@
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::tela_analisador {
 
@@ -190,7 +190,7 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
 
 // ---- the dialog --------------------------------------------------------------
 
-_DialogoDownload::_DialogoDownload(VeltramondApp* app, const std::string& pasta_csv)
+_DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv)
     : QWidget(app, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       _app(app),
       _pasta_csv(pasta_csv),

@@ -31,8 +31,8 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -46,14 +46,14 @@ class TelaMini : public QFrame {
 public:
     using Json = mini::Json;
 
-    TelaMini(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaMini(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaMini() override;
 
     // Seams: the system browser and the native folder chooser (tests answer them).
     static std::function<void(const std::string& url)> abrir_url_fn;
     static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     Json _dados = Json::array();
     std::map<std::string, std::string> _chaves;
     utils::IdAfter _ping_job = 0;
@@ -151,7 +151,7 @@ public:
     void _em_fundo(F trabalho, G fim)
     {
         QPointer<TelaMini> eu(this);
-        VeltramondApp* a = app;
+        comum::AppTelas* a = app;
         std::thread([eu, a, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
             auto r = trabalho();
             _postar(a, [eu, r = std::move(r), fim = std::move(fim)]() mutable {
@@ -159,7 +159,7 @@ public:
             });
         }).detach();
     }
-    static void _postar(VeltramondApp* a, std::function<void()> f);
+    static void _postar(comum::AppTelas* a, std::function<void()> f);
 
     // What a request holds while it runs: its buttons, disabled, and a label
     // that shows `texto` (in the colour `cor` when given) until the outcome.

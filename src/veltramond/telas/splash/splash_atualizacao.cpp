@@ -21,7 +21,7 @@
 #include "base/i18n.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/splash/tela_splash.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
