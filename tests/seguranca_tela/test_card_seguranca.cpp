@@ -81,7 +81,7 @@ protected:
         te::utils::_responder_dialogos(nullptr);
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
-        app->sessao.erase("vinculo");
+        app->sessao().erase("vinculo");
         veltramond::instituicao::supabase_config::_definir_para_testes("", "");
     }
 
@@ -99,7 +99,7 @@ protected:
 
     sg::CardSeguranca* abrir(const nlohmann::ordered_json& vinculo)
     {
-        app->sessao["vinculo"] = vinculo;
+        app->sessao()["vinculo"] = vinculo;
         host_ = new QWidget;
         auto* v = new QVBoxLayout(host_);
         auto* frame = new QFrame(host_);
@@ -399,7 +399,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     veltramond::instituicao::responsavel_cache::limpar_cache();
     // The card at the end of a page taller than its window, the page being
     // the screen that owns the card's dialogs, as on Settings.
-    app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
+    app->sessao()["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
     std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-p","plano_id":78})";
     QScrollArea pagina;
     auto* corpo = new QWidget;
