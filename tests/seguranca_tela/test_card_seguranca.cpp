@@ -23,13 +23,13 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -43,7 +43,6 @@
 #include "telas/seguranca/janela_chave.h"
 #include "telas/splash/splash_estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
 namespace cr = veltramond::sync::cripto;
@@ -53,13 +52,22 @@ using vt_app_teste::esperar_ate;
 
 namespace {
 
-class Cerimonia : public vt_app_teste::ComJanela<> {
+// The card over a stand-in window: it reaches the window only through AppTelas.
+class Cerimonia : public ::testing::Test {
 protected:
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+    static void SetUpTestSuite() { app = new vt_teste::AppTelasFalso; }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+
     void SetUp() override
     {
         te::i18n::carregar("pt");
-        app->_sw = 1920;
-        app->_sh = 1080;
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         estado_ = backend_.procedimentos_k1();
         veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-teste");
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
@@ -389,8 +397,8 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 // would move it.
 TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 {
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     {
         std::lock_guard t(estado_->mutex);
         estado_->responsaveis["78"] = nlohmann::ordered_json::array(
