@@ -27,6 +27,9 @@ public:
     using QWidget::QWidget;
     ~AppTelas() override = default;
 
+    // The window as a widget: the parent of screens and dialogs.
+    QWidget* janela() { return this; }
+
     // ---- navigation -------------------------------------------------------
 
     // Swaps the screen in view (see the window for the names). Throws
@@ -94,6 +97,10 @@ public:
     // Lab experiment sync of one group and environment; returns at once.
     virtual void sincronizar_experimentos(const std::string& grupo, const std::string& ambiente,
                                           const std::string& campus_id) = 0;
+    // Used once by the session screen at set-up; no-ops where the window
+    // runs without these subsystems (the stand-ins of tests).
+    virtual void reiniciar_upload() {}
+    virtual void registrar_evento(const std::string& /*evento*/, const nlohmann::ordered_json& /*dados*/) {}
 };
 
 }  // namespace veltramond::telas::comum

@@ -16,6 +16,7 @@
 #include "base/_base.h"
 #include "instituicao/chave_k1.h"
 #include "analytics/coletor.h"
+#include "dados/upload_sessao.h"
 #include "analytics/enviador.h"
 #include "analytics/institucional.h"
 #include "arranque/arranque.h"
@@ -444,6 +445,22 @@ void VeltramondApp::sincronizar_experimentos(const std::string& grupo, const std
                                              const std::string& campus_id)
 {
     arranque::servicos::sincronizar_em_background(grupo, ambiente, campus_id);
+}
+
+void VeltramondApp::reiniciar_upload()
+{
+    try {
+        dados::upload_sessao::reiniciar();
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados)
+{
+    try {
+        analytics::coletor::registrar(evento, dados);
+    } catch (...) {
+    }
 }
 
 }  // namespace veltramond

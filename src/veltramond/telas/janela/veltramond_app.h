@@ -106,6 +106,8 @@ public:
     void freio_reconciliar() override;
     void sincronizar_experimentos(const std::string& grupo, const std::string& ambiente,
                                   const std::string& campus_id) override;
+    void reiniciar_upload() override;
+    void registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados) override;
 
     // A close request during a session is handed to the session screen,
     // which offers Q_INVOKABLE void solicitar_encerramento(bool fechar_app).
