@@ -61,10 +61,6 @@ public:
     // perfil, ambiente, nome_ficticio, experimento = null and vinculo = {}.
     virtual nlohmann::ordered_json& sessao() = 0;
     virtual const nlohmann::ordered_json& sessao() const = 0;
-    // The named values most screens read; "" / {} when absent.
-    std::string perfil() const;
-    std::string ambiente() const;
-    nlohmann::ordered_json vinculo() const;
 
     // ---- sizes and window mode -------------------------------------------
 
