@@ -36,9 +36,9 @@ veltramond::VeltramondApp& janela_de_banco(const std::filesystem::path& base, ch
         t.start();
         while (!(app->_arranque.pronto.load() && app->_splash_viva() == nullptr) && t.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
         app->_sw = 1920;
         app->_sh = 1080;
         app->resize(1920, 1080);

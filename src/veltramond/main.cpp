@@ -54,8 +54,8 @@ int main(int argc, char** argv)
         telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
             telas::galerias::_importar_imagens(tela, tela->_sh);
         };
-        telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
-            QPointer<VeltramondApp> pj(janela);
+        telas::TelaExperimentos::aviso_sync_fn = [](telas::comum::AppTelas* janela, const std::string& perfil) {
+            QPointer<telas::comum::AppTelas> pj(janela);
             telas::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
                 return pj ? telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
             });

@@ -66,7 +66,7 @@ TEST(Capturas, DISABLED_TelasDeInicio)
         salvar(r, QStringLiteral("resolucao"));
         r->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     }
-    app->sessao["vinculo"] = {{"instituicao", "Universidade Federal do Exemplo"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "Universidade Federal do Exemplo"}, {"campus_nome", "Norte"}};
     app->navegar("perfil");
     salvar(app, QStringLiteral("perfil"));
 

@@ -171,7 +171,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     ger::salvar("aula", dois);
 
     // Login screen.
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
     if (auto* l = qobject_cast<te::TelaLogin*>(app->_frame_atual.data())) {
@@ -190,8 +190,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     fechar_janelas(app);
 
     // Experiments and its Options menu.
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
     auto* exp = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(exp, nullptr);
@@ -226,8 +226,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
-        const auto vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : nlohmann::ordered_json();
-        app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+        const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : nlohmann::ordered_json();
+        app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
         exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
                                                            {"srv_status", "ativo_visivel"}, {"disponivel", true},
                                                            {"oculto_campi", nlohmann::json::array()}};
@@ -239,8 +239,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == te::i18n::tq("comum.fechar")) b->click();
         exp->_status_pub.erase(dois["id"].get<std::string>());
-        if (vinculo.is_null()) app->sessao.erase("vinculo");
-        else app->sessao["vinculo"] = vinculo;
+        if (vinculo.is_null()) app->sessao().erase("vinculo");
+        else app->sessao()["vinculo"] = vinculo;
     }
     exp->_excluir(dois["id"].get<std::string>());
     exp->_toggle_lixeira();
@@ -308,7 +308,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     foto(QStringLiteral("historico"));
     fechar_janelas(app);
-    app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
     te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
         using J = nlohmann::json;
         return std::vector<J>{
@@ -328,7 +328,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         foto(QStringLiteral("historico_baixar"));
     }
     fechar_janelas(app);
-    app->sessao.erase("vinculo");
+    app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
     if (auto* tec = qobject_cast<te::TelaTecnico*>(app->_frame_atual.data())) {
@@ -367,9 +367,9 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     veltramond::sync::http::_limitar_timeout_para_testes(1500);
     cr::_definir_pausa_para_testes([](int) {});
 
-    app->sessao["perfil"] = "professor";
-    app->sessao["eh_responsavel"] = true;
-    app->sessao["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
+    app->sessao()["perfil"] = "professor";
+    app->sessao()["eh_responsavel"] = true;
+    app->sessao()["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
     app->navegar("tecnico");
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
@@ -409,7 +409,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     mini.criar("7", "protegida", "Estudo protegido", "s3nh4", J{{"sessoes", 20}});
     mini.campus("8", "Campus Norte");
     mini.criar("8", "alheia", "De outro campus");
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     app->navegar("mini");
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));

@@ -243,11 +243,11 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
                           {"pesquisador", "pesquisa", "login"}};
     for (const auto& c : casos) {
         app->navegar("perfil");
-        app->sessao["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
+        app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
         const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
         qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
-        EXPECT_EQ(app->sessao["perfil"], c.perfil);
-        EXPECT_EQ(app->sessao["ambiente"], c.ambiente);
+        EXPECT_EQ(app->sessao()["perfil"], c.perfil);
+        EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
         EXPECT_EQ(app->_tela_atual, c.tela);
         const auto cont = veltramond::arranque::servicos::_contagem();
         EXPECT_EQ(cont.lab_sync, antes + 1);
@@ -257,7 +257,7 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     }
     // A machine that works alone starts no sync.
     app->navegar("perfil");
-    app->sessao["vinculo"] = nlohmann::ordered_json::object();
+    app->sessao()["vinculo"] = nlohmann::ordered_json::object();
     const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
     qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
     EXPECT_EQ(veltramond::arranque::servicos::_contagem().lab_sync, antes);
@@ -331,6 +331,6 @@ TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
     EXPECT_EQ(c.ultimo_fingerprint, "fp-77");
     EXPECT_EQ(c.switches, 3);
     EXPECT_EQ(c.pendencias, 1);
-    EXPECT_EQ(app->sessao["vinculo"]["campus_nome"], "Sul");
+    EXPECT_EQ(app->sessao()["vinculo"]["campus_nome"], "Sul");
     sv::_modo_teste(false);
 }

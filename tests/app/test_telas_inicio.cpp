@@ -247,7 +247,7 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     EXPECT_EQ(te::linha_instituicao({{"instituicao", "UFX"}, {"campus_nome", "único"}}), "Instituição: UFX");
     EXPECT_EQ(te::linha_instituicao({{"campus_nome", "Norte"}}), "");
 
-    app->sessao["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
     te::TelaPerfil* p = perfil();
     p->_abrir_sobre();
     ASSERT_NE(p->_dlg_sobre, nullptr);
@@ -262,7 +262,7 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     QPointer<QWidget> dlg(p->_dlg_sobre);
     p->_dlg_sobre->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
     EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
-    app->sessao["vinculo"] = nlohmann::ordered_json::object();
+    app->sessao()["vinculo"] = nlohmann::ordered_json::object();
 }
 
 TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)

@@ -81,9 +81,9 @@ protected:
         // No version check of its own unless a test asks for it.
         backend_.rota("GET", "/rest/v1/config_sistema",
                       [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json(ojson::array()); });
-        app->sessao["perfil"] = "tecnico";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao["vinculo"] = ojson::object();
+        app->sessao()["perfil"] = "tecnico";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao()["vinculo"] = ojson::object();
     }
     void TearDown() override
     {
@@ -267,7 +267,7 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
 TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
 {
     vinculo({{"plano_id", "p1"}, {"instituicao", "Universidade X"}});
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     bool aceitar = false;
     backend_.rpc("definir_sync_sessao", [&](const ojson&) { return ojson(aceitar); });
     ojson log = ojson::array();
@@ -301,7 +301,7 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
 TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
 {
     vinculo({{"plano_id", "p1"}});
-    app->sessao["vinculo"] = {{"instituicao", "Universidade X"}};
+    app->sessao()["vinculo"] = {{"instituicao", "Universidade X"}};
     rpc("obter_sync_sessao", true);
     rpc("obter_analytics_institucional", true);
     rpc("obter_email_institucional", false);
@@ -478,14 +478,14 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
 
     // From the card: a professor who came from the Experiments screen must
     // prove the researcher's current password.
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     auto* t = abrir();
     QTest::mouseClick(t->_btns_senha[2], Qt::LeftButton);
     auto* f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_TRUE(f2->entry_atual);
     f2->_fechar();
-    app->sessao["perfil"] = "tecnico";
+    app->sessao()["perfil"] = "tecnico";
     QTest::mouseClick(t->_btns_senha[1], Qt::LeftButton);
     f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
@@ -526,7 +526,7 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 app->_sw = sw;
                 app->_sh = sh;
                 cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
-                app->sessao["vinculo"] = c.vinculo;
+                app->sessao()["vinculo"] = c.vinculo;
                 QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
                 ASSERT_TRUE(w);
                 QApplication::processEvents();
@@ -550,7 +550,7 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 delete w.data();
             }
     te::i18n::carregar("pt");
-    app->sessao.erase("vinculo");
+    app->sessao().erase("vinculo");
 }
 
 // On a machine without an institution the session-data card asks no server

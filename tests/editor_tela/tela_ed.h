@@ -39,11 +39,11 @@ protected:
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao.erase("pre_teste");
-        app->sessao.erase("pre_teste_origem");
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao().erase("pre_teste");
+        app->sessao().erase("pre_teste_origem");
         dialogos_.clear();
         ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());

@@ -210,7 +210,7 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
             EXPECT_EQ(tela->_titulo_aba_atual().toStdString(), t("editor.aba_registro"));
             EXPECT_EQ(tela->_fase_selecionada, aberta);
             EXPECT_EQ(tela->_frame_fase_atual()->_indice_fase(), aberta + 1);
-            EXPECT_FALSE(app->sessao.contains("pre_teste")) << "no pre-test started";
+            EXPECT_FALSE(app->sessao().contains("pre_teste")) << "no pre-test started";
             EXPECT_EQ(tela->experimento, std::optional<J>(antes));
             EXPECT_EQ(ger::listar("aula").registros(), J::array({antes})) << "nothing stored";
             EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());

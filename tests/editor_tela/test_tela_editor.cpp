@@ -188,7 +188,7 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
     EXPECT_FALSE(tela->_gravar());  // second barrier, silent
     EXPECT_FALSE(tela->_box_erro_visivel);
 
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir(exp);
     ASSERT_TRUE(tela);
     EXPECT_FALSE(tela->_somente_leitura);
@@ -229,7 +229,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
 
     // The Responsible Professor saves a locked experiment, and it stays locked.
     dialogos_.clear();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir(cartao);
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
@@ -476,9 +476,9 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     tela->_form_fase->mini_grade->_ao_confirmar({fig("b.png")});
     tela->_pre_teste();
     EXPECT_EQ(app->_tela_atual, "instrucoes");
-    EXPECT_EQ(app->sessao["pre_teste"], true);
-    EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
-    const J rec = app->sessao["experimento"];
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
+    const J rec = app->sessao()["experimento"];
     EXPECT_TRUE(rec["id"].is_null());
     EXPECT_EQ(rec["descricao"], "rascunho");
     EXPECT_EQ(rec["instrucoes"], "Leia com calma.");
@@ -572,7 +572,7 @@ TEST_F(TelaEd, CapturasDasAbas)
 {
     J exp = ger::criar("pesquisa", "Olhar");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
-    app->sessao["ambiente"] = "pesquisa";
+    app->sessao()["ambiente"] = "pesquisa";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::telas::i18n::carregar(idioma);

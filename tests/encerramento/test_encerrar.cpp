@@ -14,6 +14,7 @@
 #include "base/_base.h"
 #include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
@@ -36,19 +37,20 @@ std::string ler(const std::string& p) {
     return ss.str();
 }
 
-struct AppFalso : AppSessao {
-    QWidget janela_;
-    Json sessao_ = Json::object();
-    std::vector<std::pair<std::string, Json>> navegacoes;
+// The stand-in window, maximised, its session empty to start with; keeps
+// the usage events the end of a session sends.
+struct AppFalso : vt_teste::AppTelasFalso {
+    Json& sessao_ = _sessao;
+    int& largura = sw_;
+    int& altura = sh_;
     std::vector<std::pair<std::string, Json>> eventos;
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int largura = 1280, altura = 800;
-    int sw() override { return largura; }
-    int sh() override { return altura; }
-    std::string modo_atual() override { return "maximizado"; }
-    void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
-    void bind_escape(std::function<void()>) override {}
+    AppFalso() {
+        sessao_ = Json::object();
+        largura = 1280;
+        altura = 800;
+        modo_ = "maximizado";
+        resize(640, 480);  // the size of a fresh top-level widget
+    }
     void registrar_evento(const std::string& e, const Json& d) override {
         if (e != "sessao_iniciada") eventos.emplace_back(e, d);
     }
@@ -262,7 +264,7 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
 }
 
 TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
-    app->janela_.resize(1280, 800);
+    app->resize(1280, 800);
     app->sessao_ = Json{{"perfil", "participante"},
                         {"nome_ficticio", "Lua Azul"},
                         {"pre_teste", true},
@@ -387,7 +389,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
     enc::esc_encerrar(*tela, *app);
-    QDialog* dlg = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_esc"));
+    QDialog* dlg = app->findChild<QDialog*>(QStringLiteral("dlg_esc"));
     ASSERT_NE(dlg, nullptr);
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     dlg->reject();
@@ -395,7 +397,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     EXPECT_TRUE(app->eventos.empty());
     enc::esc_encerrar(*tela, *app);
     QPushButton* fim = nullptr;
-    for (auto* d : app->janela_.findChildren<QDialog*>(QStringLiteral("dlg_esc")))
+    for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
         if (d->isVisible())
             for (auto* b : d->findChildren<QPushButton*>())
                 if (b->text() == i18n::tq("execucao.encerrar_btn")) fim = b;
@@ -405,7 +407,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     // the saved-data dialog, then its Exit leads back to the session's origin, not to the end screen
     EXPECT_TRUE(app->navegacoes.empty());
-    auto* salvo = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_salvo"));
+    auto* salvo = app->findChild<QDialog*>(QStringLiteral("dlg_salvo"));
     ASSERT_NE(salvo, nullptr);
     EXPECT_EQ(salvo->size(), QSize(560, 308));  // no cloud panel: switched off
     auto* email = salvo->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));  // a student's session
@@ -557,9 +559,9 @@ void apagar_pendentes() {
 // buttons and its close button: Escape and Enter do nothing.
 TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     abrir(false);
-    app->janela_.resize(1280, 800);
-    app->janela_.show();
-    auto* alvo = new QPushButton(QStringLiteral("figura"), &app->janela_);
+    app->resize(1280, 800);
+    app->show();
+    auto* alvo = new QPushButton(QStringLiteral("figura"), app.get());
     alvo->setGeometry(10, 10, 100, 40);
     alvo->show();
     int cliques = 0;
@@ -573,7 +575,7 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         SCOPED_TRACE(nome);
         cliques = 0;
         abrir_dialogo();
-        QDialog* dlg = dialogo_visivel(app->janela_, nome);
+        QDialog* dlg = dialogo_visivel(*app, nome);
         ASSERT_NE(dlg, nullptr);
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
@@ -581,7 +583,7 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         EXPECT_TRUE(dlg->isVisible());
         dlg->reject();  // its close button
         apagar_pendentes();
-        EXPECT_EQ(dialogo_visivel(app->janela_, nome), nullptr);
+        EXPECT_EQ(dialogo_visivel(*app, nome), nullptr);
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 1);
     }
@@ -606,7 +608,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     apagar_pendentes();
     std::filesystem::remove(config);
     up::_definir_upload_para_testes({});
-    QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+    QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->size(), QSize(560, 280 + 57 + 28));
     encerramento::PainelNuvem* painel = nullptr;
@@ -732,7 +734,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
         enc::continuar_esc_salvar(*tela, *app);
         ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
         apagar_pendentes();
-        QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+        QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(QRect(dlg->pos(), dlg->size()), c.esperado);
         if (const char* p = std::getenv("VT_CAPTURAS"))
@@ -760,7 +762,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             abrir(false);
             tela->_pre_teste = false;
             enc::continuar_esc_salvar(*tela, *app);
-            QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+            QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
             ASSERT_NE(dlg, nullptr);
             QApplication::processEvents();
             EXPECT_EQ(vt_teste::texto_cortado(dlg), "");

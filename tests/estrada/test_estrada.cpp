@@ -147,7 +147,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     capturar(app, "estrada_identificacao.png");
     ident->_btn_continuar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
-    EXPECT_EQ(app->sessao["nome_ficticio"], "Lua Azul");
+    EXPECT_EQ(app->sessao()["nome_ficticio"], "Lua Azul");
 
     // Selection: our experiment's card, then Start.
     auto* sel = tela_atual<te::TelaSelecao>(app);
@@ -197,7 +197,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     capturar(app, "estrada_fim.png");
     const std::filesystem::path arquivo = resultados / "Lua_Azul_20261217_093041.csv";
     ASSERT_TRUE(std::filesystem::exists(arquivo));
-    EXPECT_EQ(app->sessao["csv_caminho"].get<std::string>(), arquivo.string());
+    EXPECT_EQ(app->sessao()["csv_caminho"].get<std::string>(), arquivo.string());
     EXPECT_EQ(tela_atual<te::TelaEncerramento>(app)->lbl_arquivo->text().toStdString(),
               arquivo.filename().string());
 
@@ -225,14 +225,14 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
-    app->sessao["perfil"] = "participante";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["nome_ficticio"] = "Sol";
+    app->sessao()["perfil"] = "participante";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["nome_ficticio"] = "Sol";
     for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-        if (e.value("id", "") == "estrada-0001") app->sessao["experimento"] = e;
-    ASSERT_TRUE(app->sessao["experimento"].is_object());
-    app->sessao["pre_teste"] = false;
-    app->sessao["pre_teste_origem"] = "selecao";
+        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
+    ASSERT_TRUE(app->sessao()["experimento"].is_object());
+    app->sessao()["pre_teste"] = false;
+    app->sessao()["pre_teste_origem"] = "selecao";
     app->navegar("execucao");
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(sessao, nullptr);

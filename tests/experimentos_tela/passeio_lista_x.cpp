@@ -38,9 +38,9 @@ TEST(PasseioListaX, ListaLongaAberta)
                          {"tempo_total_min", 30}, {"tempo_total_indefinido", false}, {"fases", fases}});
     }
     ger::_salvar(ger::_caminho("aula"), lista);
-    app->sessao["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = false;
+    app->sessao()["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = false;
     app->navegar("experimentos");
     vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     vt_app_teste::fechar_app_de_teste();

@@ -65,9 +65,9 @@ protected:
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
         rota_antes_ = app->_tela_atual;
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ protected:
         // The window is the whole suite's: a test that took it down a road
         // (a test session's instructions) brings it back, and a dialog it
         // left open goes, so that neither comes over the next test.
-        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao.erase(chave);
+        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao().erase(chave);
         if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != app && qobject_cast<QDialog*>(w) && w->isVisible()) {
@@ -170,9 +170,9 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
 
 TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
 {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["eh_responsavel"] = true;
     semear("pesquisa", "p1");
     auto* tela = abrir(1366, 768);
     EXPECT_EQ(tela->_btn_cfg, nullptr);
@@ -240,9 +240,9 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_FALSE(rotas.empty());
     EXPECT_EQ(rotas.front(), "instrucoes");
-    EXPECT_EQ(app->sessao["experimento"]["nome"], "t1");
-    EXPECT_EQ(app->sessao["pre_teste"], true);
-    EXPECT_EQ(app->sessao["pre_teste_origem"], "experimentos");
+    EXPECT_EQ(app->sessao()["experimento"]["nome"], "t1");
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "experimentos");
     (void)tela;
 }
 
@@ -256,8 +256,8 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
         if (fases.is_null()) e.erase("fases");
         else e["fases"] = fases;
         ger::salvar("aula", e);
-        app->sessao["pre_teste"] = false;
-        app->sessao.erase("experimento");
+        app->sessao()["pre_teste"] = false;
+        app->sessao().erase("experimento");
         auto* tela = abrir();
         std::vector<std::string> rotas;
         std::vector<QString> avisos;
@@ -271,8 +271,8 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
         veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
         EXPECT_TRUE(rotas.empty());
         EXPECT_EQ(avisos, std::vector<QString>{QString::fromStdString(t("experimentos.testar_sem_fases"))});
-        EXPECT_EQ(app->sessao["pre_teste"], false);
-        EXPECT_FALSE(app->sessao.contains("experimento"));
+        EXPECT_EQ(app->sessao()["pre_teste"], false);
+        EXPECT_FALSE(app->sessao().contains("experimento"));
         (void)tela;
         delete tela_.data();
         ger::excluir("aula", e["id"]);
@@ -476,7 +476,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
 
     delete tela_.data();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir();
     tela->_toggle_lixeira();
     tela->_excluir_permanente(preso["id"]);
@@ -620,11 +620,11 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
 
 TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
 {
-    app->sessao["perfil"] = "tecnico";
+    app->sessao()["perfil"] = "tecnico";
     auto* tela = abrir();
     EXPECT_EQ(tela->_itens_opcoes().size(), 3u);
     delete tela_.data();
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     tela = abrir();
     const auto itens = tela->_itens_opcoes();
     ASSERT_EQ(itens.size(), 6u);
@@ -782,7 +782,7 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
 // showing, so a dialog made modal after it appears only says it is modal.
 TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
 {
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     app->show();
     auto* tela = abrir();
     auto* sonda = new QPushButton(tela);
@@ -826,7 +826,7 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
 // at both screen sizes.
 TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
 {
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             te::i18n::carregar(idioma);

@@ -95,8 +95,8 @@ protected:
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["vinculo"] = J{{"instituicao", INST}};
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["vinculo"] = J{{"instituicao", INST}};
         linhas_ = linhas_exemplo();
         pasta_escolhida_ = destino_.string();
     }
@@ -211,8 +211,8 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
 }
 
 TEST_F(TelaHist, PesquisadorSemInstituicao) {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["vinculo"] = J::object();
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["vinculo"] = J::object();
     abrir();
     ASSERT_EQ(pedidos_.size(), 1u);
     EXPECT_EQ(pedidos_[0][0], "");
@@ -535,7 +535,7 @@ TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
 // rows it was made from: a researcher's batch leaves a subject's class
 // sessions in storage.
 TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     linhas_ = {J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Beta"},
                  {"sujeito", "Ana"}}};
     por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
@@ -595,7 +595,7 @@ TEST_F(TelaHist, ListaVaziaDizPorque) {
                           Caso{J::object(), true, "historico.vazio_sem_instituicao"},
                           Caso{J{{"instituicao", INST}}, false, "historico.vazio_envio_desligado_instituicao"},
                           Caso{J{{"instituicao", INST}}, true, "historico.nenhuma_sessao"}}) {
-        app->sessao["vinculo"] = c.vinculo;
+        app->sessao()["vinculo"] = c.vinculo;
         te::TelaHistorico::envio_ativo_fn = [&c] { return c.envio; };
         linhas_.clear();
         delete tela_.data();

@@ -76,8 +76,8 @@ protected:
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "pesquisador";
-        app->sessao["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
+        app->sessao()["perfil"] = "pesquisador";
+        app->sessao()["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
         falso_.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
     }
     void TearDown() override

@@ -89,10 +89,10 @@ TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
         return J{{"maquinas_total", 3}, {"maquinas_com_k1", 2}, {"maquinas_faltando", J::array({{{"hostname", "LAB-03"}}})},
                  {"pesquisas_total", 2}, {"pesquisas_protegidas", 2}};
     };
-    app->sessao["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = std::getenv("VT_RESPONSAVEL") != nullptr;
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
+    app->sessao()["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = std::getenv("VT_RESPONSAVEL") != nullptr;
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
     app->navegar("experimentos");
     vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     pc::restaurar_servicos();

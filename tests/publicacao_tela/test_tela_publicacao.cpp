@@ -59,10 +59,10 @@ protected:
         }
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao["vinculo"] = {{"instituicao", "G1"}};
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao()["vinculo"] = {{"instituicao", "G1"}};
         // No real lab sync cycle in these tests: the driver is a stand-in.
         auto& s = pc::servicos();
         s.sincronizar_em_background = [this](const std::string&, const std::string&, const std::string&) { ++ciclos; };
@@ -83,7 +83,7 @@ protected:
         vt_app_teste::esvaziar_fila();
         utils::_responder_dialogos(nullptr);
         pc::restaurar_servicos();
-        app->sessao.erase("vinculo");
+        app->sessao().erase("vinculo");
         AmbientePublicador::TearDown();
     }
 
@@ -146,8 +146,8 @@ protected:
         veltramond::mini::_definir_mini_url_para_testes(mini.url());
         mini.campus("C1", "Norte");
         const std::string estudo = mini.criar("C1", "um", "Estudo Um");
-        app->sessao["perfil"] = "pesquisador";
-        app->sessao["ambiente"] = "pesquisa";
+        app->sessao()["perfil"] = "pesquisador";
+        app->sessao()["ambiente"] = "pesquisa";
         return estudo;
     }
 
@@ -191,7 +191,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
 
     // Without a group nothing leaves the machine.
     back.limpar_pedidos();
-    app->sessao["vinculo"] = J::object();
+    app->sessao()["vinculo"] = J::object();
     const J b = semear("b");
     tela->_excluir(b["id"]);
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
@@ -243,18 +243,18 @@ TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
     tela->_pub->_publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
     pc::servicos().k1_disponivel = [] { return true; };
-    app->sessao["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
+    app->sessao()["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
     tela->_pub->_publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
     EXPECT_EQ(dialogos.size(), 3u);
     EXPECT_TRUE(runs.empty());
 
     // One campus (or none): straight to the run; several: the scope dialog.
-    app->sessao["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
+    app->sessao()["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
     tela->_pub->_publicar(a);
     ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->_pub->sobreposicao(); }));
     EXPECT_EQ(runs[0], "FP|-|7");
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
     tela->_pub->_publicar(a);
     auto* campus = achar<QPushButton>("escopo_campus");
     ASSERT_NE(campus, nullptr);
@@ -291,7 +291,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
         senhas.push_back(perfil + ":" + senha);
         return senha == " certa";
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
     J a = semear("a");
     auto* tela = abrir();
 
@@ -362,7 +362,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
 // Authorize gives its buttons back with the error dialog.
 TEST_F(TelaPub, PendenciasDesenhamUmaVez)
 {
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     auto& s = pc::servicos();
     // Once held, each fetch of the pending view waits at the server until the
     // test lets both go together: the two are surely in flight at once.
@@ -500,7 +500,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
 // which only this campus's hiding changed (no stamp moves) redraws it.
 TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
 {
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
     const J a = semear("publicado");
     const std::string id = a["id"];
     auto ocultos = std::make_shared<J>(J::array());
@@ -547,7 +547,7 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
                  {"oculto_campi", "[\"7\"]"}, {"faltando", J::array()}};
         return m;
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
     clicar_botao(id, "disp");
@@ -576,7 +576,7 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     ASSERT_EQ(dialogos.size(), dialogos_antes + 1);
     EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
     delete tela_.data();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir();
     ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
     clicar_botao(id, "travar");
@@ -615,7 +615,7 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
                  {"oculto_campi", "[]"}, {"faltando", J::array()}};
         return m;
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
     clicar_botao(id, "disp");
@@ -661,9 +661,9 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     mini.criar("C1", "", "Sem slug");
     const std::string mid = "Teste_A_\u2014_Vers\u00e3o/2";
     mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); });
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
     J a = semear("Teste A", "pesquisa");
     a["nome_exibido"] = " Vers\u00e3o/2 ";
     ger::salvar("pesquisa", a);
@@ -711,7 +711,7 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
 {
     vt_teste::MiniFalso mini(back);
     const std::string s1 = estudo_no_mini(mini);
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
     const std::string id = semear("Teste A", "pesquisa")["id"];
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] {
@@ -782,7 +782,7 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         mini.restaurar();
         dialogos.clear();
         texto_na_mensagem.clear();
-        app->sessao["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
+        app->sessao()["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
         c.antes();
         delete tela_.data();
         abrir();
@@ -811,9 +811,9 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
 // screen sizes: a longer one would run over the next button.
 TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
 {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["vinculo"] = {{"instituicao", "G1"}};
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}};
     const std::string id = semear("Teste A", "pesquisa")["id"];
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {

@@ -26,13 +26,13 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -46,7 +46,6 @@
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 #include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
@@ -57,13 +56,22 @@ using vt_app_teste::esperar_ate;
 
 namespace {
 
-class Cerimonia : public vt_app_teste::ComJanela<> {
+// The card over a stand-in window: it reaches the window only through AppTelas.
+class Cerimonia : public ::testing::Test {
 protected:
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+    static void SetUpTestSuite() { app = new vt_teste::AppTelasFalso; }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+
     void SetUp() override
     {
         te::i18n::carregar("pt");
-        app->_sw = 1920;
-        app->_sh = 1080;
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         estado_ = backend_.procedimentos_k1();
         maquina_.backend(backend_.url(), "chave-teste");
         veltramond::sync::http::_limitar_timeout_para_testes(1500);
@@ -85,7 +93,7 @@ protected:
         te::utils::_responder_dialogos(nullptr);
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
-        app->sessao.erase("vinculo");
+        app->sessao().erase("vinculo");
         maquina_.desfazer();
     }
 
@@ -103,7 +111,7 @@ protected:
 
     sg::CardSeguranca* abrir(const nlohmann::ordered_json& vinculo)
     {
-        app->sessao["vinculo"] = vinculo;
+        app->sessao()["vinculo"] = vinculo;
         host_ = new QWidget;
         auto* v = new QVBoxLayout(host_);
         auto* frame = new QFrame(host_);
@@ -449,8 +457,8 @@ TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
 
 TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 {
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     {
         std::lock_guard t(estado_->mutex);
         estado_->responsaveis["78"] = nlohmann::ordered_json::array(
@@ -459,7 +467,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     veltramond::instituicao::responsavel_cache::limpar_cache();
     // The card at the end of a page taller than its window, the page being
     // the screen that owns the card's dialogs, as on Settings.
-    app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
+    app->sessao()["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
     maquina_.vinculo_bruto(R"({"instituicao":"inst-p","plano_id":78})");
     QScrollArea pagina;
     auto* corpo = new QWidget;

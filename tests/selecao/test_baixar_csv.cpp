@@ -188,9 +188,9 @@ protected:
         });
         namespace g = veltramond::dados::gerenciador;
         for (const char* amb : {"aula", "pesquisa"}) g::salvar(amb, J{{"id", "alfa"}, {"nome", "Alfa"}});
-        app->sessao["nome_ficticio"] = "Ana Maria";
-        app->sessao["vinculo"] = J::object();
-        app->sessao["historico_sujeito"] =
+        app->sessao()["nome_ficticio"] = "Ana Maria";
+        app->sessao()["vinculo"] = J::object();
+        app->sessao()["historico_sujeito"] =
             J::array({J{{"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"concluido", true}}});
         perfil("aluno", true);
     }
@@ -202,7 +202,7 @@ protected:
     }
 
     void perfil(const char* p, bool email_aluno) {
-        app->sessao["perfil"] = p;
+        app->sessao()["perfil"] = p;
         veltramond::dados::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
     }
 

@@ -140,10 +140,10 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
     } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, "selecao"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acao));
-        app->sessao["perfil"] = "aluno";
-        app->sessao["experimento"] = nullptr;
-        app->sessao.erase("pre_teste");
-        app->sessao.erase("pre_teste_origem");
+        app->sessao()["perfil"] = "aluno";
+        app->sessao()["experimento"] = nullptr;
+        app->sessao().erase("pre_teste");
+        app->sessao().erase("pre_teste_origem");
         app->navegar("selecao");
         auto* tela = qobject_cast<te::TelaSelecao*>(app->_frame_atual.data());
         ASSERT_NE(tela, nullptr);
@@ -163,9 +163,9 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
                 break;
         }
         EXPECT_EQ(app->_tela_atual, c.destino);
-        EXPECT_TRUE(app->sessao["experimento"].is_null());
-        EXPECT_FALSE(app->sessao.contains("pre_teste"));
-        EXPECT_FALSE(app->sessao.contains("pre_teste_origem"));
+        EXPECT_TRUE(app->sessao()["experimento"].is_null());
+        EXPECT_FALSE(app->sessao().contains("pre_teste"));
+        EXPECT_FALSE(app->sessao().contains("pre_teste_origem"));
     }
     app->navegar("perfil");
 }
@@ -191,9 +191,9 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
             veltramond::dados::gerenciador::excluir("aula", "desligado");
         }
     } religar_no_fim{religar};
-    app->sessao["perfil"] = "aluno";
-    app->sessao["nome_ficticio"] = "Ana";
-    app->sessao["historico_sujeito"] = J::array();
+    app->sessao()["perfil"] = "aluno";
+    app->sessao()["nome_ficticio"] = "Ana";
+    app->sessao()["historico_sujeito"] = J::array();
     te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
         return std::vector<nlohmann::json>{};
     };
@@ -224,16 +224,16 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     for (int i = 0; i < 5; ++i)
         hist.push_back(J{{"experimento_nome", "Beta"}, {"iniciado_em", "2026-08-2" + std::to_string(5 - i) + "T12:00:00+00:00"},
                          {"concluido", i % 2 == 0}});
-    app->sessao["perfil"] = "aluno";
-    app->sessao["nome_ficticio"] = "Ana";
-    app->sessao["historico_sujeito"] = hist;
+    app->sessao()["perfil"] = "aluno";
+    app->sessao()["nome_ficticio"] = "Ana";
+    app->sessao()["historico_sujeito"] = hist;
     te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
         return std::vector<nlohmann::json>{};
     };
     auto* tela = new te::TelaSelecao(app, J::object());
     tela->resize(1920, 1080);
     tela->show();
-    EXPECT_EQ(app->sessao["ambiente"], "aula");
+    EXPECT_EQ(app->sessao()["ambiente"], "aula");
     ASSERT_GE(tela->_botoes_itens.size(), 2u);  // the store also holds the bundled examples
     EXPECT_EQ(tela->_botoes_itens.back().first["nome"], "Beta");  // the only one already run comes last
     QFrame* beta = tela->_botoes_itens.back().second;

@@ -15,7 +15,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -48,7 +48,7 @@ bool com_instituicao(const nlohmann::ordered_json& sessao)
     return false;
 }
 
-QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
+QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
 {
     if (perfil != "tecnico" && perfil != "professor" && perfil != "pesquisador") return nullptr;
     if (ja_mostrado(perfil)) return nullptr;
@@ -62,13 +62,13 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     }
     // A machine with no membership belongs to no institution: there is no
     // institution whose decision could be shown, and nobody there decides.
-    const bool tem_instituicao = com_instituicao(app->sessao);
+    const bool tem_instituicao = com_instituicao(app->sessao());
     const char* chave_estado = !tem_instituicao ? "sync_sessao.estado_sem_instituicao"
                                : ativo          ? "sync_sessao.estado_ativo"
                                                 : "sync_sessao.estado_inativo";
     const char* chave_texto = tem_instituicao ? "sync_sessao.aviso_texto" : "sync_sessao.aviso_texto_sem_instituicao";
-    const int sh = app->_sh;
-    const int sw = app->_sw;
+    const int sh = app->sh();
+    const int sw = app->sw();
     const int fl = std::max(14, sh / 60);
     const int fb = std::max(13, sh / 65);
     const int bh = std::max(40, sh / 24);
@@ -80,7 +80,7 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     auto* d = new estilo::Dialogo(app);
     utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
-    QPointer<VeltramondApp> pa(app);
+    QPointer<comum::AppTelas> pa(app);
     auto fechar = [pa, d] {
         if (pa) pa->definir_no_topo(true);
         d->hide();

@@ -13,7 +13,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -31,7 +31,7 @@ FormSenha* FormSenha::atual()
     return g_atual_janela ? g_atual : nullptr;
 }
 
-FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, bool requer_senha_atual,
+FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos)
 {
     auto* f = new FormSenha();
@@ -40,8 +40,8 @@ FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, 
     f->requer_ = requer_senha_atual;
     f->servicos_ = std::move(servicos);
 
-    const int sh = app->_sh;
-    const int sw = app->_sw;
+    const int sh = app->sh();
+    const int sw = app->sw();
     const int font_label = std::max(14, sh / 60);
     const int font_botao = std::max(13, sh / 65);
     const int entry_w = std::max(280, sh / 4);

@@ -17,8 +17,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::comum::estilo {
@@ -30,7 +30,7 @@ namespace veltramond::telas::configuracoes {
 class FormSenha {
 public:
     // Opens the form over `app` and returns it; it deletes itself on closing.
-    static FormSenha* abrir(VeltramondApp* app, const std::string& perfil_alvo, bool requer_senha_atual,
+    static FormSenha* abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos = servicos_senha_do_sistema());
 
     // Tests: the most recent open form (nullptr once closed).
@@ -52,7 +52,7 @@ private:
     FormSenha() = default;
     void _fim(ResultadoSenha r);
 
-    VeltramondApp* app_ = nullptr;
+    comum::AppTelas* app_ = nullptr;
     std::string perfil_;
     bool requer_ = true;
     ServicosSenha servicos_;

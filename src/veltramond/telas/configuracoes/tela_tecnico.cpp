@@ -24,7 +24,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -88,7 +88,7 @@ estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, 
     return b;
 }
 
-TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwargs)
+TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kwargs)
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaTecnico"));
@@ -98,8 +98,8 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
         auto it = kwargs.find("origem");
         if (it != kwargs.end() && it->is_string()) _origem = it->get<std::string>();
     }
-    _sh = app->_sh;
-    _sw = app->_sw;
+    _sh = app->sh();
+    _sw = app->sw();
     _m = medidas_tecnico(_sw, _sh);
     _wrap = _m.wrap;
 
@@ -109,7 +109,7 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_cabecalho(raiz);
     _montar_colunas(raiz);
 
-    const auto& sessao = app->sessao;
+    const auto& sessao = app->sessao();
     auto flag = [&](const char* k) {
         return sessao.is_object() && sessao.contains(k) && sessao[k].is_boolean() && sessao[k].get<bool>();
     };
@@ -349,7 +349,7 @@ void TelaTecnico::_voltar()
 {
     _parar_jobs_tela();
     // navegar destroys this screen: copy what is needed first.
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const std::string destino = _origem;
     a->navegar(destino);
 }
@@ -435,14 +435,14 @@ void TelaTecnico::_atualizar_modo_ui()
 void TelaTecnico::_mudar_para_janela()
 {
     _salvar_modo("maximizado");
-    app->_ativar_modo_maximizado();
+    app->ativar_modo_maximizado();
     _atualizar_modo_ui();
 }
 
 void TelaTecnico::_mudar_para_fullscreen()
 {
     _salvar_modo("tela_cheia");
-    app->_ativar_modo_fullscreen();
+    app->ativar_modo_tela_cheia();
     _atualizar_modo_ui();
 }
 

@@ -27,8 +27,8 @@ class QPoint;
 class QPushButton;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -62,7 +62,7 @@ comum::estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char
 class TelaTecnico : public QFrame {
     Q_OBJECT
 public:
-    TelaTecnico(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaTecnico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaTecnico() override;
 
     // Stops the screen's own pending timers before it is left.
@@ -130,7 +130,7 @@ public:
     // Border colour of a card as last painted (tests and captures).
     static std::string cor_borda(const QFrame* card);
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::string _origem;
     int _sh = 0;
     int _sw = 0;

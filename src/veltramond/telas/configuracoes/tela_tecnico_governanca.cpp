@@ -18,7 +18,7 @@
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -106,7 +106,7 @@ void TelaTecnico::_montar_card_instituicao()
     frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
     _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55", 4);
     std::string nome;
-    const auto& s = app->sessao;
+    const auto& s = app->sessao();
     if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) {
         const auto& v = s["vinculo"];
         auto it = v.find("instituicao");
@@ -168,7 +168,7 @@ void TelaTecnico::_montar_card_sessao()
     } catch (...) {
         plano = false;
     }
-    if (!plano && !cfg::aviso_sync::com_instituicao(app->sessao)) {
+    if (!plano && !cfg::aviso_sync::com_instituicao(app->sessao())) {
         // No institution, nobody there to decide and no server to ask: the
         // card says what holds on this machine instead.
         _sw_up->setEnabled(false);
@@ -186,7 +186,7 @@ void TelaTecnico::_montar_card_sessao()
 void TelaTecnico::_aviso_sync()
 {
     // Behind any other notice the login raised; it needs only the main window.
-    QPointer<VeltramondApp> janela(app);
+    QPointer<comum::AppTelas> janela(app);
     fila_avisos::enfileirar(app, [janela]() -> QWidget* {
         if (!janela) return nullptr;
         try {

@@ -10,7 +10,7 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -47,7 +47,7 @@ void TelaTecnico::_montar_card_senhas()
         auto* btn = estilo::botao(col_botoes, textos[i], b);
         btn->setObjectName(QStringLiteral("btn_senha_") + QString::fromStdString(perfil));
         connect(btn, &QPushButton::clicked, this,
-                [this, perfil] { _form_senha(perfil, configuracoes::requer_senha_atual(perfil, app->sessao)); });
+                [this, perfil] { _form_senha(perfil, configuracoes::requer_senha_atual(perfil, app->sessao())); });
         vb->addWidget(btn);
         _btns_senha.push_back(btn);
     }

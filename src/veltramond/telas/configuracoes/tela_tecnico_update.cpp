@@ -19,7 +19,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 

@@ -18,7 +18,7 @@
 #include "telas/configuracoes/trabalho.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 

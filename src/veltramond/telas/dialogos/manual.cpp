@@ -19,7 +19,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -39,7 +39,7 @@ void TelaExperimentos::_abrir_manual()
         {t("experimentos.manual_tecnico"), "Manual_Tecnico_Veltramond.pdf"},
         {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
     };
-    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int W = std::max(460, SW / 4), cw = W - 60;
     const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
 
@@ -111,7 +111,7 @@ void TelaExperimentos::_abrir_manual()
     lo->addSpacing(16);
 
     QPointer<QDialog> pd = d;
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     auto destino_atual = std::make_shared<fs::path>();
     auto mostrar = [pd, pilha, W, SW, SH](QWidget* w) {
         if (!pd) return;

@@ -17,7 +17,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -166,14 +166,14 @@ void ligar_salvar(const Formulario& f,
 
 void TelaExperimentos::_alterar_senha()
 {
-    const std::string perfil = perfil_logado(app->sessao);
+    const std::string perfil = perfil_logado(app->sessao());
     if (perfil == "professor" || perfil == "tecnico") _escolher_perfil_senha();
     else _form_senha("pesquisador", true);
 }
 
 void TelaExperimentos::_escolher_perfil_senha()
 {
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
     const int btn_w = std::max(200, sh / 5), dlg_w = std::max(360, sw / 4);
     const int n_botoes = _eh_responsavel ? 5 : 4;
@@ -206,7 +206,7 @@ void TelaExperimentos::_escolher_perfil_senha()
             if (!eu) return;
             *seguindo = true;
             if (pd) pd->close();
-            eu->_form_senha(alvo, alvo == perfil_logado(eu->app->sessao));
+            eu->_form_senha(alvo, alvo == perfil_logado(eu->app->sessao()));
         };
     };
     add(tq("perfil.professor"), "#2B5EA7", "#1E4580", "professor", abrir("professor"));
@@ -222,7 +222,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     add(tq("comum.cancelar"), "gray30", "gray20", "cancelar", [pd] {
         if (pd) pd->close();
     });
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     connect(d, &QDialog::finished, janela, [janela, seguindo] {
         if (!*seguindo) janela->definir_no_topo(true);
     });
@@ -235,7 +235,7 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
     // Another profile's password is set without its current one only by the
     // Responsible Professor; anyone else must know it.
     const bool pede_atual = requer_senha_atual || !_eh_responsavel;
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     const char* chave_nome = perfil_alvo == "professor" ? "perfil.professor"
                              : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                         : "perfil.pesquisador";
@@ -252,10 +252,10 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
 
 void TelaExperimentos::_form_senha_responsavel()
 {
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     std::string plano_id;
-    if (app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
-        const json& v = app->sessao["vinculo"];
+    if (app->sessao().contains("vinculo") && app->sessao()["vinculo"].is_object()) {
+        const json& v = app->sessao()["vinculo"];
         if (v.contains("plano_id")) {
             if (v["plano_id"].is_string()) plano_id = v["plano_id"].get<std::string>();
             else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());

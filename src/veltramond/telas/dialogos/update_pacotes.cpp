@@ -13,7 +13,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -126,7 +126,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
         _dlg_pacotes->raise();
         return;
     }
-    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
     QDialog* dlg =
         utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
@@ -224,7 +224,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         if (btn) btn->setEnabled(false);
         lbl->setText(tq("pacotes.baixando"));
         lbl->show();
-        VeltramondApp* janela = eu->app;
+        comum::AppTelas* janela = eu->app;
         auto progresso = [janela, lbl](const std::string& msg) {
             janela->postar([lbl, msg] {
                 if (lbl) lbl->setText(q(msg));

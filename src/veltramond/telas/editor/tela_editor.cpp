@@ -26,7 +26,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
@@ -76,12 +76,12 @@ const std::set<std::string>& TelaEditor::ESQUEMAS_TEMPO()
     return s;
 }
 
-TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), app(app_)
+TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaEditor"));
     setStyleSheet(QStringLiteral("QFrame#TelaEditor{background:%1;}").arg(ui::css("gray10")));
 
-    const json& sessao = app->sessao;
+    const json& sessao = app->sessao();
     if (sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string())
         ambiente = sessao["ambiente"].get<std::string>();
     if (kwargs.is_object() && kwargs.contains("experimento") && kwargs["experimento"].is_object())
@@ -98,8 +98,8 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
     }
     _somente_leitura = somente_leitura(experimento, sessao, travado_no_armazem);
 
-    _sh = app->_sh > 0 ? app->_sh : 768;
-    _sw = app->_sw > 0 ? app->_sw : 1366;
+    _sh = app->sh() > 0 ? app->sh() : 768;
+    _sw = app->sw() > 0 ? app->sw() : 1366;
     const Medidas m = editor::medidas(_sw, _sh);
     _escala = m.escala;
     _font_label = m.font_label;
@@ -551,7 +551,7 @@ void TelaEditor::_confirmar_cancelar()
 
     QPointer<TelaEditor> eu(this);
     QPointer<QDialog> pd(dlg);
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     // The close box answers No, as does the No button.
     connect(dlg, &QDialog::rejected, dlg, [janela] { utils::no_topo(janela, true); });
     connect(dlg, &QDialog::finished, this, [eu] {
@@ -568,7 +568,7 @@ void TelaEditor::_confirmar_cancelar()
         if (eu) eu->_dlg_sair = nullptr;
         utils::no_topo(janela, true);
         if (!eu) return;
-        VeltramondApp* a = eu->app;
+        comum::AppTelas* a = eu->app;
         eu->_sair_com_overlay(tq("editor.saindo"), [a] { a->navegar("experimentos"); });
     });
     dlg->setWindowModality(Qt::ApplicationModal);

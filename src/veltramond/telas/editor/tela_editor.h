@@ -36,8 +36,8 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::utils {
@@ -65,14 +65,14 @@ class TelaEditor : public QFrame, public EditorFases {
 
 public:
     // kwargs: {"experimento": record or null}.
-    explicit TelaEditor(VeltramondApp* app, const json& kwargs = json::object());
+    explicit TelaEditor(comum::AppTelas* app, const json& kwargs = json::object());
     ~TelaEditor() override;
 
     // Time-based schedules (validation compares display time with the time criterion).
     static const std::set<std::string>& ESQUEMAS_TEMPO();
 
     // ---- fields read by the phase widgets and by tests ----------------------
-    VeltramondApp* app = nullptr;
+    comum::AppTelas* app = nullptr;
     std::string ambiente = "aula";
     std::optional<json> experimento;  // none (or {}) for a new experiment
     bool _somente_leitura = false;

@@ -15,7 +15,7 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
@@ -49,7 +49,7 @@ bool TelaEditor::_gravar()
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
     // Checked against the store at this moment, not the state the editor
     // opened with: the lab sync may have locked the experiment meanwhile.
-    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !responsavel(app->sessao));
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !responsavel(app->sessao()));
     if (r.recusado_travado) {
         utils::dialogo_erro(app, tq("editor.erro_travado"));
         return false;
@@ -65,7 +65,7 @@ bool TelaEditor::_gravar()
 void TelaEditor::_salvar()
 {
     if (!_gravar()) return;
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     _sair_com_overlay(tq("editor.salvando"), [a] { a->navegar("experimentos"); });
 }
 
@@ -97,7 +97,7 @@ void TelaEditor::_pre_teste()
     _mostrar_erro("");
     const auto textos = textos_do_editor(*this);
     const json registro = fases::registro_pre_teste(experimento, textos, v.fases);
-    fases::marcar_pre_teste(app->sessao, registro);
+    fases::marcar_pre_teste(app->sessao(), registro);
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {

@@ -4,6 +4,6 @@
 
 namespace veltramond::telas {
 
-TelaEncerramento::TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json&) : TelaEncerramento(app_da_janela(app)) {}
+TelaEncerramento::TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json&) : TelaEncerramento(app_da_janela(app)) {}
 
 }  // namespace veltramond::telas

@@ -19,8 +19,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -29,7 +29,7 @@ class TelaEncerramento : public QFrame {
     Q_OBJECT
 
 public:
-    TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     // `tempo` runs the upload countdown; `nuvem` carries the upload module's calls (tests replace them).
     explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
                               encerramento::PainelNuvem::Opcoes nuvem = {});

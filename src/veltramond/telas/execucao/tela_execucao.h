@@ -30,8 +30,8 @@ class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -41,7 +41,7 @@ class TelaExecucao : public QFrame, public execucao::Vista {
 
 public:
     // The main window's navigation to "execucao".
-    TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     // The same set-up over any main window, clock and services (tests, scripted runs).
     TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
                  std::unique_ptr<execucao::ServicosSessao> servicos = nullptr);

@@ -12,8 +12,8 @@
 class QLabel;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -22,7 +22,7 @@ class TelaInstrucoes : public QFrame {
     Q_OBJECT
 
 public:
-    TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     explicit TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app);
 
     void _continuar();

@@ -17,7 +17,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -102,7 +102,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     const int fs = std::max(13, sh / 62);
     const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
-    const int card_w = std::max(460, tela_->app->_sw / 4);
+    const int card_w = std::max(460, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
     QPointer<QFrame> fundo = sobreposicao_;
@@ -288,7 +288,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
                                     const std::string& campus_id, bool pendente, const std::string& campus_nome)
 {
     const int sh = tela_->_sh;
-    const int card_w = std::max(380, tela_->app->_sw / 4);
+    const int card_w = std::max(380, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
     QPointer<QFrame> fundo = sobreposicao_;
@@ -329,7 +329,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     const std::string id = texto_de(exp, "id");
     const std::string nome = publicacao::nome_para_aviso(exp);
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
 
     auto concluido = [eu, fundo, plbl, pendente, id, lay](bool sucesso, const std::string& msg, bool gov_ok) {
         if (!eu) return;
@@ -407,7 +407,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const json st = it->second;
     const int sh = tela_->_sh;
-    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
@@ -459,7 +459,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     const std::pair<std::string, std::string> campus = ex::_campus_atual(v);
     const std::string campus_id = campus.first, campus_nome = campus.second;
     const int sh = tela_->_sh;
-    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
@@ -497,7 +497,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         eu->fechar_sobreposicao();
         if (!eu->pode_alterar(exp)) return;
         auto svc = servicos();
-        VeltramondApp* app = eu->tela_->app;
+        comum::AppTelas* app = eu->tela_->app;
         QPointer<PublicacaoTela> fraco = eu;
         const std::string c = campus_id;
         comum::em_trabalhador("publicacao", [svc, app, fraco, id, g, c, visivel] {

@@ -13,7 +13,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -28,7 +28,7 @@ namespace {
 
 bool pode_usar_mini(const PublicacaoTela* p)
 {
-    return p->tela()->ambiente == "pesquisa" && publicacao::perfil_de(p->tela()->app->sessao) == "pesquisador";
+    return p->tela()->ambiente == "pesquisa" && publicacao::perfil_de(p->tela()->app->sessao()) == "pesquisador";
 }
 
 json campus_de(const nlohmann::ordered_json& sessao)
@@ -142,7 +142,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
     const json campus = campus_de(sessao());
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
+    comum::AppTelas* app = tela_->app;
     comum::em_trabalhador("publicacao", [app, eu, exp, mini_id, remover, campus] {
         auto erro = [app, eu](const std::string& msg) {
             comum::entregar(eu, [eu, msg] {

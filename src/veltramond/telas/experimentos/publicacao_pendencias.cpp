@@ -17,7 +17,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -222,7 +222,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
         if (!eu || !eu->tela_->_eh_responsavel) return;
         if (pa) pa->setEnabled(false);
         if (pr) pr->setEnabled(false);
-        VeltramondApp* app = eu->tela_->app;
+        comum::AppTelas* app = eu->tela_->app;
         comum::em_trabalhador("publicacao", [op, app, eu, pa, pr, uuid, g] {
             bool ok = false;
             try {

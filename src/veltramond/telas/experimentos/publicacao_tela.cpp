@@ -18,7 +18,7 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -121,8 +121,8 @@ PublicacaoTela::PublicacaoTela(TelaExperimentos* tela) : QObject(tela), tela_(te
 // the slot only while it is still its own.
 PublicacaoTela::~PublicacaoTela() = default;
 
-PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao; }
-PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao); }
+PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao(); }
+PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao()); }
 std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
 
 PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const

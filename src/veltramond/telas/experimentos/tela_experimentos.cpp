@@ -28,7 +28,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 #include "base/json_entrada.h"
 #include "atualizacao/pacotes.h"
 #include "atualizacao/verificar.h"
@@ -56,8 +56,8 @@ QPointer<TelaExperimentos> g_tela_sync;
 
 }  // namespace
 
-std::function<void(VeltramondApp*)> TelaExperimentos::abrir_analisador_fn;
-std::function<void(VeltramondApp*, const std::string&)> TelaExperimentos::aviso_sync_fn;
+std::function<void(comum::AppTelas*)> TelaExperimentos::abrir_analisador_fn;
+std::function<void(comum::AppTelas*, const std::string&)> TelaExperimentos::aviso_sync_fn;
 std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
@@ -79,18 +79,18 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
     return b;
 }
 
-TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
+TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
     setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css_cor(QStringLiteral("gray10"))));
-    const json& sessao = app->sessao;
+    const json& sessao = app->sessao();
     ambiente = sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string()
                    ? sessao["ambiente"].get<std::string>()
                    : std::string("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
     _pub = new PublicacaoTela(this);
-    const int sh = app->_sh > 0 ? app->_sh : 768;
+    const int sh = app->sh() > 0 ? app->sh() : 768;
     _sh = sh;
     _font_item = std::max(14, sh / 58);
     _font_botao = std::max(13, sh / 62);
@@ -292,7 +292,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     g_tela_sync = this;
     {
         QPointer<TelaExperimentos> eu(this);
-        VeltramondApp* janela = app;
+        comum::AppTelas* janela = app;
         sync::sincronizador::registrar_callback([eu, janela](int novos, int atualizados) {
             janela->postar([eu, novos, atualizados] {
                 if (eu) eu->_on_sync_concluido(novos, atualizados);
@@ -329,7 +329,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     QPointer<TelaExperimentos> eu(this);
     // The checks answer on their worker threads: the answer is only handed
     // to this thread, where the screen's existence is tested.
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     utils::after(this, 2000, [eu, janela] {
         if (!eu) return;
         atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
@@ -357,7 +357,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     // that binds nothing must not reach a screen that is gone or hidden.
     // With the Options menu open, Escape closes the menu and nothing else.
     app->bind_escape([eu] {
-        if (!eu || eu->app->_frame_atual != eu.data() || !eu->isVisible()) return;
+        if (!eu || eu->app->frame_atual() != eu.data() || !eu->isVisible()) return;
         if (eu->_overlay_opcoes) {
             eu->_fechar_opcoes();
             return;
@@ -410,7 +410,7 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
 {
     ex::ContextoCard ctx;
     ctx.ambiente = ambiente;
-    const json& s = app->sessao;
+    const json& s = app->sessao();
     ctx.perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
     ctx.modo_lixeira = _modo_lixeira;
     ctx.eh_responsavel = _eh_responsavel;
@@ -565,7 +565,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     if (itens.empty()) return;
     const int n = static_cast<int>(itens.size());
     const int sh = _sh;
-    const int sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
         utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);

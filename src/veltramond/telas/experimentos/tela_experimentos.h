@@ -27,8 +27,8 @@ class QVBoxLayout;
 class QGraphicsPathItem;
 class QGraphicsSimpleTextItem;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::utils {
@@ -137,10 +137,10 @@ class TelaExperimentos : public QFrame {
 public:
     using json = nlohmann::ordered_json;
 
-    TelaExperimentos(VeltramondApp* app, const json& kwargs = json::object());
+    TelaExperimentos(comum::AppTelas* app, const json& kwargs = json::object());
     ~TelaExperimentos() override;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::string ambiente;
     bool _modo_lixeira = false;
     bool _modo_pendencias = false;
@@ -251,8 +251,8 @@ public:
 
     // Installed by the program (and by the areas that own them): the analysis
     // launcher, the one-time cloud-data notice, the picture import dialog.
-    static std::function<void(VeltramondApp*)> abrir_analisador_fn;
-    static std::function<void(VeltramondApp*, const std::string& perfil)> aviso_sync_fn;
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
+    static std::function<void(comum::AppTelas*, const std::string& perfil)> aviso_sync_fn;
     static std::function<void(TelaExperimentos*)> importar_imagens_fn;
     // The package installation (tests replace it); the callbacks run on its thread.
     using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,

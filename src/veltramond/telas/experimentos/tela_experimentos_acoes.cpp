@@ -20,7 +20,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -267,7 +267,7 @@ void TelaExperimentos::_importar()
 void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 {
     const int H = _sh;
-    const int W = app->_sw > 0 ? app->_sw : 1366;
+    const int W = app->sw() > 0 ? app->sw() : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
     QDialog* dlg = utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
@@ -291,7 +291,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 
 std::vector<std::pair<QString, std::function<void()>>> TelaExperimentos::_itens_opcoes()
 {
-    const json& s = app->sessao;
+    const json& s = app->sessao();
     const std::string perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
     QPointer<TelaExperimentos> eu(this);
     auto chamar = [eu](void (TelaExperimentos::*m)()) {
@@ -390,9 +390,9 @@ void TelaExperimentos::_pre_teste(const json& exp)
         utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
         return;
     }
-    app->sessao["experimento"] = exp;
-    app->sessao["pre_teste"] = true;
-    app->sessao["pre_teste_origem"] = "experimentos";
+    app->sessao()["experimento"] = exp;
+    app->sessao()["pre_teste"] = true;
+    app->sessao()["pre_teste_origem"] = "experimentos";
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {

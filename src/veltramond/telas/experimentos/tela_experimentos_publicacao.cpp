@@ -7,7 +7,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -26,7 +26,7 @@ void TelaExperimentos::_sync_manual()
 {
     // Without a lab membership there is nothing to sync with: say so rather
     // than show a cycle that never runs.
-    if (publicacao::grupo_de(publicacao::vinculo_de(app->sessao)).empty()) {
+    if (publicacao::grupo_de(publicacao::vinculo_de(app->sessao())).empty()) {
         utils::dialogo_info(app, tq("experimentos.sync_sem_vinculo"));
         return;
     }

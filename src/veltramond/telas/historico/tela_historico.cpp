@@ -26,7 +26,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/widgets_dropdown.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -221,15 +221,15 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
 
 // ---- screen --------------------------------------------------------------
 
-TelaHistorico::TelaHistorico(VeltramondApp* app_, const nlohmann::ordered_json&)
+TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json&)
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaHistorico"));
     setStyleSheet(QStringLiteral("#TelaHistorico{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
-    _sh = app->_sh;
-    _sw = app->_sw;
-    const auto& s = app->sessao;
+    _sh = app->sh();
+    _sw = app->sw();
+    const auto& s = app->sessao();
     _perfil = s.is_object() && s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
     _vinculo = s.is_object() && s.contains("vinculo") && s["vinculo"].is_object() ? nlohmann::json(s["vinculo"])
                                                                                    : nlohmann::json::object();
@@ -240,7 +240,7 @@ TelaHistorico::TelaHistorico(VeltramondApp* app_, const nlohmann::ordered_json&)
     _var_sujeito = new utils::VarTexto({}, this);
     _criar_layout();
     utils::after(this, 150, [this] { _carregar(); });
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     app->bind_escape([a] { a->navegar("experimentos"); });
 }
 
@@ -275,7 +275,7 @@ void TelaHistorico::_criar_layout()
     voltar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:6px;}"
                                          "QPushButton:hover{background:%2;}")
                               .arg(css("gray80"), css("gray25")));
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a] { a->navegar("experimentos"); });
     lc->addWidget(voltar, 0, Qt::AlignVCenter);
     lc->addSpacing(12);
@@ -401,7 +401,7 @@ std::vector<int> TelaHistorico::_calc_col_widths() const { return h::calc_col_wi
 namespace {
 
 // Always-on-top state of the main window or of one of our dialog windows.
-void no_topo(VeltramondApp* app, QWidget* alvo, bool ligado)
+void no_topo(comum::AppTelas* app, QWidget* alvo, bool ligado)
 {
     if (alvo == app) {
         app->definir_no_topo(ligado);

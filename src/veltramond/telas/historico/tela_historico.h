@@ -27,8 +27,8 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -77,7 +77,7 @@ public:
 class TelaHistorico : public QFrame {
     Q_OBJECT
 public:
-    TelaHistorico(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaHistorico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaHistorico() override;
 
     void _criar_layout();
@@ -124,7 +124,7 @@ public:
     // empty list says that, and whether sending is off.
     std::string _chave_lista_vazia() const;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     int _sh = 0;
     int _sw = 0;
     std::string _perfil;

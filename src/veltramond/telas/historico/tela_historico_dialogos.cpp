@@ -16,7 +16,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -319,7 +319,7 @@ void TelaHistorico::_baixar_lote()
 
 namespace {
 
-void relatar(VeltramondApp* app, bool ok, const std::string& msg, const std::function<void(bool, std::string)>& cb)
+void relatar(comum::AppTelas* app, bool ok, const std::string& msg, const std::function<void(bool, std::string)>& cb)
 {
     app->postar([app, ok, msg, cb] {
         if (cb) cb(ok, msg);
@@ -328,7 +328,7 @@ void relatar(VeltramondApp* app, bool ok, const std::string& msg, const std::fun
     });
 }
 
-void relatar_salvos(VeltramondApp* app, std::size_t n, const std::string& pasta)
+void relatar_salvos(comum::AppTelas* app, std::size_t n, const std::string& pasta)
 {
     app->postar([app, n, pasta] {
         if (n > 0) utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
@@ -341,7 +341,7 @@ void relatar_salvos(VeltramondApp* app, std::size_t n, const std::string& pasta)
 void TelaHistorico::_executar_dl_local(std::string inst, std::string sujeito, std::vector<nlohmann::json> itens,
                                        std::string pasta)
 {
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     executar_fn([a, inst, sujeito, itens, pasta] {
         relatar_salvos(a, h::executar_dl_local(inst, sujeito, itens, pasta).size(), pasta);
     });
@@ -352,7 +352,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
                                        std::optional<std::string> pasta_local,
                                        std::function<void(bool, std::string)> callback)
 {
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_dl_email(inst, sujeito, nome_exp, itens, dest, pasta_local, perfil);
@@ -362,7 +362,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
 
 void TelaHistorico::_executar_lote_local(std::string inst, h::ResumoLote lote, std::string pasta)
 {
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     executar_fn([a, inst, lote, pasta] {
         relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta);
     });
@@ -372,7 +372,7 @@ void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, s
                                          std::optional<std::string> pasta_local,
                                          std::function<void(bool, std::string)> callback)
 {
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_lote_email(inst, lote, dest, pasta_local, perfil);

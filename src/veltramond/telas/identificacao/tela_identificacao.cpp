@@ -23,7 +23,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -75,9 +75,9 @@ std::string tira_brancos(const QString& s) { return us(s.trimmed()); }
 
 class AppPrincipal final : public AppIdentificacao {
 public:
-    explicit AppPrincipal(VeltramondApp* app) : app_(app) {}
+    explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
     QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao; }
+    Json& sessao() override { return app_->sessao(); }
     int sw() override { return utils::dims_uteis(app_).first; }
     int sh() override { return utils::dims_uteis(app_).second; }
     void navegar(const std::string& nome, const Json& kwargs) override { app_->navegar(nome, kwargs); }
@@ -85,7 +85,7 @@ public:
     void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
 
 private:
-    VeltramondApp* app_;
+    comum::AppTelas* app_;
 };
 }  // namespace
 
@@ -96,7 +96,7 @@ struct TelaIdentificacao::Resultado {
     nlohmann::json slot;  // null until the worker delivers
 };
 
-TelaIdentificacao::TelaIdentificacao(VeltramondApp* app_principal, const Json&)
+TelaIdentificacao::TelaIdentificacao(comum::AppTelas* app_principal, const Json&)
     : TelaIdentificacao(std::make_shared<AppPrincipal>(app_principal)) {}
 
 TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, ServicosIdentificacao servicos)

@@ -20,8 +20,8 @@ class QVBoxLayout;
 class QWidget;
 class QDialog;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -53,7 +53,7 @@ class TelaIdentificacao : public QFrame {
     Q_OBJECT
 
 public:
-    TelaIdentificacao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaIdentificacao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     explicit TelaIdentificacao(std::shared_ptr<AppIdentificacao> app, ServicosIdentificacao servicos = {});
     ~TelaIdentificacao() override;
 

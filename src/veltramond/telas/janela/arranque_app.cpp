@@ -16,6 +16,7 @@
 #include "base/_base.h"
 #include "instituicao/chave_k1.h"
 #include "analytics/coletor.h"
+#include "dados/upload_sessao.h"
 #include "analytics/enviador.h"
 #include "analytics/institucional.h"
 #include "arranque/arranque.h"
@@ -166,7 +167,7 @@ void VeltramondApp::_montar_tela_inicial()
 
 std::string VeltramondApp::_abrir_tela_inicial()
 {
-    sessao["vinculo"] = arranque::ler_vinculo(base::PASTA_LOCAL() / "vinculo.json");
+    _sessao["vinculo"] = arranque::ler_vinculo(base::PASTA_LOCAL() / "vinculo.json");
     _t_inicio = arranque::agora();
     _sessao_encerrada = false;
     try {
@@ -182,7 +183,7 @@ std::string VeltramondApp::_abrir_tela_inicial()
     _prewarm_widgets();
     analytics::enviador::tentar_envio();
 
-    const auto& vinculo = sessao["vinculo"];
+    const auto& vinculo = _sessao["vinculo"];
     const std::string fingerprint = arranque::texto_de(vinculo, "fingerprint");
     const std::string grupo = arranque::grupo_de(vinculo);
     const std::string campus_nome = arranque::texto_de(vinculo, "campus_nome");
@@ -425,6 +426,41 @@ bool VeltramondApp::recarregar_splash()
     _mostrar_splash();
     after(50, [this] { _completar_splash(); });
     return true;
+}
+
+}  // namespace veltramond
+
+namespace veltramond {
+
+void VeltramondApp::verificar_update(std::function<void(const nlohmann::ordered_json& info)> cb)
+{
+    arranque::servicos::verificar_update_async(std::move(cb));
+}
+
+nlohmann::ordered_json VeltramondApp::info_update() { return arranque::servicos::obter_info_update(); }
+
+void VeltramondApp::freio_reconciliar() { arranque::servicos::freio_reconciliar(); }
+
+void VeltramondApp::sincronizar_experimentos(const std::string& grupo, const std::string& ambiente,
+                                             const std::string& campus_id)
+{
+    arranque::servicos::sincronizar_em_background(grupo, ambiente, campus_id);
+}
+
+void VeltramondApp::reiniciar_upload()
+{
+    try {
+        dados::upload_sessao::reiniciar();
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados)
+{
+    try {
+        analytics::coletor::registrar(evento, dados);
+    } catch (...) {
+    }
 }
 
 }  // namespace veltramond

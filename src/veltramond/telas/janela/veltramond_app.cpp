@@ -66,7 +66,7 @@ long long VeltramondApp::_ms_desde_inicio()
     return arranque::ms_entre(g_T0, arranque::agora());
 }
 
-VeltramondApp::VeltramondApp() : QWidget(nullptr)
+VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
 {
     setObjectName(QStringLiteral("VeltramondApp"));
     // Dark and black; invisible until the splash stands above it.
@@ -87,12 +87,12 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
     telas::i18n::carregar();
     _log_arquivo("INFO", "[IDIOMA] idioma atual: " + telas::i18n::idioma_atual());
 
-    sessao = nlohmann::ordered_json::object();
-    sessao["perfil"] = nullptr;
-    sessao["ambiente"] = nullptr;
-    sessao["nome_ficticio"] = nullptr;
-    sessao["experimento"] = nullptr;
-    sessao["vinculo"] = nlohmann::ordered_json::object();
+    _sessao = nlohmann::ordered_json::object();
+    _sessao["perfil"] = nullptr;
+    _sessao["ambiente"] = nullptr;
+    _sessao["nome_ficticio"] = nullptr;
+    _sessao["experimento"] = nullptr;
+    _sessao["vinculo"] = nlohmann::ordered_json::object();
 
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);

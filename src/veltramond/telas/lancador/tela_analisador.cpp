@@ -15,7 +15,7 @@
 #include "dados/pasta_csv.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::tela_analisador {
 
@@ -138,7 +138,7 @@ std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, c
 }
 
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             VeltramondApp* app)
+             comum::AppTelas* app)
 {
     if (app) {
         try {
@@ -163,7 +163,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         });
 }
 
-void abrir_analisador(VeltramondApp* app)
+void abrir_analisador(comum::AppTelas* app)
 {
     // Both are read before the search, so both paths see the same values.
     const std::string pasta_csv = _ler_pasta_csv();

@@ -24,7 +24,7 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -192,7 +192,7 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
 
 // ---- the dialog --------------------------------------------------------------
 
-_DialogoDownload::_DialogoDownload(VeltramondApp* app, const std::string& pasta_csv)
+_DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv)
     : QWidget(app, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       _app(app),
       _pasta_csv(pasta_csv),

@@ -23,7 +23,7 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -44,9 +44,9 @@ std::string texto_de(const Json& obj, const char* chave, const std::string& padr
 
 class AppPrincipal final : public AppLogin {
 public:
-    explicit AppPrincipal(VeltramondApp* app) : app_(app) {}
+    explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
     QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao; }
+    Json& sessao() override { return app_->sessao(); }
     int sw() override { return utils::dims_uteis(app_).first; }
     int sh() override { return utils::dims_uteis(app_).second; }
     void navegar(const std::string& nome) override { app_->navegar(nome); }
@@ -54,7 +54,7 @@ public:
     void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
 
 private:
-    VeltramondApp* app_;
+    comum::AppTelas* app_;
 };
 
 bool g_avisou_sem_k1 = false;
@@ -183,7 +183,7 @@ void _reiniciar_aviso_k1_para_testes() { g_avisou_sem_k1 = false; }
 
 // ---- construction ------------------------------------------------------------
 
-TelaLogin::TelaLogin(VeltramondApp* app_principal, const Json&)
+TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
     : TelaLogin(std::make_shared<AppPrincipal>(app_principal)) {}
 
 TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)

@@ -26,8 +26,8 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -104,7 +104,7 @@ class TelaLogin : public QFrame {
     Q_OBJECT
 
 public:
-    TelaLogin(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaLogin(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     explicit TelaLogin(std::shared_ptr<AppLogin> app, ServicosLogin servicos = {});
 
     void _toggle_senha();

@@ -15,7 +15,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -103,16 +103,16 @@ void TelaMini::_soltar(const Espera& espera)
     }
 }
 
-TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
+TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaMini"));
     setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
-    const Json vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : Json();
+    const Json vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : Json();
     _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && mini::campus_definido(vinculo["campus_id"])
                      ? vinculo["campus_id"]
                      : Json();
-    _sh = app->_sh > 0 ? app->_sh : 1080;
+    _sh = app->sh() > 0 ? app->sh() : 1080;
     const int sh = _sh;
     const mini::Medidas m = mini::medidas(sh);
 
@@ -364,7 +364,7 @@ void TelaMini::_pulse_tick()
 
 void TelaMini::_carregar()
 {
-    const Json vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : Json::object();
+    const Json vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : Json::object();
     const Json campus = _campus_id;
     const std::string contexto = t("mini.contexto_pesquisas");
     struct Resultado {

@@ -32,8 +32,8 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -47,14 +47,14 @@ class TelaMini : public QFrame {
 public:
     using Json = mini::Json;
 
-    TelaMini(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaMini(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaMini() override;
 
     // Seams: the system browser and the native folder chooser (tests answer them).
     static std::function<void(const std::string& url)> abrir_url_fn;
     static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     Json _dados = Json::array();
     std::map<std::string, std::string> _chaves;
     utils::IdAfter _ping_job = 0;

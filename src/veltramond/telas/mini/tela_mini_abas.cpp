@@ -12,7 +12,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 

@@ -14,7 +14,7 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 

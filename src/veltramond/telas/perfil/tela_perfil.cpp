@@ -11,12 +11,11 @@
 #include <QVBoxLayout>
 
 #include "arranque/arranque.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -86,11 +85,11 @@ std::string proxima_tela(const std::string& perfil)
     return (perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico") ? "login" : "identificacao";
 }
 
-TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
+TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     using i18n::tq;
-    const int sw = app->_sw;
-    const int sh = app->_sh;
+    const int sw = app->sw();
+    const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
     setObjectName(QStringLiteral("TelaPerfil"));
     setStyleSheet(QStringLiteral("QFrame#TelaPerfil{background:%1;}").arg(estilo::css("gray10")));
@@ -175,7 +174,7 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     bs.hover = "#B71C1C";
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
-    connect(_btn_sair, &QPushButton::clicked, this, [this] { app->_dlg_confirmar_fechar(); });
+    connect(_btn_sair, &QPushButton::clicked, this, [this] { app->confirmar_fechar(); });
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
     v->addLayout(rodape);
@@ -224,13 +223,13 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     _posicionar_seletor();
 
     // Update notice: a known newer version at once, else ask the check.
-    const auto info = arranque::servicos::obter_info_update();
+    const auto info = app->info_update();
     if (!info.is_null()) {
         _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
     } else {
         QPointer<TelaPerfil> eu(this);
-        VeltramondApp* a = app;
-        arranque::servicos::verificar_update_async([eu, a](const nlohmann::ordered_json& r) {
+        comum::AppTelas* a = app;
+        a->verificar_update([eu, a](const nlohmann::ordered_json& r) {
             if (r.is_null()) return;
             const std::string versao = arranque::texto_de(r, "versao_atual");
             a->postar([eu, versao] {
@@ -239,7 +238,7 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
         });
     }
 
-    app->bind_escape([a = app] { a->_dlg_confirmar_fechar(); });
+    app->bind_escape([a = app] { a->confirmar_fechar(); });
 }
 
 TelaPerfil::~TelaPerfil() = default;
@@ -297,13 +296,13 @@ void TelaPerfil::_poll_paineis()
 
 void TelaPerfil::_selecionar(const std::string& perfil)
 {
-    app->sessao["perfil"] = perfil;
-    app->sessao["ambiente"] = ambiente_do_perfil(perfil);
-    nlohmann::ordered_json vinculo = app->sessao.value("vinculo", nlohmann::ordered_json::object());
+    app->sessao()["perfil"] = perfil;
+    app->sessao()["ambiente"] = ambiente_do_perfil(perfil);
+    nlohmann::ordered_json vinculo = app->sessao().value("vinculo", nlohmann::ordered_json::object());
     const std::string grupo = arranque::grupo_de(vinculo);
-    const std::string ambiente = app->sessao["ambiente"].get<std::string>();
+    const std::string ambiente = app->sessao()["ambiente"].get<std::string>();
     if (!grupo.empty() && !ambiente.empty())
-        arranque::servicos::sincronizar_em_background(grupo, ambiente, arranque::texto_de(vinculo, "campus_id"));
+        app->sincronizar_experimentos(grupo, ambiente, arranque::texto_de(vinculo, "campus_id"));
     app->navegar(proxima_tela(perfil));
 }
 

@@ -16,8 +16,8 @@
 class QLabel;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -56,10 +56,10 @@ class TelaPerfil : public QFrame {
     Q_OBJECT
 
 public:
-    explicit TelaPerfil(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaPerfil(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaPerfil() override;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
 
     void _selecionar(const std::string& perfil);
     Q_INVOKABLE void _mostrar_consent_analytics();

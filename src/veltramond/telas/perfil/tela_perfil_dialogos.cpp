@@ -25,7 +25,7 @@
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 #include "base/versao.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
@@ -96,17 +96,17 @@ void TelaPerfil::_mostrar_consent_analytics()
 {
     using i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
-    const MedidasConsent m = medidas_consent(app->_sw, app->_sh);
+    const MedidasConsent m = medidas_consent(app->sw(), app->sh());
     app->definir_no_topo(false);
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->_sw,
-                           app->_sh);
+    utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->sw(),
+                           app->sh());
 
     QPointer<estilo::Dialogo> ref(dlg);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     auto fechar = [ref, a] {
         a->definir_no_topo(true);
         if (ref) ref->close();
@@ -165,9 +165,9 @@ void TelaPerfil::_mostrar_consent_analytics()
     QTextDocument* doc = caixa->document();
     doc->setTextWidth(m.caixa_w - 2 * caixa->frameWidth());
     const int alto_texto = static_cast<int>(std::ceil(doc->size().height())) + 2 * caixa->frameWidth();
-    caixa->setFixedSize(m.caixa_w, std::min(alto_texto, std::max(m.caixa_h, app->_sh / 2)));
+    caixa->setFixedSize(m.caixa_w, std::min(alto_texto, std::max(m.caixa_h, app->sh() / 2)));
     v->activate();
-    utils::centrar_janela(dlg, m.w, std::min(v->sizeHint().height(), app->_sh), app->_sw, app->_sh);
+    utils::centrar_janela(dlg, m.w, std::min(v->sizeHint().height(), app->sh()), app->sw(), app->sh());
 
     // Modal from the start (it only takes effect when set before showing):
     // clicks on the main window are refused while it is open.
@@ -217,7 +217,7 @@ void TelaPerfil::_abrir_sobre()
     dlg->setObjectName(QStringLiteral("dlg_sobre"));
     dlg->setWindowTitle(tq("perfil.sobre_titulo"));
     QPointer<estilo::Dialogo> ref(dlg);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     auto fechar = [ref, a] {
         a->definir_no_topo(true);
         if (ref) ref->close();
@@ -259,7 +259,7 @@ void TelaPerfil::_abrir_sobre()
     desc->setContentsMargins(16, 0, 16, 0);
     v->addWidget(desc);
     v->addSpacing(6);
-    const std::string inst = linha_instituicao(app->sessao.value("vinculo", nlohmann::ordered_json::object()));
+    const std::string inst = linha_instituicao(app->sessao().value("vinculo", nlohmann::ordered_json::object()));
     if (!inst.empty()) {
         QLabel* li = estilo::rotulo(corpo, QString::fromStdString(inst), 13, cores::cor("OK"));
         li->setAlignment(Qt::AlignHCenter);
@@ -312,7 +312,7 @@ void TelaPerfil::_abrir_sobre()
 void TelaPerfil::_abrir_seletor_daltonismo()
 {
     using i18n::tq;
-    const MedidasDaltonismo m = medidas_daltonismo(app->_sw, app->_sh);
+    const MedidasDaltonismo m = medidas_daltonismo(app->sw(), app->sh());
     _overlay = estilo::quadro(this, "gray10");
     _overlay->setObjectName(QStringLiteral("overlay_daltonismo"));
     estilo::borda_quadro(_overlay, "gray10", 0, 0, "transparent");
@@ -415,7 +415,7 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     b.raio = m.fechar_raio;
     QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
     fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     QObject::connect(fechar, &QPushButton::clicked, _overlay, [a] { a->navegar("perfil"); });
     v->addWidget(fechar, 0, Qt::AlignHCenter);
     v->addSpacing(m.fechar_pad);

@@ -20,10 +20,11 @@
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils_resumos.h"
-#include "telas/janela/veltramond_app.h"
 #include "telas/comum/em_fundo.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
+#include "telas/comum/app_telas.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::telas::seguranca {
 
@@ -48,12 +49,12 @@ MedidasCard medidas_card(int sw, int sh)
 std::function<bool(const std::string&)> CardSeguranca::verificar_responsavel_fn;
 std::function<bool(const std::string&)> CardSeguranca::verificar_tecnico_fn;
 
-CardSeguranca::CardSeguranca(QWidget* tela_, VeltramondApp* app_, QFrame* frame_seg_, utils::IdAfter* job)
+CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* frame_seg_, utils::IdAfter* job)
     : QObject(tela_), tela(tela_), app(app_), frame_seg(frame_seg_), _job_cripto(job)
 {
     setObjectName(QStringLiteral("card_seguranca"));
-    _sh = app->_sh;
-    _sw = app->_sw;
+    _sh = app->sh();
+    _sw = app->sw();
     _m = medidas_card(_sw, _sh);
 
     auto* desc = estilo::rotulo(frame_seg, tq("configuracoes.seguranca_descricao"), _m.font_small, "gray55");
@@ -62,7 +63,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, VeltramondApp* app_, QFrame* frame_
     _empacotar(desc, 8);
 
     nlohmann::ordered_json vinculo;
-    if (app->sessao.is_object() && app->sessao.contains("vinculo")) vinculo = app->sessao["vinculo"];
+    if (app->sessao().is_object() && app->sessao().contains("vinculo")) vinculo = app->sessao()["vinculo"];
     _grupo_cripto = grupo_do_vinculo(vinculo);
 
     _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, "gray70", true);
@@ -214,8 +215,8 @@ void CardSeguranca::_cripto_vigiar_chave()
     if (_ciclos_vigia % 6 == 0) {
         const std::string grupo = _grupo_cripto;
         std::string fp;
-        if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
-            const auto& v = app->sessao["vinculo"];
+        if (app->sessao().is_object() && app->sessao().contains("vinculo") && app->sessao()["vinculo"].is_object()) {
+            const auto& v = app->sessao()["vinculo"];
             if (v.contains("fingerprint") && v["fingerprint"].is_string()) fp = v["fingerprint"].get<std::string>();
         }
         em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });
@@ -311,7 +312,7 @@ void CardSeguranca::_cripto_gerar_prosseguir()
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const QString titulo = tq("configuracoes.seguranca_titulo") + QStringLiteral("\n\n");
     em_daemon([eu, grupo, a, titulo] {
         const std::string estado = cr::estado_k1_confirmado(grupo);
@@ -360,7 +361,7 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const QString erro = _msg_card("cripto.janela_erro");
     em_daemon([eu, grupo, horas, a, erro] {
         const auto resposta = cr::abrir_janela_matricula(grupo, horas, cr::nome_do_host());
@@ -385,7 +386,7 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     });
 }
 
-CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto)
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, utils::IdAfter* job_cripto)
 {
     return new CardSeguranca(tela, app, frame_seg, job_cripto);
 }

@@ -27,8 +27,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::seguranca {
@@ -46,7 +46,7 @@ public:
     // `frame_seg` the card frame it made (a vertical layout with the title),
     // `job_cripto` the screen's slot for the key watcher's pending tick, so
     // the screen's own stop of its timers also stops the watcher.
-    CardSeguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto);
+    CardSeguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, utils::IdAfter* job_cripto);
 
     // ---- status and watcher ----
     void _cripto_atualizar_status();
@@ -80,7 +80,7 @@ public:
     static std::function<bool(const std::string&)> verificar_tecnico_fn;
 
     QWidget* tela;
-    VeltramondApp* app;
+    comum::AppTelas* app;
     QFrame* frame_seg;
     int _sh = 0;
     int _sw = 0;
@@ -125,7 +125,7 @@ private:
 
 // The card in the Settings screen: makes it in `frame_seg` and starts its
 // first refreshes. The card is a child of `tela` and dies with it.
-CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg,
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg,
                                      utils::IdAfter* job_cripto);
 
 // Runs `f` on the interface thread, after the current event.

@@ -16,7 +16,7 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 

@@ -17,7 +17,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -66,7 +66,7 @@ int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
     return px;
 }
 
-JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& medidas,
+JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& medidas,
                          int sw, int sh, int alto)
     : QWidget(tela, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),

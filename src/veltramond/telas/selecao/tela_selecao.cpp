@@ -38,7 +38,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas {
 
@@ -253,16 +253,16 @@ std::function<std::vector<nlohmann::json>(const std::string&, const std::string&
     TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
         return dados::historico::listar_csvs(i, s, p);
     };
-std::function<void(VeltramondApp*)> TelaSelecao::abrir_analisador_fn;
+std::function<void(comum::AppTelas*)> TelaSelecao::abrir_analisador_fn;
 
-TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
+TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
     const auto [sw, sh] = utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
-    JsonSel& s = app->sessao;
+    JsonSel& s = app->sessao();
     if (!s.is_object()) s = JsonSel::object();
     const std::string perfil = texto_de(s, "perfil", "aluno");
     s["ambiente"] = perfil == "aluno" ? "aula" : "pesquisa";
@@ -482,7 +482,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     ht->addWidget(lbl_dl, 0, Qt::AlignRight);
     lc->addWidget(row_topo);
 
-    const std::string nome_part = texto_de(app->sessao, "nome_ficticio", "");
+    const std::string nome_part = texto_de(app->sessao(), "nome_ficticio", "");
     const std::string slug = _exp_slug(exp);
     QPointer<TelaSelecao> eu(this);
     _armar_download(lbl_dl, exp, inst, nome_part, slug);
@@ -677,7 +677,7 @@ void na_interface(std::function<void()> f) {
 // One use of a download label: everything the dialog and the worker need,
 // fixed when the label was clicked.
 struct Baixa {
-    QPointer<VeltramondApp> app;
+    QPointer<comum::AppTelas> app;
     QPointer<QLabel> lbl;
     JsonSel exp;
     std::string inst, sujeito, slug;
@@ -716,7 +716,7 @@ void executar_local(const Baixa& b) {
 
 void executar_email(const Baixa& b, const std::string& dest) {
     estado_label(b.lbl, "selecao.enviando_email", "gray55");
-    const std::string perfil = b.app ? texto_de(b.app->sessao, "perfil", "aluno") : std::string("aluno");
+    const std::string perfil = b.app ? texto_de(b.app->sessao(), "perfil", "aluno") : std::string("aluno");
     comum::em_trabalhador("email_csv", [b, dest, perfil] {
         const char* chave = "selecao.email_erro";
         try {
@@ -784,7 +784,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
     const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
 
-    const std::string perfil = texto_de(app->sessao, "perfil", "aluno");
+    const std::string perfil = texto_de(app->sessao(), "perfil", "aluno");
     if (!selecao::email_permitido(perfil, dados::config_store::caminho_config().string())) {
         executar_local(b);
         return;
@@ -812,7 +812,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     v->setSpacing(0);
 
     QPointer<DialogoDestino> pd(dlg);
-    QPointer<VeltramondApp> pa(app);
+    QPointer<comum::AppTelas> pa(app);
     QPointer<TelaSelecao> eu(this);
     QPointer<QLabel> pl(lbl);
     auto fechar_dialogo = [pd, pa, estava_no_topo] {
@@ -944,9 +944,9 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
 
 void TelaSelecao::_iniciar() {
     if (!_experimento_selecionado) return;
-    app->sessao["experimento"] = *_experimento_selecionado;
-    app->sessao["pre_teste"] = false;
-    app->sessao["pre_teste_origem"] = "selecao";
+    app->sessao()["experimento"] = *_experimento_selecionado;
+    app->sessao()["pre_teste"] = false;
+    app->sessao()["pre_teste_origem"] = "selecao";
     app->navegar("instrucoes");
 }
 

@@ -19,8 +19,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -87,7 +87,7 @@ class TelaSelecao : public QFrame {
     Q_OBJECT
 
 public:
-    TelaSelecao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaSelecao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaSelecao() override;
 
     void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp, const std::string& inst,
@@ -111,9 +111,9 @@ public:
     static std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
         listar_csvs_fn;
     // The analysis-program launcher (installed by the launcher's module).
-    static std::function<void(VeltramondApp*)> abrir_analisador_fn;
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::optional<JsonSel> _experimento_selecionado;
     std::vector<std::pair<JsonSel, QPointer<QFrame>>> _botoes_itens;
     struct HoverCard {

@@ -22,7 +22,7 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/splash/tela_splash.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 

@@ -13,11 +13,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 #include "base/versao.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
@@ -93,7 +92,7 @@ Link link_social()
             config_texto("link_social_url", "https://instagram.com/veltramond")};
 }
 
-TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_fullscreen, int splash_w, int splash_h)
+TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fullscreen, int splash_w, int splash_h)
     : QFrame(pai), app(app_), _mostrar_erro_init(mostrar_erro_fullscreen), _t_criada(arranque::agora())
 {
     using i18n::tq;
@@ -215,17 +214,19 @@ TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_full
     v->addWidget(_frame_acao);
 
     // Update brake, update check, deferred failure frame.
-    try {
-        arranque::servicos::freio_reconciliar();
-    } catch (...) {
-    }
     QPointer<TelaSplash> eu(this);
-    arranque::servicos::verificar_update_async([eu, app_](const nlohmann::ordered_json& info) {
-        if (info.is_null() || app_ == nullptr) return;
-        app_->postar([eu, info] {
-            if (eu) eu->_on_resultado_update(info);
+    if (app_ != nullptr) {
+        try {
+            app_->freio_reconciliar();
+        } catch (...) {
+        }
+        app_->verificar_update([eu, app_](const nlohmann::ordered_json& info) {
+            if (info.is_null()) return;
+            app_->postar([eu, info] {
+                if (eu) eu->_on_resultado_update(info);
+            });
         });
-    });
+    }
     if (_mostrar_erro_init) _job = utils::after(this, 100, [this] { _on_falha_fullscreen(); });
 }
 
@@ -259,7 +260,7 @@ void TelaSplash::arranque_concluido()
     _arranque_pronto = true;
     _btn_entrar->setEnabled(true);
     if (_mostrar_erro_init || _auto_em_andamento) return;
-    const double t0 = (app != nullptr && app->_t_splash_visivel > 0) ? app->_t_splash_visivel : _t_criada;
+    const double t0 = (app != nullptr && app->t_splash_visivel() > 0) ? app->t_splash_visivel() : _t_criada;
     const long long espera = atraso_saida(t0, arranque::agora());
     if (_job) utils::after_cancel(_job);
     _job = utils::after(this, static_cast<int>(espera), [this] { _avancar(); });
@@ -332,7 +333,7 @@ QFrame* TelaSplash::_criar_frame_erro()
 
 void TelaSplash::_usar_modo_janela()
 {
-    if (app) app->_ativar_modo_maximizado();
+    if (app) app->ativar_modo_maximizado();
     _mostrar_erro_init = false;
     _avancar();
 }

@@ -23,8 +23,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas {
@@ -58,7 +58,7 @@ class TelaSplash : public QFrame {
     Q_OBJECT
 
 public:
-    TelaSplash(QWidget* pai, VeltramondApp* app, bool mostrar_erro_fullscreen = false, int splash_w = 900,
+    TelaSplash(QWidget* pai, comum::AppTelas* app, bool mostrar_erro_fullscreen = false, int splash_w = 900,
                int splash_h = 630);
     ~TelaSplash() override;
 
@@ -67,7 +67,7 @@ public:
     void _avancar();
     void completar_depois_de_visivel();
 
-    VeltramondApp* app = nullptr;
+    comum::AppTelas* app = nullptr;
     bool _avancou = false;
     bool _mostrar_erro_init = false;
     std::atomic<bool> _auto_em_andamento{false};
