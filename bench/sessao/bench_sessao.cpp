@@ -39,8 +39,8 @@
 #include "telas/execucao/tela_execucao.h"
 #include "suporte/app_telas_falso.h"
 
-using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -271,7 +271,7 @@ public:
 
 private:
     void laco() {
-        fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
+        veltramond::sessao::fatia_do_fio::pedir(veltramond::sessao::fatia_do_fio::CURTA_NS);
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::unique_lock<std::mutex> lk(trava_);
         while (!parar_) {
@@ -820,8 +820,8 @@ int main(int argc, char** argv) {
     fio_interface = static_cast<pid_t>(::syscall(SYS_gettid));
     AppMedida qapp(argc, argv);
     // The program loads its language once at start; without a table, every text would go back to the disk for one.
-    veltramond::telas::i18n::carregar("pt");
-    if (veltramond::telas::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
+    veltramond::base::i18n::carregar("pt");
+    if (veltramond::base::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
         std::fprintf(stderr, "no translation table under %s: texts are looked up on disk each time\n",
                      veltramond::base::PASTA_APP().string().c_str());
     benchmark::Initialize(&argc, argv);

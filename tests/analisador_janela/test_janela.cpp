@@ -41,7 +41,7 @@
 #include <fstream>
 #include <mutex>
 
-using analisador::App;
+using analisador::janela::App;
 using namespace analisador::janela;
 using va_teste::dialogos;
 using va_teste::fechar_dialogos;

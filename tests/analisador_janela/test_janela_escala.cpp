@@ -27,7 +27,7 @@
 #include <mutex>
 #include <random>
 
-using analisador::App;
+using analisador::janela::App;
 using namespace analisador::janela;
 
 namespace {

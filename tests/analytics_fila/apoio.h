@@ -37,7 +37,7 @@ class Limpo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace cfg = veltramond::dados::config_store;
+        namespace cfg = veltramond::base::config_store;
         // Creates dados/ too, which the queue itself never does.
         cfg::atualizar({{"analytics", nullptr}, {"analytics_consent_shown", nullptr}});
         auto c = cfg::ler();

@@ -12,9 +12,9 @@
 namespace col = veltramond::analytics::coletor;
 namespace fila = veltramond::analytics::fila;
 namespace inst = veltramond::analytics::institucional;
-namespace cfg = veltramond::dados::config_store;
+namespace cfg = veltramond::base::config_store;
 namespace idm = veltramond::dados::identidade_maquina;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using nlohmann::ordered_json;
 
 namespace {
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         Limpo::SetUp();
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url());
         idm::_definir_responsavel_para_testes(std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
         vinculo({{"plano_id", "p1"}});
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         idm::_definir_responsavel_para_testes(std::nullopt);
-        veltramond::sync::http::_limitar_timeout_para_testes(0);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
         Limpo::TearDown();
     }
     void vinculo(const nlohmann::json& v) { maquina_.vinculo(v); }

@@ -136,7 +136,7 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
         std::ofstream(p) << "x";
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
-    EXPECT_EQ(veltramond::arranque::servicos::limpar_temporarios(), static_cast<int>(orfaos.size()));
+    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), static_cast<int>(orfaos.size()));
     for (const auto& p : orfaos) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(fora));
     EXPECT_TRUE(fs::exists(baixados / "E.vltmd"));

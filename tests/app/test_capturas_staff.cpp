@@ -60,7 +60,7 @@
 #include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
 namespace {
@@ -97,7 +97,7 @@ std::vector<QWidget*> janelas_abertas(QWidget* principal)
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != principal && w->isVisible() && !w->inherits("QMenu") &&
-            !qobject_cast<veltramond::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
+            !qobject_cast<veltramond::telas::janela::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
             v.push_back(w);
     return v;
 }
@@ -138,12 +138,12 @@ QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
 
 // The main window in the language of VT_CAPTURAS_IDIOMA with the program's
 // own fonts, the first-login notices already seen, nothing open over it.
-veltramond::VeltramondApp* abrir_para_capturas()
+veltramond::telas::janela::VeltramondApp* abrir_para_capturas()
 {
     const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
-    te::i18n::carregar(idioma);
-    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
+    veltramond::base::i18n::carregar(idioma);
+    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::telas::janela::_aplicar_fonte_padrao();
     auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"},
                                                   {"idioma", idioma},
                                                   {"sync_aviso_shown_professor", true},
@@ -158,9 +158,9 @@ veltramond::VeltramondApp* abrir_para_capturas()
 TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 {
     // The program's own hooks, as its start sets them.
-    te::TelaExperimentos::abrir_analisador_fn = te::tela_analisador::abrir_analisador;
-    te::TelaExperimentos::importar_imagens_fn = [](te::TelaExperimentos* tela) {
-        te::galerias::_importar_imagens(tela, tela->_sh);
+    veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
+    veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
+        veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
     };
     auto* app = abrir_para_capturas();
     ASSERT_TRUE(app);
@@ -174,7 +174,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
-    if (auto* l = qobject_cast<te::TelaLogin*>(app->_frame_atual.data())) {
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
         l->_toggle_ajuda();
         foto(QStringLiteral("login_ajuda"));
         l->_toggle_ajuda();
@@ -186,14 +186,14 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
-    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { te::_avisar_sem_k1(app, "precisa_codigo"); });
+    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { veltramond::telas::login::_avisar_sem_k1(app, "precisa_codigo"); });
     fechar_janelas(app);
 
     // Experiments and its Options menu.
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
     exp->_abrir_opcoes();
@@ -237,7 +237,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         exp->_pub->_popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
-            if (b->isVisible() && b->text() == te::i18n::tq("comum.fechar")) b->click();
+            if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();
         exp->_status_pub.erase(dois["id"].get<std::string>());
         if (vinculo.is_null()) app->sessao().erase("vinculo");
         else app->sessao()["vinculo"] = vinculo;
@@ -265,7 +265,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 
     // The editor: every tab, every schedule's form.
     app->navegar("editor", {{"experimento", exemplo}});
-    auto* ed = qobject_cast<te::editor::TelaEditor*>(app->_frame_atual.data());
+    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
     ASSERT_NE(ed, nullptr);
     ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
     for (int i = 0; i < ed->_tabs->count(); ++i) {
@@ -299,7 +299,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("editor_galeria_3s"));
     if (ed->_overlay_galeria) {
-        if (auto* b = botao_com_texto(ed->_overlay_galeria, te::i18n::tq("comum.cancelar"))) b->click();
+        if (auto* b = botao_com_texto(ed->_overlay_galeria, veltramond::base::i18n::tq("comum.cancelar"))) b->click();
     }
     com_dialogo(app, QStringLiteral("editor_sair"), [&] { ed->_confirmar_cancelar(); });
     if (ed->_overlay_saida) foto(QStringLiteral("editor_sair_overlay"));
@@ -309,7 +309,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     foto(QStringLiteral("historico"));
     fechar_janelas(app);
     app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
-    te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
+    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
         using J = nlohmann::json;
         return std::vector<J>{
             J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
@@ -321,7 +321,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<te::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
         h->_mostrar_detalhe(h->_dados.front());
         foto(QStringLiteral("historico_detalhe"));
         h->_baixar_individual(h->_dados.front());
@@ -331,7 +331,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
-    if (auto* tec = qobject_cast<te::TelaTecnico*>(app->_frame_atual.data())) {
+    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
         tec->_mostrar_novidades_se_disponiveis(
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
         tec->_toggle_novidades();
@@ -353,7 +353,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 // with a stand-in Mini, both against the stand-in backend.
 TEST(CapturasStaff, DISABLED_ChaveEMini)
 {
-    namespace cr = veltramond::sync::cripto;
+    namespace cr = veltramond::instituicao::cripto;
     namespace sg = veltramond::telas::seguranca;
     using J = nlohmann::ordered_json;
     auto* app = abrir_para_capturas();
@@ -364,7 +364,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     vt_teste::MiniFalso mini{backend};
     vt_teste::MaquinaVinculada maquina;
     maquina.backend(backend.url(), "chave-teste").fingerprint("fp-teste");
-    veltramond::sync::http::_limitar_timeout_para_testes(1500);
+    veltramond::rede::http::_limitar_timeout_para_testes(1500);
     cr::_definir_pausa_para_testes([](int) {});
 
     app->sessao()["perfil"] = "professor";
@@ -397,7 +397,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
         esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
         com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
-        std::filesystem::remove(cr::_caminho_k1());
+        std::filesystem::remove(veltramond::cripto::_caminho_k1());
         com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
     }
     fechar_janelas(app);
@@ -413,7 +413,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("mini");
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
-    if (auto* m = qobject_cast<te::TelaMini*>(app->_frame_atual.data())) {
+    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
         if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
             m->_inner_tabs->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
@@ -441,5 +441,5 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     }
     fechar_janelas(app);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
 }

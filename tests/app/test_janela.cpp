@@ -26,8 +26,8 @@
 #include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
-using veltramond::VeltramondApp;
-namespace cfg = veltramond::dados::config_store;
+using veltramond::telas::janela::VeltramondApp;
+namespace cfg = veltramond::base::config_store;
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_NE(log.find(" ms (perfil)"), std::string::npos);
     EXPECT_NE(log.find("[ARRANQUE] splash visivel: "), std::string::npos);
     EXPECT_NE(log.find("[IDIOMA] idioma atual: pt"), std::string::npos);
-    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
     EXPECT_EQ(cfg::obter("sessoes_total", 0), 1);
     EXPECT_FALSE(app->_sessao_encerrada);
     // Full screen by default: undecorated, on top, covering the screen.
@@ -95,7 +95,7 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
     app->navegar("historico");
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
     EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
     const std::string log = ler_log();
     EXPECT_EQ(contar(log, "[CRASH]"), crashes_antes + 1);
     EXPECT_NE(log.find("[CRASH] runtime_error: construtor quebrado"), std::string::npos);
@@ -104,8 +104,8 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
 TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
 {
     // Every registered screen is built by now: the stand-in screen is built directly.
-    QPointer<veltramond::telas::TelaPlaceholder> ph =
-        new veltramond::telas::TelaPlaceholder(app, "futura", {{"origem", "perfil"}});
+    QPointer<veltramond::telas::perfil::TelaPlaceholder> ph =
+        new veltramond::telas::perfil::TelaPlaceholder(app, "futura", {{"origem", "perfil"}});
     EXPECT_EQ(ph->nome_tela, "futura");
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
@@ -162,7 +162,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
     // The start-up's follow-up that gives the focus back once the splash has
     // gone would put the window on top again in the middle of this check.
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
-    veltramond::telas::utils::cancelar_afters_pendentes(app);
+    veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
     app->navegar("perfil");
     app->definir_no_topo(true);
     app->close();  // the window manager's close request
@@ -185,7 +185,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
 // top for the chooser, and the follow-up must not put it back on top over it.
 TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
 {
-    namespace ut = veltramond::telas::utils;
+    namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
     app->navegar("perfil");
@@ -211,7 +211,7 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
 // the window only when nothing inside holds it.
 TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
 {
-    namespace ut = veltramond::telas::utils;
+    namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
     app->navegar("perfil");
@@ -244,12 +244,12 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     for (const auto& c : casos) {
         app->navegar("perfil");
         app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
-        const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
-        qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
+        const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
+        qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
         EXPECT_EQ(app->sessao()["perfil"], c.perfil);
         EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
         EXPECT_EQ(app->_tela_atual, c.tela);
-        const auto cont = veltramond::arranque::servicos::_contagem();
+        const auto cont = veltramond::telas::janela::servicos::_contagem();
         EXPECT_EQ(cont.lab_sync, antes + 1);
         EXPECT_EQ(cont.ultimo_grupo, "fp-9");
         EXPECT_EQ(cont.ultimo_ambiente, c.ambiente);
@@ -258,9 +258,9 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     // A machine that works alone starts no sync.
     app->navegar("perfil");
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
-    const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
-    qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
-    EXPECT_EQ(veltramond::arranque::servicos::_contagem().lab_sync, antes);
+    const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
+    qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
+    EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
 }
 
@@ -279,7 +279,7 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
 TEST(JanelaFim, AppFechadoUmaVezComADuracao)
 {
     cfg::atualizar({{"analytics", true}, {"modo_janela", "janela"}});
-    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::telas::janela::servicos::_modo_teste(true);
     auto* app = new VeltramondApp();
     EXPECT_EQ(app->modo_atual(), "maximizado");
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -294,7 +294,7 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     EXPECT_EQ(contar(fila, "\"app_aberto\""), 1);
     EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
     cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});
-    veltramond::arranque::servicos::_modo_teste(false);
+    veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
@@ -302,21 +302,21 @@ TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     app->navegar("perfil");
     QPointer<QWidget> antes = app->_frame_atual.data();
-    veltramond::telas::i18n::definir_idioma("en");
+    veltramond::base::i18n::definir_idioma("en");
     app->recarregar_idioma();
     EXPECT_EQ(app->_tela_atual, "perfil");
     EXPECT_NE(app->_frame_atual.data(), antes.data());
-    auto* p = qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data());
+    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->_btn_sair->text(), QStringLiteral("Quit"));
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
-    veltramond::telas::i18n::definir_idioma("pt");
+    veltramond::base::i18n::definir_idioma("pt");
     app->recarregar_idioma();
 }
 
 TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
 {
-    namespace sv = veltramond::arranque::servicos;
+    namespace sv = veltramond::telas::janela::servicos;
     sv::_modo_teste(true);
     vt_teste::MaquinaVinculada maquina;
     maquina.vinculo_bruto(R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})");

@@ -23,7 +23,7 @@
 #include "base/i18n.h"
 
 namespace ins = veltramond::atualizacao::instalador;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using namespace vt_atu;
 
 namespace {

@@ -46,10 +46,10 @@
 #include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 namespace cf = veltramond::telas::configuracoes;
-namespace cs = veltramond::dados::config_store;
-namespace sb = veltramond::instituicao::supabase_config;
+namespace cs = veltramond::base::config_store;
+namespace sb = veltramond::rede::supabase_config;
 using ojson = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 
@@ -65,13 +65,13 @@ class Cartoes : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
     {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         app->_sw = 1920;
         app->_sh = 1080;
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url()).fingerprint();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
@@ -91,12 +91,12 @@ protected:
         // The cards' workers and downloads end before the stand-ins and the
         // settings they use are taken away; their answers then land on nothing.
         EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(te::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
+        EXPECT_TRUE(veltramond::telas::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
         EXPECT_TRUE(veltramond::atualizacao::instalador::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
         vt_app_teste::esvaziar_fila();
-        te::utils::_responder_dialogos(nullptr);
-        te::TelaTecnico::confirmar_update_fn = nullptr;
-        te::TelaTecnico::instalar_fn = nullptr;
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = nullptr;
+        veltramond::telas::configuracoes::TelaTecnico::instalar_fn = nullptr;
         maquina_.desfazer();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("");
     }
@@ -106,15 +106,15 @@ protected:
     {
         backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
     }
-    te::TelaTecnico* abrir()
+    veltramond::telas::configuracoes::TelaTecnico* abrir()
     {
-        tela_ = new te::TelaTecnico(app, ojson{{"origem", "experimentos"}});
+        tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, ojson{{"origem", "experimentos"}});
         return tela_.data();
     }
 
     vt_teste::BackendFalso backend_;
     vt_teste::MaquinaVinculada maquina_;
-    QPointer<te::TelaTecnico> tela_;
+    QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
     std::vector<std::string> dialogos_;
 };
 
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
 {
-    te::i18n::carregar("en");
+    veltramond::base::i18n::carregar("en");
     std::string corpo = R"([{"versao_atual":"2.2.0","url_download":"https://x/s.exe","notas_versao":"{\"pt\":\"novo\",\"en\":\"new things\"}"}])";
     backend_.rota("GET", "/rest/v1/config_sistema",
                   [&corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
@@ -143,7 +143,7 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
-    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(te::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
+    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
 
     backend_.restaurar();
@@ -151,14 +151,14 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     t->_verificar_update_inline();
     ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
-    EXPECT_EQ(t->lbl_status_upd->text(), te::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
+    EXPECT_EQ(t->lbl_status_upd->text(), veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
 
 TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
 {
     // The release's application image on a local HTTPS site.
     va_teste::ServidorTls site;
-    veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+    veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
     const std::string imagem(200000, 'I');
     int pedidos_imagem = 0;
     site.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
@@ -191,11 +191,11 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         t0->_versao_update = "2.2.0";
         t0->_url_download = "https://x/s.exe";
         t0->_btn_baixar_upd->show();
-        te::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
+        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
         dialogos_.clear();
         QTest::mouseClick(t0->_btn_baixar_upd, Qt::LeftButton);
         ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, std::chrono::seconds(20)));
-        EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+        EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
         EXPECT_TRUE(t0->_btn_baixar_upd->isEnabled());
         delete t0;
     }
@@ -208,12 +208,12 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     t->_url_download = "https://x/s.exe";
     t->_btn_baixar_upd->show();
     std::vector<std::string> instalados;
-    te::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
+    veltramond::telas::configuracoes::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
         instalados.push_back(caminho);
         return std::string("recusado pelo sistema");
     };
     int confirmacoes = 0;
-    te::TelaTecnico::confirmar_update_fn = [&](const std::string& v) {
+    veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [&](const std::string& v) {
         ++confirmacoes;
         EXPECT_EQ(v, "2.2.0");
         return true;
@@ -229,7 +229,7 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
     EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
-    EXPECT_EQ(t->_btn_baixar_upd->text(), te::i18n::tq("atualizacao.baixar_instalar"));
+    EXPECT_EQ(t->_btn_baixar_upd->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(instalados[0]), std::string::npos);
     EXPECT_NE(dialogos_.back().find("recusado pelo sistema"), std::string::npos);
@@ -237,10 +237,10 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     // The file gone before the start: an error, and the button is usable again.
     t->_btn_baixar_upd->setEnabled(false);
     t->_executar_instalador((veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
-    EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+    EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
     EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
     EXPECT_EQ(instalados.size(), 1u);
-    veltramond::sync::http::_definir_ca_para_testes("");
+    veltramond::rede::http::_definir_ca_para_testes("");
 }
 
 TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
@@ -257,7 +257,7 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
     EXPECT_EQ(d->pos(), QPoint(740, 415));
     QPointer<QDialog> ref(d);
     for (auto* b : d->findChildren<QPushButton*>())
-        if (b->text() == te::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
+        if (b->text() == veltramond::base::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(t->_download_em_andamento);
 }
@@ -283,7 +283,7 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     EXPECT_FALSE(t->_sw_up->isEnabled());
     ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_up->isChecked());
-    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
 
     aceitar = true;
@@ -291,10 +291,10 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     QTest::mouseClick(t->_sw_up, Qt::LeftButton);
     ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_sw_up->isChecked());
-    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
-    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.salvo_ativo"));
+    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.salvo_ativo"));
     EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
-    EXPECT_EQ(auditoria->text(), te::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
+    EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("\u2014"));  // the session holds no record here
 }
 
@@ -309,7 +309,7 @@ TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
     ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, std::chrono::seconds(10)));
     for (QCheckBox* sw : {t->_sw_up, t->_sw_anon, t->_sw_em}) EXPECT_FALSE(sw->isEnabled());
-    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
+    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
     ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
 }
@@ -321,12 +321,12 @@ TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
     EXPECT_TRUE(t->_sw_em->isEnabled());
     t->_sw_em->click();
     EXPECT_EQ(cs::obter("email_aluno_ativo"), false);
-    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
     ASSERT_TRUE(t->_sw_ua);
     EXPECT_TRUE(t->_sw_ua->isEnabled());
     t->_sw_ua->click();
     EXPECT_EQ(cs::obter("update_automatico"), true);
-    EXPECT_EQ(t->_sw_ua->text(), te::i18n::tq("comum.ativado"));
+    EXPECT_EQ(t->_sw_ua->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(t->_lbl_ua_nota, nullptr);
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty());
     delete t;
@@ -335,7 +335,7 @@ TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
     escrever(cs::caminho_config(), "{\"email_aluno_ativo\": tr");
     t = abrir();
     EXPECT_FALSE(t->_sw_em->isChecked());
-    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
     cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
 }
 
@@ -350,8 +350,8 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     });
     auto* t = abrir();
     ASSERT_TRUE(t->_sw_ua && t->_lbl_ua_nota && t->_lbl_ua_alvo);
-    EXPECT_EQ(t->_lbl_ua_alvo->text(), te::i18n::tq("configuracoes.update_auto_altera_campus"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(t->_lbl_ua_alvo->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_ua->isEnabled());
     delete t;
 
@@ -366,7 +366,7 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     // The change landed on this campus only, and the confirmation says so.
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -389,15 +389,15 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     EXPECT_FALSE(inst->habilitado());
     EXPECT_FALSE(c1->habilitado());
     EXPECT_TRUE(c2->habilitado());
-    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
-    EXPECT_EQ(c1->get(), te::i18n::tq("comum.nao"));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(c1->get(), veltramond::base::i18n::tq("comum.nao"));
 
     // Refused: the row shows what is stored again.
-    QTest::mouseClick(c2->botao(te::i18n::tq("comum.sim")), Qt::LeftButton);
+    QTest::mouseClick(c2->botao(veltramond::base::i18n::tq("comum.sim")), Qt::LeftButton);
     EXPECT_FALSE(c2->habilitado());
     ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
-    EXPECT_EQ(t->_lbl_estado_campi->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(t->_lbl_estado_campi->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico");
     ASSERT_FALSE(pedidos.empty());
     const auto corpo = pedidos.back().json();
@@ -411,7 +411,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     t = abrir();
     ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     EXPECT_FALSE(c2->habilitado());
-    EXPECT_EQ(c2->get(), te::i18n::tq("comum.sim"));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("comum.sim"));
 }
 
 TEST(Seletor, CliqueChamaUmaVezESetNaoChama)
@@ -462,7 +462,7 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_nova->setText(QStringLiteral("nova1"));
     QTest::keyClick(f->entry_confirmar, Qt::Key_Return);  // empty confirmation, but the current password comes first
     ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
-    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.erro_atual"));
+    EXPECT_EQ(f->lbl_msg->text(), veltramond::base::i18n::tq("senha.erro_atual"));
     EXPECT_TRUE(f->entry_atual->text().isEmpty());
     EXPECT_EQ(f->entry_nova->text(), QStringLiteral("nova1"));
     EXPECT_TRUE(gravadas.empty());
@@ -471,7 +471,7 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_confirmar->setText(QStringLiteral("nova1"));
     QTest::mouseClick(f->btn_salvar, Qt::LeftButton);
     ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
-    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.sucesso_campus"));
+    EXPECT_EQ(f->lbl_msg->text(), veltramond::base::i18n::tq("senha.sucesso_campus"));
     EXPECT_EQ(gravadas, (std::vector<std::pair<std::string, std::string>>{{"tecnico", "nova1"}}));
     // Closes by itself.
     EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, std::chrono::seconds(5)));
@@ -522,7 +522,7 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
         for (const auto& [sw, sh] : {std::pair{1366, 768}, std::pair{1920, 1080}})
             for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
                 SCOPED_TRACE(std::string(lingua) + " " + std::to_string(sw) + " " + c.vinculo.dump());
-                te::i18n::carregar(lingua);
+                veltramond::base::i18n::carregar(lingua);
                 app->_sw = sw;
                 app->_sh = sh;
                 cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
@@ -533,13 +533,13 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
                 auto* texto = w->findChild<QPlainTextEdit*>(QStringLiteral("texto_aviso"));
                 ASSERT_TRUE(estado && texto);
-                EXPECT_EQ(estado->text() == te::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
+                EXPECT_EQ(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
                 // The body says who decides only where somebody does.
                 EXPECT_EQ(texto->toPlainText(),
-                          te::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
+                          veltramond::base::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
                 if (!c.sem_instituicao) {
-                    EXPECT_TRUE(estado->text() == te::i18n::tq("sync_sessao.estado_ativo") ||
-                                estado->text() == te::i18n::tq("sync_sessao.estado_inativo"));
+                    EXPECT_TRUE(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_ativo") ||
+                                estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_inativo"));
                 }
                 // The whole state line shows, inside the window.
                 const QRect preciso = estado->fontMetrics().boundingRect(QRect(0, 0, estado->width(), 100000),
@@ -549,7 +549,7 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 EXPECT_LE(estado->geometry().right(), w->width());
                 delete w.data();
             }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     app->sessao().erase("vinculo");
 }
 
@@ -561,7 +561,7 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
     auto* t = abrir();
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     ASSERT_TRUE(nota);
-    EXPECT_EQ(nota->text(), te::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
     EXPECT_FALSE(t->_sw_up->isEnabled());
     // Nor the institution's part: no audit line, so no read of the decision.
     EXPECT_EQ(t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional")), nullptr);

@@ -42,7 +42,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
     };
     // The first start's results-folder question comes on a timer of its own
     // and would take the keyboard in the middle of a case: answered here.
-    namespace srv = veltramond::arranque::servicos;
+    namespace srv = veltramond::telas::janela::servicos;
     if (srv::pasta_csv_precisa_perguntar()) {
         ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
     }

@@ -23,7 +23,7 @@
 namespace {
 
 using namespace vt_editor_teste;
-using veltramond::telas::i18n::Campo;
+using veltramond::base::i18n::Campo;
 
 std::string msg(const char* chave, std::initializer_list<Campo> campos = {}) { return t(chave, campos); }
 
@@ -299,7 +299,7 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     auto* tela = abrir(novo);
     ASSERT_TRUE(tela);
     auto falhas_criar = std::make_shared<int>(1);
-    veltramond::telas::fases::Armazem armazem = tela->_armazem;
+    veltramond::fases::Armazem armazem = tela->_armazem;
     armazem.criar = [falhas_criar, criar = armazem.criar](const std::string& amb, const J& composto) {
         if ((*falhas_criar)-- > 0) throw std::runtime_error("disco cheio");
         return criar(amb, composto);

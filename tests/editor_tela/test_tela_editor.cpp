@@ -39,8 +39,8 @@
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
 namespace ger = veltramond::dados::gerenciador;
-namespace ut = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace ut = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 using vt_editor_teste::TelaEd;
 
@@ -575,7 +575,7 @@ TEST_F(TelaEd, CapturasDasAbas)
     app->sessao()["ambiente"] = "pesquisa";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         for (const char* idioma : {"pt", "en", "es"}) {
-            veltramond::telas::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela);
             for (int i = 0; i < tela->_tabs->count(); ++i) {
@@ -593,7 +593,7 @@ TEST_F(TelaEd, CapturasDasAbas)
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
         }
     }
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 }  // namespace
@@ -609,18 +609,18 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
         img.fill(Qt::darkRed);
         img.save(QString::fromStdString(fig("quadrado_vermelho.png")));
     }
-    veltramond::telas::fases::CamposFase c;
+    veltramond::fases::CamposFase c;
     c.posicoes[0] = fig("quadrado_vermelho.png");
     c.posicoes[1] = fig("a.png");
     c.figura_alvo = "Fixa";
     c.figura_fixa = "quadrado_vermelho.png";
     c.pasta_figuras = ger::PASTA_FIGURAS().string();
     J exp = ger::criar("aula", "menus_inteiros");
-    exp["fases"] = J::array({veltramond::telas::fases::montar_registro(c)});
+    exp["fases"] = J::array({veltramond::fases::montar_registro(c)});
     ger::salvar("aula", exp);
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            veltramond::telas::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela && tela->_form_fase);
             const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
@@ -643,5 +643,5 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
             tela->_var_tipo_entre->set("Sem texto");
             app->navegar("perfil");
         }
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

@@ -22,8 +22,8 @@
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 
-using namespace veltramond::telas;
-using namespace veltramond::telas::execucao;
+using namespace veltramond::telas::encerramento; using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 namespace enc = veltramond::telas::encerramento;
 namespace encerramento = veltramond::telas::encerramento;
 using Json = nlohmann::ordered_json;
@@ -65,7 +65,7 @@ struct Encerrar : ::testing::Test {
     int fechamentos = 0;
 
     void SetUp() override {
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         pasta = vt_teste::nova_pasta() / "resultados";
         auto& c = enc::costuras();
         c = {};
@@ -127,7 +127,7 @@ TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
 // after a cancelled picker), and the end screen shows that file, its copy
 // button working on it. Only when no folder takes it the error dialog.
 TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
-    namespace io = veltramond::dados::io_atomico;
+    namespace io = veltramond::base::io_atomico;
     std::error_code ec;
     std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
     std::filesystem::create_directories(pasta);
@@ -173,7 +173,7 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         ASSERT_EQ(mensagens.size(), 2u);
         EXPECT_NE(mensagens[0].find(veltramond::dados::csv_recuperacao::pasta().string()), std::string::npos);
         EXPECT_NE(mensagens[0].find("Lua_Azul_20260305_100702.csv"), std::string::npos);
-        EXPECT_NE(mensagens[0].find(i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
+        EXPECT_NE(mensagens[0].find(veltramond::base::i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen" / "Lua_Azul_20260305_100702.csv"));
         ASSERT_EQ(infos.size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(guardado));  // the original waits until it is moved
@@ -342,7 +342,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
     EXPECT_FALSE(tela_fim._bloqueado_nuvem);
     EXPECT_FALSE(p->btn_retry->isHidden());
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_demorou"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_demorou"));
     p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
     p->btn_retry->click();
     EXPECT_EQ(tentativas, 0);
@@ -350,7 +350,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
 
     estado = "falha";
     (*p->assinante)();
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_falha"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_falha"));
     EXPECT_FALSE(tela_fim._bloqueado_nuvem);
     p->btn_retry->click();
     p->btn_retry->click();  // a double press starts one attempt
@@ -361,12 +361,12 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     estado = "ok";
     (*p->assinante)();
     EXPECT_TRUE(p->btn_retry->isHidden());
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_ok"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_ok"));
     EXPECT_TRUE(tela_fim.btn_encerrar->isEnabled());
     if (const char* c = std::getenv("VT_CAPTURAS")) tela_fim.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_nuvem.png"));
     estado = "sem_k1";
     (*p->assinante)();
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_sem_chave"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_sem_chave"));
     tela_fim._encerrar();
     EXPECT_EQ(app->navegacoes.size(), 1u);
 }
@@ -400,7 +400,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
         if (d->isVisible())
             for (auto* b : d->findChildren<QPushButton*>())
-                if (b->text() == i18n::tq("execucao.encerrar_btn")) fim = b;
+                if (b->text() == veltramond::base::i18n::tq("execucao.encerrar_btn")) fim = b;
     ASSERT_NE(fim, nullptr);
     fim->click();
     EXPECT_EQ(app->eventos.size(), 1u);
@@ -464,10 +464,10 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     EXPECT_TRUE(destinos.empty());  // refused on the spot
     f->_entry->setText(QStringLiteral(" ana@escola.br "));
     f->_btn_enviar->click();
-    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_erro_sem_internet"));
+    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
     EXPECT_TRUE(f->_btn_enviar->isEnabled());
     QTest::keyClick(f->_entry, Qt::Key_Return);  // Enter sends while Send is enabled
-    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_enviado"));
+    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
     EXPECT_FALSE(f->_btn_enviar->isEnabled());
     QTest::keyClick(f->_entry, Qt::Key_Return);  // ...and not while it is disabled
     EXPECT_EQ(destinos.size(), 2u);
@@ -512,7 +512,7 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->largura = sw;
             app->altura = sh;
             app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
@@ -526,16 +526,16 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             app->janela()->show();
             QApplication::processEvents();  // the layout shows what it was given a turn later
             ASSERT_TRUE(f->_btn_enviar->isVisible());
-            EXPECT_EQ(f->_entry->placeholderText(), i18n::tq("execucao.email_exemplo"));
+            EXPECT_EQ(f->_entry->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             f->_entry->setText(QStringLiteral("ana@escola.br"));
             f->_btn_enviar->click();
-            ASSERT_EQ(f->_btn_enviar->text(), i18n::tq("execucao.email_enviado"));
+            ASSERT_EQ(f->_btn_enviar->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             if (const char* c = std::getenv("VT_CAPTURAS"))
                 t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     encerramento::FormEmailCSV::enviar_para_testes() = {};
     encerramento::FormEmailCSV::executar_para_testes() = {};
 }
@@ -621,9 +621,9 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     QPushButton* sair = nullptr;
     QLabel* dica = nullptr;
     for (auto* b : dlg->findChildren<QPushButton*>())
-        if (b->text() == i18n::tq("execucao.sair_btn")) sair = b;
+        if (b->text() == veltramond::base::i18n::tq("execucao.sair_btn")) sair = b;
     for (auto* l : dlg->findChildren<QLabel*>())
-        if (l->text() == i18n::tq("comum.dica_excel_linha")) dica = l;
+        if (l->text() == veltramond::base::i18n::tq("comum.dica_excel_linha")) dica = l;
     ASSERT_TRUE(sair && dica);
     auto y = [&](QWidget* w) { return w->mapTo(dlg, QPoint(0, 0)).y(); };
     ASSERT_TRUE(painel->btn_retry->isVisibleTo(dlg));
@@ -649,7 +649,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     QTest::keyClick(form->_entry, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->navegacoes.empty());
-    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
+    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
     form->_entry->setText(QStringLiteral("ana@escola.br"));
     QTest::keyClick(form->_entry, Qt::Key_Return);
     ASSERT_EQ(envios.size(), 1u);
@@ -754,7 +754,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->largura = sw;
             app->altura = sh;
             delete tela;
@@ -779,5 +779,5 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             dlg->reject();
             apagar_pendentes();
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

@@ -116,7 +116,7 @@ TEST(SenhaPerfil, RecusaDoServidorNaoViraSucesso)
 TEST(SenhaResponsavel, PedidoERespostasDoServidor)
 {
     vt_teste::BackendFalso backend;
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-pub");
+    veltramond::rede::supabase_config::_definir_para_testes(backend.url(), "chave-pub");
     J ultimo;
     std::string cab_auth;
     int status = 200;
@@ -162,7 +162,7 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
     EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
     EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
     EXPECT_EQ(dlg::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
 }
 

@@ -26,7 +26,7 @@ TEST(PasseioListaX, ListaLongaAberta)
     std::filesystem::create_directories(resultados);
     auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", resultados.string()}});
     ASSERT_TRUE(app);
-    veltramond::telas::i18n::carregar(std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt");
+    veltramond::base::i18n::carregar(std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt");
     const int n = std::getenv("VT_PASSEIO_N") ? std::atoi(std::getenv("VT_PASSEIO_N")) : 1000;
     J lista = J::array();
     for (int i = 0; i < n; ++i) {

@@ -38,10 +38,10 @@
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::experimentos;
 namespace ex = veltramond::telas::experimentos;
 namespace ger = veltramond::dados::gerenciador;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(app);
     }
     void SetUp() override {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
@@ -235,9 +235,9 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     ger::salvar("aula", e);
     auto* tela = abrir();
     std::vector<std::string> rotas;
-    veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
     clicar(item_texto(t("experimentos.testar"), 0));
-    veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_FALSE(rotas.empty());
     EXPECT_EQ(rotas.front(), "instrucoes");
     EXPECT_EQ(app->sessao()["experimento"]["nome"], "t1");
@@ -261,14 +261,14 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
         auto* tela = abrir();
         std::vector<std::string> rotas;
         std::vector<QString> avisos;
-        veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
-        te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+        veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             avisos.push_back(p.msg);
             return std::string("ok");
         });
         clicar(item_texto(t("experimentos.testar"), 0));
-        te::utils::_responder_dialogos({});
-        veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+        veltramond::telas::comum::utils::_responder_dialogos({});
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
         EXPECT_TRUE(rotas.empty());
         EXPECT_EQ(avisos, std::vector<QString>{QString::fromStdString(t("experimentos.testar_sem_fases"))});
         EXPECT_EQ(app->sessao()["pre_teste"], false);
@@ -453,7 +453,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     J preso = semear("aula", "preso");
     ger::set_travado("aula", preso["id"], true);
     std::vector<QString> avisos;
-    te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         avisos.push_back(p.msg);
         return std::string();
     });
@@ -481,7 +481,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     tela->_toggle_lixeira();
     tela->_excluir_permanente(preso["id"]);
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
@@ -533,7 +533,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
 
     std::vector<std::string> respostas{"nao", "sim"};
     std::vector<QString> mensagens;
-    te::utils::_responder_dialogos([&](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([&](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         mensagens.push_back(p.msg);
         if (p.valores.size() == 2 && !respostas.empty()) {
             auto r = respostas.front();
@@ -571,7 +571,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(), QString::fromStdString(t("experimentos.importar_erro")));
     te::TelaExperimentos::seletor = salvo;
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 // The save and open choosers of one archive take the main window off the top
@@ -583,7 +583,7 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
     const J a = semear("aula", "Um");
     const fs::path pasta = vt_teste::nova_pasta("exp_topo");
     ger::exportar(a, pasta / "um.vltmd");
-    te::utils::_responder_dialogos([](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         return p.valores.empty() ? std::string() : p.valores.front();
     });
     const auto salvo = te::TelaExperimentos::seletor;
@@ -604,7 +604,7 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                     olhar();
                     return escolhe ? QString::fromStdString((pasta / "um.vltmd").string()) : QString();
                 };
-                te::utils::no_topo(app, no_topo);
+                veltramond::telas::comum::utils::no_topo(app, no_topo);
                 no_topo_no_seletor = true;
                 if (std::string(acao) == "exportar")
                     tela->_exportar(a);
@@ -613,9 +613,9 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                 EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
                 EXPECT_EQ(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), no_topo);
             }
-    te::utils::no_topo(app, topo_antes);
+    veltramond::telas::comum::utils::no_topo(app, topo_antes);
     te::TelaExperimentos::seletor = salvo;
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
@@ -665,11 +665,11 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
         {"es", 3, "📦 3 paquetes de contenido disponibles"},
     };
     for (const Caso& c : casos) {
-        te::i18n::carregar(c.idioma);
+        veltramond::base::i18n::carregar(c.idioma);
         tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
         EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
@@ -700,7 +700,7 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
         ++chamadas;
         pendente = done;
     };
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto instalar = tela->_dlg_pacotes->findChildren<QPushButton*>(QStringLiteral("instalar"));
     ASSERT_EQ(instalar.size(), 2);
     instalar[0]->click();
@@ -737,7 +737,7 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
         EXPECT_EQ(te::_dentro_do_retangulo(r, c.p), c.dentro) << c.p.x() << "," << c.p.y();
     }
 
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     QWidget w;
     auto* filho = new QPushButton(QStringLiteral("x"), &w);
     te::_attach_tooltip(&w, QStringLiteral("linha 1\nlinha 2"));
@@ -829,7 +829,7 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
     app->sessao()["perfil"] = "pesquisador";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             delete tela_.data();
             auto* tela = abrir(w, h);
             tela->_abrir_manual();
@@ -846,14 +846,14 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
             }
             delete d;
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 // A failed manual download leaves a whole button that goes back to the list
 // of manuals, at both sizes: the dialog never ends on a text and a bar alone.
 TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
 {
-    te::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
+    veltramond::telas::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         SCOPED_TRACE(w);
         delete tela_.data();
@@ -867,13 +867,13 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
         ASSERT_NE(voltar, nullptr);
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10))) << "no button after the failure";
-        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), te::i18n::tq("experimentos.erro_download"));
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), veltramond::base::i18n::tq("experimentos.erro_download"));
         EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
         voltar->click();
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
         delete d.data();
     }
-    te::dialogos::_definir_base_manuais_para_testes("");
+    veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
 }
 
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)
@@ -934,7 +934,7 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
         for (int i = 0; i < n; ++i) ger::excluir("aula", semear("aula", "lixo" + std::to_string(i))["id"]);
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
             for (const char* idioma : {"pt", "en", "es"}) {
-                te::i18n::carregar(idioma);
+                veltramond::base::i18n::carregar(idioma);
                 delete tela_.data();
                 auto* tela = abrir(w, h);
                 tela->_confirmar_limpar_lixeira();
@@ -948,5 +948,5 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
             }
         for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

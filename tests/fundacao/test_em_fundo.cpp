@@ -20,7 +20,7 @@
 #include "suporte/espera.h"
 
 namespace comum = veltramond::telas::comum;
-namespace crash = veltramond::crash;
+namespace crash = veltramond::analytics::crash;
 using namespace std::chrono_literals;
 
 namespace {

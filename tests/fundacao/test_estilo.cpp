@@ -15,7 +15,7 @@
 #include "telas/comum/estilo.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
-namespace cores = veltramond::telas::cores;
+namespace cores = veltramond::base::cores;
 
 namespace {
 

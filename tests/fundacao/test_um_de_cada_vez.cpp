@@ -22,9 +22,9 @@
 #include "telas/comum/utils.h"
 #include "suporte/espera.h"
 
-namespace fila = veltramond::telas::fila_avisos;
-namespace foco = veltramond::telas::foco_de_volta;
-namespace utils = veltramond::telas::utils;
+namespace fila = veltramond::telas::comum::fila_avisos;
+namespace foco = veltramond::telas::comum::foco_de_volta;
+namespace utils = veltramond::telas::comum::utils;
 using namespace std::chrono_literals;
 
 namespace {

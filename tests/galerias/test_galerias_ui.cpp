@@ -27,7 +27,7 @@
 #include "suporte/espera.h"
 
 namespace gl = veltramond::telas::galerias;
-namespace ut = veltramond::telas::utils;
+namespace ut = veltramond::telas::comum::utils;
 namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 using veltramond::dados::gerenciador::UsoFigura;

@@ -24,7 +24,7 @@
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace {
-using namespace veltramond::telas;
+using namespace veltramond::telas::identificacao;
 using Json = nlohmann::ordered_json;
 namespace nomes = veltramond::dados::nomes_participante;
 
@@ -50,7 +50,7 @@ public:
 class Identificacao : public ::testing::Test {
 protected:
     void SetUp() override {
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         std::filesystem::remove(nomes::_nomes_locais_path(), ec);
         app = std::make_shared<AppFalso>();
@@ -72,7 +72,7 @@ protected:
     }
     std::shared_ptr<AppFalso> app;
     QPointer<TelaIdentificacao> tela;
-    utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
 };
 
 TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) {
@@ -84,7 +84,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     tela->_continuar();
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_vazio"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
     EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
     EXPECT_TRUE(tela->_btn_continuar->isEnabled());
     relogio.avancar(1999);
@@ -96,9 +96,9 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
     digitar(QString(61, QChar(u'#')));
     tela->_continuar();
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
     QTest::keyClick(tela->entry_nome, Qt::Key_Backspace);
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
 
     // Emptying the field is a fresh start: no error, rules back in their place.
     tela->entry_nome->selectAll();
@@ -130,7 +130,7 @@ TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
         tela->entry_nome->setText(c.texto);
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);  // press and release
         ASSERT_TRUE(tela->erro_visivel()) << "the message went at the key's release";
-        EXPECT_EQ(tela->lbl_erro->text(), i18n::tq(c.chave, {{"limite", 60}}));
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, {{"limite", 60}}));
         for (Qt::Key k : {Qt::Key_Return, Qt::Key_Shift, Qt::Key_Left, Qt::Key_End}) QTest::keyClick(tela->entry_nome, k);
         EXPECT_TRUE(tela->erro_visivel()) << "a key that changed nothing took the message away";
         // A change is checked again: a good name clears it.
@@ -163,7 +163,7 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         conferir("at rest");
         digitar(QStringLiteral("nome<invalido>"));
         tela->_continuar();
-        ASSERT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+        ASSERT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
         conferir("with the character error");
         if (tam.width() == 1366) {
             tela->toggle_ajuda();
@@ -189,7 +189,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(tam.width()));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             std::error_code ec;
             std::filesystem::remove(nomes::_nomes_locais_path(), ec);
             app = std::make_shared<AppFalso>();
@@ -223,7 +223,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 EXPECT_EQ(onde(rotulo_nome).left(), campo) << "the field's label is out of line";
                 EXPECT_EQ(inicio_do_texto(tela->_lbl_regras), campo) << "the rules line is out of line";
                 for (const QLabel* l : tela->findChildren<QLabel*>()) {
-                    if (l->text() == i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
+                    if (l->text() == veltramond::base::i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
                         EXPECT_EQ(inicio_do_texto(l), campo) << "the recent-names heading is out of line";
                     }
                 }
@@ -236,7 +236,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 delete tela.data();
             }
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {

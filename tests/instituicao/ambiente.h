@@ -57,14 +57,14 @@ protected:
     void SetUp() override
     {
         usar_maquina(nova_pasta("maquina"));
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::cripto::_definir_pausa_para_testes([](int) {});
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::supabase_config::_definir_para_testes("", "");
+        veltramond::cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::instituicao::cripto::_definir_pausa_para_testes([](int) {});
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(veltramond::sync::cripto::_aguardar_threads_para_testes());
+        EXPECT_TRUE(veltramond::instituicao::cripto::_aguardar_threads_para_testes());
         maquina_.desfazer();
     }
 
@@ -75,7 +75,7 @@ protected:
         ::setenv("LOCALAPPDATA", pasta.c_str(), 1);
         veltramond::base::_reiniciar_para_testes();
         veltramond::instituicao::verificar::_definir_coletor_para_testes([partes] { return partes; });
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
         local_ = veltramond::base::PASTA_LOCAL();
     }
 

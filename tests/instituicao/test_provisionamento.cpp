@@ -5,7 +5,7 @@
 #include "cripto/cripto.h"
 
 namespace prov = veltramond::instituicao::provisionamento;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace fs = std::filesystem;
 using namespace vt_teste;
 

@@ -5,7 +5,7 @@
 #include "suporte/backend_falso.h"
 
 namespace rp = veltramond::instituicao::responsavel_cache;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using namespace vt_teste;
 
 namespace {

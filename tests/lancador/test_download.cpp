@@ -22,10 +22,10 @@
 #include "telas/lancador/tela_analisador.h"
 #include "telas/comum/utils.h"
 
-namespace ta = veltramond::telas::tela_analisador;
+namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
-namespace utils = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace utils = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
 using vt_lancador_teste::no_topo;
@@ -62,10 +62,10 @@ protected:
 
     static void SetUpTestSuite()
     {
-        veltramond::telas::i18n::carregar("pt");
-        veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+        veltramond::base::i18n::carregar("pt");
+        veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
     }
-    static void TearDownTestSuite() { veltramond::sync::http::_definir_ca_para_testes({}); }
+    static void TearDownTestSuite() { veltramond::rede::http::_definir_ca_para_testes({}); }
 
     void SetUp() override
     {
@@ -118,7 +118,7 @@ protected:
                                          return true;
                                      });
         });
-        veltramond::instituicao::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
+        veltramond::rede::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
         utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
             mensagens.push_back(p.msg.toStdString());
             return std::string("ok");
@@ -138,7 +138,7 @@ protected:
         esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(30));
         utils::_responder_dialogos({});
         ta::_DialogoDownload::_ao_atualizar_para_testes = {};
-        veltramond::instituicao::supabase_config::_definir_para_testes({}, {});
+        veltramond::rede::supabase_config::_definir_para_testes({}, {});
     }
 
     void linha_cfg(const std::string& pri, const std::string& fall)
@@ -162,7 +162,7 @@ protected:
     std::string url(const std::string& caminho) const { return caminho.empty() ? "" : tls.url(caminho); }
 
     va_teste::ServidorTls tls;
-    veltramond::VeltramondApp* app = nullptr;
+    veltramond::telas::janela::VeltramondApp* app = nullptr;
     std::mutex mutex;
     std::condition_variable cv;
     bool segurando = false;
@@ -202,7 +202,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         {"principal_vazio_usa_alternativo", "", "", "/instalador", Fim::salvo, ""},
         {"principal_falha_usa_alternativo", "", "/falha", "/instalador", Fim::salvo, ""},
         {"principal_falha_sem_alternativo", "", "/falha", "", Fim::erro,
-         veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor)},
+         veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::erro_servidor)},
         {"pagina_html_recusada", "", "/html", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"html_sem_tipo_recusado", "", "/html_disfarcado", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"arquivo_pequeno_recusado", "", "/pequeno", "", Fim::erro, "10 bytes"},
@@ -267,7 +267,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
 TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
 {
     for (const std::string& base : {std::string(), "http://127.0.0.1:" + std::to_string(tls.porta)}) {
-        veltramond::instituicao::supabase_config::_definir_para_testes(base, "chave-publica");
+        veltramond::rede::supabase_config::_definir_para_testes(base, "chave-publica");
         linha_cfg(url("/instalador"), "");
         const fs::path pasta = vt_teste::nova_pasta("cfg") / "r";
         auto* dlg = new ta::_DialogoDownload(app, pasta.string());

@@ -20,7 +20,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/lancador/tela_analisador.h"
 
-namespace ta = veltramond::telas::tela_analisador;
+namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
@@ -49,7 +49,7 @@ std::map<std::string, std::string> ler_ambiente(const fs::path& p)
 // Removes "daltonismo" from the settings (the store only merges keys in).
 void definir_daltonismo(const std::optional<std::string>& valor)
 {
-    namespace cs = veltramond::dados::config_store;
+    namespace cs = veltramond::base::config_store;
     auto cfg = cs::ler();
     cfg.erase("daltonismo");
     if (valor) cfg["daltonismo"] = *valor;
@@ -256,7 +256,7 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     EXPECT_FALSE(no_topo(app));
     // From a button, the error reaches the recorder of interface errors.
     const int antes = vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH");
-    EXPECT_FALSE(veltramond::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
+    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
     EXPECT_EQ(vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH"), antes + 1);
     app->definir_no_topo(true);
 }

@@ -29,7 +29,7 @@
 #include "suporte/espera.h"
 
 namespace {
-using namespace veltramond::telas;
+using namespace veltramond::telas::login;
 using namespace vt_teste;
 using Json = nlohmann::ordered_json;
 namespace g = veltramond::dados::gerenciador;
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         AmbienteInstituicao::SetUp();
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         _reiniciar_aviso_k1_para_testes();
         app = std::make_shared<AppFalso>();
         servicos.verificar_senha = [this](const std::string& p, const std::string& s) {
@@ -90,7 +90,7 @@ protected:
             if (segurar) pendentes.push_back(std::move(f));
             else f();
         };
-        utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos.push_back(p.msg);
             return std::string("ok");
         });
@@ -98,7 +98,7 @@ protected:
     void TearDown() override
     {
         delete tela.data();
-        utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         AmbienteInstituicao::TearDown();
     }
     TelaLogin* criar(const std::string& perfil = "professor")
@@ -128,7 +128,7 @@ protected:
     std::shared_ptr<AppFalso> app;
     ServicosLogin servicos;
     QPointer<TelaLogin> tela;
-    utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     std::vector<std::string> verificados, matriculas;
     std::vector<QString> dialogos;
     std::vector<std::function<void()>> pendentes;
@@ -181,8 +181,8 @@ TEST_F(Login, ConstrucaoPorPerfil)
     };
     for (const auto& c : casos) {
         criar(c.perfil);
-        EXPECT_EQ(tela->_lbl_titulo->text(), i18n::tq(c.titulo)) << c.perfil;
-        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), i18n::tq(c.badge)) << c.perfil;
+        EXPECT_EQ(tela->_lbl_titulo->text(), veltramond::base::i18n::tq(c.titulo)) << c.perfil;
+        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), veltramond::base::i18n::tq(c.badge)) << c.perfil;
         EXPECT_EQ(tela->_cor_btn_glow, c.glow) << c.perfil;
         EXPECT_TRUE(tela->_card->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
         EXPECT_EQ(tela->_lbl_esqueci != nullptr, c.esqueci) << c.perfil;
@@ -229,13 +229,13 @@ TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
     EXPECT_TRUE(tela->entry_senha->text().isEmpty());
     EXPECT_TRUE(tela->entry_senha->isEnabled());
     EXPECT_TRUE(tela->_btn_confirmar->isEnabled());
-    EXPECT_EQ(tela->_btn_confirmar->text(), i18n::tq("comum.confirmar"));
+    EXPECT_EQ(tela->_btn_confirmar->text(), veltramond::base::i18n::tq("comum.confirmar"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
-    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
+    EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
     EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
     salvar_captura(&app->janela_, QStringLiteral("tecnico_erro"));
     relogio.avancar(1999);
-    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
+    EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
     relogio.avancar(1);
     EXPECT_EQ(tela->cor_borda(), "gray35");
     EXPECT_TRUE(tela->erro_visivel()) << "the error stays until the screen is left";
@@ -298,7 +298,7 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         QWidget* n = notice(&app->janela_);
         ASSERT_EQ(n != nullptr, !c.aviso.empty()) << c.senha.toStdString();
         if (!n) continue;
-        EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), i18n::tq(c.aviso));
+        EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), veltramond::base::i18n::tq(c.aviso));
         EXPECT_EQ(n->size(), QSize(540, 216));
         EXPECT_EQ(n->pos(), QPoint(690, 432));
         EXPECT_FALSE(app->no_topo);
@@ -330,7 +330,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     // The notice opens in its turn, from the event loop.
     ASSERT_TRUE(vt_teste::esperar_ate("the notice", [&] { return !dialogos.empty(); }));
     ASSERT_EQ(dialogos.size(), 1u);
-    EXPECT_EQ(dialogos[0], i18n::tq("login.sem_k1_precisa_codigo"));
+    EXPECT_EQ(dialogos[0], veltramond::base::i18n::tq("login.sem_k1_precisa_codigo"));
     EXPECT_NE(log().find("[AVISO] maquina sem K1 apos login (estado=precisa_codigo)"), std::string::npos);
 
     delete tela.data();
@@ -405,12 +405,12 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     salvar_captura(&app->janela_, QStringLiteral("sem_verificacao"));
     EXPECT_TRUE(app->navegacoes.empty());
     EXPECT_TRUE(tela->erro_visivel());
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro_sem_verificacao"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro_sem_verificacao"));
 
     // Once the backend answers, a wrong password is called wrong.
     backend.restaurar();
     confirmar(QStringLiteral("pq-errada"));
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro"));
 }
 
 // ---- recovery ----------------------------------------------------------------
@@ -445,7 +445,7 @@ std::shared_ptr<RecuperacaoFalsa> edge_recuperacao(BackendFalso& b, const std::s
         r->codigo = "4" + std::to_string(10000 + 7 * ++r->envios);
         const Json pedido = {{"para", "prof@exemplo.org"}, {"fingerprint", "fp"},
                              {"mensagem_b64", QByteArray::fromStdString(mime_com_codigo(r->codigo)).toBase64().toStdString()}};
-        veltramond::sync::http::post_json(r->relay, {}, pedido, 5);
+        veltramond::rede::http::post_json(r->relay, {}, pedido, 5);
         (void)p;
         return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", {"p***f@exemplo.org"}}});
     });
@@ -576,7 +576,7 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
     tela->_salvar_nova_senha("responsavel");
     QApplication::processEvents();
-    EXPECT_EQ(status(), i18n::tq("login.recup_codigo_invalido"));
+    EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_codigo_invalido"));
     EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("nova-resp"));
     EXPECT_EQ(sincronizacoes, 0);
 
@@ -626,10 +626,10 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         QString esperado;
         std::size_t pedidos;
     };
-    const QString falha = i18n::tq("login.recup_falha_envio");
+    const QString falha = veltramond::base::i18n::tq("login.recup_falha_envio");
     const std::vector<Caso> casos = {
-        {[&] { app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}}; }, i18n::tq("login.recup_erro_sem_plano"), 0},
-        {[&] { app->sessao_.erase("vinculo"); }, i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->sessao_.erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
                }); },
@@ -641,16 +641,16 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", false}, {"erro", "campus_invalido"}});
                }); },
-         i18n::tq("login.recup_erro_campus"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_campus"), 1},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", false}, {"erro", "sem_responsavel"}});
                }); },
-         i18n::tq("login.recup_erro_sem_email"), 1},
-        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, i18n::tq("login.recup_erro_rede"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_sem_email"), 1},
+        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json(Json::array({1}));
                }); },
-         i18n::tq("login.recup_erro_rede"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
     };
     for (std::size_t i = 0; i < casos.size(); ++i) {
         backend.limpar_pedidos();
@@ -693,7 +693,7 @@ TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
     for (const auto& c : casos) {
         preencher(c.codigo, c.a, c.b);
         tela->_salvar_nova_senha("campus");
-        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.codigo.toStdString();
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.codigo.toStdString();
     }
     QApplication::processEvents();
     EXPECT_TRUE(backend.pedidos().empty());
@@ -788,7 +788,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         c.preparar();
         salvar->click();
         QApplication::processEvents();
-        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.nome;
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.nome;
         EXPECT_TRUE(salvar->isEnabled()) << c.nome;
         EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("n1")) << c.nome;
     }
@@ -818,7 +818,7 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
     vt_teste::FontesDoPrograma fontes;
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->sw_ = w;
             app->sh_ = h;
             app->janela_.resize(w, h);
@@ -835,5 +835,5 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             EXPECT_EQ(tela->_entry_nova1->width(), tela->_entry_nova2->width()) << idioma << " " << w << "x" << h;
         }
     app->janela_.hide();
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

@@ -9,19 +9,19 @@
 namespace {
 
 using namespace veltramond;
-using mini::Json;
+using veltramond::mini::Json;
 using J = nlohmann::ordered_json;
 
 class Painel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instituicao::supabase_config::_definir_para_testes(backend.url(), "pk");
-        mini::_definir_mini_url_para_testes(falso.url());
+        veltramond::rede::supabase_config::_definir_para_testes(backend.url(), "pk");
+        veltramond::mini::_definir_mini_url_para_testes(falso.url());
         id = falso.criar("7", "estudo", "Estudo");
         chave = falso.pesquisa(id).chave_painel;
     }
-    void TearDown() override { mini::_definir_mini_url_para_testes(std::nullopt); }
+    void TearDown() override { veltramond::mini::_definir_mini_url_para_testes(std::nullopt); }
 
     std::vector<std::string> painel_pedidos() const
     {
@@ -43,7 +43,7 @@ TEST_F(Painel, SequenciasDepoisOsNomesDosExperimentos)
         s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}, {"experimentos", J::array({"e1", 2})}}});
     });
     falso.limpar_pedidos();
-    const mini::Sequencias r = mini::ler_sequencias("estudo", chave);
+    const veltramond::mini::Sequencias r = veltramond::mini::ler_sequencias("estudo", chave);
     EXPECT_EQ(r.seqs, falso.pesquisa(id).sequencias);
     EXPECT_EQ(r.nomes, (std::map<std::string, std::string>{{"e1", "Mem\u00f3ria"}, {"2", "Aten\u00e7\u00e3o"}}));
     EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"GET sequencias", "GET experimentos"}));
@@ -57,10 +57,10 @@ TEST_F(Painel, ExperimentoSemIdFalhaAAbaInteira)
             s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}}});
         });
         try {
-            mini::ler_sequencias("estudo", chave);
+            veltramond::mini::ler_sequencias("estudo", chave);
             ADD_FAILURE() << "no error for " << sem_id;
-        } catch (const mini::ErroMini& e) {
-            EXPECT_EQ(e.tipo(), mini::TipoErro::outro) << sem_id;
+        } catch (const veltramond::mini::ErroMini& e) {
+            EXPECT_EQ(e.tipo(), veltramond::mini::TipoErro::outro) << sem_id;
             EXPECT_STREQ(e.what(), "experimento sem id");
         }
     }
@@ -68,10 +68,10 @@ TEST_F(Painel, ExperimentoSemIdFalhaAAbaInteira)
     falso.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500);
     falso.limpar_pedidos();
     try {
-        mini::ler_sequencias("estudo", chave);
+        veltramond::mini::ler_sequencias("estudo", chave);
         ADD_FAILURE() << "no error for a failed sequence list";
-    } catch (const mini::ErroMini& e) {
-        EXPECT_EQ(e.tipo(), mini::TipoErro::http);
+    } catch (const veltramond::mini::ErroMini& e) {
+        EXPECT_EQ(e.tipo(), veltramond::mini::TipoErro::http);
     }
     EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"GET sequencias"}));
 }
@@ -94,43 +94,43 @@ TEST(OpcoesExperimentos, RotulosPeloNomeSoQuandoTodosTemId)
         {J::object(), {}},
         {J(), {}},
     };
-    for (const auto& c : casos) EXPECT_EQ(mini::opcoes_experimentos(c.exps), c.esperado) << c.exps;
+    for (const auto& c : casos) EXPECT_EQ(veltramond::mini::opcoes_experimentos(c.exps), c.esperado) << c.exps;
 }
 
 TEST_F(Painel, BotoesDasAbas)
 {
-    mini::adicionar_pesquisador("estudo", chave, "Ana", "ana@x", true);
-    mini::adicionar_pesquisador("estudo", chave, "Bia", "bia@x", false);
+    veltramond::mini::adicionar_pesquisador("estudo", chave, "Ana", "ana@x", true);
+    veltramond::mini::adicionar_pesquisador("estudo", chave, "Bia", "bia@x", false);
     J ps = falso.pesquisa(id).pesquisadores;
     ASSERT_EQ(ps.size(), 2u);
     EXPECT_EQ(ps[0]["nome"], "Ana");
     EXPECT_EQ(ps[0]["email"], "ana@x");
     EXPECT_EQ(ps[0]["orientador"], true);
     EXPECT_FALSE(ps[1].contains("orientador")) << "an additional researcher sends no flag";
-    EXPECT_EQ(mini::ler_lista_painel("estudo", chave, "pesquisadores"), ps);
-    mini::remover_pesquisador("estudo", chave, ps[0]["id"].get<std::string>());
+    EXPECT_EQ(veltramond::mini::ler_lista_painel("estudo", chave, "pesquisadores"), ps);
+    veltramond::mini::remover_pesquisador("estudo", chave, ps[0]["id"].get<std::string>());
     ps = falso.pesquisa(id).pesquisadores;
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0]["nome"], "Bia");
 
-    mini::criar_sequencia("estudo", chave, "Bloco \u00fanico", {"e1", "exp/2"});
+    veltramond::mini::criar_sequencia("estudo", chave, "Bloco \u00fanico", {"e1", "exp/2"});
     J seqs = falso.pesquisa(id).sequencias;
     ASSERT_EQ(seqs.size(), 1u);
     EXPECT_EQ(seqs[0]["nome"], "Bloco \u00fanico");
     EXPECT_EQ(seqs[0]["experimentos"], J::array({"e1", "exp/2"}));
     const std::string sid = seqs[0]["id"];
-    mini::alternar_sequencia("estudo", chave, sid);
+    veltramond::mini::alternar_sequencia("estudo", chave, sid);
     EXPECT_EQ(falso.pesquisa(id).sequencias[0]["ativa"], true);
-    mini::alternar_sequencia("estudo", chave, sid);
+    veltramond::mini::alternar_sequencia("estudo", chave, sid);
     EXPECT_EQ(falso.pesquisa(id).sequencias[0]["ativa"], false);
-    mini::excluir_sequencia("estudo", chave, sid);
+    veltramond::mini::excluir_sequencia("estudo", chave, sid);
     EXPECT_TRUE(falso.pesquisa(id).sequencias.empty());
 
     // Ids travel as one path segment each.
     falso.limpar_pedidos();
-    mini::remover_pesquisador("estudo", chave, "a/b c");
-    mini::alternar_sequencia("estudo", chave, "s/1");
-    mini::excluir_sequencia("estudo", chave, "s?1");
+    veltramond::mini::remover_pesquisador("estudo", chave, "a/b c");
+    veltramond::mini::alternar_sequencia("estudo", chave, "s/1");
+    veltramond::mini::excluir_sequencia("estudo", chave, "s?1");
     EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"DELETE pesquisadores/a%2Fb%20c", "POST sequencias/s%2F1/ativar",
                                                           "DELETE sequencias/s%3F1"}));
     for (const auto& p : falso.pedidos()) EXPECT_EQ(p.cabecalho("X-Chave-Painel"), chave) << p.caminho;

@@ -44,11 +44,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
-namespace cr = veltramond::sync::cripto;
+namespace te = veltramond::base::i18n;
+namespace cr = veltramond::cripto;
 using J = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 
 class TelaMiniTeste : public vt_app_teste::ComJanela<> {
 protected:
@@ -57,22 +57,22 @@ protected:
         // No start-up question (the results folder among them) comes over the screen.
         app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
         ASSERT_TRUE(app);
-        escolher_padrao = te::TelaMini::escolher_pasta_fn;
+        escolher_padrao = veltramond::telas::mini::TelaMini::escolher_pasta_fn;
     }
 
     void SetUp() override
     {
-        te::i18n::carregar("pt");
-        veltramond::sync::http::_limitar_timeout_para_testes(3000);
+        veltramond::base::i18n::carregar("pt");
+        veltramond::rede::http::_limitar_timeout_para_testes(3000);
         maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
         veltramond::mini::_definir_mini_url_para_testes(falso_.url());
         fs::remove(cr::_caminho_k1());
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string(resposta_);
         });
-        te::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
-        te::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
+        veltramond::telas::mini::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
+        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
@@ -83,7 +83,7 @@ protected:
     void TearDown() override
     {
         delete tela_.data();
-        te::utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
         veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
@@ -91,9 +91,9 @@ protected:
         fs::remove(cr::_caminho_k1());
     }
 
-    te::TelaMini* abrir()
+    veltramond::telas::mini::TelaMini* abrir()
     {
-        tela_ = new te::TelaMini(app);
+        tela_ = new veltramond::telas::mini::TelaMini(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
@@ -133,7 +133,7 @@ protected:
     vt_teste::BackendFalso backend_;
     vt_teste::MaquinaVinculada maquina_;
     vt_teste::MiniFalso falso_{backend_};
-    QPointer<te::TelaMini> tela_;
+    QPointer<veltramond::telas::mini::TelaMini> tela_;
     std::vector<std::string> dialogos_, urls_;
     const char* resposta_ = "sim";
     fs::path pasta_ = vt_teste::nova_pasta("destino");
@@ -191,7 +191,7 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lingua);
-        te::i18n::carregar(c.lingua);
+        veltramond::base::i18n::carregar(c.lingua);
         for (const int sessoes : {999, 1}) {
             backend_.alterar_linhas("mini_pesquisas", [&](J& linhas) {
                 for (auto& l : linhas)
@@ -213,7 +213,7 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
                 EXPECT_EQ(it.value().get<std::string>().find(forma), std::string::npos) << it.key();
         }
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
@@ -229,7 +229,7 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abc"));
     QPushButton* criar = achar<QPushButton>("criar");
     criar->click();
-    EXPECT_EQ(tela_->_lbl_form_err->text(), te::i18n::tq("mini.erro_senha_obrigatoria"));
+    EXPECT_EQ(tela_->_lbl_form_err->text(), veltramond::base::i18n::tq("mini.erro_senha_obrigatoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     capturar("mini_form_1920.png");
@@ -290,7 +290,7 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     confirmar->click();
     EXPECT_FALSE(confirmar->isEnabled());  // one check at a time
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == te::i18n::tq("login.erro"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == veltramond::base::i18n::tq("login.erro"); }, std::chrono::seconds(5)));
     EXPECT_TRUE(e->text().isEmpty());
     // The right password, then a declined confirmation: nothing is deleted.
     resposta_ = "nao";
@@ -311,11 +311,11 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
     const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Texto guardado"}});
     // The study's key pair as creation leaves it, one sealed result and one plain.
-    auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
+    auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
     const std::string csv = "sujeito;acertos\nAna;3\n";
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.priv_zk_enc = cr::base64(cr::criptografar(priv));
-        s.resultados = {{"ana.csv.vtrm", veltramond::sync::cripto_zk::selar(csv, pub)}, {"bia.csv", "b"}};
+        s.resultados = {{"ana.csv.vtrm", veltramond::cripto::cripto_zk::selar(csv, pub)}, {"bia.csv", "b"}};
         s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
         s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
         s.senha = "velha";
@@ -334,7 +334,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, std::chrono::seconds(5)));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
     capturar("mini_editor_1920.png");
@@ -359,13 +359,13 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, std::chrono::seconds(5)));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
     // Each save says what it saved.
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == te::i18n::tq("mini.instrucoes_salvas"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == veltramond::base::i18n::tq("mini.instrucoes_salvas"); }, std::chrono::seconds(5)));
     tela_->_tabs_edicao->setCurrentIndex(3);
     QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
     ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
     salvar_tcle->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == te::i18n::tq("mini.tcle_salvo"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == veltramond::base::i18n::tq("mini.tcle_salvo"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
@@ -406,7 +406,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate(
-        [this] { return achar<QLabel>("seg_msg")->text() == te::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
+        [this] { return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
         << achar<QLabel>("seg_msg")->text().toStdString();
     EXPECT_EQ(falso_.pesquisa(id).senha, "velha");
     EXPECT_FALSE(tela_->_frame_edicao->isHidden());
@@ -442,7 +442,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     achar<QPushButton>("id_salvar")->click();
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, std::chrono::seconds(5)));
 }
@@ -460,7 +460,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
     abrir();
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
-    const QString salvando = te::i18n::tq("comum.salvando"), criando = te::i18n::tq("mini.criando");
+    const QString salvando = veltramond::base::i18n::tq("comum.salvando"), criando = veltramond::base::i18n::tq("mini.criando");
     // A message label that says something other than the wait.
     auto diz = [this](const char* nome, const QString& espera) {
         return [this, nome, espera] {
@@ -545,7 +545,7 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(achar<QLabel>("id_msg")->text(), te::i18n::tq("mini.texto_nao_carregado"));
+    EXPECT_EQ(achar<QLabel>("id_msg")->text(), veltramond::base::i18n::tq("mini.texto_nao_carregado"));
     EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
     tela_->_tabs_edicao->setCurrentIndex(2);
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
@@ -561,7 +561,7 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
 {
     falso_.falhar("/health", vt_teste::Falha::erro_http, 204);
     abrir();
-    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == te::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
     EXPECT_FALSE(tela_->_pulse_ativo);
     EXPECT_NE(tela_->_ping_job, 0u);
     // Up: the pulse runs on one pending timer; leaving cancels both timers.
@@ -573,17 +573,17 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
     const auto ping = tela_->_ping_job;
     const auto pulso = tela_->_pulse_job;
     tela_->destroy();
-    EXPECT_FALSE(te::utils::after_cancel(ping));
-    EXPECT_FALSE(te::utils::after_cancel(pulso));
+    EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(ping));
+    EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(pulso));
 }
 
 TEST_F(TelaMiniTeste, FalhaDaVisaoGeralMostraAMensagemAmigavel)
 {
     backend_.falhar("/rest/v1/rpc/get_mini_campus_overview", vt_teste::Falha::erro_http, 503);
-    tela_ = new te::TelaMini(app);
+    tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->show();
     ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("erro_carga") != nullptr; }, std::chrono::seconds(10)));
-    EXPECT_EQ(achar<QLabel>("erro_carga")->text(), te::i18n::tq("mini.erro_502_503_504"));
+    EXPECT_EQ(achar<QLabel>("erro_carga")->text(), veltramond::base::i18n::tq("mini.erro_502_503_504"));
 }
 
 // Without a Mini address every part of the screen says why it is empty, in
@@ -594,10 +594,10 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
     veltramond::mini::_definir_mini_url_para_testes("http://mini.exemplo.org");  // plain HTTP elsewhere: refused
     for (const char* lingua : {"pt", "en", "es"}) {
         SCOPED_TRACE(lingua);
-        te::i18n::carregar(lingua);
+        veltramond::base::i18n::carregar(lingua);
         dialogos_.clear();
         delete tela_.data();
-        tela_ = new te::TelaMini(app);
+        tela_ = new veltramond::telas::mini::TelaMini(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
@@ -614,13 +614,13 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
 
         QPushButton* status = nullptr;
         for (QPushButton* b : tela_->findChildren<QPushButton*>())
-            if (b->text() == te::i18n::tq("mini.status_link")) status = b;
+            if (b->text() == veltramond::base::i18n::tq("mini.status_link")) status = b;
         ASSERT_NE(status, nullptr);
         status->click();
         EXPECT_EQ(dialogos_, std::vector<std::string>{t("mini.status_sem_endereco")}) << "Status did nothing";
         EXPECT_TRUE(urls_.empty());
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     EXPECT_EQ(falso_.pedidos().size(), 0u);
 }
 
@@ -635,7 +635,7 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
     for (const char* lingua : {"pt", "en", "es"})
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w) + "x" + std::to_string(h));
-            te::i18n::carregar(lingua);
+            veltramond::base::i18n::carregar(lingua);
             app->_sw = w;
             app->_sh = h;
             delete tela_.data();
@@ -652,7 +652,7 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
             for (const std::string& c : vt_teste::textos_cortados(tela_)) ADD_FAILURE() << c;
             capturar((std::string("mini_") + lingua + "_" + std::to_string(w) + ".png").c_str());
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 }  // namespace
@@ -665,8 +665,8 @@ namespace {
 TEST_F(TelaMiniTeste, DownloadNoXFilho)
 {
     if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
-    te::utils::_responder_dialogos(nullptr);
-    te::TelaMini::escolher_pasta_fn = escolher_padrao;
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+    veltramond::telas::mini::TelaMini::escolher_pasta_fn = escolher_padrao;
     const std::string id = falso_.criar("7", "estudo", "Estudo");
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
     abrir();
@@ -769,8 +769,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");
     if (segundos == nullptr) GTEST_SKIP() << "VT_MINI_DEMO not set";
-    te::utils::_responder_dialogos(nullptr);
-    if (const char* l = std::getenv("VT_MINI_LINGUA")) te::i18n::carregar(l);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+    if (const char* l = std::getenv("VT_MINI_LINGUA")) veltramond::base::i18n::carregar(l);
     if (const char* a = std::getenv("VT_MINI_ALTURA")) {
         app->_sh = std::atoi(a);
         app->_sw = app->_sh == 768 ? 1366 : 1920;
@@ -780,15 +780,15 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     falso_.criar("8", "norte", "Estudo do norte");
     const std::string id = falso_.criar("7", "atencao", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 930}, {"autores", "Ana"}});
     falso_.criar("7", "protegido", "Estudo protegido", "s3nh4");
-    auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
+    auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.priv_zk_enc = cr::base64(cr::criptografar(priv));
-        s.resultados = {{"ana.csv.vtrm", veltramond::sync::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
+        s.resultados = {{"ana.csv.vtrm", veltramond::cripto::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
                         {"bia.csv", "sujeito;acertos\nBia;2\n"}};
         s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
         s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
     });
-    tela_ = new te::TelaMini(app);
+    tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->setParent(nullptr);
     tela_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     tela_->setGeometry(0, 0, app->_sw, app->_sh);

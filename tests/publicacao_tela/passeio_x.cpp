@@ -21,7 +21,7 @@
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace pc = veltramond::telas::publicacao;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ger = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
 using J = nlohmann::ordered_json;
@@ -46,7 +46,7 @@ TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
         back.inserir("maquinas_ativas", {{"machine_id", std::string("m-") + h}, {"hostname", h}, {"fingerprint", "G1"},
                                          {"ultimo_acesso", "2999-01-01"}});
     const std::string idioma = std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt";
-    veltramond::telas::i18n::carregar(idioma);
+    veltramond::base::i18n::carregar(idioma);
     J a = ger::criar("aula", "Labirinto em T"), b = ger::criar("aula", "Revers\u00e3o de discrimina\u00e7\u00e3o");
     J c = ger::criar("aula", "Nova tarefa"), d = ger::criar("aula", "Protocolo travado");
     ger::set_travado("aula", d["id"], true);

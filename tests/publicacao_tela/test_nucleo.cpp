@@ -17,11 +17,11 @@
 #include "base/i18n.h"
 #include "suporte/maquina_vinculada.h"
 
-namespace pc = veltramond::telas::publicacao;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ex = veltramond::telas::experimentos;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cfg = veltramond::rede::supabase_config;
 namespace rc = veltramond::instituicao::responsavel_cache;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -30,16 +30,16 @@ class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        veltramond::telas::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         maquina_.backend(back.url(), "chave-pub");
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         rc::limpar_cache();
         vinculo({{"plano_id", 41}, {"instituicao", "G1"}});
     }
     void TearDown() override
     {
         maquina_.desfazer();
-        veltramond::sync::http::_limitar_timeout_para_testes(0);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
         rc::limpar_cache();
     }
     void vinculo(const J& v) { maquina_.vinculo(v); }

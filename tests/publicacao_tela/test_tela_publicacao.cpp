@@ -32,12 +32,12 @@
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace te = veltramond::telas;
-namespace pc = veltramond::telas::publicacao;
+namespace te = veltramond::telas::experimentos;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ger = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
-namespace utils = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace utils = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 using vt_teste::esperar_ate;
 
@@ -52,7 +52,7 @@ protected:
         AmbientePublicador::SetUp();
         back.tabela("maquinas_ativas", {"machine_id"});
         back.tabela("maquinas_registradas", {"machine_id"});
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
@@ -817,7 +817,7 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
     const std::string id = semear("Teste A", "pesquisa")["id"];
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->_sw = sw;
             app->_sh = sh;
             delete tela_.data();
@@ -833,7 +833,7 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
                     << botao.width() << " px button";
             }
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 // A backend that does not answer: after a few seconds the progress card says

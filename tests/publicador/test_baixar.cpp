@@ -13,8 +13,8 @@
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;
-namespace cripto = veltramond::sync::cripto;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cripto = veltramond::cripto;
+namespace cfg = veltramond::rede::supabase_config;
 using vt_teste::Falha;
 using vt_teste::PedidoGravado;
 using vt_teste::RespostaApi;
@@ -55,7 +55,7 @@ protected:
 // The old proxy receives the installation's key: never in clear to another machine.
 TEST(VpsBase, SoHttpsOuEsteComputador)
 {
-    namespace api = veltramond::sync::api;
+    namespace api = veltramond::instituicao::api;
     pub::_definir_vps_base_para_testes("");
     const std::pair<const char*, const char*> casos[] = {
         {"http://sync.exemplo.org/api/sync/v1", ""},
@@ -112,7 +112,7 @@ TEST_F(Baixar, SemIdOuGrupoDiferentePulaAApi)
     ligar_api("OUTRO");
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO), "pacote-do-bucket");
     EXPECT_EQ(api.contar("/baixar"), 0u);
-    veltramond::sync::api::maquinas();
+    veltramond::instituicao::api::maquinas();
     api.limpar();
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-do-bucket");
     EXPECT_EQ(api.contar("/baixar"), 0u);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
 namespace sinc = veltramond::sync::sincronizador;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 using vt_teste::RespostaApi;
 using Json = nlohmann::ordered_json;
 
@@ -267,7 +267,7 @@ TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
     publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}, {"sha256", nullptr}});
     back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1_CICLO, pacote("alheio", V1)));
     back.tabela("maquinas_ativas", {"machine_id"});
-    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
                                      {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     sinc::_sincronizar("G1", "aula", "");
     ASSERT_TRUE(registro("alvo-0001"));
@@ -283,7 +283,7 @@ TEST_F(Ciclo, AutorizacaoPendenteGuardaOPacote)
     // cycle; only the row whose institution-wide authorization is pending
     // keeps its package for the campuses still to receive it.
     back.tabela("maquinas_ativas", {"machine_id"});
-    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
                                      {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     publicado("livre-001", V1, {{"autorizacao", "aprovada"}});
     publicado("pend-0001", V1, {{"autorizacao", "pendente"}});

@@ -38,8 +38,8 @@ protected:
         for (const auto& e : fs::directory_iterator(local_, ec))
             if (e.path().filename().string().find(".corrompido-") != std::string::npos)
                 fs::remove(e.path(), ec);
-        veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url()).fingerprint();
         registrar_rotas();
         pasta_ = vt_teste::nova_pasta("resultados");

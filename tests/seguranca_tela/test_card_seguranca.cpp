@@ -49,9 +49,9 @@
 #include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace sg = veltramond::telas::seguranca;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 using vt_app_teste::esperar_ate;
 
 namespace {
@@ -69,17 +69,17 @@ protected:
 
     void SetUp() override
     {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         app->sw_ = 1920;
         app->sh_ = 1080;
         estado_ = backend_.procedimentos_k1();
         maquina_.backend(backend_.url(), "chave-teste");
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        cr::_definir_pausa_para_testes([](int) {});
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
+        veltramond::instituicao::cripto::_definir_pausa_para_testes([](int) {});
         sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
         sg::tentativas_codigo().acertou();
         sg::tentativas_senha().acertou();
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
@@ -90,7 +90,7 @@ protected:
     void TearDown() override
     {
         delete host_.data();
-        te::utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
         app->sessao().erase("vinculo");
@@ -106,7 +106,7 @@ protected:
         veltramond::base::_reiniciar_para_testes();
         veltramond::instituicao::verificar::_definir_coletor_para_testes(
             [nome] { return std::vector<std::string>{"UUID-" + nome, "CPU-" + nome}; });
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
     }
 
     sg::CardSeguranca* abrir(const nlohmann::ordered_json& vinculo)
@@ -126,7 +126,7 @@ protected:
     ::testing::AssertionResult status_e(const char* chave)
     {
         return esperar_ate(std::string("the status ") + chave,
-                           [&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); },
+                           [&] { return card_->_lbl_cripto_status->text() == veltramond::base::i18n::tq(chave); },
                            std::chrono::seconds(20));
     }
 
@@ -141,7 +141,7 @@ protected:
     std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
     QPointer<QWidget> host_;
     sg::CardSeguranca* card_ = nullptr;
-    te::utils::IdAfter job_ = 0;
+    veltramond::telas::comum::utils::IdAfter job_ = 0;
     long long agora_ = 1'000'000;
     std::string eu_;
     std::vector<std::string> dialogos_;
@@ -172,7 +172,7 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     auto* entry = achar<QLineEdit>(dlg, "entry");
     entry->setText(QStringLiteral("AAAA-BBBB"));
     achar<QPushButton>(dlg, "btn_confirmar")->click();
-    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro"));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro"));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
     // From the third miss on: the alphabet hint and the way back to the code,
@@ -181,7 +181,7 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
         achar<QLineEdit>(dlg, "entry")->setText(QStringLiteral("0189"));
         achar<QPushButton>(dlg, "btn_confirmar")->click();
     }
-    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro_alfabeto"));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro_alfabeto"));
     auto* ver = achar<QPushButton>(dlg, "btn_ver_de_novo");
     ASSERT_TRUE(ver && !ver->isHidden());
     ver->click();
@@ -254,7 +254,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
     delete host_.data();
 
-    ASSERT_TRUE(cr::criar_k1("inst-f"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-f"));
     usar_maquina("f-nova");
     c = abrir({{"instituicao", "inst-f"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
@@ -262,7 +262,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     dialogos_.clear();
     c->_btn_cripto_gerar->click();
     ASSERT_FALSE(dialogos_.empty());
-    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
+    EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/get_responsavel"), 0u);
     EXPECT_TRUE(c->_dlg_confirmacao.isNull());
 }
@@ -270,7 +270,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
 TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
 {
     // The institution's key and its current code already exist.
-    const auto rc_antigo = cr::criar_k1("inst-r");
+    const auto rc_antigo = veltramond::instituicao::cripto::criar_k1("inst-r");
     ASSERT_TRUE(rc_antigo);
     const auto k1 = cr::carregar_k1();
     auto* c = abrir({{"instituicao", "inst-r"}});
@@ -311,7 +311,7 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
 
 TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
 {
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto* c = abrir({{"instituicao", "inst-v"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     ASSERT_NE(job_, 0u);
@@ -339,7 +339,7 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
     const QStringList linhas = c->_lbl_zk_institucional->text().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
-    EXPECT_EQ(linhas[2], te::i18n::tq("zk.tecnico_acao"));
+    EXPECT_EQ(linhas[2], veltramond::base::i18n::tq("zk.tecnico_acao"));
     EXPECT_TRUE(c->_lbl_zk_institucional->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
 }
 
@@ -352,7 +352,7 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
     // A click that got through before the repaint: the state is read again.
     c->_cripto_gerar_prosseguir();
     ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
-    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
+    EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
     EXPECT_TRUE(c->_dlg_confirmacao.isNull());
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
@@ -360,7 +360,7 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
 
 TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 {
-    const auto rc = cr::criar_k1("inst-c");
+    const auto rc = veltramond::instituicao::cripto::criar_k1("inst-c");
     ASSERT_TRUE(rc);
     const auto k1 = cr::carregar_k1();
     usar_maquina("c-nova");
@@ -376,21 +376,21 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         entry->setText(QStringLiteral("ERRA-DOAA-AAAA"));
         achar<QPushButton>(dlg, "btn_salvar")->click();
-        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_erro"); })) << i;
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_erro"); })) << i;
         msg->clear();
     }
     // The next try waits: nothing is asked of the backend meanwhile.
     const auto pedidos = backend_.contar("/rest/v1/rpc/obter_blob_k1");
     entry->setText(QString::fromStdString(*rc));
     achar<QPushButton>(dlg, "btn_salvar")->click();
-    EXPECT_TRUE(msg->text().startsWith(te::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
+    EXPECT_TRUE(msg->text().startsWith(veltramond::base::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_blob_k1"), pedidos);
     EXPECT_FALSE(cr::carregar_k1());
 
     agora_ += sg::Tentativas::BASE_MS;
     const auto resumos = backend_.contar("/rest/v1/rpc/status_zk_instituicao");
     achar<QPushButton>(dlg, "btn_salvar")->click();
-    ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_ok"); }));
+    ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_ok"); }));
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
@@ -517,7 +517,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
 {
     // Machine A holds the key; the institution has a Responsible Professor.
-    ASSERT_TRUE(cr::criar_k1("inst-d"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-d"));
     const auto k1 = cr::carregar_k1();
     {
         std::lock_guard t(estado_->mutex);
@@ -532,9 +532,9 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     }
     // Machine B, a second data folder, asks for the key; so does a stranger.
     usar_maquina("b");
-    ASSERT_TRUE(cr::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
     const std::string impressao_b = sg::impressao_desta_maquina();
-    ASSERT_TRUE(cr::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
+    ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
                                                                {"p_machine_id", "m-x"}, {"p_hostname", "??"},
                                                                {"p_pub", cr::base64(std::string(32, 'X'))}}));
     usar_maquina(eu_);
@@ -552,7 +552,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         senha->setText(QStringLiteral("errada"));
         achar<QPushButton>(gate, "btn_confirmar")->click();
-        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.janela_senha_erro"); })) << i;
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.janela_senha_erro"); })) << i;
         msg->clear();
     }
     senha->setText(QStringLiteral("certa"));
@@ -566,7 +566,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_janela.isNull(); }));
     QWidget* lista = c->_dlg_janela;
     // Open for four hours from the backend's clock, shown in local time.
-    const QString aberta = te::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
+    const QString aberta = veltramond::base::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
     bool mostra_fim = false;
     for (auto* l : lista->findChildren<QLabel*>()) mostra_fim = mostra_fim || l->text() == aberta;
     EXPECT_TRUE(mostra_fim) << aberta.toStdString();
@@ -586,7 +586,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     da_b->setChecked(true);
     achar<QPushButton>(lista, "btn_enviar")->click();
     ASSERT_TRUE(esperar_ate([&] {
-        return achar<QLabel>(lista, "lbl_msg")->text() == te::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
+        return achar<QLabel>(lista, "lbl_msg")->text() == veltramond::base::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
     }));
     for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
 
@@ -597,7 +597,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     }));
     // Machine B opens its envelope and holds the institution's key.
     usar_maquina("b");
-    ASSERT_TRUE(cr::buscar_k1_selada("inst-d", "m-b"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::buscar_k1_selada("inst-d", "m-b"));
     EXPECT_EQ(cr::carregar_k1(), k1);
     usar_maquina(eu_);
 }
@@ -623,7 +623,7 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             QApplication::processEvents();
             std::vector<QString> codigos{sg::codigo_mais_largo(entrada->font())};
             for (int i = 0; i < 50; ++i)
-                codigos.push_back(QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao()));
+                codigos.push_back(QString::fromStdString(veltramond::cripto::gerar_codigo_recuperacao()));
             for (const QString& codigo : codigos) {
                 ASSERT_EQ(codigo.size(), 39) << codigo.toStdString();
                 EXPECT_LE(entrada->fontMetrics().horizontalAdvance(codigo), vt_teste::espaco_do_texto(entrada))
@@ -635,9 +635,9 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             EXPECT_GE(no_dialogo.left(), 20);
             EXPECT_LE(no_dialogo.right(), d.dlg_w - 20);
 
-            const QString largo = sg::codigo_mais_largo(te::comum::estilo::fonte(d.font_label + 4, true));
+            const QString largo = sg::codigo_mais_largo(veltramond::telas::comum::estilo::fonte(d.font_label + 4, true));
             const int px = sg::fonte_do_codigo(d, largo);
-            EXPECT_LE(QFontMetrics(te::comum::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
+            EXPECT_LE(QFontMetrics(veltramond::telas::comum::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
             // A code of the alphabet's letters in their usual mix keeps the full
             // size: the alphabet once round, from each of its 32 starts. (A
             // random code may shrink by a pixel when it draws many wide letters.)

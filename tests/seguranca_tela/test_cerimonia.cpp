@@ -16,7 +16,7 @@
 #include "telas/seguranca/cerimonia.h"
 
 namespace fs = std::filesystem;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace sg = veltramond::telas::seguranca;
 
 namespace {
@@ -64,18 +64,18 @@ TEST_F(Cerimonia, SoUmaAusenciaConfirmadaOfereceCriarAChave)
             estado_->blobs.clear();
         }
         c.preparar();
-        EXPECT_EQ(cr::estado_k1_confirmado("inst"), c.estado);
-        EXPECT_EQ(cr::preparar_k1("inst").has_value(), c.prepara);
+        EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), c.estado);
+        EXPECT_EQ(veltramond::instituicao::cripto::preparar_k1("inst").has_value(), c.prepara);
     }
     backend_.restaurar();
     // Without any backend configured there is nothing to split from.
     usar_backend("");
-    EXPECT_EQ(cr::estado_k1_confirmado("inst"), "precisa_criar");
+    EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), "precisa_criar");
     // A key on this machine is "ok" whatever the backend says.
     ASSERT_TRUE(cr::salvar_k1(std::string(32, 'k')));
     usar_backend(backend_.url());
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
-    EXPECT_EQ(cr::estado_k1_confirmado("inst"), "ok");
+    EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), "ok");
 }
 
 TEST_F(Cerimonia, CodigoDigitadoGuardaAChaveDiferenteQueEstavaAqui)
@@ -141,7 +141,7 @@ TEST_F(Cerimonia, CodigoSemComoGuardarAChaveAntigaNaoTrocaAChave)
 
 TEST_F(Cerimonia, CommitNaoEscreveSobreUmaChaveQueChegouDepois)
 {
-    auto rot = cr::preparar_k1("inst");
+    auto rot = veltramond::instituicao::cripto::preparar_k1("inst");
     ASSERT_TRUE(rot && rot->k1_nova);
     // Meanwhile the institution's key reached this machine another way.
     const std::string chegou(32, 'C');
@@ -152,7 +152,7 @@ TEST_F(Cerimonia, CommitNaoEscreveSobreUmaChaveQueChegouDepois)
 
     // The rotation's own key from an earlier try is no obstacle: a retry
     // after a network error goes through.
-    auto rot2 = cr::preparar_k1("inst");
+    auto rot2 = veltramond::instituicao::cripto::preparar_k1("inst");
     ASSERT_TRUE(rot2);
     EXPECT_FALSE(rot2->k1_nova);
     backend_.falhar("/rest/v1/rpc/upsert_blob_k1", vt_teste::Falha::erro_http, 503);
@@ -256,7 +256,7 @@ TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)
     for (const auto& [mid, host, pub] : {std::tuple{"m-b", "LAB-07", pub_b}, std::tuple{"m-c", "intruso", pub_c}}) {
         nlohmann::ordered_json corpo{{"p_grupo", "inst"}, {"p_fingerprint", std::string("fp-") + mid},
                                      {"p_machine_id", mid}, {"p_hostname", host}, {"p_pub", pub}};
-        ASSERT_TRUE(cr::_rpc("solicitar_k1", corpo));
+        ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", corpo));
     }
     const auto lista = sg::listar_pendentes("inst");
     ASSERT_TRUE(lista);
@@ -268,12 +268,12 @@ TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)
     EXPECT_NE((*lista)[0].impressao, (*lista)[1].impressao);
 
     const std::vector<std::string> so_b{pub_b};
-    EXPECT_EQ(cr::atender_matriculas("inst", true, &so_b), 1);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("inst", true, &so_b), 1);
     const auto sol = estado_->copia_solicitacoes();
     for (const auto& s : sol) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b") << s.machine_id;
     // Nothing confirmed, nothing sent.
     const std::vector<std::string> nenhuma;
-    EXPECT_EQ(cr::atender_matriculas("inst", true, &nenhuma), 0);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("inst", true, &nenhuma), 0);
     EXPECT_FALSE(estado_->copia_solicitacoes()[1].selado);
 }
 

@@ -41,9 +41,9 @@
 #include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::selecao;
 namespace sel = veltramond::telas::selecao;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -166,11 +166,11 @@ namespace {
 class TelaDownload : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
         cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::http::_limitar_timeout_para_testes(3000);
+        veltramond::rede::http::_limitar_timeout_para_testes(3000);
         maquina_.backend(backend_.url()).fingerprint();
         ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
         backend_.listagem_storage("dados-sessao");
@@ -182,7 +182,7 @@ protected:
         te::TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
             return veltramond::dados::historico::listar_csvs(i, s, p);
         };
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             infos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
@@ -197,13 +197,13 @@ protected:
     void TearDown() override {
         delete tela_.data();
         if (auto* d = QApplication::activeModalWidget()) delete d;
-        te::utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         maquina_.desfazer();
     }
 
     void perfil(const char* p, bool email_aluno) {
         app->sessao()["perfil"] = p;
-        veltramond::dados::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
+        veltramond::base::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
     }
 
     // Three sealed objects of "Alfa" (the middle one under a foreign key) and
@@ -245,9 +245,9 @@ protected:
     static T* filho(QWidget* pai, const char* nome) {
         return pai ? pai->findChild<T*>(QString::fromUtf8(nome)) : nullptr;
     }
-    static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == te::i18n::tq(chave); }
+    static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == veltramond::base::i18n::tq(chave); }
     static bool cor_e(QLabel* l, const char* papel) {
-        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(te::cores::qcor(te::cores::cor(papel)).name()));
+        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(veltramond::base::cores::qcor(veltramond::base::cores::cor(papel)).name()));
     }
     std::size_t listagens() const { return backend_.contar("/storage/v1/object/list/dados-sessao"); }
     // Listing requests made by the download itself.
@@ -303,7 +303,7 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260903_141129.csv"), CSV1);
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260905_090000.csv"), CSV3);
     ASSERT_EQ(infos_.size(), 1u);
-    EXPECT_EQ(infos_[0], te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
+    EXPECT_EQ(infos_[0], veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
     EXPECT_NE(infos_[0].find(resultados_.filename().string()), std::string::npos);
     sem_reacao(lbl);
 }
@@ -332,7 +332,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
     const QSize antes = app->size();
     for (const auto& c : casos) {
         app->setFixedSize(c.sw, c.sh);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return te::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return veltramond::telas::comum::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, std::chrono::seconds(5)));
         QLabel* lbl = abrir_tela();
         clicar(lbl);
         QDialog* dlg = tela_->dialogo_download;
@@ -348,7 +348,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         ASSERT_TRUE(local && email);
         EXPECT_EQ(local->size(), c.botao);
         EXPECT_EQ(email->size(), c.botao);
-        EXPECT_EQ(local->font().pixelSize(), te::selecao::medidas_download(c.sw, c.sh).font_b);
+        EXPECT_EQ(local->font().pixelSize(), veltramond::telas::selecao::medidas_download(c.sw, c.sh).font_b);
         // Nothing below the e-mail button is cut off.
         EXPECT_LE(email->mapTo(dlg, QPoint(0, email->height())).y() + 14, dlg->height()) << c.sw;
         dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
@@ -428,7 +428,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     EXPECT_TRUE(entry->text().isEmpty());
     EXPECT_FALSE(entry->placeholderText().isEmpty());
     EXPECT_EQ(filho<QLabel>(dlg, "lbl_email_lembrado"), nullptr);
-    EXPECT_TRUE(err->styleSheet().contains(QString::fromStdString(te::cores::cor("ERRO"))));
+    EXPECT_TRUE(err->styleSheet().contains(QString::fromStdString(veltramond::base::cores::cor("ERRO"))));
     // Refused addresses keep the form open.
     for (const char* ruim : {"ana.maria@escola", "", "ana@escola.br\nBcc: x@y.z"}) {
         entry->setText(QString::fromUtf8(ruim));
@@ -515,7 +515,7 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     semear();
     perfil("participante", true);
     // The real modal dialog this time, closed by a watcher once it is up.
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -532,7 +532,7 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     EXPECT_TRUE(lbl.isNull());
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, std::chrono::seconds(20)));
     vigia.stop();
-    const std::string esperado = te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
+    const std::string esperado = veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
     EXPECT_TRUE(std::find(infos_.begin(), infos_.end(), esperado) != infos_.end()) << ::testing::PrintToString(infos_);
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
 }

@@ -8,7 +8,7 @@ namespace {
 
 using veltramond::sessao::QuadroCriterio;
 using veltramond::sessao::texto_criterio;
-namespace i18n = veltramond::telas::i18n;
+namespace i18n = veltramond::base::i18n;
 using Json = nlohmann::ordered_json;
 
 // "-" stands for the phase without criterion, in the loaded language.

@@ -20,7 +20,7 @@
 using namespace veltramond::dados::csv_sessao;
 namespace recuperacao = veltramond::dados::csv_recuperacao;
 namespace fs = std::filesystem;
-namespace io = veltramond::dados::io_atomico;
+namespace io = veltramond::base::io_atomico;
 
 namespace csv_rec {
 

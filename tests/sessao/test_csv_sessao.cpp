@@ -91,7 +91,7 @@ TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
     vt_teste::LocaleVirgula virgula;
     VT_EXIGIR_LOCALE_VIRGULA();
     vt_sessao_teste::Sessao s;
-    veltramond::telas::execucao::OpcoesSessao op;
+    veltramond::sessao::OpcoesSessao op;
     op.com_som = true;
     const Json fases = Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"n_segundos", "60"},
                                             {"_rc", {{"sons", {1}}}}})});
@@ -321,7 +321,7 @@ TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula) {
         {"-5 \xC3", "-5 \xC3"},
     };
     for (const auto& [digitado, celula] : casos)
-        EXPECT_EQ(veltramond::dados::celula_planilha::protegida(digitado), celula) << digitado;
+        EXPECT_EQ(veltramond::base::celula_planilha::protegida(digitado), celula) << digitado;
 }
 
 // Every cell a person typed goes through the rule: title, participant,

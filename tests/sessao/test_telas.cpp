@@ -29,8 +29,8 @@
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
 
-using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 using veltramond::telas::comum::estilo::css;
 using Json = nlohmann::ordered_json;
 
@@ -106,8 +106,8 @@ struct Fixture : ::testing::Test {
 
     void SetUp() override {
         // This process is not in bin/, where the program finds its picture helper.
-        ajudante_figuras::definir_programa(VT_FIGURAS);
-        veltramond::telas::i18n::carregar("pt");
+        veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS);
+        veltramond::base::i18n::carregar("pt");
         // The ending's pre-test question answered "no" without a dialog.
         veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
         figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
@@ -393,7 +393,7 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
 }
 
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     auto app = std::make_shared<AppFalso>();
     std::string trinta;
     for (int i = 1; i <= 30; ++i) trinta += "Linha " + std::to_string(i) + (i < 30 ? "\n" : "");
@@ -437,7 +437,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
 // The instruction text is laid out at its wrap width with room for every
 // wrapped line, above the bottom bar, on both common screens.
 TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     const std::string texto =
         "Nesta tarefa aparecerão figuras numa grade. Clique nas figuras que quiser, quantas vezes quiser, "
         "e observe o contador de pontos no alto da tela enquanto as figuras mudam de lugar.\n"
@@ -598,8 +598,8 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
 // double-click interval of their coming up is the rest of the click on Start
 // and moves nothing on; a press of its own later does.
 TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
-    veltramond::telas::i18n::carregar("pt");
-    utils::RelogioManual relogio;
+    veltramond::base::i18n::carregar("pt");
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto app = std::make_shared<AppFalso>();
     app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
     auto* tela = new TelaInstrucoes(app);

@@ -22,7 +22,7 @@
 #include <vector>
 #endif
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 
 namespace {
 
@@ -206,21 +206,21 @@ bool maquina_da_fatia_propria() {
 std::vector<std::uint64_t> g_pedidos;
 TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
     g_pedidos.clear();
-    const auto antes = fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
+    const auto antes = veltramond::sessao::fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
     {
         QObject dono;
         { TempoQt sem_timers(&dono); }
         EXPECT_TRUE(g_pedidos.empty());
         auto primeiro = std::make_unique<TempoQt>(&dono);
         primeiro->armar(1000, [] {});
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS}));
         {
             TempoQt segundo(&dono);
             segundo.armar(1000, [] {});
         }
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
         primeiro.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS, 0}));
         // Again with the second clock outliving the first.
         g_pedidos.clear();
         auto a = std::make_unique<TempoQt>(&dono);
@@ -228,11 +228,11 @@ TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
         a->armar(1000, [] {});
         b->armar(1000, [] {});
         a.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS}));
         b.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS, 0}));
     }
-    fatia_do_fio::trocar(antes);
+    veltramond::sessao::fatia_do_fio::trocar(antes);
 }
 
 // And the kernel's side, without privileges, as the program runs in a lab:
@@ -244,20 +244,20 @@ TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
     SemPrivilegioDeEscalonamento sem_privilegio;
     if (!maquina_da_fatia_propria()) GTEST_SKIP() << "this kernel gives an ordinary thread no slice of its own";
     const std::uint64_t padrao = fatia_ns();
-    ASSERT_NE(padrao, fatia_do_fio::CURTA_NS) << "this thread already runs on the short slice";
+    ASSERT_NE(padrao, veltramond::sessao::fatia_do_fio::CURTA_NS) << "this thread already runs on the short slice";
     QObject dono;
     auto primeiro = std::make_unique<TempoQt>(&dono);
     primeiro->armar(1000, [] {});
-    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
+    EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS);
     std::uint64_t do_outro_fio = 0;
     std::thread([&] { do_outro_fio = fatia_ns(); }).join();
     EXPECT_EQ(do_outro_fio, padrao);
     {
         TempoQt segundo(&dono);
         segundo.armar(1000, [] {});
-        EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
+        EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS);
     }
-    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS) << "the first clock still has its timer";
+    EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS) << "the first clock still has its timer";
     primeiro.reset();
     EXPECT_EQ(fatia_ns(), padrao);
 }

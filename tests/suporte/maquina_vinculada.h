@@ -68,7 +68,7 @@ public:
     // is removed at the end. Fails the calling test when it cannot be saved.
     ::testing::AssertionResult k1(std::string_view chave)
     {
-        namespace cripto = veltramond::sync::cripto;
+        namespace cripto = veltramond::cripto;
         ao_final([] {
             std::error_code ec;
             std::filesystem::remove(cripto::_caminho_k1(), ec);
@@ -80,7 +80,7 @@ public:
     // The institution's backend at `url` (a stand-in's); forgotten at the end.
     MaquinaVinculada& backend(const std::string& url, const std::string& chave = "chave-publica")
     {
-        namespace sc = veltramond::instituicao::supabase_config;
+        namespace sc = veltramond::rede::supabase_config;
         sc::_definir_para_testes(url, chave);
         ao_final([] { sc::_definir_para_testes("", ""); });
         return *this;

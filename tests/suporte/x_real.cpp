@@ -452,7 +452,7 @@ void Passeio::comecar_veltramond(const char* variavel_tamanho, QSize tamanho, co
     resultados_ = vt_teste::nova_pasta("resultados");
     nlohmann::ordered_json todos = {{"idioma", "pt"}, {"pasta_csv", resultados_.string()}, {"modo_janela", "tela_cheia"}};
     if (ajustes.is_object()) todos.update(ajustes);
-    veltramond::dados::config_store::atualizar(todos);
+    veltramond::base::config_store::atualizar(todos);
     ASSERT_TRUE(abrir_veltramond());
 }
 

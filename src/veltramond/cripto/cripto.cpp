@@ -38,7 +38,7 @@
 
 namespace fs = std::filesystem;
 
-namespace veltramond::sync::cripto {
+namespace veltramond::cripto {
 namespace {
 
 std::atomic<bool> g_cripto_ok{true};
@@ -329,7 +329,7 @@ bool por_de_lado_se_nao_for_chave(const fs::path& arquivo, bool (*e_chave)(std::
         f.read(buf, sizeof buf);
         if (!f.bad() && f.eof() && e_chave(std::string_view(buf, static_cast<std::size_t>(f.gcount())))) return true;
     }
-    if (!dados::de_lado::por_de_lado(arquivo)) {
+    if (!base::de_lado::por_de_lado(arquivo)) {
         log("ERRO", "arquivo de chave danificado nao pode ser posto de lado: " + arquivo.string());
         return false;
     }
@@ -342,7 +342,7 @@ bool escrever_segredo(const fs::path& destino, std::string_view dados)
     if (falha_de_teste(destino)) return false;
     try {
         // Keys are readable by this user only, and synced through the rename.
-        veltramond::dados::io_atomico::escrever_atomico_privado(destino, dados);
+        base::io_atomico::escrever_atomico_privado(destino, dados);
         return true;
     } catch (...) {
         return false;
@@ -373,7 +373,7 @@ std::string nome_do_host() { return QSysInfo::machineHostName().toStdString(); }
 void log(std::string_view nivel, std::string_view msg) noexcept
 {
     try {
-        veltramond::_log_arquivo(nivel, msg);
+        base::_log_arquivo(nivel, msg);
     } catch (...) {
     }
 }
@@ -558,4 +558,4 @@ std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_vie
 
 std::string nome_do_host() { return interno::nome_do_host(); }
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::cripto

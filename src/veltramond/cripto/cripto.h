@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::sync::cripto {
+namespace veltramond::cripto {
 
 // ---- primitives (OpenSSL), shared with the other modules of the program ----
 
@@ -112,4 +112,4 @@ std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_vie
 // The machine's host name as the operating system reports it.
 std::string nome_do_host();
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::cripto

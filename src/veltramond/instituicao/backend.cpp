@@ -8,19 +8,19 @@
 
 namespace veltramond::instituicao::backend {
 
-namespace http = sync::http;
-namespace cr = sync::cripto;
+namespace http = veltramond::rede::http;
+namespace cr = veltramond::cripto;
 
 http::Cabecalhos _headers()
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
     return {{"apikey", chave}, {"Authorization", "Bearer " + chave}};
 }
 
 ConsultaBlob _consultar_blob_supabase(const std::string& grupo)
 {
     ConsultaBlob c;
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
+    const std::string url = rede::supabase_config::SUPABASE_URL();
     if (url.empty() || !cr::_CRIPTO_OK()) return c;
     try {
         auto cab = _headers();
@@ -47,7 +47,7 @@ std::optional<std::string> _buscar_blob_supabase(const std::string& grupo)
 
 bool _upsert_blob_supabase(const std::string& grupo, const std::string& blob, const std::string& k1_hash)
 {
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
+    const std::string url = rede::supabase_config::SUPABASE_URL();
     if (url.empty() || !cr::_CRIPTO_OK()) return false;
     try {
         auto cab = _headers();

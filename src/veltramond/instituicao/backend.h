@@ -11,7 +11,7 @@
 namespace veltramond::instituicao::backend {
 
 // {"apikey": key, "Authorization": "Bearer " + key}, a new map on every call.
-sync::http::Cabecalhos _headers();
+rede::http::Cabecalhos _headers();
 
 // The group's backup blob (obter_blob_k1); nullopt when there is none or the
 // backend could not be asked.

@@ -16,7 +16,7 @@
 #include "cripto/cripto.h"
 #include "instituicao/backend.h"
 
-namespace veltramond::sync::cripto {
+namespace veltramond::instituicao::cripto {
 
 // ---- K1 state, creation and code change ----
 
@@ -111,4 +111,4 @@ void _definir_pausa_para_testes(std::function<void(int segundos)> pausa);
 // False when that did not happen within `limite`.
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::instituicao::cripto

@@ -29,13 +29,13 @@ struct EntradaSessao {
 };
 
 // The file's inputs; the engine's row lists are referenced, not copied.
-DadosSessaoCsv dados_do_motor(const telas::execucao::MotorSessao& m, const EntradaSessao& e);
+DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao& e);
 
 // Fields of "sessao_encerrada", in their order.
-Json evento_encerrada(const telas::execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc);
+Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc);
 
 // The history record's arguments; machine id and host name passed in.
-dados::historico::Sessao historico_da_sessao(const telas::execucao::MotorSessao& m, const EntradaSessao& e,
+dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
                                             const std::string& machine_id, const std::string& hostname,
                                             const QDateTime& agora_utc);
 

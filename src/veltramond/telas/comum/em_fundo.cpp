@@ -23,13 +23,13 @@ bool aguardar_trabalhos(std::chrono::milliseconds limite) { return contagem().ag
 
 void em_trabalhador(const std::string& nome, std::function<void()> corpo)
 {
-    contagem().contar([&](std::function<void()> contado) { crash::iniciar_thread(nome, std::move(contado)); },
+    contagem().contar([&](std::function<void()> contado) { analytics::crash::iniciar_thread(nome, std::move(contado)); },
                       std::move(corpo));
 }
 
 namespace em_fundo_interno {
 
-void registrar_falha(const std::string& nome) { crash::registrar_excecao_atual(nome); }
+void registrar_falha(const std::string& nome) { analytics::crash::registrar_excecao_atual(nome); }
 
 void executar_protegido(const std::function<void()>& f) { utils::executar_protegido(f); }
 

@@ -14,7 +14,7 @@ namespace veltramond::telas::comum::estilo {
 QString css(std::string_view nome)
 {
     if (nome == "transparent") return QStringLiteral("transparent");
-    const QColor c = cores::qcor(nome);
+    const QColor c = base::cores::qcor(nome);
     return c.isValid() ? c.name() : qs(nome);
 }
 
@@ -180,22 +180,22 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::s
 {
     auto* l = new QLabel(texto, pai);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(fonte(tam, negrito));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    l->setFont(estilo::fonte(tam, negrito));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     l->setWordWrap(quebra);
     return l;
 }
 
 void cor_rotulo(QLabel* l, std::string_view cor)
 {
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
                    std::string_view hover, int w, int h, int raio, std::string_view texto_cor)
 {
     auto* b = new QPushButton(texto, pai);
-    b->setFont(fonte(tam, negrito));
+    b->setFont(estilo::fonte(tam, negrito));
     b->setStyleSheet(estilo_botao(cor, hover, raio, texto_cor));
     b->setCursor(Qt::PointingHandCursor);
     // The width is a floor: a translation longer than the space still shows whole.
@@ -216,11 +216,11 @@ void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, 
 QLineEdit* entrada(QWidget* pai, int tam, bool senha)
 {
     auto* e = new QLineEdit(pai);
-    e->setFont(fonte(tam));
+    e->setFont(estilo::fonte(tam));
     e->setMinimumHeight(tam * 2 + 4);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                                     "padding:2px 6px;}QLineEdit:disabled{background:%4;color:%5;}")
-                         .arg(css("gray20"), css("gray90"), css("gray30"), css("gray20"), css("gray50")));
+                         .arg(estilo::css("gray20"), estilo::css("gray90"), estilo::css("gray30"), estilo::css("gray20"), estilo::css("gray50")));
     if (senha) e->setEchoMode(QLineEdit::Password);
     return e;
 }
@@ -230,9 +230,9 @@ QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view bo
     auto* f = new QFrame(pai);
     f->setObjectName(QStringLiteral("quadro"));
     f->setStyleSheet(QStringLiteral("QFrame#quadro{background:%1;border-radius:%2px;%3}")
-                         .arg(css(cor))
+                         .arg(estilo::css(cor))
                          .arg(raio)
-                         .arg(borda.empty() ? QString() : QStringLiteral("border:1px solid %1;").arg(css(borda))));
+                         .arg(borda.empty() ? QString() : QStringLiteral("border:1px solid %1;").arg(estilo::css(borda))));
     return f;
 }
 

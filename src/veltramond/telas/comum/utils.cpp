@@ -22,7 +22,7 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 namespace {
 
@@ -87,9 +87,9 @@ bool executar_protegido(const std::function<void()>& funcao)
                 try {
                     throw;
                 } catch (const std::exception& e) {
-                    _log_arquivo("CRASH", std::string("callback: ") + e.what());
+                    base::_log_arquivo("CRASH", std::string("callback: ") + e.what());
                 } catch (...) {
-                    _log_arquivo("CRASH", "callback: Unknown");
+                    base::_log_arquivo("CRASH", "callback: Unknown");
                 }
             }
         } catch (...) {
@@ -248,7 +248,7 @@ namespace {
 
 std::function<std::string(const PedidoDialogo&)> g_responder;
 
-QString hex(const QString& nome) { return cores::qcor(nome.toStdString()).name(); }
+QString hex(const QString& nome) { return base::cores::qcor(nome.toStdString()).name(); }
 
 // Enter and Escape choose nothing: only a click does.
 class JanelaDialogo : public QDialog {
@@ -531,8 +531,8 @@ bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
     const QString hover_sim =
         cor_sim.compare(QStringLiteral("#1B365D"), Qt::CaseInsensitive) == 0 ? QStringLiteral("#2a4d7a") : QStringLiteral("#5a1f21");
     const std::vector<BotaoDialogo> botoes{
-        {i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-        {i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
+        {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+        {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
     };
     return _dialogo_base(app, msg, QStringLiteral("?"), QStringLiteral("#B5894A"), botoes) == "sim";
 }
@@ -563,8 +563,8 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::s
     f.setPixelSize(tam);
     f.setBold(negrito);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name()));
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(base::cores::qcor(cor).name()));
     return l;
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -17,7 +17,7 @@ class QLabel;
 class QObject;
 class QWidget;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 using IdAfter = unsigned long long;
 
@@ -177,7 +177,7 @@ DimsSwitch dims_switch(int sh);
 // name (a colour of the palette or "#RRGGBB") on a transparent background.
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor);
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils
 
 #include "telas/comum/widgets_canvas_lista.h"
 #include "telas/comum/widgets_dropdown.h"

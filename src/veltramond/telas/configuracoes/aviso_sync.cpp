@@ -21,7 +21,7 @@ namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes::aviso_sync {
 
-using i18n::tq;
+using base::i18n::tq;
 
 std::string _flag(const std::string& perfil)
 {
@@ -30,12 +30,12 @@ std::string _flag(const std::string& perfil)
 
 bool ja_mostrado(const std::string& perfil)
 {
-    return dados::decisao_institucional::verdade(nlohmann::json(dados::config_store::obter(_flag(perfil), false)));
+    return dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(perfil), false)));
 }
 
 void _marcar(const std::string& perfil)
 {
-    dados::config_store::atualizar({{_flag(perfil), true}});
+    base::config_store::atualizar({{_flag(perfil), true}});
 }
 
 bool com_instituicao(const nlohmann::ordered_json& sessao)
@@ -78,7 +78,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
 
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
-    utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
+    comum::utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
     QPointer<comum::AppTelas> pa(app);
     auto fechar = [pa, d] {
@@ -94,7 +94,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, "gray85", true), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(6, sh / 90));
     auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
-                                  cores::cor(ativo ? "OK" : "INATIVO"), true);
+                                  base::cores::cor(ativo ? "OK" : "INATIVO"), true);
     estado->setObjectName(QStringLiteral("estado_aviso"));
     // Wrapped at the text's width: the no-institution line is longer than
     // the window in every language.
@@ -127,8 +127,8 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     v->addSpacing(std::max(20, sh / 40));
     v->addStretch(1);
     d->show();
-    utils::no_topo(d, true);
-    utils::trazer_em(d, 50);
+    comum::utils::no_topo(d, true);
+    comum::utils::trazer_em(d, 50);
     return d;
 }
 

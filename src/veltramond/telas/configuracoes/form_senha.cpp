@@ -19,7 +19,7 @@ namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 QPointer<estilo::Dialogo> g_atual_janela;
@@ -53,7 +53,7 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     f->janela = d;
-    utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
+    comum::utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
     QObject::connect(d, &QObject::destroyed, [f] {
         if (g_atual == f) g_atual = nullptr;
@@ -129,10 +129,10 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     g_atual = f;
     g_atual_janela = d;
     d->show();
-    utils::no_topo(d, true);
+    comum::utils::no_topo(d, true);
     QLineEdit* primeiro = f->entry_atual ? f->entry_atual : f->entry_nova;
     QPointer<estilo::Dialogo> ref(d);
-    utils::after(d, 50, [ref, primeiro] {
+    comum::utils::after(d, 50, [ref, primeiro] {
         if (!ref) return;
         ref->activateWindow();
         ref->raise();
@@ -185,7 +185,7 @@ void FormSenha::_fim(ResultadoSenha r)
         return;
     }
     QPointer<estilo::Dialogo> ref(janela);
-    utils::after(janela, 1800, [ref, this] {
+    comum::utils::after(janela, 1800, [ref, this] {
         if (ref) _fechar();
     });
 }

@@ -28,9 +28,9 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 
@@ -134,7 +134,7 @@ TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kw
     _montar_rodape(raiz);
 
     app->bind_escape([this] { _voltar(); });
-    _parar_hover = utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    _parar_hover = comum::utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
     if (_origem == "perfil") {
         QPointer<TelaTecnico> eu(this);
         app->after(500, [eu] {
@@ -180,7 +180,7 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
 {
     auto* caixa = new QVBoxLayout;
     caixa->setContentsMargins(_m.lado_scroll, 0, _m.lado_scroll, 8);
-    scroll = new utils::CTkScrollRapido(this);
+    scroll = new comum::utils::CTkScrollRapido(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     caixa->addWidget(scroll);
     raiz->addLayout(caixa, 1);
@@ -356,14 +356,14 @@ void TelaTecnico::_voltar()
 
 void TelaTecnico::_cripto_parar_vigia()
 {
-    if (_job_cripto) utils::after_cancel(_job_cripto);
+    if (_job_cripto) comum::utils::after_cancel(_job_cripto);
     _job_cripto = 0;
 }
 
 void TelaTecnico::_parar_jobs_tela()
 {
     _cripto_parar_vigia();
-    if (_job_campi) utils::after_cancel(_job_campi);
+    if (_job_campi) comum::utils::after_cancel(_job_campi);
     _job_campi = 0;
 }
 
@@ -373,9 +373,9 @@ std::string TelaTecnico::_ler_modo() const
 {
     // Read straight from the file, so the card shows what the next start will use.
     try {
-        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        std::ifstream in(base::config_store::caminho_config(), std::ios::binary);
         if (!in) return "tela_cheia";
-        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+        const auto cfg = base::json_entrada::ler_ou_lancar<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return "tela_cheia";
         auto it = cfg.find("modo_janela");
@@ -388,7 +388,7 @@ std::string TelaTecnico::_ler_modo() const
 
 void TelaTecnico::_salvar_modo(const std::string& m)
 {
-    dados::config_store::atualizar({{"modo_janela", m}});
+    base::config_store::atualizar({{"modo_janela", m}});
 }
 
 void TelaTecnico::_montar_card_modo()
@@ -406,7 +406,7 @@ void TelaTecnico::_montar_card_modo()
     connect(btn_modo, &QPushButton::clicked, this, [this] {
         if (_acao_modo) _acao_modo();
     });
-    toque_unico::proteger(btn_modo, toque_unico::Tipo::alterna);
+    comum::toque_unico::proteger(btn_modo, comum::toque_unico::Tipo::alterna);
     _empacotar(frame_modo, btn_modo, 12);
     _atualizar_modo_ui();
 }
@@ -416,7 +416,7 @@ void TelaTecnico::_atualizar_modo_ui()
     const bool cheia = _ler_modo() == "tela_cheia";
     const QString nome = tq(cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
     lbl_modo_atual->setText(QStringLiteral("\u25CF ") + tq("configuracoes.modo_atual_label") + QLatin1Char(' ') + nome);
-    const std::string cor = cores::cor(cheia ? "OK" : "INATIVO");
+    const std::string cor = base::cores::cor(cheia ? "OK" : "INATIVO");
     lbl_modo_atual->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     estilo::Botao b;
     b.largura = _m.btn_w + 60;
@@ -489,7 +489,7 @@ void TelaTecnico::_montar_card_pasta_csv()
 
 void TelaTecnico::_ajuda_pasta_csv()
 {
-    utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
+    comum::utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
 }
 
 void TelaTecnico::_alterar_pasta_csv()
@@ -509,7 +509,7 @@ void TelaTecnico::_alterar_pasta_csv()
         lbl_csv->setText(QString::fromStdString(dados::pasta_csv::resolver()));
         return;
     }
-    utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
+    comum::utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
 }
 
 // ---- analysis-program release card ------------------------------------------
@@ -519,9 +519,9 @@ bool TelaTecnico::_ler_analisador_liberado() const
     // Only a stored true releases the program to students: anything else
     // (a text, a number, a damaged file) keeps it closed.
     try {
-        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        std::ifstream in(base::config_store::caminho_config(), std::ios::binary);
         if (!in) return false;
-        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+        const auto cfg = base::json_entrada::ler_ou_lancar<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return false;
         auto it = cfg.find("analisador_liberado_alunos");
@@ -533,7 +533,7 @@ bool TelaTecnico::_ler_analisador_liberado() const
 
 void TelaTecnico::_salvar_analisador_liberado(bool v)
 {
-    dados::config_store::atualizar({{"analisador_liberado_alunos", v}});
+    base::config_store::atualizar({{"analisador_liberado_alunos", v}});
 }
 
 void TelaTecnico::_toggle_analisador()
@@ -543,7 +543,7 @@ void TelaTecnico::_toggle_analisador()
 
 QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
 {
-    const auto d = utils::dims_switch(_sh);
+    const auto d = comum::utils::dims_switch(_sh);
     auto* sw = new QCheckBox(rotulo, pai);
     sw->setFont(estilo::fonte(_m.font_small));
     sw->setMinimumHeight(d.height);
@@ -574,4 +574,4 @@ void TelaTecnico::_montar_card_analisador()
     qobject_cast<QVBoxLayout*>(frame_analisador->layout())->addSpacing(8);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

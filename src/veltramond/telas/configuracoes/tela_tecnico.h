@@ -31,7 +31,15 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::comum::utils {
+class CTkScrollRapido;
+}  // namespace veltramond::telas::comum::utils
+
+namespace veltramond::telas::comum::estilo {
+struct Botao;
+}
+
+namespace veltramond::telas::configuracoes {
 
 // One version check's outcome as the card receives it.
 struct ResultadoVerificacaoTela {
@@ -39,13 +47,6 @@ struct ResultadoVerificacaoTela {
     std::optional<std::string> erro;
 };
 
-namespace comum::estilo {
-struct Botao;
-}
-
-namespace utils {
-class CTkScrollRapido;
-}
 
 // Sizes of the screen, from its height sh and width sw in pixels.
 struct MedidasTecnico {
@@ -144,8 +145,8 @@ public:
     QPointer<QPushButton> _btn_baixar_upd;
 
     // Pending timers that start work touching the screen's widgets; 0 = none.
-    utils::IdAfter _job_cripto = 0;
-    utils::IdAfter _job_campi = 0;
+    comum::utils::IdAfter _job_cripto = 0;
+    comum::utils::IdAfter _job_campi = 0;
 
     // Hover state: cards in build order, which are lit, their first measured
     // size, and the pointer seen by the previous tick (none at first).
@@ -157,7 +158,7 @@ public:
     QWidget* col_sistema = nullptr;
     QWidget* col_acesso = nullptr;
     QWidget* col_dados = nullptr;
-    utils::CTkScrollRapido* scroll = nullptr;
+    comum::utils::CTkScrollRapido* scroll = nullptr;
     QPushButton* btn_voltar = nullptr;
 
     // Window-mode card.
@@ -251,4 +252,4 @@ private:
     std::function<void()> _parar_hover;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

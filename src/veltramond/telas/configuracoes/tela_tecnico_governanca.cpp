@@ -22,9 +22,9 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 namespace cfg = configuracoes;
 
 namespace {
@@ -56,7 +56,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
             auditoria, [obter_log] { return cfg::linha_auditoria(obter_log ? obter_log(1) : std::vector<nlohmann::json>{}); },
             [auditoria](std::optional<cfg::LinhaAuditoria> l) {
                 if (!l) return;
-                const std::string quem = l->quem.empty() ? i18n::t("sync_sessao.log_desconhecido") : l->quem;
+                const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
                 auditoria->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
             });
     };
@@ -187,7 +187,7 @@ void TelaTecnico::_aviso_sync()
 {
     // Behind any other notice the login raised; it needs only the main window.
     QPointer<comum::AppTelas> janela(app);
-    fila_avisos::enfileirar(app, [janela]() -> QWidget* {
+    comum::fila_avisos::enfileirar(app, [janela]() -> QWidget* {
         if (!janela) return nullptr;
         try {
             return configuracoes::aviso_sync::mostrar(janela.data(), "tecnico");
@@ -209,7 +209,7 @@ bool TelaTecnico::_ler_email_aluno_ativo() const
 
 void TelaTecnico::_salvar_email_aluno_ativo(bool v)
 {
-    dados::config_store::atualizar({{"email_aluno_ativo", v}});
+    base::config_store::atualizar({{"email_aluno_ativo", v}});
 }
 
 void TelaTecnico::_montar_card_email()
@@ -240,4 +240,4 @@ void TelaTecnico::_montar_card_email()
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

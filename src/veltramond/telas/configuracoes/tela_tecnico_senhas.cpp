@@ -14,9 +14,9 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 
 void TelaTecnico::_montar_card_senhas()
 {
@@ -68,4 +68,4 @@ void TelaTecnico::_form_senha(const std::string& perfil_alvo, bool requer_senha_
     configuracoes::FormSenha::abrir(app, perfil_alvo, requer_senha_atual);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

@@ -22,9 +22,9 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 namespace cfg = configuracoes;
 namespace ua = dados::update_auto;
 using nlohmann::json;
@@ -84,7 +84,7 @@ void TelaTecnico::_montar_update_auto()
         if (!disponivel) {
             _empacotar(frame_update, _sw_ua, 12);
             connect(_sw_ua, &QCheckBox::toggled, this, [this](bool on) {
-                dados::config_store::atualizar({{"update_automatico", on}});
+                base::config_store::atualizar({{"update_automatico", on}});
                 _sw_ua->setText(tq(on ? "comum.ativado" : "comum.desativado"));
             });
         } else {
@@ -216,7 +216,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
             estado.data(), [] { return cfg::linha_auditoria(ua::log(1)); },
             [estado](std::optional<cfg::LinhaAuditoria> l) {
                 if (!l || !estado) return;
-                const std::string quem = l->quem.empty() ? i18n::t("sync_sessao.log_desconhecido") : l->quem;
+                const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
                 estado->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
                 cor_rotulo(estado, "gray50");
             });
@@ -250,7 +250,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                 if (linhas.empty()) {
                     va->addWidget(rotulo_quebra(area, tq("configuracoes.update_auto_sem_rede"),
                                                 std::max(10, font_small - 1), "#EF9A9A", wrap));
-                    _job_campi = utils::after(this, 15000, [buscar] {
+                    _job_campi = comum::utils::after(this, 15000, [buscar] {
                         if (auto b = buscar.lock()) (*b)();
                     });
                     return;
@@ -346,4 +346,4 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     (*_buscar_campi)();
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

@@ -21,10 +21,10 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using interno::css_cor;
 using interno::q;
 namespace fs = std::filesystem;
@@ -45,7 +45,7 @@ void TelaExperimentos::_abrir_manual()
 
     // Its height follows the step shown (mostrar below).
     QDialog* d =
-        utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+        comum::utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
     auto passo = [d](const char* nome) {
@@ -120,7 +120,7 @@ void TelaExperimentos::_abrir_manual()
         // Wrapped texts need their height at the dialog's width, which the
         // plain size hint does not count: the last button would be cut.
         const int H = std::max(w->sizeHint().height(), w->heightForWidth(W - 60)) + 40;
-        utils::centrar_janela(pd, W, H, SW, SH);
+        comum::utils::centrar_janela(pd, W, H, SW, SH);
     };
     connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
@@ -166,7 +166,7 @@ void TelaExperimentos::_abrir_manual()
                     if (pb) pb->setValue(0);
                     lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
                     // The cause is for the log; the line above already says what failed.
-                    _log_arquivo("AVISO", "[manual] download falhou: " + erro);
+                    base::_log_arquivo("AVISO", "[manual] download falhou: " + erro);
                     lpct->clear();
                     if (pvoltar) {
                         pvoltar->show();
@@ -207,14 +207,14 @@ void TelaExperimentos::_abrir_manual()
         if (pd) pd->close();
         std::error_code ec;
         if (destino.empty() || !fs::is_regular_file(destino, ec)) {
-            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            comum::utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
             return;
         }
         const std::u8string u = destino.u8string();
         const QString local = QString::fromUtf8(reinterpret_cast<const char*>(u.data()), static_cast<int>(u.size()));
         // The program ends only once the system took the file to show it.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(local))) {
-            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            comum::utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
             return;
         }
         janela->after(400, [janela] { janela->destroy(); });
@@ -228,7 +228,7 @@ void TelaExperimentos::_abrir_manual()
     // Modal only takes effect when set before the dialog is shown.
     d->setWindowModality(Qt::ApplicationModal);
     d->show();
-    utils::trazer_em(d, 50);
+    comum::utils::trazer_em(d, 50);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

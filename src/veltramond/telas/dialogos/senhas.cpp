@@ -19,10 +19,10 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using interno::css_cor;
 using interno::q;
 using json = nlohmann::ordered_json;
@@ -54,7 +54,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     const int btn_w = std::max(130, sh / 8), entry_w = std::max(280, sh / 4);
     const int W = std::max(420, sh / 3), H = std::max(380, sh / 2 + 40);
     Formulario f;
-    f.top = utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
+    f.top = comum::utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
@@ -155,7 +155,7 @@ void ligar_salvar(const Formulario& f,
                     return;
                 }
                 mostrar_msg(msg, tq(r.chave), "#43A047");
-                utils::after(top, 1800, [top] {
+                comum::utils::after(top, 1800, [top] {
                     if (top) top->close();
                 });
             });
@@ -182,7 +182,7 @@ void TelaExperimentos::_escolher_perfil_senha()
                                                           n_botoes * (btn_h + 8) + 16);
     app->definir_no_topo(false);
     QDialog* d =
-        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
+        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
@@ -227,7 +227,7 @@ void TelaExperimentos::_escolher_perfil_senha()
         if (!*seguindo) janela->definir_no_topo(true);
     });
     _dlg_senha = d;
-    utils::modal_em(d, 250);
+    comum::utils::modal_em(d, 250);
 }
 
 void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_senha_atual)
@@ -245,7 +245,7 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
     _dlg_senha = f.top;
-    utils::modal_em(f.top, 50);
+    comum::utils::modal_em(f.top, 50);
     f.top->show();
     (f.atual ? f.atual : f.nova)->setFocus();
 }
@@ -268,9 +268,9 @@ void TelaExperimentos::_form_senha_responsavel()
                                              [] { instituicao::responsavel_cache::sincronizar(); });
     });
     _dlg_senha = f.top;
-    utils::modal_em(f.top, 50);
+    comum::utils::modal_em(f.top, 50);
     f.top->show();
     f.atual->setFocus();
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -15,10 +15,10 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using interno::css_cor;
 using interno::q;
 using json = nlohmann::ordered_json;
@@ -73,14 +73,14 @@ void TelaExperimentos::_iniciar_piscar()
     else estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
     _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? "#66BB6A" : "#2E7D32"));
     QPointer<TelaExperimentos> eu(this);
-    _piscar_job = utils::after(this, 600, [eu] {
+    _piscar_job = comum::utils::after(this, 600, [eu] {
         if (eu) eu->_iniciar_piscar();
     });
 }
 
 void TelaExperimentos::_parar_piscar()
 {
-    if (_piscar_job != 0) utils::after_cancel(_piscar_job);
+    if (_piscar_job != 0) comum::utils::after_cancel(_piscar_job);
     _piscar_job = 0;
     if (_btn_cfg == nullptr) return;
     const QString fundo = _btn_cfg->property("fundo").toString();
@@ -129,7 +129,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
     QDialog* dlg =
-        utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
+        comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -164,7 +164,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     lay->addSpacing(16);
     connect(fechar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_pacotes = dlg;
-    utils::modal_em(dlg, 50);
+    comum::utils::modal_em(dlg, 50);
     dlg->show();
 }
 
@@ -243,7 +243,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                                            [&id](const json& p) { return texto(p, "id") == id; }),
                             lista.end());
                 if (lista.empty()) {
-                    utils::after(eu, 1500, [eu, dlg] {
+                    comum::utils::after(eu, 1500, [eu, dlg] {
                         if (eu && eu->_banner_pacotes) eu->_banner_pacotes->hide();
                         if (dlg) dlg->close();
                     });
@@ -256,4 +256,4 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     return card;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

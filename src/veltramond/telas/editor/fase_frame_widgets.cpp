@@ -132,7 +132,7 @@ void MenuOpcoes::escolher(int i) {
     if (command_) command_(v);
 }
 
-void MenuOpcoes::paintEvent(QPaintEvent*) { utils::pintar_menu(this); }
+void MenuOpcoes::paintEvent(QPaintEvent*) { comum::utils::pintar_menu(this); }
 
 QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura) {
     auto* c = new QCheckBox(texto, pai);

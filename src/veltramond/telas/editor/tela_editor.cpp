@@ -30,7 +30,7 @@
 
 namespace veltramond::telas::editor {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 
@@ -56,7 +56,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(cores::qcor("gray16"))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor("gray16"))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -108,14 +108,14 @@ TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_)
     _btn_h = m.btn_h;
     _entry_w = m.entry_w;
 
-    _var_tipo_entre = new utils::VarTexto("Sem texto", this);
+    _var_tipo_entre = new comum::utils::VarTexto("Sem texto", this);
 
     // Only the loading cover here: the turn that opened the editor paints it
     // at once, and the rest is built beneath it in the first parts of the load.
     _construir_cobertura();
 
     QPointer<TelaEditor> eu(this);
-    utils::after(this, 200, [eu] {
+    comum::utils::after(this, 200, [eu] {
         if (eu) eu->_carregar_formulario();
     });
     app->bind_escape([eu] {
@@ -134,7 +134,7 @@ TelaEditor::~TelaEditor()
     _bind_balao = false;
     if (_dlg_sair) {
         _dlg_sair->deleteLater();
-        utils::no_topo(app, true);
+        comum::utils::no_topo(app, true);
     }
 }
 
@@ -148,7 +148,7 @@ void TelaEditor::_construir_topo()
     raiz->setSpacing(0);
 
     // Title.
-    auto* titulo = utils::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
+    auto* titulo = comum::utils::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
                                  std::max(18, H / 40), true, "gray85");
     titulo->setAlignment(Qt::AlignCenter);
     raiz->addSpacing(H / 50);
@@ -160,7 +160,7 @@ void TelaEditor::_construir_topo()
         auto* banner = ui::quadro(this, "#2a2a2a", 6);
         auto* hb = new QHBoxLayout(banner);
         hb->setContentsMargins(14, 8, 14, 8);
-        auto* lbl = utils::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62),
+        auto* lbl = comum::utils::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62),
                                   false, "#aaaaaa");
         hb->addWidget(lbl);
         hb->addStretch(1);
@@ -175,13 +175,13 @@ void TelaEditor::_construir_topo()
     const QString estilo_entry = QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
                                                 "QLineEdit:disabled{color:%4;}")
                                      .arg(ui::css("gray20"), ui::css("gray90"), ui::css("gray35"), ui::css("gray50"));
-    auto* lbl_exib = utils::rotulo(linha,
+    auto* lbl_exib = comum::utils::rotulo(linha,
                                    tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
                                    _font_label, true, "gray70");
     entry_nome_exibido = new QLineEdit(linha);
     entry_nome_exibido->setFont(ui::fonte(_font_label));
     entry_nome_exibido->setStyleSheet(estilo_entry);
-    auto* lbl_nome = utils::rotulo(linha, tq("editor.nome"), _font_label, true, "gray70");
+    auto* lbl_nome = comum::utils::rotulo(linha, tq("editor.nome"), _font_label, true, "gray70");
     entry_nome = new QLineEdit(linha);
     entry_nome->setFont(ui::fonte(_font_label));
     entry_nome->setStyleSheet(estilo_entry);
@@ -232,7 +232,7 @@ void TelaEditor::_construir_corpo()
     auto* cab = ui::quadro(_pnl_esq, "#1B365D", 6);
     auto* hcab = new QHBoxLayout(cab);
     hcab->setContentsMargins(8, 5, 8, 5);
-    hcab->addWidget(utils::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, true, "#F8F4EC"));
+    hcab->addWidget(comum::utils::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, true, "#F8F4EC"));
     auto* caixa_cab = new QWidget(_pnl_esq);
     auto* hcc = new QHBoxLayout(caixa_cab);
     hcc->setContentsMargins(6, 8, 6, 2);
@@ -265,7 +265,7 @@ void TelaEditor::_construir_corpo()
     ha->setContentsMargins(6, 2, 6, 2);
     ha->addWidget(btn_add);
     ge->addWidget(caixa_add, 2, 0);
-    auto* nota = utils::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), false, "gray40");
+    auto* nota = comum::utils::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), false, "gray40");
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     nota->setContentsMargins(4, 0, 4, 8);
@@ -323,7 +323,7 @@ void TelaEditor::_construir_rodape()
     hr->addWidget(_btn_cancelar);
     hr->addStretch(1);
     if (!_somente_leitura) {
-        _lbl_salvo = utils::rotulo(rodape, QString(), _font_botao, false, "#81C784");
+        _lbl_salvo = comum::utils::rotulo(rodape, QString(), _font_botao, false, "#81C784");
         hr->addWidget(_lbl_salvo);
         hr->addSpacing(14);
         _btn_salvar_ficar = ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, "#2a4d7a", "#1B365D", raio);
@@ -343,7 +343,7 @@ void TelaEditor::_construir_rodape()
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
-    toque_unico::proteger(_btn_pre_teste);
+    comum::toque_unico::proteger(_btn_pre_teste);
     hr->addWidget(_btn_pre_teste);
     raiz->addWidget(rodape);
 
@@ -382,14 +382,14 @@ void TelaEditor::_construir_cobertura()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl_carga = utils::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), true, "gray80");
+    auto* lbl_carga = comum::utils::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), true, "gray80");
     lbl_carga->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl_carga);
     vc->addSpacing(14);
     _barra_carga = barra_indeterminada(card, std::max(360, W / 5), std::max(22, H / 42));
     vc->addWidget(_barra_carga);
     vc->addSpacing(10);
-    _lbl_progresso_fases = utils::rotulo(card, QString(), std::max(13, H / 68), false, "gray55");
+    _lbl_progresso_fases = comum::utils::rotulo(card, QString(), std::max(13, H / 68), false, "gray55");
     _lbl_progresso_fases->setAlignment(Qt::AlignCenter);
     vc->addWidget(_lbl_progresso_fases);
     vo->addWidget(card, 0, Qt::AlignCenter);
@@ -521,15 +521,15 @@ void TelaEditor::_confirmar_cancelar()
     if (_dlg_sair) return;  // one question at a time
     const int w = std::max(380, _sw / 5);
     const int h = std::max(160, _sh / 7);
-    utils::no_topo(app, false);
+    comum::utils::no_topo(app, false);
 
     auto* dlg = new QDialog(app->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);
-    auto* lbl = utils::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), true, "gray85");
+    auto* lbl = comum::utils::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), true, "gray85");
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setWordWrap(true);
     v->addWidget(lbl);
@@ -553,7 +553,7 @@ void TelaEditor::_confirmar_cancelar()
     QPointer<QDialog> pd(dlg);
     comum::AppTelas* janela = app;
     // The close box answers No, as does the No button.
-    connect(dlg, &QDialog::rejected, dlg, [janela] { utils::no_topo(janela, true); });
+    connect(dlg, &QDialog::rejected, dlg, [janela] { comum::utils::no_topo(janela, true); });
     connect(dlg, &QDialog::finished, this, [eu] {
         if (eu) eu->_dlg_sair = nullptr;
     });
@@ -566,14 +566,14 @@ void TelaEditor::_confirmar_cancelar()
             pd->close();
         }
         if (eu) eu->_dlg_sair = nullptr;
-        utils::no_topo(janela, true);
+        comum::utils::no_topo(janela, true);
         if (!eu) return;
         comum::AppTelas* a = eu->app;
         eu->_sair_com_overlay(tq("editor.saindo"), [a] { a->navegar("experimentos"); });
     });
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    utils::after(dlg, 50, [pd] {
+    comum::utils::after(dlg, 50, [pd] {
         if (!pd) return;
         pd->raise();
         pd->activateWindow();
@@ -592,7 +592,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl = utils::rotulo(card, mensagem, std::max(16, _sh / 50), true, "gray80");
+    auto* lbl = comum::utils::rotulo(card, mensagem, std::max(16, _sh / 50), true, "gray80");
     lbl->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl);
     vc->addSpacing(14);
@@ -600,7 +600,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     vo->addWidget(card, 0, Qt::AlignCenter);
     _overlay_saida = cobertura;
     _cobrir(cobertura);
-    utils::after(this, 400, std::move(callback));
+    comum::utils::after(this, 400, std::move(callback));
 }
 
 }  // namespace veltramond::telas::editor

@@ -40,10 +40,10 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 class VarTexto;
 class CTkScrollRapido;
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils
 
 namespace veltramond::telas::galerias {
 class GaleriaInstrucoes;
@@ -97,9 +97,9 @@ public:
     QPointer<QFrame> _preview_entre;
     std::string _texto_entre_inicial;  // the open phase's stored text, for a gallery built later
     QPointer<QPlainTextEdit> entry_descricao;
-    QPointer<utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
+    QPointer<comum::utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
     QPointer<QCheckBox> _var_reg_min;
-    utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
+    comum::utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
 
     // Conditioned-reinforcement tab of the open phase.
     std::optional<std::map<std::string, bool>> _rc_vars;

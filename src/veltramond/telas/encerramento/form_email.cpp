@@ -19,7 +19,7 @@
 namespace veltramond::telas::encerramento {
 
 namespace {
-using cores::hex;
+using base::cores::hex;
 using comum::estilo::qs;
 }  // namespace
 
@@ -75,13 +75,13 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     } catch (...) {
     }
     if (!lembrado.empty()) {
-        auto* l = new QLabel(i18n::tq("execucao.email_lembrado"), this);
+        auto* l = new QLabel(base::i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
         l->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray50")));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
-    _entry->setPlaceholderText(i18n::tq("execucao.email_exemplo"));
+    _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
                               .arg(hex("gray20"), hex("gray90"), hex("gray35")));
@@ -93,16 +93,16 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     auto* h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
-    _btn_enviar = new QPushButton(i18n::tq("comum.enviar"), linha);
+    _btn_enviar = new QPushButton(base::i18n::tq("comum.enviar"), linha);
     fonte(_btn_enviar, font_info);
     // Wide enough for each text it will show, so that none is cut later.
     int larg_enviar = std::max(100, sh / 12);
     const QFontMetrics fm(_btn_enviar->font());
     for (const char* chave : {"comum.enviar", "execucao.enviando", "execucao.email_enviado"})
-        larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(i18n::tq(chave)) + 2 * std::max(10, font_info));
+        larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(base::i18n::tq(chave)) + 2 * std::max(10, font_info));
     _btn_enviar->setFixedSize(larg_enviar, alt);
     estilo_enviar("#1565C0", "#0D47A1");
-    _btn_fechar = new QPushButton(i18n::tq("comum.cancelar"), linha);
+    _btn_fechar = new QPushButton(base::i18n::tq("comum.cancelar"), linha);
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
@@ -151,7 +151,7 @@ void FormEmailCSV::_enviar() {
     if (!_btn_enviar->isEnabled()) return;
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
-        _lbl->setText(QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
+        _lbl->setText(QStringLiteral("\u2717 ") + base::i18n::tq("execucao.email_invalido"));
         _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#E53935")));
         return;
     }
@@ -161,7 +161,7 @@ void FormEmailCSV::_enviar() {
     } catch (...) {
     }
     _btn_enviar->setEnabled(false);
-    _btn_enviar->setText(i18n::tq("execucao.enviando"));
+    _btn_enviar->setText(base::i18n::tq("execucao.enviando"));
     _ocupado = true;
     _on_ocupado(true);
     auto resultado = std::make_shared<ResultadoEnvio>();
@@ -200,17 +200,17 @@ void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
     }
     if (r->first) {
         _btn_enviar->setEnabled(false);
-        _btn_enviar->setText(i18n::tq("execucao.email_enviado"));
+        _btn_enviar->setText(base::i18n::tq("execucao.email_enviado"));
         estilo_enviar("#2E7D32", "#1B5E20");
-        _lbl->setText(i18n::tq("execucao.email_enviado"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(cores::cor("OK"))));
-        _btn_fechar->setText(i18n::tq("comum.fechar"));
+        _lbl->setText(base::i18n::tq("execucao.email_enviado"));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("OK"))));
+        _btn_fechar->setText(base::i18n::tq("comum.fechar"));
     } else {
         _btn_enviar->setEnabled(true);
-        _btn_enviar->setText(i18n::tq("comum.enviar"));
+        _btn_enviar->setText(base::i18n::tq("comum.enviar"));
         estilo_enviar("#1565C0", "#0D47A1");
-        _lbl->setText(i18n::tq(_chave_erro_email(r->second)));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(cores::cor("ERRO"))));
+        _lbl->setText(base::i18n::tq(_chave_erro_email(r->second)));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("ERRO"))));
     }
     _ocupado = false;
     _on_ocupado(false);

@@ -21,7 +21,7 @@
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::encerramento {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-using utils::rotulo;
+using comum::utils::rotulo;
 
 }  // namespace
 
@@ -69,10 +69,10 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     return v;
 }
 
-TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
+TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
                                    encerramento::PainelNuvem::Opcoes nuvem)
     : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
-    if (!tempo_) tempo_ = std::make_unique<execucao::TempoQt>(this);
+    if (!tempo_) tempo_ = std::make_unique<sessao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css("gray10")));
@@ -91,7 +91,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, sh / 30, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = rotulo(this, i18n::tq("encerramento.titulo"), font_titulo, true, "gray90");
+    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, true, "gray90");
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(4);
@@ -109,13 +109,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* li = new QVBoxLayout(col_info);
     li->setContentsMargins(20, 0, 20, std::max(8, sh / 80));
     li->setSpacing(0);
-    if (!nome.empty()) lbl_participante = _linha(col_info, li, i18n::tq("encerramento.participante"), qs(nome), font_texto, sh);
+    if (!nome.empty()) lbl_participante = _linha(col_info, li, base::i18n::tq("encerramento.participante"), qs(nome), font_texto, sh);
     if (!csv.empty()) {
         const std::filesystem::path p = base::caminho_utf8(csv);
-        lbl_arquivo = _linha(col_info, li, i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
-        lbl_pasta = _linha(col_info, li, i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
+        lbl_arquivo = _linha(col_info, li, base::i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
+        lbl_pasta = _linha(col_info, li, base::i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
                            sh, "gray55");
-        auto* dica = rotulo(col_info, i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
+        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
         dica->setWordWrap(true);
         dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
         auto* linha_dica = new QHBoxLayout();
@@ -139,7 +139,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
             eu->_bloqueado_nuvem = sim;
             if (!eu->btn_encerrar) return;
             eu->btn_encerrar->setEnabled(!sim);
-            eu->btn_encerrar->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("comum.encerrar"));
+            eu->btn_encerrar->setText(sim ? base::i18n::tq("execucao.nuvem_aguarde") : base::i18n::tq("comum.encerrar"));
         };
         painel = new encerramento::PainelNuvem(col_info, *tempo_, std::move(nuvem));
         li->addSpacing(std::max(10, sh / 70));
@@ -153,7 +153,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     le->setSpacing(0);
     const std::string perfil = texto_de(s, "perfil", "aluno");
     if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
-        btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
+        btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), col_email);
         QFont fe = btn_email->font();
         fe.setPixelSize(font_botao);
         btn_email->setFont(fe);
@@ -195,7 +195,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     lay->addLayout(card_linha);
     lay->addSpacing(sh / 30);
 
-    auto* obrigado = rotulo(this, i18n::tq("encerramento.obrigado"), font_sub, false, "gray60");
+    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, false, "gray60");
     obrigado->setAlignment(Qt::AlignHCenter);
     lay->addWidget(obrigado);
     lay->addSpacing(sh / 30);
@@ -207,13 +207,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(std::max(20, sw / 40), std::max(12, sh / 60), std::max(20, sw / 40), std::max(12, sh / 60));
     hb->addStretch(1);
-    btn_encerrar = new QPushButton(i18n::tq("comum.encerrar"), barra);
+    btn_encerrar = new QPushButton(base::i18n::tq("comum.encerrar"), barra);
     QFont fb = btn_encerrar->font();
     fb.setPixelSize(font_botao);
     fb.setBold(true);
     btn_encerrar->setFont(fb);
     btn_encerrar->setFixedSize(btn_width, btn_height);
-    toque_unico::proteger(btn_encerrar);
+    comum::toque_unico::proteger(btn_encerrar);
     btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
                                     .arg(css("#2B5EA7"), css("#1E4580"))
@@ -252,4 +252,4 @@ void TelaEncerramento::_encerrar() {
     app_->navegar("selecao", nlohmann::ordered_json::object());
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::encerramento

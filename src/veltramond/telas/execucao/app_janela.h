@@ -9,8 +9,8 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
 std::shared_ptr<execucao::AppSessao> app_da_janela(comum::AppTelas* app);
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

@@ -23,13 +23,13 @@
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/toque_unico.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
 using comum::estilo::css;
 using comum::estilo::fonte;
-using execucao::texto_de;
-using execucao::campo;
-using execucao::aparar;
+using sessao::texto_de;
+using sessao::campo;
+using sessao::aparar;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -91,7 +91,7 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
 
 std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
     if (valor.empty()) return "\u2014";
-    return i18n::t(prefixo + utils::_normalizar_chave(valor));
+    return base::i18n::t(prefixo + base::utils::_normalizar_chave(valor));
 }
 }  // namespace
 
@@ -116,7 +116,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
     auto* v = new QVBoxLayout(_painel_esq);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* cab = rotulo(_painel_esq, i18n::tq("execucao.fases_painel"), f_tit, true, "gray55");
+    auto* cab = rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, true, "gray55");
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
@@ -143,27 +143,27 @@ void TelaExecucao::_construir_painel_esquerdo() {
         auto* linha_num = new QHBoxLayout();
         auto* ind = rotulo(card, QStringLiteral("  "), f_tit, false, "orange");
         ind->setFixedWidth(16);
-        auto* num = rotulo(card, i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, true, "gray65");
+        auto* num = rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, true, "gray65");
         linha_num->addWidget(ind);
         linha_num->addWidget(num, 1);
         cv->addLayout(linha_num);
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "CRF";
-        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         const std::string txt_esq = resumo.empty() ? esq : aparar(esq + "  " + resumo);
         const std::string crit = sessao::texto_criterio(fase, sessao::QuadroCriterio::lista_fases);
         const auto nfig = campo(fase, "estimulos").is_array() ? fase["estimulos"].size() : 0;
         std::vector<std::string> linhas = {
-            i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
-            i18n::t("execucao.painel_grade_visivel",
+            base::i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
+            base::i18n::t("execucao.painel_grade_visivel",
                     {{"n_seg", fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?"},
                      {"x_seg", fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0"}}),
-            i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
-            i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
+            base::i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
+            base::i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
         };
         if (esq != "EXT" && esq != "LAG")
-            linhas.push_back(i18n::t("execucao.painel_figura_alvo",
+            linhas.push_back(base::i18n::t("execucao.painel_figura_alvo",
                                      {{"tipo", tipo_traduzido("editor.figura_alvo_", fase.contains("figura_alvo") ? texto_de(fase["figura_alvo"]) : "Sorteada")}}));
-        linhas.push_back(i18n::t("execucao.painel_fim_fase",
+        linhas.push_back(base::i18n::t("execucao.painel_fim_fase",
                                  {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
         std::string det;
         for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
@@ -236,7 +236,7 @@ void TelaExecucao::_construir_painel_direito() {
     const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
                                                    "execucao.reforcos", "execucao.cliques_alvo",
                                                    "execucao.cliques_outros", "execucao.cliques_vazia"};
-    auto txt_rotulo = [&](const std::string& k) { return i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
+    auto txt_rotulo = [&](const std::string& k) { return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
     int medido = 0;
     const QFontMetrics fm(fonte(f_val));
     for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(txt_rotulo(k)));
@@ -277,7 +277,7 @@ void TelaExecucao::_construir_painel_direito() {
         return fr;
     };
     col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(rotulo(cont, i18n::tq("execucao.monitor"), f_hdr, true, "red"), 0, Qt::AlignHCenter);
+    col->addWidget(rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, true, "red"), 0, Qt::AlignHCenter);
     col->addSpacing(2);
     sep(col, cont);
     row(col, cont, "execucao.fase_label", "fase", "orange");
@@ -295,7 +295,7 @@ void TelaExecucao::_construir_painel_direito() {
     _lbl_mini->setFixedSize(tam_mini, tam_mini);
     va->addSpacing(std::max(2, sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(rotulo(_frame_alvo_mon, i18n::tq("editor.figura_alvo"), f_val, false, "lightgreen"), 0, Qt::AlignHCenter);
+    va->addWidget(rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, false, "lightgreen"), 0, Qt::AlignHCenter);
     row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", "gray75", "gray55");
     row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", "gray75", "gray55");
     col->addWidget(_frame_alvo_mon);
@@ -305,7 +305,7 @@ void TelaExecucao::_construir_painel_direito() {
     hs->addWidget(linha(_sep_alvo_mon, "gray30"));
     col->addWidget(_sep_alvo_mon);
 
-    auto* tit_prog = rotulo(cont, i18n::tq("execucao.progresso_esquema"), f_tit, false, "gray48");
+    auto* tit_prog = rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, false, "gray48");
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
@@ -337,7 +337,7 @@ void TelaExecucao::_construir_painel_direito() {
     row(col, cont, "execucao.cliques_outros", "cl_outros", "gray80");
     row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
     sep(col, cont);
-    auto* estado = rotulo(cont, i18n::tq("execucao.grade_visivel"), f_big, true, "green");
+    auto* estado = rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, true, "green");
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
     mudar_cor_texto(estado, QColor(css("green")));
     estado->setAlignment(Qt::AlignHCenter);
@@ -370,8 +370,8 @@ void TelaExecucao::_construir_painel_direito() {
         col->addWidget(g, 0, Qt::AlignHCenter);
         col->addSpacing(std::max(4, sh / 150));
     };
-    grade(i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
-    grade(i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
+    grade(base::i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
+    grade(base::i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
     col->addStretch(1);
 }
 
@@ -387,9 +387,9 @@ void TelaExecucao::atualizar_monitor() {
     if (_mon.empty() || m._fases.empty()) return;
     try {
         const Json& fase = m._fase_atual();
-        _mon_set("fase", i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
+        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
-        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
         _mon_set("n_visivel", (fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?") + "s");
         _mon_set("x_intervalo", (fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0") + "s");
@@ -401,7 +401,7 @@ void TelaExecucao::atualizar_monitor() {
             const std::string nome = m._alvo_nome.value_or("");
             _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
-            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : i18n::t("editor.figura_alvo_" + utils::_normalizar_chave(fa)));
+            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
         if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));
@@ -471,7 +471,7 @@ void TelaExecucao::_atualizar_grade_mini() {
 void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
-    mudar_texto(it->second, i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
+    mudar_texto(it->second, base::i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
     mudar_cor_texto(it->second, QColor(css(visivel ? "green" : "red")));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
@@ -525,12 +525,12 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = rotulo(_overlay, i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
+    auto* titulo = rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
                           std::max(16, sh / 42), true, "gray60");
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    v->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), false, "gray45"), 0, Qt::AlignHCenter);
+    v->addWidget(rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), false, "gray45"), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(14, sh / 55));
     auto* caixa = new QTextEdit(_overlay);
     caixa->setPlainText(qs(texto));
@@ -547,7 +547,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     if (com_resposta) {
         auto* lr = new QHBoxLayout();
         lr->setContentsMargins(margem, 0, margem, 0);
-        lr->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), false, "gray70"));
+        lr->addWidget(rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), false, "gray70"));
         lr->addStretch(1);
         _lbl_contador = rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), false, "gray50");
         _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -566,13 +566,13 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         v->addSpacing(std::max(10, sh / 60));
         connect(_caixa_resposta, &QPlainTextEdit::textChanged, this, [this]() { _atualizar_estado_resposta(); });
     }
-    _btn_continuar = new QPushButton(i18n::tq("execucao.entre_fases_continuar"), _overlay);
+    _btn_continuar = new QPushButton(base::i18n::tq("execucao.entre_fases_continuar"), _overlay);
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
     _btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
     // The participant may still be clicking the pictures when the text comes.
-    toque_unico::proteger(_btn_continuar);
+    comum::toque_unico::proteger(_btn_continuar);
     v->addWidget(_btn_continuar, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));
     if (com_resposta) _atualizar_estado_resposta();
@@ -613,4 +613,4 @@ void TelaExecucao::_continuar_entre_fases() {
     motor_->continuar_entre_fases(_texto_entre, resposta, _proxima_entre);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

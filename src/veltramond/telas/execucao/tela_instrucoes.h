@@ -16,7 +16,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
 class TelaInstrucoes : public QFrame {
     Q_OBJECT
@@ -39,4 +39,4 @@ private:
     std::shared_ptr<execucao::AppSessao> app_;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

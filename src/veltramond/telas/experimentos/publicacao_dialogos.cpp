@@ -19,13 +19,13 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using pi::botao;
 using pi::q;
 using pi::rotulo;
@@ -61,7 +61,7 @@ bool PublicacaoTela::_tem_k1_para_publicar()
     } catch (...) {
         return true;  // the publisher refuses an unsealed package itself
     }
-    utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_k1_recusado"));
+    comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_k1_recusado"));
     return false;
 }
 
@@ -74,7 +74,7 @@ void PublicacaoTela::_publicar(const json& exp)
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
     if (travado && !tela_->_eh_responsavel) {
-        utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
+        comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
         return;
     }
     if (!_tem_k1_para_publicar()) return;
@@ -82,7 +82,7 @@ void PublicacaoTela::_publicar(const json& exp)
     const std::string g = publicacao::grupo_de(v);
     if (g.empty()) {
         TelaExperimentos::_log("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
-        utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
+        comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
         return;
     }
     const std::string campus_id = texto_de(v, "campus_id");
@@ -315,7 +315,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         });
         QPointer<QPushButton> pparar(parar);
         auto segundos = std::make_shared<int>(0);
-        utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
+        comum::utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
             if (!plbl || !pparar) return;
             if (++*segundos < ESPERA_ANTES_DE_PARAR_S) return;
             plbl->setText(tq("experimentos.publicando_espera", {{"s", *segundos}}));
@@ -343,11 +343,11 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             bool dialogo = false;
             if (pendente) {
                 dialogo = true;
-                if (gov_ok) utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
-                else utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
+                if (gov_ok) comum::utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
+                else comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
             } else if (!gov_ok) {
                 dialogo = true;
-                utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
+                comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
             }
             (void)dialogo;
             if (eu) eu->_atualizar_status_um(id);
@@ -526,4 +526,4 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -15,9 +15,9 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond::telas::publicacao::interno {
+namespace veltramond::telas::experimentos::publicacao::interno {
 
-using veltramond::telas::interno::q;
+using experimentos::interno::q;
 using comum::estilo::css;
 // A flat button; `raio` < 0 takes a quarter of the height.
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
@@ -29,4 +29,4 @@ void ajustar_altura(QLabel* l);
 // A backdrop still up (not closed, not destroyed).
 inline bool viva(const QPointer<QFrame>& f) { return f && !f->property("vt_fechado").toBool(); }
 
-}  // namespace veltramond::telas::publicacao::interno
+}  // namespace veltramond::telas::experimentos::publicacao::interno

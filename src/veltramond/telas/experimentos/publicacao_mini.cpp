@@ -15,12 +15,12 @@
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using publicacao::texto_de;
 using json = nlohmann::ordered_json;
 
@@ -93,7 +93,7 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
 {
     if (!pode_usar_mini(this)) return;
     const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
-    if (_mini_confirm_job) utils::after_cancel(_mini_confirm_job);
+    if (_mini_confirm_job) comum::utils::after_cancel(_mini_confirm_job);
     QPointer<PublicacaoTela> eu(this);
     auto segundo = [eu, exp] {
         if (eu) eu->_toggle_mini(exp);
@@ -105,7 +105,7 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     else
         tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string("#0d6b35"),
                                        std::string("#084d25"), segundo);
-    _mini_confirm_job = utils::after(tela_, 4000, [eu, exp] {
+    _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
         if (eu) eu->_reset_btn_mini(exp);
     });
 }
@@ -133,7 +133,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     // The confirming click ends the armed state: a disarm still pending would
     // redraw the button under the request (or after it) as if nothing was sent.
     if (_mini_confirm_job) {
-        utils::after_cancel(_mini_confirm_job);
+        comum::utils::after_cancel(_mini_confirm_job);
         _mini_confirm_job = 0;
     }
     const json exp = registro_atual(exp_card);
@@ -168,19 +168,19 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 if (texto_de(e, "slug").empty() || texto_de(e, "chave_painel").empty()) continue;
                 try {
                     publicacao::remover_experimento_mini(e, mini_id);
-                } catch (const mini::ErroMini& x) {
-                    if (x.tipo() == mini::TipoErro::http && x.status() == 409)
+                } catch (const veltramond::mini::ErroMini& x) {
+                    if (x.tipo() == veltramond::mini::TipoErro::http && x.status() == 409)
                         linhas.push_back(t("experimentos.mini_erro_grupo_ativo", {{"nome", nome(e)}}));
-                    else if (x.tipo() == mini::TipoErro::http && x.status() == 404)
+                    else if (x.tipo() == veltramond::mini::TipoErro::http && x.status() == 404)
                         continue;  // that study did not hold it
-                    else if (x.tipo() == mini::TipoErro::http)
+                    else if (x.tipo() == veltramond::mini::TipoErro::http)
                         linhas.push_back(t("experimentos.mini_erro_http", {{"nome", nome(e)}, {"codigo", x.status()}}));
                     else
                         linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                           {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                                           {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 } catch (const std::exception& x) {
                     linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                       {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                                       {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 }
             }
             if (!linhas.empty()) {
@@ -189,7 +189,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 // the screen has gone), then the state is read again.
                 comum::entregar(eu, [app, eu, txt = juntar_linhas()] {
                     if (eu) eu->tela_->_renderizar_lista();
-                    utils::dialogo_erro(app, QString::fromStdString(txt));
+                    comum::utils::dialogo_erro(app, QString::fromStdString(txt));
                     if (eu) eu->_carregar_mini_status();
                 });
                 return;
@@ -215,7 +215,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 novos.insert(r.contains("id") ? texto_de(r, "id") : mini_id);
             } catch (const std::exception& x) {
                 linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                   {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
+                                   {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
             }
         }
         comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
@@ -223,7 +223,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
                 eu->tela_->_renderizar_lista();
             }
-            if (!txt.empty()) utils::dialogo_erro(app, QString::fromStdString(txt));
+            if (!txt.empty()) comum::utils::dialogo_erro(app, QString::fromStdString(txt));
         });
     });
 }
@@ -233,7 +233,7 @@ void PublicacaoTela::_erro_mini(const std::string& msg)
     // The button leaves its wait before the message: a modal dialog over a
     // button still saying "wait" reads as a request that never ended.
     tela_->_renderizar_lista();
-    utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
+    comum::utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

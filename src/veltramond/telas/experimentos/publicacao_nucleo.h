@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::publicacao {
+namespace veltramond::telas::experimentos::publicacao {
 
 using json = nlohmann::ordered_json;
 
@@ -106,4 +106,4 @@ std::vector<std::string> ler_oculto_campi(const json& status);
 // The list after showing (drop every `campus`) or hiding (append once).
 std::vector<std::string> mudar_oculto_campi(std::vector<std::string> lista, const std::string& campus, bool visivel);
 
-}  // namespace veltramond::telas::publicacao
+}  // namespace veltramond::telas::experimentos::publicacao

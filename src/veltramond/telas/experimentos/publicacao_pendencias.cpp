@@ -19,12 +19,12 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using pi::botao;
 using pi::q;
 using pi::rotulo;
@@ -35,7 +35,7 @@ namespace {
 
 bool problema_de(const std::optional<nlohmann::ordered_json>& st)
 {
-    return st && st->is_object() && !st->empty() && utils::zk_tem_problema(*st);
+    return st && st->is_object() && !st->empty() && comum::utils::zk_tem_problema(*st);
 }
 
 }  // namespace
@@ -139,9 +139,9 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
 void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& status)
 {
     if (!status || !status->is_object() || status->empty()) return;
-    const auto linhas = utils::linhas_status_zk(*status);
+    const auto linhas = comum::utils::linhas_status_zk(*status);
     if (linhas.empty()) return;
-    const bool problema = utils::zk_tem_problema(*status);
+    const bool problema = comum::utils::zk_tem_problema(*status);
     const int H = tela_->_sh;
     QWidget* conteudo = tela_->scroll->conteudo();
     auto* lay = qobject_cast<QVBoxLayout*>(conteudo->layout());
@@ -237,7 +237,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
                 }
                 if (pa) pa->setEnabled(true);
                 if (pr) pr->setEnabled(true);
-                utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
+                comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
             });
         });
     };
@@ -245,4 +245,4 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     QObject::connect(recusar, &QPushButton::clicked, this, [acao] { acao(servicos().recusar_autorizacao); });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -20,13 +20,13 @@
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using publicacao::grupo_de;
 using publicacao::servicos;
 using publicacao::texto_de;
@@ -141,7 +141,7 @@ bool PublicacaoTela::pode_alterar(const json& exp)
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
     if (!travado || tela_->_eh_responsavel) return true;
-    utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
+    comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
     return false;
 }
 
@@ -171,11 +171,11 @@ void PublicacaoTela::armar_poll(int ms)
 {
     // One chain of polls and periodic cycles per screen, however often the
     // entry routine runs (Sync button, visibility changes).
-    utils::after_cancel(job_poll_);
-    utils::after_cancel(job_periodico_);
+    comum::utils::after_cancel(job_poll_);
+    comum::utils::after_cancel(job_periodico_);
     job_periodico_ = 0;
     QPointer<PublicacaoTela> eu(this);
-    job_poll_ = utils::after(tela_, ms, [eu] {
+    job_poll_ = comum::utils::after(tela_, ms, [eu] {
         if (!eu) return;
         eu->job_poll_ = 0;
         eu->_verificar_resultado_sync();
@@ -184,11 +184,11 @@ void PublicacaoTela::armar_poll(int ms)
 
 void PublicacaoTela::armar_periodico()
 {
-    utils::after_cancel(job_poll_);
-    utils::after_cancel(job_periodico_);
+    comum::utils::after_cancel(job_poll_);
+    comum::utils::after_cancel(job_periodico_);
     job_poll_ = 0;
     QPointer<PublicacaoTela> eu(this);
-    job_periodico_ = utils::after(tela_, 300000, [eu] {
+    job_periodico_ = comum::utils::after(tela_, 300000, [eu] {
         if (!eu) return;
         eu->job_periodico_ = 0;
         eu->_disparar_sync_periodico();
@@ -209,7 +209,7 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     if (previo && (previo->first > 0 || previo->second > 0)) {
         QPointer<PublicacaoTela> eu(this);
         const auto r = *previo;
-        utils::after(tela_, 200, [eu, r] {
+        comum::utils::after(tela_, 200, [eu, r] {
             if (eu) eu->_exibir_banner_sync(r.first, r.second);
         });
     }
@@ -350,7 +350,7 @@ void PublicacaoTela::_sync_manual()
     b->setEnabled(false);
     _disparar_sync_periodico();
     QPointer<PublicacaoTela> eu(this);
-    utils::after(tela_, 4000, [eu] {
+    comum::utils::after(tela_, 4000, [eu] {
         if (!eu) return;
         eu->tela_->_btn_sync->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
         eu->tela_->_btn_sync->setEnabled(true);
@@ -484,4 +484,4 @@ void PublicacaoTela::fechar_sobreposicao()
     sobreposicao_ = nullptr;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

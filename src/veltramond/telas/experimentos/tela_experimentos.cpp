@@ -37,12 +37,12 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using json = nlohmann::ordered_json;
 
 using interno::css_cor;
@@ -119,7 +119,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     const std::string perfil = sessao.value("perfil", json("")).is_string() ? sessao.value("perfil", std::string()) : "";
     if (perfil == "professor" || perfil == "pesquisador") {
         QPointer<TelaExperimentos> eu(this);
-        utils::after(this, 700, [eu, perfil] {
+        comum::utils::after(this, 700, [eu, perfil] {
             if (!eu) return;
             try {
                 if (aviso_sync_fn) aviso_sync_fn(eu->app, perfil);
@@ -320,7 +320,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
         _n_novos_construcao = n;
         if (n > 0) {
             QPointer<TelaExperimentos> eu(this);
-            utils::after(this, 500, [eu, n] {
+            comum::utils::after(this, 500, [eu, n] {
                 if (eu) eu->_exibir_banner_sync(n, 0);
             });
         }
@@ -330,7 +330,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     // The checks answer on their worker threads: the answer is only handed
     // to this thread, where the screen's existence is tested.
     comum::AppTelas* janela = app;
-    utils::after(this, 2000, [eu, janela] {
+    comum::utils::after(this, 2000, [eu, janela] {
         if (!eu) return;
         atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
             const bool nova = info != nullptr && !info->empty();
@@ -339,7 +339,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
             });
         });
     });
-    utils::after(this, 3500, [eu, janela] {
+    comum::utils::after(this, 3500, [eu, janela] {
         if (!eu) return;
         atualizacao::pacotes::verificar_async(
             [eu, janela](const std::vector<json>& pacotes) {
@@ -349,7 +349,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
             },
             eu->ambiente);
     });
-    utils::after(this, 3000, [eu] {
+    comum::utils::after(this, 3000, [eu] {
         if (eu) eu->_verificar_resultado_sync();
     });
 
@@ -377,7 +377,7 @@ TelaExperimentos::~TelaExperimentos()
 void TelaExperimentos::_log(const std::string& msg) noexcept
 {
     try {
-        _log_arquivo("DIAG", msg);
+        base::_log_arquivo("DIAG", msg);
     } catch (...) {
     }
 }
@@ -450,7 +450,7 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
 void TelaExperimentos::_renderizar_lista()
 {
     try {
-        _log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
+        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
     } catch (...) {
     }
     if (_modo_pendencias) {
@@ -531,7 +531,7 @@ void TelaExperimentos::_excluir(const std::string& exp_id)
 {
     // The card hides Delete on a locked experiment; the rule holds here too.
     if (!_pode_alterar_id(exp_id, false)) {
-        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
         _renderizar_lista();
         return;
     }
@@ -550,7 +550,7 @@ void TelaExperimentos::_restaurar(const std::string& exp_id)
 void TelaExperimentos::_excluir_permanente(const std::string& exp_id)
 {
     if (!_pode_alterar_id(exp_id, true)) {
-        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
         _renderizar_lista();
         return;
     }
@@ -568,7 +568,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
-        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
+        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     const int fs = std::max(12, sh / 68);
     auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",
@@ -612,7 +612,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_limpar = dlg;
-    utils::modal_em(dlg, 150);
+    comum::utils::modal_em(dlg, 150);
 }
 
 void TelaExperimentos::_limpar_lixeira()
@@ -630,7 +630,7 @@ void TelaExperimentos::_limpar_lixeira()
         _sync_status_servidor(id, "deletado");
     }
     _renderizar_lista();
-    if (mantidos > 0) utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
+    if (mantidos > 0) comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
                                                     {{"n", std::to_string(mantidos)}}));
 }
 
@@ -641,7 +641,7 @@ std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::stri
         if (!in) return {};
         std::stringstream ss;
         ss << in.rdbuf();
-        const json arr = dados::json_entrada::ler<json>(ss.str());
+        const json arr = base::json_entrada::ler<json>(ss.str());
         std::set<std::string> ids;
         if (!arr.is_array()) return ids;
         for (const auto& e : arr)
@@ -666,11 +666,11 @@ bool pode_substituir_ids_conhecidos(const std::filesystem::path& arquivo)
     if (std::ifstream in{arquivo, std::ios::binary}) {
         std::stringstream ss;
         ss << in.rdbuf();
-        const json arr = dados::json_entrada::ler<json>(ss.str());
+        const json arr = base::json_entrada::ler<json>(ss.str());
         integro = !in.bad() && arr.is_array() &&
                   std::all_of(arr.begin(), arr.end(), [](const json& e) { return e.is_string(); });
     }
-    return integro || dados::de_lado::por_de_lado(arquivo);
+    return integro || base::de_lado::por_de_lado(arquivo);
 }
 
 }  // namespace
@@ -692,7 +692,7 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
             txt += json(id).dump(-1, ' ', true);
         }
         txt += "]";
-        dados::io_atomico::escrever_atomico(arquivo, txt);
+        base::io_atomico::escrever_atomico(arquivo, txt);
     } catch (...) {
     }
 }
@@ -703,4 +703,4 @@ void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
 }
 
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -22,13 +22,13 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace fs = std::filesystem;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using interno::css_cor;
 using interno::q;
 using json = nlohmann::ordered_json;
@@ -153,7 +153,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     pop->raise();
 
     QPointer<QFrame> este_pop = pop;
-    utils::after(this, 50, [eu, este_pop] {
+    comum::utils::after(this, 50, [eu, este_pop] {
         if (!eu || !este_pop || eu->_pop_dup != este_pop) return;
         QWidget* raiz = eu->app;
         eu->_pop_dup_bind = new FiltroCliqueFora(eu, [eu, este_pop, raiz](QWidget* alvo, const QPoint& global) {
@@ -200,7 +200,7 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
     toast->show();
     _rolar_topo();
     QPointer<QLabel> alvo = toast;
-    utils::after(this, 3000, [alvo] {
+    comum::utils::after(this, 3000, [alvo] {
         if (alvo) alvo->deleteLater();
     });
 }
@@ -210,17 +210,17 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
 void TelaExperimentos::_exportar(const json& exp)
 {
     QString caminho;
-    utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
+    comum::utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
     if (caminho.isEmpty()) return;
     fs::path destino = caminho_de(caminho);
     if (destino.extension().empty()) destino += ".vltmd";
     try {
         ger::exportar(exp, destino);
-        utils::dialogo_ok(app, tq("experimentos.exportar_ok"));
+        comum::utils::dialogo_ok(app, tq("experimentos.exportar_ok"));
     } catch (const ger::ErroGerenciador& e) {
-        utils::dialogo_erro(app, tq(e.chave()));
+        comum::utils::dialogo_erro(app, tq(e.chave()));
     } catch (...) {
-        utils::dialogo_erro(app, tq("experimentos.exportar_erro"));
+        comum::utils::dialogo_erro(app, tq("experimentos.exportar_erro"));
     }
 }
 
@@ -246,7 +246,7 @@ void TelaExperimentos::_exportar_todos()
 void TelaExperimentos::_importar()
 {
     QString arquivo;
-    utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
+    comum::utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
     if (arquivo.isEmpty()) return;
     try {
         const fs::path caminho = caminho_de(arquivo);
@@ -254,13 +254,13 @@ void TelaExperimentos::_importar()
         if (!reg.is_object()) throw std::runtime_error("experimento.json");
         const std::string nome = reg.contains("nome") && reg["nome"].is_string() ? reg["nome"].get<std::string>() : "";
         if (!nome.empty() && ger::nome_existe(ambiente, nome)) {
-            if (!utils::dialogo_sim_nao(app, tq("experimentos.importar_duplicata", {{"nome", nome}}))) return;
+            if (!comum::utils::dialogo_sim_nao(app, tq("experimentos.importar_duplicata", {{"nome", nome}}))) return;
         }
         ger::importar(caminho, ambiente);
-        utils::dialogo_ok(app, tq("experimentos.importar_ok"));
+        comum::utils::dialogo_ok(app, tq("experimentos.importar_ok"));
         _renderizar_lista();
     } catch (...) {
-        utils::dialogo_erro(app, tq("experimentos.importar_erro"));
+        comum::utils::dialogo_erro(app, tq("experimentos.importar_erro"));
     }
 }
 
@@ -269,7 +269,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     const int H = _sh;
     const int W = app->sw() > 0 ? app->sw() : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
-    QDialog* dlg = utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
+    QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
     auto* msg = interno::rotulo(dlg, mensagem, F, "gray85");
@@ -283,7 +283,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_aviso_atual = dlg;
-    utils::modal_em(dlg, 50);
+    comum::utils::modal_em(dlg, 50);
     dlg->show();
 }
 
@@ -387,7 +387,7 @@ void TelaExperimentos::_pre_teste(const json& exp)
     // Without a phase the session would end as it starts, leaving only an
     // empty results file: say what is missing instead.
     if (!exp.contains("fases") || !exp["fases"].is_array() || exp["fases"].empty()) {
-        utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
+        comum::utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
         return;
     }
     app->sessao()["experimento"] = exp;
@@ -402,7 +402,7 @@ void TelaExperimentos::_pre_teste(const json& exp)
 void TelaExperimentos::_abrir_analisador()
 {
     if (abrir_analisador_fn) abrir_analisador_fn(app);
-    else utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+    else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

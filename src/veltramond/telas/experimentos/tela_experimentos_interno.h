@@ -11,10 +11,10 @@
 
 #include "base/cores.h"
 
-namespace veltramond::telas::interno {
+namespace veltramond::telas::experimentos::interno {
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
-inline QString css_cor(const QString& nome) { return cores::qcor(nome.toStdString()).name(); }
+inline QString css_cor(const QString& nome) { return base::cores::qcor(nome.toStdString()).name(); }
 inline QString css_cor(const char* nome) { return css_cor(QString::fromUtf8(nome)); }
 
 // A flat button of the screen's look: fill, hover, text colour, corner radius.
@@ -54,4 +54,4 @@ inline QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const ch
     return l;
 }
 
-}  // namespace veltramond::telas::interno
+}  // namespace veltramond::telas::experimentos::interno

@@ -14,7 +14,7 @@ namespace veltramond::telas::galerias {
 namespace {
 
 bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, fs::path& tmp, std::string& erro) {
-    std::string modelo = (pasta / (std::string(dados::io_atomico::PREFIXO_IMPORTACAO) + "XXXXXX")).string();
+    std::string modelo = (pasta / (std::string(base::io_atomico::PREFIXO_IMPORTACAO) + "XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) {
         erro = std::strerror(errno);

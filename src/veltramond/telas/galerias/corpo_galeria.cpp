@@ -13,7 +13,7 @@
 namespace veltramond::telas::galerias {
 
 namespace {
-QString cor_pasta(const char* nome) { return cores::qcor(nome).name(); }
+QString cor_pasta(const char* nome) { return base::cores::qcor(nome).name(); }
 QString regra_pasta(const char* nome, const char* fundo, const char* hover, int fonte, bool negrito) {
     return QStringLiteral("QPushButton#%1 { background:%2; color:white; border:none; border-radius:7px;"
                           " font-size:%4px; font-weight:%5; text-align:left; padding:0 6px; }"
@@ -36,11 +36,11 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
     auto* lc = new QHBoxLayout(this);
     lc->setContentsMargins(6, 6, 6, 6);
     lc->setSpacing(6);
-    _pastas = new utils::CTkScrollRapido(this, QStringLiteral("gray22"));
+    _pastas = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray22"));
     _pastas->setFixedWidth(largura_pastas);
     _pastas->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_pastas);
-    _area = new utils::CTkScrollRapido(this, QStringLiteral("gray14"));
+    _area = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray14"));
     _area->setMinimumHeight(altura_area);
     _area->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_area, 1);

@@ -17,7 +17,7 @@ namespace veltramond::telas::galerias {
 namespace {
 QString cor_css(const char* nome) {
     if (QByteArray(nome) == "transparent") return QStringLiteral("transparent");
-    return cores::qcor(nome).name();
+    return base::cores::qcor(nome).name();
 }
 std::function<std::optional<std::string>(const QString&)>& respondedor() {
     static std::function<std::optional<std::string>(const QString&)> f;
@@ -63,7 +63,7 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(base::cores::qcor("gray17").name()));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 16, 16, 12);
     auto* lbl = new QLabel(prompt, &dlg);
@@ -74,8 +74,8 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
-    auto* ok = botao(&dlg, i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
     linha->addWidget(cancelar);
     linha->addSpacing(6);
     linha->addWidget(ok);
@@ -94,19 +94,19 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
 }
 
 std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
-    if (respondedor()) return respondedor()(i18n::tq("editor.mover_titulo"));
+    if (respondedor()) return respondedor()(base::i18n::tq("editor.mover_titulo"));
     QDialog dlg(pai ? pai->window() : nullptr);
-    dlg.setWindowTitle(i18n::tq("editor.mover_titulo"));
+    dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
     dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(base::cores::qcor("gray17").name()));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 12, 16, 12);
-    auto* lbl = new QLabel(i18n::tq("editor.mover_escolher"), &dlg);
+    auto* lbl = new QLabel(base::i18n::tq("editor.mover_escolher"), &dlg);
     lbl->setStyleSheet(css_rotulo("gray70", 13));
     lay->addWidget(lbl);
-    auto* scroll = new utils::CTkScrollRapido(&dlg);
+    auto* scroll = new comum::utils::CTkScrollRapido(&dlg);
     auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     std::optional<std::string> escolhido;
     for (const auto& [rotulo, valor] : destinos) {
@@ -120,7 +120,7 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     }
     if (col) col->addStretch();
     lay->addWidget(scroll, 1);
-    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     lay->addWidget(cancelar);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;

@@ -25,7 +25,7 @@
 namespace veltramond::telas::galerias {
 
 using editor::LIXEIRA_FIGURAS;
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 const char* PROP_CAMINHO = "_caminho_thumb";
@@ -42,7 +42,7 @@ void repolir(QWidget* w) {
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
-QString cor(const char* nome) { return cores::qcor(nome).name(); }
+QString cor(const char* nome) { return base::cores::qcor(nome).name(); }
 }  // namespace
 
 // One sheet for every cell: a style sheet per widget would be parsed again
@@ -478,7 +478,7 @@ void GaleriaEstimulos::_dialogo_protegida(const std::string& c) {
     std::vector<std::string> nomes;
     if (uso) nomes = !uso->nomes_travados.empty() ? uso->nomes_travados : uso->nomes;
     const auto u = fs::path(std::u8string(c.begin(), c.end())).filename().u8string();
-    utils::dialogo_info(this, tq("editor.fig_protegida_msg",
+    comum::utils::dialogo_info(this, tq("editor.fig_protegida_msg",
                                  {{"nome", std::string(u.begin(), u.end())}, {"exps", lista_marcada(nomes)}}));
 }
 

@@ -19,13 +19,13 @@
 
 namespace veltramond::telas::galerias {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 // The gallery's looks sit in three sheets (the gallery, its folder column and
 // its file list), set before their widgets exist and matched by object name:
 // a sheet per widget is parsed and polished again for every one of them.
-QString cor_hex(const char* nome) { return cores::qcor(nome).name(); }
+QString cor_hex(const char* nome) { return base::cores::qcor(nome).name(); }
 QString regra_botao(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte,
                     bool negrito = false, const char* alinhamento = "center") {
     return QStringLiteral("QPushButton#%1 { background:%2; color:%4; border:none; border-radius:%5px;"
@@ -239,7 +239,7 @@ void GaleriaInstrucoes::_selecionar_subpasta(const std::string& nome) {
 
 bool GaleriaInstrucoes::_somente_leitura_pasta() {
     if (_erro_pasta.empty()) return false;
-    utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
+    comum::utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
     return true;
 }
 
@@ -249,7 +249,7 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
     std::error_code ec;
     fs::create_directories(_pasta_raiz / p8(*nome), ec);
     if (ec) {
-        utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -260,9 +260,9 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
 void GaleriaInstrucoes::_nova_subpasta() {
     if (_somente_leitura_pasta()) return;
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
-    utils::no_topo(janela, true);
+    comum::utils::no_topo(janela, true);
     if (r) _criar_subpasta(*r);
 }
 
@@ -279,8 +279,8 @@ std::string GaleriaInstrucoes::_preview(const fs::path& caminho) const {
 bool GaleriaInstrucoes::_usar(const fs::path& caminho) {
     const auto l = ler_arquivo(caminho);
     if (!l.ok) {
-        utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
-                                     {{"nome", u8(caminho.filename())}, {"motivo", i18n::t("galerias.leitura_" + l.erro)}}));
+        comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
+                                     {{"nome", u8(caminho.filename())}, {"motivo", base::i18n::t("galerias.leitura_" + l.erro)}}));
         return false;
     }
     _texto_atual = cortar_linhas(l.texto, _LIMITE_LINHAS);
@@ -300,7 +300,7 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
             continue;
         }
         if (nome_ocupado(destino, nome)) {
-            falhas.emplace_back(nome, i18n::t("galerias.nome_ocupado"));
+            falhas.emplace_back(nome, base::i18n::t("galerias.nome_ocupado"));
             continue;
         }
         std::error_code ec2;
@@ -318,11 +318,11 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
 void GaleriaInstrucoes::_importar() {
     if (_somente_leitura_pasta()) return;
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
     const QStringList lista = QFileDialog::getOpenFileNames(this, tq("editor.importar_instrucao_titulo"), QString(), filtros);
-    utils::no_topo(janela, true);
+    comum::utils::no_topo(janela, true);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;
     for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));
@@ -333,13 +333,13 @@ void GaleriaInstrucoes::_importar() {
                           {{"n", static_cast<int>(falhas.size())}});
         for (const auto& [nome, motivo] : falhas)
             msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") + QString::fromStdString(motivo);
-        utils::dialogo_erro(this, msg);
+        comum::utils::dialogo_erro(this, msg);
     }
 }
 
 bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     const std::string nome = u8(caminho.filename());
-    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
+    if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
                                                        tq("editor.excluir_fig_msg", {{"nome", nome}})))
         return false;
     const fs::path lixeira = _pasta_raiz / LIXEIRA;
@@ -347,7 +347,7 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     fs::create_directories(lixeira, ec);
     std::string erro = ec ? ec.message() : std::string();
     if (ec || !mover_para_pasta(caminho, lixeira, RegraNome::carimbada, &erro)) {
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
         return false;
     }
     _atualizar_lista();
@@ -357,7 +357,7 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
 bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
     std::string erro;
     if (!mover_para_pasta(caminho, _pasta_raiz, RegraNome::carimbada, &erro)) {
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
         return false;
     }
     _atualizar_lista();
@@ -366,12 +366,12 @@ bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
 
 bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool perguntar) {
     const std::string nome = u8(caminho.filename());
-    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
+    if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
                                                        tq("galerias.apagar_texto_msg", {{"nome", nome}})))
         return false;
     std::error_code ec;
     if (!fs::remove(caminho, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    if (ec) comum::utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
     _atualizar_lista();
     return !ec;
 }

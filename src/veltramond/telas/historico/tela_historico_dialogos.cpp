@@ -18,15 +18,15 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::historico {
 
 namespace h = historico;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
-using cores::hex;
+using base::cores::hex;
 QString qtexto(const std::string& s) { return QString::fromStdString(s); }
 
 QFont fonte_px(int px)
@@ -36,7 +36,7 @@ QFont fonte_px(int px)
     return f;
 }
 
-void pintar(QLabel* l, const std::string& cor) { l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name())); }
+void pintar(QLabel* l, const std::string& cor) { l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(base::cores::qcor(cor).name())); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
+    comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
                            tela->_sh);
     setWindowModality(Qt::ApplicationModal);
     auto* lay = new QVBoxLayout(this);
@@ -74,7 +74,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     lay->addStretch(1);
     if (tipo == Tipo::individual) _frame_btns->hide();
     QPointer<_DialogoDownload> eu(this);
-    utils::after(this, 50, [eu] {
+    comum::utils::after(this, 50, [eu] {
         if (!eu) return;
         eu->raise();
         eu->activateWindow();
@@ -202,7 +202,7 @@ void _DialogoDownload::_confirmar()
     const std::string dest = _entry->text().trimmed().toStdString();
     // The address reaches a mail header: one plain mailbox only.
     if (dest.find('@') == std::string::npos || !encerramento::endereco_valido(dest)) {
-        utils::dialogo_erro(tela->app, tq("execucao.email_invalido"));
+        comum::utils::dialogo_erro(tela->app, tq("execucao.email_invalido"));
         return;
     }
     h::_salvar_email_prof(inst, dest);
@@ -242,10 +242,10 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
     if (_status) {
         if (ok) {
             _status->setText(qtexto(erro.empty() ? t("historico.enviado_sucesso") : erro));
-            pintar(_status, cores::cor("OK"));
+            pintar(_status, base::cores::cor("OK"));
         } else {
             _status->setText(QStringLiteral("\u2717 ") + qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
-            pintar(_status, cores::cor("ERRO"));
+            pintar(_status, base::cores::cor("ERRO"));
         }
     }
     _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 8, 2);
@@ -258,7 +258,7 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
 {
     const std::string inst = _instituicao();
     if (inst.empty()) {
-        utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
+        comum::utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
         return;
     }
     auto txt = [&row](const char* k, const char* padrao) {
@@ -290,12 +290,12 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
 void TelaHistorico::_baixar_lote()
 {
     if (_dados_filtrados.empty()) {
-        utils::dialogo_info(app, tq("historico.nenhuma_sessao_baixar"));
+        comum::utils::dialogo_info(app, tq("historico.nenhuma_sessao_baixar"));
         return;
     }
     const std::string inst = _instituicao();
     if (inst.empty()) {
-        utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
+        comum::utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
         return;
     }
     const auto lote = h::resumo_lote(_dados_filtrados);
@@ -323,16 +323,16 @@ void relatar(comum::AppTelas* app, bool ok, const std::string& msg, const std::f
 {
     app->postar([app, ok, msg, cb] {
         if (cb) cb(ok, msg);
-        else if (ok) utils::dialogo_ok(app, qtexto(msg));
-        else utils::dialogo_erro(app, qtexto(msg));
+        else if (ok) comum::utils::dialogo_ok(app, qtexto(msg));
+        else comum::utils::dialogo_erro(app, qtexto(msg));
     });
 }
 
 void relatar_salvos(comum::AppTelas* app, std::size_t n, const std::string& pasta)
 {
     app->postar([app, n, pasta] {
-        if (n > 0) utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
-        else utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
+        if (n > 0) comum::utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
+        else comum::utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
     });
 }
 
@@ -380,4 +380,4 @@ void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, s
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::historico

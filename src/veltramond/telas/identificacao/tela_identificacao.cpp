@@ -27,7 +27,7 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::identificacao {
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -78,8 +78,8 @@ public:
     explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
     QWidget* janela() override { return app_; }
     Json& sessao() override { return app_->sessao(); }
-    int sw() override { return utils::dims_uteis(app_).first; }
-    int sh() override { return utils::dims_uteis(app_).second; }
+    int sw() override { return comum::utils::dims_uteis(app_).first; }
+    int sh() override { return comum::utils::dims_uteis(app_).second; }
     void navegar(const std::string& nome, const Json& kwargs) override { app_->navegar(nome, kwargs); }
     void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
     void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
@@ -123,9 +123,9 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     const Json& s = app->sessao();
     const std::string perfil = texto_de(s, "perfil", "aluno");
     _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
-    const QString subtitulo = i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
+    const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
     const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
-    const i18n::Campo limite{"limite", nomes::LIMITE_NOME};
+    const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
 
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +151,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    auto* icone = utils::rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
+    auto* icone = comum::utils::rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
 
@@ -159,7 +159,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(utils::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
+    lb->addWidget(comum::utils::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -167,7 +167,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = utils::rotulo(container, i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
+    auto* titulo = comum::utils::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 
@@ -176,7 +176,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     // card's, which is wider (the buttons, a long error) and gave too few
     // lines, so the last words fell off.
     auto centrado = [&](const QString& texto, int tam, const std::string& cor, int gap) {
-        auto* l = utils::rotulo(container, texto, tam, false, cor);
+        auto* l = comum::utils::rotulo(container, texto, tam, false, cor);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignHCenter);
         l->setFixedWidth(entry_width);
@@ -189,8 +189,8 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
         lay->addSpacing(gap);
         return l;
     };
-    lbl_info = centrado(i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
-    lbl_dica = centrado(i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
+    lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
+    lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
 
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);
@@ -200,7 +200,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(utils::rotulo(row_label, i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
+    lr->addWidget(comum::utils::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     {
         QFont f = btn_ajuda->font();
@@ -214,7 +214,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
     lay_bloco_->addWidget(row_label);
-    lbl_ajuda = utils::rotulo(bloco_label, i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
+    lbl_ajuda = comum::utils::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setFixedWidth(entry_width);
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
@@ -227,7 +227,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     le->setContentsMargins(8, 0, 8, 0);
     entry_nome = new QLineEdit(_entry_frame);
     entry_nome->setFixedSize(entry_width, btn_height);
-    entry_nome->setPlaceholderText(i18n::tq("identificacao.placeholder"));
+    entry_nome->setPlaceholderText(base::i18n::tq("identificacao.placeholder"));
     {
         QFont f = entry_nome->font();
         f.setPixelSize(font_label);
@@ -241,7 +241,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = utils::rotulo(container, i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
+    _lbl_regras = comum::utils::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -257,7 +257,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = utils::rotulo(bloco_recentes, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
+        auto* cabecalho = comum::utils::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -269,7 +269,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     if (!recentes.empty()) {
         const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
         const int altura = vis * (row_h + 4) + 6;
-        auto* rolagem = new utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
         rolagem->setObjectName(QStringLiteral("lista_nomes"));
         rolagem->setFixedSize(entry_width, altura);
         rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
@@ -294,7 +294,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     }
     lay_recentes->addStretch(1);
 
-    lbl_erro = utils::rotulo(container, QString(), font_label, false, "#E53935");
+    lbl_erro = comum::utils::rotulo(container, QString(), font_label, false, "#E53935");
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
@@ -303,9 +303,9 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     auto* lbt = new QHBoxLayout(_frame_btns);
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
     lbt->setSpacing(16);
-    btn_voltar = botao(_frame_btns, i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
+    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
     btn_voltar->setFixedSize(btn_width, btn_height);
-    _btn_continuar = botao(_frame_btns, i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
+    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
     lbt->addWidget(_btn_continuar);
@@ -316,7 +316,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     connect(btn_ajuda, &QPushButton::clicked, this, [this]() { toggle_ajuda(); });
     connect(btn_voltar, &QPushButton::clicked, this, [this]() { _voltar(); });
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar(); });
-    for (auto* b : {btn_voltar, _btn_continuar}) toque_unico::proteger(b);
+    for (auto* b : {btn_voltar, _btn_continuar}) comum::toque_unico::proteger(b);
 
     const std::string previo = texto_de(s, "nome_ficticio", "");
     if (!previo.empty()) entry_nome->setText(qs(previo));
@@ -365,7 +365,7 @@ void TelaIdentificacao::_continuar() {
     const std::string nome = tira_brancos(entry_nome->text());
     const std::string erro = nomes::validar_nome(nome);
     if (!erro.empty()) {
-        _mostrar_erro(i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
+        _mostrar_erro(base::i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
         return;
     }
     lay_container_->removeWidget(lbl_erro);
@@ -398,7 +398,7 @@ void TelaIdentificacao::_revalidar() {
     }
     const std::string erro = nomes::validar_nome(nome);
     if (!erro.empty())
-        lbl_erro->setText(i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
+        lbl_erro->setText(base::i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
     else
         _limpar_erro();
 }
@@ -426,7 +426,7 @@ void TelaIdentificacao::_mostrar_erro(const QString& texto) {
     lbl_erro->show();
     _pintar_borda("#E53935");
     QPointer<TelaIdentificacao> eu(this);
-    utils::after(this, 2000, [eu]() {
+    comum::utils::after(this, 2000, [eu]() {
         if (eu) eu->_pintar_borda("gray35");
     });
 }
@@ -457,13 +457,13 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     auto* dlg = new estilo::Dialogo(app->janela());
     dialogo = dlg;
     dlg->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
     dlg->setWindowModality(Qt::ApplicationModal);
 
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(0);
-    lbl_msg_dialogo = utils::rotulo(dlg, i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+    lbl_msg_dialogo = comum::utils::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
                              font_sz, false, "gray85");
     lbl_msg_dialogo->setWordWrap(true);
     lbl_msg_dialogo->setAlignment(Qt::AlignCenter);
@@ -474,10 +474,10 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     auto* h = new QHBoxLayout(fr);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    btn_usar_anterior = botao(fr, i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
+    btn_usar_anterior = botao(fr, base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
                               _cor_glow, _cor_hover, "gray10", 6);
     btn_usar_anterior->setFixedHeight(btn_h);
-    btn_usar_novo = botao(fr, i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
+    btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
                           "gray30", "gray20", "gray90", 6);
     btn_usar_novo->setFixedHeight(btn_h);
     h->addWidget(btn_usar_anterior);
@@ -498,7 +498,7 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
         _prosseguir(nome_novo);
     });
     QPointer<QDialog> pd(dlg);
-    utils::after(dlg, 50, [pd]() {
+    comum::utils::after(dlg, 50, [pd]() {
         if (!pd) return;
         pd->activateWindow();
         pd->raise();
@@ -552,9 +552,9 @@ void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante) {
     }
     // Owned by the screen: leaving it cancels the chain.
     QPointer<TelaIdentificacao> eu(this);
-    utils::after(this, PERIODO_ESPERA_MS, [eu, r, restante]() {
+    comum::utils::after(this, PERIODO_ESPERA_MS, [eu, r, restante]() {
         if (eu) eu->_aguardar(r, restante - 1);
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::identificacao

@@ -24,7 +24,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::identificacao {
 
 // What the screen needs of the main window (tests supply their own).
 class AppIdentificacao {
@@ -125,4 +125,4 @@ private:
     int raio_entry_ = 0;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::identificacao

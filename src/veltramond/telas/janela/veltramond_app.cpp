@@ -42,7 +42,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
 namespace {
 
@@ -84,8 +84,8 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _aplicar_modo_inicial();
     setWindowTitle(QString::fromUtf8("Veltramond™"));
 
-    telas::i18n::carregar();
-    _log_arquivo("INFO", "[IDIOMA] idioma atual: " + telas::i18n::idioma_atual());
+    base::i18n::carregar();
+    base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + base::i18n::idioma_atual());
 
     _sessao = nlohmann::ordered_json::object();
     _sessao["perfil"] = nullptr;
@@ -97,7 +97,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
-    telas::utils::popups_levam_escape();
+    comum::utils::popups_levam_escape();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
@@ -120,7 +120,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _mostrar_splash();
     const double t = arranque::agora();
     const bool visto = _esperar_splash_na_tela();
-    _log_arquivo(visto ? "INFO" : "AVISO",
+    base::_log_arquivo(visto ? "INFO" : "AVISO",
                  "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
@@ -170,17 +170,17 @@ void VeltramondApp::_aplicar_modo_inicial()
 
 nlohmann::ordered_json VeltramondApp::_ler_config() const
 {
-    return dados::config_store::ler();
+    return base::config_store::ler();
 }
 
 void VeltramondApp::_salvar_config_modo(const std::string& modo)
 {
-    dados::config_store::atualizar({{"modo_janela", modo}});
+    base::config_store::atualizar({{"modo_janela", modo}});
 }
 
 void VeltramondApp::_salvar_config(const nlohmann::ordered_json& cfg)
 {
-    dados::config_store::atualizar(cfg);
+    base::config_store::atualizar(cfg);
 }
 
 void VeltramondApp::_ativar_modo_maximizado()
@@ -207,7 +207,7 @@ void VeltramondApp::_ativar_modo_fullscreen()
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
-    telas::utils::no_topo(this, no_topo);
+    comum::utils::no_topo(this, no_topo);
 }
 
 void VeltramondApp::_definir_icone()
@@ -237,7 +237,7 @@ void VeltramondApp::_definir_icone()
 
 void VeltramondApp::after(int ms, std::function<void()> funcao)
 {
-    telas::utils::after(this, ms, std::move(funcao));
+    comum::utils::after(this, ms, std::move(funcao));
 }
 
 void VeltramondApp::postar(std::function<void()> funcao)
@@ -263,7 +263,7 @@ bool VeltramondApp::event(QEvent* ev)
             QMetaObject::invokeMethod(
                 this,
                 [eu] {
-                    if (eu) telas::utils::dialogos_acima(eu);
+                    if (eu) comum::utils::dialogos_acima(eu);
                 },
                 Qt::QueuedConnection);
         }
@@ -284,25 +284,25 @@ std::function<void()> VeltramondApp::_na_segunda_tarefa_para_testes;
 QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs)
 {
     if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
-    if (nome == "perfil") return new telas::TelaPerfil(this, kwargs);
-    if (nome == "instrucoes") return new telas::TelaInstrucoes(this, kwargs);
-    if (nome == "execucao") return new telas::TelaExecucao(this, kwargs);
-    if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
-    if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
-    if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
-    if (nome == "login") return new telas::TelaLogin(this, kwargs);
-    if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
+    if (nome == "perfil") return new perfil::TelaPerfil(this, kwargs);
+    if (nome == "instrucoes") return new execucao::TelaInstrucoes(this, kwargs);
+    if (nome == "execucao") return new execucao::TelaExecucao(this, kwargs);
+    if (nome == "encerramento") return new encerramento::TelaEncerramento(this, kwargs);
+    if (nome == "identificacao") return new identificacao::TelaIdentificacao(this, kwargs);
+    if (nome == "selecao") return new selecao::TelaSelecao(this, kwargs);
+    if (nome == "login") return new login::TelaLogin(this, kwargs);
+    if (nome == "experimentos") return new experimentos::TelaExperimentos(this, kwargs);
     if (nome == "editor") return new telas::editor::TelaEditor(this, kwargs);
-    if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
-    if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
-    if (nome == "mini") return new telas::TelaMini(this, kwargs);
-    return new telas::TelaPlaceholder(this, nome, kwargs);
+    if (nome == "historico") return new historico::TelaHistorico(this, kwargs);
+    if (nome == "tecnico") return new configuracoes::TelaTecnico(this, kwargs);
+    if (nome == "mini") return new mini::TelaMini(this, kwargs);
+    return new perfil::TelaPlaceholder(this, nome, kwargs);
 }
 
 void VeltramondApp::_destruir(QWidget* frame)
 {
     if (frame == nullptr) return;
-    telas::utils::cancelar_afters_pendentes(frame);
+    comum::utils::cancelar_afters_pendentes(frame);
     _layout->removeWidget(frame);
     frame->hide();
     // The old screen may be the one whose button asked for this navigation.
@@ -332,11 +332,11 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
         _frame_atual = nullptr;
         if (nome_tela != "perfil") {
             // A frameless window with no screen would leave no way out.
-            crash::registrar_excecao_atual();
+            analytics::crash::registrar_excecao_atual();
             navegar("perfil");
             return;
         }
-        _frame_atual = new telas::TelaPlaceholder(this, "perfil");
+        _frame_atual = new perfil::TelaPlaceholder(this, "perfil");
         _layout->addWidget(_frame_atual);
         _frame_atual->show();
         throw;
@@ -379,11 +379,11 @@ void VeltramondApp::_ao_fechar()
 
 void VeltramondApp::_dlg_confirmar_fechar()
 {
-    using telas::i18n::tq;
+    using base::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
     definir_no_topo(false);
     auto* dlg = new telas::comum::estilo::Dialogo(this);
-    telas::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 0, 24, 18);
     QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
@@ -420,7 +420,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
     });
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    telas::utils::modal_em(dlg, 150);
+    comum::utils::modal_em(dlg, 150);
 }
 
 void VeltramondApp::destroy()
@@ -436,11 +436,11 @@ void VeltramondApp::destroy()
     if (_destruindo) return;
     _destruindo = true;
     if (_splash_top) {
-        telas::utils::cancelar_afters_pendentes(_splash_top);
+        comum::utils::cancelar_afters_pendentes(_splash_top);
         _splash_top->hide();
         _splash_top->deleteLater();
     }
-    telas::utils::cancelar_afters_pendentes(this);
+    comum::utils::cancelar_afters_pendentes(this);
     // Hidden, not closed: destroy may run inside the window's own close
     // request, where a second close would be ignored.
     hide();
@@ -457,11 +457,11 @@ void VeltramondApp::report_callback_exception(const std::string& tipo, const std
 {
     try {
         // The handler runs on the thread that threw, right after the throw.
-        crash::Pilha tb = crash::pilha_do_ultimo_lancamento();
+        analytics::crash::Pilha tb = analytics::crash::pilha_do_ultimo_lancamento();
         if (!rastro.empty()) tb.push_back({rastro, 0, "?", {}});
-        crash::_registrar_crash(tipo, mensagem, tb);
+        analytics::crash::_registrar_crash(tipo, mensagem, tb);
     } catch (...) {
     }
 }
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela

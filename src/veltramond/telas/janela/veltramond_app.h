@@ -22,11 +22,11 @@
 
 class QVBoxLayout;
 
-namespace veltramond::telas {
+namespace veltramond::telas::splash {
 class TelaSplash;
 }
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
 class VeltramondApp final : public telas::comum::AppTelas {
     Q_OBJECT
@@ -130,7 +130,7 @@ public:
 
     static long long _ms_desde_inicio();
 
-    telas::TelaSplash* _splash_viva() const;
+    splash::TelaSplash* _splash_viva() const;
 
     // Settings helpers (window mode and first-run work).
     nlohmann::ordered_json _ler_config() const;
@@ -203,7 +203,7 @@ private:
     nlohmann::ordered_json _sessao;
 
     QPointer<QWidget> _splash_top;
-    QPointer<telas::TelaSplash> _splash_tela;
+    QPointer<splash::TelaSplash> _splash_tela;
     bool _vigia_frente = false;
     bool _arranque_fechou = false;
     bool _tem_arranque_pintado = false;
@@ -213,4 +213,4 @@ private:
     std::function<void()> _escape;
 };
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela

@@ -17,7 +17,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 namespace fs = std::filesystem;
 
@@ -116,7 +116,7 @@ std::string _ler_pasta_csv() { return dados::pasta_csv::resolver(); }
 
 std::string _ler_perfil_daltonismo()
 {
-    const auto valor = dados::config_store::obter("daltonismo", "padrao");
+    const auto valor = base::config_store::obter("daltonismo", "padrao");
     // Sent as stored; a value that is not text cannot name a profile.
     return valor.is_string() ? valor.get<std::string>() : std::string("padrao");
 }
@@ -159,7 +159,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         [app] {
             app->definir_no_topo(true);
             // The analyzer had the keyboard: Escape must reach us again.
-            utils::devolver_foco(app);
+            comum::utils::devolver_foco(app);
         });
 }
 
@@ -176,4 +176,4 @@ void abrir_analisador(comum::AppTelas* app)
     new _DialogoDownload(app, pasta_csv);
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

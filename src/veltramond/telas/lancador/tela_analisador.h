@@ -27,7 +27,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 // File name of the analysis program's executable on this platform.
 #ifdef _WIN32
@@ -157,4 +157,4 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
 };
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

@@ -28,12 +28,12 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 namespace fs = std::filesystem;
-namespace http = sync::http;
-using i18n::t;
-using i18n::tq;
+namespace http = veltramond::rede::http;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
@@ -123,7 +123,7 @@ std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_te
 
 std::string _url_config()
 {
-    const std::string base = instituicao::supabase_config::SUPABASE_URL();
+    const std::string base = rede::supabase_config::SUPABASE_URL();
     if (base.empty()) return {};
     return base + "/rest/v1/config_sistema?select=analisador_url_download,analisador_url_fallback";
 }
@@ -323,7 +323,7 @@ std::pair<std::string, std::string> _DialogoDownload::_buscar_urls()
 {
     const std::string url = _url_config();
     if (url.empty()) return {};
-    return buscar_urls(url, instituicao::supabase_config::SUPABASE_KEY());
+    return buscar_urls(url, rede::supabase_config::SUPABASE_KEY());
 }
 
 void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
@@ -380,9 +380,9 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
 void _DialogoDownload::_concluir(const std::string& destino)
 {
     QPointer<_DialogoDownload> eu(this);
-    utils::dialogo_info(this, tq("analisador.download_concluido_titulo") + QStringLiteral("\n\n") +
+    comum::utils::dialogo_info(this, tq("analisador.download_concluido_titulo") + QStringLiteral("\n\n") +
                                   tq("analisador.instalador_salvo_em", {{"destino", destino}}));
     if (eu) _fechar();
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

@@ -27,12 +27,12 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::login {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using estilo::css;
-using i18n::tq;
+using base::i18n::tq;
 
 
 std::string texto_de(const Json& obj, const char* chave, const std::string& padrao = {})
@@ -47,8 +47,8 @@ public:
     explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
     QWidget* janela() override { return app_; }
     Json& sessao() override { return app_->sessao(); }
-    int sw() override { return utils::dims_uteis(app_).first; }
-    int sh() override { return utils::dims_uteis(app_).second; }
+    int sw() override { return comum::utils::dims_uteis(app_).first; }
+    int sh() override { return comum::utils::dims_uteis(app_).second; }
     void navegar(const std::string& nome) override { app_->navegar(nome); }
     void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
     void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
@@ -167,11 +167,11 @@ void _avisar_sem_k1(QWidget* app, const std::string& estado)
     if (g_avisou_sem_k1 || (estado != "precisa_codigo" && estado != "precisa_criar")) return;
     g_avisou_sem_k1 = true;
     const char* chave = estado == "precisa_codigo" ? "login.sem_k1_precisa_codigo" : "login.sem_k1_precisa_criar";
-    _log_arquivo("AVISO", "maquina sem K1 apos login (estado=" + estado + ")");
+    base::_log_arquivo("AVISO", "maquina sem K1 apos login (estado=" + estado + ")");
     QPointer<QWidget> janela(app);
-    fila_avisos::enfileirar(app, [janela, chave]() -> QWidget* {
+    comum::fila_avisos::enfileirar(app, [janela, chave]() -> QWidget* {
         try {
-            if (janela) utils::dialogo_info(janela.data(), tq(chave));
+            if (janela) comum::utils::dialogo_info(janela.data(), tq(chave));
         } catch (...) {
             // The user is already on the next screen; a failed dialog stops nothing.
         }
@@ -205,14 +205,14 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
         servicos_.verificar_senha_responsavel = [](const std::string& x) { return rp::verificar_senha_responsavel(x); };
     if (!servicos_.setup_k1_silencioso)
         servicos_.setup_k1_silencioso = [](const std::string& gr, const std::string& fp) {
-            return sync::cripto::setup_k1_silencioso(gr, fp);
+            return instituicao::cripto::setup_k1_silencioso(gr, fp);
         };
     if (!servicos_.info_responsavel) servicos_.info_responsavel = [] { return rp::info_responsavel(false); };
     if (!servicos_.sincronizar_responsavel) servicos_.sincronizar_responsavel = [] { rp::sincronizar(); };
     if (!servicos_.senha_padrao_staff)
         servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
     if (!servicos_.senha_padrao_responsavel)
-        servicos_.senha_padrao_responsavel = [] { return instituicao::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
+        servicos_.senha_padrao_responsavel = [] { return rede::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
     if (!servicos_.lancar)
         servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
 
@@ -316,7 +316,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     _pintar_borda(_cor_borda_normal);
     coluna_->addWidget(_entry_frame, 0, Qt::AlignHCenter);
 
-    lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, cores::cor("ERRO"));
+    lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, base::cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
     lbl_erro->setAlignment(Qt::AlignHCenter);
@@ -478,8 +478,8 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
         _pintar_confirmar();
         entry_senha->setEnabled(true);
         entry_senha->clear();
-        _pintar_borda(cores::cor("ERRO"));
-        utils::after(this, 2000, [this] { _pintar_borda(_cor_borda_normal); });
+        _pintar_borda(base::cores::cor("ERRO"));
+        comum::utils::after(this, 2000, [this] { _pintar_borda(_cor_borda_normal); });
         _ao_fim_da_coluna(lbl_erro, 8);
         entry_senha->setFocus(Qt::OtherFocusReason);
         return;
@@ -506,23 +506,23 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
         });
     }
     const std::string destino = perfil == "tecnico" ? "tecnico" : "experimentos";
-    _log_arquivo("INFO", "login ok perfil=" + perfil + " \u2192 navegar(" + destino + ")");
+    base::_log_arquivo("INFO", "login ok perfil=" + perfil + " \u2192 navegar(" + destino + ")");
 
     // Compared now, while the settings are at hand; the notice itself runs
     // on a timer of the main window, after this screen is gone.
     std::string chave;
     const std::string padrao_resp = servicos_.senha_padrao_responsavel();
     const std::string padrao_staff = servicos_.senha_padrao_staff();
-    if (eh_resp && !padrao_resp.empty() && sync::cripto::iguais_tempo_constante(senha, padrao_resp)) {
+    if (eh_resp && !padrao_resp.empty() && cripto::iguais_tempo_constante(senha, padrao_resp)) {
         chave = "login.senha_padrao_resp_aviso";
-    } else if (!padrao_staff.empty() && sync::cripto::iguais_tempo_constante(senha, padrao_staff)) {
+    } else if (!padrao_staff.empty() && cripto::iguais_tempo_constante(senha, padrao_staff)) {
         chave = "login.senha_padrao_aviso";
     }
     QWidget* janela = a->janela();
     a->navegar(destino);
     if (!chave.empty()) {
-        utils::after(janela, 400, [a, chave] {
-            fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
+        comum::utils::after(janela, 400, [a, chave] {
+            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
         });
     }
 }
@@ -571,7 +571,7 @@ QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std:
     };
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    utils::after(dlg, 50, [pd] {
+    comum::utils::after(dlg, 50, [pd] {
         if (!pd) return;
         pd->activateWindow();
         pd->setFocus(Qt::OtherFocusReason);
@@ -579,4 +579,4 @@ QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std:
     return dlg;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::login

@@ -30,7 +30,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::login {
 
 // What the screen needs of the main window (tests supply their own).
 class AppLogin {
@@ -190,4 +190,4 @@ private:
     std::string senha_confirmada_;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::login

@@ -36,16 +36,17 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
-
-namespace utils {
+namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
-}
+}  // namespace veltramond::telas::comum::utils
+
+namespace veltramond::telas::mini {
+
 
 class TelaMini : public QFrame {
     Q_OBJECT
 public:
-    using Json = mini::Json;
+    using Json = veltramond::mini::Json;
 
     TelaMini(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaMini() override;
@@ -57,8 +58,8 @@ public:
     comum::AppTelas* app;
     Json _dados = Json::array();
     std::map<std::string, std::string> _chaves;
-    utils::IdAfter _ping_job = 0;
-    utils::IdAfter _pulse_job = 0;
+    comum::utils::IdAfter _ping_job = 0;
+    comum::utils::IdAfter _pulse_job = 0;
     bool _pulse_ativo = false;
     int _pulse_step = 0;
     Json _campus_id;
@@ -98,7 +99,7 @@ public:
                         QLineEdit* e_senha_conf);
     // A creation left incomplete: says what is missing and offers to finish
     // the study or to delete it.
-    void _tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r);
+    void _tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, const veltramond::mini::ResultadoCriacao& r);
 
     // ---- editor ----
     void _abrir_edicao(const Json& p);
@@ -134,10 +135,10 @@ public:
     QWidget* _tab_local = nullptr;
     QWidget* _tab_inst = nullptr;
     QFrame* _form_nova = nullptr;
-    utils::CTkScrollRapido* _scroll_p = nullptr;
+    comum::utils::CTkScrollRapido* _scroll_p = nullptr;
     QFrame* _frame_edicao = nullptr;
     QWidget* _scroll_p_cards = nullptr;
-    utils::CTkScrollRapido* _scroll_inst = nullptr;
+    comum::utils::CTkScrollRapido* _scroll_inst = nullptr;
     QPushButton* _btn_nova_pesq = nullptr;
     QPushButton* _btn_info = nullptr;
     QWidget* _fi_det = nullptr;
@@ -204,4 +205,4 @@ private:
     QVBoxLayout* _lay_cards = nullptr;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

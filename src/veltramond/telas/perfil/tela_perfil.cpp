@@ -13,13 +13,14 @@
 #include "arranque/arranque.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/i18n_seletor.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 namespace {
 
@@ -87,7 +88,7 @@ std::string proxima_tela(const std::string& perfil)
 
 TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
-    using i18n::tq;
+    using base::i18n::tq;
     const int sw = app->sw();
     const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
@@ -180,10 +181,10 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     v->addLayout(rodape);
 
     // Hover of the panels: pointer polling, no enter/leave bindings.
-    utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
+    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
 
     // Bottom-right cluster around the language selector.
-    _seletor = i18n::criar_seletor(this, app, _m.font_tec);
+    _seletor = comum::i18n::criar_seletor(this, app, _m.font_tec);
     auto* caixa = _seletor ? qobject_cast<QBoxLayout*>(_seletor->layout()) : nullptr;
     estilo::Botao bt;
     bt.largura = std::max(150, sh / 6);
@@ -195,7 +196,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
     connect(_btn_tec, &QPushButton::clicked, this, [this] { _selecionar("tecnico"); });
     _lbl_upd = estilo::rotulo(_seletor ? static_cast<QWidget*>(_seletor) : this, QString(), _m.font_tec,
-                              cores::cor("ATENCAO"), true);
+                              base::cores::cor("ATENCAO"), true);
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
     bsob.cor = "gray30";
@@ -204,8 +205,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
     estilo::Botao bd = bsob;
     bd.largura = std::max(90, sh / 11);
-    if (cores::perfil_atual() != cores::PADRAO) {
-        bd.cor = cores::cor("OK");
+    if (base::cores::perfil_atual() != base::cores::PADRAO) {
+        bd.cor = base::cores::cor("OK");
         bd.hover = "#3a7de0";
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
@@ -245,7 +246,7 @@ TelaPerfil::~TelaPerfil() = default;
 
 void TelaPerfil::_mostrar_aviso_update(const std::string& versao)
 {
-    _lbl_upd->setText(i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
+    _lbl_upd->setText(base::i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
     // The row grows leftwards with the notice: place it again or the notice
     // is squeezed under the buttons beside it.
     _posicionar_seletor();
@@ -306,4 +307,4 @@ void TelaPerfil::_selecionar(const std::string& perfil)
     app->navegar(proxima_tela(perfil));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

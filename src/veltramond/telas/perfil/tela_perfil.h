@@ -20,7 +20,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 struct MedidasPerfil {
     int font_marca, font_amb, font_botao, btn_height, btn_width, pad_botoes, painel_pad, sep_w, cell, gap;
@@ -93,4 +93,4 @@ private:
     MedidasPerfil _m{};
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

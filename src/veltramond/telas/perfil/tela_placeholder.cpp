@@ -10,12 +10,12 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome, const nlohmann::ordered_json&)
     : QFrame(app_), app(app_), nome_tela(nome)
 {
-    using i18n::tq;
+    using base::i18n::tq;
     setObjectName(QStringLiteral("TelaPlaceholder"));
     setStyleSheet(QStringLiteral("QFrame#TelaPlaceholder{background:%1;}").arg(estilo::css("gray10")));
     setAutoFillBackground(true);
@@ -53,4 +53,4 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

@@ -11,7 +11,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 class TelaPlaceholder : public QFrame {
     Q_OBJECT
@@ -23,4 +23,4 @@ public:
     std::string nome_tela;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

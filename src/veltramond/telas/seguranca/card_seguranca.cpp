@@ -28,8 +28,8 @@ namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
 void na_interface(std::function<void()> f)
 {
@@ -49,7 +49,7 @@ MedidasCard medidas_card(int sw, int sh)
 std::function<bool(const std::string&)> CardSeguranca::verificar_responsavel_fn;
 std::function<bool(const std::string&)> CardSeguranca::verificar_tecnico_fn;
 
-CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* frame_seg_, utils::IdAfter* job)
+CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* frame_seg_, comum::utils::IdAfter* job)
     : QObject(tela_), tela(tela_), app(app_), frame_seg(frame_seg_), _job_cripto(job)
 {
     setObjectName(QStringLiteral("card_seguranca"));
@@ -190,21 +190,21 @@ void CardSeguranca::_aplicar(const std::string& estado)
         _lbl_cripto_status->setMinimumHeight(0);
         _lbl_cripto_status->setText(tq(p.texto));
         _lbl_cripto_status->setStyleSheet(
-            QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(cores::cor(p.papel))));
+            QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(base::cores::cor(p.papel))));
     } catch (...) {
     }
     _btn_cripto_janela->setEnabled(p.janela_ativa);
     _btn_cripto_gerar->setText(tq(p.botao_gerar));
     _btn_cripto_gerar->setEnabled(p.gerar_ativo);
     _cripto_parar_vigia();
-    if (p.vigiar) *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+    if (p.vigiar) *_job_cripto = comum::utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
 }
 
 void CardSeguranca::_cripto_vigiar_chave()
 {
     *_job_cripto = 0;
     try {
-        if (cr::k1_disponivel()) {
+        if (cripto::k1_disponivel()) {
             _cripto_atualizar_status();
             return;
         }
@@ -221,7 +221,7 @@ void CardSeguranca::_cripto_vigiar_chave()
         }
         em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });
     }
-    *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+    *_job_cripto = comum::utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
 }
 
 void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint)
@@ -237,7 +237,7 @@ void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::s
 
 void CardSeguranca::_cripto_parar_vigia()
 {
-    if (*_job_cripto) utils::after_cancel(*_job_cripto);
+    if (*_job_cripto) comum::utils::after_cancel(*_job_cripto);
     *_job_cripto = 0;
 }
 
@@ -248,7 +248,7 @@ void CardSeguranca::_zk_atualizar_status_institucional()
     em_daemon([eu, grupo] {
         std::optional<nlohmann::json> st;
         try {
-            st = sync::maquina::status_zk_instituicao(grupo);
+            st = instituicao::maquina::status_zk_instituicao(grupo);
         } catch (...) {
         }
         na_interface([eu, st] {
@@ -259,8 +259,8 @@ void CardSeguranca::_zk_atualizar_status_institucional()
             }
             try {
                 const auto reg = nlohmann::ordered_json::parse(st->dump());
-                std::vector<std::string> linhas = utils::linhas_status_zk(reg);
-                const bool problema = utils::zk_tem_problema(reg);
+                std::vector<std::string> linhas = comum::utils::linhas_status_zk(reg);
+                const bool problema = comum::utils::zk_tem_problema(reg);
                 if (problema) linhas.push_back(tq("zk.tecnico_acao").toStdString());
                 std::string texto;
                 for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
@@ -278,13 +278,13 @@ void CardSeguranca::_zk_atualizar_status_institucional()
 void CardSeguranca::_cripto_gerar_codigo()
 {
     if (_grupo_cripto.empty()) {
-        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
         return;
     }
     // The institution already has a key (this machine has yet to receive it):
     // the refusal needs no password first.
     if (_estado_pintado == "precisa_codigo") {
-        utils::dialogo_info(app, _msg_card("cripto.gerar_bloqueado"));
+        comum::utils::dialogo_info(app, _msg_card("cripto.gerar_bloqueado"));
         return;
     }
     _status_aguarde();
@@ -320,11 +320,11 @@ void CardSeguranca::_cripto_gerar_prosseguir()
             na_interface([eu, a, titulo, estado] {
                 if (eu) eu->_cripto_atualizar_status();
                 if (estado == "precisa_codigo")
-                    utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
+                    comum::utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
                 else if (estado == "sem_resposta")
-                    utils::dialogo_erro(a, titulo + tq("cripto.gerar_sem_resposta"));
+                    comum::utils::dialogo_erro(a, titulo + tq("cripto.gerar_sem_resposta"));
                 else
-                    utils::dialogo_erro(a, titulo + tq("cripto.status_indisponivel"));
+                    comum::utils::dialogo_erro(a, titulo + tq("cripto.status_indisponivel"));
             });
             return;
         }
@@ -339,7 +339,7 @@ void CardSeguranca::_cripto_pos_preparar(std::optional<cr::RotacaoK1> rot)
 {
     _cripto_atualizar_status();
     if (!rot) {
-        utils::dialogo_erro(app, _msg_card("cripto.gerar_erro"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.gerar_erro"));
         return;
     }
     _abrir_fluxo_confirmacao_k1(*rot);
@@ -350,7 +350,7 @@ void CardSeguranca::_cripto_pos_preparar(std::optional<cr::RotacaoK1> rot)
 void CardSeguranca::_cripto_abrir_janela()
 {
     if (_grupo_cripto.empty()) {
-        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
         return;
     }
     _depois_do_responsavel([this] { _cripto_janela_prosseguir(); }, "cripto.janela_resp_label", true);
@@ -364,12 +364,12 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     comum::AppTelas* a = app;
     const QString erro = _msg_card("cripto.janela_erro");
     em_daemon([eu, grupo, horas, a, erro] {
-        const auto resposta = cr::abrir_janela_matricula(grupo, horas, cr::nome_do_host());
+        const auto resposta = cr::abrir_janela_matricula(grupo, horas, cripto::nome_do_host());
         const bool ok = resposta && resposta->is_object() && resposta->contains("ok") && (*resposta)["ok"] == true;
         if (!ok) {
             na_interface([eu, a, erro] {
                 if (eu) eu->_cripto_atualizar_status();
-                utils::dialogo_erro(a, erro);
+                comum::utils::dialogo_erro(a, erro);
             });
             return;
         }
@@ -386,7 +386,7 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     });
 }
 
-CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, utils::IdAfter* job_cripto)
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, comum::utils::IdAfter* job_cripto)
 {
     return new CardSeguranca(tela, app, frame_seg, job_cripto);
 }

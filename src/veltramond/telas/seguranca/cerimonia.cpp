@@ -198,9 +198,9 @@ long long segundos_de_espera(long long ms) { return (ms + 999) / 1000; }
 
 std::string impressao_chave(std::string_view pub_b64)
 {
-    const auto pub = sync::cripto::de_base64(pub_b64);
+    const auto pub = cripto::de_base64(pub_b64);
     if (!pub || pub->size() != 32) return {};
-    const std::string h = sync::cripto::hex(sync::cripto::sha256(*pub).substr(0, 8));
+    const std::string h = cripto::hex(cripto::sha256(*pub).substr(0, 8));
     std::string r;
     for (std::size_t i = 0; i < h.size(); ++i) {
         if (i && i % 4 == 0) r.push_back('-');
@@ -212,9 +212,9 @@ std::string impressao_chave(std::string_view pub_b64)
 std::string impressao_desta_maquina()
 {
     try {
-        const auto par = sync::cripto::_par_matricula();
+        const auto par = instituicao::cripto::_par_matricula();
         if (!par) return {};
-        return impressao_chave(sync::cripto::base64(par->publica));
+        return impressao_chave(cripto::base64(par->publica));
     } catch (...) {
         return {};
     }
@@ -223,7 +223,7 @@ std::string impressao_desta_maquina()
 std::optional<std::vector<Pendente>> listar_pendentes(const std::string& grupo)
 {
     try {
-        const auto lista = sync::cripto::listar_solicitacoes(grupo);
+        const auto lista = instituicao::cripto::listar_solicitacoes(grupo);
         if (!lista || !lista->is_object() || !lista->contains("ok") || (*lista)["ok"] != true) return std::nullopt;
         std::vector<Pendente> r;
         if (!lista->contains("pendentes") || !(*lista)["pendentes"].is_array()) return r;
@@ -246,21 +246,21 @@ std::optional<std::vector<Pendente>> listar_pendentes(const std::string& grupo)
 
 // ---- key writes ----------------------------------------------------------------
 
-std::string comitar(const sync::cripto::RotacaoK1& rot)
+std::string comitar(const instituicao::cripto::RotacaoK1& rot)
 {
     std::lock_guard trava(g_escrita);
     // Another key may have reached this machine since the rotation was
     // prepared (a code entry, an envelope, a second rotation): writing this
     // one over it would lose it. The rotation's own key, written by an
     // earlier try, is no obstacle.
-    if (const auto local = sync::cripto::carregar_k1(); local && !rot.chave_igual(*local)) return "erro_local";
-    return sync::cripto::comitar_k1(rot);
+    if (const auto local = cripto::carregar_k1(); local && !rot.chave_igual(*local)) return "erro_local";
+    return instituicao::cripto::comitar_k1(rot);
 }
 
 bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior)
 {
     std::lock_guard trava(g_escrita);
-    return sync::cripto::aplicar_codigo(grupo, rc, anterior);
+    return instituicao::cripto::aplicar_codigo(grupo, rc, anterior);
 }
 
 }  // namespace veltramond::telas::seguranca

@@ -109,7 +109,7 @@ std::string impressao_desta_maquina();
 
 // The card's writes of K1, one at a time within the program, so a retried
 // commit and a code entry never interleave their disk and backend steps.
-std::string comitar(const sync::cripto::RotacaoK1& rot);
+std::string comitar(const instituicao::cripto::RotacaoK1& rot);
 bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior);
 
 }  // namespace veltramond::telas::seguranca

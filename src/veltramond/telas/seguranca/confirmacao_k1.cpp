@@ -23,8 +23,8 @@ namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Fluxo {
 void _log(const std::string& msg)
 {
     try {
-        veltramond::_log_arquivo("AVISO", "K1 confirmacao: " + msg);
+        base::_log_arquivo("AVISO", "K1 confirmacao: " + msg);
     } catch (...) {
     }
 }

@@ -22,8 +22,8 @@ namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
 namespace {
 
@@ -161,7 +161,7 @@ void CardSeguranca::_cripto_inserir_codigo()
                 tentativas_codigo().terminar(ok);
                 if (!ptop) return;
                 if (!ok) {
-                    pintar(lbl_msg, tq("cripto.inserir_erro"), cores::cor("ERRO"));
+                    pintar(lbl_msg, tq("cripto.inserir_erro"), base::cores::cor("ERRO"));
                     return;
                 }
                 if (eu) {
@@ -171,15 +171,15 @@ void CardSeguranca::_cripto_inserir_codigo()
                     eu->_zk_atualizar_status_institucional();
                 }
                 if (anterior.empty()) {
-                    pintar(lbl_msg, tq("cripto.inserir_ok"), cores::cor("OK"));
-                    utils::after(ptop, 1500, _fechar);
+                    pintar(lbl_msg, tq("cripto.inserir_ok"), base::cores::cor("OK"));
+                    comum::utils::after(ptop, 1500, _fechar);
                     return;
                 }
                 // The key that was here differs from the institution's: it
                 // was kept aside, and this must be read, so the dialog stays.
                 const auto u8 = anterior.u8string();
                 pintar(lbl_msg, tq("cripto.inserir_ok_chave_antiga", {{"caminho", std::string(u8.begin(), u8.end())}}),
-                       cores::cor("ATENCAO"));
+                       base::cores::cor("ATENCAO"));
                 salvar->hide();
                 cancelar->setText(tq("comum.fechar"));
             });
@@ -294,7 +294,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
                 *ocupado = false;
                 if (!ptop) return;
                 pintar(lbl_msg, tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural", {{"n", std::to_string(n)}}),
-                       n > 0 ? cores::cor("OK") : std::string("#E0A030"));
+                       n > 0 ? base::cores::cor("OK") : std::string("#E0A030"));
                 recarregar();
             });
         });

@@ -74,7 +74,7 @@ JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& tit
       app_(app)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
+    comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
     if (app_) app_->definir_no_topo(false);
@@ -89,7 +89,7 @@ JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& tit
     lay->setSpacing(0);
     raiz->addWidget(content);
 
-    utils::trazer_em(this, 50);
+    comum::utils::trazer_em(this, 50);
 }
 
 JanelaChave::~JanelaChave() = default;
@@ -268,7 +268,7 @@ void JanelaChave::pedir_fechar()
     if (!ao_pedido_fechar) return;
     // The handler may rebuild or close this window: run it after the event.
     auto f = ao_pedido_fechar;
-    utils::after(this, 0, [f] { f(); });
+    comum::utils::after(this, 0, [f] { f(); });
 }
 
 void JanelaChave::closeEvent(QCloseEvent* ev)

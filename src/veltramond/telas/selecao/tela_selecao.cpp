@@ -40,7 +40,7 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::selecao {
 
 namespace {
 
@@ -54,12 +54,12 @@ std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
     return it->get<std::string>();
 }
 
-using utils::rotulo;
+using comum::utils::rotulo;
 
 std::optional<QDateTime> local_de(const std::string& iso) {
     std::string s = iso;
     if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s = s.substr(0, s.size() - 1) + "+00:00";
-    const auto inst = dados::tempo_iso::ler(s);
+    const auto inst = base::tempo_iso::ler(s);
     if (!inst) return std::nullopt;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(inst->time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
@@ -107,8 +107,6 @@ std::string _formatar_data_curta(const std::string& iso) {
 }
 
 std::string _exp_slug(const JsonSel& exp) { return dados::csv_sessao::slug_experimento(exp); }
-
-namespace selecao {
 
 std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome) {
     const std::string ex = texto_de(exp, "nome_exibido", "");
@@ -165,17 +163,17 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
 }
 
 LinhaHistorico linha_historico(const JsonSel* h) {
-    if (h && h->is_string() && h->get<std::string>() == "desativado") return {i18n::t("selecao.historico_desativado"), "gray40"};
-    if (!h || !h->is_array()) return {i18n::t("selecao.historico_offline"), "gray40"};
-    if (h->empty()) return {i18n::t("selecao.primeira_sessao"), "#B5894A"};
-    return {i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), "gray40"};
+    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), "gray40"};
+    if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), "#B5894A"};
+    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
 }
 
 bool analisador_liberado_em(const std::string& caminho) {
     try {
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return false;
-        const auto j = dados::json_entrada::ler<nlohmann::json>(
+        const auto j = base::json_entrada::ler<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return false;
         auto it = j.find("analisador_liberado_alunos");
@@ -202,7 +200,7 @@ bool email_permitido(const std::string& perfil, const std::string& caminho_confi
     try {
         std::ifstream f(caminho_config, std::ios::binary);
         if (!f) return true;
-        const auto j = dados::json_entrada::ler<nlohmann::json>(
+        const auto j = base::json_entrada::ler<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return true;
         auto it = j.find("email_aluno_ativo");
@@ -245,8 +243,6 @@ std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarC
     return escritos;
 }
 
-}  // namespace selecao
-
 // ---- the screen ----
 
 std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
@@ -259,7 +255,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
-    const auto [sw, sh] = utils::dims_uteis(app);
+    const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
     JsonSel& s = app->sessao();
@@ -269,7 +265,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     posicao_ponteiro = [] { return QCursor::pos(); };
     QPointer<TelaSelecao> eu(this);
-    utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
+    comum::utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
     installEventFilter(this);
 
     const JsonSel* hist = s.contains("historico_sujeito") ? &s["historico_sujeito"] : nullptr;
@@ -282,7 +278,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     const std::string nome = texto_de(s, "nome_ficticio", "");
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
-        lbl_ola = rotulo(this, i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
+        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
@@ -294,7 +290,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     } else {
         lay->addSpacing(sh / 30);
     }
-    auto* titulo = rotulo(this, i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
+    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(sh / 40);
@@ -307,11 +303,11 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     const auto exps = selecao::ordenar(dados::gerenciador::listar(texto_de(s, "ambiente", "aula")).registros(), hist_por_exp);
     if (exps.empty()) {
-        lbl_vazio = rotulo(lista_frame, i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
+        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
         rolagem->setStyleSheet(rolagem->styleSheet() +
                                QStringLiteral("QScrollArea{border-radius:10px;}"
                                               "QScrollBar:vertical{width:%1px;background:transparent;}"
@@ -355,23 +351,23 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
                              .arg(m.btn_height / 4));
         return b;
     };
-    btn_voltar = botao(i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
+        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
         hr->addWidget(btn_analisador);
         hr->addSpacing(m.pad_botao_x);
     }
     hr->addStretch(1);
-    btn_iniciar = botao(i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
-    for (auto* b : {btn_voltar, btn_iniciar}) toque_unico::proteger(b);
+    for (auto* b : {btn_voltar, btn_iniciar}) comum::toque_unico::proteger(b);
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_iniciar);
     hr->addSpacing(m.pad_botao_x);
@@ -463,10 +459,10 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
-    auto* lbl_dl = new QLabel(i18n::tq("selecao.baixar_csv"), row_topo);
+    auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
     lbl_dl->setObjectName(QStringLiteral("lbl_dl"));
     lbl_dl->setTextFormat(Qt::PlainText);
     {
@@ -511,7 +507,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setPixelSize(font_ajuda);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
         return l;
     };
 
@@ -522,7 +518,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* hi = new QHBoxLayout(frame_ind);
         hi->setContentsMargins(14, 0, 14, 8);
         hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
+        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
         hi->addSpacing(6);
         for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
             hi->addWidget(chip(frame_ind, sessoes_exp[i]));
@@ -536,7 +532,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
             he->setContentsMargins(14, 0, 14, 8);
             he->setSpacing(0);
             frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
+            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
             lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
             lbl_mais->setCursor(Qt::PointingHandCursor);
             hi->addSpacing(4);
@@ -549,7 +545,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
                 if (!pe) return;
                 if (pe->isVisibleTo(pe->parentWidget())) {
                     pe->hide();
-                    lbl_mais->setText(i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                    lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
                     return;
                 }
                 if (!*preenchido) {
@@ -561,7 +557,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
                     he->addStretch(1);
                 }
                 pe->show();
-                lbl_mais->setText(i18n::tq("selecao.ocultar_ocorrencias"));
+                lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
             });
             hi->addStretch(1);
             lc->addWidget(frame_ind);
@@ -686,8 +682,8 @@ struct Baixa {
 
 void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
     if (!lbl) return;
-    lbl->setText(i18n::tq(chave));
-    lbl->setStyleSheet(estilo_lbl_dl(cores::qcor(cor).name()));
+    lbl->setText(base::i18n::tq(chave));
+    lbl->setStyleSheet(estilo_lbl_dl(base::cores::qcor(cor).name()));
     lbl->setCursor(Qt::ArrowCursor);
 }
 
@@ -699,16 +695,16 @@ void executar_local(const Baixa& b) {
             const auto escritos =
                 selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
             if (escritos.empty()) {
-                na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+                na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
                 return;
             }
             na_interface([lbl = b.lbl, app = b.app, pasta] {
-                estado_label(lbl, "selecao.baixar_ok", cores::cor("OK"));
+                estado_label(lbl, "selecao.baixar_ok", base::cores::cor("OK"));
                 // Shown even when the screen was left meanwhile.
-                if (app) utils::dialogo_info(app, i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
+                if (app) comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
             });
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
             throw;
         }
     });
@@ -735,11 +731,11 @@ void executar_email(const Baixa& b, const std::string& dest) {
                 }
             }
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", cores::cor("ERRO")); });
+            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
             throw;
         }
         const bool ok = std::string(chave) == "selecao.email_enviado";
-        na_interface([lbl = b.lbl, chave, ok] { estado_label(lbl, chave, cores::cor(ok ? "OK" : "ERRO")); });
+        na_interface([lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
     });
 }
 
@@ -780,12 +776,12 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
                               const std::string& slug) {
     if (!lbl) return;
     desarmar(lbl);
-    const auto [sw, sh] = utils::dims_uteis(app);
+    const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
     const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
 
     const std::string perfil = texto_de(app->sessao(), "perfil", "aluno");
-    if (!selecao::email_permitido(perfil, dados::config_store::caminho_config().string())) {
+    if (!selecao::email_permitido(perfil, base::config_store::caminho_config().string())) {
         executar_local(b);
         return;
     }
@@ -824,16 +820,16 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         if (eu && pl) eu->_armar_download(pl, exp, inst, sujeito, slug);
     };
 
-    auto* titulo = rotulo(frame, i18n::tq("selecao.destino_titulo"), m.font_b, true, "gray85");
+    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, true, "gray85");
     titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
     v->addSpacing(14);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(10);
-    auto* btn_local = botao_dlg(frame, i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
+    auto* btn_local = botao_dlg(frame, base::i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
     btn_local->setObjectName(QStringLiteral("btn_destino_local"));
     v->addWidget(btn_local, 0, Qt::AlignHCenter);
     v->addSpacing(8);
-    auto* btn_email = botao_dlg(frame, i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
+    auto* btn_email = botao_dlg(frame, base::i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
     btn_email->setObjectName(QStringLiteral("btn_destino_email"));
     v->addWidget(btn_email, 0, Qt::AlignHCenter);
     v->addSpacing(14);
@@ -855,7 +851,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         }
         const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
         v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, i18n::tq("selecao.email_destino"), m.font_b, false, "gray70");
+        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, false, "gray70");
         v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
         v->addSpacing(6);
         auto* entry = new QLineEdit(frame);
@@ -871,7 +867,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         v->addWidget(entry, 0, Qt::AlignHCenter);
         QLabel* dica = nullptr;
         if (!lembrado.empty()) {
-            dica = rotulo(frame, i18n::tq("selecao.email_lembrado_maquina"), m.font_s, false, "gray50");
+            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, false, "gray50");
             dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
             dica->setWordWrap(true);
             dica->setAlignment(Qt::AlignHCenter);
@@ -881,11 +877,11 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         }
         auto* lbl_err = rotulo(frame, QString(), m.font_s, false, "gray50");
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
-        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(cores::cor("ERRO"))));
+        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(base::cores::cor("ERRO"))));
         lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
         v->addSpacing(2);
         v->addWidget(lbl_err, 0, Qt::AlignHCenter);
-        auto* btn_enviar = botao_dlg(frame, i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
+        auto* btn_enviar = botao_dlg(frame, base::i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
         btn_enviar->setObjectName(QStringLiteral("btn_enviar"));
         v->addSpacing(8);
         v->addWidget(btn_enviar, 0, Qt::AlignHCenter);
@@ -898,7 +894,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
             if (!pe) return;
             const std::string dest = pe->text().trimmed().toStdString();
             if (!selecao::email_aceito(dest)) {
-                if (perr) perr->setText(i18n::tq("selecao.email_invalido"));
+                if (perr) perr->setText(base::i18n::tq("selecao.email_invalido"));
                 return;
             }
             fechar_dialogo();
@@ -952,10 +948,10 @@ void TelaSelecao::_iniciar() {
 
 void TelaSelecao::_voltar() { app->navegar("identificacao"); }
 
-bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(dados::config_store::caminho_config().string()); }
+bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(base::config_store::caminho_config().string()); }
 
 void TelaSelecao::_abrir_analisador() {
     if (abrir_analisador_fn) abrir_analisador_fn(app);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::selecao

@@ -23,7 +23,7 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::selecao {
 
 using JsonSel = nlohmann::ordered_json;
 
@@ -35,7 +35,6 @@ std::string _formatar_data_curta(const std::string& iso);
 std::string _exp_slug(const JsonSel& exp);
 
 // Helpers of the screen, kept apart so that they can be checked without widgets.
-namespace selecao {
 // `nome_exibido` when not empty, else `nome`, else (no `nome` key) the `sem_nome` text.
 std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome);
 // "≥ N min", "—" or "N min".
@@ -81,7 +80,6 @@ using BaixarCsv = std::function<bool(const std::string&, const std::string&, con
 // prefix also matches a longer slug that begins with this one.
 std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
                                          const std::string& sujeito, const std::string& slug, const std::string& pasta);
-}  // namespace selecao
 
 class TelaSelecao : public QFrame {
     Q_OBJECT
@@ -145,4 +143,4 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::selecao
