@@ -2,6 +2,7 @@
 # own layer and the layers below it, never above. Checked at configure time,
 # so a core library that reaches for a screen fails the build at once.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/Alvos.cmake)
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   cmake_minimum_required(VERSION 3.25)  # run as a script (see the end)
 endif()
@@ -117,7 +118,6 @@ function(_vt_alvos_alcancados raiz alvo saida)
 endfunction()
 
 function(vt_checar_camadas raiz camadas)
-  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Alvos.cmake)
   set(erros)
 
   # Links: every target of a layer (library of any kind, executable) reaches
@@ -154,20 +154,14 @@ function(vt_checar_camadas raiz camadas)
   _vt_inclusoes_proibidas(${raiz} "${camadas}" proibidas)
   list(APPEND erros ${proibidas})
 
-  if(erros)
-    list(JOIN erros "\n  " texto)
-    message(FATAL_ERROR "Layer rule broken (see ARCHITECTURE.md):\n  ${texto}")
-  endif()
+  _vt_parar_se_houver("Layer rule broken (see ARCHITECTURE.md)" "${erros}")
 endfunction()
 
 # As a script, the include rule alone over one folder (what the test of the
 # rule runs): cmake -DRAIZ=<folder> -DCAMADAS=<layers> -P Camadas.cmake
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   _vt_inclusoes_proibidas(${RAIZ} "${CAMADAS}" erros)
-  if(erros)
-    list(JOIN erros "\n  " texto)
-    message(FATAL_ERROR "Layer rule broken (see ARCHITECTURE.md):\n  ${texto}")
-  endif()
+  _vt_parar_se_houver("Layer rule broken (see ARCHITECTURE.md)" "${erros}")
 endif()
 
 # The main window links the screens and no screen reaches back to it: under
@@ -203,7 +197,6 @@ function(_vt_inclusoes_da_janela raiz saida)
 endfunction()
 
 function(_vt_ligacoes_da_janela raiz saida)
-  include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Alvos.cmake)
   set(erros)
   set(janela ${raiz}/telas/janela)
   # Every target of the tree (the screens' folder may be left out of a build).
@@ -213,20 +206,9 @@ function(_vt_ligacoes_da_janela raiz saida)
     if(NOT pasta MATCHES "^${raiz}/telas/" OR pasta STREQUAL janela OR pasta MATCHES "^${janela}/")
       continue()
     endif()
-    set(ligados)
-    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(valor ${alvo} ${prop})
-      if(valor)
-        list(APPEND ligados ${valor})
-      endif()
-    endforeach()
-    # Every name inside a generator expression counts as well.
-    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" nomes "${ligados}")
-    list(REMOVE_DUPLICATES nomes)
-    foreach(ligado ${nomes})
-      if(NOT TARGET ${ligado})
-        continue()
-      endif()
+    # Every route a link can take, as the layer rule follows them.
+    _vt_alvos_alcancados(${raiz} ${alvo} ligados)
+    foreach(ligado ${ligados})
       get_target_property(pasta_ligado ${ligado} SOURCE_DIR)
       if(pasta_ligado STREQUAL janela OR pasta_ligado MATCHES "^${janela}/")
         list(APPEND erros "${alvo} links ${ligado}, a library of the main window")
@@ -240,8 +222,5 @@ function(vt_checar_janela raiz)
   _vt_inclusoes_da_janela(${raiz} erros)
   _vt_ligacoes_da_janela(${raiz} ligacoes)
   list(APPEND erros ${ligacoes})
-  if(erros)
-    list(JOIN erros "\n  " texto)
-    message(FATAL_ERROR "A screen reaches the main window (screens use telas/comum/app_telas.h):\n  ${texto}")
-  endif()
+  _vt_parar_se_houver("A screen reaches the main window (screens use telas/comum/app_telas.h)" "${erros}")
 endfunction()

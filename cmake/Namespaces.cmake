@@ -2,6 +2,7 @@
 # or a namespace below it. Forward declarations of another folder's classes
 # (a block of `class X;` lines only) are left alone. Checked at configure time.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/Alvos.cmake)
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   cmake_minimum_required(VERSION 3.25)  # run as a script (see the end)
 endif()
@@ -42,10 +43,7 @@ endfunction()
 # so their namespace is the class's.
 function(vt_checar_namespaces raiz programa)
   _vt_namespaces_fora(${raiz} ${programa} erros ${ARGN})
-  if(erros)
-    list(JOIN erros "\n  " texto)
-    message(FATAL_ERROR "Namespace differs from its folder (see ARCHITECTURE.md):\n  ${texto}")
-  endif()
+  _vt_parar_se_houver("Namespace differs from its folder (see ARCHITECTURE.md)" "${erros}")
 endfunction()
 
 # As a script (what the test of the rule runs):

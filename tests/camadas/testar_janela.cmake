@@ -4,6 +4,7 @@
 # libraries directly, in a generator expression and through an interface.
 cmake_minimum_required(VERSION 3.25)
 include(${CAMADAS_CMAKE})
+include(${CMAKE_CURRENT_LIST_DIR}/casos.cmake)
 
 # One file per case: its path, its include line and whether the rule must refuse it.
 set(casos
@@ -18,29 +19,10 @@ set(casos
   "telas/perfil/i.cpp|// #include \"telas/janela/veltramond_app.h\"|nao")
 
 file(REMOVE_RECURSE ${PASTA})
-set(esperados)
-foreach(caso ${casos})
-  string(REPLACE "|" ";" partes "${caso}")
-  list(GET partes 0 arquivo)
-  list(GET partes 1 linha)
-  list(GET partes 2 proibida)
-  file(WRITE ${PASTA}/src/${arquivo} "// case\n${linha}\nint x;\n")
-  if(proibida STREQUAL "sim")
-    list(APPEND esperados ${arquivo})
-  endif()
-endforeach()
-
+vt_escrever_casos(${PASTA}/src "// case\n" "\nint x;\n" esperados ${casos})
 _vt_inclusoes_da_janela(${PASTA}/src erros)
-set(achados)
-foreach(e ${erros})
-  string(REGEX REPLACE " includes .*" "" a "${e}")
-  list(APPEND achados ${a})
-endforeach()
-list(SORT achados)
-list(SORT esperados)
-if(NOT achados STREQUAL esperados)
-  message(FATAL_ERROR "window check: expected [${esperados}], found [${achados}]\n${erros}")
-endif()
+vt_nomes_das_mensagens("${erros}" " includes " achados)
+vt_conferir_casos("window check" "${esperados}" "${achados}" "${erros}")
 
 # Links: a configured project of interface libraries (no compiler needed).
 # `ruins` are the screen libraries that reach the window.

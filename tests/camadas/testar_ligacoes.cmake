@@ -3,6 +3,7 @@
 # Configures a made-up program whose targets reach the screens' layer every
 # way CMake offers, and holds the layer check to refusing exactly those.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/casos.cmake)
 
 # One target per case: its name, its folder under the program, its CMake
 # lines (@ is the name, \n a new line) and whether the check must refuse it.
@@ -87,16 +88,8 @@ foreach(l ${linhas_erro})
   string(REGEX MATCH "[A-Za-z0-9_]+" a "${l}")
   list(APPEND achados ${a})
 endforeach()
-list(REMOVE_DUPLICATES achados)
-list(SORT achados)
-list(SORT esperados)
-if(rc EQUAL 0 OR NOT achados STREQUAL esperados)
-  set(faltam ${esperados})
-  if(achados)
-    list(REMOVE_ITEM faltam ${achados})
-  endif()
-  set(sobram ${achados})
-  list(REMOVE_ITEM sobram ${esperados})
-  message(FATAL_ERROR "layer check (exit ${rc}): let through [${faltam}], refused wrongly [${sobram}]\n${saida}")
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the layer check let every link through:\n${saida}")
 endif()
+vt_conferir_casos("layer check" "${esperados}" "${achados}" "${saida}")
 file(REMOVE_RECURSE ${PASTA})

@@ -1,6 +1,7 @@
 # Run by CTest: cmake -DNAMESPACES_CMAKE=<cmake/Namespaces.cmake> -DPASTA=<scratch> -P testar_namespaces.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${NAMESPACES_CMAKE})
+include(${CMAKE_CURRENT_LIST_DIR}/casos.cmake)
 
 # One file per case: its path under the program's folder, its text (\n a
 # new line, % a semicolon) and whether the check must refuse it.
@@ -23,49 +24,12 @@ set(casos
   "base/o.h|// namespace veltramond::telas {\nnamespace veltramond::base {\n}  // namespace veltramond::telas|nao")
 
 file(REMOVE_RECURSE ${PASTA})
-set(esperados)
-foreach(caso ${casos})
-  string(REPLACE "|" ";" partes "${caso}")
-  list(GET partes 0 arquivo)
-  list(GET partes 1 texto)
-  list(GET partes 2 fora)
-  string(REPLACE "\\n" "\n" texto "${texto}")
-  string(REPLACE "%" ";" texto "${texto}")
-  file(WRITE ${PASTA}/${arquivo} "${texto}\n")
-  if(fora STREQUAL "sim")
-    list(APPEND esperados ${arquivo})
-  endif()
-endforeach()
-
+vt_escrever_casos(${PASTA} "" "\n" esperados ${casos})
 _vt_namespaces_fora(${PASTA} veltramond erros telas/dialogos/p.cpp)
-set(achados)
-foreach(e ${erros})
-  string(REGEX REPLACE " opens .*" "" a "${e}")
-  list(APPEND achados ${a})
-endforeach()
-list(REMOVE_DUPLICATES achados)
-list(SORT achados)
-list(SORT esperados)
-if(NOT achados STREQUAL esperados)
-  set(faltam ${esperados})
-  list(REMOVE_ITEM faltam ${achados})
-  set(sobram ${achados})
-  list(REMOVE_ITEM sobram ${esperados})
-  message(FATAL_ERROR "namespace check: let through [${faltam}], refused wrongly [${sobram}]\n${erros}")
-endif()
+vt_nomes_das_mensagens("${erros}" " opens " achados)
+vt_conferir_casos("namespace check" "${esperados}" "${achados}" "${erros}")
 
 # The configuration stops on a namespace out of its folder and goes on without one.
-execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${PASTA} -DPROGRAMA=veltramond -DEXCECOES=telas/dialogos/p.cpp -P ${NAMESPACES_CMAKE}
-  RESULT_VARIABLE rc ERROR_VARIABLE saida)
-if(rc EQUAL 0 OR NOT saida MATCHES "sessao/i.h opens veltramond::telas::execucao, its folder is veltramond::sessao")
-  message(FATAL_ERROR "a namespace out of its folder did not stop the check (exit ${rc}):\n${saida}")
-endif()
-foreach(e ${esperados})
-  file(REMOVE ${PASTA}/${e})
-endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${PASTA} -DPROGRAMA=veltramond -DEXCECOES=telas/dialogos/p.cpp -P ${NAMESPACES_CMAKE}
-  RESULT_VARIABLE rc ERROR_VARIABLE saida)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "namespaces of their folders stopped the check:\n${saida}")
-endif()
+vt_conferir_parada(${PASTA} "sessao/i.h opens veltramond::telas::execucao, its folder is veltramond::sessao" "${esperados}"
+  COMANDO ${CMAKE_COMMAND} -DRAIZ=${PASTA} -DPROGRAMA=veltramond -DEXCECOES=telas/dialogos/p.cpp -P ${NAMESPACES_CMAKE})
 file(REMOVE_RECURSE ${PASTA})
