@@ -432,6 +432,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
 #include "telas/encerramento/form_email.h"
 #include "suporte/texto_cabe.h"
+#include "suporte/espera.h"
 
 TEST(EnderecoEmail, UmEnderecoSimples) {
     for (const char* bom : {"ana@escola.edu.br", "a.b+c@x.io"}) EXPECT_TRUE(encerramento::endereco_valido(bom)) << bom;
@@ -498,6 +499,36 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
     TelaEncerramento p(app, std::make_unique<TempoSimulado>());
     EXPECT_EQ(p.btn_email, nullptr);
+}
+
+// The send runs on a worker of its own; its outcome reaches the form from
+// there, whichever way it went.
+TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
+    struct Caso {
+        bool ok;
+        const char* chave;
+        bool enviar_ativo;
+    };
+    for (const Caso& caso : {Caso{true, "execucao.email_enviado", false}, Caso{false, "execucao.email_erro_sem_internet", true}}) {
+        SCOPED_TRACE(caso.chave);
+        encerramento::FormEmailCSV::enviar_para_testes() = [ok = caso.ok](const std::vector<std::string>&, const std::string&,
+                                                                          const std::string&, const std::string&, const std::string&) {
+            return std::pair<bool, std::string>{ok, ok ? "" : "Name or service not known"};
+        };
+        encerramento::FormEmailCSV::executar_para_testes() = {};  // the program's own worker
+        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+        t.btn_email->click();
+        ASSERT_TRUE(t.form_email);
+        auto* f = t.form_email.data();
+        f->_entry->setText(QStringLiteral("ana@escola.br"));
+        f->_btn_enviar->click();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return f->_lbl->text() == veltramond::base::i18n::tq(caso.chave); }))
+            << f->_lbl->text().toStdString();
+        EXPECT_EQ(f->_btn_enviar->isEnabled(), caso.enviar_ativo);
+        EXPECT_TRUE(t.btn_encerrar->isEnabled());
+    }
+    encerramento::FormEmailCSV::enviar_para_testes() = {};
 }
 
 // Every text of the form fits its place and speaks the chosen language: the

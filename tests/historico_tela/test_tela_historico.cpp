@@ -336,6 +336,21 @@ TEST_F(TelaHist, LoteParaPastaSemArquivos) {
     EXPECT_EQ(titulos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.salvar_lote_em")}));
 }
 
+// Where a download went is told on the window even when the screen was left
+// before the download ended.
+TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
+    abrir();
+    std::function<void()> baixar;
+    veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { baixar = std::move(f); };
+    tela_->_baixar_lote();
+    apertar("selecao.destino_local");
+    ASSERT_TRUE(baixar);
+    delete tela_.data();
+    baixar();
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
+}
+
 TEST_F(TelaHist, ExportaALista) {
     linhas_.push_back(J{{"sujeito", "=1+1"}, {"ambiente", "aula"}});
     abrir();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -356,6 +357,35 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
     EXPECT_TRUE(c->_dlg_confirmacao.isNull());
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
+}
+
+// A refusal the backend's answer leads to is told on the window even when
+// the Settings screen holding the card went before the answer came.
+TEST_F(Cerimonia, RecusaChegaNaJanelaDepoisQueOCartaoSaiu)
+{
+    struct Caso {
+        const char* acao;
+        std::function<void(sg::CardSeguranca*)> chamar;
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"create the key", [](sg::CardSeguranca* c) { c->_cripto_gerar_prosseguir(); }, "cripto.gerar_sem_resposta"},
+        {"open the enrolment window", [](sg::CardSeguranca* c) { c->_cripto_janela_prosseguir(); }, "cripto.janela_erro"},
+    };
+    backend_.falhar("", vt_teste::Falha::erro_http, 503);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.acao);
+        auto* c = abrir({{"instituicao", "inst-r"}});
+        ASSERT_TRUE(status_e("cripto.status_sem_resposta"));
+        dialogos_.clear();
+        caso.chamar(c);
+        // Gone before the worker's answer can be delivered: deliveries run
+        // from the event loop only.
+        delete host_.data();
+        ASSERT_TRUE(sg::_aguardar_threads_para_testes());
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
+        EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t(caso.chave)), std::string::npos) << dialogos_.back();
+    }
 }
 
 TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)

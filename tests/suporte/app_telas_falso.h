@@ -1,13 +1,12 @@
 #pragma once
 // A stand-in for the main window, for the test of one screen: the session,
 // the sizes and the mode are plain fields, navigation and Escape are kept for
-// the test to read, `postar` and `after` run on this widget's event queue.
+// the test to read, `after` runs on this widget's event queue.
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QMetaObject>
 #include <QTimer>
 
 #include "telas/comum/app_telas.h"
@@ -55,7 +54,6 @@ public:
     void ativar_modo_tela_cheia() override { modo_ = "tela_cheia"; }
     void definir_no_topo(bool ligado) override { no_topo = ligado; }
     void after(int ms, std::function<void()> f) override { QTimer::singleShot(ms, this, std::move(f)); }
-    void postar(std::function<void()> f) override { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); }
     void verificar_update(std::function<void(const Json&)>) override {}
     Json info_update() override { return nullptr; }
     void freio_reconciliar() override {}

@@ -76,11 +76,9 @@ public:
 
     // ---- the interface thread --------------------------------------------
 
-    // One-shot timer of the window (interface thread).
+    // One-shot timer of the window (interface thread). A worker hands its
+    // result back through comum::entregar (telas/comum/em_fundo.h).
     virtual void after(int ms, std::function<void()> funcao) = 0;
-    // Runs `funcao` on the interface thread; callable from any thread. The
-    // call is dropped when the window is gone.
-    virtual void postar(std::function<void()> funcao) = 0;
 
     // ---- services the window starts ----------------------------------------
 

@@ -14,6 +14,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 
 namespace veltramond::telas::experimentos {
 
@@ -51,9 +52,7 @@ void TelaExperimentos::_on_resultado_update(bool tem_versao_nova)
 {
     if (!tem_versao_nova) return;
     QPointer<TelaExperimentos> eu(this);
-    app->postar([eu] {
-        if (eu) eu->_marcar_btn_update();
-    });
+    comum::entregar(eu, [eu] { eu->_marcar_btn_update(); });
 }
 
 void TelaExperimentos::_marcar_btn_update()
@@ -106,9 +105,7 @@ void TelaExperimentos::_on_resultado_pacotes(const std::vector<json>& pacotes)
 {
     if (pacotes.empty()) return;
     QPointer<TelaExperimentos> eu(this);
-    app->postar([eu, pacotes] {
-        if (eu) eu->_mostrar_banner_pacotes(pacotes);
-    });
+    comum::entregar(eu, [eu, pacotes] { eu->_mostrar_banner_pacotes(pacotes); });
 }
 
 void TelaExperimentos::_mostrar_banner_pacotes(const std::vector<json>& pacotes)
@@ -224,17 +221,16 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         if (btn) btn->setEnabled(false);
         lbl->setText(tq("pacotes.baixando"));
         lbl->show();
-        comum::AppTelas* janela = eu->app;
-        auto progresso = [janela, lbl](const std::string& msg) {
-            janela->postar([lbl, msg] {
-                if (lbl) lbl->setText(q(msg));
-            });
+        auto progresso = [lbl](const std::string& msg) {
+            comum::entregar(lbl, [lbl, msg] { lbl->setText(q(msg)); });
         };
-        auto done = [janela, eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
-            janela->postar([eu, lbl, dlg, btn, id, ok, msg] {
-                if (eu) eu->_instalando.erase(id);
+        // The card's button and label live in the screen's dialog: nothing
+        // of it is left to update once the screen is gone.
+        auto done = [eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
+            comum::entregar(eu, [eu, lbl, dlg, btn, id, ok, msg] {
+                eu->_instalando.erase(id);
                 if (btn) btn->setEnabled(true);
-                if (!lbl || !eu) return;
+                if (!lbl) return;
                 lbl->setText(q(msg));
                 lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? "#66BB6A" : "#EF9A9A")));
                 if (!ok) return;

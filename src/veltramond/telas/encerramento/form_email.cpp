@@ -1,5 +1,6 @@
 #include "telas/encerramento/form_email.h"
 
+#include <utility>
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dados/email_csv.h"
@@ -166,7 +166,8 @@ void FormEmailCSV::_enviar() {
     _on_ocupado(true);
     auto resultado = std::make_shared<ResultadoEnvio>();
     Enviar enviar = enviar_para_testes() ? enviar_para_testes() : Enviar(&dados::email_csv::enviar_csvs);
-    auto trabalho = [resultado, enviar, c = _caminhos, e = _nome_exp, p = _nome_part, dest, pf = _perfil]() {
+    QPointer<FormEmailCSV> eu(this);
+    auto trabalho = [eu, resultado, enviar, c = _caminhos, e = _nome_exp, p = _nome_part, dest, pf = _perfil]() {
         std::pair<bool, std::string> r;
         try {
             r = enviar(c, e, p, dest, pf);
@@ -175,8 +176,11 @@ void FormEmailCSV::_enviar() {
         } catch (...) {
             r = {false, "erro"};
         }
-        std::lock_guard t(resultado->m);
-        resultado->r = std::move(r);
+        {
+            std::lock_guard t(resultado->m);
+            resultado->r = std::move(r);
+        }
+        comum::entregar(eu, [eu, resultado] { eu->_aguardar_envio(resultado); });
     };
     if (executar_para_testes())
         executar_para_testes()(trabalho);
@@ -186,18 +190,15 @@ void FormEmailCSV::_enviar() {
 }
 
 void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
+    // Called once when the send starts (a worker run in place has its result
+    // already) and once by the worker's hand-back: the first to find the
+    // result takes it.
     std::optional<std::pair<bool, std::string>> r;
     {
         std::lock_guard t(resultado->m);
-        r = resultado->r;
+        r = std::exchange(resultado->r, std::nullopt);
     }
-    if (!r) {
-        QPointer<FormEmailCSV> eu(this);
-        QTimer::singleShot(150, this, [eu, resultado]() {
-            if (eu) eu->_aguardar_envio(resultado);
-        });
-        return;
-    }
+    if (!r) return;
     if (r->first) {
         _btn_enviar->setEnabled(false);
         _btn_enviar->setText(base::i18n::tq("execucao.email_enviado"));

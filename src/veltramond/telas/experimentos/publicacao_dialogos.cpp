@@ -329,7 +329,6 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     const std::string id = texto_de(exp, "id");
     const std::string nome = publicacao::nome_para_aviso(exp);
     QPointer<PublicacaoTela> eu(this);
-    comum::AppTelas* app = tela_->app;
 
     auto concluido = [eu, fundo, plbl, pendente, id, lay](bool sucesso, const std::string& msg, bool gov_ok) {
         if (!eu) return;
@@ -395,7 +394,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
                 gov_ok = false;
             }
         }
-        app->postar([concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
+        comum::entregar(eu, [concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
     });
 }
 
@@ -497,18 +496,15 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         eu->fechar_sobreposicao();
         if (!eu->pode_alterar(exp)) return;
         auto svc = servicos();
-        comum::AppTelas* app = eu->tela_->app;
         QPointer<PublicacaoTela> fraco = eu;
         const std::string c = campus_id;
-        comum::em_trabalhador("publicacao", [svc, app, fraco, id, g, c, visivel] {
+        comum::em_trabalhador("publicacao", [svc, fraco, id, g, c, visivel] {
             try {
                 if (!c.empty()) svc.definir_visibilidade_campus(id, g, c, visivel);
                 else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
             } catch (...) {
             }
-            app->postar([fraco] {
-                if (fraco) fraco->_iniciar_sync_e_badges();
-            });
+            comum::entregar(fraco, [fraco] { fraco->_iniciar_sync_e_badges(); });
         });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
         const auto it2 = eu->tela_->_status_pub.find(id);

@@ -29,6 +29,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 #include "base/json_entrada.h"
 #include "atualizacao/pacotes.h"
 #include "atualizacao/verificar.h"
@@ -292,11 +293,8 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     g_tela_sync = this;
     {
         QPointer<TelaExperimentos> eu(this);
-        comum::AppTelas* janela = app;
-        sync::sincronizador::registrar_callback([eu, janela](int novos, int atualizados) {
-            janela->postar([eu, novos, atualizados] {
-                if (eu) eu->_on_sync_concluido(novos, atualizados);
-            });
+        sync::sincronizador::registrar_callback([eu](int novos, int atualizados) {
+            comum::entregar(eu, [eu, novos, atualizados] { eu->_on_sync_concluido(novos, atualizados); });
         });
     }
 
@@ -329,23 +327,18 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     QPointer<TelaExperimentos> eu(this);
     // The checks answer on their worker threads: the answer is only handed
     // to this thread, where the screen's existence is tested.
-    comum::AppTelas* janela = app;
-    comum::utils::after(this, 2000, [eu, janela] {
+    comum::utils::after(this, 2000, [eu] {
         if (!eu) return;
-        atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
+        atualizacao::verificar::verificar_async([eu](const atualizacao::verificar::Registro& info) {
             const bool nova = info != nullptr && !info->empty();
-            janela->postar([eu, nova] {
-                if (eu) eu->_on_resultado_update(nova);
-            });
+            comum::entregar(eu, [eu, nova] { eu->_on_resultado_update(nova); });
         });
     });
-    comum::utils::after(this, 3500, [eu, janela] {
+    comum::utils::after(this, 3500, [eu] {
         if (!eu) return;
         atualizacao::pacotes::verificar_async(
-            [eu, janela](const std::vector<json>& pacotes) {
-                janela->postar([eu, pacotes] {
-                    if (eu) eu->_on_resultado_pacotes(pacotes);
-                });
+            [eu](const std::vector<json>& pacotes) {
+                comum::entregar(eu, [eu, pacotes] { eu->_on_resultado_pacotes(pacotes); });
             },
             eu->ambiente);
     });

@@ -319,18 +319,21 @@ void TelaHistorico::_baixar_lote()
 
 namespace {
 
-void relatar(comum::AppTelas* app, bool ok, const std::string& msg, const std::function<void(bool, std::string)>& cb)
+// The outcome of a download goes to the window: it is shown even when the
+// screen was left meanwhile (a dialog's own callback checks its dialog).
+void relatar(const QPointer<comum::AppTelas>& app, bool ok, const std::string& msg,
+             const std::function<void(bool, std::string)>& cb)
 {
-    app->postar([app, ok, msg, cb] {
+    comum::entregar(app, [app, ok, msg, cb] {
         if (cb) cb(ok, msg);
         else if (ok) comum::utils::dialogo_ok(app, qtexto(msg));
         else comum::utils::dialogo_erro(app, qtexto(msg));
     });
 }
 
-void relatar_salvos(comum::AppTelas* app, std::size_t n, const std::string& pasta)
+void relatar_salvos(const QPointer<comum::AppTelas>& app, std::size_t n, const std::string& pasta)
 {
-    app->postar([app, n, pasta] {
+    comum::entregar(app, [app, n, pasta] {
         if (n > 0) comum::utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
         else comum::utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
     });
@@ -341,7 +344,7 @@ void relatar_salvos(comum::AppTelas* app, std::size_t n, const std::string& past
 void TelaHistorico::_executar_dl_local(std::string inst, std::string sujeito, std::vector<nlohmann::json> itens,
                                        std::string pasta)
 {
-    comum::AppTelas* a = app;
+    QPointer<comum::AppTelas> a(app);
     executar_fn([a, inst, sujeito, itens, pasta] {
         relatar_salvos(a, h::executar_dl_local(inst, sujeito, itens, pasta).size(), pasta);
     });
@@ -352,7 +355,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
                                        std::optional<std::string> pasta_local,
                                        std::function<void(bool, std::string)> callback)
 {
-    comum::AppTelas* a = app;
+    QPointer<comum::AppTelas> a(app);
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_dl_email(inst, sujeito, nome_exp, itens, dest, pasta_local, perfil);
@@ -362,7 +365,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
 
 void TelaHistorico::_executar_lote_local(std::string inst, h::ResumoLote lote, std::string pasta)
 {
-    comum::AppTelas* a = app;
+    QPointer<comum::AppTelas> a(app);
     executar_fn([a, inst, lote, pasta] {
         relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta);
     });
@@ -372,7 +375,7 @@ void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, s
                                          std::optional<std::string> pasta_local,
                                          std::function<void(bool, std::string)> callback)
 {
-    comum::AppTelas* a = app;
+    QPointer<comum::AppTelas> a(app);
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_lote_email(inst, lote, dest, pasta_local, perfil);

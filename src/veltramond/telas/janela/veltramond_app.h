@@ -93,7 +93,7 @@ public:
     void after(int ms, std::function<void()> funcao) override;
     // Runs `funcao` on the interface thread; callable from any thread. The
     // call is dropped when the main window is gone.
-    void postar(std::function<void()> funcao) override;
+    void postar(std::function<void()> funcao);
     // Always-on-top state of the main window (dropped while a dialog or a
     // child program is open, restored afterwards).
     void definir_no_topo(bool no_topo) override;

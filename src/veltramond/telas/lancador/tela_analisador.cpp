@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,7 +150,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor));
     if (!app) {
         // Nobody waits for the result, but the child must still be reaped.
-        std::thread([filho] { esperar_processo(filho); }).detach();
+        comum::em_trabalhador("analisador", [filho] { esperar_processo(filho); });
         return;
     }
     comum::em_fundo(

@@ -80,13 +80,6 @@ std::string texto_de_caminho(const fs::path& p)
 
 QString qtexto(const fs::path& p) { return QString::fromStdString(texto_de_caminho(p)); }
 
-// Runs `passo` on the interface thread while the dialog exists; callable
-// from any thread.
-void postar(const QPointer<_DialogoDownload>& dlg, std::function<void()> passo)
-{
-    comum::entregar(dlg, std::move(passo));
-}
-
 int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 estilo::Botao estilo_baixar()
@@ -107,7 +100,7 @@ void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& esta
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar(dlg, [estado, dlg] {
+    comum::entregar(dlg, [estado, dlg] {
         if (!dlg || estado->cancelado.load() || !dlg->_btn) return;
         dlg->_btn->setEnabled(true);
         dlg->_btn->setText(tq("analisador.baixar_btn"));
@@ -310,7 +303,7 @@ void _DialogoDownload::_upd(const std::shared_ptr<Compartilhado>& estado, const 
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar(dlg, [estado, dlg, texto, pct] {
+    comum::entregar(dlg, [estado, dlg, texto, pct] {
         if (!dlg || estado->cancelado.load()) return;
         if (dlg->_lbl_prog) dlg->_lbl_prog->setText(QString::fromStdString(texto));
         if (pct && dlg->_barra) dlg->_barra->setValue(std::clamp(*pct, 0, 100));
@@ -363,7 +356,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         if (!estado->cancelado.load()) {
             QPointer<_DialogoDownload> dlg = estado->dialogo;
             const std::string d = texto_de_caminho(destino);
-            postar(dlg, [estado, dlg, d] {
+            comum::entregar(dlg, [estado, dlg, d] {
                 if (dlg && !estado->cancelado.load()) dlg->_concluir(d);
             });
         }

@@ -17,6 +17,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -229,13 +230,10 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
     } else {
         QPointer<TelaPerfil> eu(this);
-        comum::AppTelas* a = app;
-        a->verificar_update([eu, a](const nlohmann::ordered_json& r) {
+        app->verificar_update([eu](const nlohmann::ordered_json& r) {
             if (r.is_null()) return;
             const std::string versao = arranque::texto_de(r, "versao_atual");
-            a->postar([eu, versao] {
-                if (eu) eu->_mostrar_aviso_update(versao);
-            });
+            comum::entregar(eu, [eu, versao] { eu->_mostrar_aviso_update(versao); });
         });
     }
 

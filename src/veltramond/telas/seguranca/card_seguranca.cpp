@@ -2,11 +2,7 @@
 #include "instituicao/chave_k1.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,17 +20,11 @@
 
 namespace estilo = veltramond::telas::comum::estilo;
 #include "telas/comum/app_telas.h"
-#include "base/threads_contadas.h"
 
 namespace veltramond::telas::seguranca {
 
 using base::i18n::tq;
 namespace cr = veltramond::instituicao::cripto;
-
-void na_interface(std::function<void()> f)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
 
 void em_daemon(std::function<void()> f) { comum::em_trabalhador("seguranca", std::move(f)); }
 
@@ -169,8 +159,7 @@ void CardSeguranca::_cripto_atualizar_status()
         // institution's key from another machine.
         const bool espera = estado == "precisa_codigo" || estado == "sem_resposta";
         const std::string impressao = espera ? impressao_desta_maquina() : std::string();
-        na_interface([eu, estado, impressao] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, estado, impressao] {
             eu->_aplicar(estado);
             if (impressao.empty()) {
                 eu->_lbl_impressao->hide();
@@ -251,8 +240,7 @@ void CardSeguranca::_zk_atualizar_status_institucional()
             st = instituicao::maquina::status_zk_instituicao(grupo);
         } catch (...) {
         }
-        na_interface([eu, st] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, st] {
             if (!st) {
                 eu->_lbl_zk_institucional->setText(QString());
                 return;
@@ -297,8 +285,7 @@ void CardSeguranca::_depois_do_responsavel(std::function<void()> seguir, const s
     QPointer<CardSeguranca> eu(this);
     em_daemon([eu, seguir, chave_label, aceita_tecnico] {
         const Responsavel r = consultar_responsavel();
-        na_interface([eu, r, seguir, chave_label, aceita_tecnico] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, r, seguir, chave_label, aceita_tecnico] {
             if (r == Responsavel::ausente)
                 seguir();
             else
@@ -312,12 +299,13 @@ void CardSeguranca::_cripto_gerar_prosseguir()
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    comum::AppTelas* a = app;
+    // The refusal is told on the window, even when the card went meanwhile.
+    QPointer<comum::AppTelas> a(app);
     const QString titulo = tq("configuracoes.seguranca_titulo") + QStringLiteral("\n\n");
     em_daemon([eu, grupo, a, titulo] {
         const std::string estado = cr::estado_k1_confirmado(grupo);
         if (estado == "precisa_codigo" || estado == "indisponivel" || estado == "sem_resposta") {
-            na_interface([eu, a, titulo, estado] {
+            comum::entregar(a, [eu, a, titulo, estado] {
                 if (eu) eu->_cripto_atualizar_status();
                 if (estado == "precisa_codigo")
                     comum::utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
@@ -329,9 +317,7 @@ void CardSeguranca::_cripto_gerar_prosseguir()
             return;
         }
         auto rot = cr::preparar_k1(grupo);
-        na_interface([eu, rot]() mutable {
-            if (eu) eu->_cripto_pos_preparar(std::move(rot));
-        });
+        comum::entregar(eu, [eu, rot]() mutable { eu->_cripto_pos_preparar(std::move(rot)); });
     });
 }
 
@@ -361,13 +347,14 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    comum::AppTelas* a = app;
+    // A failure is told on the window, even when the card went meanwhile.
+    QPointer<comum::AppTelas> a(app);
     const QString erro = _msg_card("cripto.janela_erro");
     em_daemon([eu, grupo, horas, a, erro] {
         const auto resposta = cr::abrir_janela_matricula(grupo, horas, cripto::nome_do_host());
         const bool ok = resposta && resposta->is_object() && resposta->contains("ok") && (*resposta)["ok"] == true;
         if (!ok) {
-            na_interface([eu, a, erro] {
+            comum::entregar(a, [eu, a, erro] {
                 if (eu) eu->_cripto_atualizar_status();
                 comum::utils::dialogo_erro(a, erro);
             });
@@ -378,8 +365,7 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
             ate = (*resposta)["aberta_ate"].get<std::string>();
         const std::string hora = _hora_local_janela(ate);
         auto pendentes = listar_pendentes(grupo);
-        na_interface([eu, hora, pendentes] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, hora, pendentes] {
             eu->_cripto_atualizar_status();
             eu->_cripto_janela_confirmar(hora, pendentes);
         });

@@ -128,8 +128,6 @@ private:
 CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg,
                                      comum::utils::IdAfter* job_cripto);
 
-// Runs `f` on the interface thread, after the current event.
-void na_interface(std::function<void()> f);
 // Runs `f` on a counted worker of the screens (comum::em_trabalhador).
 void em_daemon(std::function<void()> f);
 // Tests only: wait until every worker of the screens has ended. False when

@@ -18,6 +18,7 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/em_fundo.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -272,11 +273,11 @@ void _comitar(const std::shared_ptr<Fluxo>& f)
     f->comitando = true;
     _tela_aguardando(f);
     const cr::RotacaoK1 rot = f->rot;
-    em_daemon([f, rot] {
+    const QPointer<JanelaChave> top = f->top;
+    em_daemon([f, rot, top] {
         const std::string resultado = comitar(rot);
-        na_interface([f, resultado] {
+        comum::entregar(top, [f, resultado] {
             f->comitando = false;
-            if (!f->top) return;
             if (f->card) f->card->_cripto_atualizar_status();
             if (f->card && resultado == "ok") f->card->_zk_atualizar_status_institucional();
             if (resultado == "ok")

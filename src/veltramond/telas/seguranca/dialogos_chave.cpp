@@ -16,6 +16,7 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/app_telas.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
@@ -79,7 +80,9 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
         const bool aceita_tecnico = eu->_cripto_aceita_tecnico;
-        em_daemon([eu, ptop, entry, lbl_msg, senha, aceita_tecnico] {
+        // The try ends whatever became of the dialog: to the window.
+        QPointer<comum::AppTelas> janela(eu->app);
+        em_daemon([eu, ptop, janela, entry, lbl_msg, senha, aceita_tecnico] {
             bool ok = false;
             try {
                 ok = verificar_responsavel_fn ? verificar_responsavel_fn(senha)
@@ -95,7 +98,7 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
                     ok = false;
                 }
             }
-            na_interface([eu, ptop, entry, lbl_msg, ok] {
+            comum::entregar(janela, [eu, ptop, entry, lbl_msg, ok] {
                 tentativas_senha().terminar(ok);
                 if (!eu || !ptop) return;
                 if (ok) {
@@ -154,10 +157,12 @@ void CardSeguranca::_cripto_inserir_codigo()
         const std::string grupo = eu->_grupo_cripto;
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
-        em_daemon([eu, ptop, lbl_msg, salvar, cancelar, _fechar, grupo, texto] {
+        // The try ends whatever became of the dialog: to the window.
+        QPointer<comum::AppTelas> janela(eu->app);
+        em_daemon([eu, ptop, janela, lbl_msg, salvar, cancelar, _fechar, grupo, texto] {
             std::filesystem::path anterior;
             const bool ok = aplicar_codigo(grupo, texto, &anterior);
-            na_interface([eu, ptop, lbl_msg, salvar, cancelar, _fechar, ok, anterior] {
+            comum::entregar(janela, [eu, ptop, lbl_msg, salvar, cancelar, _fechar, ok, anterior] {
                 tentativas_codigo().terminar(ok);
                 if (!ptop) return;
                 if (!ok) {
@@ -270,14 +275,14 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         *ocupado = true;
         em_daemon([ptop, grupo, preencher, ocupado] {
             auto lista = listar_pendentes(grupo);
-            na_interface([ptop, preencher, ocupado, lista] {
+            comum::entregar(ptop, [preencher, ocupado, lista] {
                 *ocupado = false;
-                if (ptop) preencher(lista);
+                preencher(lista);
             });
         });
     };
     connect(atualizar, &QPushButton::clicked, top, recarregar);
-    connect(enviar, &QPushButton::clicked, top, [ptop, eu, grupo, caixas, lbl_msg, ocupado, recarregar] {
+    connect(enviar, &QPushButton::clicked, top, [ptop, grupo, caixas, lbl_msg, ocupado, recarregar] {
         if (!ptop || *ocupado) return;
         std::vector<std::string> pubs;
         for (const auto& [cb, pub] : *caixas)
@@ -288,11 +293,10 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         }
         *ocupado = true;
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
-        em_daemon([ptop, eu, grupo, pubs, lbl_msg, ocupado, recarregar] {
+        em_daemon([ptop, grupo, pubs, lbl_msg, ocupado, recarregar] {
             const int n = cr::atender_matriculas(grupo, true, &pubs);
-            na_interface([ptop, eu, lbl_msg, ocupado, recarregar, n] {
+            comum::entregar(ptop, [lbl_msg, ocupado, recarregar, n] {
                 *ocupado = false;
-                if (!ptop) return;
                 pintar(lbl_msg, tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural", {{"n", std::to_string(n)}}),
                        n > 0 ? base::cores::cor("OK") : std::string("#E0A030"));
                 recarregar();
@@ -306,9 +310,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         ptop->fechar();
         em_daemon([eu, grupo] {
             cr::fechar_janela_matricula(grupo);
-            na_interface([eu] {
-                if (eu) eu->_cripto_atualizar_status();
-            });
+            comum::entregar(eu, [eu] { eu->_cripto_atualizar_status(); });
         });
     };
     top->ao_pedido_fechar = _fechar;

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDialog>
@@ -14,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -664,12 +662,6 @@ protected:
     }
 };
 
-// Runs on the interface thread; callable from any thread. The application
-// object outlives every screen and window.
-void na_interface(std::function<void()> f) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
-
 // One use of a download label: everything the dialog and the worker need,
 // fixed when the label was clicked.
 struct Baixa {
@@ -695,16 +687,17 @@ void executar_local(const Baixa& b) {
             const auto escritos =
                 selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
             if (escritos.empty()) {
-                na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
+                comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
                 return;
             }
-            na_interface([lbl = b.lbl, app = b.app, pasta] {
+            // To the window: where the files went is shown even when the
+            // screen was left meanwhile (its label went with it).
+            comum::entregar(b.app, [lbl = b.lbl, app = b.app, pasta] {
                 estado_label(lbl, "selecao.baixar_ok", base::cores::cor("OK"));
-                // Shown even when the screen was left meanwhile.
-                if (app) comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
+                comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
             });
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
+            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
             throw;
         }
     });
@@ -731,11 +724,11 @@ void executar_email(const Baixa& b, const std::string& dest) {
                 }
             }
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
+            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
             throw;
         }
         const bool ok = std::string(chave) == "selecao.email_enviado";
-        na_interface([lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
+        comum::entregar(b.lbl, [lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
     });
 }
 

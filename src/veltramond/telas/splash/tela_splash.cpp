@@ -18,6 +18,7 @@
 #include "telas/comum/i18n_seletor.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 #include "base/versao.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
@@ -221,11 +222,9 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
             app_->freio_reconciliar();
         } catch (...) {
         }
-        app_->verificar_update([eu, app_](const nlohmann::ordered_json& info) {
+        app_->verificar_update([eu](const nlohmann::ordered_json& info) {
             if (info.is_null()) return;
-            app_->postar([eu, info] {
-                if (eu) eu->_on_resultado_update(info);
-            });
+            comum::entregar(eu, [eu, info] { eu->_on_resultado_update(info); });
         });
     }
     if (_mostrar_erro_init) _job = comum::utils::after(this, 100, [this] { _on_falha_fullscreen(); });
