@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -262,6 +264,109 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
     EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
+}
+
+// The session's values as screens reach them through the window: each name
+// reads and writes its own key, a text falls back to the caller's default
+// when missing or of another type, a flag is true only for true, and a
+// structured value comes as stored, absent only when the key is missing.
+TEST_F(Janela, ValoresDaSessaoPorNome)
+{
+    using J = nlohmann::ordered_json;
+    const J guardada = app->sessao();
+    veltramond::telas::comum::AppTelas& telas = *app;
+
+    struct Texto {
+        const char* chave;
+        std::function<std::string(const std::string&)> ler;
+        std::function<void(const std::string&)> escrever;  // empty: no setter of its own
+    };
+    const Texto textos[] = {
+        {"perfil", [&](const std::string& p) { return telas.perfil(p); }, [&](const std::string& v) { telas.definir_perfil(v); }},
+        {"ambiente", [&](const std::string& p) { return telas.ambiente(p); }, [&](const std::string& v) { telas.definir_ambiente(v); }},
+        {"nome_ficticio", [&](const std::string& p) { return telas.nome_ficticio(p); },
+         [&](const std::string& v) { telas.definir_nome_ficticio(v); }},
+        {"pre_teste_origem", [&](const std::string& p) { return telas.pre_teste_origem(p); },
+         [&](const std::string& v) { telas.definir_pre_teste_origem(v); }},
+        {"csv_caminho", [&](const std::string&) { return telas.csv_caminho(); },
+         [&](const std::string& v) { telas.definir_csv_caminho(v); }},
+    };
+    for (const auto& c : textos) {
+        SCOPED_TRACE(c.chave);
+        const std::string padrao = std::string(c.chave) == "csv_caminho" ? "" : "padrao";
+        for (const J& outro : {J(nullptr), J(7), J::object()}) {
+            app->sessao()[c.chave] = outro;
+            EXPECT_EQ(c.ler("padrao"), padrao) << outro.dump();
+        }
+        app->sessao().erase(c.chave);
+        EXPECT_EQ(c.ler("padrao"), padrao);
+        c.escrever("escrito");
+        EXPECT_EQ(app->sessao()[c.chave], "escrito");
+        EXPECT_EQ(c.ler("padrao"), "escrito");
+    }
+    telas.limpar_csv_caminho();
+    EXPECT_TRUE(app->sessao()["csv_caminho"].is_null());
+    app->sessao()["nome_ficticio"] = nullptr;
+    EXPECT_TRUE(telas.nome_ficticio_nulo());
+    app->sessao().erase("nome_ficticio");
+    EXPECT_FALSE(telas.nome_ficticio_nulo()) << "missing is not null";
+
+    struct Flag {
+        const char* chave;
+        std::function<bool()> ler;
+        std::function<void(bool)> escrever;
+    };
+    const Flag flags[] = {
+        {"eh_responsavel", [&] { return telas.eh_responsavel(); }, [&](bool v) { telas.definir_eh_responsavel(v); }},
+        {"pre_teste", [&] { return telas.pre_teste(); }, [&](bool v) { telas.definir_pre_teste(v); }},
+    };
+    for (const auto& c : flags) {
+        SCOPED_TRACE(c.chave);
+        for (const J& falso : {J(false), J(1), J("true"), J(nullptr)}) {
+            app->sessao()[c.chave] = falso;
+            EXPECT_FALSE(c.ler()) << falso.dump();
+        }
+        app->sessao().erase(c.chave);
+        EXPECT_FALSE(c.ler());
+        c.escrever(true);
+        EXPECT_EQ(app->sessao()[c.chave], true);
+        EXPECT_TRUE(c.ler());
+    }
+
+    struct Estruturado {
+        const char* chave;
+        std::function<std::optional<J>()> ler;
+    };
+    const Estruturado estruturados[] = {
+        {"vinculo", [&] { return telas.vinculo(); }},
+        {"experimento", [&] { return telas.experimento(); }},
+        {"historico_sujeito", [&] { return telas.historico_sujeito(); }},
+    };
+    for (const auto& c : estruturados) {
+        SCOPED_TRACE(c.chave);
+        app->sessao().erase(c.chave);
+        EXPECT_FALSE(c.ler().has_value());
+        for (const J& v : {J(nullptr), J("desativado"), J{{"instituicao", "UFX"}}}) {
+            app->sessao()[c.chave] = v;
+            const auto lido = c.ler();
+            EXPECT_TRUE(lido.has_value()) << v.dump();
+            if (lido) {
+                EXPECT_EQ(*lido, v);
+            }
+        }
+    }
+    telas.definir_historico_sujeito(J::array({1}));
+    EXPECT_EQ(app->sessao()["historico_sujeito"], J::array({1}));
+    telas.definir_pontos(12);
+    EXPECT_EQ(app->sessao()["pontos"], 12);
+
+    // The experiment to run comes with its pre-test flag and return screen.
+    telas.escolher_experimento(J{{"id", "e1"}}, true, "editor");
+    EXPECT_EQ(app->sessao()["experimento"], (J{{"id", "e1"}}));
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
+
+    app->sessao() = guardada;
 }
 
 TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)

@@ -20,6 +20,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/comum/utils.h"
+#include "suporte/app_telas_falso.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -28,23 +29,21 @@ using namespace veltramond::telas::identificacao;
 using Json = nlohmann::ordered_json;
 namespace nomes = veltramond::dados::nomes_participante;
 
-class AppFalso : public AppIdentificacao {
+// The stand-in window starting from this screen's session; navigations are
+// also kept by name only, and the window starts on top.
+class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso() { janela_.resize(1920, 1080); }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw() override { return sw_; }
-    int sh() override { return sh_; }
-    void navegar(const std::string& nome, const Json&) override { navegacoes.push_back(nome); }
-    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
-    void definir_no_topo(bool sim) override { no_topo = sim; }
-
-    QWidget janela_;
-    int sw_ = 1920, sh_ = 1080;
-    Json sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
-    std::vector<std::string> navegacoes;
-    std::function<void()> escape;
-    bool no_topo = true;
+    AppFalso()
+    {
+        _sessao = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
+        no_topo = true;
+    }
+    void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
+    {
+        AppTelasFalso::navegar(nome, kwargs);
+        destinos.push_back(nome);
+    }
+    std::vector<std::string> destinos;
 };
 
 class Identificacao : public ::testing::Test {
@@ -62,7 +61,7 @@ protected:
     }
     TelaIdentificacao* criar(ServicosIdentificacao s = {}) {
         if (!s.ativo_local) s.ativo_local = [] { return false; };
-        tela = new TelaIdentificacao(app, std::move(s));
+        tela = new TelaIdentificacao(app.get(), std::move(s));
         tela->resize(1920, 1080);
         return tela;
     }
@@ -111,7 +110,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     tela->_continuar();
     digitar(QStringLiteral("Ana"));
     EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
 }
 
 // Enter shows the message at its press; its release, and any other key that
@@ -147,10 +146,10 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         SCOPED_TRACE(tam.width());
         app->sw_ = tam.width();
         app->sh_ = tam.height();
-        app->janela_.resize(tam);
+        app->resize(tam);
         criar();
         tela->resize(tam);
-        app->janela_.show();
+        app->show();
         tela->show();
         const auto conferir = [&](const char* quando) {
             QApplication::processEvents();
@@ -195,8 +194,8 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
             app = std::make_shared<AppFalso>();
             app->sw_ = tam.width();
             app->sh_ = tam.height();
-            app->janela_.resize(tam);
-            app->janela_.show();
+            app->resize(tam);
+            app->show();
             const auto onde = [&](const QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
             QRect cartao, voltar;
             const std::vector<std::string> visitas = {"", "Lua Nova", "Sol", "Mar Azul Profundo"};
@@ -204,7 +203,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 SCOPED_TRACE("visit " + std::to_string(v + 1));
                 if (!visitas[v].empty()) {
                     nomes::_registrar_nome_local(visitas[v], "aula");
-                    app->sessao_["nome_ficticio"] = visitas[v];
+                    app->_sessao["nome_ficticio"] = visitas[v];
                 }
                 criar();
                 tela->resize(tam);
@@ -254,7 +253,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         app = std::make_shared<AppFalso>();
-        app->sessao_["vinculo"] = Json{{"instituicao", "inst-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "inst-1"}};
         bool lancou = false;
         std::string inst_vista, suj_visto, amb_visto;
         ServicosIdentificacao s;
@@ -274,7 +273,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
         digitar(QStringLiteral("  Lua Nova  "));
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("  Lua Nova  "));
-        EXPECT_EQ(app->sessao_["nome_ficticio"], "Lua Nova");
+        EXPECT_EQ(app->_sessao["nome_ficticio"], "Lua Nova");
         EXPECT_FALSE(tela->_btn_continuar->isEnabled());
         EXPECT_EQ(tela->_btn_continuar->text(), QStringLiteral("..."));
         EXPECT_EQ(lancou, c.ativo);
@@ -283,8 +282,8 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
             EXPECT_EQ(amb_visto, "aula");
             EXPECT_EQ(suj_visto, "Lua Nova");
         }
-        ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
-        EXPECT_EQ(app->sessao_["historico_sujeito"], c.esperado);
+        ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
+        EXPECT_EQ(app->_sessao["historico_sujeito"], c.esperado);
         const auto locais = nomes::_listar_nomes_locais("aula");
         ASSERT_FALSE(locais.empty());
         EXPECT_EQ(locais.front(), "Lua Nova");
@@ -301,26 +300,26 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     digitar(QStringLiteral("Lua"));
     tela->_continuar();
     relogio.avancar(2900);
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
     relogio.avancar(100);
-    ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
-    EXPECT_TRUE(app->sessao_["historico_sujeito"].is_null());
+    ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
+    EXPECT_TRUE(app->_sessao["historico_sujeito"].is_null());
     delete tela.data();
 
     // Leaving while waiting: the chain dies with the screen; a late worker is harmless.
-    app->navegacoes.clear();
-    app->sessao_.erase("historico_sujeito");
+    app->destinos.clear();
+    app->_sessao.erase("historico_sujeito");
     criar(s);
     digitar(QStringLiteral("Lua"));
     tela->_continuar();
     app->escape();
-    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
+    EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
     delete tela.data();
     pendente = [f = pendente] { f(); };
     pendente();
     relogio.avancar(5000);
-    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
-    EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+    EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
+    EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
 }
 
 TEST_F(Identificacao, NearDuplicateDialogPaths) {
@@ -340,26 +339,26 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         if (caminho == 0) {
             qobject_cast<estilo::Dialogo*>(tela->dialogo.data())->ao_fechar();
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
-            EXPECT_TRUE(app->navegacoes.empty());
+            EXPECT_TRUE(app->destinos.empty());
         } else if (caminho == 1) {
             tela->btn_usar_anterior->click();
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girassol Azul"));
-            EXPECT_TRUE(app->navegacoes.empty());
+            EXPECT_TRUE(app->destinos.empty());
             tela->_continuar();  // identical to a recent name: straight on
             EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "no second dialog";
-            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girassol Azul");
+            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girassol Azul");
         } else {
             tela->btn_usar_novo->click();
-            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girasol Azul");
+            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girasol Azul");
             EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
         }
         EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden());
         EXPECT_TRUE(app->no_topo);
         if (caminho == 0) {
             EXPECT_TRUE(tela->_btn_continuar->isEnabled());
-            EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+            EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
         } else {
-            EXPECT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
+            EXPECT_EQ(app->destinos, std::vector<std::string>{"selecao"});
         }
         delete tela.data();
     }
@@ -382,8 +381,8 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
     };
     for (const auto& [perfil, ambiente, glow, hover] : casos) {
         app = std::make_shared<AppFalso>();
-        app->sessao_["perfil"] = perfil;
-        app->sessao_["nome_ficticio"] = "<<>>";
+        app->_sessao["perfil"] = perfil;
+        app->_sessao["nome_ficticio"] = "<<>>";
         criar();
         EXPECT_EQ(tela->_ambiente, ambiente);
         EXPECT_EQ(tela->_cor_glow, glow);
@@ -401,7 +400,7 @@ TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
             app = std::make_shared<AppFalso>();
-            app->sessao_["perfil"] = perfil;
+            app->_sessao["perfil"] = perfil;
             app->sw_ = tam.width();
             app->sh_ = tam.height();
             criar();
@@ -433,7 +432,7 @@ TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
     EXPECT_EQ(tela->lista->height(), 3 * (36 + 4) + 6);
     tela->botoes_nomes[2]->click();
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Nome 2"));
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
 }
 
 // Not a check: leaves a picture of the screen and of the dialog for a person to look at.

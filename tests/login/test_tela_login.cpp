@@ -26,6 +26,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
 #include "telas/comum/utils.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
 
 namespace {
@@ -35,23 +36,21 @@ using Json = nlohmann::ordered_json;
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 
-class AppFalso : public AppLogin {
+// The stand-in window starting from this screen's session; navigations are
+// also kept by name only, and the window starts on top.
+class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso() { janela_.resize(1920, 1080); }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw() override { return sw_; }
-    int sh() override { return sh_; }
-    void navegar(const std::string& nome) override { navegacoes.push_back(nome); }
-    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
-    void definir_no_topo(bool sim) override { no_topo = sim; }
-
-    QWidget janela_;
-    int sw_ = 1920, sh_ = 1080;
-    Json sessao_ = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
-    std::vector<std::string> navegacoes;
-    std::function<void()> escape;
-    bool no_topo = true;
+    AppFalso()
+    {
+        _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
+        no_topo = true;
+    }
+    void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
+    {
+        AppTelasFalso::navegar(nome, kwargs);
+        destinos.push_back(nome);
+    }
+    std::vector<std::string> destinos;
 };
 
 void salvar_captura(QWidget* w, const QString& nome)
@@ -103,9 +102,9 @@ protected:
     }
     TelaLogin* criar(const std::string& perfil = "professor")
     {
-        if (perfil.empty()) app->sessao_.erase("perfil");
-        else app->sessao_["perfil"] = perfil;
-        tela = new TelaLogin(app, servicos);
+        if (perfil.empty()) app->_sessao.erase("perfil");
+        else app->_sessao["perfil"] = perfil;
+        tela = new TelaLogin(app.get(), servicos);
         tela->resize(1920, 1080);
         return tela;
     }
@@ -198,11 +197,11 @@ TEST_F(Login, ConstrucaoPorPerfil)
 TEST_F(Login, OlhoAjudaEEscape)
 {
     criar();
-    app->janela_.show();
+    app->show();
     EXPECT_FALSE(tela->ajuda_visivel());
     QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
     EXPECT_TRUE(tela->ajuda_visivel());
-    salvar_captura(&app->janela_, QStringLiteral("professor_ajuda"));
+    salvar_captura(app.get(), QStringLiteral("professor_ajuda"));
     QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
     EXPECT_FALSE(tela->ajuda_visivel());
 
@@ -214,17 +213,17 @@ TEST_F(Login, OlhoAjudaEEscape)
     ASSERT_TRUE(app->escape);
     app->escape();
     QTest::mouseClick(tela->_btn_cancelar, Qt::LeftButton);
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil", "perfil"}));
-    EXPECT_EQ(app->sessao_["perfil"], "professor");
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil", "perfil"}));
+    EXPECT_EQ(app->_sessao["perfil"], "professor");
 }
 
 TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
 {
     criar("tecnico");
-    app->janela_.show();
+    app->show();
     confirmar(QStringLiteral("resp"));
     EXPECT_EQ(tentativas_resp, 0);
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
     EXPECT_TRUE(tela->erro_visivel());
     EXPECT_TRUE(tela->entry_senha->text().isEmpty());
     EXPECT_TRUE(tela->entry_senha->isEnabled());
@@ -232,8 +231,8 @@ TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
     EXPECT_EQ(tela->_btn_confirmar->text(), veltramond::base::i18n::tq("comum.confirmar"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
     EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
-    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
-    salvar_captura(&app->janela_, QStringLiteral("tecnico_erro"));
+    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
+    salvar_captura(app.get(), QStringLiteral("tecnico_erro"));
     relogio.avancar(1999);
     EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
     relogio.avancar(1);
@@ -255,8 +254,8 @@ TEST_F(Login, OcupadoDuranteAVerificacaoEResultadoTardioDescartado)
     segurar = false;
     entregar();
     EXPECT_EQ(verificados, (std::vector<std::string>{"pesquisador"})) << "an empty password is checked too";
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil"}));
-    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil"}));
+    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
 }
 
 TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
@@ -278,24 +277,24 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         {"tecnico", QStringLiteral("resp"), false, false, "", ""},
     };
     for (const auto& c : casos) {
-        app->navegacoes.clear();
-        app->sessao_.erase("eh_responsavel");
+        app->destinos.clear();
+        app->_sessao.erase("eh_responsavel");
         criar(c.perfil);
         confirmar(c.senha);
         if (!c.ok) {
-            EXPECT_TRUE(app->navegacoes.empty()) << c.perfil;
-            EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+            EXPECT_TRUE(app->destinos.empty()) << c.perfil;
+            EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
             delete tela.data();
             continue;
         }
-        EXPECT_EQ(app->navegacoes, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
-        EXPECT_EQ(app->sessao_["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
+        EXPECT_EQ(app->destinos, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
+        EXPECT_EQ(app->_sessao["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
         delete tela.data();
         relogio.avancar(399);
-        EXPECT_EQ(notice(&app->janela_), nullptr);
+        EXPECT_EQ(notice(app.get()), nullptr);
         relogio.avancar(1);
         QApplication::processEvents();  // notices open in turn, from the event loop
-        QWidget* n = notice(&app->janela_);
+        QWidget* n = notice(app.get());
         ASSERT_EQ(n != nullptr, !c.aviso.empty()) << c.senha.toStdString();
         if (!n) continue;
         EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), veltramond::base::i18n::tq(c.aviso));
@@ -307,7 +306,7 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         EXPECT_TRUE(app->no_topo);
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(notice(&app->janela_), nullptr);
+        EXPECT_EQ(notice(app.get()), nullptr);
     }
 }
 
@@ -322,7 +321,7 @@ TEST_F(Login, LogDoLoginSemSenha)
 
 TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 {
-    app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
+    app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
     estado_k1 = "precisa_codigo";
     criar("professor");
     confirmar(QStringLiteral("certa"));
@@ -343,7 +342,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     for (const std::string estado : {"ok", "indisponivel"}) {
         _reiniciar_aviso_k1_para_testes();
         estado_k1 = estado;
-        app->sessao_["vinculo"] = Json{{"fingerprint", "fp-9"}};
+        app->_sessao["vinculo"] = Json{{"fingerprint", "fp-9"}};
         delete tela.data();
         criar("tecnico");
         confirmar(QStringLiteral("certa"));
@@ -354,7 +353,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 
     _reiniciar_aviso_k1_para_testes();
     estado_k1 = "precisa_criar";
-    app->sessao_["vinculo"] = Json::object();
+    app->_sessao["vinculo"] = Json::object();
     matriculas.clear();
     delete tela.data();
     criar("professor");
@@ -374,13 +373,13 @@ TEST_F(Login, VerificacaoRealContraOBackend)
     senhas->definir("campus:c1", "pesquisador", g::_hash("pq-certa"));
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->sessao_["perfil"] = "pesquisador";
-    tela = new TelaLogin(app, s);
+    app->_sessao["perfil"] = "pesquisador";
+    tela = new TelaLogin(app.get(), s);
     confirmar(QStringLiteral("pq-errada"));
     EXPECT_TRUE(tela->erro_visivel());
     confirmar(QStringLiteral("pq-certa"));
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"experimentos"}));
-    EXPECT_EQ(app->sessao_["eh_responsavel"], false);
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"experimentos"}));
+    EXPECT_EQ(app->_sessao["eh_responsavel"], false);
     EXPECT_FALSE(backend.algum_pedido_contem("pq-certa"));
 }
 
@@ -397,13 +396,13 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     backend.falhar("", Falha::erro_http, 503);
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->sessao_["perfil"] = "pesquisador";
-    tela = new TelaLogin(app, s);
+    app->_sessao["perfil"] = "pesquisador";
+    tela = new TelaLogin(app.get(), s);
     tela->resize(1920, 1080);
-    app->janela_.show();
+    app->show();
     confirmar(QStringLiteral("pq-certa"));
-    salvar_captura(&app->janela_, QStringLiteral("sem_verificacao"));
-    EXPECT_TRUE(app->navegacoes.empty());
+    salvar_captura(app.get(), QStringLiteral("sem_verificacao"));
+    EXPECT_TRUE(app->destinos.empty());
     EXPECT_TRUE(tela->erro_visivel());
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro_sem_verificacao"));
 
@@ -474,7 +473,7 @@ protected:
         Login::SetUp();
         edge = edge_recuperacao(backend, relay.endpoint());
         usar_backend(backend.url());
-        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
         info_resp = Json{{"nome", "Maria"}, {"email", "maria@uni.br"}};
     }
     QRadioButton* radio(const char* alvo)
@@ -521,14 +520,14 @@ protected:
 TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 {
     criar("professor");
-    app->janela_.show();
+    app->show();
     tela->_lbl_esqueci->click();
     QApplication::processEvents();
     ASSERT_TRUE(tela->recup_visivel());
     ASSERT_NE(radio("responsavel"), nullptr);
     EXPECT_TRUE(radio("responsavel")->isChecked()) << "the Responsible Professor's option comes first";
     EXPECT_TRUE(radio("responsavel")->text().contains(QStringLiteral("m***a@uni.br")));
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_escolha"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_escolha"));
     radio("campus")->click();
     enviar();
 
@@ -545,7 +544,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 
     preencher(QStringLiteral(" ") + QString::fromStdString(codigo) + QStringLiteral(" "), QStringLiteral("x"),
               QStringLiteral("x"));
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_codigo"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_codigo"));
     tela->findChild<QPushButton*>(QStringLiteral("btn_recup_salvar"))->click();
     QApplication::processEvents();
     {
@@ -558,7 +557,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("x"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
     EXPECT_EQ(sincronizacoes, 0) << "a campus reset refreshes nothing local";
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_sucesso"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_sucesso"));
 
     tela->_lbl_esqueci->click();
     EXPECT_FALSE(tela->recup_visivel());
@@ -628,8 +627,8 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
     };
     const QString falha = veltramond::base::i18n::tq("login.recup_falha_envio");
     const std::vector<Caso> casos = {
-        {[&] { app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
-        {[&] { app->sessao_.erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->_sessao.erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
                }); },
@@ -655,7 +654,7 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
     for (std::size_t i = 0; i < casos.size(); ++i) {
         backend.limpar_pedidos();
         backend.restaurar();
-        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
         casos[i].preparar();
         criar("professor");
         abrir_caixa();
@@ -666,8 +665,8 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         ASSERT_NE(tela->_btn_recup_enviar, nullptr);
         EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
         if (i == 3) {
-            app->janela_.show();
-            salvar_captura(&app->janela_, QStringLiteral("recuperacao_falha"));
+            app->show();
+            salvar_captura(app.get(), QStringLiteral("recuperacao_falha"));
         }
         delete tela.data();
     }
@@ -821,11 +820,11 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             veltramond::base::i18n::carregar(idioma);
             app->sw_ = w;
             app->sh_ = h;
-            app->janela_.resize(w, h);
+            app->resize(w, h);
             delete tela.data();
             criar("professor");
             tela->resize(w, h);
-            app->janela_.show();
+            app->show();
             tela->show();
             tela->_abrir_recuperacao();
             tela->_mostrar_fase_codigo("professor");
@@ -834,6 +833,6 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             EXPECT_EQ(vt_teste::texto_cortado(tela->_box_recup), "") << idioma << " " << w << "x" << h;
             EXPECT_EQ(tela->_entry_nova1->width(), tela->_entry_nova2->width()) << idioma << " " << w << "x" << h;
         }
-    app->janela_.hide();
+    app->hide();
     veltramond::base::i18n::carregar("pt");
 }

@@ -45,10 +45,13 @@ public:
     void recarregar_idioma() override {}
     bool recarregar_splash() override { return false; }
     double t_splash_visivel() const override { return 0.0; }
-    Json& sessao() override { return _sessao; }
+    // Tests set the record up and read it back directly.
+    Json& sessao() { return _sessao; }
     const Json& sessao() const override { return _sessao; }
+    Json& registro_sessao() override { return _sessao; }
     int sw() const override { return sw_; }
     int sh() const override { return sh_; }
+    std::pair<int, int> area_util() const override { return {sw_, sh_}; }
     std::string modo_atual() const override { return modo_; }
     void ativar_modo_maximizado() override { modo_ = "maximizado"; }
     void ativar_modo_tela_cheia() override { modo_ = "tela_cheia"; }

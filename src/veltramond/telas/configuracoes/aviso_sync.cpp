@@ -38,10 +38,9 @@ void _marcar(const std::string& perfil)
     base::config_store::atualizar({{_flag(perfil), true}});
 }
 
-bool com_instituicao(const nlohmann::ordered_json& sessao)
+bool com_instituicao(const nlohmann::ordered_json& v)
 {
-    if (!sessao.is_object() || !sessao.contains("vinculo") || !sessao["vinculo"].is_object()) return false;
-    const auto& v = sessao["vinculo"];
+    if (!v.is_object()) return false;
     for (const char* chave : {"instituicao", "fingerprint", "campus_id"})
         if (v.contains(chave) && !v[chave].is_null() && !(v[chave].is_string() && v[chave].get<std::string>().empty()))
             return true;
@@ -62,7 +61,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     }
     // A machine with no membership belongs to no institution: there is no
     // institution whose decision could be shown, and nobody there decides.
-    const bool tem_instituicao = com_instituicao(app->sessao());
+    const bool tem_instituicao = com_instituicao(app->vinculo().value_or(nullptr));
     const char* chave_estado = !tem_instituicao ? "sync_sessao.estado_sem_instituicao"
                                : ativo          ? "sync_sessao.estado_ativo"
                                                 : "sync_sessao.estado_inativo";

@@ -23,6 +23,6 @@ void _marcar(const std::string& perfil);
 QWidget* mostrar(comum::AppTelas* app, const std::string& perfil);
 // Whether the session's membership names an institution (its name, key
 // fingerprint or campus); a machine without one works alone.
-bool com_instituicao(const nlohmann::ordered_json& sessao);
+bool com_instituicao(const nlohmann::ordered_json& vinculo);
 
 }  // namespace veltramond::telas::configuracoes::aviso_sync

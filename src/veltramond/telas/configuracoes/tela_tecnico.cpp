@@ -109,12 +109,8 @@ TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kw
     _montar_cabecalho(raiz);
     _montar_colunas(raiz);
 
-    const auto& sessao = app->sessao();
-    auto flag = [&](const char* k) {
-        return sessao.is_object() && sessao.contains(k) && sessao[k].is_boolean() && sessao[k].get<bool>();
-    };
-    _eh_resp = flag("eh_responsavel");
-    _eh_tec = sessao.is_object() && sessao.contains("perfil") && sessao["perfil"] == "tecnico";
+    _eh_resp = app->eh_responsavel();
+    _eh_tec = app->perfil() == "tecnico";
 
     _montar_card_update();
     _montar_card_modo();

@@ -106,9 +106,8 @@ void TelaTecnico::_montar_card_instituicao()
     frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
     _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55", 4);
     std::string nome;
-    const auto& s = app->sessao();
-    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) {
-        const auto& v = s["vinculo"];
+    if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+        const auto& v = *v_;
         auto it = v.find("instituicao");
         if (it != v.end() && it->is_string()) nome = it->get<std::string>();
     }
@@ -168,7 +167,7 @@ void TelaTecnico::_montar_card_sessao()
     } catch (...) {
         plano = false;
     }
-    if (!plano && !cfg::aviso_sync::com_instituicao(app->sessao())) {
+    if (!plano && !cfg::aviso_sync::com_instituicao(app->vinculo().value_or(nullptr))) {
         // No institution, nobody there to decide and no server to ask: the
         // card says what holds on this machine instead.
         _sw_up->setEnabled(false);

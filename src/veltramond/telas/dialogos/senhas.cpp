@@ -30,12 +30,6 @@ namespace dlg = dialogos;
 
 namespace {
 
-std::string perfil_logado(const json& sessao)
-{
-    if (sessao.contains("perfil") && sessao["perfil"].is_string()) return sessao["perfil"].get<std::string>();
-    return "professor";
-}
-
 // The fields and buttons both forms share.
 struct Formulario {
     QDialog* top = nullptr;
@@ -166,7 +160,7 @@ void ligar_salvar(const Formulario& f,
 
 void TelaExperimentos::_alterar_senha()
 {
-    const std::string perfil = perfil_logado(app->sessao());
+    const std::string perfil = app->perfil("professor");
     if (perfil == "professor" || perfil == "tecnico") _escolher_perfil_senha();
     else _form_senha("pesquisador", true);
 }
@@ -206,7 +200,7 @@ void TelaExperimentos::_escolher_perfil_senha()
             if (!eu) return;
             *seguindo = true;
             if (pd) pd->close();
-            eu->_form_senha(alvo, alvo == perfil_logado(eu->app->sessao()));
+            eu->_form_senha(alvo, alvo == eu->app->perfil("professor"));
         };
     };
     add(tq("perfil.professor"), "#2B5EA7", "#1E4580", "professor", abrir("professor"));
@@ -254,8 +248,8 @@ void TelaExperimentos::_form_senha_responsavel()
 {
     const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     std::string plano_id;
-    if (app->sessao().contains("vinculo") && app->sessao()["vinculo"].is_object()) {
-        const json& v = app->sessao()["vinculo"];
+    if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+        const json& v = *v_;
         if (v.contains("plano_id")) {
             if (v["plano_id"].is_string()) plano_id = v["plano_id"].get<std::string>();
             else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());

@@ -81,9 +81,7 @@ TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_)
     setObjectName(QStringLiteral("TelaEditor"));
     setStyleSheet(QStringLiteral("QFrame#TelaEditor{background:%1;}").arg(ui::css("gray10")));
 
-    const json& sessao = app->sessao();
-    if (sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string())
-        ambiente = sessao["ambiente"].get<std::string>();
+    ambiente = app->ambiente(ambiente);
     if (kwargs.is_object() && kwargs.contains("experimento") && kwargs["experimento"].is_object())
         experimento = kwargs["experimento"];
 
@@ -96,7 +94,7 @@ TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_)
         } catch (...) {
         }
     }
-    _somente_leitura = somente_leitura(experimento, sessao, travado_no_armazem);
+    _somente_leitura = somente_leitura(experimento, app->sessao(), travado_no_armazem);
 
     _sh = app->sh() > 0 ? app->sh() : 768;
     _sw = app->sw() > 0 ? app->sw() : 1366;

@@ -49,7 +49,7 @@ bool TelaEditor::_gravar()
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
     // Checked against the store at this moment, not the state the editor
     // opened with: the lab sync may have locked the experiment meanwhile.
-    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !responsavel(app->sessao()));
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !app->eh_responsavel());
     if (r.recusado_travado) {
         comum::utils::dialogo_erro(app, tq("editor.erro_travado"));
         return false;
@@ -97,7 +97,7 @@ void TelaEditor::_pre_teste()
     _mostrar_erro("");
     const auto textos = textos_do_editor(*this);
     const json registro = fases::registro_pre_teste(experimento, textos, v.fases);
-    fases::marcar_pre_teste(app->sessao(), registro);
+    app->escolher_experimento(registro, true, "editor");
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {

@@ -92,10 +92,9 @@ Costuras& costuras() {
 EntradaSessao entrada_da_tela(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     EntradaSessao e;
     e.exp = tela._exp;
-    const Json& s = app.sessao();
-    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) e.vinculo = s["vinculo"];
+    if (const auto v = app.vinculo(); v && v->is_object()) e.vinculo = *v;
     // null in the session dict gives an empty name cell
-    if (s.is_object() && s.contains("nome_ficticio") && s["nome_ficticio"].is_null())
+    if (app.nome_ficticio_nulo())
         e.nome_part.reset();
     else
         e.nome_part = tela._nome_part;
@@ -114,7 +113,7 @@ CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, e);
     const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
     const CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
-    app.sessao()["csv_caminho"] = r.caminho;
+    app.definir_csv_caminho(r.caminho);
     if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
     return r;
 }
@@ -135,8 +134,7 @@ void voltar_apos_pre_teste(execucao::TelaExecucao& tela, execucao::AppSessao& ap
     const std::string origem = tela._pre_teste_origem.empty() ? "experimentos" : tela._pre_teste_origem;
     Json kwargs = Json::object();
     if (origem == "editor") {
-        const Json& s = app.sessao();
-        kwargs["experimento"] = (s.is_object() && s.contains("experimento")) ? s["experimento"] : Json(nullptr);
+        kwargs["experimento"] = app.experimento().value_or(Json(nullptr));
     }
     app.navegar(origem, kwargs);
 }
@@ -477,10 +475,7 @@ void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
 
 void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     salvar_e_avisar(tela, app);
-    const Json& s = app.sessao();
-    const std::string csv = (s.is_object() && s.contains("csv_caminho") && s["csv_caminho"].is_string())
-                                ? s["csv_caminho"].get<std::string>()
-                                : std::string();
+    const std::string csv = app.csv_caminho();
     std::string pasta, nome_arq;
     if (!csv.empty()) {
         const auto p = base::caminho_utf8(csv);
@@ -562,7 +557,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
                                 .arg(hex("gray30"), hex("gray20"))
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
-    const std::string perfil = (s.is_object() && s.contains("perfil") && s["perfil"].is_string()) ? s["perfil"].get<std::string>() : "";
+    const std::string perfil = app.perfil();
     if (perfil == "aluno" && !tela._pre_teste && sessao::fim_sessao::email_aluno_ativo()) {
         auto* btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), fr_acoes);
         btn_email->setObjectName(QStringLiteral("btn_email_outer"));

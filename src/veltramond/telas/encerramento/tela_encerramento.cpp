@@ -81,10 +81,12 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     const int font_botao = std::max(14, sh / 55), btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6);
     const int pad_h = std::max(60, sw / 6);
 
-    const Json& s = app_->sessao();
-    const std::string nome = texto_de(s, "nome_ficticio", "");
-    const std::string csv = texto_de(s, "csv_caminho", "");
-    const Json exp = (s.is_object() && s.contains("experimento") && s["experimento"].is_object()) ? s["experimento"] : Json::object();
+    const std::string nome = app_->nome_ficticio();
+    const std::string csv = app_->csv_caminho();
+    const Json exp = [&] {
+        const auto e = app_->experimento();
+        return e && e->is_object() ? *e : Json::object();
+    }();
     std::string nome_exp = texto_de(exp, "nome_exibido", "");
     if (nome_exp.empty()) nome_exp = exp.contains("nome") ? texto_de(exp, "nome", "") : std::string("Experimento");
 
@@ -151,7 +153,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* le = new QVBoxLayout(col_email);
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
-    const std::string perfil = texto_de(s, "perfil", "aluno");
+    const std::string perfil = app_->perfil("aluno");
     if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
         btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), col_email);
         QFont fe = btn_email->font();
@@ -248,7 +250,7 @@ void TelaEncerramento::_encerrar() {
         if (_pintar_nuvem) dados::upload_sessao::desassinar(_pintar_nuvem);
     } catch (...) {
     }
-    app_->sessao()["pre_teste"] = false;
+    app_->definir_pre_teste(false);
     app_->navegar("selecao", nlohmann::ordered_json::object());
 }
 

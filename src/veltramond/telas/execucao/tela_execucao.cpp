@@ -45,11 +45,6 @@ void cor_texto(QLabel* l, const QColor& c) {
     l->setPalette(p);
 }
 
-Json valor(const Json& obj, const char* chave, const Json& padrao) {
-    if (!obj.is_object() || !obj.contains(chave)) return padrao;
-    return obj[chave];
-}
-
 std::vector<base::i18n::Campo> campos_de(const Json& campos) {
     std::vector<base::i18n::Campo> r;
     if (campos.is_object())
@@ -123,16 +118,15 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     }
     servicos_ = std::move(servicos);
 
-    Json& sessao = app_->sessao();
     const int sw = app_->sw(), sh = app_->sh();
-    _pre_teste = valor(sessao, "pre_teste", false).is_boolean() ? valor(sessao, "pre_teste", false).get<bool>()
-                                                                 : reforco::verdade(valor(sessao, "pre_teste", false));
-    _pre_teste_origem = sessao::texto_de(valor(sessao, "pre_teste_origem", "experimentos"));
-    _exp = valor(sessao, "experimento", Json::object());
+    _pre_teste = app_->pre_teste();
+    _pre_teste_origem = app_->pre_teste_origem("experimentos");
+    _exp = app_->experimento().value_or(Json::object());
     if (!_exp.is_object()) _exp = Json::object();
     const Json fases = _exp.contains("fases") && _exp["fases"].is_array() ? _exp["fases"] : Json::array();
-    _nome_part = sessao::texto_de(valor(sessao, "nome_ficticio", "Anônimo"));
-    _ambiente = sessao::texto_de(valor(sessao, "ambiente", "aula"));
+    // null (a participant without a name) gives an empty name
+    _nome_part = app_->nome_ficticio_nulo() ? std::string() : app_->nome_ficticio("Anônimo");
+    _ambiente = app_->ambiente("aula");
 
     app_->reiniciar_upload();
     try {
@@ -201,7 +195,7 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     _com_som = reforco::tem_som(fases);
     _com_espiral = reforco::tem_espiral(fases);
     _rng_mais1.seed(std::random_device{}());
-    const std::string perfil = sessao::texto_de(valor(sessao, "perfil", nullptr));
+    const std::string perfil = app_->perfil();
     sessao::OpcoesSessao op;
     op.pre_teste = _pre_teste;
     op.freq_tipo = freq;
@@ -216,8 +210,8 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     if (_com_som) servicos_->iniciar_som(sons);
     motor_ = std::make_unique<sessao::MotorSessao>(*tempo_, *servicos_, *this, _exp, op);
 
-    sessao["pontos"] = 0;
-    sessao["csv_caminho"] = nullptr;
+    app_->definir_pontos(0);
+    app_->limpar_csv_caminho();
     _construir_ui();
     QPointer<TelaExecucao> eu(this);
     tempo_->armar(300, [eu]() {
@@ -480,7 +474,7 @@ void TelaExecucao::ocultar_celulas() {
 // ---------------------------------------------------------------- points and effects
 
 void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
-    app_->sessao()["pontos"] = pontos;
+    app_->definir_pontos(pontos);
     lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
     cor_texto(lbl_pontos, Qt::white);
     if (idx_flash) _piscar(*idx_flash);

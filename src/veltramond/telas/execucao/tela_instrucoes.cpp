@@ -34,8 +34,8 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
 TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFrame(app->janela()), app_(std::move(app)) {
     setObjectName(QStringLiteral("TelaInstrucoes"));
     setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css("gray10")));
-    const Json& sessao = app_->sessao();
-    const Json exp = sessao.contains("experimento") && sessao["experimento"].is_object() ? sessao["experimento"] : Json::object();
+    Json exp = app_->experimento().value_or(Json::object());
+    if (!exp.is_object()) exp = Json::object();
     const std::string instrucoes = sessao::aparar(sessao::texto_de(sessao::campo(exp, "instrucoes")));
     if (instrucoes.empty()) {
         // No instructions: straight on to the session.
@@ -124,22 +124,18 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
 }
 
 void TelaInstrucoes::_continuar() {
-    Json& sessao = app_->sessao();
-    const bool pre = sessao.contains("pre_teste") && sessao["pre_teste"].is_boolean() && sessao["pre_teste"].get<bool>();
-    if (!pre) sessao["pre_teste_origem"] = "selecao";
+    if (!app_->pre_teste()) app_->definir_pre_teste_origem("selecao");
     app_->navegar("execucao", Json::object());
 }
 
 void TelaInstrucoes::_voltar() {
-    Json& sessao = app_->sessao();
-    const bool pre = sessao.contains("pre_teste") && sessao["pre_teste"].is_boolean() && sessao["pre_teste"].get<bool>();
-    if (!pre) {
+    if (!app_->pre_teste()) {
         app_->navegar("selecao", Json::object());
         return;
     }
-    const std::string origem = sessao.contains("pre_teste_origem") ? sessao::texto_de(sessao["pre_teste_origem"]) : "experimentos";
+    const std::string origem = app_->pre_teste_origem("experimentos");
     if (origem == "editor")
-        app_->navegar("editor", Json{{"experimento", sessao.contains("experimento") ? sessao["experimento"] : Json()}});
+        app_->navegar("editor", Json{{"experimento", app_->experimento().value_or(Json())}});
     else
         app_->navegar(origem, Json::object());
 }

@@ -67,7 +67,7 @@ bool PublicacaoTela::_tem_k1_para_publicar()
 
 void PublicacaoTela::_publicar(const json& exp)
 {
-    const std::string perfil = publicacao::perfil_de(sessao());
+    const std::string perfil = this->perfil();
     if (perfil != "professor" && perfil != "pesquisador") return;
     // The lock as the store holds it now: the lab sync may have locked the
     // experiment since its card was drawn.
@@ -219,7 +219,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
             pl->setText(tq("experimentos.escopo_verificando"));
             pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css("gray60")));
             const std::string perfil = [&] {
-                const std::string p = publicacao::perfil_de(eu->sessao());
+                const std::string p = eu->perfil();
                 return p.empty() ? std::string("professor") : p;
             }();
             auto verificar = servicos().verificar_senha;

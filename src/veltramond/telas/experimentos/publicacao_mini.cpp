@@ -28,12 +28,11 @@ namespace {
 
 bool pode_usar_mini(const PublicacaoTela* p)
 {
-    return p->tela()->ambiente == "pesquisa" && publicacao::perfil_de(p->tela()->app->sessao()) == "pesquisador";
+    return p->tela()->ambiente == "pesquisa" && p->tela()->app->perfil() == "pesquisador";
 }
 
-json campus_de(const nlohmann::ordered_json& sessao)
+json campus_de(const json& v)
 {
-    const json v = publicacao::vinculo_de(sessao);
     return v.contains("campus_id") ? v["campus_id"] : json();
 }
 
@@ -63,7 +62,7 @@ std::optional<std::string> exportar_em_memoria(const json& exp)
 void PublicacaoTela::_carregar_mini_status()
 {
     if (!pode_usar_mini(this)) return;
-    const json campus = campus_de(sessao());
+    const json campus = campus_de(vinculo());
     if (vazio(campus)) return;
     QPointer<PublicacaoTela> eu(this);
     comum::em_trabalhador("publicacao", [eu, campus] {
@@ -140,7 +139,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     const std::string mini_id = ex::_mini_exp_id(exp);
     const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
     tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
-    const json campus = campus_de(sessao());
+    const json campus = campus_de(vinculo());
     QPointer<PublicacaoTela> eu(this);
     comum::AppTelas* app = tela_->app;
     comum::em_trabalhador("publicacao", [app, eu, exp, mini_id, remover, campus] {

@@ -25,9 +25,9 @@ namespace pub = sync::publicador;
 namespace rc = instituicao::responsavel_cache;
 using base::i18n::t;
 
-json vinculo_de(const json& sessao)
+json vinculo_de(const std::optional<json>& vinculo)
 {
-    if (sessao.is_object() && sessao.contains("vinculo") && sessao["vinculo"].is_object()) return sessao["vinculo"];
+    if (vinculo && vinculo->is_object()) return *vinculo;
     return json::object();
 }
 
@@ -47,8 +47,6 @@ std::string grupo_de(const json& vinculo)
     if (g.empty()) g = texto_de(vinculo, "fingerprint");
     return g;
 }
-
-std::string perfil_de(const json& sessao) { return texto_de(sessao, "perfil"); }
 
 // ---- Responsible Professor -----------------------------------------------------
 

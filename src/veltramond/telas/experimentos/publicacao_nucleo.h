@@ -22,13 +22,11 @@ using json = nlohmann::ordered_json;
 // ---- membership record -----------------------------------------------------
 
 // The session's `vinculo` as an object ({} when absent or of another type).
-json vinculo_de(const json& sessao);
+json vinculo_de(const std::optional<json>& vinculo);
 // `instituicao` when not empty, else `fingerprint`, else "".
 std::string grupo_de(const json& vinculo);
 // A field as text: strings as they are, numbers in decimal, "" otherwise.
 std::string texto_de(const json& obj, const char* chave);
-// The session's `perfil` ("" when absent).
-std::string perfil_de(const json& sessao);
 
 // ---- Responsible Professor ---------------------------------------------------
 

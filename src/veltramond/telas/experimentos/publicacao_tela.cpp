@@ -121,8 +121,8 @@ PublicacaoTela::PublicacaoTela(TelaExperimentos* tela) : QObject(tela), tela_(te
 // the slot only while it is still its own.
 PublicacaoTela::~PublicacaoTela() = default;
 
-PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao(); }
-PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao()); }
+std::string PublicacaoTela::perfil() const { return tela_->app->perfil(); }
+PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->vinculo()); }
 std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
 
 PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
@@ -214,7 +214,7 @@ void PublicacaoTela::_iniciar_sync_e_badges()
         });
     }
     if (pediu) armar_poll(3000);
-    const std::string perfil = publicacao::perfil_de(sessao());
+    const std::string perfil = this->perfil();
     const std::string g = grupo();
     if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) {
         if (_marcar_status_carregado()) tela_->_renderizar_lista();

@@ -97,7 +97,7 @@ public:
     comum::utils::IdAfter _mini_confirm_job = 0;
 
 private:
-    json sessao() const;
+    std::string perfil() const;
     json vinculo() const;
     std::string grupo() const;
     // The record as the store holds it now (the card's copy may be stale).

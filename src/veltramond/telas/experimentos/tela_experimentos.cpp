@@ -84,10 +84,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
     setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css_cor(QStringLiteral("gray10"))));
-    const json& sessao = app->sessao();
-    ambiente = sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string()
-                   ? sessao["ambiente"].get<std::string>()
-                   : std::string("aula");
+    ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
     _pub = new PublicacaoTela(this);
@@ -113,11 +110,8 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     cab->addStretch(1);
     raiz->addLayout(cab);
 
-    _eh_responsavel = sessao.contains("eh_responsavel") && sessao["eh_responsavel"].is_boolean()
-                          ? sessao["eh_responsavel"].get<bool>()
-                          : (sessao.contains("eh_responsavel") && !sessao["eh_responsavel"].is_null() &&
-                             sessao["eh_responsavel"] != 0 && sessao["eh_responsavel"] != "");
-    const std::string perfil = sessao.value("perfil", json("")).is_string() ? sessao.value("perfil", std::string()) : "";
+    _eh_responsavel = app->eh_responsavel();
+    const std::string perfil = app->perfil();
     if (perfil == "professor" || perfil == "pesquisador") {
         QPointer<TelaExperimentos> eu(this);
         comum::utils::after(this, 700, [eu, perfil] {
@@ -403,15 +397,14 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
 {
     ex::ContextoCard ctx;
     ctx.ambiente = ambiente;
-    const json& s = app->sessao();
-    ctx.perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
+    ctx.perfil = app->perfil();
     ctx.modo_lixeira = _modo_lixeira;
     ctx.eh_responsavel = _eh_responsavel;
     ctx.status_pub_carregado = _status_pub_carregado;
     ctx.status_pub = &_status_pub;
     ctx.resumo_expandido = &_resumo_expandido;
     ctx.mini_disponiveis = &_mini_disponiveis;
-    if (s.contains("vinculo") && s["vinculo"].is_object()) ctx.vinculo = s["vinculo"];
+    if (const auto v = app->vinculo(); v && v->is_object()) ctx.vinculo = *v;
 
     QPointer<TelaExperimentos> eu(this);
     auto guarda_exp = [eu](void (TelaExperimentos::*m)(const json&)) {

@@ -291,8 +291,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 
 std::vector<std::pair<QString, std::function<void()>>> TelaExperimentos::_itens_opcoes()
 {
-    const json& s = app->sessao();
-    const std::string perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
+    const std::string perfil = app->perfil();
     QPointer<TelaExperimentos> eu(this);
     auto chamar = [eu](void (TelaExperimentos::*m)()) {
         return [eu, m] {
@@ -390,9 +389,7 @@ void TelaExperimentos::_pre_teste(const json& exp)
         comum::utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
         return;
     }
-    app->sessao()["experimento"] = exp;
-    app->sessao()["pre_teste"] = true;
-    app->sessao()["pre_teste_origem"] = "experimentos";
+    app->escolher_experimento(exp, true, "experimentos");
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {

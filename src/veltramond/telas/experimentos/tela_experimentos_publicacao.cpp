@@ -26,7 +26,7 @@ void TelaExperimentos::_sync_manual()
 {
     // Without a lab membership there is nothing to sync with: say so rather
     // than show a cycle that never runs.
-    if (publicacao::grupo_de(publicacao::vinculo_de(app->sessao())).empty()) {
+    if (publicacao::grupo_de(publicacao::vinculo_de(app->vinculo())).empty()) {
         comum::utils::dialogo_info(app, tq("experimentos.sync_sem_vinculo"));
         return;
     }

@@ -229,10 +229,9 @@ TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json
     setAutoFillBackground(true);
     _sh = app->sh();
     _sw = app->sw();
-    const auto& s = app->sessao();
-    _perfil = s.is_object() && s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
-    _vinculo = s.is_object() && s.contains("vinculo") && s["vinculo"].is_object() ? nlohmann::json(s["vinculo"])
-                                                                                   : nlohmann::json::object();
+    _perfil = app->perfil();
+    const auto vinculo = app->vinculo();
+    _vinculo = vinculo && vinculo->is_object() ? nlohmann::json(*vinculo) : nlohmann::json::object();
     _var_ambiente = new comum::utils::VarTexto(_perfil == "professor" ? "Todos" : "Pesquisa", this);
     _var_maquina = new comum::utils::VarTexto(t("historico.filtro_todas"), this);
     _var_periodo = new comum::utils::VarTexto("30 dias", this);

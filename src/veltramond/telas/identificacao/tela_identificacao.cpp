@@ -73,20 +73,6 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, co
 
 std::string tira_brancos(const QString& s) { return us(s.trimmed()); }
 
-class AppPrincipal final : public AppIdentificacao {
-public:
-    explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
-    QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao(); }
-    int sw() override { return comum::utils::dims_uteis(app_).first; }
-    int sh() override { return comum::utils::dims_uteis(app_).second; }
-    void navegar(const std::string& nome, const Json& kwargs) override { app_->navegar(nome, kwargs); }
-    void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
-    void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
-
-private:
-    comum::AppTelas* app_;
-};
 }  // namespace
 
 // One-slot hand-over between the history worker and the waiting step.
@@ -97,10 +83,10 @@ struct TelaIdentificacao::Resultado {
 };
 
 TelaIdentificacao::TelaIdentificacao(comum::AppTelas* app_principal, const Json&)
-    : TelaIdentificacao(std::make_shared<AppPrincipal>(app_principal)) {}
+    : TelaIdentificacao(app_principal, ServicosIdentificacao{}) {}
 
-TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, ServicosIdentificacao servicos)
-    : QFrame(a->janela()), app(std::move(a)), servicos_(std::move(servicos)) {
+TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao servicos)
+    : QFrame(a->janela()), app(a), servicos_(std::move(servicos)) {
     if (!servicos_.ativo_local) servicos_.ativo_local = [] { return dados::sync_sessao::ativo_local(); };
     if (!servicos_.listar)
         servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
@@ -113,15 +99,14 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
 
-    const int sh = app->sh();
+    const int sh = app->area_util().second;
     const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
     const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
     const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
     const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
     raio_entry_ = btn_height / 4;
 
-    const Json& s = app->sessao();
-    const std::string perfil = texto_de(s, "perfil", "aluno");
+    const std::string perfil = app->perfil("aluno");
     _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
     const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
     const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
@@ -318,7 +303,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar(); });
     for (auto* b : {btn_voltar, _btn_continuar}) comum::toque_unico::proteger(b);
 
-    const std::string previo = texto_de(s, "nome_ficticio", "");
+    const std::string previo = app->nome_ficticio();
     if (!previo.empty()) entry_nome->setText(qs(previo));
 
     _cor_glow = cor_glow;
@@ -449,7 +434,7 @@ void TelaIdentificacao::_fechar_dialogo() {
 }
 
 void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior) {
-    const int sw = app->sw(), sh = app->sh();
+    const auto [sw, sh] = app->area_util();
     const int font_sz = std::max(13, sh / 65), btn_h = std::max(36, sh / 24);
     const int dlg_w = std::max(460, sw / 3), dlg_h = std::max(220, sh / 4);
     app->definir_no_topo(false);
@@ -509,18 +494,17 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
 
 void TelaIdentificacao::_prosseguir(const std::string& nome) {
     nomes::_registrar_nome_local(nome, _ambiente);
-    app->sessao()["nome_ficticio"] = nome;
+    app->definir_nome_ficticio(nome);
     _btn_continuar->setEnabled(false);
     _btn_continuar->setText(QStringLiteral("..."));
     if (!servicos_.ativo_local()) {
-        app->sessao()["historico_sujeito"] = "desativado";
+        app->definir_historico_sujeito("desativado");
         app->navegar("selecao", Json::object());
         return;
     }
     auto r = std::make_shared<Resultado>();
     std::string instituicao;
-    const Json& s = app->sessao();
-    if (s.contains("vinculo") && s["vinculo"].is_object()) instituicao = texto_de(s["vinculo"], "instituicao", "");
+    if (const auto v = app->vinculo(); v && v->is_object()) instituicao = texto_de(*v, "instituicao", "");
     auto listar = servicos_.listar;
     const std::string ambiente = _ambiente;
     servicos_.lancar([r, listar, instituicao, ambiente, nome]() {
@@ -546,7 +530,7 @@ void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante) {
         if (pronto || restante <= 0) valor = r->slot;
     }
     if (pronto || restante <= 0) {
-        app->sessao()["historico_sujeito"] = Json::parse(valor.dump());
+        app->definir_historico_sujeito(Json::parse(valor.dump()));
         app->navegar("selecao", Json::object());
         return;
     }

@@ -26,19 +26,6 @@ class AppTelas;
 
 namespace veltramond::telas::identificacao {
 
-// What the screen needs of the main window (tests supply their own).
-class AppIdentificacao {
-public:
-    virtual ~AppIdentificacao() = default;
-    virtual QWidget* janela() = 0;
-    virtual nlohmann::ordered_json& sessao() = 0;
-    virtual int sw() = 0;
-    virtual int sh() = 0;
-    virtual void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) = 0;
-    virtual void bind_escape(std::function<void()> funcao) = 0;
-    virtual void definir_no_topo(bool no_topo) = 0;
-};
-
 // Outside services of the hand-over; empty members take the real ones.
 struct ServicosIdentificacao {
     std::function<bool()> ativo_local;
@@ -54,7 +41,7 @@ class TelaIdentificacao : public QFrame {
 
 public:
     TelaIdentificacao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaIdentificacao(std::shared_ptr<AppIdentificacao> app, ServicosIdentificacao servicos = {});
+    TelaIdentificacao(comum::AppTelas* app, ServicosIdentificacao servicos);
     ~TelaIdentificacao() override;
 
     static constexpr int DIAS_HISTORICO = 730;
@@ -76,7 +63,7 @@ public:
     // Name shown on a dialog button: whole up to 22 characters, else 19 and "…".
     static std::string _trunc(const std::string& n);
 
-    std::shared_ptr<AppIdentificacao> app;
+    comum::AppTelas* app;
     std::string _ambiente;
     std::string _cor_glow;
     std::string _cor_hover;

@@ -139,6 +139,11 @@ VeltramondApp::~VeltramondApp()
     _aguardar_fundo();
 }
 
+std::pair<int, int> VeltramondApp::area_util() const
+{
+    return telas::comum::utils::dims_uteis(const_cast<VeltramondApp*>(this));
+}
+
 void VeltramondApp::_aguardar_fundo()
 {
     for (int i = 0; i < 2000 && !_fundo_terminou.load(std::memory_order_acquire); ++i)

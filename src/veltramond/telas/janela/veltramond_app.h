@@ -45,11 +45,14 @@ public:
 
     // ---- what screens use (telas::comum::AppTelas) -------------------------
 
-    nlohmann::ordered_json& sessao() override { return _sessao; }
+    // The window itself (and its tests) write the record directly.
+    nlohmann::ordered_json& sessao() { return _sessao; }
     const nlohmann::ordered_json& sessao() const override { return _sessao; }
+    nlohmann::ordered_json& registro_sessao() override { return _sessao; }
 
     int sw() const override { return _sw; }
     int sh() const override { return _sh; }
+    std::pair<int, int> area_util() const override;
     // Screen size as the toolkit reports it, taken once at construction.
     int _sw = 0;
     int _sh = 0;

@@ -42,21 +42,6 @@ std::string texto_de(const Json& obj, const char* chave, const std::string& padr
     return it != obj.end() && it->is_string() ? it->get<std::string>() : padrao;
 }
 
-class AppPrincipal final : public AppLogin {
-public:
-    explicit AppPrincipal(comum::AppTelas* app) : app_(app) {}
-    QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao(); }
-    int sw() override { return comum::utils::dims_uteis(app_).first; }
-    int sh() override { return comum::utils::dims_uteis(app_).second; }
-    void navegar(const std::string& nome) override { app_->navegar(nome); }
-    void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
-    void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
-
-private:
-    comum::AppTelas* app_;
-};
-
 bool g_avisou_sem_k1 = false;
 
 // A widget in the card's column whose gap above travels with it when it is
@@ -184,10 +169,10 @@ void _reiniciar_aviso_k1_para_testes() { g_avisou_sem_k1 = false; }
 // ---- construction ------------------------------------------------------------
 
 TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
-    : TelaLogin(std::make_shared<AppPrincipal>(app_principal)) {}
+    : TelaLogin(app_principal, ServicosLogin{}) {}
 
-TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
-    : QFrame(a->janela()), app(std::move(a)), servicos_(std::move(s))
+TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
+    : QFrame(a->janela()), app(a), servicos_(std::move(s))
 {
     namespace g = dados::gerenciador;
     namespace rp = instituicao::responsavel_cache;
@@ -220,9 +205,9 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
 
-    const int sh = app->sh();
+    const int sh = app->area_util().second;
     m = medidas_login(sh);
-    perfil = texto_de(app->sessao(), "perfil", "professor");
+    perfil = app->perfil("professor");
     const std::string titulo = perfil == "professor" ? "login.titulo_professor"
                                : perfil == "tecnico"  ? "login.titulo_tecnico"
                                                       : "login.titulo_pesquisador";
@@ -486,8 +471,8 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
     }
 
     auto a = app;
-    a->sessao()["eh_responsavel"] = eh_resp;
-    const Json vinculo = a->sessao().value("vinculo", Json::object());
+    a->definir_eh_responsavel(eh_resp);
+    const Json vinculo = a->vinculo().value_or(Json::object());
     std::string grupo = texto_de(vinculo, "instituicao");
     if (grupo.empty()) grupo = texto_de(vinculo, "fingerprint");
     if (!grupo.empty()) {
@@ -527,9 +512,10 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
     }
 }
 
-QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std::string& chave)
+QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
 {
-    const auto md = medidas_aviso_padrao(a->sw(), a->sh());
+    const auto [sw, sh] = a->area_util();
+    const auto md = medidas_aviso_padrao(sw, sh);
     a->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(a->janela());
     dlg->setObjectName(QStringLiteral("aviso_senha_padrao"));

@@ -32,19 +32,6 @@ class AppTelas;
 
 namespace veltramond::telas::login {
 
-// What the screen needs of the main window (tests supply their own).
-class AppLogin {
-public:
-    virtual ~AppLogin() = default;
-    virtual QWidget* janela() = 0;
-    virtual nlohmann::ordered_json& sessao() = 0;
-    virtual int sw() = 0;
-    virtual int sh() = 0;
-    virtual void navegar(const std::string& nome) = 0;
-    virtual void bind_escape(std::function<void()> funcao) = 0;
-    virtual void definir_no_topo(bool no_topo) = 0;
-};
-
 // Outside services; empty members take the real ones.
 struct ServicosLogin {
     std::function<bool(const std::string& perfil, const std::string& senha)> verificar_senha;
@@ -105,7 +92,7 @@ class TelaLogin : public QFrame {
 
 public:
     TelaLogin(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaLogin(std::shared_ptr<AppLogin> app, ServicosLogin servicos = {});
+    TelaLogin(comum::AppTelas* app, ServicosLogin servicos);
 
     void _toggle_senha();
     void _cancelar();
@@ -115,7 +102,7 @@ public:
     void _resultado(bool ok, bool eh_resp = false, bool sem_verificacao = false);
     // Works after the screen is gone: it uses only the main window. Returns
     // the notice, shown.
-    static QWidget* _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");
+    static QWidget* _avisar_senha_padrao(comum::AppTelas* app, const std::string& chave = "login.senha_padrao_aviso");
 
     // Recovery (professor only).
     void _abrir_recuperacao();
@@ -137,7 +124,7 @@ public:
     bool recup_visivel() const;
     std::string cor_borda() const { return cor_borda_; }
 
-    std::shared_ptr<AppLogin> app;
+    comum::AppTelas* app;
     std::string perfil;
     MedidasLogin m{};
     QFrame* _card = nullptr;

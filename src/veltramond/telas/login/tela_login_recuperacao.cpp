@@ -284,7 +284,7 @@ void TelaLogin::_enviar_codigo_recup()
         _btn_recup_enviar->setText(QStringLiteral("..."));
     }
     _status_recup(QString(), "gray70");
-    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    const Json vinculo = app->vinculo().value_or(Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, vinculo] {
         const ResultadoEnvio r = chamar_edge(alvo, vinculo);
@@ -421,7 +421,7 @@ void TelaLogin::_salvar_nova_senha(const std::string& alvo)
     _status_recup(QStringLiteral("..."), "gray70");
     // One reset at a time: a second press would spend the code again.
     if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(false);
-    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    const Json vinculo = app->vinculo().value_or(Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, codigo, nova1, vinculo] {
         const ResultadoRedefinir r = redefinir(alvo, codigo, nova1, vinculo);

@@ -108,7 +108,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     setObjectName(QStringLiteral("TelaMini"));
     setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
-    const Json vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : Json();
+    const Json vinculo = app->vinculo().value_or(Json());
     _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && veltramond::mini::campus_definido(vinculo["campus_id"])
                      ? vinculo["campus_id"]
                      : Json();
@@ -364,7 +364,7 @@ void TelaMini::_pulse_tick()
 
 void TelaMini::_carregar()
 {
-    const Json vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : Json::object();
+    const Json vinculo = app->vinculo().value_or(Json::object());
     const Json campus = _campus_id;
     const std::string contexto = t("mini.contexto_pesquisas");
     struct Resultado {

@@ -295,11 +295,11 @@ void TelaPerfil::_poll_paineis()
 
 void TelaPerfil::_selecionar(const std::string& perfil)
 {
-    app->sessao()["perfil"] = perfil;
-    app->sessao()["ambiente"] = ambiente_do_perfil(perfil);
-    nlohmann::ordered_json vinculo = app->sessao().value("vinculo", nlohmann::ordered_json::object());
+    const std::string ambiente = ambiente_do_perfil(perfil);
+    app->definir_perfil(perfil);
+    app->definir_ambiente(ambiente);
+    const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json::object());
     const std::string grupo = arranque::grupo_de(vinculo);
-    const std::string ambiente = app->sessao()["ambiente"].get<std::string>();
     if (!grupo.empty() && !ambiente.empty())
         app->sincronizar_experimentos(grupo, ambiente, arranque::texto_de(vinculo, "campus_id"));
     app->navegar(proxima_tela(perfil));

@@ -259,7 +259,7 @@ void TelaPerfil::_abrir_sobre()
     desc->setContentsMargins(16, 0, 16, 0);
     v->addWidget(desc);
     v->addSpacing(6);
-    const std::string inst = linha_instituicao(app->sessao().value("vinculo", nlohmann::ordered_json::object()));
+    const std::string inst = linha_instituicao(app->vinculo().value_or(nlohmann::ordered_json::object()));
     if (!inst.empty()) {
         QLabel* li = estilo::rotulo(corpo, QString::fromStdString(inst), 13, base::cores::cor("OK"));
         li->setAlignment(Qt::AlignHCenter);

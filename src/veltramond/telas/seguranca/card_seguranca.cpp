@@ -52,8 +52,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     desc->setMaximumWidth(_m.wrap);
     _empacotar(desc, 8);
 
-    nlohmann::ordered_json vinculo;
-    if (app->sessao().is_object() && app->sessao().contains("vinculo")) vinculo = app->sessao()["vinculo"];
+    const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json());
     _grupo_cripto = grupo_do_vinculo(vinculo);
 
     _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, "gray70", true);
@@ -204,8 +203,8 @@ void CardSeguranca::_cripto_vigiar_chave()
     if (_ciclos_vigia % 6 == 0) {
         const std::string grupo = _grupo_cripto;
         std::string fp;
-        if (app->sessao().is_object() && app->sessao().contains("vinculo") && app->sessao()["vinculo"].is_object()) {
-            const auto& v = app->sessao()["vinculo"];
+        if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+            const auto& v = *v_;
             if (v.contains("fingerprint") && v["fingerprint"].is_string()) fp = v["fingerprint"].get<std::string>();
         }
         em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });

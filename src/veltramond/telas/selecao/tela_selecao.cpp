@@ -256,31 +256,29 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
-    JsonSel& s = app->sessao();
-    if (!s.is_object()) s = JsonSel::object();
-    const std::string perfil = texto_de(s, "perfil", "aluno");
-    s["ambiente"] = perfil == "aluno" ? "aula" : "pesquisa";
+    const std::string perfil = app->perfil("aluno");
+    app->definir_ambiente(perfil == "aluno" ? "aula" : "pesquisa");
 
     posicao_ponteiro = [] { return QCursor::pos(); };
     QPointer<TelaSelecao> eu(this);
     comum::utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
     installEventFilter(this);
 
-    const JsonSel* hist = s.contains("historico_sujeito") ? &s["historico_sujeito"] : nullptr;
+    const std::optional<JsonSel> hist = app->historico_sujeito();
     _hist_desativado = hist && hist->is_string() && hist->get<std::string>() == "desativado";
     const auto hist_por_exp = selecao::agrupar_historico(hist ? *hist : JsonSel());
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    const std::string nome = texto_de(s, "nome_ficticio", "");
+    const std::string nome = app->nome_ficticio();
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
         lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
-        const auto linha = selecao::linha_historico(hist);
+        const auto linha = selecao::linha_historico(hist ? &*hist : nullptr);
         lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, false, linha.cor);
         lbl_historico->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_historico);
@@ -299,7 +297,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     ll->setContentsMargins(m.pad_lista, 0, m.pad_lista, 0);
     lay->addWidget(lista_frame, 1);
 
-    const auto exps = selecao::ordenar(dados::gerenciador::listar(texto_de(s, "ambiente", "aula")).registros(), hist_por_exp);
+    const auto exps = selecao::ordenar(dados::gerenciador::listar(app->ambiente("aula")).registros(), hist_por_exp);
     if (exps.empty()) {
         lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
         lbl_vazio->setAlignment(Qt::AlignCenter);
@@ -319,7 +317,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         rolagem->installEventFilter(this);
         rolagem->viewport()->installEventFilter(this);
         ll->addWidget(rolagem, 1);
-        const JsonSel vinculo = s.contains("vinculo") ? s["vinculo"] : JsonSel();
+        const JsonSel vinculo = app->vinculo().value_or(JsonSel());
         const std::string inst = texto_de(vinculo, "instituicao", "");
         for (const auto& exp : exps) {
             auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
@@ -476,7 +474,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     ht->addWidget(lbl_dl, 0, Qt::AlignRight);
     lc->addWidget(row_topo);
 
-    const std::string nome_part = texto_de(app->sessao(), "nome_ficticio", "");
+    const std::string nome_part = app->nome_ficticio();
     const std::string slug = _exp_slug(exp);
     QPointer<TelaSelecao> eu(this);
     _armar_download(lbl_dl, exp, inst, nome_part, slug);
@@ -705,7 +703,7 @@ void executar_local(const Baixa& b) {
 
 void executar_email(const Baixa& b, const std::string& dest) {
     estado_label(b.lbl, "selecao.enviando_email", "gray55");
-    const std::string perfil = b.app ? texto_de(b.app->sessao(), "perfil", "aluno") : std::string("aluno");
+    const std::string perfil = b.app ? b.app->perfil("aluno") : std::string("aluno");
     comum::em_trabalhador("email_csv", [b, dest, perfil] {
         const char* chave = "selecao.email_erro";
         try {
@@ -773,7 +771,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
     const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
 
-    const std::string perfil = texto_de(app->sessao(), "perfil", "aluno");
+    const std::string perfil = app->perfil("aluno");
     if (!selecao::email_permitido(perfil, base::config_store::caminho_config().string())) {
         executar_local(b);
         return;
@@ -933,9 +931,7 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
 
 void TelaSelecao::_iniciar() {
     if (!_experimento_selecionado) return;
-    app->sessao()["experimento"] = *_experimento_selecionado;
-    app->sessao()["pre_teste"] = false;
-    app->sessao()["pre_teste_origem"] = "selecao";
+    app->escolher_experimento(*_experimento_selecionado, false, "selecao");
     app->navegar("instrucoes");
 }
 
