@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::encerramento {
@@ -210,7 +211,7 @@ QDialog* dialogo_centrado(QWidget* root, const QString& nome, int w, int h, int 
 }
 
 QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
-    auto* l = comum::utils::rotulo(pai, base::i18n::tq(chave), tam, negrito, cor);
+    auto* l = comum::estilo::rotulo_herdado(pai, base::i18n::tq(chave), tam, negrito, cor);
     l->setAlignment(Qt::AlignHCenter);
     return l;
 }
@@ -502,7 +503,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
-        auto* l = comum::utils::rotulo(dlg, texto, tam, negrito, cor);
+        auto* l = comum::estilo::rotulo_herdado(dlg, texto, tam, negrito, cor);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
         return l;

@@ -18,11 +18,14 @@
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_botao;
+using comum::estilo::css_rotulo;
 using editor::LIXEIRA_FIGURAS;
 using editor::PASTA_FIGURAS;
 using base::i18n::tq;

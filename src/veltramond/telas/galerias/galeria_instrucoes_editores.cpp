@@ -23,10 +23,12 @@
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_rotulo;
 using base::i18n::tq;
 
 namespace {

@@ -15,10 +15,12 @@
 #include "telas/galerias/importacao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_rotulo;
 using base::i18n::tq;
 
 OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
