@@ -41,25 +41,58 @@ QString marca_ligada()
                           "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
 }
 
-QString css_rotulo(const char* c, int fonte_px, bool negrito, const char* fundo, int raio)
+namespace {
+
+// `seletor` { ... } with `seletor_hover` { background } for the hover.
+QString regras_botao(const QString& seletor, const QString& seletor_hover, const char* fundo, const char* hover,
+                     const char* texto, int raio, int fonte_px, bool negrito, const char* alinhamento)
 {
-    return QStringLiteral("QLabel { color:%1; font-size:%2px; font-weight:%3; background:%4; border-radius:%5px; }")
-        .arg(css(c))
+    return QStringLiteral("%1 { background:%2; color:%3; border:none; border-radius:%4px;"
+                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
+                          " %8 { background:%9; }")
+        .arg(seletor, css(fundo), css(texto))
+        .arg(raio)
+        .arg(fonte_px)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento), seletor_hover,
+             css(hover));
+}
+
+QString regras_rotulo(const QString& seletor, const char* cor, int fonte_px, bool negrito, const char* fundo, int raio,
+                      const char* extra)
+{
+    return QStringLiteral("%1 { color:%2; font-size:%3px; font-weight:%4; background:%5; border-radius:%6px; %7}")
+        .arg(seletor, css(cor))
         .arg(fonte_px)
         .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), css(fundo))
-        .arg(raio);
+        .arg(raio)
+        .arg(QString::fromLatin1(extra));
+}
+
+}  // namespace
+
+QString css_rotulo(const char* c, int fonte_px, bool negrito, const char* fundo, int raio)
+{
+    return regras_rotulo(QStringLiteral("QLabel"), c, fonte_px, negrito, fundo, raio, "");
+}
+
+QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito, const char* extra)
+{
+    return regras_rotulo(QStringLiteral("QLabel#") + QLatin1String(nome), cor, fonte_px, negrito, "transparent", 0, extra);
 }
 
 QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito,
                   const char* alinhamento)
 {
-    return QStringLiteral("QPushButton, QToolButton { background:%1; color:%3; border:none; border-radius:%4px;"
-                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
-                          " QPushButton:hover, QToolButton:hover { background:%2; }")
-        .arg(css(fundo), css(hover), css(texto))
-        .arg(raio)
-        .arg(fonte_px)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento));
+    return regras_botao(QStringLiteral("QPushButton, QToolButton"), QStringLiteral("QPushButton:hover, QToolButton:hover"),
+                        fundo, hover, texto, raio, fonte_px, negrito, alinhamento);
+}
+
+QString css_botao_de(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte_px,
+                     bool negrito, const char* alinhamento)
+{
+    const QString seletor = QStringLiteral("QPushButton#") + QLatin1String(nome);
+    return regras_botao(seletor, seletor + QStringLiteral(":hover"), fundo, hover, texto, raio, fonte_px, negrito,
+                        alinhamento);
 }
 
 QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto,
@@ -154,7 +187,7 @@ QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_v
     return l;
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito,
                const QString& familia)
 {
     return rotulo(pai, texto, fonte(fonte_px, negrito, familia), cor);

@@ -51,6 +51,12 @@ QString marca_ligada();
 QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent", int raio = 0);
 QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito = false,
                   const char* alinhamento = "center");
+// The same rules for one named widget only (a sheet set on a container
+// before its widgets exist): the push button or the label named `nome`; the
+// label has no fill or radius, and `extra` declarations go at the end.
+QString css_botao_de(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte_px,
+                     bool negrito = false, const char* alinhamento = "center");
+QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito = false, const char* extra = "");
 
 // Sheet of a borderless rounded button with a fill and a hover fill.
 QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = "white",
@@ -91,7 +97,7 @@ QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte_px, const
                          bool sublinhado, const std::string& fundo = "transparent", int raio = 0);
 
 // Plain-text label.
-QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito = false,
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito = false,
                const QString& familia = {});
 QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_view cor);
 // Plain-text label in the font it inherits from `pai`, at `px` pixels.
