@@ -193,18 +193,6 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_vie
     return rotulo(pai, texto, fonte(fonte_px, negrito, familia), cor);
 }
 
-QLabel* rotulo_herdado(QWidget* pai, const QString& texto, int px, bool negrito, std::string_view cor)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
-    return l;
-}
-
 void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const std::string& cor_borda)
 {
     f->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:%3px;border:%4px solid %5;}")

@@ -96,12 +96,11 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
 QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
                          bool sublinhado, const std::string& fundo = "transparent", int raio = 0);
 
-// Plain-text label.
+// Plain-text label; the family is its parent's unless `familia` (or the
+// font) names one.
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito = false,
                const QString& familia = {});
 QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_view cor);
-// Plain-text label in the font it inherits from `pai`, at `px` pixels.
-QLabel* rotulo_herdado(QWidget* pai, const QString& texto, int px, bool negrito, std::string_view cor);
 
 // A frame with fill, corner radius and border (a card, a badge); a
 // "transparent" fill is allowed. Each frame gets a name of its own, so its

@@ -61,18 +61,18 @@ void TelaExperimentos::_abrir_manual()
     auto [progresso, lp] = passo("progresso");
     auto [pronto, lo] = passo("ok");
 
-    auto* h1 = comum::estilo::rotulo_herdado(escolha, tq("experimentos.escolha_manual"), F + 1, true, "gray85");
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo_herdado(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, false, "gray55");
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
     le->addWidget(lpasta);
     le->addSpacing(14);
 
-    auto* status = comum::estilo::rotulo_herdado(progresso, QString(), F, false, "gray75");
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -86,7 +86,7 @@ void TelaExperimentos::_abrir_manual()
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = comum::estilo::rotulo_herdado(progresso, QStringLiteral("0%"), fp, false, "gray55");
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
@@ -99,11 +99,11 @@ void TelaExperimentos::_abrir_manual()
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
     voltar_erro->hide();
 
-    auto* h3 = comum::estilo::rotulo_herdado(pronto, tq("experimentos.download_concluido"), F + 1, true, "#66BB6A");
+    auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = comum::estilo::rotulo_herdado(pronto, QString(), fp, false, "gray55");
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);

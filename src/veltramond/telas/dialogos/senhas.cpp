@@ -59,12 +59,12 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
-    auto* cab = comum::estilo::rotulo_herdado(f.top, cabecalho, font_label + 2, true, "gray85");
+    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
     cab->setAlignment(Qt::AlignCenter);
     lay->addWidget(cab);
     lay->addSpacing(std::max(16, sh / 50));
     auto campo = [&](const char* chave, const char* nome) {
-        auto* l = comum::estilo::rotulo_herdado(f.top, tq(chave), font_label, false, "gray60");
+        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, "gray60", false);
         l->setAlignment(Qt::AlignCenter);
         lay->addWidget(l);
         lay->addSpacing(4);
@@ -84,7 +84,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     if (com_atual) f.atual = campo("senha.atual", "entry_atual");
     f.nova = campo("senha.nova", "entry_nova");
     f.confirmar = campo("senha.confirmar", "entry_confirmar");
-    f.msg = comum::estilo::rotulo_herdado(f.top, QString(), font_label, false, "#E53935");
+    f.msg = comum::estilo::rotulo(f.top, QString(), font_label, "#E53935", false);
     f.msg->setObjectName(QStringLiteral("lbl_msg"));
     f.msg->setWordWrap(true);
     f.msg->setAlignment(Qt::AlignCenter);
@@ -187,7 +187,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
-    auto* tit = comum::estilo::rotulo_herdado(d, tq("senha.escolher_perfil"), font_label + 1, true, "gray85");
+    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
     lay->addSpacing(std::max(16, sh / 55));

@@ -134,10 +134,10 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo_herdado(dlg, tq("pacotes.titulo_dialog"), 15, true, "gray85");
+    auto* titulo = comum::estilo::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
     titulo->setContentsMargins(24, 20, 24, 4);
     lay->addWidget(titulo);
-    auto* sub = comum::estilo::rotulo_herdado(dlg, tq("pacotes.subtitulo_dialog"), 12, false, "gray55");
+    auto* sub = comum::estilo::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55", false);
     sub->setWordWrap(true);
     sub->setContentsMargins(24, 0, 24, 12);
     lay->addWidget(sub);
@@ -179,7 +179,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     lay->setSpacing(4);
     auto* topo = new QHBoxLayout();
     topo->setSpacing(4);
-    topo->addWidget(comum::estilo::rotulo_herdado(card, q(texto(pac, "nome")), 13, true, "gray90"));
+    topo->addWidget(comum::estilo::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
     std::string tipo = texto(pac, "tipo");
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
@@ -188,15 +188,15 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor = "#42A5F5";
     else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor = "#66BB6A";
     else tag = q(tipo);
-    auto* lbl_tag = comum::estilo::rotulo_herdado(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, false, cor);
+    auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor, false);
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
-    topo->addWidget(comum::estilo::rotulo_herdado(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, false, "gray50"));
+    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50", false));
     lay->addLayout(topo);
     const std::string descricao = texto(pac, "descricao");
     if (!descricao.empty()) {
-        auto* d = comum::estilo::rotulo_herdado(card, q(descricao), 12, false, "gray60");
+        auto* d = comum::estilo::rotulo(card, q(descricao), 12, "gray60", false);
         d->setWordWrap(true);
         d->setMaximumWidth(480);
         lay->addWidget(d);
@@ -206,7 +206,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                                     12, false, QStringLiteral("#90CAF9"), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
-    auto* status = comum::estilo::rotulo_herdado(card, QString(), 11, false, "#90CAF9");
+    auto* status = comum::estilo::rotulo(card, QString(), 11, "#90CAF9", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->hide();

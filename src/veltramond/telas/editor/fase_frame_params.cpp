@@ -70,7 +70,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         h->addWidget(e);
         if (!sufixo.isEmpty()) {
             h->addSpacing(6);
-            h->addWidget(comum::estilo::rotulo_herdado(r, sufixo, _font_label, false, "gray55"));
+            h->addWidget(comum::estilo::rotulo(r, sufixo, _font_label, "gray55", false));
         }
         h->addStretch(1);
         v->addWidget(r);

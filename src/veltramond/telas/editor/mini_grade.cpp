@@ -155,7 +155,7 @@ void MiniGrade3x3::_construir() {
         auto* v0 = new QVBoxLayout(col0);
         v0->setContentsMargins(0, 0, 10, 0);
         v0->setSpacing(0);
-        v0->addWidget(comum::estilo::rotulo_herdado(col0, base::i18n::tq("editor.posicao"), fa, true, "gray60"), 0, Qt::AlignLeft);
+        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, "gray60", true), 0, Qt::AlignLeft);
         for (const char* valor : {"Sorteada", "Fixa"}) {
             auto* r = new QRadioButton(
                 base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
@@ -198,7 +198,7 @@ void MiniGrade3x3::_construir() {
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
         v1->setContentsMargins(0, std::max(16, 2 * fa), 0, 0);
-        auto* dicas = comum::estilo::rotulo_herdado(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), false, "gray45");
+        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), "gray45", false);
         dicas->setWordWrap(true);
         v1->addWidget(dicas);
         g->addWidget(col1, 0, 1, Qt::AlignTop);

@@ -211,7 +211,7 @@ QDialog* dialogo_centrado(QWidget* root, const QString& nome, int w, int h, int 
 }
 
 QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
-    auto* l = comum::estilo::rotulo_herdado(pai, base::i18n::tq(chave), tam, negrito, cor);
+    auto* l = comum::estilo::rotulo(pai, base::i18n::tq(chave), tam, cor, negrito);
     l->setAlignment(Qt::AlignHCenter);
     return l;
 }
@@ -503,7 +503,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
-        auto* l = comum::estilo::rotulo_herdado(dlg, texto, tam, negrito, cor);
+        auto* l = comum::estilo::rotulo(dlg, texto, tam, cor, negrito);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
         return l;

@@ -114,7 +114,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo_herdado(pop, tq("experimentos.duplicar"), fs_, true, "gray60");
+    auto* titulo = comum::estilo::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
     titulo->setContentsMargins(14, 10, 14, 6);
     lay->addWidget(titulo);
     QPointer<TelaExperimentos> eu(this);
@@ -273,7 +273,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
-    auto* msg = comum::estilo::rotulo_herdado(dlg, mensagem, F, false, "gray85");
+    auto* msg = comum::estilo::rotulo(dlg, mensagem, F, "gray85", false);
     msg->setObjectName(QStringLiteral("mensagem"));
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
