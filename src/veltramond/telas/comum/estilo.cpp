@@ -193,6 +193,11 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_vie
     return rotulo(pai, texto, fonte(fonte_px, negrito, familia), cor);
 }
 
+void cor_rotulo(QLabel* l, std::string_view cor)
+{
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+}
+
 void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const std::string& cor_borda)
 {
     f->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:%3px;border:%4px solid %5;}")
@@ -293,11 +298,6 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::s
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     l->setWordWrap(quebra);
     return l;
-}
-
-void cor_rotulo(QLabel* l, std::string_view cor)
-{
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,

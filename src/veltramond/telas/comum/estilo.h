@@ -101,6 +101,8 @@ QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte_px, const
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito = false,
                const QString& familia = {});
 QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_view cor);
+// Changes a label's text colour (a message turning red) on no fill.
+void cor_rotulo(QLabel* l, std::string_view cor);
 
 // A frame with fill, corner radius and border (a card, a badge); a
 // "transparent" fill is allowed. Each frame gets a name of its own, so its
@@ -138,7 +140,7 @@ using estilo::qs;
 
 // A label; text from outside is always plain text.
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra = false);
-void cor_rotulo(QLabel* l, std::string_view cor);
+using estilo::cor_rotulo;
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
                    std::string_view hover, int w, int h, int raio, std::string_view texto_cor = "white");
 void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, int raio);

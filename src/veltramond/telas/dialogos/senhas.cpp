@@ -116,7 +116,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
 void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
 {
     l->setText(texto);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor)));
+    comum::estilo::cor_rotulo(l, cor);
 }
 
 // Wires Save: `trabalho` runs on a worker thread with the typed values and

@@ -18,7 +18,6 @@
 #include "dados/pasta_csv.h"
 #include "dados/upload_sessao.h"
 #include "instituicao/maquina.h"
-#include "base/cores.h"
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
@@ -33,7 +32,7 @@ namespace veltramond::telas::encerramento {
 
 namespace {
 
-using base::cores::hex;
+using comum::estilo::hex;
 
 // The main window's always-on-top state around the dialogs of the ending;
 // coming back on top, it also takes the keyboard back from the dialog.

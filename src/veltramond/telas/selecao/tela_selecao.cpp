@@ -683,7 +683,7 @@ struct Baixa {
 void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
     if (!lbl) return;
     lbl->setText(base::i18n::tq(chave));
-    lbl->setStyleSheet(estilo_lbl_dl(base::cores::qcor(cor).name()));
+    lbl->setStyleSheet(estilo_lbl_dl(comum::estilo::hex(cor)));
     lbl->setCursor(Qt::ArrowCursor);
 }
 
