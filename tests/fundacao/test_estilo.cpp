@@ -1,5 +1,6 @@
 // The style module: colour names as sheet text, each colour of a button in
-// its own rule, and frames whose sheet stays on the frame itself.
+// its own rule, frames and named rules whose sheet stays on their widget, and
+// labels that keep the font they are meant to.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -132,6 +134,78 @@ TEST(Estilo, FonteDeTamanhoMinimo)
     EXPECT_EQ(estilo::fonte(-5, true).pixelSize(), 1);
     EXPECT_TRUE(estilo::fonte(18, true).bold());
     EXPECT_EQ(estilo::fonte(18).pixelSize(), 18);
+}
+
+TEST(Estilo, RotuloNaFamiliaDoPaiENaCorDada)
+{
+    // Most labels are built inside a screen whose font they keep; only a
+    // label that names its family (the brand mark) leaves it.
+    QWidget pai;
+    QFont familia = pai.font();
+    familia.setFamily(QStringLiteral("Familia Do Pai"));
+    pai.setFont(familia);
+    struct Caso {
+        const char* nome;
+        std::function<QLabel*()> fazer;
+        const char* familia;
+    };
+    const Caso casos[] = {
+        {"rotulo", [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true); },
+         "Familia Do Pai"},
+        {"rotulo(QFont)",
+         [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), estilo::fonte(17, true), "#204060"); },
+         "Familia Do Pai"},
+        {"rotulo, familia",
+         [&] {
+             return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra"));
+         },
+         "Outra"},
+    };
+    for (const Caso& c : casos) {
+        QLabel* l = c.fazer();
+        EXPECT_EQ(l->font().family().toStdString(), c.familia) << c.nome;
+        EXPECT_EQ(l->font().pixelSize(), 17) << c.nome;
+        EXPECT_TRUE(l->font().bold()) << c.nome;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << c.nome << ": outside text never becomes markup";
+        EXPECT_EQ(regra(QStringLiteral("QLabel{") + l->styleSheet() + QStringLiteral("}"), QStringLiteral("QLabel"),
+                        QStringLiteral("color")),
+                  QStringLiteral("#204060"))
+            << c.nome;
+    }
+}
+
+TEST(Estilo, RegraPorNomeSoNoWidgetDoNome)
+{
+    // A gallery sets one sheet on its container before the widgets exist;
+    // each rule must reach the widget of its name and no other.
+    struct Caso {
+        const char* nome;
+        QString folha;
+        std::function<QWidget*(QWidget*)> fazer;
+    };
+    const Caso casos[] = {
+        {"css_botao_de", estilo::css_botao_de("alvo", "#204060", "#608020", "white", 0, 12),
+         [](QWidget* pai) { return new QPushButton(pai); }},
+        // The extra declarations go last, so they win over the rule's own fill.
+        {"css_rotulo_de", estilo::css_rotulo_de("alvo", "white", 12, false, "background:#204060;"),
+         [](QWidget* pai) { return new QLabel(pai); }},
+    };
+    for (const Caso& c : casos) {
+        QWidget pai;
+        pai.setStyleSheet(QStringLiteral("QWidget{background:#e02020;}") + c.folha);
+        pai.resize(200, 40);
+        QWidget* alvo = c.fazer(&pai);
+        alvo->setObjectName(QStringLiteral("alvo"));
+        alvo->setGeometry(0, 0, 100, 40);
+        QWidget* outro = c.fazer(&pai);
+        outro->setObjectName(QStringLiteral("outro"));
+        outro->setGeometry(100, 0, 100, 40);
+        const QImage img = pai.grab().toImage();
+        EXPECT_EQ(img.pixelColor(50, 20).name().toStdString(), "#204060") << c.nome;
+        EXPECT_NE(img.pixelColor(150, 20).name().toStdString(), "#204060") << c.nome;
+    }
+    EXPECT_TRUE(estilo::css_botao_de("alvo", "#204060", "#608020", "white", 0, 12)
+                    .contains(QStringLiteral("QPushButton#alvo:hover { background:#608020; }")));
 }
 
 }  // namespace

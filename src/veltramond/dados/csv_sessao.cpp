@@ -12,6 +12,7 @@
 #include "base/io_atomico.h"
 #include "base/log_arquivo.h"
 #include "base/pastas_escritas.h"
+#include "base/utf8.h"
 #include "base/numero_texto.h"
 #include "dados/registro.h"
 #include "dados/csv_recuperacao.h"
@@ -22,7 +23,7 @@ namespace {
 
 const std::string TRACO = "\u2014";
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using base::qs;
 std::string us(const QString& s) { return s.toStdString(); }
 
 bool falso(const Json& v) {

@@ -13,6 +13,7 @@
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
 #include "base/log_arquivo.h"
+#include "base/utf8.h"
 
 namespace veltramond::dados::nomes_participante {
 
@@ -20,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using base::qs;
 
 std::u32string pontos(const QString& s) {
     std::u32string r;

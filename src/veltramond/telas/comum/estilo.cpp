@@ -27,6 +27,74 @@ QFont fonte(int px, bool negrito, const QString& familia)
     return f;
 }
 
+void definir_fonte(QWidget* w, int px, bool negrito)
+{
+    QFont f = w->font();
+    f.setPixelSize(std::max(1, px));
+    f.setBold(negrito);
+    w->setFont(f);
+}
+
+QString marca_ligada()
+{
+    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
+                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
+}
+
+namespace {
+
+// `seletor` { ... } with `seletor_hover` { background } for the hover.
+QString regras_botao(const QString& seletor, const QString& seletor_hover, const char* fundo, const char* hover,
+                     const char* texto, int raio, int fonte_px, bool negrito, const char* alinhamento)
+{
+    return QStringLiteral("%1 { background:%2; color:%3; border:none; border-radius:%4px;"
+                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
+                          " %8 { background:%9; }")
+        .arg(seletor, css(fundo), css(texto))
+        .arg(raio)
+        .arg(fonte_px)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento), seletor_hover,
+             css(hover));
+}
+
+QString regras_rotulo(const QString& seletor, const char* cor, int fonte_px, bool negrito, const char* fundo, int raio,
+                      const char* extra)
+{
+    return QStringLiteral("%1 { color:%2; font-size:%3px; font-weight:%4; background:%5; border-radius:%6px; %7}")
+        .arg(seletor, css(cor))
+        .arg(fonte_px)
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), css(fundo))
+        .arg(raio)
+        .arg(QString::fromLatin1(extra));
+}
+
+}  // namespace
+
+QString css_rotulo(const char* c, int fonte_px, bool negrito, const char* fundo, int raio)
+{
+    return regras_rotulo(QStringLiteral("QLabel"), c, fonte_px, negrito, fundo, raio, "");
+}
+
+QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito, const char* extra)
+{
+    return regras_rotulo(QStringLiteral("QLabel#") + QLatin1String(nome), cor, fonte_px, negrito, "transparent", 0, extra);
+}
+
+QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito,
+                  const char* alinhamento)
+{
+    return regras_botao(QStringLiteral("QPushButton, QToolButton"), QStringLiteral("QPushButton:hover, QToolButton:hover"),
+                        fundo, hover, texto, raio, fonte_px, negrito, alinhamento);
+}
+
+QString css_botao_de(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte_px,
+                     bool negrito, const char* alinhamento)
+{
+    const QString seletor = QStringLiteral("QPushButton#") + QLatin1String(nome);
+    return regras_botao(seletor, seletor + QStringLiteral(":hover"), fundo, hover, texto, raio, fonte_px, negrito,
+                        alinhamento);
+}
+
 QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto,
                      std::string_view texto_off)
 {
@@ -73,15 +141,61 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
     return {atras, botao(pai, seguir, b)};
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
-               const QString& familia)
+QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
+                        int fonte_px, bool negrito, const QString& cor_texto, int raio)
+{
+    auto* b = new QPushButton(texto, pai);
+    if (w > 0) b->setFixedWidth(w);
+    if (h > 0) b->setFixedHeight(h);
+    QFont f = b->font();
+    f.setPixelSize(fonte_px);
+    f.setBold(negrito);
+    b->setFont(f);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    const QString bg = fg == QStringLiteral("transparent") ? fg : hex(fg.toStdString());
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;padding:0 8px;}"
+                                    "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
+                         .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
+                         .arg(raio >= 0 ? raio : std::max(1, h) / 4)
+                         .arg(hex("gray50")));
+    return b;
+}
+
+QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
+                         bool sublinhado, const std::string& fundo, int raio)
+{
+    auto* b = new QPushButton(texto, pai);
+    QFont f = fonte(fonte_px, negrito);
+    f.setUnderline(sublinhado);
+    b->setFont(f);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:%3px;padding:0 2px;}")
+                         .arg(css(cor), fundo == "transparent" ? QStringLiteral("transparent") : css(fundo))
+                         .arg(raio));
+    return b;
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_view cor)
 {
     auto* l = new QLabel(pai);
     l->setTextFormat(Qt::PlainText);
     l->setText(texto);
-    l->setFont(fonte(fonte_px, negrito, familia));
+    l->setFont(f);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
     return l;
+}
+
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito,
+               const QString& familia)
+{
+    return rotulo(pai, texto, fonte(fonte_px, negrito, familia), cor);
+}
+
+void cor_rotulo(QLabel* l, std::string_view cor)
+{
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
 }
 
 void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const std::string& cor_borda)
@@ -184,11 +298,6 @@ QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::s
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     l->setWordWrap(quebra);
     return l;
-}
-
-void cor_rotulo(QLabel* l, std::string_view cor)
-{
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,

@@ -16,12 +16,20 @@
 #include <QPushButton>
 #include <QString>
 
+#include "base/cores.h"
+#include "base/utf8.h"
+
 namespace veltramond::telas::comum::estilo {
 
 inline constexpr const char* FONTE_MARCA = "Source Serif 4";
 
 // Text from the core (UTF-8) as a QString.
-inline QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using base::qs;
+
+// "#rrggbb" of a colour name exactly as the palette gives it: "transparent"
+// and a name the palette does not know both come out "#000000". The older
+// sheets were written with it; css() below is the one to prefer.
+using base::cores::hex;
 
 // "#rrggbb" of a colour name ("gray17", "#1B365D", "white"); "transparent"
 // stays as it is, and so does a name the palette does not know.
@@ -29,6 +37,26 @@ QString css(std::string_view nome);
 
 // A font of `px` pixels (at least 1), bold or not, of `familia` when given.
 QFont fonte(int px, bool negrito = false, const QString& familia = {});
+// The widget's own font (its parent's, unless set) at `px` pixels (at least
+// 1), bold or not, set on the widget.
+void definir_fonte(QWidget* w, int px, bool negrito = false);
+
+// The declarations of a checked mark (a bright fill with a light centre), for
+// a style sheet's "::indicator:checked" rule: on the dark cards it reads as
+// checked at a glance, where an unchecked mark is an empty outline.
+QString marca_ligada();
+
+// Sheet of a label (colour, size in pixels, weight, fill, radius) and of a
+// push or tool button, for widgets whose font comes from the sheet.
+QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent", int raio = 0);
+QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito = false,
+                  const char* alinhamento = "center");
+// The same rules for one named widget only (a sheet set on a container
+// before its widgets exist): the push button or the label named `nome`; the
+// label has no fill or radius, and `extra` declarations go at the end.
+QString css_botao_de(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte_px,
+                     bool negrito = false, const char* alinhamento = "center");
+QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito = false, const char* extra = "");
 
 // Sheet of a borderless rounded button with a fill and a hover fill.
 QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = "white",
@@ -57,9 +85,24 @@ struct BotoesDePergunta {
 };
 BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const QString& seguir, const Botao& medida);
 
-// Plain-text label.
-QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito = false,
+// A flat button of a fixed size (0 = natural) in its own font, never the
+// dialog's default (Return belongs to the fields); the radius is a quarter of
+// the height unless given.
+QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
+                        int fonte_px, bool negrito = false, const QString& cor_texto = QStringLiteral("white"),
+                        int raio = -1);
+// A button that reads as a link or a small tag: text colour, optional
+// underline, fill ("transparent" for none) and radius.
+QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte_px, const std::string& cor, bool negrito,
+                         bool sublinhado, const std::string& fundo = "transparent", int raio = 0);
+
+// Plain-text label; the family is its parent's unless `familia` (or the
+// font) names one.
+QLabel* rotulo(QWidget* pai, const QString& texto, int fonte_px, std::string_view cor, bool negrito = false,
                const QString& familia = {});
+QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, std::string_view cor);
+// Changes a label's text colour (a message turning red) on no fill.
+void cor_rotulo(QLabel* l, std::string_view cor);
 
 // A frame with fill, corner radius and border (a card, a badge); a
 // "transparent" fill is allowed. Each frame gets a name of its own, so its
@@ -97,7 +140,7 @@ using estilo::qs;
 
 // A label; text from outside is always plain text.
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra = false);
-void cor_rotulo(QLabel* l, std::string_view cor);
+using estilo::cor_rotulo;
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
                    std::string_view hover, int w, int h, int raio, std::string_view texto_cor = "white");
 void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, int raio);

@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::comum::i18n {
 
@@ -45,7 +45,7 @@ private:
     int dx_, dy_;
 };
 
-QString hex(const char* nome) { return base::cores::qcor(nome).name(); }
+using estilo::hex;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "base/cores.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::comum::utils {
@@ -21,7 +21,7 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
     janela->setWindowTitle(titulo);
     centrar_janela(janela, w, h, sw, sh);
     const QString tipo = janela->inherits("QDialog") ? QStringLiteral("QDialog") : QStringLiteral("QWidget");
-    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, base::cores::hex("gray14")));
+    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex("gray14")));
 }
 
 QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/_base.h"
-#include "base/cores.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::comum::utils {
 
@@ -40,7 +40,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
     auto* faixa = new QFrame(parent);
     faixa->setObjectName(QStringLiteral("titulo_marca"));
     faixa->setStyleSheet(QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }")
-                             .arg(base::cores::qcor(bg.toStdString()).name()));
+                             .arg(estilo::hex(bg.toStdString())));
     faixa->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* vf = new QVBoxLayout(faixa);

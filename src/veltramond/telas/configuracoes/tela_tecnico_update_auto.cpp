@@ -31,10 +31,7 @@ using nlohmann::json;
 
 namespace {
 
-void cor_rotulo(QLabel* l, const char* cor)
-{
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
-}
+using estilo::cor_rotulo;
 
 QLabel* rotulo_quebra(QWidget* pai, const QString& texto, int fs, const char* cor, int wrap)
 {

@@ -18,6 +18,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
@@ -25,7 +26,7 @@ namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
 using base::i18n::tq;
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 namespace fs = std::filesystem;
 
@@ -60,18 +61,18 @@ void TelaExperimentos::_abrir_manual()
     auto [progresso, lp] = passo("progresso");
     auto [pronto, lo] = passo("ok");
 
-    auto* h1 = interno::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = interno::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55");
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
     le->addWidget(lpasta);
     le->addSpacing(14);
 
-    auto* status = interno::rotulo(progresso, QString(), F, "gray75");
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -85,24 +86,24 @@ void TelaExperimentos::_abrir_manual()
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = interno::rotulo(progresso, QStringLiteral("0%"), fp, "gray55");
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = interno::botao(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
                                        QStringLiteral("gray20"), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
     voltar_erro->hide();
 
-    auto* h3 = interno::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
+    auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = interno::rotulo(pronto, QString(), fp, "gray55");
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);
@@ -125,7 +126,7 @@ void TelaExperimentos::_abrir_manual()
     connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor("gray75")));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex("gray75")));
         mostrar(escolha);
     });
     auto iniciar = [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
@@ -177,7 +178,7 @@ void TelaExperimentos::_abrir_manual()
         });
     };
     for (const auto& [label, arquivo] : manuais) {
-        auto* b = interno::botao(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
+        auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
                                  QStringLiteral("#1B365D"), QStringLiteral("#142748"), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
@@ -186,15 +187,15 @@ void TelaExperimentos::_abrir_manual()
         connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = interno::botao(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
 
-    auto* voltar = interno::botao(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
                                   QStringLiteral("gray20"), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = interno::botao(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
                                  QStringLiteral("#142748"), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);

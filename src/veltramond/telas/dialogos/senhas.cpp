@@ -16,6 +16,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
@@ -23,7 +24,7 @@ namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
 using base::i18n::tq;
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 namespace dlg = dialogos;
@@ -52,12 +53,12 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
-    auto* cab = interno::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
+    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
     cab->setAlignment(Qt::AlignCenter);
     lay->addWidget(cab);
     lay->addSpacing(std::max(16, sh / 50));
     auto campo = [&](const char* chave, const char* nome) {
-        auto* l = interno::rotulo(f.top, tq(chave), font_label, "gray60");
+        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, "gray60", false);
         l->setAlignment(Qt::AlignCenter);
         lay->addWidget(l);
         lay->addSpacing(4);
@@ -69,7 +70,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
         fe.setPixelSize(font_label);
         e->setFont(fe);
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(css_cor("gray20"), css_cor("gray90"), css_cor("gray35")));
+                             .arg(hex("gray20"), hex("gray90"), hex("gray35")));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -77,7 +78,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     if (com_atual) f.atual = campo("senha.atual", "entry_atual");
     f.nova = campo("senha.nova", "entry_nova");
     f.confirmar = campo("senha.confirmar", "entry_confirmar");
-    f.msg = interno::rotulo(f.top, QString(), font_label, "#E53935");
+    f.msg = comum::estilo::rotulo(f.top, QString(), font_label, "#E53935", false);
     f.msg->setObjectName(QStringLiteral("lbl_msg"));
     f.msg->setWordWrap(true);
     f.msg->setAlignment(Qt::AlignCenter);
@@ -87,10 +88,10 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = interno::botao(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
-    f.salvar = interno::botao(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
+    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
                               font_botao, true);
     f.salvar->setObjectName(QStringLiteral("salvar"));
     linha->addWidget(f.cancelar);
@@ -109,7 +110,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
 void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
 {
     l->setText(texto);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor(cor)));
+    comum::estilo::cor_rotulo(l, cor);
 }
 
 // Wires Save: `trabalho` runs on a worker thread with the typed values and
@@ -180,7 +181,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
-    auto* tit = interno::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
+    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
     lay->addSpacing(std::max(16, sh / 55));
@@ -189,7 +190,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     // Set when a choice hands over to a form, so closing does not restore the state.
     auto seguindo = std::make_shared<bool>(false);
     auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome, std::function<void()> acao) {
-        auto* b = interno::botao(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
+        auto* b = comum::estilo::botao_liso(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
         b->setObjectName(QString::fromUtf8(nome));
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(8);

@@ -12,6 +12,7 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 #include "telas/comum/em_fundo.h"
@@ -20,7 +21,7 @@ namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
 using base::i18n::tq;
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 
@@ -30,7 +31,7 @@ void estilo_cfg(QPushButton* b, const char* fundo, const char* hover, const char
 {
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;padding:0 8px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css_cor(fundo), css_cor(hover), css_cor(texto))
+                         .arg(hex(fundo), hex(hover), hex(texto))
                          .arg(raio));
 }
 
@@ -130,10 +131,10 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = interno::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
+    auto* titulo = comum::estilo::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
     titulo->setContentsMargins(24, 20, 24, 4);
     lay->addWidget(titulo);
-    auto* sub = interno::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55");
+    auto* sub = comum::estilo::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55", false);
     sub->setWordWrap(true);
     sub->setContentsMargins(24, 0, 24, 12);
     lay->addWidget(sub);
@@ -153,7 +154,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     wrap->setContentsMargins(16, 0, 16, 8);
     wrap->addWidget(area);
     lay->addLayout(wrap, 1);
-    auto* fechar = interno::botao(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
+    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
                                   false, QStringLiteral("white"), 8);
     fechar->setObjectName(QStringLiteral("fechar"));
     lay->addSpacing(4);
@@ -169,13 +170,13 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card_pacote"));
-    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(css_cor("gray17")));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex("gray17")));
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(14, 12, 14, 12);
     lay->setSpacing(4);
     auto* topo = new QHBoxLayout();
     topo->setSpacing(4);
-    topo->addWidget(interno::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
+    topo->addWidget(comum::estilo::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
     std::string tipo = texto(pac, "tipo");
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
@@ -184,25 +185,25 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor = "#42A5F5";
     else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor = "#66BB6A";
     else tag = q(tipo);
-    auto* lbl_tag = interno::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor);
+    auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor, false);
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
-    topo->addWidget(interno::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50"));
+    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50", false));
     lay->addLayout(topo);
     const std::string descricao = texto(pac, "descricao");
     if (!descricao.empty()) {
-        auto* d = interno::rotulo(card, q(descricao), 12, "gray60");
+        auto* d = comum::estilo::rotulo(card, q(descricao), 12, "gray60", false);
         d->setWordWrap(true);
         d->setMaximumWidth(480);
         lay->addWidget(d);
         lay->addSpacing(4);
     }
-    auto* instalar = interno::botao(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
+    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
                                     12, false, QStringLiteral("#90CAF9"), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
-    auto* status = interno::rotulo(card, QString(), 11, "#90CAF9");
+    auto* status = comum::estilo::rotulo(card, QString(), 11, "#90CAF9", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->hide();

@@ -109,7 +109,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     auto* vc = coluna(container);
     auto* row = criar_transparente(container);
     auto* hr = linha(row);
-    hr->addWidget(comum::utils::rotulo(row, label, _font_label, true, "gray70"));
+    hr->addWidget(comum::estilo::rotulo(row, label, _font_label, "gray70", true));
     vc->addWidget(row);
     if (QBoxLayout* l = caixa_de(parent)) l->addWidget(container);
 
@@ -118,7 +118,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
         hr->addStretch(1);
         return;
     }
-    auto* lbl_ajuda = comum::utils::rotulo(container, texto_ajuda, _font_ajuda, false, "#64B5F6");
+    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, "#64B5F6", false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // As wide as its text up to the wrap width, wrapping beyond it.
@@ -130,7 +130,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     vc->addWidget(lbl_ajuda);
 
     auto* btn = new QPushButton(QStringLiteral(" ? "), row);
-    definir_fonte(btn, _font_ajuda, true);
+    comum::estilo::definir_fonte(btn, _font_ajuda, true);
     btn->setCursor(Qt::PointingHandCursor);
     btn->setFocusPolicy(Qt::NoFocus);
     btn->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
@@ -253,7 +253,7 @@ void FaseFrame::_etapa_criterios() {
     entry_criterio_tmp = criar_entrada(row_tmp, 100, _font_label, base::i18n::tq("editor.placeholder_ex_10"));
     ht->addWidget(entry_criterio_tmp);
     ht->addSpacing(6);
-    ht->addWidget(comum::utils::rotulo(row_tmp, base::i18n::tq("comum.min"), _font_label, false, "gray55"));
+    ht->addWidget(comum::estilo::rotulo(row_tmp, base::i18n::tq("comum.min"), _font_label, "gray55", false));
     ht->addStretch(1);
     vtmp->addWidget(row_tmp);
     {
@@ -267,7 +267,7 @@ void FaseFrame::_etapa_criterios() {
     _lay_crit->addStretch(1);
     _ve->addWidget(row_crit);
 
-    auto* nota = comum::utils::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, false, "gray50");
+    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, "gray50", false);
     nota->setContentsMargins(0, 2, 0, 4);
     _ve->addWidget(nota);
     _ve->addSpacing(4);
@@ -294,11 +294,11 @@ void FaseFrame::_etapa_tempos() {
         e_seg->setText(QString::fromStdString(seg));
         h->addWidget(e_min);
         h->addSpacing(4);
-        h->addWidget(comum::utils::rotulo(r, base::i18n::tq("comum.min"), _font_label, false, "gray60"));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.min"), _font_label, "gray60", false));
         h->addSpacing(10);
         h->addWidget(e_seg);
         h->addSpacing(4);
-        h->addWidget(comum::utils::rotulo(r, base::i18n::tq("comum.seg"), _font_label, false, "gray60"));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.seg"), _font_label, "gray60", false));
         h->addStretch(1);
         v->addWidget(r);
         hnx->addWidget(col, 0, Qt::AlignTop);

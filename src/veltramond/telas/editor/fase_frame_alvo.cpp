@@ -12,6 +12,7 @@
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::editor {
 
@@ -58,7 +59,7 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
     opt_figura_alvo = menu_alvo;
     opt_figura_alvo->setFixedWidth(_indice > 1 ? 220 : 140);
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
-    definir_fonte(opt_figura_alvo, _font_label);
+    comum::estilo::definir_fonte(opt_figura_alvo, _font_label);
     sem_roda(opt_figura_alvo);
     {
         QFont f = opt_figura_alvo->font();

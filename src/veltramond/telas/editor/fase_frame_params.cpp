@@ -15,6 +15,7 @@
 #include "fases/catalogo.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
@@ -69,7 +70,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         h->addWidget(e);
         if (!sufixo.isEmpty()) {
             h->addSpacing(6);
-            h->addWidget(comum::utils::rotulo(r, sufixo, _font_label, false, "gray55"));
+            h->addWidget(comum::estilo::rotulo(r, sufixo, _font_label, "gray55", false));
         }
         h->addStretch(1);
         v->addWidget(r);

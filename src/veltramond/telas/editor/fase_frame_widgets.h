@@ -95,7 +95,4 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
 // A plain frame without background (the toolkit's transparent frame).
 QWidget* criar_transparente(QWidget* pai);
 
-// Applies a pixel-size font to a widget.
-void definir_fonte(QWidget* w, int tam, bool negrito = false);
-
 }  // namespace veltramond::telas::editor

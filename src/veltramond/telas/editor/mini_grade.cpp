@@ -155,17 +155,17 @@ void MiniGrade3x3::_construir() {
         auto* v0 = new QVBoxLayout(col0);
         v0->setContentsMargins(0, 0, 10, 0);
         v0->setSpacing(0);
-        v0->addWidget(comum::utils::rotulo(col0, base::i18n::tq("editor.posicao"), fa, true, "gray60"), 0, Qt::AlignLeft);
+        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, "gray60", true), 0, Qt::AlignLeft);
         for (const char* valor : {"Sorteada", "Fixa"}) {
             auto* r = new QRadioButton(
                 base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
-            definir_fonte(r, fa);
+            comum::estilo::definir_fonte(r, fa);
             r->setStyleSheet(QStringLiteral(
                 "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
                 "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
                 "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
                 "QRadioButton::indicator:checked{%2}")
-                                 .arg(css("gray50"), comum::utils::estilo_marca_ligada()));
+                                 .arg(css("gray50"), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
@@ -198,7 +198,7 @@ void MiniGrade3x3::_construir() {
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
         v1->setContentsMargins(0, std::max(16, 2 * fa), 0, 0);
-        auto* dicas = comum::utils::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), false, "gray45");
+        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), "gray45", false);
         dicas->setWordWrap(true);
         v1->addWidget(dicas);
         g->addWidget(col1, 0, 1, Qt::AlignTop);

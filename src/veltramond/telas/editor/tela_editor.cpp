@@ -24,6 +24,7 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
@@ -146,8 +147,8 @@ void TelaEditor::_construir_topo()
     raiz->setSpacing(0);
 
     // Title.
-    auto* titulo = comum::utils::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
-                                 std::max(18, H / 40), true, "gray85");
+    auto* titulo = comum::estilo::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
+                                 std::max(18, H / 40), "gray85", true);
     titulo->setAlignment(Qt::AlignCenter);
     raiz->addSpacing(H / 50);
     raiz->addWidget(titulo);
@@ -158,8 +159,8 @@ void TelaEditor::_construir_topo()
         auto* banner = ui::quadro(this, "#2a2a2a", 6);
         auto* hb = new QHBoxLayout(banner);
         hb->setContentsMargins(14, 8, 14, 8);
-        auto* lbl = comum::utils::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62),
-                                  false, "#aaaaaa");
+        auto* lbl = comum::estilo::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62), "#aaaaaa",
+                                  false);
         hb->addWidget(lbl);
         hb->addStretch(1);
         ui::empacotar(raiz, banner, 28, 28, 0, 6);
@@ -173,13 +174,13 @@ void TelaEditor::_construir_topo()
     const QString estilo_entry = QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
                                                 "QLineEdit:disabled{color:%4;}")
                                      .arg(ui::css("gray20"), ui::css("gray90"), ui::css("gray35"), ui::css("gray50"));
-    auto* lbl_exib = comum::utils::rotulo(linha,
+    auto* lbl_exib = comum::estilo::rotulo(linha,
                                    tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
-                                   _font_label, true, "gray70");
+                                   _font_label, "gray70", true);
     entry_nome_exibido = new QLineEdit(linha);
     entry_nome_exibido->setFont(ui::fonte(_font_label));
     entry_nome_exibido->setStyleSheet(estilo_entry);
-    auto* lbl_nome = comum::utils::rotulo(linha, tq("editor.nome"), _font_label, true, "gray70");
+    auto* lbl_nome = comum::estilo::rotulo(linha, tq("editor.nome"), _font_label, "gray70", true);
     entry_nome = new QLineEdit(linha);
     entry_nome->setFont(ui::fonte(_font_label));
     entry_nome->setStyleSheet(estilo_entry);
@@ -230,7 +231,7 @@ void TelaEditor::_construir_corpo()
     auto* cab = ui::quadro(_pnl_esq, "#1B365D", 6);
     auto* hcab = new QHBoxLayout(cab);
     hcab->setContentsMargins(8, 5, 8, 5);
-    hcab->addWidget(comum::utils::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, true, "#F8F4EC"));
+    hcab->addWidget(comum::estilo::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, "#F8F4EC", true));
     auto* caixa_cab = new QWidget(_pnl_esq);
     auto* hcc = new QHBoxLayout(caixa_cab);
     hcc->setContentsMargins(6, 8, 6, 2);
@@ -263,7 +264,7 @@ void TelaEditor::_construir_corpo()
     ha->setContentsMargins(6, 2, 6, 2);
     ha->addWidget(btn_add);
     ge->addWidget(caixa_add, 2, 0);
-    auto* nota = comum::utils::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), false, "gray40");
+    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), "gray40", false);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     nota->setContentsMargins(4, 0, 4, 8);
@@ -321,7 +322,7 @@ void TelaEditor::_construir_rodape()
     hr->addWidget(_btn_cancelar);
     hr->addStretch(1);
     if (!_somente_leitura) {
-        _lbl_salvo = comum::utils::rotulo(rodape, QString(), _font_botao, false, "#81C784");
+        _lbl_salvo = comum::estilo::rotulo(rodape, QString(), _font_botao, "#81C784", false);
         hr->addWidget(_lbl_salvo);
         hr->addSpacing(14);
         _btn_salvar_ficar = ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, "#2a4d7a", "#1B365D", raio);
@@ -380,14 +381,14 @@ void TelaEditor::_construir_cobertura()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl_carga = comum::utils::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), true, "gray80");
+    auto* lbl_carga = comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), "gray80", true);
     lbl_carga->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl_carga);
     vc->addSpacing(14);
     _barra_carga = barra_indeterminada(card, std::max(360, W / 5), std::max(22, H / 42));
     vc->addWidget(_barra_carga);
     vc->addSpacing(10);
-    _lbl_progresso_fases = comum::utils::rotulo(card, QString(), std::max(13, H / 68), false, "gray55");
+    _lbl_progresso_fases = comum::estilo::rotulo(card, QString(), std::max(13, H / 68), "gray55", false);
     _lbl_progresso_fases->setAlignment(Qt::AlignCenter);
     vc->addWidget(_lbl_progresso_fases);
     vo->addWidget(card, 0, Qt::AlignCenter);
@@ -527,7 +528,7 @@ void TelaEditor::_confirmar_cancelar()
     _dlg_sair = dlg;
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);
-    auto* lbl = comum::utils::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), true, "gray85");
+    auto* lbl = comum::estilo::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), "gray85", true);
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setWordWrap(true);
     v->addWidget(lbl);
@@ -590,7 +591,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl = comum::utils::rotulo(card, mensagem, std::max(16, _sh / 50), true, "gray80");
+    auto* lbl = comum::estilo::rotulo(card, mensagem, std::max(16, _sh / 50), "gray80", true);
     lbl->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl);
     vc->addSpacing(14);

@@ -18,6 +18,7 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_dropdown.h"
@@ -48,7 +49,7 @@ QVBoxLayout* moldura_aba(QWidget* pagina, comum::utils::CTkScrollRapido** scroll
 void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
 {
     auto* pai = col->parentWidget();
-    ui::empacotar(col, comum::utils::rotulo(pai, titulo, ed->_font_label + 2, true, "#B5894A"), 16, 16, 14, 2);
+    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, ed->_font_label + 2, "#B5894A", true), 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, ed->_sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, abaixo);
@@ -86,7 +87,7 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
 {
     auto* col = moldura_aba(_aba("editor.aba_instrucao"));
     cabecalho(this, col, tq("editor.sec_instrucoes"), 6);
-    auto* cap = comum::utils::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, false, "gray55");
+    auto* cap = comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, "gray55", false);
     cap->setWordWrap(true);
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
@@ -108,7 +109,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(comum::utils::rotulo(linha, label, _font_label, true, "gray70"));
+    hl->addWidget(comum::estilo::rotulo(linha, label, _font_label, "gray70", true));
     vc->addWidget(linha);
     ui::empacotar(col, cont, 16, 16, 0, 4);
     const std::string ajuda = t("ajuda." + chave_ajuda);
@@ -116,7 +117,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
         hl->addStretch(1);
         return cont;
     }
-    auto* texto = comum::utils::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, false, "#64B5F6");
+    auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
     texto->setWordWrap(true);
     texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
     texto->setContentsMargins(0, 2, 0, 4);
@@ -158,7 +159,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
         vr->addWidget(r);
     }
     if (!liberada) {
-        auto* nota = comum::utils::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, false, "gray50");
+        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, "gray50", false);
         nota->setContentsMargins(28, 0, 0, 0);
         vr->addWidget(nota);
     }
@@ -204,7 +205,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(comum::utils::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, true, "gray70"));
+    hl->addWidget(comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, "gray70", true));
     hl->addSpacing(8);
     vc->addWidget(linha);
     const std::string ajuda = t("ajuda.tipo_entre_fases");
@@ -212,7 +213,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
         auto* b = ui::botao_ajuda(linha, _font_ajuda);
         hl->addWidget(b);
         hl->addSpacing(8);
-        auto* texto = comum::utils::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, false, "#64B5F6");
+        auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
         texto->setWordWrap(true);
         texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
         texto->setContentsMargins(0, 2, 0, 4);
@@ -235,7 +236,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     hl->addStretch(1);
     ui::empacotar(col, cont, 16, 16, 0, 8);
 
-    ui::empacotar(col, comum::utils::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, false, "gray55"), 16,
+    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, "gray55", false), 16,
                   16, 4, 2);
     auto* prev = ui::quadro(pai, "#111111", 6, "#2a2a2a", 1);
     new QVBoxLayout(prev);
@@ -291,13 +292,13 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
     auto* v = qobject_cast<QVBoxLayout*>(_preview_entre->layout());
     const QString exemplo = tq("editor.fase_concluida_padrao");
     if (valor == "Sem texto") {
-        auto* l = comum::utils::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, false, "gray40");
+        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, "gray40", false);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 16, 0, 16);
         v->addWidget(l);
         return;
     }
-    auto* l = comum::utils::rotulo(_preview_entre, exemplo, _font_label, false, "white");
+    auto* l = comum::estilo::rotulo(_preview_entre, exemplo, _font_label, "white", false);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     l->setContentsMargins(20, 20, 20, 8);
@@ -337,11 +338,11 @@ void TelaEditor::_atualizar_visao_geral()
     auto* pilula = ui::quadro(pai, "#1B365D", 6);
     auto* hp = new QHBoxLayout(pilula);
     hp->setContentsMargins(10, 4, 10, 4);
-    hp->addWidget(comum::utils::rotulo(pilula,
+    hp->addWidget(comum::estilo::rotulo(pilula,
                                 tq("editor.registro_resumo",
                                    {{"freq", t("editor.registro_freq_" + freq)},
                                     {"gran", t(por_min ? "editor.registro_gran_sm" : "editor.registro_gran_s")}}),
-                                _font_ajuda, true, "#F8F4EC"));
+                                _font_ajuda, "#F8F4EC", true));
     ui::empacotar(col, pilula, 16, 16, 0, 8, 0, Qt::AlignLeft);
 
     QFont mono(QStringLiteral("DejaVu Sans Mono"));

@@ -18,6 +18,7 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 #include "sessao/som.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
@@ -94,11 +95,11 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
     auto* cab = new QWidget(pai);
     auto* hc = new QHBoxLayout(cab);
     hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(comum::utils::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
-                                _font_label + 2, true, "#B5894A"));
+    hc->addWidget(comum::estilo::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
+                                _font_label + 2, "#B5894A", true));
     hc->addStretch(1);
-    hc->addWidget(comum::utils::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda, false,
-                                "gray55"));
+    hc->addWidget(comum::estilo::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda,
+                                "gray55", false));
     ui::empacotar(col, cab, 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, _sh / 500));
@@ -109,7 +110,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
         auto* linha = new QWidget(pai);
         auto* h = new QHBoxLayout(linha);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* l = comum::utils::rotulo(linha, tq(chave), _font_ajuda, false, "gray60");
+        auto* l = comum::estilo::rotulo(linha, tq(chave), _font_ajuda, "gray60", false);
         l->setWordWrap(true);
         l->setMaximumWidth(quebra_nota);
         h->addWidget(l, 1);
@@ -199,7 +200,7 @@ void TelaEditor::_construir_sons_rc()
     ls->addStretch(1);
     va->addLayout(ls);
     auto* lr = new QHBoxLayout;
-    auto* estado_lbl = comum::utils::rotulo(area, QString(), _font_ajuda, false, "gray70");
+    auto* estado_lbl = comum::estilo::rotulo(area, QString(), _font_ajuda, "gray70", false);
     _rc_lbl_estado = estado_lbl;
     lr->addWidget(estado_lbl);
     lr->addStretch(1);

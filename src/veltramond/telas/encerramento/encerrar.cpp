@@ -18,7 +18,6 @@
 #include "dados/pasta_csv.h"
 #include "dados/upload_sessao.h"
 #include "instituicao/maquina.h"
-#include "base/cores.h"
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
@@ -26,13 +25,14 @@
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
 
-using base::cores::hex;
+using comum::estilo::hex;
 
 // The main window's always-on-top state around the dialogs of the ending;
 // coming back on top, it also takes the keyboard back from the dialog.
@@ -208,7 +208,7 @@ QDialog* dialogo_centrado(QWidget* root, const QString& nome, int w, int h, int 
 }
 
 QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
-    auto* l = comum::utils::rotulo(pai, base::i18n::tq(chave), tam, negrito, cor);
+    auto* l = comum::estilo::rotulo(pai, base::i18n::tq(chave), tam, cor, negrito);
     l->setAlignment(Qt::AlignHCenter);
     return l;
 }
@@ -497,7 +497,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
-        auto* l = comum::utils::rotulo(dlg, texto, tam, negrito, cor);
+        auto* l = comum::estilo::rotulo(dlg, texto, tam, cor, negrito);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
         return l;

@@ -19,7 +19,7 @@
 namespace veltramond::telas::encerramento {
 
 namespace {
-using base::cores::hex;
+using comum::estilo::hex;
 using comum::estilo::qs;
 }  // namespace
 

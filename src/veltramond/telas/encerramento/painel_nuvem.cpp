@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
-using base::cores::hex;
+using comum::estilo::hex;
 }  // namespace
 
 PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {

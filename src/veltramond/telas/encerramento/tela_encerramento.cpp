@@ -37,7 +37,7 @@ std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-using comum::utils::rotulo;
+using comum::estilo::rotulo;
 
 }  // namespace
 
@@ -48,9 +48,9 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     auto* h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* l = rotulo(linha, label, font_size, false, "gray55");
+    auto* l = rotulo(linha, label, font_size, "gray55", false);
     l->setFixedWidth(std::max(120, font_size * 10));
-    auto* v = rotulo(linha, valor, font_size, true, cor_valor);
+    auto* v = rotulo(linha, valor, font_size, cor_valor, true);
     v->setWordWrap(true);
     v->setMaximumWidth(500);
     v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -93,11 +93,11 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, sh / 30, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, true, "gray90");
+    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, "gray90", true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(4);
-    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, false, "gray55");
+    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, "gray55", false);
     lbl_exp->setAlignment(Qt::AlignHCenter);
     lay->addWidget(lbl_exp);
     lay->addSpacing(sh / 30);
@@ -117,7 +117,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
         lbl_arquivo = _linha(col_info, li, base::i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
         lbl_pasta = _linha(col_info, li, base::i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
                            sh, "gray55");
-        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
+        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), "gray45", false);
         dica->setWordWrap(true);
         dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
         auto* linha_dica = new QHBoxLayout();
@@ -197,7 +197,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     lay->addLayout(card_linha);
     lay->addSpacing(sh / 30);
 
-    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, false, "gray60");
+    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, "gray60", false);
     obrigado->setAlignment(Qt::AlignHCenter);
     lay->addWidget(obrigado);
     lay->addSpacing(sh / 30);

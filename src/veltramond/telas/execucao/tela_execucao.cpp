@@ -35,7 +35,6 @@ using Json = nlohmann::ordered_json;
 namespace reforco = dados::reforco;
 
 namespace {
-QString qs_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // Text colour through the palette: cheaper than a style sheet in the effects' 25-40 ms steps.
 void cor_texto(QLabel* l, const QColor& c) {
@@ -230,7 +229,7 @@ void TelaExecucao::_construir_ui() {
     const std::string titulo = !nome_exib.empty() ? nome_exib
                                : _exp.contains("nome") ? sessao::texto_de(_exp["nome"])
                                                        : std::string("Experimento");
-    auto* lbl_titulo = new QLabel(qs_utf8(titulo), this);
+    auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
     lbl_titulo->setTextFormat(Qt::PlainText);
     lbl_titulo->setFont(fonte(tam_.font_titulo, true));
     lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray84")));

@@ -55,14 +55,6 @@ void mudar_cor_texto(QLabel* l, const QColor& c) {
     l->setPalette(p);
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor) {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(fonte(tam, negrito));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
-}
-
 QFrame* linha(QWidget* pai, std::string_view cor) {
     auto* f = new QFrame(pai);
     f->setFixedHeight(1);
@@ -116,13 +108,13 @@ void TelaExecucao::_construir_painel_esquerdo() {
     auto* v = new QVBoxLayout(_painel_esq);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* cab = rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, true, "gray55");
+    auto* cab = comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, "gray55", true);
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
     const auto n = motor_->_fases.size();
-    auto* cont = rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
-                        f_item, false, "gray40");
+    auto* cont = comum::estilo::rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
+                        f_item, "gray40", false);
     v->addWidget(cont, 0, Qt::AlignHCenter);
     v->addSpacing(4);
     auto* sep = linha(_painel_esq, "gray25");
@@ -141,9 +133,9 @@ void TelaExecucao::_construir_painel_esquerdo() {
         cv->setContentsMargins(6, 6, 6, 6);
         cv->setSpacing(1);
         auto* linha_num = new QHBoxLayout();
-        auto* ind = rotulo(card, QStringLiteral("  "), f_tit, false, "orange");
+        auto* ind = comum::estilo::rotulo(card, QStringLiteral("  "), f_tit, "orange", false);
         ind->setFixedWidth(16);
-        auto* num = rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, true, "gray65");
+        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, "gray65", true);
         linha_num->addWidget(ind);
         linha_num->addWidget(num, 1);
         cv->addLayout(linha_num);
@@ -167,7 +159,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
                                  {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
         std::string det;
         for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
-        auto* lbl_det = rotulo(card, qs(det), f_item, false, "gray50");
+        auto* lbl_det = comum::estilo::rotulo(card, qs(det), f_item, "gray50", false);
         cv->addWidget(lbl_det);
         lista->addWidget(card);
         _cards_fase.push_back({card, ind, num, lbl_det});
@@ -264,10 +256,10 @@ void TelaExecucao::_construir_painel_direito() {
         auto* h = new QHBoxLayout(fr);
         h->setContentsMargins(8, 0, 8, 0);
         h->setSpacing(4);
-        auto* l = rotulo(fr, txt_rotulo(chave_rotulo), f_val, false, cor_rotulo);
+        auto* l = comum::estilo::rotulo(fr, txt_rotulo(chave_rotulo), f_val, cor_rotulo, false);
         l->setFixedWidth(larg_rotulo);
         l->setWordWrap(true);
-        auto* v = rotulo(fr, QStringLiteral("\u2014"), f_val, true, cor);
+        auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), f_val, cor, true);
         v->setWordWrap(true);
         v->setMaximumWidth(larg_valor);
         h->addWidget(l, 0, Qt::AlignTop);
@@ -277,7 +269,7 @@ void TelaExecucao::_construir_painel_direito() {
         return fr;
     };
     col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, true, "red"), 0, Qt::AlignHCenter);
+    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, "red", true), 0, Qt::AlignHCenter);
     col->addSpacing(2);
     sep(col, cont);
     row(col, cont, "execucao.fase_label", "fase", "orange");
@@ -295,7 +287,7 @@ void TelaExecucao::_construir_painel_direito() {
     _lbl_mini->setFixedSize(tam_mini, tam_mini);
     va->addSpacing(std::max(2, sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, false, "lightgreen"), 0, Qt::AlignHCenter);
+    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, "lightgreen", false), 0, Qt::AlignHCenter);
     row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", "gray75", "gray55");
     row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", "gray75", "gray55");
     col->addWidget(_frame_alvo_mon);
@@ -305,16 +297,16 @@ void TelaExecucao::_construir_painel_direito() {
     hs->addWidget(linha(_sep_alvo_mon, "gray30"));
     col->addWidget(_sep_alvo_mon);
 
-    auto* tit_prog = rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, false, "gray48");
+    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, "gray48", false);
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
-    lbl_progresso = rotulo(cont, QStringLiteral("\u2014"), f_big, true, "white");
+    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, "white", true);
     lbl_progresso->setAlignment(Qt::AlignHCenter);
     lbl_progresso->setWordWrap(true);
     col->addSpacing(1);
     col->addWidget(lbl_progresso);
-    lbl_status = rotulo(cont, QString(), f_val, false, "gray");
+    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, "gray", false);
     lbl_status->setAlignment(Qt::AlignHCenter);
     lbl_status->setWordWrap(true);
     col->addWidget(lbl_status);
@@ -337,7 +329,7 @@ void TelaExecucao::_construir_painel_direito() {
     row(col, cont, "execucao.cliques_outros", "cl_outros", "gray80");
     row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
     sep(col, cont);
-    auto* estado = rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, true, "green");
+    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, "green", true);
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
     mudar_cor_texto(estado, QColor(css("green")));
     estado->setAlignment(Qt::AlignHCenter);
@@ -348,7 +340,7 @@ void TelaExecucao::_construir_painel_direito() {
     _mon["estado_grade"] = estado;
     sep(col, cont);
     auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
-        auto* t = rotulo(cont, titulo, f_tit, false, "gray48");
+        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, "gray48", false);
         t->setContentsMargins(8, 0, 0, 0);
         col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
         col->addWidget(t);
@@ -525,12 +517,12 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
-                          std::max(16, sh / 42), true, "gray60");
+    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
+                          std::max(16, sh / 42), "gray60", true);
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    v->addWidget(rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), false, "gray45"), 0, Qt::AlignHCenter);
+    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), "gray45", false), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(14, sh / 55));
     auto* caixa = new QTextEdit(_overlay);
     caixa->setPlainText(qs(texto));
@@ -547,9 +539,9 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     if (com_resposta) {
         auto* lr = new QHBoxLayout();
         lr->setContentsMargins(margem, 0, margem, 0);
-        lr->addWidget(rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), false, "gray70"));
+        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), "gray70", false));
         lr->addStretch(1);
-        _lbl_contador = rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), false, "gray50");
+        _lbl_contador = comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), "gray50", false);
         _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _lbl_contador->setMinimumWidth(QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
         lr->addWidget(_lbl_contador);

@@ -57,13 +57,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
 
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte, const char* cor, bool negrito, int quebra)
 {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(fonte);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    auto* l = comum::estilo::rotulo(pai, texto, fonte, cor, negrito);
     if (quebra > 0) {
         l->setWordWrap(true);
         l->setFixedWidth(quebra);

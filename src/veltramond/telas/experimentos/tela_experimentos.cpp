@@ -26,6 +26,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
@@ -46,7 +47,7 @@ using base::i18n::t;
 using base::i18n::tq;
 using json = nlohmann::ordered_json;
 
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 
 namespace {
@@ -75,7 +76,7 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
     b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css_cor(fg), css_cor(hover))
+                         .arg(hex(fg.toStdString()), hex(hover.toStdString()))
                          .arg(_btn_h / 4));
     return b;
 }
@@ -83,7 +84,7 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css_cor(QStringLiteral("gray10"))));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex("gray10")));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
@@ -105,7 +106,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     ft.setPixelSize(std::max(18, sh / 40));
     ft.setBold(true);
     lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(css_cor(QStringLiteral("gray85"))));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray85")));
     cab->addWidget(lbl_titulo);
     cab->addStretch(1);
     raiz->addLayout(cab);
@@ -191,7 +192,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
         l->addWidget(lbl);
         l->addSpacing(8);
         if (com_pacotes) {
-            auto* ver = interno::botao(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
+            auto* ver = comum::estilo::botao_liso(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
                                        QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
                                        cor_txt, 7);
             ver->setObjectName(QStringLiteral("ver_pacotes"));
@@ -223,7 +224,7 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     area_wrap->setContentsMargins(40, 12, 40, 0);
     _area = new QFrame(this);
     _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(css_cor(QStringLiteral("gray15"))));
+    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex("gray15")));
     auto* la = new QVBoxLayout(_area);
     la->setContentsMargins(3, 3, 3, 3);
     _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
@@ -568,7 +569,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     QFont f = msg->font();
     f.setPixelSize(fs);
     msg->setFont(f);
-    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(css_cor(QStringLiteral("gray85"))));
+    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex("gray85")));
     lay->addWidget(msg, 1);
     auto* linha = new QHBoxLayout();
     linha->setContentsMargins(0, 0, 0, 16);
@@ -578,7 +579,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
         b->setFont(f);
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}"
                                         "QPushButton:hover{background:%2;}")
-                             .arg(css_cor(QString::fromUtf8(fg)), css_cor(QString::fromUtf8(hover))));
+                             .arg(hex(fg), hex(hover)));
         return b;
     };
     auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), "#B71C1C", "#7F0000");

@@ -18,6 +18,7 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
@@ -29,7 +30,7 @@ namespace ger = dados::gerenciador;
 namespace fs = std::filesystem;
 using base::i18n::t;
 using base::i18n::tq;
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 
@@ -108,12 +109,12 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* pop = new QFrame(root);
     pop->setObjectName(QStringLiteral("pop_dup"));
     pop->setStyleSheet(QStringLiteral("#pop_dup{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(css_cor("gray17"), css_cor("gray35")));
+                           .arg(hex("gray17"), hex("gray35")));
     _pop_dup = pop;
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = interno::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
+    auto* titulo = comum::estilo::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
     titulo->setContentsMargins(14, 10, 14, 6);
     lay->addWidget(titulo);
     QPointer<TelaExperimentos> eu(this);
@@ -124,10 +125,10 @@ void TelaExperimentos::_duplicar(const json& exp)
         if (destino == eu->ambiente) eu->_renderizar_lista();
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
-    auto* b1 = interno::botao(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
+    auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
                               QStringLiteral("#5D4E8A"), QStringLiteral("#3E2F6A"), fs_, false, QStringLiteral("white"), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
-    auto* b2 = interno::botao(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
+    auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
                               QStringLiteral("#3E2F6A"), QStringLiteral("#2A1F4A"), fs_, false, QStringLiteral("white"), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
@@ -272,12 +273,12 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
-    auto* msg = interno::rotulo(dlg, mensagem, F, "gray85");
+    auto* msg = comum::estilo::rotulo(dlg, mensagem, F, "gray85", false);
     msg->setObjectName(QStringLiteral("mensagem"));
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
     lay->addWidget(msg, 1);
-    auto* ok = interno::botao(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QStringLiteral("#2B5EA7"),
+    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QStringLiteral("#2B5EA7"),
                               QStringLiteral("#1E4580"), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
@@ -331,7 +332,7 @@ void TelaExperimentos::_abrir_opcoes()
     auto* menu = new QFrame(this);
     menu->setObjectName(QStringLiteral("menu_opcoes"));
     menu->setStyleSheet(QStringLiteral("#menu_opcoes{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(css_cor("gray20"), css_cor("gray35")));
+                            .arg(hex("gray20"), hex("gray35")));
     menu->setFixedSize(largura, altura);
     menu->move(std::max(0, px), std::max(0, py));
     auto* lay = new QVBoxLayout(menu);
@@ -339,7 +340,7 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
     for (const auto& [rotulo, acao] : itens) {
-        auto* b = interno::botao(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
+        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;
         connect(b, &QPushButton::clicked, this, [eu, fn] {

@@ -12,13 +12,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
@@ -26,6 +26,7 @@ namespace veltramond::telas::galerias {
 
 using editor::LIXEIRA_FIGURAS;
 using base::i18n::tq;
+using comum::estilo::hex;
 
 namespace {
 const char* PROP_CAMINHO = "_caminho_thumb";
@@ -42,7 +43,6 @@ void repolir(QWidget* w) {
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
-QString cor(const char* nome) { return base::cores::qcor(nome).name(); }
 }  // namespace
 
 // One sheet for every cell: a style sheet per widget would be parsed again
@@ -66,12 +66,12 @@ QString GaleriaEstimulos::_css_grade() const {
                "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
                "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
                "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
-        .arg(cor("gray25"), cor("gray35"), cor("gray22"), cor("gray50"))
+        .arg(hex("gray25"), hex("gray35"), hex("gray22"), hex("gray50"))
         .arg(_font_ajuda)
         .arg(fp)
-        .arg(cor("gray45"), cor("gray20"))
+        .arg(hex("gray45"), hex("gray20"))
         .arg(h / 4)
-        .arg(cor("gray30"))
+        .arg(hex("gray30"))
         .arg(fb);
 }
 

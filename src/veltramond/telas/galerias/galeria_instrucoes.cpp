@@ -8,40 +8,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 
 using base::i18n::tq;
+using comum::estilo::css_botao_de;
+using comum::estilo::css_rotulo_de;
+using comum::estilo::hex;
 
 namespace {
 // The gallery's looks sit in three sheets (the gallery, its folder column and
 // its file list), set before their widgets exist and matched by object name:
 // a sheet per widget is parsed and polished again for every one of them.
-QString cor_hex(const char* nome) { return base::cores::qcor(nome).name(); }
-QString regra_botao(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte,
-                    bool negrito = false, const char* alinhamento = "center") {
-    return QStringLiteral("QPushButton#%1 { background:%2; color:%4; border:none; border-radius:%5px;"
-                          " font-size:%6px; font-weight:%7; text-align:%8; padding:0 6px; }"
-                          " QPushButton#%1:hover { background:%3; }")
-        .arg(QLatin1String(nome), cor_hex(fundo), cor_hex(hover), cor_hex(texto))
-        .arg(raio)
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(alinhamento));
-}
-QString regra_rotulo(const char* nome, const char* c, int fonte, bool negrito = false, const char* extra = "") {
-    return QStringLiteral("QLabel#%1 { color:%2; font-size:%3px; font-weight:%4; background:transparent; border-radius:0px; %5}")
-        .arg(QLatin1String(nome), cor_hex(c))
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(extra));
-}
 QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome, int largura, int altura) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));
@@ -73,17 +59,17 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(cor_hex("gray18")) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(cor_hex("gray22")) +
-                  regra_rotulo("gi_titulo", "gray55", fa) + regra_botao("gi_subpasta", "gray30", "gray25", "white", r, fa) +
-                  regra_botao("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
-                  regra_botao("gi_nova", "gray35", "gray30", "white", r, fa) +
-                  regra_botao("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(cor_hex("gray30")) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
-                  regra_rotulo("gi_titulo_previa", "gray55", fa, true) +
-                  regra_botao("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
-                  regra_rotulo("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex("gray18")) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex("gray22")) +
+                  css_rotulo_de("gi_titulo", "gray55", fa) + css_botao_de("gi_subpasta", "gray30", "gray25", "white", r, fa) +
+                  css_botao_de("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
+                  css_botao_de("gi_nova", "gray35", "gray30", "white", r, fa) +
+                  css_botao_de("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex("gray30")) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex("gray20")) +
+                  css_rotulo_de("gi_titulo_previa", "gray55", fa, true) +
+                  css_botao_de("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
+                  css_rotulo_de("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
     _atualizar_lista();
@@ -125,14 +111,14 @@ void GaleriaInstrucoes::_construir() {
     // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
     acrescentar_estilo(_corpo->area()->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
-                           regra_rotulo("gi_nome", "gray85", fa, true) +
-                           regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
-                           regra_rotulo("gi_vazia", "gray45", fa, false, "padding:20px;") +
-                           regra_botao("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
-                           regra_botao("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
-                           regra_botao("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
-                           regra_botao("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex("gray20")) +
+                           css_rotulo_de("gi_nome", "gray85", fa, true) +
+                           css_rotulo_de("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
+                           css_rotulo_de("gi_vazia", "gray45", fa, false, "padding:20px;") +
+                           css_botao_de("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
+                           css_botao_de("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
+                           css_botao_de("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
+                           css_botao_de("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));

@@ -18,16 +18,18 @@
 #include <QVBoxLayout>
 
 #include "base/io_atomico.h"
-#include "base/cores.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_rotulo;
 using base::i18n::tq;
+using comum::estilo::hex;
 
 namespace {
 
@@ -68,7 +70,7 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(base::cores::qcor("gray17").name(), base::cores::qcor("gray20").name(), base::cores::qcor("gray90").name()));
+                           .arg(hex("gray17"), hex("gray20"), hex("gray90")));
     return dlg;
 }
 

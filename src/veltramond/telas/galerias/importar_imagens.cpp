@@ -8,18 +8,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_rotulo;
 using base::i18n::tq;
+using comum::estilo::hex;
 
 OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     QScreen* tela = pai && pai->screen() ? pai->screen() : nullptr;
@@ -32,7 +34,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(base::cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
     lay->setSpacing(0);

@@ -39,6 +39,7 @@ namespace {
 using comum::estilo::css;
 using comum::estilo::fonte;
 using comum::estilo::qs;
+using comum::estilo::rotulo;
 
 // Option menu of plain values; the style sheet hides the platform arrow, so
 // it draws the same small arrow as the translated menus beside it.
@@ -53,15 +54,6 @@ protected:
         comum::utils::pintar_seta_menu(this);
     }
 };
-
-QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, const char* cor)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
-}
 
 }  // namespace
 

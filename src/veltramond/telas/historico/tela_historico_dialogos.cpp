@@ -15,6 +15,7 @@
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
@@ -26,7 +27,7 @@ using base::i18n::tq;
 
 namespace {
 
-using base::cores::hex;
+using comum::estilo::hex;
 QString qtexto(const std::string& s) { return QString::fromStdString(s); }
 
 QFont fonte_px(int px)
@@ -36,7 +37,6 @@ QFont fonte_px(int px)
     return f;
 }
 
-void pintar(QLabel* l, const std::string& cor) { l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(base::cores::qcor(cor).name())); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     _msg->setFixedWidth(w_dlg - 24);
     _msg->setAlignment(Qt::AlignCenter);
     _msg->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    pintar(_msg, "gray70");
+    comum::estilo::cor_rotulo(_msg, "gray70");
     lay->addSpacing(tipo == Tipo::individual ? 20 : 16);
     lay->addWidget(_msg);
     lay->addSpacing(tipo == Tipo::individual ? 8 : 4);
@@ -134,11 +134,11 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
     itens = achados;
     if (itens.empty()) {
         _msg->setText(tq("historico.csv_nao_encontrado"));
-        pintar(_msg, "gray55");
+        comum::estilo::cor_rotulo(_msg, "gray55");
         _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 4, 4);
     } else {
         _msg->setText(qtexto(h::texto_encontrados(itens.size())));
-        pintar(_msg, "gray75");
+        comum::estilo::cor_rotulo(_msg, "gray75");
         _mostrar_escolhas();
     }
     _frame_btns->show();
@@ -179,7 +179,7 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
         nota->setObjectName(QStringLiteral("nota_lembrado"));
         nota->setTextFormat(Qt::PlainText);
         nota->setFont(fonte_px(std::max(10, sh / 95)));
-        pintar(nota, "gray50");
+        comum::estilo::cor_rotulo(nota, "gray50");
         _lay_btns->addWidget(nota);
     }
     _entry = new QLineEdit(qtexto(lembrado), _frame_btns);
@@ -222,7 +222,7 @@ void _DialogoDownload::_confirmar()
     _status->setFixedWidth(btn_w);
     _status->setAlignment(Qt::AlignCenter);
     _status->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    pintar(_status, "gray70");
+    comum::estilo::cor_rotulo(_status, "gray70");
     _lay_btns->addSpacing(12);
     _lay_btns->addWidget(_status);
     _lay_btns->addSpacing(12);
@@ -242,10 +242,10 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
     if (_status) {
         if (ok) {
             _status->setText(qtexto(erro.empty() ? t("historico.enviado_sucesso") : erro));
-            pintar(_status, base::cores::cor("OK"));
+            comum::estilo::cor_rotulo(_status, base::cores::cor("OK"));
         } else {
             _status->setText(QStringLiteral("\u2717 ") + qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
-            pintar(_status, base::cores::cor("ERRO"));
+            comum::estilo::cor_rotulo(_status, base::cores::cor("ERRO"));
         }
     }
     _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 8, 2);

@@ -136,7 +136,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    auto* icone = comum::utils::rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
+    auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, "gray85", false);
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
 
@@ -144,7 +144,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(comum::utils::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
+    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), "gray10", true));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -152,7 +152,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = comum::utils::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
+    auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, "gray85", true);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 
@@ -161,7 +161,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     // card's, which is wider (the buttons, a long error) and gave too few
     // lines, so the last words fell off.
     auto centrado = [&](const QString& texto, int tam, const std::string& cor, int gap) {
-        auto* l = comum::utils::rotulo(container, texto, tam, false, cor);
+        auto* l = comum::estilo::rotulo(container, texto, tam, cor, false);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignHCenter);
         l->setFixedWidth(entry_width);
@@ -185,7 +185,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(comum::utils::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
+    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, "gray70", true));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     {
         QFont f = btn_ajuda->font();
@@ -199,7 +199,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
     lay_bloco_->addWidget(row_label);
-    lbl_ajuda = comum::utils::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
+    lbl_ajuda = comum::estilo::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda, "#64B5F6", false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setFixedWidth(entry_width);
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
@@ -226,7 +226,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
 
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = comum::utils::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
+    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, "gray50", false);
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -242,7 +242,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = comum::utils::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
+        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, "gray50", false);
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -279,7 +279,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     }
     lay_recentes->addStretch(1);
 
-    lbl_erro = comum::utils::rotulo(container, QString(), font_label, false, "#E53935");
+    lbl_erro = comum::estilo::rotulo(container, QString(), font_label, "#E53935", false);
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
@@ -448,8 +448,8 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(0);
-    lbl_msg_dialogo = comum::utils::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
-                             font_sz, false, "gray85");
+    lbl_msg_dialogo = comum::estilo::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+                             font_sz, "gray85", false);
     lbl_msg_dialogo->setWordWrap(true);
     lbl_msg_dialogo->setAlignment(Qt::AlignCenter);
     lbl_msg_dialogo->setMaximumWidth(dlg_w - 48);

@@ -58,21 +58,6 @@ QWidget* com_gap(QWidget* pai, QWidget* w, int gap_acima, Qt::Alignment alin = Q
     return h;
 }
 
-QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte, const std::string& cor, bool negrito,
-                         bool sublinhado, const std::string& fundo = "transparent", int raio = 0)
-{
-    auto* b = new QPushButton(texto, pai);
-    QFont f = estilo::fonte(fonte, negrito);
-    f.setUnderline(sublinhado);
-    b->setFont(f);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:%3px;padding:0 2px;}")
-                         .arg(css(cor), fundo == "transparent" ? QStringLiteral("transparent") : css(fundo))
-                         .arg(raio));
-    return b;
-}
-
 }  // namespace
 
 // ---- tables and sizes ------------------------------------------------------
@@ -262,7 +247,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
     linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, "gray60"));
-    _btn_ajuda = botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, "#64B5F6", true, false, "gray25", 4);
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, "#64B5F6", true, false, "gray25", 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
@@ -293,7 +278,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     entry_senha->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
                                               "QLineEdit:disabled{color:%2;}")
                                    .arg(css("gray90"), css("gray50")));
-    _btn_olho = botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
+    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
     _btn_olho->setObjectName(QStringLiteral("btn_olho"));
     _btn_olho->setFixedSize(m.btn_height, m.btn_height);
     le->addWidget(entry_senha);
@@ -336,7 +321,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     coluna_->addWidget(botoes, 0, Qt::AlignHCenter);
 
     if (perfil == "professor") {
-        _lbl_esqueci = botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, "#64B5F6", false, true);
+        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, "#64B5F6", false, true);
         _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
         coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
         _box_recup = new QFrame(_card);

@@ -52,7 +52,7 @@ std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
     return it->get<std::string>();
 }
 
-using comum::utils::rotulo;
+using comum::estilo::rotulo;
 
 std::optional<QDateTime> local_de(const std::string& iso) {
     std::string s = iso;
@@ -274,19 +274,19 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     const std::string nome = app->nome_ficticio();
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
-        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
+        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, "gray85", true);
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
         const auto linha = selecao::linha_historico(hist ? &*hist : nullptr);
-        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, false, linha.cor);
+        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, linha.cor, false);
         lbl_historico->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_historico);
         lay->addSpacing(std::max(4, sh / 120));
     } else {
         lay->addSpacing(sh / 30);
     }
-    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
+    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, "gray85", true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(sh / 40);
@@ -299,7 +299,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     const auto exps = selecao::ordenar(dados::gerenciador::listar(app->ambiente("aula")).registros(), hist_por_exp);
     if (exps.empty()) {
-        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
+        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, "gray50", false);
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
@@ -455,7 +455,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, "gray85", true);
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
     auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
@@ -481,7 +481,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     if (!sessoes_exp.empty()) lbl_dl->show();
     else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
 
-    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, false, "gray55");
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, "gray55", false);
     lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
     auto* wd = new QWidget(card);
     auto* hd = new QHBoxLayout(wd);
@@ -514,7 +514,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* hi = new QHBoxLayout(frame_ind);
         hi->setContentsMargins(14, 0, 14, 8);
         hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
+        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, "gray55", false));
         hi->addSpacing(6);
         for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
             hi->addWidget(chip(frame_ind, sessoes_exp[i]));
@@ -528,7 +528,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
             he->setContentsMargins(14, 0, 14, 8);
             he->setSpacing(0);
             frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
+            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, "#78909C", false);
             lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
             lbl_mais->setCursor(Qt::PointingHandCursor);
             hi->addSpacing(4);
@@ -673,7 +673,7 @@ struct Baixa {
 void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
     if (!lbl) return;
     lbl->setText(base::i18n::tq(chave));
-    lbl->setStyleSheet(estilo_lbl_dl(base::cores::qcor(cor).name()));
+    lbl->setStyleSheet(estilo_lbl_dl(comum::estilo::hex(cor)));
     lbl->setCursor(Qt::ArrowCursor);
 }
 
@@ -811,7 +811,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         if (eu && pl) eu->_armar_download(pl, exp, inst, sujeito, slug);
     };
 
-    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, true, "gray85");
+    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, "gray85", true);
     titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
     v->addSpacing(14);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
@@ -842,7 +842,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         }
         const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
         v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, false, "gray70");
+        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, "gray70", false);
         v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
         v->addSpacing(6);
         auto* entry = new QLineEdit(frame);
@@ -858,7 +858,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         v->addWidget(entry, 0, Qt::AlignHCenter);
         QLabel* dica = nullptr;
         if (!lembrado.empty()) {
-            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, false, "gray50");
+            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, "gray50", false);
             dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
             dica->setWordWrap(true);
             dica->setAlignment(Qt::AlignHCenter);
@@ -866,7 +866,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
             v->addSpacing(5);
             v->addWidget(dica, 0, Qt::AlignHCenter);
         }
-        auto* lbl_err = rotulo(frame, QString(), m.font_s, false, "gray50");
+        auto* lbl_err = rotulo(frame, QString(), m.font_s, "gray50", false);
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
         lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(base::cores::cor("ERRO"))));
         lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
