@@ -30,3 +30,11 @@ function(_vt_marcar_fontes_vips alvo propriedade)
     endif()
   endforeach()
 endfunction()
+
+# Stops the configuration with `titulo` and one line per message, if any.
+function(_vt_parar_se_houver titulo mensagens)
+  if(mensagens)
+    list(JOIN mensagens "\n  " texto)
+    message(FATAL_ERROR "${titulo}:\n  ${texto}")
+  endif()
+endfunction()

@@ -1,11 +1,16 @@
 # Every library comes from Debian packages (scripts/instalar-dependencias.sh).
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg SvgWidgets PrintSupport Concurrent)
+# Without the screens (cmake/Telas.cmake), the core's Qt modules alone.
+if(VT_TELAS)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg SvgWidgets PrintSupport Concurrent)
+  find_package(QCustomPlotQt6 REQUIRED)
+else()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui)
+endif()
 find_package(OpenSSL 3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(libzip REQUIRED)
 find_package(pugixml REQUIRED)
-find_package(QCustomPlotQt6 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)

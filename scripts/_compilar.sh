@@ -10,5 +10,8 @@ export CCACHE_BASEDIR="$RAIZ"
 export CCACHE_NOHASHDIR=1
 opcoes=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${CI:-}" = "true" ]; then opcoes+=(-DVT_WERROR=ON); fi
+# Further configure options, blank-separated (scripts/testar_nucleo.sh: -DVT_TELAS=OFF).
+read -r -a mais <<< "${VT_OPCOES_CMAKE:-}"
+opcoes+=("${mais[@]}")
 cmake -S "$RAIZ" -B "$BUILD" "${opcoes[@]}" >/dev/null
 cmake --build "$BUILD" -- -j"$(nproc)" "$@"

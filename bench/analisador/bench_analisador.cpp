@@ -93,16 +93,16 @@ const fs::path& arquivo_sessao()
     return p;
 }
 
-const std::vector<core::DadosParticipante>& sessoes()
+const std::vector<analisador::core::DadosParticipante>& sessoes()
 {
-    static const std::vector<core::DadosParticipante> lista = [] {
-        std::vector<core::DadosParticipante> r;
+    static const std::vector<analisador::core::DadosParticipante> lista = [] {
+        std::vector<analisador::core::DadosParticipante> r;
         r.reserve(SESSOES);
-        const auto base = core::parse_csv(arquivo_sessao());
+        const auto base = analisador::core::parse_csv(arquivo_sessao());
         for (int i = 0; i < SESSOES; ++i) {
             // Distinct sessions: each from its own text, so the averages see different data.
             if (i < 20)
-                r.push_back(*core::parse_csv_bytes(sessao_csv(static_cast<unsigned>(i + 1)), "s.csv"));
+                r.push_back(*analisador::core::parse_csv_bytes(sessao_csv(static_cast<unsigned>(i + 1)), "s.csv"));
             else
                 r.push_back(r[static_cast<std::size_t>(i % 20)]);
         }
@@ -174,7 +174,7 @@ void BM_ParseCsv(benchmark::State& st)
     const auto& p = arquivo_sessao();
     const PisoLeitura piso(p);
     for (auto _ : st) {
-        auto d = core::parse_csv(p);
+        auto d = analisador::core::parse_csv(p);
         benchmark::DoNotOptimize(d);
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
@@ -212,7 +212,7 @@ void BM_ParseMistura(benchmark::State& st)
     const auto& arquivos = mistura();
     std::int64_t bytes = 0;
     for (const auto& p : arquivos) {
-        const auto r = core::ler_csv(p);
+        const auto r = analisador::core::ler_csv(p);
         if (!r.dados || r.incompleto) {
             st.SkipWithError("a file of the mix gives no whole record");
             return;
@@ -222,7 +222,7 @@ void BM_ParseMistura(benchmark::State& st)
     const PisoLeitura piso(arquivos);
     for (auto _ : st)
         for (const auto& p : arquivos) {
-            auto d = core::parse_csv(p);
+            auto d = analisador::core::parse_csv(p);
             benchmark::DoNotOptimize(d);
         }
     st.SetBytesProcessed(st.iterations() * bytes);
@@ -235,7 +235,7 @@ void BM_ParseCsv1000Sessoes(benchmark::State& st)
     const auto& p = arquivo_sessao();
     for (auto _ : st)
         for (int i = 0; i < SESSOES; ++i) {
-            auto d = core::parse_csv(p);
+            auto d = analisador::core::parse_csv(p);
             benchmark::DoNotOptimize(d);
         }
     st.SetBytesProcessed(st.iterations() * SESSOES * static_cast<int64_t>(fs::file_size(p)));
@@ -246,15 +246,15 @@ void BM_NoveAnalisesIndividuais(benchmark::State& st)
 {
     const auto& d = sessoes().front();
     for (auto _ : st) {
-        benchmark::DoNotOptimize(core::analise_frequencia_individual(d));
-        benchmark::DoNotOptimize(core::analise_lag_individual(d));
-        benchmark::DoNotOptimize(core::analise_u_individual(d));
-        benchmark::DoNotOptimize(core::analise_distribuicao_individual(d));
-        benchmark::DoNotOptimize(core::_calcular_transicoes(d));
-        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(d));
-        benchmark::DoNotOptimize(core::analise_u_por_fase_individual(d));
-        benchmark::DoNotOptimize(core::analise_lag_u_individual(d));
-        benchmark::DoNotOptimize(core::analise_taxa_u_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_u_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(d));
+        benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(d));
+        benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(d));
+        benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(d));
     }
 }
 BENCHMARK(BM_NoveAnalisesIndividuais)->Unit(benchmark::kMillisecond);
@@ -266,20 +266,20 @@ void BM_ParseMaisNoveAnalises(benchmark::State& st)
     const auto& p = arquivo_sessao();
     const PisoLeitura piso(p);
     for (auto _ : st) {
-        const auto d = core::parse_csv(p);
+        const auto d = analisador::core::parse_csv(p);
         if (!d) {
             st.SkipWithError("parse failed");
             break;
         }
-        benchmark::DoNotOptimize(core::analise_frequencia_individual(*d));
-        benchmark::DoNotOptimize(core::analise_lag_individual(*d));
-        benchmark::DoNotOptimize(core::analise_u_individual(*d));
-        benchmark::DoNotOptimize(core::analise_distribuicao_individual(*d));
-        benchmark::DoNotOptimize(core::_calcular_transicoes(*d));
-        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(*d));
-        benchmark::DoNotOptimize(core::analise_u_por_fase_individual(*d));
-        benchmark::DoNotOptimize(core::analise_lag_u_individual(*d));
-        benchmark::DoNotOptimize(core::analise_taxa_u_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_u_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(*d));
+        benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(*d));
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
     piso.publicar(st);
@@ -291,15 +291,15 @@ void BM_NoveAnalisesIndividuais1000(benchmark::State& st)
     const auto& l = sessoes();
     for (auto _ : st)
         for (const auto& d : l) {
-            benchmark::DoNotOptimize(core::analise_frequencia_individual(d));
-            benchmark::DoNotOptimize(core::analise_lag_individual(d));
-            benchmark::DoNotOptimize(core::analise_u_individual(d));
-            benchmark::DoNotOptimize(core::analise_distribuicao_individual(d));
-            benchmark::DoNotOptimize(core::_calcular_transicoes(d));
-            benchmark::DoNotOptimize(core::analise_acumulado_por_fase_individual(d));
-            benchmark::DoNotOptimize(core::analise_u_por_fase_individual(d));
-            benchmark::DoNotOptimize(core::analise_lag_u_individual(d));
-            benchmark::DoNotOptimize(core::analise_taxa_u_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_lag_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_u_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(d));
+            benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(d));
+            benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(d));
+            benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(d));
         }
 }
 BENCHMARK(BM_NoveAnalisesIndividuais1000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -308,15 +308,15 @@ void BM_NoveAnalisesMedia1000(benchmark::State& st)
 {
     const auto& l = sessoes();
     for (auto _ : st) {
-        benchmark::DoNotOptimize(core::analise_frequencia_media(l));
-        benchmark::DoNotOptimize(core::analise_lag_media(l));
-        benchmark::DoNotOptimize(core::analise_u_media(l));
-        benchmark::DoNotOptimize(core::analise_distribuicao_media(l));
-        benchmark::DoNotOptimize(core::analise_transicoes_media(l));
-        benchmark::DoNotOptimize(core::analise_acumulado_por_fase_media(l));
-        benchmark::DoNotOptimize(core::analise_u_por_fase_media(l));
-        benchmark::DoNotOptimize(core::analise_lag_u_media(l));
-        benchmark::DoNotOptimize(core::analise_taxa_u_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_frequencia_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_u_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_distribuicao_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_transicoes_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_lag_u_media(l));
+        benchmark::DoNotOptimize(analisador::core::analise_taxa_u_media(l));
     }
 }
 BENCHMARK(BM_NoveAnalisesMedia1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -332,16 +332,16 @@ QApplication& aplicacao()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QApplication(argc, argv);
         // The first drawing loads the fonts; keep that out of the timings.
-        graficos::Figura aquecimento;
+        analisador::graficos::Figura aquecimento;
         aquecimento.resize(1200, 800);
-        graficos::gerar_grafico_individual(sessoes().front(), &aquecimento);
-        (void)graficos::imagem_da_figura(&aquecimento);
+        analisador::graficos::gerar_grafico_individual(sessoes().front(), &aquecimento);
+        (void)analisador::graficos::imagem_da_figura(&aquecimento);
         return a;
     }();
     return *app;
 }
 
-using Construtor = std::function<void(graficos::Figura*)>;
+using Construtor = std::function<void(analisador::graficos::Figura*)>;
 
 // Each chart kind built and drawn at 1200x800 (the floor: drawing it alone),
 // then built, drawn and written as PNG through the export path; the figure is
@@ -351,7 +351,7 @@ using Construtor = std::function<void(graficos::Figura*)>;
 void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr)
 {
     aplicacao();
-    graficos::Figura fig;
+    analisador::graficos::Figura fig;
     fig.resize(1200, 800);
     const fs::path png = fs::temp_directory_path() / "va_bench" / "grafico.png";
     fs::create_directories(png.parent_path());
@@ -363,19 +363,19 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
         auto t0 = std::chrono::steady_clock::now();
         if (simples) {
             simples(&fig);
-            if (graficos::exportar_figura(&fig, png, graficos::PIXELS_POR_POLEGADA, true))
+            if (analisador::graficos::exportar_figura(&fig, png, analisador::graficos::PIXELS_POR_POLEGADA, true))
                 st.SkipWithError("export failed");
             simples_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             t0 = std::chrono::steady_clock::now();
         }
         construir(&fig);
-        const QImage img = graficos::imagem_da_figura(&fig);
+        const QImage img = analisador::graficos::imagem_da_figura(&fig);
         benchmark::DoNotOptimize(img.constBits());
         desenho_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
         construir(&fig);
-        if (graficos::exportar_figura(&fig, png, graficos::PIXELS_POR_POLEGADA, true))
+        if (analisador::graficos::exportar_figura(&fig, png, analisador::graficos::PIXELS_POR_POLEGADA, true))
             st.SkipWithError("export failed");
         exportar_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -391,11 +391,11 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
     }
 }
 
-const core::DadosParticipante& um() { return sessoes().front(); }
+const analisador::core::DadosParticipante& um() { return sessoes().front(); }
 // Averages are drawn from what the analyses produce; 20 distinct hour-long sessions.
-const std::vector<core::DadosParticipante>& vinte()
+const std::vector<analisador::core::DadosParticipante>& vinte()
 {
-    static const std::vector<core::DadosParticipante> l(sessoes().begin(), sessoes().begin() + 20);
+    static const std::vector<analisador::core::DadosParticipante> l(sessoes().begin(), sessoes().begin() + 20);
     return l;
 }
 
@@ -411,7 +411,7 @@ BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) { g::gerar_graf
 // As the window draws it: the average summed once while the files are read,
 // each draw and export only from it (the line above pays the average each time).
 BENCHMARK_CAPTURE(BM_Grafico, frequencia_media_calculada, [](g::Figura* f) {
-    static const core::Frequencia media = core::analise_frequencia_media(vinte());
+    static const analisador::core::Frequencia media = analisador::core::analise_frequencia_media(vinte());
     g::gerar_grafico_media(vinte().front(), media, vinte().size(), f);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) { g::gerar_grafico_lag_individual(um(), f); })->Unit(benchmark::kMillisecond);
@@ -426,7 +426,7 @@ BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase, [](g::Figura* f) { g::gerar_gr
 BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 // Averaged once when the chart is asked for; a change of profile redraws from it.
 BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media_calculada, [](g::Figura* f) {
-    static const std::vector<core::PainelFase> paineis = core::analise_acumulado_por_fase_media(vinte());
+    static const std::vector<analisador::core::PainelFase> paineis = analisador::core::analise_acumulado_por_fase_media(vinte());
     g::gerar_grafico_acumulado_por_fase_media(vinte().front(), paineis, vinte().size(), f);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, u_por_fase, [](g::Figura* f) { g::gerar_grafico_u_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);

@@ -140,12 +140,12 @@ double lista_simples_s(std::size_t n)
 // Runs the event loop until the load has shown its files; `maior_pausa_s`,
 // when given, gets the longest stretch the loop went without turning (a
 // timer asks every millisecond), the end of the load included.
-bool esperar_carga(analisador::App& a, double* maior_pausa_s = nullptr)
+bool esperar_carga(analisador::janela::App& a, double* maior_pausa_s = nullptr)
 {
     if (!a.carregando())
         return true;
     QEventLoop laco;
-    QObject::connect(&a, &analisador::App::carga_concluida, &laco, &QEventLoop::quit);
+    QObject::connect(&a, &analisador::janela::App::carga_concluida, &laco, &QEventLoop::quit);
     QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
     QTimer passo;
     auto ultimo = relogio::now();
@@ -162,10 +162,10 @@ bool esperar_carga(analisador::App& a, double* maior_pausa_s = nullptr)
     return ok;
 }
 
-std::unique_ptr<analisador::App> janela()
+std::unique_ptr<analisador::janela::App> janela()
 {
     aplicacao();
-    auto a = std::make_unique<analisador::App>();
+    auto a = std::make_unique<analisador::janela::App>();
     a->resize(1366, 768);
     a->show();
     QCoreApplication::processEvents();

@@ -26,7 +26,7 @@ void preparar()
         ::setenv("HOME", raiz.c_str(), 1);
         ::setenv("LOCALAPPDATA", raiz.c_str(), 1);
         veltramond::base::_reiniciar_para_testes();
-        veltramond::dados::config_store::atualizar({{"analytics", true}});
+        veltramond::base::config_store::atualizar({{"analytics", true}});
         return true;
     }();
     (void)pronto;

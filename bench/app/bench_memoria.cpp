@@ -49,8 +49,8 @@
 #include "x_banco.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
-using veltramond::VeltramondApp;
+namespace te = veltramond::telas::execucao;
+using veltramond::telas::janela::VeltramondApp;
 using namespace std::chrono_literals;
 
 namespace {
@@ -89,26 +89,26 @@ T* tela(VeltramondApp* app)
     return qobject_cast<T*>(app->_frame_atual.data());
 }
 
-te::execucao::TempoSimulado* g_relogio = nullptr;
+veltramond::sessao::TempoSimulado* g_relogio = nullptr;
 
 // Profile -> name -> experiment -> instructions -> session -> end screen ->
 // profile. False (with the step in `erro`) when a screen did not come.
 bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 {
-    auto* perfil = tela<te::TelaPerfil>(app);
+    auto* perfil = tela<veltramond::telas::perfil::TelaPerfil>(app);
     if (perfil == nullptr) return erro = "perfil", false;
     perfil->_botoes.at("aluno")->click();
-    if (!esperar_ate([&] { return tela<te::TelaIdentificacao>(app) != nullptr; })) return erro = "identificacao", false;
-    auto* ident = tela<te::TelaIdentificacao>(app);
+    if (!esperar_ate([&] { return tela<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; })) return erro = "identificacao", false;
+    auto* ident = tela<veltramond::telas::identificacao::TelaIdentificacao>(app);
     ident->entry_nome->setText(QStringLiteral("Aluno %1").arg(n));
     ident->_btn_continuar->click();
     // A name close to an earlier one is asked about: the new one is kept.
     if (!esperar_ate([&] {
-            if (auto* i = tela<te::TelaIdentificacao>(app); i && i->dialogo && i->btn_usar_novo) i->btn_usar_novo->click();
-            return tela<te::TelaSelecao>(app) != nullptr;
+            if (auto* i = tela<veltramond::telas::identificacao::TelaIdentificacao>(app); i && i->dialogo && i->btn_usar_novo) i->btn_usar_novo->click();
+            return tela<veltramond::telas::selecao::TelaSelecao>(app) != nullptr;
         }))
         return erro = "selecao", false;
-    auto* sel = tela<te::TelaSelecao>(app);
+    auto* sel = tela<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
     for (auto& [e, f] : sel->_botoes_itens)
         if (e.value("nome", "") == NOME_EXEMPLO) card = f;
@@ -127,7 +127,7 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 
     // CRF to its 30 points, the text between phases, three minutes of
     // extinction: the target is clicked every half second of session time.
-    for (int passo = 0; passo < 4000 && tela<te::TelaEncerramento>(app) == nullptr; ++passo) {
+    for (int passo = 0; passo < 4000 && tela<veltramond::telas::encerramento::TelaEncerramento>(app) == nullptr; ++passo) {
         auto* s = tela<te::TelaExecucao>(app);
         if (s == nullptr) break;
         if (s->_btn_continuar && s->_btn_continuar->isVisible() && s->_btn_continuar->isEnabled()) {
@@ -140,10 +140,10 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
         g_relogio->avancar(0.5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    if (!esperar_ate([&] { return tela<te::TelaEncerramento>(app) != nullptr; })) return erro = "encerramento", false;
+    if (!esperar_ate([&] { return tela<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; })) return erro = "encerramento", false;
     assentar(300ms);
-    tela<te::TelaEncerramento>(app)->btn_encerrar->click();
-    if (!esperar_ate([&] { return tela<te::TelaSelecao>(app) != nullptr; })) return erro = "volta", false;
+    tela<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
+    if (!esperar_ate([&] { return tela<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; })) return erro = "volta", false;
     app->navegar("perfil");
     assentar(500ms);
     return true;
@@ -237,7 +237,7 @@ fs::path preparar_casa()
     ::setenv("APPDIR", VT_BIN_DIR, 1);
     ::unsetenv("APPIMAGE");
     // The program finds its picture helper beside itself; this process is not in bin/.
-    te::execucao::ajudante_figuras::definir_programa(fs::path(VT_BIN_DIR) / "veltramond-figuras");
+    veltramond::sessao::ajudante_figuras::definir_programa(fs::path(VT_BIN_DIR) / "veltramond-figuras");
     return casa;
 }
 
@@ -275,17 +275,17 @@ void BM_MemoriaPerfilESessoes(benchmark::State& state)
     char* argv[] = {nome, nullptr};
     // Never torn down, as in the program: daemon threads may still use what it owns.
     new QApplication(argc, argv);
-    veltramond::arranque::_carregar_fontes(veltramond::base::PASTA_APP() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
+    veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / "dados" / "fontes");
+    veltramond::telas::janela::_aplicar_fonte_padrao();
     // No hosted service is reached; the questions of a first run are answered.
-    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::telas::janela::servicos::_modo_teste(true);
     const fs::path resultados = fs::path(std::getenv("HOME")) / "resultados";
     fs::create_directories(resultados);
-    veltramond::dados::config_store::atualizar({{"aviso_resolucao_visto", true},
+    veltramond::base::config_store::atualizar({{"aviso_resolucao_visto", true},
                                                 {"analytics_consent_shown", true},
                                                 {"pasta_csv", resultados.string()}});
     te::TelaExecucao::_tempo_da_navegacao = [] {
-        auto t = std::make_unique<te::execucao::TempoSimulado>();
+        auto t = std::make_unique<veltramond::sessao::TempoSimulado>();
         g_relogio = t.get();
         return t;
     };

@@ -86,7 +86,7 @@ std::string nome_evento(int tipo)
 
 const fs::path BASE = fs::temp_directory_path() / "vt_bench_editor";
 
-veltramond::VeltramondApp& janela()
+veltramond::telas::janela::VeltramondApp& janela()
 {
     static char nome[] = "bench_editor";
     return vt_bench::janela_de_banco<AppMedida>(BASE, nome, false);
@@ -102,7 +102,7 @@ const J& experimento()
         fs::create_directories(pasta);
         J fases = J::array();
         for (int f = 0; f < 10; ++f) {
-            veltramond::telas::fases::CamposFase c;
+            veltramond::fases::CamposFase c;
             c.esquema = f % 2 ? "VI" : "FR";
             c.params = f % 2 ? J{{"vi_lista", "1, 2, 3"}} : J{{"fr_valor", 3}};
             c.criterio_reforcos = "10";
@@ -123,7 +123,7 @@ const J& experimento()
                 }
                 c.posicoes[static_cast<std::size_t>(i)] = p.string();
             }
-            fases.push_back(veltramond::telas::fases::montar_registro(c));
+            fases.push_back(veltramond::fases::montar_registro(c));
         }
         J e = ger::criar("aula", "Bench editor");
         e["fases"] = fases;

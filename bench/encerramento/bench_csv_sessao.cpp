@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 
-using namespace veltramond::telas::encerramento;
+using namespace veltramond::dados::csv_sessao;
 
 namespace {
 

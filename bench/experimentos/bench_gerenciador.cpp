@@ -136,7 +136,7 @@ struct Piso {
     void medir()
     {
         const auto t0 = std::chrono::steady_clock::now();
-        veltramond::dados::io_atomico::escrever_atomico(destino, bytes);
+        veltramond::base::io_atomico::escrever_atomico(destino, bytes);
         segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     void relatar(benchmark::State& st, double cpu_s) const

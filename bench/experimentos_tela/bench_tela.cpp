@@ -35,14 +35,14 @@
 
 namespace fs = std::filesystem;
 namespace ger = veltramond::dados::gerenciador;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::experimentos;
 using J = nlohmann::ordered_json;
 
 namespace {
 
 const fs::path BASE = fs::temp_directory_path() / "vt_bench_experimentos_tela";
 
-veltramond::VeltramondApp& janela()
+veltramond::telas::janela::VeltramondApp& janela()
 {
     static char nome[] = "bench_experimentos_tela";
     static const bool limpo = (fs::remove_all(BASE), true);

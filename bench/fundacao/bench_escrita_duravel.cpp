@@ -18,7 +18,7 @@
 #include "base/io_atomico.h"
 
 namespace fs = std::filesystem;
-namespace io = veltramond::dados::io_atomico;
+namespace io = veltramond::base::io_atomico;
 
 namespace {
 
@@ -129,7 +129,7 @@ BENCHMARK(BM_escrever_atomico_privado)->Unit(benchmark::kMillisecond);
 // A settings change: read, merge and write config.json (about 1 KB here).
 void BM_config_atualizar_duravel(benchmark::State& st)
 {
-    namespace cs = veltramond::dados::config_store;
+    namespace cs = veltramond::base::config_store;
     for (int i = 0; i < 20; ++i) cs::atualizar({{"chave_" + std::to_string(i), i}});
     int n = 0;
     std::string bytes;

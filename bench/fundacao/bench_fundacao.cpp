@@ -33,32 +33,32 @@ const bool g_ambiente = [] {
 
 void BM_t_sem_campos(benchmark::State& s)
 {
-    veltramond::telas::i18n::carregar("pt");
-    for (auto _ : s) benchmark::DoNotOptimize(veltramond::telas::i18n::t("comum.voltar"));
+    veltramond::base::i18n::carregar("pt");
+    for (auto _ : s) benchmark::DoNotOptimize(veltramond::base::i18n::t("comum.voltar"));
 }
 BENCHMARK(BM_t_sem_campos);
 
 void BM_t_com_campos(benchmark::State& s)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     for (auto _ : s)
-        benchmark::DoNotOptimize(veltramond::telas::i18n::t("zk.maquinas_faltando", {{"n", 3}, {"total", 10}, {"nomes", "pc1, pc2"}}));
+        benchmark::DoNotOptimize(veltramond::base::i18n::t("zk.maquinas_faltando", {{"n", 3}, {"total", 10}, {"nomes", "pc1, pc2"}}));
 }
 BENCHMARK(BM_t_com_campos);
 
 // A full log of 500 lines is read, trimmed and replaced (with fsync) per line.
 void BM_log_arquivo_cheio(benchmark::State& s)
 {
-    for (int i = 0; i < 500; ++i) veltramond::_log_arquivo("INFO", "linha de preenchimento " + std::to_string(i));
-    for (auto _ : s) veltramond::_log_arquivo("INFO", "[ARRANQUE] etapa concluida em 12 ms");
+    for (int i = 0; i < 500; ++i) veltramond::base::_log_arquivo("INFO", "linha de preenchimento " + std::to_string(i));
+    for (auto _ : s) veltramond::base::_log_arquivo("INFO", "[ARRANQUE] etapa concluida em 12 ms");
 }
 BENCHMARK(BM_log_arquivo_cheio)->Unit(benchmark::kMicrosecond);
 
 void BM_config_atualizar(benchmark::State& s)
 {
-    for (int i = 0; i < 20; ++i) veltramond::dados::config_store::atualizar({{"chave_" + std::to_string(i), i}});
+    for (int i = 0; i < 20; ++i) veltramond::base::config_store::atualizar({{"chave_" + std::to_string(i), i}});
     int n = 0;
-    for (auto _ : s) veltramond::dados::config_store::atualizar({{"sessoes_total", ++n}});
+    for (auto _ : s) veltramond::base::config_store::atualizar({{"sessoes_total", ++n}});
 }
 BENCHMARK(BM_config_atualizar)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -76,7 +76,7 @@ QApplication& app() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("APPDIR", VT_BIN_DIR, 1);  // the language files, as installed
         auto* q = new AppMedida(argc, argv);
-        veltramond::telas::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         return q;
     }();
     return *a;

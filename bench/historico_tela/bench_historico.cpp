@@ -27,7 +27,7 @@ std::vector<nlohmann::json> linhas()
 
 void BM_FiltrarECelulas(benchmark::State& st)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     const auto dados = linhas();
     const h::Filtros f{"Todos", "Todas", "Todos", "part", "Todas", "Todos"};
     for (auto _ : st) {

@@ -11,8 +11,8 @@
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
 
-namespace cr = veltramond::sync::cripto;
-namespace zk = veltramond::sync::cripto_zk;
+namespace cr = veltramond::cripto;
+namespace zk = veltramond::cripto::cripto_zk;
 
 namespace {
 

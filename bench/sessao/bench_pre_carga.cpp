@@ -26,7 +26,7 @@
 #include "sessao/figuras_ajudante.h"
 #include "sessao/pre_carga.h"
 
-namespace ex = veltramond::telas::execucao;
+namespace ex = veltramond::sessao;
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 

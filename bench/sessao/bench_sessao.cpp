@@ -37,25 +37,20 @@
 #include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
+#include "suporte/app_telas_falso.h"
 
-using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct AppBanco : AppSessao {
-    QWidget janela_;
-    Json sessao_ = Json::object();
+// The tests' stand-in window at 1920 x 1080; any navigation ends the session.
+struct AppBanco : vt_teste::AppTelasFalso {
+    Json& sessao_ = _sessao;
     bool encerrou = false;
-    AppBanco() { janela_.resize(1920, 1080); }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw() override { return 1920; }
-    int sh() override { return 1080; }
-    std::string modo_atual() override { return "tela_cheia"; }
+    AppBanco() { sessao_ = Json::object(); }
     void navegar(const std::string&, const Json&) override { encerrou = true; }
-    void bind_escape(std::function<void()>) override {}
 };
 
 std::int64_t monotonico_ns() {
@@ -276,7 +271,7 @@ public:
 
 private:
     void laco() {
-        fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
+        veltramond::sessao::fatia_do_fio::pedir(veltramond::sessao::fatia_do_fio::CURTA_NS);
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::unique_lock<std::mutex> lk(trava_);
         while (!parar_) {
@@ -584,13 +579,13 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         // machine a little: only when the detail is asked for.
         const bool detalhe = std::getenv("VT_BANCO_DETALHE") != nullptr;
         Piso piso(detalhe);
-        auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
+        auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(app, std::move(t));
         tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
         tempo->pontos = [tela]() { return tela->motor().pontos; };
         tela->setGeometry(0, 0, 1920, 1080);
-        app->janela_.show();
+        app->show();
         // A participant clicking about four times a second, mostly on the target.
         std::mt19937 g(7);
         QTimer cliques;
@@ -691,11 +686,11 @@ void BM_EsperaOciosa(benchmark::State& state) {
         exp["fases"][0]["params"]["ext_inatividade"] = "";
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}};
         Piso piso(false);
-        auto t = std::make_unique<TempoMedido>(&app->janela_, piso);
+        auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaExecucao(app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
-        app->janela_.show();
+        app->show();
         QEventLoop laco;
         QTimer::singleShot(10000, &laco, &QEventLoop::quit);
         const double cpu0 = cpu_s();
@@ -761,7 +756,7 @@ void BM_TrocaDeGrade(benchmark::State& state) {
     TempoSimulado* tempo = t.get();
     auto* tela = new TelaCronometrada(app, std::move(t));
     tela->setGeometry(0, 0, 1920, 1080);
-    app->janela_.show();
+    app->show();
     QApplication::processEvents();
     for (auto _ : state) {
         const std::size_t n = tela->ms.size();
@@ -825,8 +820,8 @@ int main(int argc, char** argv) {
     fio_interface = static_cast<pid_t>(::syscall(SYS_gettid));
     AppMedida qapp(argc, argv);
     // The program loads its language once at start; without a table, every text would go back to the disk for one.
-    veltramond::telas::i18n::carregar("pt");
-    if (veltramond::telas::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
+    veltramond::base::i18n::carregar("pt");
+    if (veltramond::base::i18n::t("execucao.grade_oculta") == "execucao.grade_oculta")
         std::fprintf(stderr, "no translation table under %s: texts are looked up on disk each time\n",
                      veltramond::base::PASTA_APP().string().c_str());
     benchmark::Initialize(&argc, argv);

@@ -21,21 +21,26 @@ target_include_directories(va_core PUBLIC ${VA_SRC})
 target_link_libraries(va_core PUBLIC vt_comum OpenSSL::Crypto nlohmann_json::nlohmann_json)
 list(APPEND VA_BIBLIOTECAS va_core)
 
-# Chart drawing needs Widgets (QCustomPlot is a widget).
-add_library(va_graficos STATIC
-  ${VA_SRC}/graficos/figura.cpp
-  ${VA_SRC}/graficos/figura_medidas.cpp
-  ${VA_SRC}/graficos/grade_em_faixas.cpp
-  ${VA_SRC}/graficos/gravador_png.cpp
-  ${VA_SRC}/graficos/rotulos_fases.cpp
-  ${VA_SRC}/graficos/tracejado_denso.cpp
-  ${VA_SRC}/graficos/graficos.cpp)
-target_include_directories(va_graficos PUBLIC ${VA_SRC})
-# zlib directly for the PNG export: the filter, deflate level and parallel strips are not reachable through Qt.
-find_package(ZLIB REQUIRED)
-target_link_libraries(va_graficos PUBLIC va_core vt_comum QCustomPlotQt6::QCustomPlotQt6 Qt6::Widgets Qt6::Gui Qt6::Svg
-  Qt6::PrintSupport PRIVATE ZLIB::ZLIB)
-list(APPEND VA_BIBLIOTECAS va_graficos)
+# Chart drawing needs Widgets (QCustomPlot is a widget): not in a build
+# without the screens (cmake/Telas.cmake).
+if(VT_TELAS)
+  add_library(va_graficos STATIC
+    ${VA_SRC}/graficos/figura.cpp
+    ${VA_SRC}/graficos/figura_medidas.cpp
+    ${VA_SRC}/graficos/grade_em_faixas.cpp
+    ${VA_SRC}/graficos/gravador_png.cpp
+    ${VA_SRC}/graficos/rotulos_fases.cpp
+    ${VA_SRC}/graficos/tracejado_denso.cpp
+    ${VA_SRC}/graficos/graficos.cpp)
+  target_include_directories(va_graficos PUBLIC ${VA_SRC})
+  # zlib directly for the PNG export: the filter, deflate level and parallel strips are not reachable through Qt.
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(va_graficos PUBLIC va_core vt_comum QCustomPlotQt6::QCustomPlotQt6 Qt6::Widgets Qt6::Gui Qt6::Svg
+    Qt6::PrintSupport PRIVATE ZLIB::ZLIB)
+  list(APPEND VA_BIBLIOTECAS va_graficos)
+else()
+  vt_fora_sem_telas(va_graficos)
+endif()
 
 # libFuzzer build of the reader (clang only): cmake -DCMAKE_CXX_COMPILER=clang++ -DVA_FUZZ=ON
 option(VA_FUZZ "Build the libFuzzer target of the session-file reader (clang only)" OFF)

@@ -23,6 +23,12 @@ target_compile_definitions(va_janela_base PRIVATE
   VA_SUPABASE_URL="${VA_SUPABASE_URL}" VA_SUPABASE_ANON_KEY="${VA_SUPABASE_ANON_KEY}" VA_VERSAO="${VA_VERSAO}")
 target_link_libraries(va_janela_base PUBLIC vt_comum Qt6::Core CURL::libcurl nlohmann_json::nlohmann_json)
 
+# The window itself, not in a build without the screens (cmake/Telas.cmake).
+list(APPEND VA_BIBLIOTECAS va_janela_base)
+if(NOT VT_TELAS)
+  vt_fora_sem_telas(va_janela)
+  return()
+endif()
 add_library(va_janela STATIC
   ${VA_SRC}/janela/analisador.cpp
   ${VA_SRC}/janela/analisador_listas.cpp
@@ -44,4 +50,4 @@ set(_va_idiomas ${PROJECT_SOURCE_DIR}/resources/idiomas/analisador_janela)
 qt_add_resources(va_janela va_idiomas PREFIX /idiomas_analisador BASE ${_va_idiomas}
   FILES ${_va_idiomas}/pt.json ${_va_idiomas}/en.json ${_va_idiomas}/es.json)
 
-list(APPEND VA_BIBLIOTECAS va_janela_base va_janela)
+list(APPEND VA_BIBLIOTECAS va_janela)

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     analisador::janela::instalar_textos_do_qt();
     const auto entradas = analisador::janela::ler_entradas_iniciais();
-    analisador::App janela(entradas.pasta_csv, entradas.perfil);
+    analisador::janela::App janela(entradas.pasta_csv, entradas.perfil);
     janela.show();
     return QApplication::exec();
 }

@@ -24,50 +24,56 @@
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
 
-using namespace veltramond;
+using namespace veltramond::base; using namespace veltramond::telas::janela;
 
 int main(int argc, char** argv)
 {
-    crash::instalar();
-    _log_arquivo("INFO", std::string("app iniciado — versão ") + versao::VERSION);
+    veltramond::analytics::crash::instalar();
+    _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
 
-    crash::AplicacaoVeltramond qapp(argc, argv);
+    veltramond::telas::janela::crash::AplicacaoVeltramond qapp(argc, argv);
     // The toolkit set every category from the user's locale; numbers in files
     // and requests keep a full stop whatever the language.
     std::setlocale(LC_NUMERIC, "C");
 
     bool seguir = true;
     try {
-        seguir = instancia_unica::garantir(
+        seguir = veltramond::telas::janela::instancia_unica::garantir(
             [](std::string_view nivel, std::string_view msg) { _log_arquivo(nivel, msg); });
     } catch (const std::exception& e) {
-        _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + crash::nome_tipo(e) + ") — abrindo assim mesmo");
+        _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + veltramond::analytics::crash::nome_tipo(e) + ") — abrindo assim mesmo");
         seguir = true;
     }
     if (!seguir) return 0;
 
     try {
-        arranque::_carregar_fontes(base::PASTA_APP() / "dados" / "fontes");
-        arranque::_aplicar_fonte_padrao();
-        // Lives for the whole process; the process ends without tearing it
-        // down, since daemon threads may still be using what it owns.
-        telas::TelaSelecao::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
-        telas::TelaExperimentos::abrir_analisador_fn = telas::tela_analisador::abrir_analisador;
-        telas::TelaExperimentos::importar_imagens_fn = [](telas::TelaExperimentos* tela) {
-            telas::galerias::_importar_imagens(tela, tela->_sh);
+        veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / "dados" / "fontes");
+        veltramond::telas::janela::_aplicar_fonte_padrao();
+        veltramond::telas::selecao::TelaSelecao::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
+        veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
+        veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
+            veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
         };
-        telas::TelaExperimentos::aviso_sync_fn = [](VeltramondApp* janela, const std::string& perfil) {
-            QPointer<VeltramondApp> pj(janela);
-            telas::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
-                return pj ? telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
+        veltramond::telas::experimentos::TelaExperimentos::aviso_sync_fn = [](veltramond::telas::comum::AppTelas* janela, const std::string& perfil) {
+            QPointer<veltramond::telas::comum::AppTelas> pj(janela);
+            veltramond::telas::comum::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
+                return pj ? veltramond::telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
             });
         };
+        // The window lives for the whole process and is deliberately never
+        // destroyed: the process ends with _Exit, without tearing it down.
+        // Workers still running then may use what it owns, and those that
+        // hold the window itself rely on this (its start-up worker, and the
+        // screens' workers that report on the window after their screen
+        // has gone: downloads that show where the files went, for one).
+        // A worker that reports to a screen goes through comum::em_fundo,
+        // which checks that screen instead.
         auto* app = new VeltramondApp();
-        telas::foco_de_volta::instalar(app);
-        telas::sonda_entrada::instalar_se_pedida(app);
+        veltramond::telas::comum::foco_de_volta::instalar(app);
+        veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
         QApplication::exec();
     } catch (...) {
-        crash::registrar_excecao_atual();
+        veltramond::analytics::crash::registrar_excecao_atual();
         std::fflush(nullptr);
         std::_Exit(1);
     }

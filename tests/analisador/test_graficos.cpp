@@ -16,20 +16,20 @@
 #include <functional>
 
 using namespace analisador;
-using graficos::Figura;
+using analisador::graficos::Figura;
 using va_teste::registro;
 
 namespace {
 
-core::DadosParticipante sessao()
+analisador::core::DadosParticipante sessao()
 {
-    auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
     EXPECT_TRUE(d);
     return *d;
 }
 
 // A second, shorter participant of the same experiment, and a third without LAG or U.
-std::vector<core::DadosParticipante> lista()
+std::vector<analisador::core::DadosParticipante> lista()
 {
     auto a = sessao();
     auto b = a;
@@ -74,18 +74,18 @@ protected:
     // Renders the chart and keeps it as PNG when asked to.
     void olhar(const std::string& nome)
     {
-        const QImage img = graficos::imagem_da_figura(&fig_);
+        const QImage img = analisador::graficos::imagem_da_figura(&fig_);
         ASSERT_EQ(img.width(), 1200);
         ASSERT_EQ(img.height(), 800);
         if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
-            graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
+            analisador::graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
     }
 
     // The same at the figure's current size.
     void olhar_tamanho(const std::string& nome)
     {
         if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
-            graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
+            analisador::graficos::exportar_figura(&fig_, std::filesystem::path(pasta) / (nome + ".png"), 100);
     }
 
     Figura fig_;
@@ -94,7 +94,7 @@ protected:
 TEST_F(Graficos, FrequenciaIndividualEMedia)
 {
     const auto d = sessao();
-    EXPECT_EQ(graficos::gerar_grafico_individual(d, &fig_), &fig_);
+    EXPECT_EQ(analisador::graficos::gerar_grafico_individual(d, &fig_), &fig_);
     EXPECT_EQ(fig_.graphCount(), 3);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#1f77b4")));
     EXPECT_TRUE(tem_texto(&fig_, "Fase 1"));
@@ -104,13 +104,13 @@ TEST_F(Graficos, FrequenciaIndividualEMedia)
     EXPECT_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, 0.0);
     olhar("01_frequencia_individual");
 
-    graficos::gerar_grafico_individual(d, &fig_, "absoluta", "monocromatico");
+    analisador::graficos::gerar_grafico_individual(d, &fig_, "absoluta", "monocromatico");
     EXPECT_EQ(fig_.graph(1)->scatterStyle().shape(), QCPScatterStyle::ssCustom);
     EXPECT_EQ(fig_.graph(1)->scatterSkip(), 210 / 12 - 1);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#777777")));
     olhar("02_frequencia_individual_absoluta_mono");
 
-    graficos::gerar_grafico_media(lista(), &fig_, "acumulada", "deuteranopia");
+    analisador::graficos::gerar_grafico_media(lista(), &fig_, "acumulada", "deuteranopia");
     EXPECT_EQ(fig_.graphCount(), 3);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#ffc400")));
     EXPECT_TRUE(tem_texto(&fig_, "Figura 1: Frequência acumulada de respostas, média de 3 participantes (Teste, com vírgula),"));
@@ -120,14 +120,14 @@ TEST_F(Graficos, FrequenciaIndividualEMedia)
 TEST_F(Graficos, LagIndividualMediaEMensagem)
 {
     auto l = lista();
-    graficos::gerar_grafico_lag_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_lag_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 1);
     olhar("04_lag_individual");
-    graficos::gerar_grafico_lag_individual(l[2], &fig_);
+    analisador::graficos::gerar_grafico_lag_individual(l[2], &fig_);
     EXPECT_EQ(fig_.graphCount(), 0);
     EXPECT_TRUE(tem_texto(&fig_, "Este CSV não contém dados de LAG apresentado."));
     olhar("05_lag_individual_sem_lag");
-    graficos::gerar_grafico_lag_media(l, &fig_);
+    analisador::graficos::gerar_grafico_lag_media(l, &fig_);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média LAG (N=2)"));
     EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Tempo (minutos)  |  Sujeito: Média (N=3)  |  Experimento: Teste, com vírgula"));
     olhar("06_lag_media");
@@ -136,19 +136,19 @@ TEST_F(Graficos, LagIndividualMediaEMensagem)
 TEST_F(Graficos, UIndividualMediaEAlerta)
 {
     auto l = lista();
-    graficos::gerar_grafico_u_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_u_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 1);
     EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 3 figuras)"));
     EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, -0.02);
     olhar("07_u_individual");
     const auto uma = registro({1, 1}, {{"A", {1, 2}}});
-    graficos::gerar_grafico_u_individual(uma, &fig_);
+    analisador::graficos::gerar_grafico_u_individual(uma, &fig_);
     EXPECT_EQ(fig_.graphCount(), 0);
     EXPECT_TRUE(tem_texto(&fig_, "Respostas insuficientes para calcular U"));
     EXPECT_TRUE(tem_texto(&fig_, "neste experimento."));
     EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 1 figuras)"));
     olhar("08_u_individual_sem_u");
-    graficos::gerar_grafico_u_media(l, &fig_);
+    analisador::graficos::gerar_grafico_u_media(l, &fig_);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
     olhar("09_u_media");
 }
@@ -156,11 +156,11 @@ TEST_F(Graficos, UIndividualMediaEAlerta)
 TEST_F(Graficos, DistribuicaoComHachurasNoMonocromatico)
 {
     auto l = lista();
-    graficos::gerar_grafico_distribuicao_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_distribuicao_individual(l[0], &fig_);
     EXPECT_EQ(fig_.plottableCount(), 3);
     EXPECT_TRUE(tem_texto(&fig_, "Distribuição de respostas por fase — Ana"));
     olhar("10_distribuicao_individual");
-    graficos::gerar_grafico_distribuicao_media(l, &fig_, "monocromatico");
+    analisador::graficos::gerar_grafico_distribuicao_media(l, &fig_, "monocromatico");
     auto* barras = qobject_cast<QCPBars*>(fig_.plottable(1));
     ASSERT_TRUE(barras);
     EXPECT_FALSE(barras->brush().texture().isNull());  // hatched
@@ -171,31 +171,31 @@ TEST_F(Graficos, DistribuicaoComHachurasNoMonocromatico)
 TEST_F(Graficos, TransicoesIndividualMediaEErro)
 {
     auto l = lista();
-    graficos::gerar_grafico_transicoes_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_transicoes_individual(l[0], &fig_);
     ASSERT_EQ(fig_.plottableCount(), 1);
     EXPECT_TRUE(qobject_cast<QCPColorMap*>(fig_.plottable(0)));
     EXPECT_TRUE(tem_texto(&fig_, "Matriz de transições — Ana"));
     olhar("12_transicoes_individual");
-    graficos::gerar_grafico_transicoes_media(l, &fig_, 2);
+    analisador::graficos::gerar_grafico_transicoes_media(l, &fig_, 2);
     EXPECT_TRUE(tem_texto(&fig_, "Matriz de transições média (N=3) — Fase 2 — Teste, com vírgula"));
     olhar("13_transicoes_media_fase2");
     l.push_back(registro({1}, {{"A", {1}}}));
-    EXPECT_THROW(graficos::gerar_grafico_transicoes_media(l, &fig_), std::runtime_error);
+    EXPECT_THROW(analisador::graficos::gerar_grafico_transicoes_media(l, &fig_), std::runtime_error);
 }
 
 TEST_F(Graficos, AcumuladoPorFaseGradeDeSubplots)
 {
     auto l = lista();
-    graficos::gerar_grafico_acumulado_por_fase_individual(l[0], &fig_, "tritanopia");
+    analisador::graficos::gerar_grafico_acumulado_por_fase_individual(l[0], &fig_, "tritanopia");
     EXPECT_EQ(fig_.axisRectCount(), 4);  // the root and one per phase
     EXPECT_TRUE(tem_texto(&fig_, "Frequência acumulada por fase — Ana"));
     olhar("14_acumulado_por_fase_individual");
-    graficos::gerar_grafico_acumulado_por_fase_media(l, &fig_, "monocromatico");
+    analisador::graficos::gerar_grafico_acumulado_por_fase_media(l, &fig_, "monocromatico");
     olhar("15_acumulado_por_fase_media_mono");
 
     // Four phases: two rows of three, the last two cells not made.
     const auto quatro = registro({1, 2, 3, 4}, {{"A", {1, 2, 3, 4}}});
-    graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
+    analisador::graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
     EXPECT_EQ(fig_.axisRectCount(), 5);
     olhar("16_acumulado_por_fase_quatro_fases");
 }
@@ -203,54 +203,54 @@ TEST_F(Graficos, AcumuladoPorFaseGradeDeSubplots)
 TEST_F(Graficos, UPorFaseLagUETaxaU)
 {
     auto l = lista();
-    graficos::gerar_grafico_u_por_fase_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_u_por_fase_individual(l[0], &fig_);
     EXPECT_TRUE(tem_texto(&fig_, "U por fase — Ana"));
     EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Fases  |  Sujeito: Ana  |  Experimento: Teste, com vírgula  |  U=0: estereotipia total  |  U=1: variabilidade máxima"));
     olhar("17_u_por_fase_individual");
-    graficos::gerar_grafico_u_por_fase_media(l, &fig_);
+    analisador::graficos::gerar_grafico_u_por_fase_media(l, &fig_);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
     olhar("18_u_por_fase_media");
 
-    graficos::gerar_grafico_lag_u_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_lag_u_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 2);
     EXPECT_EQ(fig_.graph(1)->valueAxis()->axisType(), QCPAxis::atRight);
     EXPECT_TRUE(tem_texto(&fig_, "LAG × U — Ana"));
     olhar("19_lag_u_individual");
-    graficos::gerar_grafico_lag_u_media(l, &fig_);
+    analisador::graficos::gerar_grafico_lag_u_media(l, &fig_);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("LAG médio"));
     olhar("20_lag_u_media");
 
-    graficos::gerar_grafico_taxa_u_individual(l[0], &fig_);
+    analisador::graficos::gerar_grafico_taxa_u_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 2);
     EXPECT_TRUE(tem_texto(&fig_, "Taxa de reforços × U por fase — Ana"));
     EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atBottom)->range().upper, 2.5);
     olhar("21_taxa_u_individual");
-    graficos::gerar_grafico_taxa_u_media(l, &fig_);
+    analisador::graficos::gerar_grafico_taxa_u_media(l, &fig_);
     EXPECT_TRUE(tem_texto(&fig_, "Taxa de reforços × U — Média (N=3) — Teste, com vírgula"));
     olhar("22_taxa_u_media");
 }
 
 TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
 {
-    graficos::gerar_grafico_individual(sessao(), &fig_);
-    (void)graficos::imagem_da_figura(&fig_);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
+    (void)analisador::graficos::imagem_da_figura(&fig_);
     const QRect r = fig_.axisRect(1)->rect();
     EXPECT_NEAR(r.left(), 0.1 * 1200, 1);
     EXPECT_NEAR(r.right() + 1, 0.97 * 1200, 1);
     EXPECT_NEAR(r.top(), (1 - 0.97) * 800, 1);
     EXPECT_NEAR(r.bottom() + 1, (1 - 0.25) * 800, 1);
 
-    auto p = graficos::parametros_subplot(&fig_);
+    auto p = analisador::graficos::parametros_subplot(&fig_);
     EXPECT_DOUBLE_EQ(p.bottom, 0.25);
     p.left = 0.2;
-    graficos::ajustar_subplots(&fig_, p);
-    (void)graficos::imagem_da_figura(&fig_);
+    analisador::graficos::ajustar_subplots(&fig_, p);
+    (void)analisador::graficos::imagem_da_figura(&fig_);
     EXPECT_NEAR(fig_.axisRect(1)->rect().left(), 0.2 * 1200, 1);
 
     // Per-phase grid: cells of equal size with a gap of 0.45 cell heights between rows.
     const auto quatro = registro({1, 2, 3, 4}, {{"A", {1, 2, 3, 4}}});
-    graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
-    (void)graficos::imagem_da_figura(&fig_);
+    analisador::graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
+    (void)analisador::graficos::imagem_da_figura(&fig_);
     const QRect a = fig_.axisRect(1)->rect();
     const QRect d = fig_.axisRect(4)->rect();
     EXPECT_EQ(a.left(), d.left());
@@ -273,7 +273,7 @@ bool texto_da_figura(QCPItemText* t)
 // axis has its line, ticks, tick labels or label.
 int sobreposicoes(Figura* fig)
 {
-    (void)graficos::imagem_da_figura(fig);  // lays out and draws: the axes know where their parts are
+    (void)analisador::graficos::imagem_da_figura(fig);  // lays out and draws: the axes know where their parts are
     int n = 0;
     std::vector<QRectF> caixas;
     for (int i = 0; i < fig->itemCount(); ++i)
@@ -306,24 +306,24 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
     const auto& d = l[0];
     using Desenhar = std::function<void(Figura*)>;
     const std::vector<std::pair<const char*, Desenhar>> graficos_ = {
-        {"frequencia", [&](Figura* f) { graficos::gerar_grafico_individual(d, f); }},
-        {"frequencia media", [&](Figura* f) { graficos::gerar_grafico_media(l, f); }},
-        {"lag", [&](Figura* f) { graficos::gerar_grafico_lag_individual(d, f); }},
-        {"lag media", [&](Figura* f) { graficos::gerar_grafico_lag_media(l, f); }},
-        {"u", [&](Figura* f) { graficos::gerar_grafico_u_individual(d, f); }},
-        {"u media", [&](Figura* f) { graficos::gerar_grafico_u_media(l, f); }},
-        {"distribuicao", [&](Figura* f) { graficos::gerar_grafico_distribuicao_individual(d, f); }},
-        {"distribuicao media", [&](Figura* f) { graficos::gerar_grafico_distribuicao_media(l, f); }},
-        {"transicoes", [&](Figura* f) { graficos::gerar_grafico_transicoes_individual(d, f); }},
-        {"transicoes media", [&](Figura* f) { graficos::gerar_grafico_transicoes_media({l[0], l[1]}, f); }},
-        {"acumulado por fase", [&](Figura* f) { graficos::gerar_grafico_acumulado_por_fase_individual(d, f); }},
-        {"acumulado por fase media", [&](Figura* f) { graficos::gerar_grafico_acumulado_por_fase_media(l, f); }},
-        {"u por fase", [&](Figura* f) { graficos::gerar_grafico_u_por_fase_individual(d, f); }},
-        {"u por fase media", [&](Figura* f) { graficos::gerar_grafico_u_por_fase_media(l, f); }},
-        {"lag u", [&](Figura* f) { graficos::gerar_grafico_lag_u_individual(d, f); }},
-        {"lag u media", [&](Figura* f) { graficos::gerar_grafico_lag_u_media(l, f); }},
-        {"taxa u", [&](Figura* f) { graficos::gerar_grafico_taxa_u_individual(d, f); }},
-        {"taxa u media", [&](Figura* f) { graficos::gerar_grafico_taxa_u_media(l, f); }},
+        {"frequencia", [&](Figura* f) { analisador::graficos::gerar_grafico_individual(d, f); }},
+        {"frequencia media", [&](Figura* f) { analisador::graficos::gerar_grafico_media(l, f); }},
+        {"lag", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_individual(d, f); }},
+        {"lag media", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_media(l, f); }},
+        {"u", [&](Figura* f) { analisador::graficos::gerar_grafico_u_individual(d, f); }},
+        {"u media", [&](Figura* f) { analisador::graficos::gerar_grafico_u_media(l, f); }},
+        {"distribuicao", [&](Figura* f) { analisador::graficos::gerar_grafico_distribuicao_individual(d, f); }},
+        {"distribuicao media", [&](Figura* f) { analisador::graficos::gerar_grafico_distribuicao_media(l, f); }},
+        {"transicoes", [&](Figura* f) { analisador::graficos::gerar_grafico_transicoes_individual(d, f); }},
+        {"transicoes media", [&](Figura* f) { analisador::graficos::gerar_grafico_transicoes_media({l[0], l[1]}, f); }},
+        {"acumulado por fase", [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_individual(d, f); }},
+        {"acumulado por fase media", [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_media(l, f); }},
+        {"u por fase", [&](Figura* f) { analisador::graficos::gerar_grafico_u_por_fase_individual(d, f); }},
+        {"u por fase media", [&](Figura* f) { analisador::graficos::gerar_grafico_u_por_fase_media(l, f); }},
+        {"lag u", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_u_individual(d, f); }},
+        {"lag u media", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_u_media(l, f); }},
+        {"taxa u", [&](Figura* f) { analisador::graficos::gerar_grafico_taxa_u_individual(d, f); }},
+        {"taxa u media", [&](Figura* f) { analisador::graficos::gerar_grafico_taxa_u_media(l, f); }},
     };
     // The chart area the window gives at 1366x768 and at 1920x1080, and a roomy figure.
     for (const QSize tamanho : {QSize(1028, 702), QSize(1582, 1014), QSize(1200, 800)}) {
@@ -335,15 +335,15 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
     }
     // Where there is room, the axes keep their fractions of the figure.
     fig_.resize(1200, 800);
-    graficos::gerar_grafico_lag_individual(d, &fig_);
-    (void)graficos::imagem_da_figura(&fig_);
+    analisador::graficos::gerar_grafico_lag_individual(d, &fig_);
+    (void)analisador::graficos::imagem_da_figura(&fig_);
     EXPECT_NEAR(fig_.axisRect(1)->rect().bottom() + 1, (1 - 0.25) * 800, 1);
 }
 
 namespace {
 
 // The participant's figures under other names, the clicks kept.
-core::DadosParticipante com_nomes(core::DadosParticipante d, const std::vector<std::string>& nomes)
+analisador::core::DadosParticipante com_nomes(analisador::core::DadosParticipante d, const std::vector<std::string>& nomes)
 {
     std::map<std::string, std::vector<std::int64_t>> cliques;
     for (std::size_t i = 0; i < d.figuras.size() && i < nomes.size(); ++i) {
@@ -375,8 +375,8 @@ TEST_F(Graficos, LegendaMostraOSublinhadoDosNomes)
     std::vector<std::string> nomes;
     for (std::size_t i = 0; i < d.figuras.size(); ++i)
         nomes.push_back(std::string(4 + i, '_'));
-    graficos::gerar_grafico_individual(com_nomes(d, nomes), &fig_);
-    const QImage img = graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32);
+    analisador::graficos::gerar_grafico_individual(com_nomes(d, nomes), &fig_);
+    const QImage img = analisador::graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32);
     if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
         img.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/legenda_sublinhados.png"));
     QCPLegend* leg = nullptr;
@@ -404,8 +404,8 @@ TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
     fig_.resize(1028, 702);
     auto d = sessao();
     d.participante = std::string(120, 'P');
-    graficos::gerar_grafico_individual(d, &fig_);
-    QImage img = graficos::imagem_da_figura(&fig_);
+    analisador::graficos::gerar_grafico_individual(d, &fig_);
+    QImage img = analisador::graficos::imagem_da_figura(&fig_);
     const int base = static_cast<int>(img.height() * 0.75);
     EXPECT_FALSE(coluna_tem_tinta(img, 0, base, img.height() - 1)) << "caption cut at the left";
     EXPECT_FALSE(coluna_tem_tinta(img, img.width() - 1, base, img.height() - 1)) << "caption cut at the right";
@@ -428,8 +428,8 @@ TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
         longos.push_back("quadrado_vermelho_escuro_numero_" + std::to_string(i));
     for (const QSize tamanho_fig : {QSize(1028, 702), QSize(1582, 1014)}) {
         fig_.resize(tamanho_fig);
-        graficos::gerar_grafico_transicoes_individual(com_nomes(d, longos), &fig_);
-        img = graficos::imagem_da_figura(&fig_);
+        analisador::graficos::gerar_grafico_transicoes_individual(com_nomes(d, longos), &fig_);
+        img = analisador::graficos::imagem_da_figura(&fig_);
         EXPECT_FALSE(coluna_tem_tinta(img, 0, 0, img.height() - 1)) << "cut at the left edge at " << tamanho_fig.width();
         if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
             img.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/transicoes_nomes_longos_%1.png").arg(tamanho_fig.width()));
@@ -438,10 +438,10 @@ TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
 
 TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
 {
-    graficos::gerar_grafico_individual(sessao(), &fig_);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
     const auto pasta = vt_teste::nova_pasta("export");
     for (const char* nome : {"g.png", "g.pdf", "g.svg"}) {
-        ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / nome), std::nullopt) << nome;
+        ASSERT_EQ(analisador::graficos::exportar_figura(&fig_, pasta / nome), std::nullopt) << nome;
         EXPECT_GT(std::filesystem::file_size(pasta / nome), 1000u) << nome;
     }
     const QImage png(QString::fromStdString((pasta / "g.png").string()));
@@ -452,21 +452,21 @@ TEST_F(Graficos, ExportaRecortadoEmPngPdfESvg)
 
 TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
 {
-    graficos::gerar_grafico_individual(sessao(), &fig_);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
     const auto pasta = vt_teste::nova_pasta("export");
     // Uncropped at 100 dpi: the figure's own size; no extension means PNG.
-    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "inteira", 100, false), std::nullopt);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig_, pasta / "inteira", 100, false), std::nullopt);
     const QImage lida(QString::fromStdString((pasta / "inteira").string()), "PNG");
     EXPECT_EQ(lida.size(), fig_.size());
     // The file holds exactly the pixels drawn on screen.
-    EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) == graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) == analisador::graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32));
 
-    const auto erro = graficos::exportar_figura(&fig_, pasta / "g.bmp");
+    const auto erro = analisador::graficos::exportar_figura(&fig_, pasta / "g.bmp");
     ASSERT_TRUE(erro);
     EXPECT_NE(erro->find("bmp"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(pasta / "g.bmp"));
-    EXPECT_TRUE(graficos::exportar_figura(&fig_, pasta / "sem-pasta" / "g.png"));
-    EXPECT_TRUE(graficos::exportar_figura(nullptr, pasta / "g.png"));
+    EXPECT_TRUE(analisador::graficos::exportar_figura(&fig_, pasta / "sem-pasta" / "g.png"));
+    EXPECT_TRUE(analisador::graficos::exportar_figura(nullptr, pasta / "g.png"));
 }
 
 // Drawings and encodes reuse their memory: a picture already handed out
@@ -475,7 +475,7 @@ TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
 // second row, one that fits in neither row is left out.
 TEST(RotulosDeFases, FileirasDosBlocos)
 {
-    using graficos::Extensao;
+    using analisador::graficos::Extensao;
     const struct {
         const char* caso;
         std::vector<Extensao> blocos;
@@ -488,7 +488,7 @@ TEST(RotulosDeFases, FileirasDosBlocos)
         {"nenhum", {}, {}},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(graficos::fileiras_dos_blocos(c.blocos, 1.0), c.fileiras) << c.caso;
+        EXPECT_EQ(analisador::graficos::fileiras_dos_blocos(c.blocos, 1.0), c.fileiras) << c.caso;
 }
 
 namespace {
@@ -496,7 +496,7 @@ namespace {
 // Long first and last phases around thirteen of four seconds each, every one
 // with a schedule and the EXT ones with conditioned reinforcement: the window
 // drew "Fase 8Fase 9se 10" for such a session.
-core::DadosParticipante fases_curtas()
+analisador::core::DadosParticipante fases_curtas()
 {
     std::vector<std::int64_t> fases;
     for (int i = 0; i < 120; ++i)
@@ -530,19 +530,19 @@ struct Rotulos {
 
 Rotulos rotulos(Figura* fig, double dpi)
 {
-    (void)graficos::imagem_da_figura(fig, dpi);  // lays out as an export does
+    (void)analisador::graficos::imagem_da_figura(fig, dpi);  // lays out as an export does
     Rotulos r;
     for (int i = 0; i < fig->itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig->item(i));
         if (!t)
             continue;
-        if (graficos::eh_rotulo_de_fase(t)) {
+        if (analisador::graficos::eh_rotulo_de_fase(t)) {
             if (t->visible())
-                r.fases.emplace_back(t->text(), graficos::retangulo_do_texto(t));
+                r.fases.emplace_back(t->text(), analisador::graficos::retangulo_do_texto(t));
             else
                 ++r.escondidos;
-        } else if (graficos::eh_alerta(t)) {
-            r.alertas.push_back(graficos::retangulo_do_texto(t));
+        } else if (analisador::graficos::eh_alerta(t)) {
+            r.alertas.push_back(analisador::graficos::retangulo_do_texto(t));
         }
     }
     return r;
@@ -555,12 +555,12 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
     const auto d = fases_curtas();
     using Desenhar = std::function<void(Figura*)>;
     const std::vector<std::pair<const char*, Desenhar>> graficos_ = {
-        {"frequencia", [&](Figura* f) { graficos::gerar_grafico_individual(d, f); }},
-        {"frequencia media", [&](Figura* f) { graficos::gerar_grafico_media({d, d}, f); }},
-        {"lag", [&](Figura* f) { graficos::gerar_grafico_lag_individual(d, f); }},
-        {"u", [&](Figura* f) { graficos::gerar_grafico_u_individual(d, f); }},
-        {"u media", [&](Figura* f) { graficos::gerar_grafico_u_media({d, d}, f); }},
-        {"lag u", [&](Figura* f) { graficos::gerar_grafico_lag_u_individual(d, f); }},
+        {"frequencia", [&](Figura* f) { analisador::graficos::gerar_grafico_individual(d, f); }},
+        {"frequencia media", [&](Figura* f) { analisador::graficos::gerar_grafico_media({d, d}, f); }},
+        {"lag", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_individual(d, f); }},
+        {"u", [&](Figura* f) { analisador::graficos::gerar_grafico_u_individual(d, f); }},
+        {"u media", [&](Figura* f) { analisador::graficos::gerar_grafico_u_media({d, d}, f); }},
+        {"lag u", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_u_individual(d, f); }},
     };
     int com_alerta = 0;
     for (const QSize tamanho : {QSize(1028, 702), QSize(1582, 1014), QSize(800, 450)}) {
@@ -596,13 +596,13 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
 
     // Phases that have room keep the chart's own placement.
     fig_.resize(1200, 800);
-    graficos::gerar_grafico_individual(sessao(), &fig_);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
     const Rotulos r = rotulos(&fig_, 100);
     EXPECT_EQ(r.escondidos, 0);
     ASSERT_EQ(r.fases.size(), 3u + 3u + 1u);
     for (int i = 0; i < fig_.itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
-        if (!t || !graficos::eh_rotulo_de_fase(t))
+        if (!t || !analisador::graficos::eh_rotulo_de_fase(t))
             continue;
         const double y = t->text().startsWith(QStringLiteral("Fase")) ? 0.97
                          : t->text() == QStringLiteral("ref. cond.")  ? 0.84
@@ -613,18 +613,18 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
 
 TEST_F(Graficos, ImagemEntregueNaoMudaComODesenhoSeguinte)
 {
-    graficos::gerar_grafico_individual(sessao(), &fig_);
-    const QImage primeira = graficos::imagem_da_figura(&fig_);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
+    const QImage primeira = analisador::graficos::imagem_da_figura(&fig_);
     const QImage copia = primeira.copy();
     const auto pasta = vt_teste::nova_pasta("reuso");
-    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "a.png"), std::nullopt);
-    graficos::gerar_grafico_transicoes_individual(sessao(), &fig_);
-    const QImage segunda = graficos::imagem_da_figura(&fig_);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig_, pasta / "a.png"), std::nullopt);
+    analisador::graficos::gerar_grafico_transicoes_individual(sessao(), &fig_);
+    const QImage segunda = analisador::graficos::imagem_da_figura(&fig_);
     EXPECT_TRUE(primeira == copia);
     EXPECT_FALSE(segunda == primeira);
-    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "b.png"), std::nullopt);
-    graficos::gerar_grafico_individual(sessao(), &fig_);
-    ASSERT_EQ(graficos::exportar_figura(&fig_, pasta / "c.png"), std::nullopt);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig_, pasta / "b.png"), std::nullopt);
+    analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig_, pasta / "c.png"), std::nullopt);
     const auto bytes = [](const std::filesystem::path& p) {
         QFile f(QString::fromStdString(p.string()));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

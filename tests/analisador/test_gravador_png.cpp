@@ -27,7 +27,7 @@ QByteArray rapido(const QImage& img, const QRect& area, int ppm)
     QByteArray dados;
     QBuffer b(&dados);
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(graficos::gravar_png_opaco(img, area, ppm, b));
+    EXPECT_TRUE(analisador::graficos::gravar_png_opaco(img, area, ppm, b));
     return dados;
 }
 
@@ -122,18 +122,18 @@ QImage ruido(int w, int h, unsigned semente)
 
 TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
 {
-    graficos::Figura fig;
+    analisador::graficos::Figura fig;
     fig.resize(1200, 800);
-    const auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
     ASSERT_TRUE(d);
-    graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
-    igual_ao_do_toolkit(graficos::imagem_da_figura(&fig, 150), QRect(0, 0, 1800, 1200), "frequência mono, 150 dpi");
-    graficos::gerar_grafico_distribuicao_individual(*d, &fig, "monocromatico");
-    const QImage hachuras = graficos::imagem_da_figura(&fig);
+    analisador::graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
+    igual_ao_do_toolkit(analisador::graficos::imagem_da_figura(&fig, 150), QRect(0, 0, 1800, 1200), "frequência mono, 150 dpi");
+    analisador::graficos::gerar_grafico_distribuicao_individual(*d, &fig, "monocromatico");
+    const QImage hachuras = analisador::graficos::imagem_da_figura(&fig);
     igual_ao_do_toolkit(hachuras, hachuras.rect(), "distribuição com hachuras");
     igual_ao_do_toolkit(hachuras, QRect(37, 11, 1001, 777), "um recorte fora da origem");
-    graficos::gerar_grafico_transicoes_individual(*d, &fig);
-    igual_ao_do_toolkit(graficos::imagem_da_figura(&fig), QRect(0, 0, 1200, 800), "mapa de calor");
+    analisador::graficos::gerar_grafico_transicoes_individual(*d, &fig);
+    igual_ao_do_toolkit(analisador::graficos::imagem_da_figura(&fig), QRect(0, 0, 1200, 800), "mapa de calor");
 
     igual_ao_do_toolkit(ruido(333, 517, 1), QRect(0, 0, 333, 517), "ruído");
     igual_ao_do_toolkit(ruido(333, 517, 2), QRect(5, 3, 300, 500), "ruído recortado");
@@ -193,26 +193,26 @@ TEST(GravadorPng, AreaVaziaOuDispositivoQueRecusaFalham)
     QByteArray dados;
     QBuffer b(&dados);
     b.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(graficos::gravar_png_opaco(img, QRect(20, 20, 5, 5), 3937, b));
-    EXPECT_FALSE(graficos::gravar_png_opaco(img, QRect(), 3937, b));
+    EXPECT_FALSE(analisador::graficos::gravar_png_opaco(img, QRect(20, 20, 5, 5), 3937, b));
+    EXPECT_FALSE(analisador::graficos::gravar_png_opaco(img, QRect(), 3937, b));
     QBuffer fechado(&dados);  // never opened: every write fails
-    EXPECT_FALSE(graficos::gravar_png_opaco(img, img.rect(), 3937, fechado));
+    EXPECT_FALSE(analisador::graficos::gravar_png_opaco(img, img.rect(), 3937, fechado));
 }
 
 // An export over an existing, larger file leaves exactly the new picture.
 TEST(GravadorPng, ExportarPorCimaDeUmArquivoMaiorDeixaSoONovo)
 {
     const auto pasta = vt_teste::nova_pasta("png");
-    const auto d = core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
     ASSERT_TRUE(d);
-    graficos::Figura fig;
+    analisador::graficos::Figura fig;
     fig.resize(1200, 800);
-    graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
-    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
+    analisador::graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
     const auto grande = std::filesystem::file_size(pasta / "g.png");
-    graficos::gerar_grafico_transicoes_individual(*d, &fig);
-    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
-    ASSERT_EQ(graficos::exportar_figura(&fig, pasta / "novo.png"), std::nullopt);
+    analisador::graficos::gerar_grafico_transicoes_individual(*d, &fig);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig, pasta / "g.png"), std::nullopt);
+    ASSERT_EQ(analisador::graficos::exportar_figura(&fig, pasta / "novo.png"), std::nullopt);
     const auto bytes = [](const std::filesystem::path& p) {
         QFile f(QString::fromStdString(p.string()));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

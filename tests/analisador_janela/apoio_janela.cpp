@@ -63,11 +63,11 @@ std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const
     return destino;
 }
 
-bool esperar_carga(analisador::App& app, int limite_ms)
+bool esperar_carga(analisador::janela::App& app, int limite_ms)
 {
     if (!app.carregando())
         return true;
-    QSignalSpy fim(&app, &analisador::App::carga_concluida);
+    QSignalSpy fim(&app, &analisador::janela::App::carga_concluida);
     return fim.wait(limite_ms);
 }
 
@@ -97,7 +97,7 @@ void clicar_linha(analisador::janela::ListaLinhas& lista, int linha)
     }
 }
 
-std::vector<Dialogo> dialogos(analisador::App& app)
+std::vector<Dialogo> dialogos(analisador::janela::App& app)
 {
     std::vector<Dialogo> r;
     for (QDialog* d : app.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly)) {
@@ -107,7 +107,7 @@ std::vector<Dialogo> dialogos(analisador::App& app)
     return r;
 }
 
-void fechar_dialogos(analisador::App& app)
+void fechar_dialogos(analisador::janela::App& app)
 {
     for (QDialog* d : app.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly))
         delete d;

@@ -25,7 +25,7 @@ std::filesystem::path sessao(const std::filesystem::path& pasta, const std::stri
 std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const std::string& nome);
 
 // Waits (bounded) for the load under way, if any, to show its files.
-[[nodiscard]] bool esperar_carga(analisador::App& app, int limite_ms = 30000);
+[[nodiscard]] bool esperar_carga(analisador::janela::App& app, int limite_ms = 30000);
 
 // A list's rows as shown: text and fill.
 int linhas(const analisador::janela::ListaLinhas& lista);
@@ -39,7 +39,7 @@ struct Dialogo {
     QString tipo;
     QString texto;  // icon, two blanks, message
 };
-std::vector<Dialogo> dialogos(analisador::App& app);
-void fechar_dialogos(analisador::App& app);
+std::vector<Dialogo> dialogos(analisador::janela::App& app);
+void fechar_dialogos(analisador::janela::App& app);
 
 }  // namespace va_teste

@@ -39,7 +39,7 @@ void capturar(const QString& arquivo)
     std::printf("%s\n", qPrintable(arquivo));
 }
 
-void fechar_dialogos(analisador::App& a)
+void fechar_dialogos(analisador::janela::App& a)
 {
     for (QDialog* d : a.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly))
         delete d;
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     const QDir saida(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(saida.path());
     const auto entradas = analisador::janela::ler_entradas_iniciais();
-    analisador::App a(entradas.pasta_csv, entradas.perfil);
+    analisador::janela::App a(entradas.pasta_csv, entradas.perfil);
     a.show();
     esperar(400);
     // The default folder loads on a worker: wait (bounded) for its files.
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     }
     a._selecionar(a._disponiveis[0].caminho);
     int n = 1;
-    for (const auto* tabela : {&analisador::App::BOTOES_INDIVIDUAL(), &analisador::App::BOTOES_MEDIA()}) {
+    for (const auto* tabela : {&analisador::janela::App::BOTOES_INDIVIDUAL(), &analisador::janela::App::BOTOES_MEDIA()}) {
         for (const auto& b : *tabela) {
             a.findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
             capturar(saida.filePath(QStringLiteral("%1_%2.png").arg(n++, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(b.manipulador))));

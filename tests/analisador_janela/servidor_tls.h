@@ -11,6 +11,8 @@
 
 #include <httplib.h>
 
+#include "suporte/espera.h"
+
 namespace va_teste {
 
 // Self-signed certificate for 127.0.0.1, made once per process with the
@@ -31,8 +33,9 @@ public:
         fio = std::thread([this] { servidor.listen_after_bind(); });
         // stop() is a no-op until the accept loop runs: wait for it (a
         // server that could not start never runs).
-        for (int i = 0; i < 2000 && !servidor.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (porta > 0)
+            vt_teste::esperar_ate([this] { return servidor.is_running(); }, vt_teste::ESPERA_MAXIMA,
+                                  std::chrono::milliseconds(1));
     }
     ~Rodando()
     {

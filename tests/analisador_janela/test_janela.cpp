@@ -11,6 +11,7 @@
 #include "servidor_tls.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
+#include "suporte/espera.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@
 #include <fstream>
 #include <mutex>
 
-using analisador::App;
+using analisador::janela::App;
 using namespace analisador::janela;
 using va_teste::dialogos;
 using va_teste::fechar_dialogos;
@@ -743,7 +744,7 @@ TEST_F(Janela, BannerDeAtualizacaoEUmDownloadPorVez)
     EXPECT_FALSE(a->_btn_download->isEnabled());
     EXPECT_EQ(a->_btn_download->text(), QStringLiteral("Obtendo URL…"));
     a->_iniciar_download_instalador();  // ignored while one runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->_baixando; }, 20000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return !a->_baixando; }, std::chrono::seconds(20)));
     EXPECT_TRUE(a->_btn_download->isEnabled());
     EXPECT_EQ(a->_btn_download->text(), QStringLiteral("⬇  Baixar Analisador Veltramond"));
     EXPECT_EQ(a->_lbl_download_prog->text(), QStringLiteral("Erro: não foi possível obter o link de download."));
@@ -918,17 +919,17 @@ TEST_F(Janela, VerificacaoMostraBannerEDownloadSalvaNaPastaPadrao)
     a->VERSION = "2.1.4";
 
     a->_checar_update_bg();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->_banner_update->isVisibleTo(a.get()); }, 20000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return a->_banner_update->isVisibleTo(a.get()); }, std::chrono::seconds(20)));
     EXPECT_EQ(a->_lbl_banner_update->text(), QStringLiteral("⬆  Nova versão v99.0 disponível — clique aqui para baixar"));
 
     a->_btn_download->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->_baixando; }, 20000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return !a->_baixando; }, std::chrono::seconds(20)));
     const auto destino = pasta / NOME_INSTALADOR;
     EXPECT_TRUE(std::filesystem::exists(destino));
     EXPECT_EQ(std::filesystem::file_size(destino), INSTALADOR_GUI.size());
     EXPECT_EQ(a->_lbl_download_prog->text(), QStringLiteral("✓  Salvo em: ") + QString::fromStdString(destino.string()));
     EXPECT_EQ(a->_btn_download->text(), QStringLiteral("⬇  Baixar Analisador Veltramond"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogos(*a).empty(); }, 5000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return !dialogos(*a).empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("info"), QStringLiteral("Instalador salvo em:\n") +
                                                                        QString::fromStdString(destino.string()) +
                                                                        QStringLiteral("\n\nExecute o arquivo para instalar.")));
@@ -963,7 +964,7 @@ TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
     cv.notify_all();
     ASSERT_TRUE(chegou) << "the download never asked for the file";
     // The worker finishes and posts to a window that is gone.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); }, 20000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); }, std::chrono::seconds(20)));
     QTest::qWait(0);
     SUCCEED();
 }
@@ -978,7 +979,7 @@ TEST_F(Janela, PastaPadraoExistenteCarregaSozinhaAposConstruir)
     auto a = nova_janela(pasta.string());
     EXPECT_TRUE(a->_todos_csvs.empty());  // not before the event loop runs
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->_todos_csvs.empty(); }, 5000));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return !a->_todos_csvs.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("1 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
     EXPECT_EQ(a->minimumSize(), QSize(1050, 680));
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Analisador Veltramond™"));

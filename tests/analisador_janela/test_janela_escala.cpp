@@ -9,6 +9,7 @@
 #include "apoio_janela.h"
 #include "graficos/graficos.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/espera.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@
 #include <mutex>
 #include <random>
 
-using analisador::App;
+using analisador::janela::App;
 using namespace analisador::janela;
 
 namespace {
@@ -322,7 +323,7 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     auto* aplicar = a->findChild<QPushButton*>(QStringLiteral("btn_aplicar_filtros"));
     QObject::connect(aplicar, &QPushButton::clicked, [&] { ++cliques; });
     QTest::mouseClick(aplicar, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return disparou; }, 5000));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return disparou; }, std::chrono::seconds(5)));
     EXPECT_EQ(cliques, 1);
     EXPECT_TRUE(a->carregando());
     EXPECT_TRUE(a->_todos_csvs.empty());

@@ -14,6 +14,7 @@
 #include "analytics/fila.h"
 #include "base/config_store.h"
 #include "dados/identidade_maquina.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace vt_an {
 
@@ -36,7 +37,7 @@ class Limpo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace cfg = veltramond::dados::config_store;
+        namespace cfg = veltramond::base::config_store;
         // Creates dados/ too, which the queue itself never does.
         cfg::atualizar({{"analytics", nullptr}, {"analytics_consent_shown", nullptr}});
         auto c = cfg::ler();
@@ -45,14 +46,15 @@ protected:
         escrever(cfg::caminho_config(), c.dump(2));
         std::error_code ec;
         std::filesystem::remove(veltramond::analytics::fila::ARQUIVO_FILA(), ec);
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string("0123456789abcdef") + std::string(48, 'f')));
+        maquina_.fingerprint(std::string("0123456789abcdef") + std::string(48, 'f'));
     }
     void TearDown() override
     {
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
         veltramond::analytics::coletor::_definir_relogio_para_testes(nullptr);
     }
+
+    vt_teste::MaquinaVinculada maquina_;
 };
 
 }  // namespace vt_an

@@ -10,7 +10,7 @@
 
 namespace col = veltramond::analytics::coletor;
 namespace fila = veltramond::analytics::fila;
-namespace cfg = veltramond::dados::config_store;
+namespace cfg = veltramond::base::config_store;
 namespace idm = veltramond::dados::identidade_maquina;
 using nlohmann::ordered_json;
 using namespace std::chrono;
@@ -113,7 +113,7 @@ TEST_F(Coletor, DesligarNaoEsvaziaAFilaEOConsentimentoSoSobe)
 TEST_F(Coletor, RastroDeAtualizacao)
 {
     namespace lu = veltramond::analytics::log_update;
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");  // the send does nothing
+    veltramond::rede::supabase_config::_definir_para_testes("", "");  // the send does nothing
     const auto log_arq = veltramond::base::PASTA_LOG() / "veltramond.log";
 
     // Analytics off: the log line is written, no event.

@@ -15,7 +15,7 @@
 namespace col = veltramond::analytics::coletor;
 namespace fila = veltramond::analytics::fila;
 namespace env = veltramond::analytics::enviador;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using nlohmann::ordered_json;
 
 namespace {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         Limpo::SetUp();
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         sc::_definir_para_testes(backend_.url(), "chave-publica");
         backend_.tabela("eventos_uso");
         col::definir_ativo(true);
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         sc::_definir_para_testes("", "");
-        veltramond::sync::http::_limitar_timeout_para_testes(0);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
         Limpo::TearDown();
     }
     std::string log_atual() { return vt_an::ler(veltramond::base::PASTA_LOG() / "veltramond.log"); }

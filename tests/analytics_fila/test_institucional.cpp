@@ -12,9 +12,9 @@
 namespace col = veltramond::analytics::coletor;
 namespace fila = veltramond::analytics::fila;
 namespace inst = veltramond::analytics::institucional;
-namespace cfg = veltramond::dados::config_store;
+namespace cfg = veltramond::base::config_store;
 namespace idm = veltramond::dados::identidade_maquina;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using nlohmann::ordered_json;
 
 namespace {
@@ -28,21 +28,18 @@ protected:
     void SetUp() override
     {
         Limpo::SetUp();
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        sc::_definir_para_testes(backend_.url(), "chave-publica");
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
+        maquina_.backend(backend_.url());
         idm::_definir_responsavel_para_testes(std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
         vinculo({{"plano_id", "p1"}});
     }
     void TearDown() override
     {
-        std::error_code ec;
-        std::filesystem::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
         idm::_definir_responsavel_para_testes(std::nullopt);
-        sc::_definir_para_testes("", "");
-        veltramond::sync::http::_limitar_timeout_para_testes(0);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
         Limpo::TearDown();
     }
-    void vinculo(const nlohmann::json& v) { vt_an::escrever(veltramond::base::PASTA_LOCAL() / "vinculo.json", v.dump()); }
+    void vinculo(const nlohmann::json& v) { maquina_.vinculo(v); }
     // Answers `corpo` with `status` on `caminho`.
     void responder(const std::string& caminho, std::string corpo, int status = 200)
     {
@@ -64,7 +61,7 @@ TEST_F(Institucional, SemInstituicaoNadaEPerguntado)
                                     nlohmann::json{{"instituicao", "X"}}}) {
         SCOPED_TRACE(v.dump());
         if (v.is_null())
-            std::filesystem::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json");
+            vt_teste::MaquinaVinculada::sem_vinculo();
         else
             vinculo(v);
         EXPECT_FALSE(inst::disponivel());

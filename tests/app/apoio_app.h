@@ -2,35 +2,22 @@
 // Waiting for the main window to reach a state, without timing anything:
 // events are processed until the condition holds (or a generous bound).
 
-#include <chrono>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
 
 #include "base/_base.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace vt_app_teste {
 
-inline bool esperar_ate(const std::function<bool()>& condicao, double limite_s = 30.0)
-{
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(limite_s);
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Outside an event loop, deleteLater only happens when asked for.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using vt_teste::esperar_ate;
 
 // Runs what the main thread has queued so far (answers handed back from work
 // done inline, layout and deferred deletions), then what that queued in turn,

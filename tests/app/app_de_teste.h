@@ -16,14 +16,14 @@ namespace vt_app_teste {
 // With `ate_a_splash_sair` false it returns once the profile screen is built,
 // the splash (and its leaving) still to come.
 // Fails the calling test (and returns null) when the window never gets that far.
-inline veltramond::VeltramondApp* abrir_app_de_teste(nlohmann::ordered_json ajustes = nlohmann::ordered_json::object(),
+inline veltramond::telas::janela::VeltramondApp* abrir_app_de_teste(nlohmann::ordered_json ajustes = nlohmann::ordered_json::object(),
                                                       bool ate_a_splash_sair = true)
 {
-    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::telas::janela::servicos::_modo_teste(true);
     ajustes["aviso_resolucao_visto"] = true;
     ajustes["analytics_consent_shown"] = true;
-    veltramond::dados::config_store::atualizar(ajustes);
-    auto* app = new veltramond::VeltramondApp();
+    veltramond::base::config_store::atualizar(ajustes);
+    auto* app = new veltramond::telas::janela::VeltramondApp();
     const bool pronta = esperar_ate([app, ate_a_splash_sair] {
         return app->_arranque.pronto.load() &&
                (ate_a_splash_sair ? app->_splash_viva() == nullptr : app->_tela_atual == "perfil");
@@ -32,7 +32,7 @@ inline veltramond::VeltramondApp* abrir_app_de_teste(nlohmann::ordered_json ajus
     return pronta ? app : nullptr;
 }
 
-inline void fechar_app_de_teste() { veltramond::arranque::servicos::_modo_teste(false); }
+inline void fechar_app_de_teste() { veltramond::telas::janela::servicos::_modo_teste(false); }
 
 // A suite whose tests share one main window, opened once for the suite
 // (`Base`: a fixture of the suite's own, derived from ::testing::Test). A
@@ -40,7 +40,7 @@ inline void fechar_app_de_teste() { veltramond::arranque::servicos::_modo_teste(
 template <class Base = ::testing::Test>
 class ComJanela : public Base {
 protected:
-    static inline veltramond::VeltramondApp* app = nullptr;
+    static inline veltramond::telas::janela::VeltramondApp* app = nullptr;
 
     static void SetUpTestSuite()
     {

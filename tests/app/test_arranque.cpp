@@ -12,7 +12,7 @@
 #include "telas/janela/arranque_servicos.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/modulo.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;
@@ -128,7 +128,7 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
                                     veltramond::dados::gerenciador::PASTA_FIGURAS() / ("gato.png" + sufixo + "-0"),
                                     veltramond::dados::gerenciador::PASTA_FIGURAS() / "aula" / ("rato.png" + sufixo + "-7"),
                                     veltramond::dados::gerenciador::PASTA_ESPELHO() / "e1" / ("a.png" + sufixo + "-1"),
-                                    veltramond::telas::encerramento::recuperacao::pasta() / ("Ana.csv" + sufixo)};
+                                    veltramond::dados::csv_recuperacao::pasta() / ("Ana.csv" + sufixo)};
     std::vector<fs::path> todos = orfaos;
     todos.push_back(fora);
     for (const auto& p : todos) {
@@ -136,7 +136,7 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
         std::ofstream(p) << "x";
         fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
-    EXPECT_EQ(veltramond::arranque::servicos::limpar_temporarios(), static_cast<int>(orfaos.size()));
+    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), static_cast<int>(orfaos.size()));
     for (const auto& p : orfaos) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(fora));
     EXPECT_TRUE(fs::exists(baixados / "E.vltmd"));

@@ -21,7 +21,7 @@
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::perfil;
 
 namespace {
 
@@ -37,13 +37,13 @@ void salvar(QWidget* w, const QString& nome)
     w->grab().save(pasta + QStringLiteral("/") + prefixo + nome + QStringLiteral(".png"));
 }
 
-QWidget* dialogo(veltramond::VeltramondApp* app, const char* nome)
+QWidget* dialogo(veltramond::telas::janela::VeltramondApp* app, const char* nome)
 {
     QWidget* d = nullptr;
     esperar_ate([&] {
         d = app->findChild<QWidget*>(QString::fromUtf8(nome));
         return d != nullptr && d->isVisible();
-    }, 5);
+    }, std::chrono::seconds(5));
     return d;
 }
 
@@ -51,14 +51,14 @@ QWidget* dialogo(veltramond::VeltramondApp* app, const char* nome)
 
 TEST(Capturas, DISABLED_TelasDeInicio)
 {
-    veltramond::arranque::servicos::_modo_teste(true);
-    veltramond::dados::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
+    veltramond::telas::janela::servicos::_modo_teste(true);
+    veltramond::base::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
     if (qEnvironmentVariableIsSet("VT_CAPTURAS_IDIOMA")) {
-        veltramond::dados::config_store::atualizar({{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
-        veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-        veltramond::arranque::_aplicar_fonte_padrao();
+        veltramond::base::config_store::atualizar({{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
+        veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+        veltramond::telas::janela::_aplicar_fonte_padrao();
     }
-    auto* app = new veltramond::VeltramondApp();
+    auto* app = new veltramond::telas::janela::VeltramondApp();
     salvar(app->_splash_viva()->window(), QStringLiteral("splash"));
     ASSERT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));
     // A small screen still gets its notice; set it aside first.
@@ -66,7 +66,7 @@ TEST(Capturas, DISABLED_TelasDeInicio)
         salvar(r, QStringLiteral("resolucao"));
         r->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     }
-    app->sessao["vinculo"] = {{"instituicao", "Universidade Federal do Exemplo"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "Universidade Federal do Exemplo"}, {"campus_nome", "Norte"}};
     app->navegar("perfil");
     salvar(app, QStringLiteral("perfil"));
 
@@ -86,7 +86,7 @@ TEST(Capturas, DISABLED_TelasDeInicio)
     app->_dlg_confirmar_fechar();
     if (QWidget* f = dialogo(app, "dlg_confirmar_fechar")) salvar(f, QStringLiteral("fechar"));
 
-    veltramond::dados::config_store::atualizar({{"pasta_csv", ""}});
+    veltramond::base::config_store::atualizar({{"pasta_csv", ""}});
     app->_verificar_pasta_csv();
     if (QWidget* d = dialogo(app, "dlg_pasta_csv")) salvar(d, QStringLiteral("pasta_csv"));
     app->navegar("login");

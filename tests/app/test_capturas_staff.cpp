@@ -57,9 +57,10 @@
 #include "base/i18n.h"
 #include "telas/login/tela_login.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
 namespace {
@@ -83,7 +84,7 @@ void textos_cortados(const QString& nome)
 
 void foto(const QString& nome)
 {
-    esperar_ate([] { return false; }, 0.5);  // pending layout, paint and deferred deletes
+    esperar_ate([] { return false; }, std::chrono::milliseconds(500));  // pending layout, paint and deferred deletes
     const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/") + prefixo() + nome +
                                                          QStringLiteral(".png"));
@@ -96,7 +97,7 @@ std::vector<QWidget*> janelas_abertas(QWidget* principal)
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != principal && w->isVisible() && !w->inherits("QMenu") &&
-            !qobject_cast<veltramond::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
+            !qobject_cast<veltramond::telas::janela::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
             v.push_back(w);
     return v;
 }
@@ -110,7 +111,7 @@ void fechar_janelas(QWidget* principal)
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         }
-        esperar_ate([] { return false; }, 0.2);
+        esperar_ate([] { return false; }, std::chrono::milliseconds(200));
     }
 }
 
@@ -125,7 +126,7 @@ void com_dialogo(QWidget* principal, const QString& nome, const std::function<vo
         feito = true;
     });
     acao();
-    esperar_ate([&] { return feito; }, 10);
+    esperar_ate([&] { return feito; }, std::chrono::seconds(10));
 }
 
 QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
@@ -137,12 +138,12 @@ QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
 
 // The main window in the language of VT_CAPTURAS_IDIOMA with the program's
 // own fonts, the first-login notices already seen, nothing open over it.
-veltramond::VeltramondApp* abrir_para_capturas()
+veltramond::telas::janela::VeltramondApp* abrir_para_capturas()
 {
     const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
-    te::i18n::carregar(idioma);
-    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
+    veltramond::base::i18n::carregar(idioma);
+    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::telas::janela::_aplicar_fonte_padrao();
     auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"},
                                                   {"idioma", idioma},
                                                   {"sync_aviso_shown_professor", true},
@@ -157,9 +158,9 @@ veltramond::VeltramondApp* abrir_para_capturas()
 TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 {
     // The program's own hooks, as its start sets them.
-    te::TelaExperimentos::abrir_analisador_fn = te::tela_analisador::abrir_analisador;
-    te::TelaExperimentos::importar_imagens_fn = [](te::TelaExperimentos* tela) {
-        te::galerias::_importar_imagens(tela, tela->_sh);
+    veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
+    veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
+        veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
     };
     auto* app = abrir_para_capturas();
     ASSERT_TRUE(app);
@@ -170,10 +171,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     ger::salvar("aula", dois);
 
     // Login screen.
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
-    if (auto* l = qobject_cast<te::TelaLogin*>(app->_frame_atual.data())) {
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
         l->_toggle_ajuda();
         foto(QStringLiteral("login_ajuda"));
         l->_toggle_ajuda();
@@ -185,14 +186,14 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
-    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { te::_avisar_sem_k1(app, "precisa_codigo"); });
+    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { veltramond::telas::login::_avisar_sem_k1(app, "precisa_codigo"); });
     fechar_janelas(app);
 
     // Experiments and its Options menu.
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
     exp->_abrir_opcoes();
@@ -217,7 +218,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                                 {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
                                  {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, 5);
+    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
     exp->_abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
@@ -225,8 +226,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
-        const auto vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : nlohmann::ordered_json();
-        app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+        const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : nlohmann::ordered_json();
+        app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
         exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
                                                            {"srv_status", "ativo_visivel"}, {"disponivel", true},
                                                            {"oculto_campi", nlohmann::json::array()}};
@@ -236,10 +237,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         exp->_pub->_popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
-            if (b->isVisible() && b->text() == te::i18n::tq("comum.fechar")) b->click();
+            if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();
         exp->_status_pub.erase(dois["id"].get<std::string>());
-        if (vinculo.is_null()) app->sessao.erase("vinculo");
-        else app->sessao["vinculo"] = vinculo;
+        if (vinculo.is_null()) app->sessao().erase("vinculo");
+        else app->sessao()["vinculo"] = vinculo;
     }
     exp->_excluir(dois["id"].get<std::string>());
     exp->_toggle_lixeira();
@@ -254,19 +255,19 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
     exp->_pre_teste(exemplo);
     foto(QStringLiteral("pre_teste"));
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("pre_teste_2"));
     fechar_janelas(app);
     app->navegar("editor", {{"experimento", nullptr}});
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("editor_novo"));
     fechar_janelas(app);
 
     // The editor: every tab, every schedule's form.
     app->navegar("editor", {{"experimento", exemplo}});
-    auto* ed = qobject_cast<te::editor::TelaEditor*>(app->_frame_atual.data());
+    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
     for (int i = 0; i < ed->_tabs->count(); ++i) {
         ed->_tabs->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
@@ -295,10 +296,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     menu->escolher(0);
     ed->_abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
-    esperar_ate([] { return false; }, 3);
+    esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("editor_galeria_3s"));
     if (ed->_overlay_galeria) {
-        if (auto* b = botao_com_texto(ed->_overlay_galeria, te::i18n::tq("comum.cancelar"))) b->click();
+        if (auto* b = botao_com_texto(ed->_overlay_galeria, veltramond::base::i18n::tq("comum.cancelar"))) b->click();
     }
     com_dialogo(app, QStringLiteral("editor_sair"), [&] { ed->_confirmar_cancelar(); });
     if (ed->_overlay_saida) foto(QStringLiteral("editor_sair_overlay"));
@@ -307,8 +308,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     foto(QStringLiteral("historico"));
     fechar_janelas(app);
-    app->sessao["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
-    te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
+    app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
+    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
         using J = nlohmann::json;
         return std::vector<J>{
             J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
@@ -318,19 +319,19 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
               {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}}};
     };
     app->navegar("historico");
-    esperar_ate([] { return false; }, 1);
+    esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<te::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
         h->_mostrar_detalhe(h->_dados.front());
         foto(QStringLiteral("historico_detalhe"));
         h->_baixar_individual(h->_dados.front());
         foto(QStringLiteral("historico_baixar"));
     }
     fechar_janelas(app);
-    app->sessao.erase("vinculo");
+    app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
-    if (auto* tec = qobject_cast<te::TelaTecnico*>(app->_frame_atual.data())) {
+    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
         tec->_mostrar_novidades_se_disponiveis(
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
         tec->_toggle_novidades();
@@ -352,7 +353,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 // with a stand-in Mini, both against the stand-in backend.
 TEST(CapturasStaff, DISABLED_ChaveEMini)
 {
-    namespace cr = veltramond::sync::cripto;
+    namespace cr = veltramond::instituicao::cripto;
     namespace sg = veltramond::telas::seguranca;
     using J = nlohmann::ordered_json;
     auto* app = abrir_para_capturas();
@@ -361,16 +362,16 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     vt_teste::BackendFalso backend;
     auto estado = backend.procedimentos_k1();
     vt_teste::MiniFalso mini{backend};
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-teste");
-    veltramond::sync::http::_limitar_timeout_para_testes(1500);
+    vt_teste::MaquinaVinculada maquina;
+    maquina.backend(backend.url(), "chave-teste").fingerprint("fp-teste");
+    veltramond::rede::http::_limitar_timeout_para_testes(1500);
     cr::_definir_pausa_para_testes([](int) {});
-    veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>("fp-teste"));
 
-    app->sessao["perfil"] = "professor";
-    app->sessao["eh_responsavel"] = true;
-    app->sessao["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
+    app->sessao()["perfil"] = "professor";
+    app->sessao()["eh_responsavel"] = true;
+    app->sessao()["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
     app->navegar("tecnico");
-    esperar_ate([] { return false; }, 2);
+    esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
     auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
     if (card) {
@@ -378,25 +379,25 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
         card->_btn_cripto_gerar->click();
-        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, 10)) {
+        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10))) {
             QWidget* dlg = card->_dlg_confirmacao.data();
             foto(QStringLiteral("chave_codigo"));
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
             dlg->findChild<QPushButton*>(QStringLiteral("btn_guardei"))->click();
-            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, 10);
+            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, std::chrono::seconds(10));
             dlg->findChild<QLineEdit*>(QStringLiteral("entry"))->setText(rc);
             foto(QStringLiteral("chave_redigitar"));
             dlg->findChild<QPushButton*>(QStringLiteral("btn_confirmar"))->click();
-            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, 10);
+            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
-            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, 10);
+            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10));
         }
-        esperar_ate([] { return false; }, 1);
+        esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
         com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
-        std::filesystem::remove(cr::_caminho_k1());
+        std::filesystem::remove(veltramond::cripto::_caminho_k1());
         com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
     }
     fechar_janelas(app);
@@ -408,11 +409,11 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     mini.criar("7", "protegida", "Estudo protegido", "s3nh4", J{{"sessoes", 20}});
     mini.campus("8", "Campus Norte");
     mini.criar("8", "alheia", "De outro campus");
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     app->navegar("mini");
-    esperar_ate([] { return false; }, 3);
+    esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
-    if (auto* m = qobject_cast<te::TelaMini*>(app->_frame_atual.data())) {
+    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
         if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
             m->_inner_tabs->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
@@ -430,15 +431,15 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, 5))
+            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, std::chrono::seconds(5)))
                 for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
                     m->_tabs_edicao->setCurrentIndex(i);
-                    esperar_ate([] { return false; }, 1);
+                    esperar_ate([] { return false; }, std::chrono::seconds(1));
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
         }
     }
     fechar_janelas(app);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
 }

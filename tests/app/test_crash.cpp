@@ -9,7 +9,7 @@
 #include "base/_base.h"
 #include "analytics/crash.h"
 
-namespace crash = veltramond::crash;
+namespace crash = veltramond::analytics::crash;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "telas/janela/instancia_unica.h"
 #include "suporte/pasta_temporaria.h"
 
-namespace iu = veltramond::instancia_unica;
+namespace iu = veltramond::telas::janela::instancia_unica;
 namespace fs = std::filesystem;
 
 namespace {

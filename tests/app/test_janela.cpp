@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -21,12 +23,13 @@
 #include "telas/perfil/tela_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
-using veltramond::VeltramondApp;
-namespace cfg = veltramond::dados::config_store;
+using veltramond::telas::janela::VeltramondApp;
+namespace cfg = veltramond::base::config_store;
 
 namespace {
 
@@ -59,7 +62,7 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_NE(log.find(" ms (perfil)"), std::string::npos);
     EXPECT_NE(log.find("[ARRANQUE] splash visivel: "), std::string::npos);
     EXPECT_NE(log.find("[IDIOMA] idioma atual: pt"), std::string::npos);
-    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
     EXPECT_EQ(cfg::obter("sessoes_total", 0), 1);
     EXPECT_FALSE(app->_sessao_encerrada);
     // Full screen by default: undecorated, on top, covering the screen.
@@ -94,7 +97,7 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
     app->navegar("historico");
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
     EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
     const std::string log = ler_log();
     EXPECT_EQ(contar(log, "[CRASH]"), crashes_antes + 1);
     EXPECT_NE(log.find("[CRASH] runtime_error: construtor quebrado"), std::string::npos);
@@ -103,8 +106,8 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
 TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
 {
     // Every registered screen is built by now: the stand-in screen is built directly.
-    QPointer<veltramond::telas::TelaPlaceholder> ph =
-        new veltramond::telas::TelaPlaceholder(app, "futura", {{"origem", "perfil"}});
+    QPointer<veltramond::telas::perfil::TelaPlaceholder> ph =
+        new veltramond::telas::perfil::TelaPlaceholder(app, "futura", {{"origem", "perfil"}});
     EXPECT_EQ(ph->nome_tela, "futura");
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
@@ -129,7 +132,7 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 // with its folder and name, until it has been moved away.
 TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
 {
-    namespace rec = veltramond::telas::encerramento::recuperacao;
+    namespace rec = veltramond::dados::csv_recuperacao;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     std::filesystem::create_directories(rec::pasta());
     const auto arquivo = rec::pasta() / "Lua_Azul_20260305_100702.csv";
@@ -161,7 +164,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
     // The start-up's follow-up that gives the focus back once the splash has
     // gone would put the window on top again in the middle of this check.
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
-    veltramond::telas::utils::cancelar_afters_pendentes(app);
+    veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
     app->navegar("perfil");
     app->definir_no_topo(true);
     app->close();  // the window manager's close request
@@ -184,7 +187,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
 // top for the chooser, and the follow-up must not put it back on top over it.
 TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
 {
-    namespace ut = veltramond::telas::utils;
+    namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
     app->navegar("perfil");
@@ -210,7 +213,7 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
 // the window only when nothing inside holds it.
 TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
 {
-    namespace ut = veltramond::telas::utils;
+    namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
     app->navegar("perfil");
@@ -242,13 +245,13 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
                           {"pesquisador", "pesquisa", "login"}};
     for (const auto& c : casos) {
         app->navegar("perfil");
-        app->sessao["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
-        const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
-        qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
-        EXPECT_EQ(app->sessao["perfil"], c.perfil);
-        EXPECT_EQ(app->sessao["ambiente"], c.ambiente);
+        app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
+        const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
+        qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
+        EXPECT_EQ(app->sessao()["perfil"], c.perfil);
+        EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
         EXPECT_EQ(app->_tela_atual, c.tela);
-        const auto cont = veltramond::arranque::servicos::_contagem();
+        const auto cont = veltramond::telas::janela::servicos::_contagem();
         EXPECT_EQ(cont.lab_sync, antes + 1);
         EXPECT_EQ(cont.ultimo_grupo, "fp-9");
         EXPECT_EQ(cont.ultimo_ambiente, c.ambiente);
@@ -256,11 +259,114 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     }
     // A machine that works alone starts no sync.
     app->navegar("perfil");
-    app->sessao["vinculo"] = nlohmann::ordered_json::object();
-    const int antes = veltramond::arranque::servicos::_contagem().lab_sync;
-    qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
-    EXPECT_EQ(veltramond::arranque::servicos::_contagem().lab_sync, antes);
+    app->sessao()["vinculo"] = nlohmann::ordered_json::object();
+    const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
+    qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
+    EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
+}
+
+// The session's values as screens reach them through the window: each name
+// reads and writes its own key, a text falls back to the caller's default
+// when missing or of another type, a flag is true only for true, and a
+// structured value comes as stored, absent only when the key is missing.
+TEST_F(Janela, ValoresDaSessaoPorNome)
+{
+    using J = nlohmann::ordered_json;
+    const J guardada = app->sessao();
+    veltramond::telas::comum::AppTelas& telas = *app;
+
+    struct Texto {
+        const char* chave;
+        std::function<std::string(const std::string&)> ler;
+        std::function<void(const std::string&)> escrever;  // empty: no setter of its own
+    };
+    const Texto textos[] = {
+        {"perfil", [&](const std::string& p) { return telas.perfil(p); }, [&](const std::string& v) { telas.definir_perfil(v); }},
+        {"ambiente", [&](const std::string& p) { return telas.ambiente(p); }, [&](const std::string& v) { telas.definir_ambiente(v); }},
+        {"nome_ficticio", [&](const std::string& p) { return telas.nome_ficticio(p); },
+         [&](const std::string& v) { telas.definir_nome_ficticio(v); }},
+        {"pre_teste_origem", [&](const std::string& p) { return telas.pre_teste_origem(p); },
+         [&](const std::string& v) { telas.definir_pre_teste_origem(v); }},
+        {"csv_caminho", [&](const std::string&) { return telas.csv_caminho(); },
+         [&](const std::string& v) { telas.definir_csv_caminho(v); }},
+    };
+    for (const auto& c : textos) {
+        SCOPED_TRACE(c.chave);
+        const std::string padrao = std::string(c.chave) == "csv_caminho" ? "" : "padrao";
+        for (const J& outro : {J(nullptr), J(7), J::object()}) {
+            app->sessao()[c.chave] = outro;
+            EXPECT_EQ(c.ler("padrao"), padrao) << outro.dump();
+        }
+        app->sessao().erase(c.chave);
+        EXPECT_EQ(c.ler("padrao"), padrao);
+        c.escrever("escrito");
+        EXPECT_EQ(app->sessao()[c.chave], "escrito");
+        EXPECT_EQ(c.ler("padrao"), "escrito");
+    }
+    telas.limpar_csv_caminho();
+    EXPECT_TRUE(app->sessao()["csv_caminho"].is_null());
+    app->sessao()["nome_ficticio"] = nullptr;
+    EXPECT_TRUE(telas.nome_ficticio_nulo());
+    app->sessao().erase("nome_ficticio");
+    EXPECT_FALSE(telas.nome_ficticio_nulo()) << "missing is not null";
+
+    struct Flag {
+        const char* chave;
+        std::function<bool()> ler;
+        std::function<void(bool)> escrever;
+    };
+    const Flag flags[] = {
+        {"eh_responsavel", [&] { return telas.eh_responsavel(); }, [&](bool v) { telas.definir_eh_responsavel(v); }},
+        {"pre_teste", [&] { return telas.pre_teste(); }, [&](bool v) { telas.definir_pre_teste(v); }},
+    };
+    for (const auto& c : flags) {
+        SCOPED_TRACE(c.chave);
+        for (const J& falso : {J(false), J(1), J("true"), J(nullptr)}) {
+            app->sessao()[c.chave] = falso;
+            EXPECT_FALSE(c.ler()) << falso.dump();
+        }
+        app->sessao().erase(c.chave);
+        EXPECT_FALSE(c.ler());
+        c.escrever(true);
+        EXPECT_EQ(app->sessao()[c.chave], true);
+        EXPECT_TRUE(c.ler());
+    }
+
+    struct Estruturado {
+        const char* chave;
+        std::function<std::optional<J>()> ler;
+    };
+    const Estruturado estruturados[] = {
+        {"vinculo", [&] { return telas.vinculo(); }},
+        {"experimento", [&] { return telas.experimento(); }},
+        {"historico_sujeito", [&] { return telas.historico_sujeito(); }},
+    };
+    for (const auto& c : estruturados) {
+        SCOPED_TRACE(c.chave);
+        app->sessao().erase(c.chave);
+        EXPECT_FALSE(c.ler().has_value());
+        for (const J& v : {J(nullptr), J("desativado"), J{{"instituicao", "UFX"}}}) {
+            app->sessao()[c.chave] = v;
+            const auto lido = c.ler();
+            EXPECT_TRUE(lido.has_value()) << v.dump();
+            if (lido) {
+                EXPECT_EQ(*lido, v);
+            }
+        }
+    }
+    telas.definir_historico_sujeito(J::array({1}));
+    EXPECT_EQ(app->sessao()["historico_sujeito"], J::array({1}));
+    telas.definir_pontos(12);
+    EXPECT_EQ(app->sessao()["pontos"], 12);
+
+    // The experiment to run comes with its pre-test flag and return screen.
+    telas.escolher_experimento(J{{"id", "e1"}}, true, "editor");
+    EXPECT_EQ(app->sessao()["experimento"], (J{{"id", "e1"}}));
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
+
+    app->sessao() = guardada;
 }
 
 TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
@@ -278,7 +384,7 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
 TEST(JanelaFim, AppFechadoUmaVezComADuracao)
 {
     cfg::atualizar({{"analytics", true}, {"modo_janela", "janela"}});
-    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::telas::janela::servicos::_modo_teste(true);
     auto* app = new VeltramondApp();
     EXPECT_EQ(app->modo_atual(), "maximizado");
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -293,7 +399,7 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     EXPECT_EQ(contar(fila, "\"app_aberto\""), 1);
     EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
     cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});
-    veltramond::arranque::servicos::_modo_teste(false);
+    veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
@@ -301,25 +407,24 @@ TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     app->navegar("perfil");
     QPointer<QWidget> antes = app->_frame_atual.data();
-    veltramond::telas::i18n::definir_idioma("en");
+    veltramond::base::i18n::definir_idioma("en");
     app->recarregar_idioma();
     EXPECT_EQ(app->_tela_atual, "perfil");
     EXPECT_NE(app->_frame_atual.data(), antes.data());
-    auto* p = qobject_cast<veltramond::telas::TelaPerfil*>(app->_frame_atual.data());
+    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->_btn_sair->text(), QStringLiteral("Quit"));
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
-    veltramond::telas::i18n::definir_idioma("pt");
+    veltramond::base::i18n::definir_idioma("pt");
     app->recarregar_idioma();
 }
 
 TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
 {
-    namespace sv = veltramond::arranque::servicos;
+    namespace sv = veltramond::telas::janela::servicos;
     sv::_modo_teste(true);
-    std::filesystem::create_directories(veltramond::base::PASTA_LOCAL());
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json")
-        << R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})";
+    vt_teste::MaquinaVinculada maquina;
+    maquina.vinculo_bruto(R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})");
     auto* app = new VeltramondApp();
     ASSERT_TRUE(esperar_ate([&] {
         const auto c = sv::_contagem();
@@ -331,6 +436,6 @@ TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
     EXPECT_EQ(c.ultimo_fingerprint, "fp-77");
     EXPECT_EQ(c.switches, 3);
     EXPECT_EQ(c.pendencias, 1);
-    EXPECT_EQ(app->sessao["vinculo"]["campus_nome"], "Sul");
+    EXPECT_EQ(app->sessao()["vinculo"]["campus_nome"], "Sul");
     sv::_modo_teste(false);
 }

@@ -5,7 +5,7 @@
 #include "telas/splash/tela_splash.h"
 
 namespace ar = veltramond::arranque;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::perfil;
 
 TEST(Medidas, JanelaDaSplash)
 {
@@ -24,7 +24,7 @@ TEST(Medidas, JanelaDaSplash)
 
 TEST(Medidas, ConteudoDaSplash)
 {
-    const auto a = te::medidas_splash(956, 537);
+    const auto a = veltramond::telas::splash::medidas_splash(956, 537);
     EXPECT_DOUBLE_EQ(a.escala_texto, 1.0);
     EXPECT_EQ(a.font_marca, 68);
     EXPECT_EQ(a.cell, 14);
@@ -37,7 +37,7 @@ TEST(Medidas, ConteudoDaSplash)
     EXPECT_EQ(a.btn_w, 180);
     EXPECT_EQ(a.btn_h, 42);
     EXPECT_EQ(a.btn_raio, 10);
-    const auto b = te::medidas_splash(1344, 756);
+    const auto b = veltramond::telas::splash::medidas_splash(1344, 756);
     EXPECT_EQ(b.s11, 15);
     EXPECT_EQ(b.s12, 17);
     EXPECT_EQ(b.s14, 20);
@@ -58,8 +58,8 @@ TEST(Medidas, ConteudoDaSplash)
 
 TEST(Medidas, SaidaDaSplashNoPiso)
 {
-    EXPECT_EQ(te::atraso_saida(100.0, 100.375), 825);
-    EXPECT_EQ(te::atraso_saida(100.0, 102.0), 0);
+    EXPECT_EQ(veltramond::telas::splash::atraso_saida(100.0, 100.375), 825);
+    EXPECT_EQ(veltramond::telas::splash::atraso_saida(100.0, 102.0), 0);
 }
 
 TEST(Medidas, DialogoDeFechar)

@@ -21,21 +21,21 @@
 #include "telas/janela/crash_qt.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
-using veltramond::VeltramondApp;
-namespace cfg = veltramond::dados::config_store;
-namespace te = veltramond::telas;
+using veltramond::telas::janela::VeltramondApp;
+namespace cfg = veltramond::base::config_store;
+namespace te = veltramond::telas::perfil;
 
 TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
 {
-    veltramond::telas::i18n::carregar("pt");
-    te::TelaSplash s(nullptr, nullptr, false, 956, 537);
+    veltramond::base::i18n::carregar("pt");
+    veltramond::telas::splash::TelaSplash s(nullptr, nullptr, false, 956, 537);
     s.pintar_arranque(2, 3, QStringLiteral("Verificando"), 1.0 / 3);
     EXPECT_EQ(s._lbl_tarefa->text(), QStringLiteral("Verificando"));
     EXPECT_EQ(s._lbl_contagem->text(), QStringLiteral("2 de 3"));
@@ -53,7 +53,7 @@ TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
 
 TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
 {
-    te::TelaSplash s(nullptr, nullptr, true, 1344, 756);
+    veltramond::telas::splash::TelaSplash s(nullptr, nullptr, true, 1344, 756);
     ASSERT_TRUE(esperar_ate([&] { return s._frame_erro != nullptr && !s._frame_erro->isHidden(); }));
     EXPECT_TRUE(s._frame_acao->isHidden());
     s.arranque_concluido();  // enables the (hidden) button, but does not leave
@@ -66,10 +66,10 @@ TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
 
 TEST(Splash, NomeDaTarefaComLarguraFixa)
 {
-    te::TelaSplash s(nullptr, nullptr, false, 1344, 756);
+    veltramond::telas::splash::TelaSplash s(nullptr, nullptr, false, 1344, 756);
     const int w = s._lbl_tarefa->width();
-    s.pintar_arranque(1, 3, veltramond::telas::i18n::tq("splash.arranque.dados"), 0.0);
-    s.pintar_arranque(3, 3, veltramond::telas::i18n::tq("splash.arranque.pronto"), 1.0);
+    s.pintar_arranque(1, 3, veltramond::base::i18n::tq("splash.arranque.dados"), 0.0);
+    s.pintar_arranque(3, 3, veltramond::base::i18n::tq("splash.arranque.pronto"), 1.0);
     EXPECT_EQ(s._lbl_tarefa->width(), w);
     EXPECT_GE(w, s._larg_nome);
 }
@@ -79,14 +79,14 @@ TEST(Splash, NomeDaTarefaComLarguraFixa)
 // with a full bar and the enter button on.
 TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
 {
-    veltramond::arranque::servicos::_modo_teste(true);
+    veltramond::telas::janela::servicos::_modo_teste(true);
     cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
     struct Visto {
         QString tarefa, contagem;
         int barra;
         bool entrar;
     };
-    const auto ver = [](te::TelaSplash* s) {
+    const auto ver = [](veltramond::telas::splash::TelaSplash* s) {
         return Visto{s->_lbl_tarefa->text(), s->_lbl_contagem->text(), s->_barra_arranque->value(), s->_btn_entrar->isEnabled()};
     };
     std::optional<Visto> durante;
@@ -99,27 +99,27 @@ TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_TRUE(pronto);
     ASSERT_TRUE(durante.has_value()) << "the first screen was built without a splash";
-    EXPECT_EQ(durante->tarefa, te::i18n::tq("splash.arranque.tela"));
+    EXPECT_EQ(durante->tarefa, veltramond::base::i18n::tq("splash.arranque.tela"));
     EXPECT_EQ(durante->contagem, QStringLiteral("3 de 3"));
     EXPECT_EQ(durante->barra, 667);
     EXPECT_FALSE(durante->entrar);
-    te::TelaSplash* s = app->_splash_viva();
+    veltramond::telas::splash::TelaSplash* s = app->_splash_viva();
     ASSERT_NE(s, nullptr) << "the splash stays for its minimum time";
     const Visto depois = ver(s);
-    EXPECT_EQ(depois.tarefa, te::i18n::tq("splash.arranque.pronto"));
+    EXPECT_EQ(depois.tarefa, veltramond::base::i18n::tq("splash.arranque.pronto"));
     EXPECT_EQ(depois.contagem, QStringLiteral("3 de 3"));
     EXPECT_EQ(depois.barra, 1000);
     EXPECT_TRUE(depois.entrar);
     EXPECT_TRUE(esperar_ate([&] { return app->_splash_viva() == nullptr; }));
-    veltramond::arranque::servicos::_modo_teste(false);
+    veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
 // While the start-up's progress stands still, its 40 ms polls leave the
 // splash alone; the poll after the next step draws that step.
 TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
 {
-    namespace ut = veltramond::telas::utils;
-    veltramond::arranque::servicos::_modo_teste(true);
+    namespace ut = veltramond::telas::comum::utils;
+    veltramond::telas::janela::servicos::_modo_teste(true);
     cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
     // The worker is held inside the second task until the test lets it go.
     auto na_tarefa = std::make_shared<vt_teste::Sinal>();
@@ -134,13 +134,13 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
         {
             s->soltar();
             VeltramondApp::_na_segunda_tarefa_para_testes = nullptr;
-            veltramond::arranque::servicos::_modo_teste(false);
+            veltramond::telas::janela::servicos::_modo_teste(false);
         }
     } soltar{liberar};
     ut::RelogioManual relogio;
     auto* app = new VeltramondApp();
     ASSERT_TRUE(na_tarefa->esperar()) << "the start-up never reached its second task";
-    te::TelaSplash* s = app->_splash_viva();
+    veltramond::telas::splash::TelaSplash* s = app->_splash_viva();
     ASSERT_NE(s, nullptr);
     relogio.avancar(40);
     EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("2 de 3"));
@@ -160,7 +160,7 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     liberar->soltar();
     ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
     relogio.avancar(40);
-    EXPECT_EQ(s->_lbl_tarefa->text(), te::i18n::tq("splash.arranque.tela"));
+    EXPECT_EQ(s->_lbl_tarefa->text(), veltramond::base::i18n::tq("splash.arranque.tela"));
     EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("3 de 3"));
     EXPECT_EQ(s->_barra_arranque->value(), 667);
 }
@@ -194,7 +194,7 @@ TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
     QFrame* pesquisa = std::get<0>(p->_paineis_hover[1]).data();
     ASSERT_TRUE(aula && pesquisa);
     const auto borda = [](QFrame* f, const char* cor) {
-        return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::estilo::css(cor));
+        return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::comum::estilo::css(cor));
     };
     QCursor::setPos(aula->mapToGlobal(aula->rect().center()));
     p->_poll_paineis();
@@ -241,13 +241,13 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
 
 TEST_F(Perfil, SobreMostraInstituicaoECampus)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     EXPECT_EQ(te::linha_instituicao({{"instituicao", "UFX"}, {"campus_nome", "Norte"}}),
               "Instituição: UFX — campus Norte");
     EXPECT_EQ(te::linha_instituicao({{"instituicao", "UFX"}, {"campus_nome", "único"}}), "Instituição: UFX");
     EXPECT_EQ(te::linha_instituicao({{"campus_nome", "Norte"}}), "");
 
-    app->sessao["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
     te::TelaPerfil* p = perfil();
     p->_abrir_sobre();
     ASSERT_NE(p->_dlg_sobre, nullptr);
@@ -262,7 +262,7 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     QPointer<QWidget> dlg(p->_dlg_sobre);
     p->_dlg_sobre->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
     EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
-    app->sessao["vinculo"] = nlohmann::ordered_json::object();
+    app->sessao()["vinculo"] = nlohmann::ordered_json::object();
 }
 
 TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
@@ -279,7 +279,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
 
     // Closing the window is a decline.
     p->_mostrar_consent_analytics();
-    auto* dlg = qobject_cast<veltramond::telas::estilo::Dialogo*>(p->_dlg_consent);
+    auto* dlg = qobject_cast<veltramond::telas::comum::estilo::Dialogo*>(p->_dlg_consent);
     ASSERT_NE(dlg, nullptr);
     dlg->ao_fechar();
     EXPECT_FALSE(veltramond::analytics::coletor::ativo());
@@ -296,7 +296,7 @@ TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sw) + "x" + std::to_string(sh));
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->_sw = sw;
             app->_sh = sh;
             te::TelaPerfil* p = perfil();
@@ -319,7 +319,7 @@ TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
             aceitar->click();
             ASSERT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); }));
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     app->_sw = tamanho_antes.first;
     app->_sh = tamanho_antes.second;
     cfg::atualizar({{"analytics_consent_shown", true}});
@@ -361,7 +361,7 @@ TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
     app->_verificar_pasta_csv();
     EXPECT_EQ(pergunta(), nullptr);
     delete outro;
-    EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, 10.0));
+    EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, std::chrono::seconds(10)));
     delete pergunta();
     cfg::atualizar({{"pasta_csv", "/tmp"}});
 }
@@ -370,11 +370,11 @@ TEST(CallbackComErro, ERegistradoEOProximoSegue)
 {
     const int antes = contar(ler_log(), "[CRASH] out_of_range: indice 9");
     int cliques = 0;
-    EXPECT_FALSE(veltramond::crash::proteger_callback([&] {
+    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([&] {
         ++cliques;
         throw std::out_of_range("indice 9");
     }));
-    EXPECT_TRUE(veltramond::crash::proteger_callback([&] { ++cliques; }));
+    EXPECT_TRUE(veltramond::telas::janela::crash::proteger_callback([&] { ++cliques; }));
     EXPECT_EQ(cliques, 2);
     EXPECT_EQ(contar(ler_log(), "[CRASH] out_of_range: indice 9"), antes + 1);
 }

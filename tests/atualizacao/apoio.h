@@ -80,10 +80,10 @@ class Servidor {
 public:
     Servidor()
     {
-        veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
-        veltramond::instituicao::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
+        veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+        veltramond::rede::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
     }
-    ~Servidor() { veltramond::instituicao::supabase_config::_definir_para_testes("", ""); }
+    ~Servidor() { veltramond::rede::supabase_config::_definir_para_testes("", ""); }
     httplib::SSLServer& s() { return tls.servidor; }
     std::string url(const std::string& caminho) const { return tls.url(caminho); }
     va_teste::ServidorTls tls;

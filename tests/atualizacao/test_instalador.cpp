@@ -7,8 +7,8 @@
 
 namespace ins = veltramond::atualizacao::instalador;
 namespace vf = veltramond::atualizacao::verificar;
-namespace cfg = veltramond::dados::config_store;
-using veltramond::telas::i18n::t;
+namespace cfg = veltramond::base::config_store;
+using veltramond::base::i18n::t;
 using namespace vt_atu;
 
 namespace {

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -14,11 +18,12 @@
 #include "apoio.h"
 #include "atualizacao/assinatura_imagem.h"
 #include "suporte/chave_ed25519.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 
 namespace ins = veltramond::atualizacao::instalador;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using namespace vt_atu;
 
 namespace {
@@ -271,6 +276,22 @@ TEST_F(TrocaLinux, EsperaOProgramaTerminar)
     ::setenv("APPIMAGE", atual.c_str(), 1);
     ASSERT_TRUE(aplicar(novo, false).ok);
 
+    // The script looks for the program again after each pause of its own: a
+    // `sleep` first on PATH counts those pauses, so the test knows the script
+    // has found the program running, and kept waiting, without timing it.
+    const fs::path bin = pasta / "bin";
+    const fs::path pausas = pasta / "pausas";
+    const std::string path_antes = std::getenv("PATH");
+    fs::create_directories(bin);
+    escrever(bin / "sleep", "#!/bin/sh\necho >> '" + pausas.string() + "'\nPATH='" + path_antes + "' exec sleep \"$@\"\n");
+    fs::permissions(bin / "sleep", fs::perms::owner_all);
+    ::setenv("PATH", (bin.string() + ":" + path_antes).c_str(), 1);
+    const std::shared_ptr<void> repor_path(nullptr, [&](void*) { ::setenv("PATH", path_antes.c_str(), 1); });
+    const auto contar_pausas = [&] {
+        std::ifstream in(pausas);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+
     // The "program" still running: a child that waits until it is killed.
     const pid_t programa = ::fork();
     if (programa == 0) {
@@ -278,7 +299,8 @@ TEST_F(TrocaLinux, EsperaOProgramaTerminar)
         ::_exit(0);
     }
     auto script = std::async(std::launch::async, [&] { return rodar_script(programa); });
-    EXPECT_EQ(script.wait_for(std::chrono::milliseconds(800)), std::future_status::timeout);
+    EXPECT_TRUE(vt_teste::esperar_ate("the script's second look at the running program", [&] { return contar_pausas() >= 2; }));
+    EXPECT_EQ(script.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     EXPECT_EQ(ler(atual), "#!/bin/sh\nexit 0\n") << "nothing is replaced while the program runs";
     ::kill(programa, SIGKILL);
     ::waitpid(programa, nullptr, 0);

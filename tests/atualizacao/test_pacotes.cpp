@@ -228,7 +228,7 @@ TEST_F(Pacotes, CatalogoFalhoEVazio)
         catalogo = c.corpo;
         EXPECT_TRUE(catalogar("aula").empty()) << c.corpo;
     }
-    veltramond::instituicao::supabase_config::_definir_para_testes("https://127.0.0.1:1", "k");
+    veltramond::rede::supabase_config::_definir_para_testes("https://127.0.0.1:1", "k");
     EXPECT_TRUE(catalogar("aula").empty());
 }
 

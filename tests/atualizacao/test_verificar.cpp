@@ -153,7 +153,7 @@ TEST_F(Verificar, FalhasViramSemNovidadeComUmaLinhaNoLog)
 
 TEST_F(Verificar, ServidorInalcancavel)
 {
-    veltramond::instituicao::supabase_config::_definir_para_testes("https://127.0.0.1:1", "k");
+    veltramond::rede::supabase_config::_definir_para_testes("https://127.0.0.1:1", "k");
     EXPECT_FALSE(checar());
     ASSERT_EQ(cap.linhas.itens().size(), 1u);
     EXPECT_NE(cap.linhas.itens()[0].find("RuntimeError: "), std::string::npos);
@@ -162,9 +162,9 @@ TEST_F(Verificar, ServidorInalcancavel)
 TEST_F(Verificar, ServidorMudoEsgotaOTempo)
 {
     liberado = false;
-    veltramond::sync::http::_limitar_timeout_para_testes(300);
+    veltramond::rede::http::_limitar_timeout_para_testes(300);
     const auto r = checar();
-    veltramond::sync::http::_limitar_timeout_para_testes(0);
+    veltramond::rede::http::_limitar_timeout_para_testes(0);
     liberar();
     EXPECT_FALSE(r);
     ASSERT_EQ(cap.linhas.itens().size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(Verificar, ServidorMudoEsgotaOTempo)
 
 TEST_F(Verificar, SemBackendConfiguradoNadaEPedidoNemLogado)
 {
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_FALSE(checar());
     EXPECT_EQ(pedidos.load(), 0);
     EXPECT_TRUE(cap.linhas.itens().empty());

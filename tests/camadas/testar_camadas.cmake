@@ -1,6 +1,7 @@
 # Run by CTest: cmake -DCAMADAS_CMAKE=<cmake/Camadas.cmake> -DPASTA=<scratch> -P testar_camadas.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CAMADAS_CMAKE})
+include(${CMAKE_CURRENT_LIST_DIR}/casos.cmake)
 set(camadas "base" "dados" "sessao fases" "telas")
 
 # One file per case: its path under the program's folder, its include line
@@ -23,47 +24,12 @@ set(casos
   "dados/o.cpp|#include \"../base/_base.h\"|nao")
 
 file(REMOVE_RECURSE ${PASTA})
-set(esperados)
-foreach(caso ${casos})
-  string(REPLACE "|" ";" partes "${caso}")
-  list(GET partes 0 arquivo)
-  list(GET partes 1 linha)
-  list(GET partes 2 proibida)
-  string(REPLACE "\\t" "\t" linha "${linha}")
-  file(WRITE ${PASTA}/${arquivo} "// case\n${linha}\nint x;\n")
-  if(proibida STREQUAL "sim")
-    list(APPEND esperados ${arquivo})
-  endif()
-endforeach()
-
+vt_escrever_casos(${PASTA} "// case\n" "\nint x;\n" esperados ${casos})
 _vt_inclusoes_proibidas(${PASTA} "${camadas}" erros)
-set(achados)
-foreach(e ${erros})
-  string(REGEX REPLACE " includes .*" "" a "${e}")
-  list(APPEND achados ${a})
-endforeach()
-list(SORT achados)
-list(SORT esperados)
-if(NOT achados STREQUAL esperados)
-  set(faltam ${esperados})
-  list(REMOVE_ITEM faltam ${achados})
-  set(sobram ${achados})
-  list(REMOVE_ITEM sobram ${esperados})
-  message(FATAL_ERROR "layer check: let through [${faltam}], refused wrongly [${sobram}]\n${erros}")
-endif()
+vt_nomes_das_mensagens("${erros}" " includes " achados)
+vt_conferir_casos("layer check" "${esperados}" "${achados}" "${erros}")
 
 # The configuration stops on a forbidden include and goes on without one.
-execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${PASTA} "-DCAMADAS=${camadas}" -P ${CAMADAS_CMAKE}
-  RESULT_VARIABLE rc ERROR_VARIABLE saida)
-if(rc EQUAL 0 OR NOT saida MATCHES "dados/b.cpp includes telas/comum/utils.h")
-  message(FATAL_ERROR "a forbidden include did not stop the check (exit ${rc}):\n${saida}")
-endif()
-foreach(e ${esperados})
-  file(REMOVE ${PASTA}/${e})
-endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DRAIZ=${PASTA} "-DCAMADAS=${camadas}" -P ${CAMADAS_CMAKE}
-  RESULT_VARIABLE rc ERROR_VARIABLE saida)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "allowed includes stopped the check:\n${saida}")
-endif()
+vt_conferir_parada(${PASTA} "dados/b.cpp includes telas/comum/utils.h" "${esperados}"
+  COMANDO ${CMAKE_COMMAND} -DRAIZ=${PASTA} "-DCAMADAS=${camadas}" -P ${CAMADAS_CMAKE})
 file(REMOVE_RECURSE ${PASTA})

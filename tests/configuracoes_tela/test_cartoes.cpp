@@ -39,16 +39,17 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/seguranca/card_seguranca.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 namespace cf = veltramond::telas::configuracoes;
-namespace cs = veltramond::dados::config_store;
-namespace sb = veltramond::instituicao::supabase_config;
+namespace cs = veltramond::base::config_store;
+namespace sb = veltramond::rede::supabase_config;
 using ojson = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 
@@ -64,27 +65,25 @@ class Cartoes : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
     {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         app->_sw = 1920;
         app->_sh = 1080;
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        sb::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>(std::string(64, 'a')));
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
+        maquina_.backend(backend_.url()).fingerprint();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
+        vt_teste::MaquinaVinculada::sem_vinculo();
         cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
                        {"sync_aviso_shown_tecnico", true}});
         // No version check of its own unless a test asks for it.
         backend_.rota("GET", "/rest/v1/config_sistema",
                       [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json(ojson::array()); });
-        app->sessao["perfil"] = "tecnico";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao["vinculo"] = ojson::object();
+        app->sessao()["perfil"] = "tecnico";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao()["vinculo"] = ojson::object();
     }
     void TearDown() override
     {
@@ -92,32 +91,30 @@ protected:
         // The cards' workers and downloads end before the stand-ins and the
         // settings they use are taken away; their answers then land on nothing.
         EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(te::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
+        EXPECT_TRUE(veltramond::telas::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
         EXPECT_TRUE(veltramond::atualizacao::instalador::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
         vt_app_teste::esvaziar_fila();
-        te::utils::_responder_dialogos(nullptr);
-        te::TelaTecnico::confirmar_update_fn = nullptr;
-        te::TelaTecnico::instalar_fn = nullptr;
-        sb::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = nullptr;
+        veltramond::telas::configuracoes::TelaTecnico::instalar_fn = nullptr;
+        maquina_.desfazer();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("");
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json", ec);
     }
 
-    void vinculo(const ojson& v) { escrever(veltramond::base::PASTA_LOCAL() / "vinculo.json", v.dump()); }
+    void vinculo(const ojson& v) { maquina_.vinculo(v); }
     void rpc(const std::string& nome, ojson resposta)
     {
         backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
     }
-    te::TelaTecnico* abrir()
+    veltramond::telas::configuracoes::TelaTecnico* abrir()
     {
-        tela_ = new te::TelaTecnico(app, ojson{{"origem", "experimentos"}});
+        tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, ojson{{"origem", "experimentos"}});
         return tela_.data();
     }
 
     vt_teste::BackendFalso backend_;
-    QPointer<te::TelaTecnico> tela_;
+    vt_teste::MaquinaVinculada maquina_;
+    QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
     std::vector<std::string> dialogos_;
 };
 
@@ -125,14 +122,14 @@ protected:
 
 TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
 {
-    te::i18n::carregar("en");
+    veltramond::base::i18n::carregar("en");
     std::string corpo = R"([{"versao_atual":"2.2.0","url_download":"https://x/s.exe","notas_versao":"{\"pt\":\"novo\",\"en\":\"new things\"}"}])";
     backend_.rota("GET", "/rest/v1/config_sistema",
                   [&corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
     auto* t = abrir();
     EXPECT_EQ(t->_estado_upd, "aguardando");
     // The first check starts by itself.
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_btn_baixar_upd->isHidden());
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
     EXPECT_EQ(t->_versao_update, "2.2.0");
@@ -143,25 +140,25 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     backend_.falhar("/rest/v1/config_sistema", vt_teste::Falha::erro_http, 503);
     t->_verificar_update_inline();
     EXPECT_FALSE(t->btn_verificar_upd->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
-    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(te::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
+    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
 
     backend_.restaurar();
     corpo = R"([{"versao_atual":"2.1.4"}])";
     t->_verificar_update_inline();
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
-    EXPECT_EQ(t->lbl_status_upd->text(), te::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
+    EXPECT_EQ(t->lbl_status_upd->text(), veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
 
 TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
 {
     // The release's application image on a local HTTPS site.
     va_teste::ServidorTls site;
-    veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+    veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
     const std::string imagem(200000, 'I');
     int pedidos_imagem = 0;
     site.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
@@ -194,11 +191,11 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         t0->_versao_update = "2.2.0";
         t0->_url_download = "https://x/s.exe";
         t0->_btn_baixar_upd->show();
-        te::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
+        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
         dialogos_.clear();
         QTest::mouseClick(t0->_btn_baixar_upd, Qt::LeftButton);
-        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, 20));
-        EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
         EXPECT_TRUE(t0->_btn_baixar_upd->isEnabled());
         delete t0;
     }
@@ -211,12 +208,12 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     t->_url_download = "https://x/s.exe";
     t->_btn_baixar_upd->show();
     std::vector<std::string> instalados;
-    te::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
+    veltramond::telas::configuracoes::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
         instalados.push_back(caminho);
         return std::string("recusado pelo sistema");
     };
     int confirmacoes = 0;
-    te::TelaTecnico::confirmar_update_fn = [&](const std::string& v) {
+    veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [&](const std::string& v) {
         ++confirmacoes;
         EXPECT_EQ(v, "2.2.0");
         return true;
@@ -227,12 +224,12 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     EXPECT_FALSE(t->_btn_baixar_upd->isEnabled());
     // A second start on the same screen is ignored.
     t->_iniciar_download();
-    ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(instalados.size(), 1u);
     std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
     EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
-    EXPECT_EQ(t->_btn_baixar_upd->text(), te::i18n::tq("atualizacao.baixar_instalar"));
+    EXPECT_EQ(t->_btn_baixar_upd->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(instalados[0]), std::string::npos);
     EXPECT_NE(dialogos_.back().find("recusado pelo sistema"), std::string::npos);
@@ -240,10 +237,10 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     // The file gone before the start: an error, and the button is usable again.
     t->_btn_baixar_upd->setEnabled(false);
     t->_executar_instalador((veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
-    EXPECT_EQ(dialogos_.back(), te::i18n::t("atualizacao.erro_download"));
+    EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
     EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
     EXPECT_EQ(instalados.size(), 1u);
-    veltramond::sync::http::_definir_ca_para_testes("");
+    veltramond::rede::http::_definir_ca_para_testes("");
 }
 
 TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
@@ -260,8 +257,8 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
     EXPECT_EQ(d->pos(), QPoint(740, 415));
     QPointer<QDialog> ref(d);
     for (auto* b : d->findChildren<QPushButton*>())
-        if (b->text() == te::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+        if (b->text() == veltramond::base::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(t->_download_em_andamento);
 }
 
@@ -270,7 +267,7 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
 TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
 {
     vinculo({{"plano_id", "p1"}, {"instituicao", "Universidade X"}});
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     bool aceitar = false;
     backend_.rpc("definir_sync_sessao", [&](const ojson&) { return ojson(aceitar); });
     ojson log = ojson::array();
@@ -284,36 +281,36 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
 
     QTest::mouseClick(t->_sw_up, Qt::LeftButton);
     EXPECT_FALSE(t->_sw_up->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_up->isChecked());
-    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
 
     aceitar = true;
     log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
     QTest::mouseClick(t->_sw_up, Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->_sw_up->isChecked());
-    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
-    EXPECT_EQ(nota->text(), te::i18n::tq("sync_sessao.salvo_ativo"));
+    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.salvo_ativo"));
     EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
-    EXPECT_EQ(auditoria->text(), te::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
+    EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("\u2014"));  // the session holds no record here
 }
 
 TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
 {
     vinculo({{"plano_id", "p1"}});
-    app->sessao["vinculo"] = {{"instituicao", "Universidade X"}};
+    app->sessao()["vinculo"] = {{"instituicao", "Universidade X"}};
     rpc("obter_sync_sessao", true);
     rpc("obter_analytics_institucional", true);
     rpc("obter_email_institucional", false);
     auto* t = abrir();
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, std::chrono::seconds(10)));
     for (QCheckBox* sw : {t->_sw_up, t->_sw_anon, t->_sw_em}) EXPECT_FALSE(sw->isEnabled());
-    EXPECT_EQ(t->_sw_up->text(), te::i18n::tq("comum.ativado"));
-    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, 10));
+    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
+    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
 }
 
@@ -324,12 +321,12 @@ TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
     EXPECT_TRUE(t->_sw_em->isEnabled());
     t->_sw_em->click();
     EXPECT_EQ(cs::obter("email_aluno_ativo"), false);
-    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
     ASSERT_TRUE(t->_sw_ua);
     EXPECT_TRUE(t->_sw_ua->isEnabled());
     t->_sw_ua->click();
     EXPECT_EQ(cs::obter("update_automatico"), true);
-    EXPECT_EQ(t->_sw_ua->text(), te::i18n::tq("comum.ativado"));
+    EXPECT_EQ(t->_sw_ua->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(t->_lbl_ua_nota, nullptr);
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty());
     delete t;
@@ -338,7 +335,7 @@ TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
     escrever(cs::caminho_config(), "{\"email_aluno_ativo\": tr");
     t = abrir();
     EXPECT_FALSE(t->_sw_em->isChecked());
-    EXPECT_EQ(t->_sw_em->text(), te::i18n::tq("comum.desativado"));
+    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
     cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
 }
 
@@ -353,23 +350,23 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     });
     auto* t = abrir();
     ASSERT_TRUE(t->_sw_ua && t->_lbl_ua_nota && t->_lbl_ua_alvo);
-    EXPECT_EQ(t->_lbl_ua_alvo->text(), te::i18n::tq("configuracoes.update_auto_altera_campus"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, 10));
+    EXPECT_EQ(t->_lbl_ua_alvo->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(t->_sw_ua->isEnabled());
     delete t;
 
     padrao = true;
     rpc("definir_update_automatico", true);
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, std::chrono::seconds(10)));
     t->_sw_ua->click();
-    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, std::chrono::seconds(10)));
     const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c1");
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     // The change landed on this campus only, and the confirmation says so.
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == te::i18n::tq("configuracoes.salvo_ativo_campus"); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -385,22 +382,22 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     auto* t = abrir();
     EXPECT_EQ(t->_sw_ua, nullptr);
     cf::_SeletorOpcoes* c2 = nullptr;
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
     auto* c1 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c1"));
     ASSERT_TRUE(inst && c1);
     EXPECT_FALSE(inst->habilitado());
     EXPECT_FALSE(c1->habilitado());
     EXPECT_TRUE(c2->habilitado());
-    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
-    EXPECT_EQ(c1->get(), te::i18n::tq("comum.nao"));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(c1->get(), veltramond::base::i18n::tq("comum.nao"));
 
     // Refused: the row shows what is stored again.
-    QTest::mouseClick(c2->botao(te::i18n::tq("comum.sim")), Qt::LeftButton);
+    QTest::mouseClick(c2->botao(veltramond::base::i18n::tq("comum.sim")), Qt::LeftButton);
     EXPECT_FALSE(c2->habilitado());
-    ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, 10));
-    EXPECT_EQ(c2->get(), te::i18n::tq("configuracoes.update_auto_herda"));
-    EXPECT_EQ(t->_lbl_estado_campi->text(), te::i18n::tq("sync_sessao.erro_salvar"));
+    ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("configuracoes.update_auto_herda"));
+    EXPECT_EQ(t->_lbl_estado_campi->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico");
     ASSERT_FALSE(pedidos.empty());
     const auto corpo = pedidos.back().json();
@@ -412,9 +409,9 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     linhas[0]["valor"] = false;
     linhas[2]["valor"] = true;
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     EXPECT_FALSE(c2->habilitado());
-    EXPECT_EQ(c2->get(), te::i18n::tq("comum.sim"));
+    EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("comum.sim"));
 }
 
 TEST(Seletor, CliqueChamaUmaVezESetNaoChama)
@@ -464,8 +461,8 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_atual->setText(QStringLiteral("errada"));
     f->entry_nova->setText(QStringLiteral("nova1"));
     QTest::keyClick(f->entry_confirmar, Qt::Key_Return);  // empty confirmation, but the current password comes first
-    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
-    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.erro_atual"));
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
+    EXPECT_EQ(f->lbl_msg->text(), veltramond::base::i18n::tq("senha.erro_atual"));
     EXPECT_TRUE(f->entry_atual->text().isEmpty());
     EXPECT_EQ(f->entry_nova->text(), QStringLiteral("nova1"));
     EXPECT_TRUE(gravadas.empty());
@@ -473,22 +470,22 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f->entry_atual->setText(QStringLiteral("tec1"));
     f->entry_confirmar->setText(QStringLiteral("nova1"));
     QTest::mouseClick(f->btn_salvar, Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, 10));
-    EXPECT_EQ(f->lbl_msg->text(), te::i18n::tq("senha.sucesso_campus"));
+    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
+    EXPECT_EQ(f->lbl_msg->text(), veltramond::base::i18n::tq("senha.sucesso_campus"));
     EXPECT_EQ(gravadas, (std::vector<std::pair<std::string, std::string>>{{"tecnico", "nova1"}}));
     // Closes by itself.
-    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, std::chrono::seconds(5)));
 
     // From the card: a professor who came from the Experiments screen must
     // prove the researcher's current password.
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     auto* t = abrir();
     QTest::mouseClick(t->_btns_senha[2], Qt::LeftButton);
     auto* f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_TRUE(f2->entry_atual);
     f2->_fechar();
-    app->sessao["perfil"] = "tecnico";
+    app->sessao()["perfil"] = "tecnico";
     QTest::mouseClick(t->_btns_senha[1], Qt::LeftButton);
     f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
@@ -525,24 +522,24 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
         for (const auto& [sw, sh] : {std::pair{1366, 768}, std::pair{1920, 1080}})
             for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
                 SCOPED_TRACE(std::string(lingua) + " " + std::to_string(sw) + " " + c.vinculo.dump());
-                te::i18n::carregar(lingua);
+                veltramond::base::i18n::carregar(lingua);
                 app->_sw = sw;
                 app->_sh = sh;
                 cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
-                app->sessao["vinculo"] = c.vinculo;
+                app->sessao()["vinculo"] = c.vinculo;
                 QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
                 ASSERT_TRUE(w);
                 QApplication::processEvents();
                 auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
                 auto* texto = w->findChild<QPlainTextEdit*>(QStringLiteral("texto_aviso"));
                 ASSERT_TRUE(estado && texto);
-                EXPECT_EQ(estado->text() == te::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
+                EXPECT_EQ(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
                 // The body says who decides only where somebody does.
                 EXPECT_EQ(texto->toPlainText(),
-                          te::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
+                          veltramond::base::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
                 if (!c.sem_instituicao) {
-                    EXPECT_TRUE(estado->text() == te::i18n::tq("sync_sessao.estado_ativo") ||
-                                estado->text() == te::i18n::tq("sync_sessao.estado_inativo"));
+                    EXPECT_TRUE(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_ativo") ||
+                                estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_inativo"));
                 }
                 // The whole state line shows, inside the window.
                 const QRect preciso = estado->fontMetrics().boundingRect(QRect(0, 0, estado->width(), 100000),
@@ -552,8 +549,8 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 EXPECT_LE(estado->geometry().right(), w->width());
                 delete w.data();
             }
-    te::i18n::carregar("pt");
-    app->sessao.erase("vinculo");
+    veltramond::base::i18n::carregar("pt");
+    app->sessao().erase("vinculo");
 }
 
 // On a machine without an institution the session-data card asks no server
@@ -564,7 +561,7 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
     auto* t = abrir();
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     ASSERT_TRUE(nota);
-    EXPECT_EQ(nota->text(), te::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
+    EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
     EXPECT_FALSE(t->_sw_up->isEnabled());
     // Nor the institution's part: no audit line, so no read of the decision.
     EXPECT_EQ(t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional")), nullptr);

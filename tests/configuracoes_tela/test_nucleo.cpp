@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 namespace cf = veltramond::telas::configuracoes;
-namespace sb = veltramond::instituicao::supabase_config;
+namespace sb = veltramond::rede::supabase_config;
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
@@ -32,7 +32,7 @@ class Versao : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         sb::_definir_para_testes(backend_.url(), "chave-publica");
     }
     void TearDown() override { sb::_definir_para_testes("", ""); }
@@ -83,12 +83,12 @@ TEST_F(Versao, CadaRespostaDaSeuEstadoENuncaSilenciaUmaFalha)
         EXPECT_EQ(r.erro.has_value(), c.estado == cf::EstadoUpdate::erro);
         // A failure reads as its kind's translated text, never the client's words.
         if (r.erro) {
-            const auto h = veltramond::sync::http::Falha::resposta_invalida;
-            const auto e = veltramond::sync::http::Falha::erro_servidor;
-            const auto t0 = veltramond::sync::http::Falha::tempo_esgotado;
-            EXPECT_TRUE(*r.erro == veltramond::sync::http::mensagem_falha(h) ||
-                        *r.erro == veltramond::sync::http::mensagem_falha(e) ||
-                        *r.erro == veltramond::sync::http::mensagem_falha(t0))
+            const auto h = veltramond::rede::http::Falha::resposta_invalida;
+            const auto e = veltramond::rede::http::Falha::erro_servidor;
+            const auto t0 = veltramond::rede::http::Falha::tempo_esgotado;
+            EXPECT_TRUE(*r.erro == veltramond::rede::http::mensagem_falha(h) ||
+                        *r.erro == veltramond::rede::http::mensagem_falha(e) ||
+                        *r.erro == veltramond::rede::http::mensagem_falha(t0))
                 << *r.erro;
         }
     }
@@ -102,7 +102,7 @@ TEST_F(Versao, CadaRespostaDaSeuEstadoENuncaSilenciaUmaFalha)
     sb::_definir_para_testes("http://127.0.0.1:1", "k");
     const auto sem_rede = cf::consultar_versao();
     EXPECT_EQ(cf::avaliar(sem_rede, "2.1.4").estado, cf::EstadoUpdate::erro);
-    EXPECT_EQ(sem_rede.erro, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::sem_conexao));
+    EXPECT_EQ(sem_rede.erro, veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::sem_conexao));
     sb::_definir_para_testes("", "");
     EXPECT_EQ(cf::avaliar(cf::consultar_versao(), "2.1.4").estado, cf::EstadoUpdate::erro);
 }
@@ -127,7 +127,7 @@ TEST(Notas, NoIdiomaDaInterfaceSenaoPortugues)
 
 TEST(ChavesDoArquivo, PadraoSoQuandoFaltaIlegivelFechaOEmail)
 {
-    const auto caminho = veltramond::dados::config_store::caminho_config();
+    const auto caminho = veltramond::base::config_store::caminho_config();
     auto gravar = [&](const std::string& s) {
         fs::create_directories(caminho.parent_path());
         std::ofstream(caminho, std::ios::binary | std::ios::trunc) << s;

@@ -32,9 +32,9 @@
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 namespace ins = veltramond::atualizacao::instalador;
-namespace cs = veltramond::dados::config_store;
+namespace cs = veltramond::base::config_store;
 using ojson = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 
@@ -51,7 +51,7 @@ class SplashAuto : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
     {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         pasta_ = vt_teste::nova_pasta("splash_auto");
         atual_ = pasta_ / "Veltramond.AppImage";
         std::ofstream(atual_, std::ios::binary) << imagem_valida(1000);
@@ -71,7 +71,7 @@ protected:
         };
         ins::_definir_plataforma_para_testes(p);
         ins::_definir_escritor_log_para_testes([this](const std::string& m) { log_.push_back(m); });
-        veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+        veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
         site_.servidor.Get("/releases/download/v2.2.0/Veltramond-v2.2.0-x86_64.AppImage",
                            [this](const httplib::Request&, httplib::Response& res) {
                                ++baixados_;
@@ -93,17 +93,17 @@ protected:
         std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
                                                                 << "chave_publica_atualizacao = " << chave_.publica_base64() << "\n";
         cs::atualizar({{"update_automatico", true}, {"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}});
-        te::TelaSplash::encerrar_fn = [this] { ++encerrado_; };
-        splash_ = new te::TelaSplash(nullptr, app);
+        veltramond::telas::splash::TelaSplash::encerrar_fn = [this] { ++encerrado_; };
+        splash_ = new veltramond::telas::splash::TelaSplash(nullptr, app);
     }
     void TearDown() override
     {
         delete splash_.data();
-        te::TelaSplash::encerrar_fn = nullptr;
+        veltramond::telas::splash::TelaSplash::encerrar_fn = nullptr;
         ins::_definir_plataforma_para_testes({});
         ins::_definir_escritor_log_para_testes({});
         ins::_definir_pasta_temp_para_testes({});
-        veltramond::sync::http::_definir_ca_para_testes("");
+        veltramond::rede::http::_definir_ca_para_testes("");
         std::error_code ec;
         fs::remove(ini_, ec);
         unsetenv("APPIMAGE");
@@ -136,7 +136,7 @@ protected:
     std::vector<std::string> scripts_;
     std::vector<std::string> args_;
     std::vector<std::string> log_;
-    QPointer<te::TelaSplash> splash_;
+    QPointer<veltramond::telas::splash::TelaSplash> splash_;
     const ojson info_ = {{"versao_atual", "2.2.0"}, {"url_download", "https://x/Setup.exe"}};
 };
 
@@ -145,7 +145,7 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     splash_->_on_resultado_update(info_);
     EXPECT_TRUE(splash_->_auto_em_andamento);
     EXPECT_TRUE(splash_->_frame_acao->isHidden());
-    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, 30)) << todo_o_log();
+    ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, std::chrono::seconds(30))) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
     EXPECT_EQ(vt_teste::ler_arquivo(fs::u8path(args_[1])), servido_);
     EXPECT_EQ(args_[2], atual_.string());
@@ -153,18 +153,18 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     // The attempt counts before the swap: a version that never comes back is not retried forever.
     EXPECT_EQ(cs::obter("update_auto_tentativas"), 1);
     EXPECT_TRUE(no_log("auto-update: instalador iniciado"));
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
 }
 
 TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
 {
     servido_ = std::string(300000, 'M');  // an installer for another system, say
     splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
     EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_falhou"));
     // Start-up goes on: the progress block and the enter button are back.
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
     EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador")) << todo_o_log();
@@ -174,13 +174,13 @@ TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
 {
     assinar_ = false;
     splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, 30));
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
     EXPECT_EQ(baixados_, 1);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
     EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_FALSE(fs::exists(veltramond::base::PASTA_DADOS() / "updates" / "Veltramond-v2.2.0-x86_64.AppImage"));
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_falhou"));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_falhou"));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
 }
 
@@ -189,7 +189,7 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
     cs::atualizar({{"update_automatico", false}});
     splash_->_on_resultado_update(info_);
     EXPECT_FALSE(splash_->_auto_em_andamento);
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_TRUE(no_log("desligado nesta maquina"));
 
     cs::atualizar({{"update_automatico", true}});
@@ -213,7 +213,7 @@ TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
         log_.clear();
         splash_->_on_resultado_update(info_);
         EXPECT_FALSE(splash_->_auto_em_andamento) << chave;
-        EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+        EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
         EXPECT_TRUE(no_log("chave publica")) << todo_o_log();
         EXPECT_FALSE(no_log("liberado, baixando")) << todo_o_log();
     }
@@ -265,14 +265,14 @@ TEST_F(SplashAuto, PararDevolveOArranque)
 
     splash_->_on_resultado_update(info_);
     ASSERT_TRUE(splash_->_btn_auto_cancelar);
-    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, 30)) << "the download never reached the site";
+    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30))) << "the download never reached the site";
 
     splash_->_btn_auto_cancelar->click();
     // The stop came back while the request still hangs.
     EXPECT_TRUE(site->esta_pendurado()) << "the stop waited for the hanging request";
     EXPECT_FALSE(splash_->_auto_em_andamento);
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(splash_->_frame_acao->isHidden());
 
     // Once the site answers, the stopped download ends and hands nothing back.
@@ -283,7 +283,7 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_EQ(encerrado_, 0);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_FALSE(splash_->_auto_em_andamento);
-    EXPECT_EQ(splash_->_lbl_update->text(), te::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(no_log("auto-update: download falhou")) << todo_o_log();
 }
 

@@ -27,15 +27,15 @@
 #include "suporte/pasta_temporaria.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 namespace pc = veltramond::dados::pasta_csv;
-namespace cs = veltramond::dados::config_store;
+namespace cs = veltramond::base::config_store;
 
 namespace {
 
@@ -49,35 +49,35 @@ class TelaTec : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
     {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p);
             return std::string("ok");
         });
-        te::TelaTecnico::escolher_pasta_fn = [this](QWidget*, const QString& titulo, const QString& inicio) {
+        veltramond::telas::configuracoes::TelaTecnico::escolher_pasta_fn = [this](QWidget*, const QString& titulo, const QString& inicio) {
             titulos_.push_back(titulo.toStdString());
             inicios_.push_back(inicio.toStdString());
             return escolha_;
         };
-        te::TelaTecnico::ponteiro_fn = [this] { return ponteiro_; };
+        veltramond::telas::configuracoes::TelaTecnico::ponteiro_fn = [this] { return ponteiro_; };
         pc::_reiniciar_para_testes();
     }
     void TearDown() override
     {
         delete tela_.data();
-        te::utils::_responder_dialogos(nullptr);
-        te::TelaTecnico::escolher_pasta_fn = nullptr;
-        te::TelaTecnico::ponteiro_fn = nullptr;
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        veltramond::telas::configuracoes::TelaTecnico::escolher_pasta_fn = nullptr;
+        veltramond::telas::configuracoes::TelaTecnico::ponteiro_fn = nullptr;
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
     }
 
-    te::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
+    veltramond::telas::configuracoes::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
     {
-        tela_ = new te::TelaTecnico(app, kwargs);
+        tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, kwargs);
         return tela_.data();
     }
 
@@ -88,9 +88,9 @@ protected:
         return css.mid(i + 6, 7).toUpper().toStdString();
     }
 
-    QPointer<te::TelaTecnico> tela_;
+    QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
     std::pair<int, int> tam_antes_;
-    std::vector<te::utils::PedidoDialogo> dialogos_;
+    std::vector<veltramond::telas::comum::utils::PedidoDialogo> dialogos_;
     std::vector<std::string> titulos_;
     std::vector<std::string> inicios_;
     std::string escolha_;
@@ -114,7 +114,7 @@ TEST(MedidasTecnico, SeguemAlturaELarguraDaTela)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh));
-        const auto m = te::medidas_tecnico(c.sw, c.sh);
+        const auto m = veltramond::telas::configuracoes::medidas_tecnico(c.sw, c.sh);
         EXPECT_EQ(m.font_titulo, c.titulo);
         EXPECT_EQ(m.font_label, c.label);
         EXPECT_EQ(m.font_botao, c.botao);
@@ -151,21 +151,21 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QFrame* f : {t->frame_senhas, t->frame_inst}) EXPECT_EQ(f->parentWidget(), t->col_acesso);
     for (QFrame* f : {t->frame_sec, t->frame_up, t->frame_email}) EXPECT_EQ(f->parentWidget(), t->col_dados);
     EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
-              te::i18n::tq("configuracoes.modo_janela_titulo"));
-    EXPECT_EQ(te::TelaTecnico::cor_borda(t->frame_modo), "gray18");
+              veltramond::base::i18n::tq("configuracoes.modo_janela_titulo"));
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo), "gray18");
 }
 
 TEST_F(TelaTec, LarguraDeBotaoCabeOTextoMaisLargo)
 {
     auto* t = abrir();
-    const QFont f = te::estilo::fonte(t->_m.font_botao);
+    const QFont f = veltramond::telas::comum::estilo::fonte(t->_m.font_botao);
     const QFontMetrics fm(f);
     const QString curto = QStringLiteral("Ok");
     const QString longo = QString(60, QLatin1Char('W'));
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {}), t->_m.btn_w);
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto}), t->_m.btn_w);
     EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto, longo}), fm.horizontalAdvance(longo) + 30);
-    const QFont grande = te::estilo::fonte(40, true);
+    const QFont grande = veltramond::telas::comum::estilo::fonte(40, true);
     EXPECT_EQ(t->_fit_btn_w(10, {curto}, &grande), QFontMetrics(grande).horizontalAdvance(curto) + 30);
 }
 
@@ -189,9 +189,9 @@ TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
         app->navegar("historico");
         auto* t = abrir(c.kwargs);
         bool disparou = false;
-        t->_job_campi = te::utils::after(t, 60000, [&] { disparou = true; });
-        t->_job_cripto = te::utils::after(t, 60000, [&] { disparou = true; });
-        const int antes = te::utils::afters_pendentes(t);
+        t->_job_campi = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
+        t->_job_cripto = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
+        const int antes = veltramond::telas::comum::utils::afters_pendentes(t);
         if (c.por_escape) {
             auto* atalho = app->findChild<QShortcut*>();
             ASSERT_NE(atalho, nullptr);
@@ -202,7 +202,7 @@ TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
         EXPECT_EQ(app->_tela_atual, c.destino);
         EXPECT_EQ(t->_job_campi, 0u);
         EXPECT_EQ(t->_job_cripto, 0u);
-        EXPECT_EQ(te::utils::afters_pendentes(t), antes - 2);
+        EXPECT_EQ(veltramond::telas::comum::utils::afters_pendentes(t), antes - 2);
         EXPECT_FALSE(disparou);
         delete t;
     }
@@ -236,12 +236,12 @@ TEST_F(TelaTec, CartaoDoModoMostraOModoGravado)
         fs::remove(cfg, ec);
         if (c.arquivo) escrever(cfg, *c.arquivo);
         auto* t = abrir();
-        const QString nome = te::i18n::tq(c.tela_cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
+        const QString nome = veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
         EXPECT_EQ(t->lbl_modo_atual->text(),
-                  QStringLiteral("\u25CF ") + te::i18n::tq("configuracoes.modo_atual_label") + QStringLiteral(" ") + nome);
-        EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor(c.tela_cheia ? "OK" : "INATIVO")).toUpper().toStdString());
+                  QStringLiteral("\u25CF ") + veltramond::base::i18n::tq("configuracoes.modo_atual_label") + QStringLiteral(" ") + nome);
+        EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor(c.tela_cheia ? "OK" : "INATIVO")).toUpper().toStdString());
         EXPECT_EQ(t->btn_modo->text(),
-                  te::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
+                  veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
         EXPECT_TRUE(t->btn_modo->styleSheet().contains(
             QString::fromUtf8(c.tela_cheia ? "#2e7d32" : "#2b5ea7"), Qt::CaseInsensitive));
         EXPECT_EQ(t->btn_modo->width(), t->_m.btn_w + 60);
@@ -257,21 +257,21 @@ TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
     t->btn_modo->click();
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
     EXPECT_EQ(app->_modo_atual, "maximizado");
-    EXPECT_EQ(t->btn_modo->text(), te::i18n::tq("configuracoes.mudar_para_fullscreen"));
-    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor("INATIVO")).toUpper().toStdString());
+    EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_fullscreen"));
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("INATIVO")).toUpper().toStdString());
     t->btn_modo->click();
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia");
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
     EXPECT_EQ(app->_modo_atual, "tela_cheia");
-    EXPECT_EQ(t->btn_modo->text(), te::i18n::tq("configuracoes.mudar_para_janela"));
-    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(te::cores::cor("OK")).toUpper().toStdString());
+    EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_janela"));
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("OK")).toUpper().toStdString());
 }
 
 // A double click on the mode button turns the mode once: its second press
 // lands on the button just turned, within the double-click interval.
 TEST_F(TelaTec, CliqueDuploNoModoTrocaUmaVez)
 {
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     cs::atualizar({{"modo_janela", "tela_cheia"}});
     auto* t = abrir();
     const int intervalo = QApplication::doubleClickInterval();
@@ -305,7 +305,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
     ASSERT_FALSE(titulos_.empty());
     ASSERT_FALSE(inicios_.empty());
-    EXPECT_EQ(titulos_.back(), te::i18n::t("configuracoes.pasta_csv_titulo"));
+    EXPECT_EQ(titulos_.back(), veltramond::base::i18n::t("configuracoes.pasta_csv_titulo"));
     EXPECT_EQ(inicios_.back(), antes);
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -342,7 +342,7 @@ TEST_F(TelaTec, AjudaDaPastaAbreInformacao)
                          Qt::NoModifier);
     QApplication::sendEvent(t->_btn_ajuda_csv, &esquerdo);
     ASSERT_EQ(dialogos_.size(), 1u);
-    EXPECT_EQ(dialogos_[0].msg, te::i18n::tq("configuracoes.pasta_csv_ajuda"));
+    EXPECT_EQ(dialogos_[0].msg, veltramond::base::i18n::tq("configuracoes.pasta_csv_ajuda"));
     EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2139"));
 }
 
@@ -365,7 +365,7 @@ TEST_F(TelaTec, PastaFixadaPeloIniNaoOfereceBotao)
         if (gravavel) {
             EXPECT_EQ(t->btn_csv_alterar, nullptr);
             ASSERT_NE(t->lbl_csv_travada, nullptr);
-            EXPECT_EQ(t->lbl_csv_travada->text(), te::i18n::tq("configuracoes.pasta_csv_definida_ti"));
+            EXPECT_EQ(t->lbl_csv_travada->text(), veltramond::base::i18n::tq("configuracoes.pasta_csv_definida_ti"));
         } else {
             EXPECT_NE(t->btn_csv_alterar, nullptr);
             EXPECT_EQ(t->lbl_csv_travada, nullptr);
@@ -413,7 +413,7 @@ TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
     // Off is written as false, not by removing the key.
     ASSERT_TRUE(cs::ler().contains("analisador_liberado_alunos"));
     EXPECT_EQ(cs::ler()["analisador_liberado_alunos"], false);
-    EXPECT_EQ(t->_sw_anal->text(), te::i18n::tq("configuracoes.analisador_liberar"));
+    EXPECT_EQ(t->_sw_anal->text(), veltramond::base::i18n::tq("configuracoes.analisador_liberar"));
     escrever(cfg, original);
 }
 
@@ -421,7 +421,7 @@ TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
 
 TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
 {
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto* t = abrir();
     t->setGeometry(0, 0, 1600, 900);
     t->show();
@@ -432,10 +432,10 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     ponteiro_ = c + QPoint(20, 20);
 
     relogio.avancar(199);  // the first tick runs 200 ms after building
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
     relogio.avancar(1);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
-    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");
 
     // The right and bottom edge lines count as inside; the size is the first one measured.
     const int w = modo->width();
@@ -444,35 +444,35 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     QApplication::processEvents();
     ponteiro_ = c + QPoint(w, h);
     relogio.avancar(80);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
     ponteiro_ = c + QPoint(w, h + 1);
     relogio.avancar(80);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
     modo->setMinimumHeight(0);
 
     // A still pointer: a card moved under it by scrolling is only found
     // after the wheel hook marks the pointer as moved.
     ponteiro_ = csv->mapToGlobal(QPoint(10, 10));
     relogio.avancar(80);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray32");
     t->_hover_geo.erase(modo);
     const QPoint sob_modo = modo->mapToGlobal(QPoint(10, 10));
     ponteiro_ = sob_modo;
     t->_hover_last_ptr = {sob_modo.x(), sob_modo.y()};
     relogio.avancar(80);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
-    EXPECT_EQ(te::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
     QWheelEvent roda(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(t->scroll->viewport(), &roda);
     EXPECT_FALSE(t->_hover_last_ptr[0].has_value());
     relogio.avancar(80);
-    EXPECT_EQ(te::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
 }
 
 TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
 {
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto* t = abrir();
     ponteiro_ = QPoint(1, 1);
     relogio.avancar(200);  // hidden: every card is 1 px wide or less... or not laid out
@@ -498,7 +498,7 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
         R"({"pt": "Correções na exportação dos resultados, no envio ao Mini e no histórico de sessões; novas figuras de exemplo e textos mais claros nos avisos de senha.", "en": "Fixes to exporting results, sending to the Mini and the session history; new sample pictures and clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados, el envío al Mini y el historial de sesiones; nuevas figuras de ejemplo y textos más claros en los avisos de contraseña."})";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->_sw = w;
             app->_sh = h;
             delete tela_.data();
@@ -519,7 +519,7 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
             // Read from the box's left edge, not floated to its middle.
             EXPECT_LE(t->lbl_novidades->x(), 12) << idioma << " " << w << "x" << h << ": the notes stand off the left edge";
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 }  // namespace
@@ -539,7 +539,7 @@ TEST_F(TelaTec, MarcaDoCabecalhoEhUmaGradeDeQuadradosSeparados)
         t->setGeometry(0, 0, w, h);
         t->show();
         QApplication::processEvents();
-        const int lado = te::medidas_tecnico(w, h).cell;
+        const int lado = veltramond::telas::configuracoes::medidas_tecnico(w, h).cell;
         std::vector<QRect> quadrados;
         for (const QFrame* f : t->findChildren<QFrame*>())
             if (f->size() == QSize(lado, lado) && f->parentWidget() && qobject_cast<QGridLayout*>(f->parentWidget()->layout()))
@@ -562,7 +562,7 @@ TEST_F(TelaTec, DISABLED_Capturas)
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         app->_sw = w;
         app->_sh = h;
-        te::utils::RelogioManual relogio;
+        veltramond::telas::comum::utils::RelogioManual relogio;
         auto* t = abrir();
         t->setGeometry(0, 0, w, h);
         t->show();

@@ -21,15 +21,15 @@
 #include "base/pastas_escritas.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "telas/experimentos/tela_experimentos.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ger = veltramond::dados::gerenciador;
-namespace cr = veltramond::sync::cripto;
-namespace nomes = veltramond::telas::identificacao;
+namespace cr = veltramond::cripto;
+namespace nomes = veltramond::dados::nomes_participante;
 using json = nlohmann::ordered_json;
 
 std::string ler(const fs::path& p)
@@ -102,10 +102,10 @@ std::vector<Caso> casos()
     const json hist = {{"p_machine_id", "m"}, {"p_iniciado_em", "2026-12-18T10:00:00"}};
     return {
         {"ids conhecidos ilegiveis", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", \"b\"", [] { veltramond::telas::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", \"b\"", [] { veltramond::telas::experimentos::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"ids conhecidos com nao-textos", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::experimentos::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"chave K1 com fim de linha (codigo digitado)", cr::_caminho_k1, chave_com_fim_de_linha(),
          [] { ASSERT_TRUE(cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr)); },
@@ -113,10 +113,10 @@ std::vector<Caso> casos()
          sem_excecao([] { return cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr); })},
         {"chave K1 curta (matricula)", cr::_caminho_k1, "curta", [] { ASSERT_TRUE(cr::salvar_k1(K1_NOVA)); },
          [](const std::string& d) { return d == K1_NOVA; }, true, sem_excecao([] { return cr::salvar_k1(K1_NOVA); })},
-        {"chave de matricula com 33 bytes", cr::_caminho_priv_matricula, std::string(33, 'M'),
-         [] { ASSERT_TRUE(cr::_par_matricula().has_value()); },
+        {"chave de matricula com 33 bytes", veltramond::instituicao::cripto::_caminho_priv_matricula, std::string(33, 'M'),
+         [] { ASSERT_TRUE(veltramond::instituicao::cripto::_par_matricula().has_value()); },
          [](const std::string& d) { return d.size() == 32; }, true,
-         sem_excecao([] { return cr::_par_matricula().has_value(); })},
+         sem_excecao([] { return veltramond::instituicao::cripto::_par_matricula().has_value(); })},
         {"experimentos ilegiveis", [] { return ger::_caminho("aula"); }, "[{\"id\": \"a\", \"nome\"",
          [] { ger::criar("aula", "B"); },
          [](const std::string& d) { return json::parse(d).size() == 1 && json::parse(d)[0]["nome"] == "B"; }, true,
@@ -148,8 +148,8 @@ std::vector<Caso> casos()
              veltramond::atualizacao::pacotes::_gravar_instalado("1-v1", json::object());
              return true;
          })},
-        {"pastas escritas ilegiveis", veltramond::dados::pastas_escritas::_arquivo, "[\"/a\", 3]",
-         [] { veltramond::dados::pastas_escritas::lembrar("/tmp/nova"); }, tem("/tmp/nova")},
+        {"pastas escritas ilegiveis", veltramond::base::pastas_escritas::_arquivo, "[\"/a\", 3]",
+         [] { veltramond::base::pastas_escritas::lembrar("/tmp/nova"); }, tem("/tmp/nova")},
         {"nomes locais ilegiveis", nomes::_nomes_locais_path, "{\"aula\": [{\"nome\": \"Ana\"}], \"pesquisa\": [",
          [] { nomes::_registrar_nome_local("Lua", "aula", QDateTime(QDate(2026, 3, 5), QTime(10, 0))); },
          [](const std::string& d) { return json::parse(d).contains("aula") && d.find("Lua") != std::string::npos; }},
@@ -194,11 +194,11 @@ TEST(Danos, ArquivoQueNaoPodeSerPostoDeLadoNaoESubstituido)
         apagar_postos_de_lado(arquivo);
         escrever(arquivo, c.conteudo);
         ger::_reiniciar_para_testes();
-        veltramond::dados::de_lado::_simular_falha(true);
+        veltramond::base::de_lado::_simular_falha(true);
         bool relatou = false;
         if (c.relatado) relatou = c.relatado();
         else c.gravar();
-        veltramond::dados::de_lado::_simular_falha(false);
+        veltramond::base::de_lado::_simular_falha(false);
         EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
         EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
         EXPECT_TRUE(postos_de_lado(arquivo).empty());

@@ -23,6 +23,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/lista_fases.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace ed = veltramond::telas::editor;
@@ -99,8 +100,8 @@ public:
         sel = idx;
         delete forma.data();
         for (QWidget* w : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
-        auto* titulo = veltramond::telas::utils::rotulo(area, QStringLiteral("Fase %1").arg(idx + 1), m.font_label + 3,
-                                                         true, "#B5894A");
+        auto* titulo = veltramond::telas::comum::estilo::rotulo(area, QStringLiteral("Fase %1").arg(idx + 1), m.font_label + 3, "#B5894A",
+                                                         true);
         titulo->setContentsMargins(16, 4, 16, 2);
         lay->addWidget(titulo);
         auto* regra = ed::criar_separador(area, m.sh);
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         else if (a == "--saida") editor.saida = v;
     }
     QApplication app(argc, argv);
-    veltramond::telas::i18n::carregar(idioma);
+    veltramond::base::i18n::carregar(idioma);
 
     const double escala = std::min(w / 1366.0, h / 768.0);
     editor.m = {h, w, std::max(10, arredondar(14 * escala)), std::max(9, arredondar(11 * escala)),
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     auto* esq = new QWidget(&janela);
     esq->setFixedWidth(std::max(220, w / 7));
     auto* ve = new QVBoxLayout(esq);
-    ve->addWidget(veltramond::telas::utils::rotulo(esq, QStringLiteral("Fases"), editor.m.font_label, true, "#B5894A"));
+    ve->addWidget(veltramond::telas::comum::estilo::rotulo(esq, QStringLiteral("Fases"), editor.m.font_label, "#B5894A", true));
     editor.lista = new ed::_ListaFases(
         esq, editor.m.font_ajuda, [&editor](int i) { if (i != editor.sel) editor.abrir(i); },
         [&editor](int i, int d) {
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     editor.lista->_definir_largura_barra(std::max(12, h / 60));
     ve->addWidget(editor.lista, 1);
     hl->addWidget(esq);
-    auto* scroll = new veltramond::telas::utils::CTkScrollRapido(&janela);
+    auto* scroll = new veltramond::telas::comum::utils::CTkScrollRapido(&janela);
     editor.area = scroll->conteudo();
     editor.lay = qobject_cast<QVBoxLayout*>(editor.area->layout());
     hl->addWidget(scroll, 1);

@@ -115,7 +115,7 @@ TEST(FaseFrame, RegistroIdaEVolta) {
 }
 
 TEST(FaseFrame, FaseNovaAbreComOsPadroes) {
-    Forma t(veltramond::telas::fases::fase_nova());
+    Forma t(veltramond::fases::fase_nova());
     const json r = t.f->coletar();
     EXPECT_EQ(r["esquema"], "CRF");
     EXPECT_EQ(r["n_segundos"], 10);
@@ -311,7 +311,7 @@ TEST(FaseFrame, AjudaAbreEFecha) {
     auto visiveis = [&] {
         int n = 0;
         for (auto* l : t.f->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == veltramond::telas::i18n::tq("ajuda.n_segundos")) ++n;
+            if (l->isVisible() && l->text() == veltramond::base::i18n::tq("ajuda.n_segundos")) ++n;
         return n;
     };
     EXPECT_EQ(visiveis(), 0);

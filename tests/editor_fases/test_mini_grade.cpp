@@ -14,6 +14,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
 #include "telas/editor/modulo.h"
+#include "suporte/espera.h"
 
 namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
@@ -231,9 +232,7 @@ TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
         return false;
     };
     EXPECT_FALSE(centro_magenta()) << "decoded on the interface thread";
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!centro_magenta() && std::chrono::steady_clock::now() < fim) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(centro_magenta()) << "the thumbnail never reached its cell";
+    EXPECT_TRUE(vt_teste::esperar_ate("the thumbnail in its cell", centro_magenta, std::chrono::seconds(20)));
     EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{4, A}}));
     EXPECT_EQ(t.g->get_estimulos(), (std::vector<std::string>{A}));
 }

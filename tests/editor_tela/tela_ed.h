@@ -26,24 +26,24 @@ namespace vt_editor_teste {
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
 namespace ger = veltramond::dados::gerenciador;
-namespace ut = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace ut = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 class TelaEd : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override
     {
-        veltramond::telas::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao.erase("pre_teste");
-        app->sessao.erase("pre_teste_origem");
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao().erase("pre_teste");
+        app->sessao().erase("pre_teste_origem");
         dialogos_.clear();
         ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
@@ -69,14 +69,14 @@ public:
     // A phase record as the form writes it.
     static J fase(const std::string& esquema, J params, std::vector<std::string> figs)
     {
-        veltramond::telas::fases::CamposFase c;
+        veltramond::fases::CamposFase c;
         c.esquema = esquema;
         c.params = std::move(params);
         for (std::size_t i = 0; i < figs.size(); ++i) c.posicoes[i] = figs[i];
         c.criterio_reforcos = esquema == "EXT" ? "" : "10";
         c.sem_criterio_reforcos = esquema == "EXT";
         c.pasta_figuras = ger::PASTA_FIGURAS().string();
-        J r = veltramond::telas::fases::montar_registro(c);
+        J r = veltramond::fases::montar_registro(c);
         r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
         return r;
     }
@@ -93,7 +93,7 @@ protected:
         if (!tela) return nullptr;
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate(
-            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, 10))
+            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, std::chrono::seconds(10)))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;

@@ -195,7 +195,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // A machine of no institution checks a staff password against its own file.
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";
     fs::create_directories(senhas.parent_path());
-    std::ofstream(senhas) << nlohmann::json{{"professor", veltramond::sync::cripto::sha256_hex("lab-senha")}}.dump();
+    std::ofstream(senhas) << nlohmann::json{{"professor", veltramond::cripto::sha256_hex("lab-senha")}}.dump();
     fs::create_directories(ger::PASTA_FIGURAS());
     QImage fig(240, 160, QImage::Format_RGB32);
     fig.fill(QColor(0xFF, 0x00, 0xFF));

@@ -42,7 +42,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
     };
     // The first start's results-folder question comes on a timer of its own
     // and would take the keyboard in the middle of a case: answered here.
-    namespace srv = veltramond::arranque::servicos;
+    namespace srv = veltramond::telas::janela::servicos;
     if (srv::pasta_csv_precisa_perguntar()) {
         ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
     }
@@ -58,12 +58,12 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
             if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
         app->show();
         app->activateWindow();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, 5))
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5)))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
             << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
         if (QWidget* w = caso.antes(tela)) {
             w->setFocus(Qt::MouseFocusReason);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::focusWidget() == w; }, 5));
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::focusWidget() == w; }, std::chrono::seconds(5)));
         } else if (QWidget* f = QApplication::focusWidget()) {
             f->clearFocus();
         }
@@ -79,7 +79,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
             ASSERT_EQ(tela->_fase_selecionada, 2);
         }
         // Every part of the new phase built, its cover gone.
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, 10));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
 
         QWidget* foco = QApplication::focusWidget();

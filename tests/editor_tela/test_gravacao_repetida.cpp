@@ -16,7 +16,7 @@
 #include "fases/gravacao.h"
 #include "base/i18n.h"
 
-namespace fa = veltramond::telas::fases;
+namespace fa = veltramond::fases;
 namespace ger = veltramond::dados::gerenciador;
 using json = fa::json;
 
@@ -54,7 +54,7 @@ fa::Armazem armazem_que_falha(int& falhas)
 
 TEST(GravacaoRepetida, FalhaNaoDeixaRegistroERepeticaoCriaUmSo)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     fa::TextosExperimento t;
     t.nome = "Retentado";
     int falhas = 2;
@@ -81,7 +81,7 @@ TEST(GravacaoRepetida, FalhaNaoDeixaRegistroERepeticaoCriaUmSo)
 // save; the list is then read as the next start would read it.
 TEST(GravacaoRepetida, MorteDuranteAGravacaoNuncaDeixaRegistroPelaMetade)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     fa::TextosExperimento t;
     t.nome = "Morto";
     json fase = {{"esquema", "FR"}, {"criterio_reforcos", "5"}, {"criterio_tempo_min", "2"}};

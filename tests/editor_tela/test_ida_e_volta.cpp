@@ -113,7 +113,7 @@ TEST_F(TelaEd, AbrirESalvarSemMudarDevolveCadaCampoComoEstava)
 {
     // The Responsible Professor edits a locked experiment: the lock is one
     // more stored key the save must leave alone.
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     J exp = ger::criar("aula", "Ida e volta");
     exp["nome_exibido"] = "Dez esquemas";
     exp["descricao"] = "Sobre o experimento.\nSegunda linha, com vírgula.";

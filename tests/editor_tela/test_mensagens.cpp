@@ -23,7 +23,7 @@
 namespace {
 
 using namespace vt_editor_teste;
-using veltramond::telas::i18n::Campo;
+using veltramond::base::i18n::Campo;
 
 std::string msg(const char* chave, std::initializer_list<Campo> campos = {}) { return t(chave, campos); }
 
@@ -210,7 +210,7 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
             EXPECT_EQ(tela->_titulo_aba_atual().toStdString(), t("editor.aba_registro"));
             EXPECT_EQ(tela->_fase_selecionada, aberta);
             EXPECT_EQ(tela->_frame_fase_atual()->_indice_fase(), aberta + 1);
-            EXPECT_FALSE(app->sessao.contains("pre_teste")) << "no pre-test started";
+            EXPECT_FALSE(app->sessao().contains("pre_teste")) << "no pre-test started";
             EXPECT_EQ(tela->experimento, std::optional<J>(antes));
             EXPECT_EQ(ger::listar("aula").registros(), J::array({antes})) << "nothing stored";
             EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
@@ -299,7 +299,7 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     auto* tela = abrir(novo);
     ASSERT_TRUE(tela);
     auto falhas_criar = std::make_shared<int>(1);
-    veltramond::telas::fases::Armazem armazem = tela->_armazem;
+    veltramond::fases::Armazem armazem = tela->_armazem;
     armazem.criar = [falhas_criar, criar = armazem.criar](const std::string& amb, const J& composto) {
         if ((*falhas_criar)-- > 0) throw std::runtime_error("disco cheio");
         return criar(amb, composto);

@@ -34,12 +34,13 @@
 #include "suporte/texto_cabe.h"
 #include "telas/janela/veltramond_app.h"
 #include "tela_ed.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
 namespace ger = veltramond::dados::gerenciador;
-namespace ut = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace ut = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 using vt_editor_teste::TelaEd;
 
@@ -187,7 +188,7 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
     EXPECT_FALSE(tela->_gravar());  // second barrier, silent
     EXPECT_FALSE(tela->_box_erro_visivel);
 
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir(exp);
     ASSERT_TRUE(tela);
     EXPECT_FALSE(tela->_somente_leitura);
@@ -228,7 +229,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
 
     // The Responsible Professor saves a locked experiment, and it stays locked.
     dialogos_.clear();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir(cartao);
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
@@ -327,9 +328,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
 
     // Runs the event loop until `feitas` parts of the opening have run (one part a turn).
     const auto rodar_partes = [](ed::TelaEditor* tela, std::size_t feitas) {
-        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (tela->_etapas_ms.size() < feitas && std::chrono::steady_clock::now() < fim)
-            QCoreApplication::processEvents();
+        vt_teste::esperar_ate([&] { return tela->_etapas_ms.size() >= feitas; }, std::chrono::seconds(5));
     };
     // What phase 2 becomes when its form was complete: in the list, and in the store.
     J em_memoria, gravado;
@@ -337,7 +336,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
         auto* tela = abrir(salvo);
         ASSERT_TRUE(tela);
         tela->_mudar_para_fase(1);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, 5));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(5)));
         ASSERT_TRUE(tela->_gravar());
         ASSERT_FALSE(ger::listar("aula").empty());
         gravado = ger::listar("aula")[0]["fases"][1];
@@ -379,7 +378,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
                 igual(tela->_dados_fases[1], em_memoria, quando);
             }
             // Whatever was interrupted, nothing is left half-built or covered.
-            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, 5));
+            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(5)));
             EXPECT_TRUE(tela->_cobertura_fase.isNull() || tela->_cobertura_fase->isHidden());
             ASSERT_TRUE(tela->_frame_fase_atual());
             EXPECT_TRUE(tela->_frame_fase_atual()->montada());
@@ -398,7 +397,7 @@ TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)
     EXPECT_TRUE(tela->_balao) << "a press within 50 ms must not close it";
     tela->_confirmar_em_balao("Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
     EXPECT_EQ(fechou1, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_balao_armado; }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_balao_armado; }, std::chrono::seconds(2)));
     tela->_clique_fora_do_balao(tela->_balao->mapToGlobal(QPoint(3, 3)));
     EXPECT_TRUE(tela->_balao) << "a press on the balloon keeps it";
     // Escape with a balloon open only closes it.
@@ -477,9 +476,9 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     tela->_form_fase->mini_grade->_ao_confirmar({fig("b.png")});
     tela->_pre_teste();
     EXPECT_EQ(app->_tela_atual, "instrucoes");
-    EXPECT_EQ(app->sessao["pre_teste"], true);
-    EXPECT_EQ(app->sessao["pre_teste_origem"], "editor");
-    const J rec = app->sessao["experimento"];
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
+    const J rec = app->sessao()["experimento"];
     EXPECT_TRUE(rec["id"].is_null());
     EXPECT_EQ(rec["descricao"], "rascunho");
     EXPECT_EQ(rec["instrucoes"], "Leia com calma.");
@@ -503,7 +502,7 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     tela->_confirmar_cancelar();
     ASSERT_TRUE(tela->_dlg_sair);
     tela->_dlg_sair->close();  // the close box answers No
-    vt_app_teste::esperar_ate([tela] { return tela->_dlg_sair.isNull(); }, 2);
+    vt_app_teste::esperar_ate([tela] { return tela->_dlg_sair.isNull(); }, std::chrono::seconds(2));
     EXPECT_EQ(app->_tela_atual, "editor");
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Descartado"));
 
@@ -515,7 +514,7 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     EXPECT_TRUE(tela->_saindo);
     tela->_confirmar_cancelar();  // ignored while leaving
     EXPECT_TRUE(tela->_dlg_sair.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "experimentos"; }, 3));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "experimentos"; }, std::chrono::seconds(3)));
     EXPECT_TRUE(ger::listar("aula").empty());
 }
 
@@ -573,10 +572,10 @@ TEST_F(TelaEd, CapturasDasAbas)
 {
     J exp = ger::criar("pesquisa", "Olhar");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
-    app->sessao["ambiente"] = "pesquisa";
+    app->sessao()["ambiente"] = "pesquisa";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         for (const char* idioma : {"pt", "en", "es"}) {
-            veltramond::telas::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela);
             for (int i = 0; i < tela->_tabs->count(); ++i) {
@@ -594,7 +593,7 @@ TEST_F(TelaEd, CapturasDasAbas)
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
         }
     }
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 }  // namespace
@@ -610,23 +609,23 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
         img.fill(Qt::darkRed);
         img.save(QString::fromStdString(fig("quadrado_vermelho.png")));
     }
-    veltramond::telas::fases::CamposFase c;
+    veltramond::fases::CamposFase c;
     c.posicoes[0] = fig("quadrado_vermelho.png");
     c.posicoes[1] = fig("a.png");
     c.figura_alvo = "Fixa";
     c.figura_fixa = "quadrado_vermelho.png";
     c.pasta_figuras = ger::PASTA_FIGURAS().string();
     J exp = ger::criar("aula", "menus_inteiros");
-    exp["fases"] = J::array({veltramond::telas::fases::montar_registro(c)});
+    exp["fases"] = J::array({veltramond::fases::montar_registro(c)});
     ger::salvar("aula", exp);
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            veltramond::telas::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela && tela->_form_fase);
             const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
             tela->_tabs->setCurrentIndex(3);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_form_fase->_opt_figura_fixa->isVisible(); }, 5))
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_form_fase->_opt_figura_fixa->isVisible(); }, std::chrono::seconds(5)))
                 << onde;
             EXPECT_EQ(tela->_form_fase->_opt_figura_fixa->get(), "quadrado_vermelho.png") << onde;
             EXPECT_EQ(vt_teste::texto_cortado(tela->_form_fase->_opt_figura_fixa), "") << onde;
@@ -636,7 +635,7 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
             for (auto* m : tela->findChildren<ut::DropdownI18n*>())
                 if (m->var_chave() == tela->_var_tipo_entre) tipos = m;
             ASSERT_NE(tipos, nullptr) << onde;
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tipos->isVisible(); }, 5)) << onde;
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tipos->isVisible(); }, std::chrono::seconds(5))) << onde;
             for (const char* tipo : {"Sem texto", "Só texto", "Texto + caixa de resposta"}) {
                 tela->_var_tipo_entre->set(tipo);
                 EXPECT_EQ(vt_teste::texto_cortado(tipos), "") << onde << " " << tipo;
@@ -644,5 +643,5 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
             tela->_var_tipo_entre->set("Sem texto");
             app->navegar("perfil");
         }
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

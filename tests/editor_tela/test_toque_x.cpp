@@ -81,12 +81,12 @@ protected:
         QImage fig(240, 160, QImage::Format_RGB32);
         fig.fill(QColor(0xFF, 0x00, 0xFF));
         ASSERT_TRUE(fig.save(QString::fromStdString((ger::PASTA_FIGURAS() / "duplo.png").string())));
-        veltramond::telas::fases::CamposFase c;
+        veltramond::fases::CamposFase c;
         c.esquema = "CRF";
         c.posicoes[4] = (ger::PASTA_FIGURAS() / "duplo.png").string();
         c.pasta_figuras = ger::PASTA_FIGURAS().string();
         c.criterio_reforcos = "50";
-        nlohmann::ordered_json fase = veltramond::telas::fases::montar_registro(c);
+        nlohmann::ordered_json fase = veltramond::fases::montar_registro(c);
         if (com_som)
             fase["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {1}}, {"brilho", false}, {"mais1", false}};
         // One of its name only, whichever walk of this run made it before.
@@ -125,7 +125,7 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
 {
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";
     fs::create_directories(senhas.parent_path());
-    std::ofstream(senhas) << nlohmann::json{{"professor", veltramond::sync::cripto::sha256_hex("lab-senha")}}.dump();
+    std::ofstream(senhas) << nlohmann::json{{"professor", veltramond::cripto::sha256_hex("lab-senha")}}.dump();
     ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_TOQUE_TELA", QSize(1920, 1080),
                                                {{"aviso_resolucao_visto", true},
                                                 {"analytics_consent_shown", true},

@@ -14,15 +14,16 @@
 #include "base/_base.h"
 #include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 
-using namespace veltramond::telas;
-using namespace veltramond::telas::execucao;
+using namespace veltramond::telas::encerramento; using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 namespace enc = veltramond::telas::encerramento;
 namespace encerramento = veltramond::telas::encerramento;
 using Json = nlohmann::ordered_json;
@@ -36,19 +37,20 @@ std::string ler(const std::string& p) {
     return ss.str();
 }
 
-struct AppFalso : AppSessao {
-    QWidget janela_;
-    Json sessao_ = Json::object();
-    std::vector<std::pair<std::string, Json>> navegacoes;
+// The stand-in window, maximised, its session empty to start with; keeps
+// the usage events the end of a session sends.
+struct AppFalso : vt_teste::AppTelasFalso {
+    Json& sessao_ = _sessao;
+    int& largura = sw_;
+    int& altura = sh_;
     std::vector<std::pair<std::string, Json>> eventos;
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int largura = 1280, altura = 800;
-    int sw() override { return largura; }
-    int sh() override { return altura; }
-    std::string modo_atual() override { return "maximizado"; }
-    void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
-    void bind_escape(std::function<void()>) override {}
+    AppFalso() {
+        sessao_ = Json::object();
+        largura = 1280;
+        altura = 800;
+        modo_ = "maximizado";
+        resize(640, 480);  // the size of a fresh top-level widget
+    }
     void registrar_evento(const std::string& e, const Json& d) override {
         if (e != "sessao_iniciada") eventos.emplace_back(e, d);
     }
@@ -63,7 +65,7 @@ struct Encerrar : ::testing::Test {
     int fechamentos = 0;
 
     void SetUp() override {
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         pasta = vt_teste::nova_pasta() / "resultados";
         auto& c = enc::costuras();
         c = {};
@@ -125,9 +127,9 @@ TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
 // after a cancelled picker), and the end screen shows that file, its copy
 // button working on it. Only when no folder takes it the error dialog.
 TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
-    namespace io = veltramond::dados::io_atomico;
+    namespace io = veltramond::base::io_atomico;
     std::error_code ec;
-    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+    std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
     std::filesystem::create_directories(pasta);
     const auto so_resultados = [this](const std::filesystem::path& alvo) { return alvo.parent_path() == pasta; };
     // The seams outlive each round: what they write to lives as long as the test.
@@ -135,7 +137,7 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     std::vector<std::optional<std::string>> escolhas;
     for (const bool fechar : {false, true}) {
         SCOPED_TRACE(fechar ? "window close" : "normal end");
-        std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+        std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
         app->navegacoes.clear();
         fechamentos = 0;
         abrir(false);
@@ -162,16 +164,16 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         io::_simular_falha(io::Falha{io::Etapa::escrita, 64, ENOSPC, so_resultados});
         enc::encerrar_experimento(*tela, *app);
         io::_simular_falha(std::nullopt);
-        const auto guardado = enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
+        const auto guardado = veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
         EXPECT_EQ(app->sessao_["csv_caminho"], guardado.string());
         EXPECT_NE(ler(guardado.string()).find("Hora_fim,10:07:02\r\n"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(pasta));
         EXPECT_TRUE(erros.empty());
         // asked, cancelled the picker, asked again, copied: done
         ASSERT_EQ(mensagens.size(), 2u);
-        EXPECT_NE(mensagens[0].find(enc::recuperacao::pasta().string()), std::string::npos);
+        EXPECT_NE(mensagens[0].find(veltramond::dados::csv_recuperacao::pasta().string()), std::string::npos);
         EXPECT_NE(mensagens[0].find("Lua_Azul_20260305_100702.csv"), std::string::npos);
-        EXPECT_NE(mensagens[0].find(i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
+        EXPECT_NE(mensagens[0].find(veltramond::base::i18n::t("execucao.motivo_disco_cheio")), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen" / "Lua_Azul_20260305_100702.csv"));
         ASSERT_EQ(infos.size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(guardado));  // the original waits until it is moved
@@ -186,11 +188,11 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     }
 
     // The end screen shows the recovered file and copies it.
-    app->sessao_["csv_caminho"] = (enc::recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
+    app->sessao_["csv_caminho"] = (veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
     {
         TelaEncerramento t(app);
         ASSERT_NE(t.lbl_pasta, nullptr);
-        EXPECT_EQ(t.lbl_pasta->text().toStdString(), enc::recuperacao::pasta().string());
+        EXPECT_EQ(t.lbl_pasta->text().toStdString(), veltramond::dados::csv_recuperacao::pasta().string());
         std::filesystem::create_directories(pasta.parent_path() / "pen2");
         enc::costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
         t.btn_salvar->click();
@@ -208,7 +210,7 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "encerramento");
-    std::filesystem::remove_all(enc::recuperacao::pasta(), ec);
+    std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
 }
 
 TEST_F(Encerrar, PreTeste) {
@@ -262,7 +264,7 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
 }
 
 TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
-    app->janela_.resize(1280, 800);
+    app->resize(1280, 800);
     app->sessao_ = Json{{"perfil", "participante"},
                         {"nome_ficticio", "Lua Azul"},
                         {"pre_teste", true},
@@ -340,7 +342,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
     EXPECT_FALSE(tela_fim._bloqueado_nuvem);
     EXPECT_FALSE(p->btn_retry->isHidden());
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_demorou"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_demorou"));
     p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
     p->btn_retry->click();
     EXPECT_EQ(tentativas, 0);
@@ -348,7 +350,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
 
     estado = "falha";
     (*p->assinante)();
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_falha"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_falha"));
     EXPECT_FALSE(tela_fim._bloqueado_nuvem);
     p->btn_retry->click();
     p->btn_retry->click();  // a double press starts one attempt
@@ -359,12 +361,12 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     estado = "ok";
     (*p->assinante)();
     EXPECT_TRUE(p->btn_retry->isHidden());
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_ok"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_ok"));
     EXPECT_TRUE(tela_fim.btn_encerrar->isEnabled());
     if (const char* c = std::getenv("VT_CAPTURAS")) tela_fim.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_nuvem.png"));
     estado = "sem_k1";
     (*p->assinante)();
-    EXPECT_EQ(p->lbl_nuvem->text(), i18n::tq("execucao.nuvem_sem_chave"));
+    EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_sem_chave"));
     tela_fim._encerrar();
     EXPECT_EQ(app->navegacoes.size(), 1u);
 }
@@ -387,7 +389,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
     enc::esc_encerrar(*tela, *app);
-    QDialog* dlg = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_esc"));
+    QDialog* dlg = app->findChild<QDialog*>(QStringLiteral("dlg_esc"));
     ASSERT_NE(dlg, nullptr);
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     dlg->reject();
@@ -395,17 +397,17 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     EXPECT_TRUE(app->eventos.empty());
     enc::esc_encerrar(*tela, *app);
     QPushButton* fim = nullptr;
-    for (auto* d : app->janela_.findChildren<QDialog*>(QStringLiteral("dlg_esc")))
+    for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
         if (d->isVisible())
             for (auto* b : d->findChildren<QPushButton*>())
-                if (b->text() == i18n::tq("execucao.encerrar_btn")) fim = b;
+                if (b->text() == veltramond::base::i18n::tq("execucao.encerrar_btn")) fim = b;
     ASSERT_NE(fim, nullptr);
     fim->click();
     EXPECT_EQ(app->eventos.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     // the saved-data dialog, then its Exit leads back to the session's origin, not to the end screen
     EXPECT_TRUE(app->navegacoes.empty());
-    auto* salvo = app->janela_.findChild<QDialog*>(QStringLiteral("dlg_salvo"));
+    auto* salvo = app->findChild<QDialog*>(QStringLiteral("dlg_salvo"));
     ASSERT_NE(salvo, nullptr);
     EXPECT_EQ(salvo->size(), QSize(560, 308));  // no cloud panel: switched off
     auto* email = salvo->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));  // a student's session
@@ -430,6 +432,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
 #include "telas/encerramento/form_email.h"
 #include "suporte/texto_cabe.h"
+#include "suporte/espera.h"
 
 TEST(EnderecoEmail, UmEnderecoSimples) {
     for (const char* bom : {"ana@escola.edu.br", "a.b+c@x.io"}) EXPECT_TRUE(encerramento::endereco_valido(bom)) << bom;
@@ -462,10 +465,10 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     EXPECT_TRUE(destinos.empty());  // refused on the spot
     f->_entry->setText(QStringLiteral(" ana@escola.br "));
     f->_btn_enviar->click();
-    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_erro_sem_internet"));
+    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
     EXPECT_TRUE(f->_btn_enviar->isEnabled());
     QTest::keyClick(f->_entry, Qt::Key_Return);  // Enter sends while Send is enabled
-    EXPECT_EQ(f->_lbl->text(), i18n::tq("execucao.email_enviado"));
+    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
     EXPECT_FALSE(f->_btn_enviar->isEnabled());
     QTest::keyClick(f->_entry, Qt::Key_Return);  // ...and not while it is disabled
     EXPECT_EQ(destinos.size(), 2u);
@@ -498,6 +501,36 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     EXPECT_EQ(p.btn_email, nullptr);
 }
 
+// The send runs on a worker of its own; its outcome reaches the form from
+// there, whichever way it went.
+TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
+    struct Caso {
+        bool ok;
+        const char* chave;
+        bool enviar_ativo;
+    };
+    for (const Caso& caso : {Caso{true, "execucao.email_enviado", false}, Caso{false, "execucao.email_erro_sem_internet", true}}) {
+        SCOPED_TRACE(caso.chave);
+        encerramento::FormEmailCSV::enviar_para_testes() = [ok = caso.ok](const std::vector<std::string>&, const std::string&,
+                                                                          const std::string&, const std::string&, const std::string&) {
+            return std::pair<bool, std::string>{ok, ok ? "" : "Name or service not known"};
+        };
+        encerramento::FormEmailCSV::executar_para_testes() = {};  // the program's own worker
+        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+        t.btn_email->click();
+        ASSERT_TRUE(t.form_email);
+        auto* f = t.form_email.data();
+        f->_entry->setText(QStringLiteral("ana@escola.br"));
+        f->_btn_enviar->click();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return f->_lbl->text() == veltramond::base::i18n::tq(caso.chave); }))
+            << f->_lbl->text().toStdString();
+        EXPECT_EQ(f->_btn_enviar->isEnabled(), caso.enviar_ativo);
+        EXPECT_TRUE(t.btn_encerrar->isEnabled());
+    }
+    encerramento::FormEmailCSV::enviar_para_testes() = {};
+}
+
 // Every text of the form fits its place and speaks the chosen language: the
 // sent state of Send included, on the end screen at both reference sizes.
 TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
@@ -510,7 +543,7 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->largura = sw;
             app->altura = sh;
             app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
@@ -524,16 +557,16 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             app->janela()->show();
             QApplication::processEvents();  // the layout shows what it was given a turn later
             ASSERT_TRUE(f->_btn_enviar->isVisible());
-            EXPECT_EQ(f->_entry->placeholderText(), i18n::tq("execucao.email_exemplo"));
+            EXPECT_EQ(f->_entry->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             f->_entry->setText(QStringLiteral("ana@escola.br"));
             f->_btn_enviar->click();
-            ASSERT_EQ(f->_btn_enviar->text(), i18n::tq("execucao.email_enviado"));
+            ASSERT_EQ(f->_btn_enviar->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             if (const char* c = std::getenv("VT_CAPTURAS"))
                 t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     encerramento::FormEmailCSV::enviar_para_testes() = {};
     encerramento::FormEmailCSV::executar_para_testes() = {};
 }
@@ -557,9 +590,9 @@ void apagar_pendentes() {
 // buttons and its close button: Escape and Enter do nothing.
 TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     abrir(false);
-    app->janela_.resize(1280, 800);
-    app->janela_.show();
-    auto* alvo = new QPushButton(QStringLiteral("figura"), &app->janela_);
+    app->resize(1280, 800);
+    app->show();
+    auto* alvo = new QPushButton(QStringLiteral("figura"), app.get());
     alvo->setGeometry(10, 10, 100, 40);
     alvo->show();
     int cliques = 0;
@@ -573,7 +606,7 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         SCOPED_TRACE(nome);
         cliques = 0;
         abrir_dialogo();
-        QDialog* dlg = dialogo_visivel(app->janela_, nome);
+        QDialog* dlg = dialogo_visivel(*app, nome);
         ASSERT_NE(dlg, nullptr);
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
@@ -581,7 +614,7 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         EXPECT_TRUE(dlg->isVisible());
         dlg->reject();  // its close button
         apagar_pendentes();
-        EXPECT_EQ(dialogo_visivel(app->janela_, nome), nullptr);
+        EXPECT_EQ(dialogo_visivel(*app, nome), nullptr);
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 1);
     }
@@ -606,7 +639,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     apagar_pendentes();
     std::filesystem::remove(config);
     up::_definir_upload_para_testes({});
-    QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+    QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->size(), QSize(560, 280 + 57 + 28));
     encerramento::PainelNuvem* painel = nullptr;
@@ -619,9 +652,9 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     QPushButton* sair = nullptr;
     QLabel* dica = nullptr;
     for (auto* b : dlg->findChildren<QPushButton*>())
-        if (b->text() == i18n::tq("execucao.sair_btn")) sair = b;
+        if (b->text() == veltramond::base::i18n::tq("execucao.sair_btn")) sair = b;
     for (auto* l : dlg->findChildren<QLabel*>())
-        if (l->text() == i18n::tq("comum.dica_excel_linha")) dica = l;
+        if (l->text() == veltramond::base::i18n::tq("comum.dica_excel_linha")) dica = l;
     ASSERT_TRUE(sair && dica);
     auto y = [&](QWidget* w) { return w->mapTo(dlg, QPoint(0, 0)).y(); };
     ASSERT_TRUE(painel->btn_retry->isVisibleTo(dlg));
@@ -647,7 +680,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     QTest::keyClick(form->_entry, Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->navegacoes.empty());
-    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
+    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
     form->_entry->setText(QStringLiteral("ana@escola.br"));
     QTest::keyClick(form->_entry, Qt::Key_Return);
     ASSERT_EQ(envios.size(), 1u);
@@ -732,7 +765,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
         enc::continuar_esc_salvar(*tela, *app);
         ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
         apagar_pendentes();
-        QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+        QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(QRect(dlg->pos(), dlg->size()), c.esperado);
         if (const char* p = std::getenv("VT_CAPTURAS"))
@@ -752,7 +785,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->largura = sw;
             app->altura = sh;
             delete tela;
@@ -760,7 +793,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             abrir(false);
             tela->_pre_teste = false;
             enc::continuar_esc_salvar(*tela, *app);
-            QDialog* dlg = dialogo_visivel(app->janela_, "dlg_salvo");
+            QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
             ASSERT_NE(dlg, nullptr);
             QApplication::processEvents();
             EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
@@ -777,5 +810,5 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             dlg->reject();
             apagar_pendentes();
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

@@ -35,9 +35,9 @@
 namespace {
 
 using namespace vt_app_teste;
-using veltramond::VeltramondApp;
+using veltramond::telas::janela::VeltramondApp;
 using Json = nlohmann::ordered_json;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::execucao;
 namespace enc = veltramond::telas::encerramento;
 
 QString idioma_captura() { return qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")); }
@@ -77,15 +77,15 @@ Json fase_de_captura(const std::string& esquema, const Json& params, const std::
 
 TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
 {
-    te::execucao::TempoSimulado* relogio = nullptr;
+    veltramond::sessao::TempoSimulado* relogio = nullptr;
     te::TelaExecucao::_tempo_da_navegacao = [&relogio] {
-        auto t = std::make_unique<te::execucao::TempoSimulado>();
+        auto t = std::make_unique<veltramond::sessao::TempoSimulado>();
         relogio = t.get();
         return t;
     };
-    te::i18n::carregar(idioma_captura().toStdString());
-    veltramond::arranque::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
-    veltramond::arranque::_aplicar_fonte_padrao();
+    veltramond::base::i18n::carregar(idioma_captura().toStdString());
+    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::telas::janela::_aplicar_fonte_padrao();
     auto* app = abrir_app_de_teste({{"daltonismo", "padrao"}, {"pasta_csv", "/tmp"}, {"idioma", idioma_captura().toStdString()}});
     ASSERT_TRUE(app);
     veltramond::dados::gerenciador::salvar(
@@ -109,17 +109,17 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
 
     app->navegar("perfil");
-    tela_em_cena<te::TelaPerfil>(app)->_botoes.at("aluno")->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaIdentificacao>(app) != nullptr; }));
-    auto* ident = tela_em_cena<te::TelaIdentificacao>(app);
+    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->_botoes.at("aluno")->click();
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
+    auto* ident = tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClick(ident->entry_nome, Qt::Key_Return);
     foto_sessao(QStringLiteral("identificacao_vazia"));
     QTest::keyClicks(ident->entry_nome, QStringLiteral("Lua Azul"));
     foto_sessao(QStringLiteral("identificacao"));
     ident->_btn_continuar->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaSelecao>(app) != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
 
-    auto* sel = tela_em_cena<te::TelaSelecao>(app);
+    auto* sel = tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app);
     foto_sessao(QStringLiteral("selecao"));
     for (auto& [e, f] : sel->_botoes_itens)
         if (e.value("id", "") == "capturas-0001") QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(20, 20));
@@ -161,12 +161,12 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     foto_sessao(QStringLiteral("grade_fase2"));
     relogio->avancar(61.0);
 
-    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaEncerramento>(app) != nullptr; }));
-    auto* fim = tela_em_cena<te::TelaEncerramento>(app);
+    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
+    auto* fim = tela_em_cena<veltramond::telas::encerramento::TelaEncerramento>(app);
     foto_sessao(QStringLiteral("fim"));
     if (fim->btn_email) {
         fim->btn_email->click();
-        esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, 5);
+        esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, std::chrono::seconds(5));
         foto_sessao(QStringLiteral("fim_email"));
     }
     enc::costuras() = {};

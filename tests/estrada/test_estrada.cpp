@@ -32,10 +32,10 @@
 namespace {
 
 using namespace vt_app_teste;
-using veltramond::VeltramondApp;
+using veltramond::telas::janela::VeltramondApp;
 using Json = nlohmann::ordered_json;
-namespace te = veltramond::telas;
-namespace cfg = veltramond::dados::config_store;
+namespace te = veltramond::telas::execucao;
+namespace cfg = veltramond::base::config_store;
 namespace enc = veltramond::telas::encerramento;
 
 // Three figures in fixed cells, a fixed target (not the first picture, so a
@@ -92,9 +92,9 @@ void substituir(std::string& s, const std::string& de, const std::string& para) 
 class Estrada : public ComJanela<> {
 protected:
     static void SetUpTestSuite() {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         te::TelaExecucao::_tempo_da_navegacao = [] {
-            auto t = std::make_unique<te::execucao::TempoSimulado>();
+            auto t = std::make_unique<veltramond::sessao::TempoSimulado>();
             relogio = t.get();
             return t;
         };
@@ -127,30 +127,30 @@ protected:
         ADD_FAILURE() << "figura fora da grade: " << figura;
     }
 
-    static te::execucao::TempoSimulado* relogio;
+    static veltramond::sessao::TempoSimulado* relogio;
     std::filesystem::path resultados;
     std::vector<std::string> erros;
 };
-te::execucao::TempoSimulado* Estrada::relogio = nullptr;
+veltramond::sessao::TempoSimulado* Estrada::relogio = nullptr;
 
 TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     // Profile: student.
     app->navegar("perfil");
-    auto* perfil = tela_atual<te::TelaPerfil>(app);
+    auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
     ASSERT_NE(perfil, nullptr);
     perfil->_botoes.at("aluno")->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaIdentificacao>(app) != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
 
     // Identification: a typed name, trimmed.
-    auto* ident = tela_atual<te::TelaIdentificacao>(app);
+    auto* ident = tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClicks(ident->entry_nome, QStringLiteral("  Lua Azul "));
     capturar(app, "estrada_identificacao.png");
     ident->_btn_continuar->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
-    EXPECT_EQ(app->sessao["nome_ficticio"], "Lua Azul");
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
+    EXPECT_EQ(app->sessao()["nome_ficticio"], "Lua Azul");
 
     // Selection: our experiment's card, then Start.
-    auto* sel = tela_atual<te::TelaSelecao>(app);
+    auto* sel = tela_atual<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
     Json exp;
     for (auto& [e, f] : sel->_botoes_itens)
@@ -192,18 +192,18 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(60.0);  // a minute of extinction ends the session
 
-    ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaEncerramento>(app) != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
     EXPECT_TRUE(erros.empty());
     capturar(app, "estrada_fim.png");
     const std::filesystem::path arquivo = resultados / "Lua_Azul_20261217_093041.csv";
     ASSERT_TRUE(std::filesystem::exists(arquivo));
-    EXPECT_EQ(app->sessao["csv_caminho"].get<std::string>(), arquivo.string());
-    EXPECT_EQ(tela_atual<te::TelaEncerramento>(app)->lbl_arquivo->text().toStdString(),
+    EXPECT_EQ(app->sessao()["csv_caminho"].get<std::string>(), arquivo.string());
+    EXPECT_EQ(tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app)->lbl_arquivo->text().toStdString(),
               arquivo.filename().string());
 
     std::string esperado = ler_arquivo(vt_teste::pasta_fixtures() / "estrada" / "sessao_estrada.csv");
     substituir(esperado, "@HOST@", QSysInfo::machineHostName().toStdString());
-    substituir(esperado, "@VERSAO@", veltramond::versao::VERSION);
+    substituir(esperado, "@VERSAO@", veltramond::base::versao::VERSION);
     const std::string obtido = ler_arquivo(arquivo);
     EXPECT_EQ(obtido, esperado);
     if (obtido != esperado) {
@@ -214,8 +214,8 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     }
 
     // The end screen's way out goes back to the selection.
-    tela_atual<te::TelaEncerramento>(app)->btn_encerrar->click();
-    EXPECT_TRUE(esperar_ate([&] { return tela_atual<te::TelaSelecao>(app) != nullptr; }));
+    tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
+    EXPECT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
 
 }
 
@@ -225,14 +225,14 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
-    app->sessao["perfil"] = "participante";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["nome_ficticio"] = "Sol";
+    app->sessao()["perfil"] = "participante";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["nome_ficticio"] = "Sol";
     for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-        if (e.value("id", "") == "estrada-0001") app->sessao["experimento"] = e;
-    ASSERT_TRUE(app->sessao["experimento"].is_object());
-    app->sessao["pre_teste"] = false;
-    app->sessao["pre_teste_origem"] = "selecao";
+        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
+    ASSERT_TRUE(app->sessao()["experimento"].is_object());
+    app->sessao()["pre_teste"] = false;
+    app->sessao()["pre_teste_origem"] = "selecao";
     app->navegar("execucao");
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(sessao, nullptr);

@@ -27,7 +27,7 @@
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 
 namespace {
 
@@ -318,7 +318,7 @@ std::vector<fs::path> csvs_em(const fs::path& pasta)
 // language and size.
 TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
 {
-    namespace rec = veltramond::telas::encerramento::recuperacao;
+    namespace rec = veltramond::dados::csv_recuperacao;
     std::error_code ec;
     fs::remove_all(rec::pasta(), ec);
     const char* recusa = std::getenv("VT_ESTRADA_RECUSA");

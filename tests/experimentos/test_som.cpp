@@ -27,7 +27,7 @@
 #include <QStandardPaths>
 
 namespace fs = std::filesystem;
-namespace som = veltramond::telas::som;
+namespace som = veltramond::sessao::som;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/dialogos/nucleo_dialogos.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace dlg = veltramond::telas::dialogos;
@@ -115,7 +116,7 @@ TEST(SenhaPerfil, RecusaDoServidorNaoViraSucesso)
 TEST(SenhaResponsavel, PedidoERespostasDoServidor)
 {
     vt_teste::BackendFalso backend;
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend.url(), "chave-pub");
+    veltramond::rede::supabase_config::_definir_para_testes(backend.url(), "chave-pub");
     J ultimo;
     std::string cab_auth;
     int status = 200;
@@ -161,7 +162,7 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
     EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
     EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
     EXPECT_EQ(dlg::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
 }
 
@@ -182,7 +183,7 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     });
     const int porta = srv.bind_to_any_port("127.0.0.1");
     std::thread t([&] { srv.listen_after_bind(); });
-    for (int i = 0; i < 200 && !srv.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(vt_teste::esperar_ate("the server's loop", [&] { return srv.is_running(); }));
     const std::string base = "http://127.0.0.1:" + std::to_string(porta) + "/downloads/";
 
     const fs::path pasta = vt_teste::nova_pasta("manual") / "sub" / "dir";

@@ -26,7 +26,7 @@ TEST(PasseioListaX, ListaLongaAberta)
     std::filesystem::create_directories(resultados);
     auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", resultados.string()}});
     ASSERT_TRUE(app);
-    veltramond::telas::i18n::carregar(std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt");
+    veltramond::base::i18n::carregar(std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt");
     const int n = std::getenv("VT_PASSEIO_N") ? std::atoi(std::getenv("VT_PASSEIO_N")) : 1000;
     J lista = J::array();
     for (int i = 0; i < n; ++i) {
@@ -38,10 +38,10 @@ TEST(PasseioListaX, ListaLongaAberta)
                          {"tempo_total_min", 30}, {"tempo_total_indefinido", false}, {"fases", fases}});
     }
     ger::_salvar(ger::_caminho("aula"), lista);
-    app->sessao["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = false;
+    app->sessao()["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = false;
     app->navegar("experimentos");
-    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
+    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     vt_app_teste::fechar_app_de_teste();
 }

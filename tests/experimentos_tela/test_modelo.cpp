@@ -10,14 +10,14 @@
 #include "telas/experimentos/tela_experimentos_modelo.h"
 
 namespace ex = veltramond::telas::experimentos;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 namespace {
 
 class Modelo : public ::testing::Test {
 protected:
-    void SetUp() override { veltramond::telas::i18n::carregar("pt"); }
+    void SetUp() override { veltramond::base::i18n::carregar("pt"); }
 };
 
 std::vector<std::string> textos(const ex::SpecCard& s)
@@ -272,7 +272,7 @@ TEST_F(Modelo, UmNoSingularEmCadaLingua)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lingua);
-        veltramond::telas::i18n::carregar(c.lingua);
+        veltramond::base::i18n::carregar(c.lingua);
         ctx.status_pub = nullptr;
         auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 1}}, 1, ctx, acoes);
         EXPECT_TRUE(fim_em(card.resumo, c.um)) << card.resumo;
@@ -288,7 +288,7 @@ TEST_F(Modelo, UmNoSingularEmCadaLingua)
         ASSERT_TRUE(card.aviso.has_value());
         EXPECT_EQ(card.aviso->rfind(c.uma_maquina, 0), 0u) << *card.aviso;
     }
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(Modelo, BotoesPorPerfilTravaEModo)

@@ -38,10 +38,10 @@
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::experimentos;
 namespace ex = veltramond::telas::experimentos;
 namespace ger = veltramond::dados::gerenciador;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(app);
     }
     void SetUp() override {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
@@ -65,9 +65,9 @@ protected:
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
         rota_antes_ = app->_tela_atual;
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ protected:
         // The window is the whole suite's: a test that took it down a road
         // (a test session's instructions) brings it back, and a dialog it
         // left open goes, so that neither comes over the next test.
-        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao.erase(chave);
+        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao().erase(chave);
         if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != app && qobject_cast<QDialog*>(w) && w->isVisible()) {
@@ -102,7 +102,7 @@ protected:
         tela_->resize(w, h);
         tela_->show();
         if (tela_->layout()) tela_->layout()->activate();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, 5);
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -170,9 +170,9 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
 
 TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
 {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["eh_responsavel"] = true;
     semear("pesquisa", "p1");
     auto* tela = abrir(1366, 768);
     EXPECT_EQ(tela->_btn_cfg, nullptr);
@@ -235,14 +235,14 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     ger::salvar("aula", e);
     auto* tela = abrir();
     std::vector<std::string> rotas;
-    veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
     clicar(item_texto(t("experimentos.testar"), 0));
-    veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_FALSE(rotas.empty());
     EXPECT_EQ(rotas.front(), "instrucoes");
-    EXPECT_EQ(app->sessao["experimento"]["nome"], "t1");
-    EXPECT_EQ(app->sessao["pre_teste"], true);
-    EXPECT_EQ(app->sessao["pre_teste_origem"], "experimentos");
+    EXPECT_EQ(app->sessao()["experimento"]["nome"], "t1");
+    EXPECT_EQ(app->sessao()["pre_teste"], true);
+    EXPECT_EQ(app->sessao()["pre_teste_origem"], "experimentos");
     (void)tela;
 }
 
@@ -256,23 +256,23 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
         if (fases.is_null()) e.erase("fases");
         else e["fases"] = fases;
         ger::salvar("aula", e);
-        app->sessao["pre_teste"] = false;
-        app->sessao.erase("experimento");
+        app->sessao()["pre_teste"] = false;
+        app->sessao().erase("experimento");
         auto* tela = abrir();
         std::vector<std::string> rotas;
         std::vector<QString> avisos;
-        veltramond::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
-        te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+        veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             avisos.push_back(p.msg);
             return std::string("ok");
         });
         clicar(item_texto(t("experimentos.testar"), 0));
-        te::utils::_responder_dialogos({});
-        veltramond::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+        veltramond::telas::comum::utils::_responder_dialogos({});
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
         EXPECT_TRUE(rotas.empty());
         EXPECT_EQ(avisos, std::vector<QString>{QString::fromStdString(t("experimentos.testar_sem_fases"))});
-        EXPECT_EQ(app->sessao["pre_teste"], false);
-        EXPECT_FALSE(app->sessao.contains("experimento"));
+        EXPECT_EQ(app->sessao()["pre_teste"], false);
+        EXPECT_FALSE(app->sessao().contains("experimento"));
         (void)tela;
         delete tela_.data();
         ger::excluir("aula", e["id"]);
@@ -426,7 +426,7 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(tela->_n_novos_construcao, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
     EXPECT_EQ(tela->_lbl_sync->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
@@ -453,7 +453,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     J preso = semear("aula", "preso");
     ger::set_travado("aula", preso["id"], true);
     std::vector<QString> avisos;
-    te::utils::_responder_dialogos([&avisos](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         avisos.push_back(p.msg);
         return std::string();
     });
@@ -476,12 +476,12 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
 
     delete tela_.data();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir();
     tela->_toggle_lixeira();
     tela->_excluir_permanente(preso["id"]);
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
@@ -495,7 +495,7 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     ASSERT_TRUE(tela->_pop_dup);
     const QPointer<QFrame> primeiro = tela->_pop_dup;
     tela->_duplicar(orig);  // one popover at a time
-    vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, 2);
+    vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, std::chrono::seconds(2));
     EXPECT_TRUE(primeiro.isNull());
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
     EXPECT_FALSE(tela->_pop_dup);
@@ -533,7 +533,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
 
     std::vector<std::string> respostas{"nao", "sim"};
     std::vector<QString> mensagens;
-    te::utils::_responder_dialogos([&](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([&](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         mensagens.push_back(p.msg);
         if (p.valores.size() == 2 && !respostas.empty()) {
             auto r = respostas.front();
@@ -571,7 +571,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(), QString::fromStdString(t("experimentos.importar_erro")));
     te::TelaExperimentos::seletor = salvo;
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 // The save and open choosers of one archive take the main window off the top
@@ -583,7 +583,7 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
     const J a = semear("aula", "Um");
     const fs::path pasta = vt_teste::nova_pasta("exp_topo");
     ger::exportar(a, pasta / "um.vltmd");
-    te::utils::_responder_dialogos([](const te::utils::PedidoDialogo& p) {
+    veltramond::telas::comum::utils::_responder_dialogos([](const veltramond::telas::comum::utils::PedidoDialogo& p) {
         return p.valores.empty() ? std::string() : p.valores.front();
     });
     const auto salvo = te::TelaExperimentos::seletor;
@@ -604,7 +604,7 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                     olhar();
                     return escolhe ? QString::fromStdString((pasta / "um.vltmd").string()) : QString();
                 };
-                te::utils::no_topo(app, no_topo);
+                veltramond::telas::comum::utils::no_topo(app, no_topo);
                 no_topo_no_seletor = true;
                 if (std::string(acao) == "exportar")
                     tela->_exportar(a);
@@ -613,18 +613,18 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                 EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
                 EXPECT_EQ(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), no_topo);
             }
-    te::utils::no_topo(app, topo_antes);
+    veltramond::telas::comum::utils::no_topo(app, topo_antes);
     te::TelaExperimentos::seletor = salvo;
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
 
 TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
 {
-    app->sessao["perfil"] = "tecnico";
+    app->sessao()["perfil"] = "tecnico";
     auto* tela = abrir();
     EXPECT_EQ(tela->_itens_opcoes().size(), 3u);
     delete tela_.data();
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     tela = abrir();
     const auto itens = tela->_itens_opcoes();
     ASSERT_EQ(itens.size(), 6u);
@@ -641,7 +641,7 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
     ASSERT_EQ(botoes.size(), 6);
     botoes[3]->click();
     EXPECT_FALSE(tela->_overlay_opcoes);
-    vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, 5);
+    vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, std::chrono::seconds(5));
     EXPECT_EQ(app->_tela_atual, "historico");
 }
 
@@ -665,25 +665,25 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
         {"es", 3, "📦 3 paquetes de contenido disponibles"},
     };
     for (const Caso& c : casos) {
-        te::i18n::carregar(c.idioma);
+        veltramond::base::i18n::carregar(c.idioma);
         tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
         EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
 {
     auto* tela = abrir();
     tela->_on_resultado_update(true);
-    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, std::chrono::seconds(5));
     EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
     EXPECT_TRUE(tela->_piscar_estado);
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     tela->_on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
     EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     tela->_abrir_dialog_pacotes();
     ASSERT_TRUE(tela->_dlg_pacotes);
@@ -700,23 +700,23 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
         ++chamadas;
         pendente = done;
     };
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto instalar = tela->_dlg_pacotes->findChildren<QPushButton*>(QStringLiteral("instalar"));
     ASSERT_EQ(instalar.size(), 2);
     instalar[0]->click();
     instalar[0]->click();
     EXPECT_EQ(chamadas, 1);
     std::thread([pendente] { pendente(true, "\"Figuras A\" instalado com sucesso."); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, std::chrono::seconds(5));
     ASSERT_EQ(tela->_pacotes_disponiveis.size(), 1u);
     EXPECT_EQ(tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
               QStringLiteral("\"Figuras A\" instalado com sucesso."));
     instalar[1]->click();
     std::thread([pendente] { pendente(true, "ok"); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, 5);
+    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5));
     EXPECT_TRUE(tela->_banner_pacotes->isVisible());
     relogio.avancar(1500);
-    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, 5);
+    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, std::chrono::seconds(5));
     EXPECT_FALSE(tela->_banner_pacotes->isVisible());
     EXPECT_FALSE(tela->_dlg_pacotes);
     te::TelaExperimentos::instalar_pacote_fn = salvo;
@@ -737,7 +737,7 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
         EXPECT_EQ(te::_dentro_do_retangulo(r, c.p), c.dentro) << c.p.x() << "," << c.p.y();
     }
 
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     QWidget w;
     auto* filho = new QPushButton(QStringLiteral("x"), &w);
     te::_attach_tooltip(&w, QStringLiteral("linha 1\nlinha 2"));
@@ -752,7 +752,7 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
     EXPECT_EQ(dica()->text(), QStringLiteral("linha 1\nlinha 2"));
     QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(filho, &clique);
-    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, 2);
+    vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, std::chrono::seconds(2));
     EXPECT_EQ(dica(), nullptr);
 }
 
@@ -782,7 +782,7 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
 // showing, so a dialog made modal after it appears only says it is modal.
 TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
 {
-    app->sessao["perfil"] = "professor";
+    app->sessao()["perfil"] = "professor";
     app->show();
     auto* tela = abrir();
     auto* sonda = new QPushButton(tela);
@@ -800,7 +800,7 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
     ASSERT_EQ(cliques, 1) << "the probe takes no click even without a dialog";
 
     tela->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5)));
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogos{
         {"packages", [&] { tela->_abrir_dialog_pacotes(); return tela->_dlg_pacotes.data(); }},
         {"notice", [&] { tela->_dlg_aviso(QStringLiteral("x")); return tela->_dlg_aviso_atual.data(); }},
@@ -813,7 +813,7 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
         QPointer<QDialog> d = abrir_dialogo();
         ASSERT_TRUE(d);
         // Raised and given the keyboard a moment after it shows.
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, 5))
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, std::chrono::seconds(5)))
             << "not the program's modal window";
         clicar_na_janela();
         EXPECT_EQ(cliques, 1) << "the main window took a click under the dialog";
@@ -826,10 +826,10 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
 // at both screen sizes.
 TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
 {
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             delete tela_.data();
             auto* tela = abrir(w, h);
             tela->_abrir_manual();
@@ -846,14 +846,14 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
             }
             delete d;
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 // A failed manual download leaves a whole button that goes back to the list
 // of manuals, at both sizes: the dialog never ends on a text and a bar alone.
 TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
 {
-    te::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
+    veltramond::telas::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         SCOPED_TRACE(w);
         delete tela_.data();
@@ -866,14 +866,14 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         aluno->click();
         auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
         ASSERT_NE(voltar, nullptr);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, 10)) << "no button after the failure";
-        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), te::i18n::tq("experimentos.erro_download"));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10))) << "no button after the failure";
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), veltramond::base::i18n::tq("experimentos.erro_download"));
         EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
         voltar->click();
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
         delete d.data();
     }
-    te::dialogos::_definir_base_manuais_para_testes("");
+    veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
 }
 
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)
@@ -904,7 +904,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         vt_app_teste::esvaziar_fila();
     };
     tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(tela->_overlay_opcoes);
     pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
@@ -912,9 +912,9 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_FALSE(tela->_bind_fora_opcoes);
 
     tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     tela->_duplicar(orig);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, std::chrono::seconds(2)));
     tela->_fechar_opcoes();
     EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
     pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
@@ -934,11 +934,11 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
         for (int i = 0; i < n; ++i) ger::excluir("aula", semear("aula", "lixo" + std::to_string(i))["id"]);
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
             for (const char* idioma : {"pt", "en", "es"}) {
-                te::i18n::carregar(idioma);
+                veltramond::base::i18n::carregar(idioma);
                 delete tela_.data();
                 auto* tela = abrir(w, h);
                 tela->_confirmar_limpar_lixeira();
-                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, 5))
+                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, std::chrono::seconds(5)))
                     << idioma;
                 QWidget* d = tela->_dlg_limpar;
                 if (d->layout()) d->layout()->activate();
@@ -948,5 +948,5 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
             }
         for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }

@@ -8,7 +8,7 @@
 #include "fases/catalogo.h"
 #include "fases/valores.h"
 
-namespace fa = veltramond::telas::fases;
+namespace fa = veltramond::fases;
 using json = fa::json;
 
 namespace {

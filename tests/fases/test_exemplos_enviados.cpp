@@ -18,7 +18,7 @@
 #include "fases/validacao.h"
 #include "base/i18n.h"
 
-namespace fa = veltramond::telas::fases;
+namespace fa = veltramond::fases;
 namespace ger = veltramond::dados::gerenciador;
 namespace fs = std::filesystem;
 using json = fa::json;
@@ -48,7 +48,7 @@ std::string nome_de_arquivo(const std::string& caminho) { return fs::path(caminh
 
 TEST(ExemplosEnviados, SaoRegistrosCompletosQueOEditorAceitaEGravaIguais)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     const auto arquivos = arquivos_enviados();
     ASSERT_EQ(arquivos.size(), 5u);
     const std::regex criado(R"(\d{2}/\d{2}/\d{4} \d{2}:\d{2})");

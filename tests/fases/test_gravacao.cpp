@@ -10,7 +10,7 @@
 #include "fases/gravacao.h"
 #include "base/i18n.h"
 
-namespace fa = veltramond::telas::fases;
+namespace fa = veltramond::fases;
 namespace ger = veltramond::dados::gerenciador;
 using json = fa::json;
 
@@ -37,7 +37,7 @@ int quantos_com_id(const std::string& ambiente, const json& id)
 
 TEST(VerificacaoAntesDeGravar, NomeEmBrancoNaoColetaAsFases)
 {
-    namespace i18n = veltramond::telas::i18n;
+    namespace i18n = veltramond::base::i18n;
     i18n::carregar("pt");
     int coletas = 0;
     auto coletar = [&](json fases) {
@@ -144,7 +144,7 @@ std::string ler(const std::filesystem::path& p)
 // A failing store leaves the stored record as it was and says why in the log.
 TEST(GravacaoNoArmazem, FalhaDoArmazemNaoMudaODisco)
 {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     json copia = ger::criar("aula", "Sem data");
     fa::Armazem armazem = fa::armazem_padrao();
     armazem.salvar = [](const std::string&, const json&) { throw std::runtime_error("sem espaco"); };

@@ -8,7 +8,7 @@
 #include "fases/gravacao.h"
 #include "fases/registro.h"
 
-namespace fa = veltramond::telas::fases;
+namespace fa = veltramond::fases;
 namespace ger = veltramond::dados::gerenciador;
 namespace rf = veltramond::dados::reforco;
 using json = fa::json;

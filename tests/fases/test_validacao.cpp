@@ -7,8 +7,8 @@
 #include "fases/validacao.h"
 #include "base/i18n.h"
 
-namespace fa = veltramond::telas::fases;
-namespace i18n = veltramond::telas::i18n;
+namespace fa = veltramond::fases;
+namespace i18n = veltramond::base::i18n;
 using json = fa::json;
 
 namespace {

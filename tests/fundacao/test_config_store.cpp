@@ -14,7 +14,7 @@
 #include "suporte/locale_virgula.h"
 
 namespace fs = std::filesystem;
-using namespace veltramond::dados::config_store;
+using namespace veltramond::base::config_store;
 using nlohmann::ordered_json;
 
 class ConfigStore : public ::testing::Test {

@@ -8,8 +8,8 @@
 #include "base/config_store.h"
 
 namespace fs = std::filesystem;
-namespace cores = veltramond::telas::cores;
-namespace store = veltramond::dados::config_store;
+namespace cores = veltramond::base::cores;
+namespace store = veltramond::base::config_store;
 using nlohmann::ordered_json;
 
 class Cores : public ::testing::Test {

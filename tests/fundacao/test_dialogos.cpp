@@ -11,7 +11,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 
-using namespace veltramond::telas::utils;
+using namespace veltramond::telas::comum::utils;
 
 TEST(Dialogos, TamanhosPelaTela)
 {

@@ -14,7 +14,7 @@
 #include "suporte/pasta_temporaria.h"
 
 namespace fs = std::filesystem;
-namespace i18n = veltramond::telas::i18n;
+namespace i18n = veltramond::base::i18n;
 using i18n::Campo;
 using i18n::t;
 using nlohmann::json;
@@ -58,14 +58,14 @@ TEST_F(I18n, TraduzCaiNaChaveEPreencheCampos)
 
 TEST_F(I18n, IdiomaGuardadoEFallbacks)
 {
-    veltramond::dados::config_store::atualizar({{"idioma", "en"}});
+    veltramond::base::config_store::atualizar({{"idioma", "en"}});
     i18n::carregar("");
     EXPECT_EQ(i18n::idioma_atual(), "en");
 
     // Only offered codes become file names; anything else is Portuguese.
     for (const char* cod : {"fr", "../../etc/passwd", "EN"}) {
         idioma("fr", R"({"comum.voltar": "Retour"})");
-        veltramond::dados::config_store::atualizar({{"idioma", cod}});
+        veltramond::base::config_store::atualizar({{"idioma", cod}});
         i18n::carregar();
         EXPECT_EQ(i18n::idioma_atual(), "pt") << cod;
         EXPECT_EQ(t("comum.voltar"), "Voltar");
@@ -76,10 +76,10 @@ TEST_F(I18n, IdiomaGuardadoEFallbacks)
     EXPECT_EQ(i18n::idioma_atual(), "pt");
 
     i18n::definir_idioma("es");  // stored, file missing: Portuguese shown
-    EXPECT_EQ(veltramond::dados::config_store::obter("idioma"), "es");
+    EXPECT_EQ(veltramond::base::config_store::obter("idioma"), "es");
     EXPECT_EQ(i18n::idioma_atual(), "pt");
     i18n::definir_idioma("xx");
-    EXPECT_EQ(veltramond::dados::config_store::obter("idioma"), "es");
+    EXPECT_EQ(veltramond::base::config_store::obter("idioma"), "es");
 }
 
 TEST_F(I18n, TabelaVaziaTentaDeNovoACadaChamada)

@@ -13,7 +13,7 @@
 #include "suporte/pasta_temporaria.h"
 
 namespace fs = std::filesystem;
-using namespace veltramond::dados::io_atomico;
+using namespace veltramond::base::io_atomico;
 using nlohmann::ordered_json;
 
 namespace {

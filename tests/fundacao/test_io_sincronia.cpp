@@ -24,7 +24,7 @@
 #include "cripto/cripto_interno.h"
 
 namespace fs = std::filesystem;
-namespace io = veltramond::dados::io_atomico;
+namespace io = veltramond::base::io_atomico;
 
 namespace {
 
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Caso{"configuracoes",
              [] {
-                 EXPECT_TRUE(veltramond::dados::config_store::atualizar_ok({{"idioma", "pt"}}));
-                 return veltramond::dados::config_store::caminho_config();
+                 EXPECT_TRUE(veltramond::base::config_store::atualizar_ok({{"idioma", "pt"}}));
+                 return veltramond::base::config_store::caminho_config();
              }},
         Caso{"fila_de_envio",
              [] {
@@ -146,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Caso{"fila_de_uso",
              [] {
-                 veltramond::dados::config_store::atualizar_ok({{"x", 1}});  // makes the folder
+                 veltramond::base::config_store::atualizar_ok({{"x", 1}});  // makes the folder
                  veltramond::analytics::fila::registrar({{"evento", "teste"}});
                  return veltramond::analytics::fila::ARQUIVO_FILA();
              }},
         Caso{"chave",
              [] {
                  const fs::path p = pasta_nova() / "inst_key.bin";
-                 EXPECT_TRUE(veltramond::sync::cripto::interno::escrever_segredo(p, std::string(32, 'k')));
+                 EXPECT_TRUE(veltramond::cripto::interno::escrever_segredo(p, std::string(32, 'k')));
                  return p;
              }}),
     [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });

@@ -5,7 +5,7 @@
 
 #include <string>
 
-using namespace veltramond::dados::json_entrada;
+using namespace veltramond::base::json_entrada;
 using nlohmann::json;
 using nlohmann::ordered_json;
 

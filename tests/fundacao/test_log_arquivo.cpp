@@ -10,7 +10,7 @@
 #include "auxiliar.h"
 
 namespace fs = std::filesystem;
-using veltramond::_log_arquivo;
+using veltramond::base::_log_arquivo;
 
 class LogArquivo : public ::testing::Test {
 protected:

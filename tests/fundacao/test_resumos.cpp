@@ -10,8 +10,8 @@
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 
-namespace i18n = veltramond::telas::i18n;
-using namespace veltramond::telas::utils;
+namespace i18n = veltramond::base::i18n;
+using namespace veltramond::telas::comum::utils;
 using nlohmann::ordered_json;
 
 namespace {

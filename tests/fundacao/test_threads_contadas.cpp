@@ -1,6 +1,7 @@
 // Counted worker threads: a wait comes back when the last counted thread
 // ends, because its end is signalled, not when the wait's limit runs out.
 #include "base/threads_contadas.h"
+#include "suporte/espera.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +14,7 @@
 
 using namespace std::chrono_literals;
 
-namespace threads_contadas_teste {
-
-// A flag that one thread raises and another waits for, with a bound.
-class Sinal {
-public:
-    void levantar()
-    {
-        {
-            std::lock_guard t(m_);
-            ok_ = true;
-        }
-        cv_.notify_all();
-    }
-    bool esperar(std::chrono::milliseconds limite)
-    {
-        std::unique_lock t(m_);
-        return cv_.wait_for(t, limite, [this] { return ok_; });
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool ok_ = false;
-};
-
-}  // namespace threads_contadas_teste
-
-using threads_contadas_teste::Sinal;
+using vt_teste::Sinal;
 
 TEST(ThreadsContadas, EsperaVoltaQuandoAUltimaTermina)
 {
@@ -54,12 +28,12 @@ TEST(ThreadsContadas, EsperaVoltaQuandoAUltimaTermina)
         // The waiter's limit is far beyond the test's own bound below.
         auto resultado = std::make_shared<std::atomic<bool>>(false);
         std::thread([contadas, esperando, voltou, resultado] {
-            esperando->levantar();
+            esperando->soltar();
             *resultado = contadas->aguardar(1h);
-            voltou->levantar();
+            voltou->soltar();
         }).detach();
         ASSERT_TRUE(esperando->esperar(10s));
-        soltar->levantar();
+        soltar->soltar();
         ASSERT_TRUE(voltou->esperar(10s)) << "the wait did not come back when the last thread ended";
         EXPECT_TRUE(*resultado);
         EXPECT_TRUE(contadas->aguardar(0ms));

@@ -10,7 +10,7 @@
 
 #include "telas/comum/utils.h"
 
-using namespace veltramond::telas::utils;
+using namespace veltramond::telas::comum::utils;
 
 TEST(After, DisparaNaOrdemECancela)
 {

@@ -12,8 +12,8 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/utils.h"
 
-namespace utils = veltramond::telas::utils;
-namespace toque = veltramond::telas::toque_unico;
+namespace utils = veltramond::telas::comum::utils;
+namespace toque = veltramond::telas::comum::toque_unico;
 
 namespace {
 

@@ -20,23 +20,14 @@
 #include "telas/comum/fila_avisos.h"
 #include "telas/comum/foco_de_volta.h"
 #include "telas/comum/utils.h"
+#include "suporte/espera.h"
 
-namespace fila = veltramond::telas::fila_avisos;
-namespace foco = veltramond::telas::foco_de_volta;
-namespace utils = veltramond::telas::utils;
+namespace fila = veltramond::telas::comum::fila_avisos;
+namespace foco = veltramond::telas::comum::foco_de_volta;
+namespace utils = veltramond::telas::comum::utils;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 3s)
-{
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!ok()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A notice as the program builds them: a dialog owned by the main window.
 QDialog* aviso(QWidget* janela, const char* nome)
@@ -73,7 +64,7 @@ TEST(FilaAvisos, TresAvisosAbremUmDeCadaVezNaOrdemEDonosDaJanela)
 
     // Each one alone on screen; closing it (hidden, then deleted) brings the next.
     for (const char* nome : {"senha_fabrica", "sem_chave", "nuvem"}) {
-        ASSERT_TRUE(esperar([&] { return visivel(&janela, nome) != nullptr; })) << nome;
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, nome) != nullptr; })) << nome;
         QApplication::processEvents();
         int na_tela = 0;
         for (auto* d : janela.findChildren<QDialog*>()) na_tela += d->isVisible();
@@ -83,7 +74,7 @@ TEST(FilaAvisos, TresAvisosAbremUmDeCadaVezNaOrdemEDonosDaJanela)
         EXPECT_EQ(d->windowHandle()->transientParent(), janela.windowHandle()) << nome << " is not owned by the window";
         d->close();
     }
-    EXPECT_TRUE(esperar([&] { return fila::pendentes(&janela) == 0; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return fila::pendentes(&janela) == 0; }));
     EXPECT_EQ(abertos, 3);
 }
 
@@ -101,7 +92,7 @@ TEST(FilaAvisos, AvisoQueNadaMostraOuFalhaNaoSeguraOsSeguintes)
         return nullptr;
     });
     fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "ultimo"); });
-    EXPECT_TRUE(esperar([&] { return visivel(&janela, "ultimo") != nullptr; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "ultimo") != nullptr; }));
     // Only hidden (a dialog closed without being deleted) also frees the queue.
     fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "depois"); });
     QDialog* ultimo = visivel(&janela, "ultimo");
@@ -109,7 +100,7 @@ TEST(FilaAvisos, AvisoQueNadaMostraOuFalhaNaoSeguraOsSeguintes)
     QApplication::processEvents();
     EXPECT_EQ(visivel(&janela, "depois"), nullptr);
     ultimo->hide();
-    EXPECT_TRUE(esperar([&] { return visivel(&janela, "depois") != nullptr; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "depois") != nullptr; }));
     // The hidden one dying later does not let a third one in beside "depois".
     fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "terceiro"); });
     delete ultimo;
@@ -117,7 +108,7 @@ TEST(FilaAvisos, AvisoQueNadaMostraOuFalhaNaoSeguraOsSeguintes)
     QApplication::processEvents();
     EXPECT_EQ(visivel(&janela, "terceiro"), nullptr);
     visivel(&janela, "depois")->close();
-    EXPECT_TRUE(esperar([&] { return visivel(&janela, "terceiro") != nullptr; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "terceiro") != nullptr; }));
     visivel(&janela, "terceiro")->close();
 }
 
@@ -153,11 +144,11 @@ TEST(EscapeDoPopup, EscapeNumaListaAbertaFechaSoALista)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
 
     combo->showPopup();
-    ASSERT_TRUE(esperar([] { return QApplication::activePopupWidget() != nullptr; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([] { return QApplication::activePopupWidget() != nullptr; }));
     QTest::keyClick(QApplication::activePopupWidget()->focusWidget() ? QApplication::activePopupWidget()->focusWidget()
                                                                      : QApplication::activePopupWidget(),
                     Qt::Key_Escape);
-    EXPECT_TRUE(esperar([] { return QApplication::activePopupWidget() == nullptr; })) << "the list stayed open";
+    EXPECT_TRUE(vt_teste::esperar_ate([] { return QApplication::activePopupWidget() == nullptr; })) << "the list stayed open";
     EXPECT_EQ(saidas, 0) << "Escape in the list also reached the window";
     EXPECT_EQ(combo->currentIndex(), 0);
 
@@ -174,7 +165,7 @@ TEST(FocoDeVolta, JanelaQueFechaDevolveOTecladoAQuemFica)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
     auto abrir = [&](QWidget* dono, const char* nome) {
         QDialog* d = aviso(dono, nome);
         d->activateWindow();
@@ -205,7 +196,7 @@ TEST(FocoDeVolta, JanelaQueFechaDevolveOTecladoAQuemFica)
         aviso2->show();
     });
     aviso1->close();
-    ASSERT_TRUE(esperar([&] { return aviso2 != nullptr; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return aviso2 != nullptr; }));
     EXPECT_TRUE(ativa(aviso2));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), aviso2) << "the next notice lost the keyboard to the window below";
@@ -221,7 +212,7 @@ void depois_da_devolucao()
 {
     bool passou = false;
     QTimer::singleShot(0, [&passou] { passou = true; });
-    ASSERT_TRUE(esperar([&] { return passou; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return passou; }));
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -247,7 +238,7 @@ TEST(FocoDeVolta, ModalAindaAbertoRecebeOTecladoAntesDoDono)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
     janela.activateWindow();
     ASSERT_TRUE(ativa(&janela));
     QDialog* primeira = modal(&janela, "primeira");
@@ -274,7 +265,7 @@ TEST(FocoDeVolta, JanelaQueTomouOTecladoNoMeioFicaComEle)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return esperar([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
     QWidget outra(&janela, Qt::Window);
     outra.resize(300, 200);
     outra.show();
@@ -303,14 +294,14 @@ TEST(FocoDeVolta, JanelaQueNaoTinhaOTecladoNadaDevolve)
     nota->resize(200, 100);
     nota->show();
     janela.activateWindow();
-    ASSERT_TRUE(esperar([&] { return QApplication::activeWindow() == &janela; }, 2s));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &janela; }, 2s));
     // Another program's window, as the toolkit sees it: a native window with
     // no widget of the program in it.
     QWindow outro;
     outro.resize(300, 200);
     outro.show();
     outro.requestActivate();
-    ASSERT_TRUE(esperar([&] { return QGuiApplication::focusWindow() == &outro; }, 2s));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return QGuiApplication::focusWindow() == &outro; }, 2s));
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
     nota->close();
     depois_da_devolucao();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -24,12 +23,14 @@
 #include "base/cores.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
+#include "telas/comum/i18n_seletor.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
+#include "suporte/espera.h"
 
 namespace fs = std::filesystem;
-using namespace veltramond::telas::utils;
-namespace i18n = veltramond::telas::i18n;
+using namespace veltramond::telas::comum::utils; using namespace veltramond::base::utils;
+namespace i18n = veltramond::base::i18n;
 
 namespace {
 // Language files with the option texts the menus use.
@@ -70,17 +71,6 @@ TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
     i18n::carregar("en");
 }
 
-namespace {
-// Runs the event loop until `ok` holds, for two seconds at most.
-bool ate(const std::function<bool()>& ok)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ok() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ok();
-}
-}  // namespace
-
 // Always-on-top goes on and off on the same native window, which stays
 // shown; coming back, the window gets the keyboard from the dialog it was under.
 TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
@@ -104,11 +94,11 @@ TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
     dialogo.resize(200, 100);
     dialogo.show();
     dialogo.activateWindow();
-    ASSERT_TRUE(ate([&] { return QApplication::activeWindow() == &dialogo; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &dialogo; }));
     dialogo.hide();
     no_topo(&janela, true);
     devolver_foco(&janela);
-    EXPECT_TRUE(ate([&] { return QApplication::activeWindow() == &janela; }));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &janela; }));
 }
 
 TEST(NormalizarChave, Casos)
@@ -297,7 +287,7 @@ TEST(ScrollRapido, FundoNaSuaCorEIgualAUmaPinturaNova)
             return imagem(janela.screen()->grabWindow(janela.winId())) == nova;
         };
         const QColor esperada = QString::fromLatin1(cor) == QStringLiteral("transparent") ? QColor(0x33, 0x66, 0x99)
-                                                                                         : veltramond::telas::cores::qcor(cor);
+                                                                                         : veltramond::base::cores::qcor(cor);
         EXPECT_EQ(pintada().pixelColor(s->x() + 250, s->y() + 100), esperada);
         EXPECT_TRUE(igual_a_nova());
         s->verticalScrollBar()->setValue(150);
@@ -545,7 +535,7 @@ TEST_F(ComIdiomas, SeletorDestacaOIdiomaAtualETroca)
     AppFalso app;
     for (const auto& [fs_, w, h, dx, dy] :
          {std::tuple{13, 39, 26, 13, 13}, std::tuple{20, 60, 40, 20, 20}, std::tuple{8, 36, 26, 12, 10}}) {
-        QFrame* sel = i18n::criar_seletor(&tela, &app, fs_);
+        QFrame* sel = veltramond::telas::comum::i18n::criar_seletor(&tela, &app, fs_);
         tela.show();
         QApplication::processEvents();
         auto* en = sel->findChild<QPushButton*>(QStringLiteral("idioma_en"));
@@ -557,10 +547,10 @@ TEST_F(ComIdiomas, SeletorDestacaOIdiomaAtualETroca)
         EXPECT_FALSE(sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->styleSheet().contains(QStringLiteral("#5b9cf6")));
         delete sel;
     }
-    QFrame* sel = i18n::criar_seletor(&tela, &app);
+    QFrame* sel = veltramond::telas::comum::i18n::criar_seletor(&tela, &app);
     sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->click();
     EXPECT_EQ(i18n::idioma_atual(), "pt");
-    EXPECT_EQ(veltramond::dados::config_store::obter("idioma"), "pt");
+    EXPECT_EQ(veltramond::base::config_store::obter("idioma"), "pt");
     QApplication::processEvents();
     EXPECT_EQ(app.recargas, 1);
     sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->click();  // the same language again

@@ -31,17 +31,6 @@ void escrever_arquivo(const fs::path& p, const std::string& conteudo) {
 }
 }  // namespace
 
-TEST(GaleriasConversao, TamanhoCabeNaCaixaSemAmpliarTruncando) {
-    struct Caso {
-        int w, h, nw, nh;
-    };
-    for (const Caso c : {Caso{490, 330, 245, 165}, Caso{1000, 1000, 165, 165}, Caso{3000, 2000, 245, 163},
-                         Caso{1080, 1920, 92, 165}, Caso{1920, 1080, 244, 137}, Caso{246, 165, 245, 164},
-                         Caso{100, 50, 100, 50}, Caso{3000, 4000, 123, 165}, Caso{5000, 2, 245, 0}}) {
-        EXPECT_EQ(gl::tamanho_importado(c.w, c.h, 245, 165), std::make_pair(c.nw, c.nh)) << c.w << "x" << c.h;
-    }
-}
-
 TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituir) {
     const fs::path origem = vt_teste::nova_pasta("origem");
     const fs::path destino = vt_teste::nova_pasta("destino");

@@ -24,21 +24,13 @@
 
 #include "telas/editor/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
+#include "suporte/espera.h"
 
 namespace gl = veltramond::telas::galerias;
 namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ate_na_grade(const std::function<bool()>& pronto, int segundos = 10) {
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
-    while (!pronto()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A distinct, fully saturated colour per picture: survives the thumbnail's
 // resampling and never equals the placeholder's grey.
@@ -117,7 +109,7 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("trinta");
-    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 30); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 30); }));
     EXPECT_EQ(g._thumbs_na_tela, 30);
     conferir(g, trinta);
 
@@ -125,14 +117,14 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
         SCOPED_TRACE(colunas);
         g.COLS_GRID = colunas;
         g._atualizar_galeria();
-        ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 30; }));
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 30; }));
         conferir(g, trinta);  // the thumbnails stay on their pictures' cells
         EXPECT_EQ(g._thumbs_na_tela, 30);
     }
 
     // A shorter folder reuses the first cells and lets the others go.
     g._selecionar_subpasta("cinco");
-    ASSERT_TRUE(ate_na_grade([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
     conferir(g, cinco, 100);
     EXPECT_EQ(g._thumbs_na_tela, 5);
 }
@@ -144,21 +136,19 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("b");
-    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 4); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 4); }));
 
     // Both workers held: folder a's thumbnails queue behind them, then the
     // cells go back to folder b (from the cache) before a's come back.
     std::atomic<bool> soltar{false};
     for (int i = 0; i < ed::_THUMB_EXECUTOR().maxThreadCount(); ++i)
         ed::_THUMB_EXECUTOR().start([&soltar] {
-            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!soltar && std::chrono::steady_clock::now() < limite)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
         });
     g._selecionar_subpasta("a");
-    ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 4; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
     g._selecionar_subpasta("b");
-    ASSERT_TRUE(ate_na_grade([&] { return g._botoes_thumb.size() == 4; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
     soltar = true;
     ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
     QCoreApplication::sendPostedEvents();
@@ -175,9 +165,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     std::atomic<int> lidas{0};
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
         const int indice = std::stoi(arquivo.stem().string().substr(1));
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (indice >= LIVRES && segurar && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (indice >= LIVRES)
+            vt_teste::esperar_ate([&] { return !segurar; }, std::chrono::seconds(20), std::chrono::milliseconds(1));
         QImage r = ed::ler_thumb(arquivo, tam);
         ++lidas;
         return r;
@@ -198,20 +187,20 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("quarenta");
-    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
     ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
 
     segurar = true;
     lidas = 0;
     g._atualizar_forcado();
-    ASSERT_TRUE(ate_na_grade([&] { return g._thumbs_na_tela >= LIVRES; }))
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._thumbs_na_tela >= LIVRES; }))
         << "shown " << g._thumbs_na_tela << ", decoded " << lidas;
     EXPECT_LT(lidas.load(), N);
     for (int i = 0; i < LIVRES; ++i)
         EXPECT_TRUE(mesma_cor(centro_do_icone(g, g._cell_cache.at(i).btn), cor_de(i))) << i;
 
     segurar = false;
-    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
     EXPECT_EQ(lidas.load(), N);
 }
 
@@ -224,7 +213,7 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
     g.resize(900, 700);
     g.show();
     g._selecionar_subpasta("tres");
-    ASSERT_TRUE(ate_na_grade([&] { return prontas(g, 3, 300); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 3, 300); }));
     g._toggle(tres[0]);
     g._toggle(tres[2]);
     const QSize tam(g._tam_faixa, g._tam_faixa);
@@ -242,7 +231,7 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
         }
         return false;
     };
-    ASSERT_TRUE(ate_na_grade([&] { return na_faixa(0) && na_faixa(2); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return na_faixa(0) && na_faixa(2); }));
     EXPECT_FALSE(na_faixa(1));
     EXPECT_EQ(g.get_estimulos(), (std::vector<std::string>{tres[0], tres[2]}));
 }
@@ -286,7 +275,7 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
         const auto assentada = [&](const char* quando) {
             SCOPED_TRACE(quando);
             const int k = g.TAM_THUMB.width() + 10 + 8;
-            ASSERT_TRUE(ate_na_grade([&] {
+            ASSERT_TRUE(vt_teste::esperar_ate([&] {
                 return g.COLS_GRID == std::max(2, area->viewport()->width() / k) && prontas(g, N);
             }));
             EXPECT_TRUE(igual_a_nova());
@@ -307,11 +296,11 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
             SCOPED_TRACE("columns alone");
             g.COLS_GRID += 1;
             g._atualizar_galeria();
-            ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+            ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
             g.COLS_GRID -= 1;
             g._atualizar_galeria();
-            ASSERT_TRUE(ate_na_grade([&] { return prontas(g, N); }));
+            ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
         }
         g._toggle(g._cell_cache.at(3).caminho);

@@ -24,9 +24,10 @@
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importacao.h"
 #include "telas/comum/utils.h"
+#include "suporte/espera.h"
 
 namespace gl = veltramond::telas::galerias;
-namespace ut = veltramond::telas::utils;
+namespace ut = veltramond::telas::comum::utils;
 namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 using veltramond::dados::gerenciador::UsoFigura;
@@ -48,16 +49,6 @@ fs::path figura(const fs::path& p, QColor cor = Qt::darkCyan) {
     img.fill(cor);
     EXPECT_TRUE(img.save(QString::fromStdString(p.string())));
     return p;
-}
-
-// Runs the event loop until `pronto` holds, for at most five seconds.
-bool ate(const std::function<bool()>& pronto) {
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pronto()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Answers every dialog with `resposta` and records the messages.
@@ -100,7 +91,7 @@ TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
     g._toggle(p[0]);
     EXPECT_TRUE(g.get_estimulos().empty());
     g._atualizar_galeria();
-    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 10; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 10; }));
     g._toggle(p[0]);
     g._toggle(p[1]);
     g._toggle(p[2]);
@@ -136,7 +127,7 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {});
     g._selecionar_subpasta("");
-    ASSERT_TRUE(ate([&] { return g._botoes_thumb.size() == 2; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 2; }));
     for (const auto& [i, c] : g._cell_cache)
         if (c.caminho == trava) {
             EXPECT_TRUE(c.btn_del->isHidden());
@@ -218,7 +209,7 @@ TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
     std::optional<gl::ResumoImportacao> fim;
     g._ao_fim_importacao = [&](const gl::ResumoImportacao& r) { fim = r; };
     g._converter_e_importar({s8(fora / "boa.png"), s8(fora / "ruim.png")});
-    ASSERT_TRUE(ate([&] { return fim.has_value(); }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return fim.has_value(); }));
     EXPECT_EQ(fim->importadas, 1);
     ASSERT_EQ(fim->falhas.size(), 1u);
     EXPECT_EQ(fim->falhas[0].nome, "ruim.png");
@@ -303,10 +294,10 @@ TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
     // Pasted lines beyond the limit are cut from the end.
     caixa->moveCursor(QTextCursor::Start);
     caixa->insertPlainText(QStringLiteral("a\nb\nc\n"));
-    ASSERT_TRUE(ate([&] { return caixa->blockCount() == 25; }));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return caixa->blockCount() == 25; }));
     EXPECT_TRUE(caixa->toPlainText().startsWith(QStringLiteral("a\nb\nc\n")));
     confirmar->click();
-    ASSERT_TRUE(ate([&] {
+    ASSERT_TRUE(vt_teste::esperar_ate([&] {
         for (auto* w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("editor_texto_uso") && w->isVisible()) return false;
         return true;

@@ -20,7 +20,7 @@ namespace gl = veltramond::telas::galerias;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     const QString travadas = qEnvironmentVariable("VT_FIGURAS_TRAVADAS");
     gl::definir_fonte_uso([travadas] {
         gl::MapaUso mapa;

@@ -24,7 +24,7 @@ namespace {
 
 class Nucleo : public ::testing::Test {
 protected:
-    void SetUp() override { veltramond::telas::i18n::carregar("pt"); }
+    void SetUp() override { veltramond::base::i18n::carregar("pt"); }
     vt_teste::FusoTemporario fuso_{"<-03>3"};  // the machine three hours behind UTC
 };
 

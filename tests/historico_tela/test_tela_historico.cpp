@@ -36,11 +36,12 @@
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 namespace h = veltramond::telas::historico;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 using J = nlohmann::json;
 
 namespace {
@@ -65,30 +66,28 @@ std::vector<J> linhas_exemplo() {
 class TelaHist : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
         cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string(64, 'a')));
-        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        veltramond::rede::http::_limitar_timeout_para_testes(3000);
+        maquina_.backend(backend_.url()).fingerprint();
+        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
         backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
         tmpdir_.emplace("TMPDIR", tmp_.string());
         destino_ = vt_teste::nova_pasta("destino");
-        te::TelaHistorico::executar_fn = [](std::function<void()> f) { f(); };
-        te::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m, const std::string& a, int d) {
+        veltramond::telas::historico::TelaHistorico::executar_fn = [](std::function<void()> f) { f(); };
+        veltramond::telas::historico::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m, const std::string& a, int d) {
             pedidos_.push_back({i, m, a, std::to_string(d)});
             return linhas_;
         };
-        te::TelaHistorico::escolher_pasta_fn = [this](QWidget*, const std::string& titulo) {
+        veltramond::telas::historico::TelaHistorico::escolher_pasta_fn = [this](QWidget*, const std::string& titulo) {
             titulos_.push_back(titulo);
             return pasta_escolhida_;
         };
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
@@ -96,29 +95,28 @@ protected:
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["vinculo"] = J{{"instituicao", INST}};
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["vinculo"] = J{{"instituicao", INST}};
         linhas_ = linhas_exemplo();
         pasta_escolhida_ = destino_.string();
     }
     void TearDown() override {
         delete tela_.data();
         for (auto* w : QApplication::topLevelWidgets())
-            if (qobject_cast<te::_DialogoDownload*>(w)) delete w;
-        te::utils::_responder_dialogos(nullptr);
+            if (qobject_cast<veltramond::telas::historico::_DialogoDownload*>(w)) delete w;
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
     }
 
-    te::TelaHistorico* abrir() {
-        te::utils::RelogioManual relogio;
-        tela_ = new te::TelaHistorico(app, nlohmann::ordered_json::object());
+    veltramond::telas::historico::TelaHistorico* abrir() {
+        veltramond::telas::comum::utils::RelogioManual relogio;
+        tela_ = new veltramond::telas::historico::TelaHistorico(app, nlohmann::ordered_json::object());
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         relogio.avancar(150);
-        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, 5);
+        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -131,7 +129,7 @@ protected:
         ASSERT_NE(item, nullptr);
         tela_->_tabela->_ao_clicar(tela_->_tabela->_vista()->mapFromScene(item->sceneBoundingRect().center()));
     }
-    te::_DialogoDownload* dialogo() { return tela_->_dialogo_aberto.data(); }
+    veltramond::telas::historico::_DialogoDownload* dialogo() { return tela_->_dialogo_aberto.data(); }
     void apertar(const char* nome) {
         auto* b = dialogo()->findChild<QPushButton*>(QString::fromUtf8(nome));
         ASSERT_NE(b, nullptr) << nome;
@@ -147,6 +145,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
     fs::path tmp_, destino_;
@@ -154,7 +153,7 @@ protected:
     std::vector<J> linhas_;
     std::vector<std::vector<std::string>> pedidos_;
     std::vector<std::string> titulos_, dialogos_;
-    QPointer<te::TelaHistorico> tela_;
+    QPointer<veltramond::telas::historico::TelaHistorico> tela_;
     std::pair<int, int> tam_antes_;
 };
 
@@ -176,7 +175,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
 
     // A row click highlights it and opens the strip; the glyph only downloads.
     clicar_item(tela_->_tabela->_rect_por_idx.at(1));
-    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), te::cores::qcor("gray25"));
+    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), veltramond::base::cores::qcor("gray25"));
     ASSERT_TRUE(tela_->_painel_detalhe);
     auto* l3 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha3"));
     ASSERT_NE(l3, nullptr);
@@ -184,7 +183,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     auto* l1 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha1"));
     EXPECT_EQ(l1->text().toStdString(), "Beta  —  Bruno  —  " + h::_fmt_data("2026-09-02T10:00:00+00:00"));
     clicar_item(tela_->_tabela->_rect_por_idx.at(0));
-    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), te::cores::qcor("gray11"));
+    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), veltramond::base::cores::qcor("gray11"));
     capturar(tela_, "historico_detalhe.png");
 
     clicar_item(tela_->_tabela->_glifo(2));
@@ -212,8 +211,8 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
 }
 
 TEST_F(TelaHist, PesquisadorSemInstituicao) {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["vinculo"] = J::object();
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["vinculo"] = J::object();
     abrir();
     ASSERT_EQ(pedidos_.size(), 1u);
     EXPECT_EQ(pedidos_[0][0], "");
@@ -222,7 +221,7 @@ TEST_F(TelaHist, PesquisadorSemInstituicao) {
     EXPECT_EQ(tela_->_opt_ambiente, nullptr);
     tela_->_baixar_individual(linhas_[0]);
     tela_->_baixar_lote();
-    EXPECT_EQ(dialogos_, (std::vector<std::string>(2, te::i18n::t("historico.inst_nao_configurada"))));
+    EXPECT_EQ(dialogos_, (std::vector<std::string>(2, veltramond::base::i18n::t("historico.inst_nao_configurada"))));
     EXPECT_EQ(dialogo(), nullptr);
 }
 
@@ -233,7 +232,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
     EXPECT_EQ(dialogo()->_msg->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
@@ -247,19 +246,19 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     ASSERT_NE(dialogo()->_entry, nullptr);
     dialogo()->_entry->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
     apertar("comum.confirmar");
-    EXPECT_EQ(dialogos_.back(), te::i18n::t("execucao.email_invalido"));
+    EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("execucao.email_invalido"));
     EXPECT_EQ(h::_ler_email_prof(INST), "");
     dialogo()->_entry->setText(QStringLiteral("  prof@uni.br "));
     capturar(dialogo(), "historico_dialogo_email.png");
     apertar("comum.confirmar");
     EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
     ASSERT_NE(dialogo()->_status, nullptr);
-    EXPECT_EQ(dialogo()->_status->text().toStdString(), te::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
+    EXPECT_EQ(dialogo()->_status->text().toStdString(), veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
     EXPECT_TRUE(dialogo()->fechavel);
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
@@ -272,7 +271,7 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 
     // The next form starts with the remembered address and its note.
     tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     EXPECT_EQ(dialogo()->_entry->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
@@ -281,8 +280,8 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
 TEST_F(TelaHist, SujeitoSemArquivos) {
     abrir();
     tela_->_baixar_individual(J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, 10));
-    EXPECT_EQ(dialogo()->_msg->text(), te::i18n::tq("historico.csv_nao_encontrado"));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(dialogo()->_msg->text(), veltramond::base::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
 }
@@ -297,8 +296,8 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     ASSERT_NE(dialogo(), nullptr);
     EXPECT_EQ(dialogo()->lote.sujeitos, (std::vector<std::string>{"../fuga", "Ana", "Bruno"}));
     EXPECT_EQ(dialogo()->_msg->text().toStdString(),
-              te::i18n::t("historico.filtro_resumo", {{"sessoes", te::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
-                                                      {"sujeitos", te::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
+              veltramond::base::i18n::t("historico.filtro_resumo", {{"sessoes", veltramond::base::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
+                                                      {"sujeitos", veltramond::base::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
     capturar(dialogo(), "historico_lote.png");
     apertar("historico.salvar_enviar_zip");
     EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->_sh / 5) + 70, app->_sh / 4));
@@ -311,7 +310,7 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     pasta_escolhida_ = destino_.string();
     apertar("comum.confirmar");
     ASSERT_NE(dialogo()->_status, nullptr);
-    EXPECT_EQ(dialogo()->_status->text().toStdString(), te::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
+    EXPECT_EQ(dialogo()->_status->text().toStdString(), veltramond::base::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
     ASSERT_EQ(msgs[0].anexos.size(), 1u);
@@ -333,33 +332,48 @@ TEST_F(TelaHist, LoteParaPastaSemArquivos) {
     abrir();
     tela_->_baixar_lote();
     apertar("selecao.destino_local");
-    EXPECT_EQ(dialogos_, (std::vector<std::string>{te::i18n::t("historico.nenhum_arquivo_baixado")}));
-    EXPECT_EQ(titulos_, (std::vector<std::string>{te::i18n::t("historico.salvar_lote_em")}));
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
+    EXPECT_EQ(titulos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.salvar_lote_em")}));
+}
+
+// Where a download went is told on the window even when the screen was left
+// before the download ended.
+TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
+    abrir();
+    std::function<void()> baixar;
+    veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { baixar = std::move(f); };
+    tela_->_baixar_lote();
+    apertar("selecao.destino_local");
+    ASSERT_TRUE(baixar);
+    delete tela_.data();
+    baixar();
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
 }
 
 TEST_F(TelaHist, ExportaALista) {
     linhas_.push_back(J{{"sujeito", "=1+1"}, {"ambiente", "aula"}});
     abrir();
     const fs::path alvo = destino_ / "lista.csv";
-    te::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
+    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
     tela_->_exportar_csv();
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], "Exportado:\n" + alvo.string());
     EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(tela_->_dados_filtrados));
     EXPECT_NE(vt_app_teste::ler_arquivo(alvo).find(",'=1+1,"), std::string::npos);
-    te::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
+    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
     tela_->_exportar_csv();
     EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
     linhas_.clear();
     tela_->_carregar();
     vt_app_teste::esvaziar_fila();
     tela_->_exportar_csv();
-    EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhum_dado_exportar"));
+    EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhum_dado_exportar"));
 }
 
 TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     abrir();
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     tela_->_entry_sujeito->setText(QStringLiteral(" BRU "));
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
     QCoreApplication::sendEvent(tela_->_entry_sujeito, &solta);
@@ -403,11 +417,11 @@ TEST_F(TelaHist, DesfechosDoEmailIndividual) {
         std::string texto;
     };
     const std::vector<Caso> casos = {
-        {"Ana", 500, std::nullopt, false, te::i18n::t("historico.falha_enviar_email")},
-        {"Bia", 200, std::nullopt, false, te::i18n::t("historico.nenhum_arquivo_baixado_servidor")},
-        {"Ana\r\nBcc: x@y.com", 200, std::nullopt, false, te::i18n::t("historico.falha_enviar_email")},
+        {"Ana", 500, std::nullopt, false, veltramond::base::i18n::t("historico.falha_enviar_email")},
+        {"Bia", 200, std::nullopt, false, veltramond::base::i18n::t("historico.nenhum_arquivo_baixado_servidor")},
+        {"Ana\r\nBcc: x@y.com", 200, std::nullopt, false, veltramond::base::i18n::t("historico.falha_enviar_email")},
         {"Ana", 200, arquivo.string(), true,
-         te::i18n::t("historico.email_enviado_para", {{"dest", "p@u.br"}}) + h::_aviso_copia_local(1)},
+         veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "p@u.br"}}) + h::_aviso_copia_local(1)},
     };
     for (const auto& c : casos) {
         relay_.responder(c.status_relay, c.status_relay == 200 ? R"({"ok": true})" : R"({"erro": "x"})");
@@ -446,7 +460,7 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     tela_->_dados_filtrados.clear();
     tela_->_baixar_lote();
     ASSERT_FALSE(dialogos_.empty());
-    EXPECT_EQ(dialogos_.back(), te::i18n::t("historico.nenhuma_sessao_baixar"));
+    EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhuma_sessao_baixar"));
     EXPECT_EQ(dialogo(), nullptr);
 }
 
@@ -467,11 +481,11 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     abrir();
     std::function<void()> busca;
-    te::TelaHistorico::executar_fn = [&](std::function<void()> f) { busca = std::move(f); };
+    veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { busca = std::move(f); };
     tela_->_baixar_individual(linhas_[0]);
     ASSERT_TRUE(busca);
     dialogo()->_fechar();
-    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, 5);
+    vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, std::chrono::seconds(5));
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
     vt_app_teste::esvaziar_fila();
@@ -484,13 +498,13 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     abrir();
     tela_->_mostrar_detalhe(linhas_[0]);
     ASSERT_EQ(tela_->_dados_filtrados.size(), 3u);
-    te::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
+    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
         throw std::runtime_error("sem rede");
     };
     tela_->_var_periodo->set("1 ano");
     tela_->_carregar();
     vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(tela_->_lbl_rodape->text(), te::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
+    EXPECT_EQ(tela_->_lbl_rodape->text(), veltramond::base::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
     EXPECT_TRUE(tela_->_dados.empty());
     EXPECT_TRUE(tela_->_dados_filtrados.empty());
     EXPECT_FALSE(tela_->_painel_detalhe);
@@ -500,8 +514,8 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     EXPECT_TRUE(tela_->_dados_filtrados.empty());
     tela_->_exportar_csv();
     tela_->_baixar_lote();
-    EXPECT_EQ(dialogos_, (std::vector<std::string>{te::i18n::t("historico.nenhum_dado_exportar"),
-                                                   te::i18n::t("historico.nenhuma_sessao_baixar")}));
+    EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_dado_exportar"),
+                                                   veltramond::base::i18n::t("historico.nenhuma_sessao_baixar")}));
 }
 
 // A machine or experiment chosen in a menu that a new answer no longer holds
@@ -509,7 +523,7 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
 // user can no longer see; a choice that is still there stays.
 TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
     abrir();
-    const std::string todas = te::i18n::t("historico.filtro_todas"), todos = te::i18n::t("historico.filtro_todos");
+    const std::string todas = veltramond::base::i18n::t("historico.filtro_todas"), todos = veltramond::base::i18n::t("historico.filtro_todos");
     emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 10"));
     emit tela_->_opt_exp->textActivated(QStringLiteral("Beta"));
     ASSERT_EQ(tela_->_dados_filtrados.size(), 1u);
@@ -536,7 +550,7 @@ TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
 // rows it was made from: a researcher's batch leaves a subject's class
 // sessions in storage.
 TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
-    app->sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     linhas_ = {J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Beta"},
                  {"sujeito", "Ana"}}};
     por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
@@ -591,21 +605,21 @@ TEST_F(TelaHist, ListaVaziaDizPorque) {
         bool envio;
         const char* chave;
     };
-    const auto antes = te::TelaHistorico::envio_ativo_fn;
+    const auto antes = veltramond::telas::historico::TelaHistorico::envio_ativo_fn;
     for (const Caso& c : {Caso{J::object(), false, "historico.vazio_envio_desligado"},
                           Caso{J::object(), true, "historico.vazio_sem_instituicao"},
                           Caso{J{{"instituicao", INST}}, false, "historico.vazio_envio_desligado_instituicao"},
                           Caso{J{{"instituicao", INST}}, true, "historico.nenhuma_sessao"}}) {
-        app->sessao["vinculo"] = c.vinculo;
-        te::TelaHistorico::envio_ativo_fn = [&c] { return c.envio; };
+        app->sessao()["vinculo"] = c.vinculo;
+        veltramond::telas::historico::TelaHistorico::envio_ativo_fn = [&c] { return c.envio; };
         linhas_.clear();
         delete tela_.data();
         abrir();
         bool achou = false;
         for (auto* item : tela_->_tabela->_cv()->items())
             if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item))
-                achou = achou || txt->text() == te::i18n::tq(c.chave);
+                achou = achou || txt->text() == veltramond::base::i18n::tq(c.chave);
         EXPECT_TRUE(achou) << c.chave;
     }
-    te::TelaHistorico::envio_ativo_fn = antes;
+    veltramond::telas::historico::TelaHistorico::envio_ativo_fn = antes;
 }

@@ -15,40 +15,41 @@
 #include <gtest/gtest.h>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/comum/utils.h"
+#include "suporte/app_telas_falso.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace {
-using namespace veltramond::telas;
+using namespace veltramond::telas::identificacao;
 using Json = nlohmann::ordered_json;
-namespace nomes = veltramond::telas::identificacao;
+namespace nomes = veltramond::dados::nomes_participante;
 
-class AppFalso : public AppIdentificacao {
+// The stand-in window starting from this screen's session; navigations are
+// also kept by name only, and the window starts on top.
+class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso() { janela_.resize(1920, 1080); }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw() override { return sw_; }
-    int sh() override { return sh_; }
-    void navegar(const std::string& nome, const Json&) override { navegacoes.push_back(nome); }
-    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
-    void definir_no_topo(bool sim) override { no_topo = sim; }
-
-    QWidget janela_;
-    int sw_ = 1920, sh_ = 1080;
-    Json sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
-    std::vector<std::string> navegacoes;
-    std::function<void()> escape;
-    bool no_topo = true;
+    AppFalso()
+    {
+        _sessao = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
+        no_topo = true;
+    }
+    void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
+    {
+        AppTelasFalso::navegar(nome, kwargs);
+        destinos.push_back(nome);
+    }
+    std::vector<std::string> destinos;
 };
 
 class Identificacao : public ::testing::Test {
 protected:
     void SetUp() override {
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         std::filesystem::remove(nomes::_nomes_locais_path(), ec);
         app = std::make_shared<AppFalso>();
@@ -60,7 +61,7 @@ protected:
     }
     TelaIdentificacao* criar(ServicosIdentificacao s = {}) {
         if (!s.ativo_local) s.ativo_local = [] { return false; };
-        tela = new TelaIdentificacao(app, std::move(s));
+        tela = new TelaIdentificacao(app.get(), std::move(s));
         tela->resize(1920, 1080);
         return tela;
     }
@@ -70,7 +71,7 @@ protected:
     }
     std::shared_ptr<AppFalso> app;
     QPointer<TelaIdentificacao> tela;
-    utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
 };
 
 TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) {
@@ -82,7 +83,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     tela->_continuar();
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_vazio"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
     EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
     EXPECT_TRUE(tela->_btn_continuar->isEnabled());
     relogio.avancar(1999);
@@ -94,9 +95,9 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
     digitar(QString(61, QChar(u'#')));
     tela->_continuar();
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
     QTest::keyClick(tela->entry_nome, Qt::Key_Backspace);
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
 
     // Emptying the field is a fresh start: no error, rules back in their place.
     tela->entry_nome->selectAll();
@@ -109,7 +110,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     tela->_continuar();
     digitar(QStringLiteral("Ana"));
     EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
 }
 
 // Enter shows the message at its press; its release, and any other key that
@@ -128,7 +129,7 @@ TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
         tela->entry_nome->setText(c.texto);
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);  // press and release
         ASSERT_TRUE(tela->erro_visivel()) << "the message went at the key's release";
-        EXPECT_EQ(tela->lbl_erro->text(), i18n::tq(c.chave, {{"limite", 60}}));
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, {{"limite", 60}}));
         for (Qt::Key k : {Qt::Key_Return, Qt::Key_Shift, Qt::Key_Left, Qt::Key_End}) QTest::keyClick(tela->entry_nome, k);
         EXPECT_TRUE(tela->erro_visivel()) << "a key that changed nothing took the message away";
         // A change is checked again: a good name clears it.
@@ -145,10 +146,10 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         SCOPED_TRACE(tam.width());
         app->sw_ = tam.width();
         app->sh_ = tam.height();
-        app->janela_.resize(tam);
+        app->resize(tam);
         criar();
         tela->resize(tam);
-        app->janela_.show();
+        app->show();
         tela->show();
         const auto conferir = [&](const char* quando) {
             QApplication::processEvents();
@@ -161,7 +162,7 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         conferir("at rest");
         digitar(QStringLiteral("nome<invalido>"));
         tela->_continuar();
-        ASSERT_EQ(tela->lbl_erro->text(), i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
+        ASSERT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
         conferir("with the character error");
         if (tam.width() == 1366) {
             tela->toggle_ajuda();
@@ -187,14 +188,14 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
     for (const char* idioma : {"pt", "en", "es"})
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(tam.width()));
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             std::error_code ec;
             std::filesystem::remove(nomes::_nomes_locais_path(), ec);
             app = std::make_shared<AppFalso>();
             app->sw_ = tam.width();
             app->sh_ = tam.height();
-            app->janela_.resize(tam);
-            app->janela_.show();
+            app->resize(tam);
+            app->show();
             const auto onde = [&](const QWidget* w) { return QRect(w->mapTo(tela, QPoint(0, 0)), w->size()); };
             QRect cartao, voltar;
             const std::vector<std::string> visitas = {"", "Lua Nova", "Sol", "Mar Azul Profundo"};
@@ -202,7 +203,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 SCOPED_TRACE("visit " + std::to_string(v + 1));
                 if (!visitas[v].empty()) {
                     nomes::_registrar_nome_local(visitas[v], "aula");
-                    app->sessao_["nome_ficticio"] = visitas[v];
+                    app->_sessao["nome_ficticio"] = visitas[v];
                 }
                 criar();
                 tela->resize(tam);
@@ -221,7 +222,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 EXPECT_EQ(onde(rotulo_nome).left(), campo) << "the field's label is out of line";
                 EXPECT_EQ(inicio_do_texto(tela->_lbl_regras), campo) << "the rules line is out of line";
                 for (const QLabel* l : tela->findChildren<QLabel*>()) {
-                    if (l->text() == i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
+                    if (l->text() == veltramond::base::i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
                         EXPECT_EQ(inicio_do_texto(l), campo) << "the recent-names heading is out of line";
                     }
                 }
@@ -234,7 +235,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 delete tela.data();
             }
         }
-    i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
@@ -252,7 +253,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         app = std::make_shared<AppFalso>();
-        app->sessao_["vinculo"] = Json{{"instituicao", "inst-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "inst-1"}};
         bool lancou = false;
         std::string inst_vista, suj_visto, amb_visto;
         ServicosIdentificacao s;
@@ -272,7 +273,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
         digitar(QStringLiteral("  Lua Nova  "));
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("  Lua Nova  "));
-        EXPECT_EQ(app->sessao_["nome_ficticio"], "Lua Nova");
+        EXPECT_EQ(app->_sessao["nome_ficticio"], "Lua Nova");
         EXPECT_FALSE(tela->_btn_continuar->isEnabled());
         EXPECT_EQ(tela->_btn_continuar->text(), QStringLiteral("..."));
         EXPECT_EQ(lancou, c.ativo);
@@ -281,8 +282,8 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
             EXPECT_EQ(amb_visto, "aula");
             EXPECT_EQ(suj_visto, "Lua Nova");
         }
-        ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
-        EXPECT_EQ(app->sessao_["historico_sujeito"], c.esperado);
+        ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
+        EXPECT_EQ(app->_sessao["historico_sujeito"], c.esperado);
         const auto locais = nomes::_listar_nomes_locais("aula");
         ASSERT_FALSE(locais.empty());
         EXPECT_EQ(locais.front(), "Lua Nova");
@@ -299,26 +300,26 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     digitar(QStringLiteral("Lua"));
     tela->_continuar();
     relogio.avancar(2900);
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
     relogio.avancar(100);
-    ASSERT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
-    EXPECT_TRUE(app->sessao_["historico_sujeito"].is_null());
+    ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
+    EXPECT_TRUE(app->_sessao["historico_sujeito"].is_null());
     delete tela.data();
 
     // Leaving while waiting: the chain dies with the screen; a late worker is harmless.
-    app->navegacoes.clear();
-    app->sessao_.erase("historico_sujeito");
+    app->destinos.clear();
+    app->_sessao.erase("historico_sujeito");
     criar(s);
     digitar(QStringLiteral("Lua"));
     tela->_continuar();
     app->escape();
-    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
+    EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
     delete tela.data();
     pendente = [f = pendente] { f(); };
     pendente();
     relogio.avancar(5000);
-    EXPECT_EQ(app->navegacoes, std::vector<std::string>{"perfil"});
-    EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+    EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
+    EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
 }
 
 TEST_F(Identificacao, NearDuplicateDialogPaths) {
@@ -338,26 +339,26 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         if (caminho == 0) {
             qobject_cast<estilo::Dialogo*>(tela->dialogo.data())->ao_fechar();
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
-            EXPECT_TRUE(app->navegacoes.empty());
+            EXPECT_TRUE(app->destinos.empty());
         } else if (caminho == 1) {
             tela->btn_usar_anterior->click();
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girassol Azul"));
-            EXPECT_TRUE(app->navegacoes.empty());
+            EXPECT_TRUE(app->destinos.empty());
             tela->_continuar();  // identical to a recent name: straight on
             EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "no second dialog";
-            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girassol Azul");
+            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girassol Azul");
         } else {
             tela->btn_usar_novo->click();
-            EXPECT_EQ(app->sessao_["nome_ficticio"], "Girasol Azul");
+            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girasol Azul");
             EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
         }
         EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden());
         EXPECT_TRUE(app->no_topo);
         if (caminho == 0) {
             EXPECT_TRUE(tela->_btn_continuar->isEnabled());
-            EXPECT_FALSE(app->sessao_.contains("historico_sujeito"));
+            EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
         } else {
-            EXPECT_EQ(app->navegacoes, std::vector<std::string>{"selecao"});
+            EXPECT_EQ(app->destinos, std::vector<std::string>{"selecao"});
         }
         delete tela.data();
     }
@@ -380,8 +381,8 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
     };
     for (const auto& [perfil, ambiente, glow, hover] : casos) {
         app = std::make_shared<AppFalso>();
-        app->sessao_["perfil"] = perfil;
-        app->sessao_["nome_ficticio"] = "<<>>";
+        app->_sessao["perfil"] = perfil;
+        app->_sessao["nome_ficticio"] = "<<>>";
         criar();
         EXPECT_EQ(tela->_ambiente, ambiente);
         EXPECT_EQ(tela->_cor_glow, glow);
@@ -399,7 +400,7 @@ TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
             app = std::make_shared<AppFalso>();
-            app->sessao_["perfil"] = perfil;
+            app->_sessao["perfil"] = perfil;
             app->sw_ = tam.width();
             app->sh_ = tam.height();
             criar();
@@ -431,7 +432,7 @@ TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
     EXPECT_EQ(tela->lista->height(), 3 * (36 + 4) + 6);
     tela->botoes_nomes[2]->click();
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Nome 2"));
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
 }
 
 // Not a check: leaves a picture of the screen and of the dialog for a person to look at.

@@ -17,6 +17,7 @@
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "instituicao/maquina.h"
+#include "suporte/maquina_vinculada.h"
 #include "suporte/pasta_temporaria.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
@@ -56,15 +57,15 @@ protected:
     void SetUp() override
     {
         usar_maquina(nova_pasta("maquina"));
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::cripto::_definir_pausa_para_testes([](int) {});
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::rede::supabase_config::_definir_para_testes("", "");
+        veltramond::cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::instituicao::cripto::_definir_pausa_para_testes([](int) {});
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
     }
     void TearDown() override
     {
-        EXPECT_TRUE(veltramond::sync::cripto::_aguardar_threads_para_testes());
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        EXPECT_TRUE(veltramond::instituicao::cripto::_aguardar_threads_para_testes());
+        maquina_.desfazer();
     }
 
     // Makes this process act as one machine: its own data folder and hardware.
@@ -74,7 +75,7 @@ protected:
         ::setenv("LOCALAPPDATA", pasta.c_str(), 1);
         veltramond::base::_reiniciar_para_testes();
         veltramond::instituicao::verificar::_definir_coletor_para_testes([partes] { return partes; });
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
         local_ = veltramond::base::PASTA_LOCAL();
     }
 
@@ -82,12 +83,14 @@ protected:
 
     void usar_backend(const std::string& url, const std::string& chave = "chave-publica-teste")
     {
-        veltramond::instituicao::supabase_config::_definir_para_testes(url, chave);
+        maquina_.backend(url, chave);
     }
 
-    void gravar_vinculo(const nlohmann::json& v) { gravar_arquivo(local_ / "vinculo.json", v.dump()); }
+    // The membership record of the machine in use.
+    void gravar_vinculo(const nlohmann::json& v) { maquina_.vinculo(v); }
 
     std::filesystem::path local_;
+    MaquinaVinculada maquina_;
 };
 
 }  // namespace vt_teste

@@ -7,11 +7,12 @@
 
 #include "instituicao/ambiente.h"
 #include "cripto/cripto.h"
+#include "instituicao/backend.h"
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto_zk.h"
 
 namespace fs = std::filesystem;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 using namespace vt_teste;
 
 namespace {
@@ -89,18 +90,18 @@ TEST_F(Cripto, BibliotecaIndisponivelEscondeAChave)
     EXPECT_FALSE(cr::k1_disponivel());
     EXPECT_EQ(cr::criptografar("abc"), "abc");
     EXPECT_FALSE(cr::descriptografar(cr::_criptografar_com_nonce(K1_FIXA, std::string(12, 'n'), "abc")));
-    EXPECT_EQ(cr::estado_k1("grupo"), "indisponivel");
+    EXPECT_EQ(veltramond::instituicao::cripto::estado_k1("grupo"), "indisponivel");
 }
 
 TEST_F(Cripto, CabecalhosSaoNovosACadaChamada)
 {
-    auto a = cr::_headers();
+    auto a = veltramond::instituicao::backend::_headers();
     EXPECT_EQ(a.size(), 2u);
     EXPECT_EQ(a["apikey"], "");
     EXPECT_EQ(a["Authorization"], "Bearer ");
     a["Content-Type"] = "application/json";
     usar_backend("http://127.0.0.1:9", "pk");
-    const auto b = cr::_headers();
+    const auto b = veltramond::instituicao::backend::_headers();
     EXPECT_EQ(b.size(), 2u);
     EXPECT_EQ(b.at("apikey"), "pk");
     EXPECT_EQ(b.at("Authorization"), "Bearer pk");
@@ -165,8 +166,8 @@ TEST_F(Cripto, ContainerDanificadoOuDeOutroTipoNaoAbre)
     mexido.back() = static_cast<char>(mexido.back() ^ 1);
     EXPECT_FALSE(cr::descriptografar(mexido));
     EXPECT_FALSE(cr::descriptografar(cont.substr(0, 32)));
-    const auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
-    const std::string env = veltramond::sync::cripto_zk::selar("x", pub);
+    const auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
+    const std::string env = veltramond::cripto::cripto_zk::selar("x", pub);
     EXPECT_FALSE(cr::descriptografar(env));
     EXPECT_FALSE(cr::eh_cifrado(env));
     EXPECT_FALSE(cr::eh_cifrado("VTRM"));

@@ -4,8 +4,8 @@
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
 
-namespace zk = veltramond::sync::cripto_zk;
-namespace cr = veltramond::sync::cripto;
+namespace zk = veltramond::cripto::cripto_zk;
+namespace cr = veltramond::cripto;
 using namespace vt_teste;
 
 TEST(CriptoZk, VetoresConhecidosNosDoisSentidos)

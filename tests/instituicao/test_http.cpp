@@ -6,7 +6,7 @@
 #include "suporte/backend_falso.h"
 #include "rede/http.h"
 
-namespace http = veltramond::sync::http;
+namespace http = veltramond::rede::http;
 using namespace vt_teste;
 
 TEST(Http, MetodosCabecalhosECorposChegamComoEnviados)
@@ -148,7 +148,7 @@ class EnderecoDoBackend : public AmbienteInstituicao {};
 // address or the key.
 TEST_F(EnderecoDoBackend, HttpDeOutraMaquinaEhBackendNaoConfigurado)
 {
-    namespace sc = veltramond::instituicao::supabase_config;
+    namespace sc = veltramond::rede::supabase_config;
     BackendFalso b;
     usar_backend(b.url() + "/", "chave-xyz");
     EXPECT_EQ(sc::SUPABASE_URL(), b.url());

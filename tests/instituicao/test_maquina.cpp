@@ -6,8 +6,8 @@
 #include "instituicao/api.h"
 #include "instituicao/maquina.h"
 
-namespace maq = veltramond::sync::maquina;
-namespace api = veltramond::sync::api;
+namespace maq = veltramond::instituicao::maquina;
+namespace api = veltramond::instituicao::api;
 using namespace vt_teste;
 
 namespace {

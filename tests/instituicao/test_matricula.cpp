@@ -9,9 +9,9 @@
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto_zk.h"
 
-namespace cr = veltramond::sync::cripto;
-namespace zk = veltramond::sync::cripto_zk;
-namespace maq = veltramond::sync::maquina;
+namespace cr = veltramond::cripto;
+namespace zk = veltramond::cripto::cripto_zk;
+namespace maq = veltramond::instituicao::maquina;
 using namespace vt_teste;
 
 namespace {
@@ -42,17 +42,17 @@ protected:
 
 TEST_F(Matricula, ParDaMaquinaEEstavelESubstituiArquivoRuim)
 {
-    const auto a = cr::_par_matricula();
+    const auto a = veltramond::instituicao::cripto::_par_matricula();
     ASSERT_TRUE(a);
-    EXPECT_EQ(ler_arquivo(cr::_caminho_priv_matricula()), a->privada);
-    EXPECT_EQ(cr::_par_matricula()->publica, a->publica);
+    EXPECT_EQ(ler_arquivo(veltramond::instituicao::cripto::_caminho_priv_matricula()), a->privada);
+    EXPECT_EQ(veltramond::instituicao::cripto::_par_matricula()->publica, a->publica);
     const std::string env = zk::selar("k", a->publica);
     for (const std::size_t n : {31u, 33u}) {
-        gravar_arquivo(cr::_caminho_priv_matricula(), std::string(n, 'x'));
-        const auto b = cr::_par_matricula();
+        gravar_arquivo(veltramond::instituicao::cripto::_caminho_priv_matricula(), std::string(n, 'x'));
+        const auto b = veltramond::instituicao::cripto::_par_matricula();
         ASSERT_TRUE(b);
         EXPECT_NE(b->publica, a->publica);
-        EXPECT_EQ(ler_arquivo(cr::_caminho_priv_matricula()).size(), 32u);
+        EXPECT_EQ(ler_arquivo(veltramond::instituicao::cripto::_caminho_priv_matricula()).size(), 32u);
         EXPECT_FALSE(zk::abrir(env, b->privada));
     }
 }
@@ -61,9 +61,9 @@ TEST_F(Matricula, SegundaPastaRecebeAChaveDaPrimeiraComAJanelaAberta)
 {
     // A creates K1 (with its backup) and opens the window.
     maquina_a();
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     const auto k1_a = cr::carregar_k1();
-    ASSERT_TRUE(cr::abrir_janela_matricula("Inst A", 4.7, "host-a"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::abrir_janela_matricula("Inst A", 4.7, "host-a"));
     const auto aberturas = backend_.pedidos_em("/rest/v1/rpc/abrir_janela_k1");
     ASSERT_FALSE(aberturas.empty());
     const auto abre = aberturas.back().json();
@@ -74,18 +74,18 @@ TEST_F(Matricula, SegundaPastaRecebeAChaveDaPrimeiraComAJanelaAberta)
     maquina_b();
     const std::string mid_b = maq::obter_machine_id();
     int pausas = 0;
-    cr::_definir_pausa_para_testes([&](int segundos) {
+    veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int segundos) {
         EXPECT_EQ(segundos, 20);
         ++pausas;
         if (pausas == 2) {
             // Meanwhile A's set-up runs and answers.
             const std::string dir_b = std::getenv("LOCALAPPDATA");
             maquina_a();
-            EXPECT_EQ(cr::atender_matriculas("Inst A"), 1);
+            EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A"), 1);
             usar_maquina(dir_b, HW_B);
         }
     });
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A", "fp-b"), "ok");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A", "fp-b"), "ok");
     EXPECT_EQ(pausas, 2);
     EXPECT_EQ(cr::carregar_k1(), k1_a);
 
@@ -113,57 +113,57 @@ TEST_F(Matricula, SegundaPastaRecebeAChaveDaPrimeiraComAJanelaAberta)
 TEST_F(Matricula, JanelaFechadaDeixaUmaEsperaEmSegundoPlano)
 {
     maquina_a();
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     maquina_b();
     // The waiter's pauses block until the test lets them go.
     vt_teste::Sinal soltar;
     std::atomic<int> pausas{0};
-    cr::_definir_pausa_para_testes([&](int) {
+    veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int) {
         ++pausas;
         soltar.esperar();
     });
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
-    EXPECT_TRUE(cr::_aguardando_k1());
-    cr::_aguardar_k1_em_background("Inst A", maq::obter_machine_id());  // no second waiter
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A"), "precisa_codigo");
+    EXPECT_TRUE(veltramond::instituicao::cripto::_aguardando_k1());
+    veltramond::instituicao::cripto::_aguardar_k1_em_background("Inst A", maq::obter_machine_id());  // no second waiter
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A"), "precisa_codigo");
     soltar.soltar();
-    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
-    EXPECT_FALSE(cr::_aguardando_k1());
+    ASSERT_TRUE(veltramond::instituicao::cripto::_aguardar_threads_para_testes());
+    EXPECT_FALSE(veltramond::instituicao::cripto::_aguardando_k1());
     EXPECT_EQ(pausas.load(), 30);
 }
 
 TEST_F(Matricula, EnvelopeQueJaEsperavaEUsadoSemPedidoNovo)
 {
     maquina_a();
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     maquina_b();
-    ASSERT_TRUE(cr::solicitar_matricula("Inst A", "fp", maq::obter_machine_id(), "host-b"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("Inst A", "fp", maq::obter_machine_id(), "host-b"));
     maquina_a();
-    EXPECT_EQ(cr::atender_matriculas("Inst A"), 1);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A"), 1);
     maquina_b();
     backend_.limpar_pedidos();
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "ok");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A"), "ok");
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/solicitar_k1"), 0u);
     EXPECT_NE(log().find("ja estava no servidor, usado sem pedido novo"), std::string::npos);
 }
 
 TEST_F(Matricula, SemBackupNaoPedeNadaEGrupoVazioNaoFazPedidos)
 {
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_criar");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A"), "precisa_criar");
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/solicitar_k1"), 0u);
     backend_.limpar_pedidos();
-    EXPECT_EQ(cr::setup_k1_silencioso(""), "precisa_criar");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso(""), "precisa_criar");
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
-    EXPECT_EQ(cr::setup_k1_silencioso(""), "ok");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso(""), "ok");
     EXPECT_TRUE(backend_.pedidos().empty());
-    EXPECT_FALSE(cr::solicitar_matricula("", "fp", "m", "h"));
-    EXPECT_EQ(cr::fechar_janela_matricula(""), false);
+    EXPECT_FALSE(veltramond::instituicao::cripto::solicitar_matricula("", "fp", "m", "h"));
+    EXPECT_EQ(veltramond::instituicao::cripto::fechar_janela_matricula(""), false);
 }
 
 TEST_F(Matricula, EnvelopesRuinsNaoInstalamNada)
 {
-    const auto par = cr::_par_matricula();
+    const auto par = veltramond::instituicao::cripto::_par_matricula();
     ASSERT_TRUE(par);
     const std::vector<std::pair<std::string, nlohmann::ordered_json>> casos = {
         {"null", nlohmann::ordered_json()},
@@ -176,7 +176,7 @@ TEST_F(Matricula, EnvelopesRuinsNaoInstalamNada)
     for (const auto& [nome, resposta] : casos) {
         backend_.rpc("obter_k1_selada", [r = resposta](const nlohmann::ordered_json&) { return r; });
         backend_.limpar_pedidos();
-        EXPECT_FALSE(cr::buscar_k1_selada("Inst A", "mid")) << nome;
+        EXPECT_FALSE(veltramond::instituicao::cripto::buscar_k1_selada("Inst A", "mid")) << nome;
         EXPECT_FALSE(cr::carregar_k1()) << nome;
         EXPECT_EQ(backend_.contar("/rest/v1/rpc/confirmar_k1_recebida"), 0u) << nome;
         EXPECT_TRUE(backend_.linhas("maquinas_ativas").empty()) << nome;
@@ -186,12 +186,12 @@ TEST_F(Matricula, EnvelopesRuinsNaoInstalamNada)
 
 TEST_F(Matricula, FalhaNaConfirmacaoNaoDesfazAInstalacao)
 {
-    const auto par = cr::_par_matricula();
+    const auto par = veltramond::instituicao::cripto::_par_matricula();
     const std::string k1 = cr::aleatorio(32);
     backend_.rpc("obter_k1_selada",
                  [&](const nlohmann::ordered_json&) { return nlohmann::ordered_json(cr::base64(zk::selar(k1, par->publica))); });
     backend_.falhar("/rest/v1/rpc/confirmar_k1_recebida", Falha::erro_http, 500);
-    EXPECT_TRUE(cr::buscar_k1_selada("Inst A", "mid-12345678", true));
+    EXPECT_TRUE(veltramond::instituicao::cripto::buscar_k1_selada("Inst A", "mid-12345678", true));
     EXPECT_EQ(cr::carregar_k1(), k1);
     EXPECT_NE(log().find("(machine_id mid-1234)"), std::string::npos);
     EXPECT_FALSE(backend_.linhas("maquinas_ativas").empty());
@@ -199,27 +199,27 @@ TEST_F(Matricula, FalhaNaConfirmacaoNaoDesfazAInstalacao)
 
 TEST_F(Matricula, EscritaDaChaveFalhaNaoConfirma)
 {
-    const auto par = cr::_par_matricula();
+    const auto par = veltramond::instituicao::cripto::_par_matricula();
     backend_.rpc("obter_k1_selada", [&](const nlohmann::ordered_json&) {
         return nlohmann::ordered_json(cr::base64(zk::selar(std::string(32, 'k'), par->publica)));
     });
     std::filesystem::create_directories(local_ / ("inst_key.bin.tmp" + std::to_string(::getpid())));
-    EXPECT_FALSE(cr::buscar_k1_selada("Inst A", "mid"));
+    EXPECT_FALSE(veltramond::instituicao::cripto::buscar_k1_selada("Inst A", "mid"));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/confirmar_k1_recebida"), 0u);
 }
 
 TEST_F(Matricula, AtenderRespeitaAJanelaEPulaEntradasRuins)
 {
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     const auto boa = zk::gerar_par();
     {
         std::lock_guard trava(inst_->mutex);
         inst_->solicitacoes.push_back({"Inst A", "", "m-curta", "", cr::base64(std::string(31, 'p')), {}, false});
         inst_->solicitacoes.push_back({"Inst A", "", "m-boa", "", cr::base64(boa.second), {}, false});
     }
-    EXPECT_EQ(cr::atender_matriculas("Inst A"), 0);  // window closed
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A"), 0);  // window closed
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/responder_k1"), 0u);
-    EXPECT_EQ(cr::atender_matriculas("Inst A", false), 1);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A", false), 1);
     const auto sol = inst_->copia_solicitacoes();
     EXPECT_EQ(zk::abrir(*cr::de_base64(*sol[1].selado), boa.first), cr::carregar_k1());
 
@@ -229,42 +229,42 @@ TEST_F(Matricula, AtenderRespeitaAJanelaEPulaEntradasRuins)
         inst_->solicitacoes.push_back({"Inst A", "", "m-3", "", cr::base64(zk::gerar_par().second), {}, false});
     }
     backend_.rpc("responder_k1", [](const nlohmann::ordered_json&) { return nlohmann::ordered_json{{"ok", true}}; });
-    EXPECT_EQ(cr::atender_matriculas("Inst A", false), 0);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A", false), 0);
 }
 
 TEST_F(Matricula, LacoDeAtendimentoParaQuandoAJanelaFechaENaoDuplica)
 {
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     std::atomic<int> ciclos{0};
     vt_teste::Sinal soltar;
-    cr::_definir_pausa_para_testes([&](int segundos) {
+    veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int segundos) {
         EXPECT_EQ(segundos, 30);
         if (++ciclos == 3) inst_->definir_janela("Inst A", false);
         soltar.esperar();
     });
-    cr::atender_em_background("Inst A");
-    EXPECT_TRUE(cr::_atendendo());
-    cr::atender_em_background("Inst A");
+    veltramond::instituicao::cripto::atender_em_background("Inst A");
+    EXPECT_TRUE(veltramond::instituicao::cripto::_atendendo());
+    veltramond::instituicao::cripto::atender_em_background("Inst A");
     soltar.soltar();
-    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
-    EXPECT_FALSE(cr::_atendendo());
+    ASSERT_TRUE(veltramond::instituicao::cripto::_aguardar_threads_para_testes());
+    EXPECT_FALSE(veltramond::instituicao::cripto::_atendendo());
     EXPECT_EQ(ciclos.load(), 3);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/listar_solicitacoes_k1"), 4u);
 }
 
 TEST_F(Matricula, LacoTemNoMaximoUmDiaDeCiclos)
 {
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     // Answer the listing locally so thousands of cycles stay quick.
     backend_.rpc("listar_solicitacoes_k1", [](const nlohmann::ordered_json&) {
         return nlohmann::ordered_json{{"ok", true}, {"janela_aberta", true}, {"pendentes", nlohmann::ordered_json::array()}};
     });
     std::atomic<int> pausas{0};
-    cr::_definir_pausa_para_testes([&](int) { ++pausas; });
-    cr::atender_em_background("Inst A", 30);
-    ASSERT_TRUE(cr::_aguardar_threads_para_testes());
+    veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int) { ++pausas; });
+    veltramond::instituicao::cripto::atender_em_background("Inst A", 30);
+    ASSERT_TRUE(veltramond::instituicao::cripto::_aguardar_threads_para_testes());
     EXPECT_EQ(pausas.load(), 2880);
 }
 
@@ -280,57 +280,57 @@ TEST_F(Matricula, JanelaTerminaNoFimInformadoPeloRelogioDoBackend)
         inst_->relogio = [agora] { return *agora; };
     }
     maquina_a();
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     struct Caso {
         double horas;
         std::string ate;
     };
     for (const Caso& c : {Caso{4.7, "2026-12-18T14:00:00+00:00"}, Caso{30, "2026-12-19T10:00:00+00:00"}}) {
-        const auto r = cr::abrir_janela_matricula("Inst A", c.horas, "host-a");
+        const auto r = veltramond::instituicao::cripto::abrir_janela_matricula("Inst A", c.horas, "host-a");
         ASSERT_TRUE(r);
         EXPECT_EQ((*r)["aberta_ate"], c.ate) << c.horas;
     }
-    ASSERT_TRUE(cr::abrir_janela_matricula("Inst A", 4, "host-a"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::abrir_janela_matricula("Inst A", 4, "host-a"));
     maquina_b();
-    ASSERT_TRUE(cr::solicitar_matricula("Inst A", "fp-b", "m-b", "LAB-B"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("Inst A", "fp-b", "m-b", "LAB-B"));
     maquina_a();
     *agora += hours(4) - seconds(1);
-    auto lista = cr::listar_solicitacoes("Inst A");
+    auto lista = veltramond::instituicao::cripto::listar_solicitacoes("Inst A");
     ASSERT_TRUE(lista);
     EXPECT_EQ((*lista)["janela_aberta"], true);
     *agora += seconds(1);
-    lista = cr::listar_solicitacoes("Inst A");
+    lista = veltramond::instituicao::cripto::listar_solicitacoes("Inst A");
     ASSERT_TRUE(lista);
     EXPECT_EQ((*lista)["janela_aberta"], false) << "an expired window is closed";
-    EXPECT_EQ(cr::atender_matriculas("Inst A"), 0);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A"), 0);
     EXPECT_FALSE(inst_->copia_solicitacoes().at(0).selado);
 }
 
 TEST_F(Matricula, JanelaSemK1NaoFazPedido)
 {
-    EXPECT_FALSE(cr::abrir_janela_matricula("Inst A", 4, "h"));
-    EXPECT_FALSE(cr::fechar_janela_matricula("Inst A"));
-    EXPECT_FALSE(cr::listar_solicitacoes("Inst A"));
+    EXPECT_FALSE(veltramond::instituicao::cripto::abrir_janela_matricula("Inst A", 4, "h"));
+    EXPECT_FALSE(veltramond::instituicao::cripto::fechar_janela_matricula("Inst A"));
+    EXPECT_FALSE(veltramond::instituicao::cripto::listar_solicitacoes("Inst A"));
     EXPECT_TRUE(backend_.pedidos().empty());
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
-    EXPECT_TRUE(cr::abrir_janela_matricula("Inst A", 4, "h"));
-    EXPECT_TRUE(cr::fechar_janela_matricula("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
+    EXPECT_TRUE(veltramond::instituicao::cripto::abrir_janela_matricula("Inst A", 4, "h"));
+    EXPECT_TRUE(veltramond::instituicao::cripto::fechar_janela_matricula("Inst A"));
 }
 
 TEST_F(Matricula, JanelaAbertaSemDoadorDesisteDepoisDeQuinzeTentativas)
 {
     maquina_a();
-    ASSERT_TRUE(cr::criar_k1("Inst A"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     maquina_b();
     int pausas = 0;
-    cr::_definir_pausa_para_testes([&](int segundos) {
+    veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int segundos) {
         EXPECT_EQ(segundos, 20);
         ++pausas;
     });
-    EXPECT_EQ(cr::setup_k1_silencioso("Inst A"), "precisa_codigo");
+    EXPECT_EQ(veltramond::instituicao::cripto::setup_k1_silencioso("Inst A"), "precisa_codigo");
     EXPECT_EQ(pausas, 15);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_k1_selada"), 16u);
-    EXPECT_FALSE(cr::_aguardando_k1());
+    EXPECT_FALSE(veltramond::instituicao::cripto::_aguardando_k1());
     EXPECT_FALSE(cr::carregar_k1());
 }

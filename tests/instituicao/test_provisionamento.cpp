@@ -5,7 +5,7 @@
 #include "cripto/cripto.h"
 
 namespace prov = veltramond::instituicao::provisionamento;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace fs = std::filesystem;
 using namespace vt_teste;
 
@@ -182,7 +182,7 @@ TEST_F(Provisionamento, ArquivoIlegivelOuDeTipoErrado)
 TEST_F(Provisionamento, SemGrupoNadaAteOVinculoChegar)
 {
     const std::string k1 = backup(CODIGO);
-    fs::remove(local_ / "vinculo.json");
+    vt_teste::MaquinaVinculada::sem_vinculo();
     provisionamento({{"codigo_recuperacao_k1", CODIGO}});
     prov::aplicar_silencioso();
     EXPECT_TRUE(fs::exists(base_ / "provisionamento.json"));

@@ -5,7 +5,7 @@
 #include "suporte/backend_falso.h"
 
 namespace rp = veltramond::instituicao::responsavel_cache;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using namespace vt_teste;
 
 namespace {
@@ -85,7 +85,7 @@ TEST(ResponsavelHash, ContagemComZerosAEsquerdaELimiteDeCusto)
 
 TEST_F(Responsavel, SemPlanoAceitaSoOPadraoESemPedido)
 {
-    std::filesystem::remove(local_ / "vinculo.json");
+    vt_teste::MaquinaVinculada::sem_vinculo();
     EXPECT_TRUE(rp::verificar_senha_responsavel("padrao-fabrica"));
     EXPECT_FALSE(rp::verificar_senha_responsavel("outra"));
     sc::_definir_senha_padrao_para_testes("");

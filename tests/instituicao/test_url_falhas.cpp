@@ -14,8 +14,8 @@
 #include "rede/url.h"
 #include "base/i18n.h"
 
-namespace http = veltramond::sync::http;
-namespace i18n = veltramond::telas::i18n;
+namespace http = veltramond::rede::http;
+namespace i18n = veltramond::base::i18n;
 using namespace vt_teste;
 
 namespace {

@@ -10,9 +10,9 @@
 
 namespace vt_lancador_teste {
 
-inline veltramond::VeltramondApp* janela()
+inline veltramond::telas::janela::VeltramondApp* janela()
 {
-    static veltramond::VeltramondApp* app = [] {
+    static veltramond::telas::janela::VeltramondApp* app = [] {
         auto* a = vt_app_teste::abrir_app_de_teste();
         if (a == nullptr) return a;
         // The start-up's own last steps (focus back and always-on-top at 80 ms,
@@ -20,7 +20,7 @@ inline veltramond::VeltramondApp* janela()
         // splash closed; a later timer of the same kind marks when they have
         // run, before any test.
         bool passou = false;
-        veltramond::telas::utils::after(a, 300, [&passou] { passou = true; });
+        veltramond::telas::comum::utils::after(a, 300, [&passou] { passou = true; });
         vt_app_teste::esperar_ate([&passou] { return passou; });
         return a;
     }();

@@ -22,10 +22,10 @@
 #include "telas/lancador/tela_analisador.h"
 #include "telas/comum/utils.h"
 
-namespace ta = veltramond::telas::tela_analisador;
+namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
-namespace utils = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace utils = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
 using vt_lancador_teste::no_topo;
@@ -62,10 +62,10 @@ protected:
 
     static void SetUpTestSuite()
     {
-        veltramond::telas::i18n::carregar("pt");
-        veltramond::sync::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
+        veltramond::base::i18n::carregar("pt");
+        veltramond::rede::http::_definir_ca_para_testes(va_teste::certificado_teste().cert.string());
     }
-    static void TearDownTestSuite() { veltramond::sync::http::_definir_ca_para_testes({}); }
+    static void TearDownTestSuite() { veltramond::rede::http::_definir_ca_para_testes({}); }
 
     void SetUp() override
     {
@@ -118,7 +118,7 @@ protected:
                                          return true;
                                      });
         });
-        veltramond::instituicao::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
+        veltramond::rede::supabase_config::_definir_para_testes(tls.url(""), "chave-publica");
         utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
             mensagens.push_back(p.msg.toStdString());
             return std::string("ok");
@@ -135,10 +135,10 @@ protected:
             liberado = true;
         }
         cv.notify_all();
-        esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 30);
+        esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(30));
         utils::_responder_dialogos({});
         ta::_DialogoDownload::_ao_atualizar_para_testes = {};
-        veltramond::instituicao::supabase_config::_definir_para_testes({}, {});
+        veltramond::rede::supabase_config::_definir_para_testes({}, {});
     }
 
     void linha_cfg(const std::string& pri, const std::string& fall)
@@ -155,14 +155,14 @@ protected:
     void baixar(ta::_DialogoDownload* dlg)
     {
         dlg->_btn->click();
-        ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
+        ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
         vt_app_teste::esvaziar_fila();
     }
 
     std::string url(const std::string& caminho) const { return caminho.empty() ? "" : tls.url(caminho); }
 
     va_teste::ServidorTls tls;
-    veltramond::VeltramondApp* app = nullptr;
+    veltramond::telas::janela::VeltramondApp* app = nullptr;
     std::mutex mutex;
     std::condition_variable cv;
     bool segurando = false;
@@ -202,7 +202,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         {"principal_vazio_usa_alternativo", "", "", "/instalador", Fim::salvo, ""},
         {"principal_falha_usa_alternativo", "", "/falha", "/instalador", Fim::salvo, ""},
         {"principal_falha_sem_alternativo", "", "/falha", "", Fim::erro,
-         veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor)},
+         veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::erro_servidor)},
         {"pagina_html_recusada", "", "/html", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"html_sem_tipo_recusado", "", "/html_disfarcado", "", Fim::erro, t("analisador.erro_pagina_html")},
         {"arquivo_pequeno_recusado", "", "/pequeno", "", Fim::erro, "10 bytes"},
@@ -260,14 +260,14 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         EXPECT_EQ(ref->_btn->text(), QString::fromStdString(t("analisador.baixar_btn")));
         EXPECT_TRUE(mensagens.empty());
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
 
 TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
 {
     for (const std::string& base : {std::string(), "http://127.0.0.1:" + std::to_string(tls.porta)}) {
-        veltramond::instituicao::supabase_config::_definir_para_testes(base, "chave-publica");
+        veltramond::rede::supabase_config::_definir_para_testes(base, "chave-publica");
         linha_cfg(url("/instalador"), "");
         const fs::path pasta = vt_teste::nova_pasta("cfg") / "r";
         auto* dlg = new ta::_DialogoDownload(app, pasta.string());
@@ -277,7 +277,7 @@ TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
         EXPECT_EQ(ref->_lbl_prog->text().toStdString(), t("analisador.erro_link_indisponivel")) << base;
         EXPECT_TRUE(chave_recebida.empty()) << "the key never goes out over plain HTTP";
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
         EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR}) << falha;
         ASSERT_FALSE(ref.isNull());
         ref->_fechar();
-        esperar_ate([&] { return ref.isNull(); }, 5);
+        esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 
     linha_cfg(url("/instalador"), "");
@@ -366,7 +366,7 @@ TEST_F(Download, MensagemFinalFechaEVoltaAoTopo)
     EXPECT_EQ(dlg->size(), QSize(420, 280));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Analisador Veltramond"));
     baixar(dlg);
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const std::string destino = (pasta / ta::NOME_INSTALADOR).string();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0],
@@ -387,18 +387,18 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
-    }, 30));
+    }, std::chrono::seconds(30)));
     dlg->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
     EXPECT_FALSE(dlg->isVisible()) << "closes at once";
     EXPECT_TRUE(no_topo(app));
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const size_t linhas = historico.size();
     {
         std::lock_guard<std::mutex> trava(mutex);
         liberado = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60));
+    ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(eh_o_instalador(pasta / ta::NOME_INSTALADOR));
     EXPECT_TRUE(mensagens.empty()) << "no message after Cancel";
@@ -432,8 +432,8 @@ TEST_F(Download, AparenciaDosEstados)
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
-    }, 30));
-    esperar_ate([&] { return ref->_barra->value() > 0; }, 10);
+    }, std::chrono::seconds(30)));
+    esperar_ate([&] { return ref->_barra->value() > 0; }, std::chrono::seconds(10));
     ref->grab().save(saida + QStringLiteral("/lancador_baixando.png"));
     ref->_fechar();
     {
@@ -441,7 +441,7 @@ TEST_F(Download, AparenciaDosEstados)
         liberado = true;
     }
     cv.notify_all();
-    esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, 60);
+    esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60));
 
     linha_cfg(url("/falha"), "");
     auto* dlg2 = new ta::_DialogoDownload(app, pasta.string());

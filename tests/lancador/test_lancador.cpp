@@ -20,7 +20,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/lancador/tela_analisador.h"
 
-namespace ta = veltramond::telas::tela_analisador;
+namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
@@ -49,7 +49,7 @@ std::map<std::string, std::string> ler_ambiente(const fs::path& p)
 // Removes "daltonismo" from the settings (the store only merges keys in).
 void definir_daltonismo(const std::optional<std::string>& valor)
 {
-    namespace cs = veltramond::dados::config_store;
+    namespace cs = veltramond::base::config_store;
     auto cfg = cs::ler();
     cfg.erase("daltonismo");
     if (valor) cfg["daltonismo"] = *valor;
@@ -69,7 +69,7 @@ void escrever_filho(const fs::path& caminho)
 bool liberar(const fs::path& fifo)
 {
     int fd = -1;
-    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 20))
+    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, std::chrono::seconds(20)))
         return false;
     const bool ok = ::write(fd, "\n", 1) == 1;
     ::close(fd);
@@ -191,7 +191,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
 
         ta::abrir_analisador(app);
         EXPECT_FALSE(no_topo(app)) << "off as soon as the child starts";
-        ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, 20));
+        ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, std::chrono::seconds(20)));
         // The child still runs (held on its FIFO): the state stays off, also
         // after whatever the start queued has run.
         vt_app_teste::esvaziar_fila();
@@ -204,7 +204,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
         ASSERT_TRUE(liberar(fifo));
-        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "back on once the child has ended";
+        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "back on once the child has ended";
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
@@ -232,13 +232,13 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
     }
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
-    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, std::chrono::seconds(20)));
     EXPECT_FALSE(no_topo(app));
     ASSERT_TRUE(liberar(raiz / "fifo1"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20)) << "on again while the second still runs";
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "on again while the second still runs";
     app->definir_no_topo(false);
     ASSERT_TRUE(liberar(raiz / "fifo2"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, 20));
+    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20)));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
@@ -256,7 +256,7 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     EXPECT_FALSE(no_topo(app));
     // From a button, the error reaches the recorder of interface errors.
     const int antes = vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH");
-    EXPECT_FALSE(veltramond::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
+    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
     EXPECT_EQ(vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH"), antes + 1);
     app->definir_no_topo(true);
 }
@@ -281,6 +281,6 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     EXPECT_FALSE(no_topo(app));
     QPointer<ta::_DialogoDownload> ref(dlg);
     dlg->close();  // the window's close button
-    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, 5));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(no_topo(app));
 }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace g = veltramond::dados::gerenciador;
 namespace mig = veltramond::dados::migracao;
 namespace rp = veltramond::instituicao::responsavel_cache;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 namespace base = veltramond::base;
 using namespace vt_teste;
 using J = nlohmann::ordered_json;
@@ -71,10 +71,10 @@ TEST_F(Permissoes, PastaDeDadosNovaGuardaSegredosSoParaOUsuario)
     ASSERT_TRUE(cripto::salvar_k1(std::string(32, 'a')));
     fs::path anterior;
     ASSERT_TRUE(cripto::salvar_k1_guardando_anterior(std::string(32, 'b'), &anterior));
-    ASSERT_TRUE(cripto::_par_matricula().has_value());
+    ASSERT_TRUE(veltramond::instituicao::cripto::_par_matricula().has_value());
 
     const std::vector<fs::path> segredos = {g::caminho_senhas(), g::caminho_cache_senha(), rp::caminho_cache(),
-                                            cripto::_caminho_k1(), anterior, cripto::_caminho_priv_matricula()};
+                                            cripto::_caminho_k1(), anterior, veltramond::instituicao::cripto::_caminho_priv_matricula()};
     for (const auto& p : segredos) EXPECT_EQ(modo(p), 0600) << p;
     EXPECT_EQ(modo(base::PASTA_LOCAL()), 0700);
     EXPECT_EQ(modo(dados()), 0700);
@@ -87,7 +87,7 @@ TEST_F(Permissoes, ModosAntigosSaoApertadosNoArranqueENaProximaEscrita)
     const std::vector<fs::path> segredos = {
         g::caminho_senhas(),          g::caminho_cache_senha(),
         rp::caminho_cache(),          cripto::_caminho_k1(),
-        local_ / "inst_key.bin.anterior-20260101T000000Z", cripto::_caminho_priv_matricula()};
+        local_ / "inst_key.bin.anterior-20260101T000000Z", veltramond::instituicao::cripto::_caminho_priv_matricula()};
     for (const auto& p : segredos) {
         gravar_arquivo(p, "{}");
         abrir_para_todos(p, 0644);

@@ -9,7 +9,7 @@
 
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
-namespace sc = veltramond::instituicao::supabase_config;
+namespace sc = veltramond::rede::supabase_config;
 using namespace vt_teste;
 using J = nlohmann::ordered_json;
 
@@ -310,7 +310,7 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
 // as it was and the old password still opens, the new one does not.
 TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 {
-    namespace io = veltramond::dados::io_atomico;
+    namespace io = veltramond::base::io_atomico;
     struct Caso {
         const char* nome;
         const char* danificado;  // the file's bytes, or nullptr: a good file

@@ -23,34 +23,34 @@
 #include "suporte/texto_cabe.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
 #include "telas/comum/utils.h"
+#include "suporte/app_telas_falso.h"
+#include "suporte/espera.h"
 
 namespace {
-using namespace veltramond::telas;
+using namespace veltramond::telas::login;
 using namespace vt_teste;
 using Json = nlohmann::ordered_json;
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 
-class AppFalso : public AppLogin {
+// The stand-in window starting from this screen's session; navigations are
+// also kept by name only, and the window starts on top.
+class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso() { janela_.resize(1920, 1080); }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw() override { return sw_; }
-    int sh() override { return sh_; }
-    void navegar(const std::string& nome) override { navegacoes.push_back(nome); }
-    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
-    void definir_no_topo(bool sim) override { no_topo = sim; }
-
-    QWidget janela_;
-    int sw_ = 1920, sh_ = 1080;
-    Json sessao_ = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
-    std::vector<std::string> navegacoes;
-    std::function<void()> escape;
-    bool no_topo = true;
+    AppFalso()
+    {
+        _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
+        no_topo = true;
+    }
+    void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
+    {
+        AppTelasFalso::navegar(nome, kwargs);
+        destinos.push_back(nome);
+    }
+    std::vector<std::string> destinos;
 };
 
 void salvar_captura(QWidget* w, const QString& nome)
@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         AmbienteInstituicao::SetUp();
-        i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         _reiniciar_aviso_k1_para_testes();
         app = std::make_shared<AppFalso>();
         servicos.verificar_senha = [this](const std::string& p, const std::string& s) {
@@ -89,7 +89,7 @@ protected:
             if (segurar) pendentes.push_back(std::move(f));
             else f();
         };
-        utils::_responder_dialogos([this](const utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos.push_back(p.msg);
             return std::string("ok");
         });
@@ -97,14 +97,14 @@ protected:
     void TearDown() override
     {
         delete tela.data();
-        utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         AmbienteInstituicao::TearDown();
     }
     TelaLogin* criar(const std::string& perfil = "professor")
     {
-        if (perfil.empty()) app->sessao_.erase("perfil");
-        else app->sessao_["perfil"] = perfil;
-        tela = new TelaLogin(app, servicos);
+        if (perfil.empty()) app->_sessao.erase("perfil");
+        else app->_sessao["perfil"] = perfil;
+        tela = new TelaLogin(app.get(), servicos);
         tela->resize(1920, 1080);
         return tela;
     }
@@ -127,7 +127,7 @@ protected:
     std::shared_ptr<AppFalso> app;
     ServicosLogin servicos;
     QPointer<TelaLogin> tela;
-    utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     std::vector<std::string> verificados, matriculas;
     std::vector<QString> dialogos;
     std::vector<std::function<void()>> pendentes;
@@ -180,8 +180,8 @@ TEST_F(Login, ConstrucaoPorPerfil)
     };
     for (const auto& c : casos) {
         criar(c.perfil);
-        EXPECT_EQ(tela->_lbl_titulo->text(), i18n::tq(c.titulo)) << c.perfil;
-        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), i18n::tq(c.badge)) << c.perfil;
+        EXPECT_EQ(tela->_lbl_titulo->text(), veltramond::base::i18n::tq(c.titulo)) << c.perfil;
+        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), veltramond::base::i18n::tq(c.badge)) << c.perfil;
         EXPECT_EQ(tela->_cor_btn_glow, c.glow) << c.perfil;
         EXPECT_TRUE(tela->_card->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
         EXPECT_EQ(tela->_lbl_esqueci != nullptr, c.esqueci) << c.perfil;
@@ -197,11 +197,11 @@ TEST_F(Login, ConstrucaoPorPerfil)
 TEST_F(Login, OlhoAjudaEEscape)
 {
     criar();
-    app->janela_.show();
+    app->show();
     EXPECT_FALSE(tela->ajuda_visivel());
     QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
     EXPECT_TRUE(tela->ajuda_visivel());
-    salvar_captura(&app->janela_, QStringLiteral("professor_ajuda"));
+    salvar_captura(app.get(), QStringLiteral("professor_ajuda"));
     QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
     EXPECT_FALSE(tela->ajuda_visivel());
 
@@ -213,28 +213,28 @@ TEST_F(Login, OlhoAjudaEEscape)
     ASSERT_TRUE(app->escape);
     app->escape();
     QTest::mouseClick(tela->_btn_cancelar, Qt::LeftButton);
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil", "perfil"}));
-    EXPECT_EQ(app->sessao_["perfil"], "professor");
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil", "perfil"}));
+    EXPECT_EQ(app->_sessao["perfil"], "professor");
 }
 
 TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
 {
     criar("tecnico");
-    app->janela_.show();
+    app->show();
     confirmar(QStringLiteral("resp"));
     EXPECT_EQ(tentativas_resp, 0);
-    EXPECT_TRUE(app->navegacoes.empty());
+    EXPECT_TRUE(app->destinos.empty());
     EXPECT_TRUE(tela->erro_visivel());
     EXPECT_TRUE(tela->entry_senha->text().isEmpty());
     EXPECT_TRUE(tela->entry_senha->isEnabled());
     EXPECT_TRUE(tela->_btn_confirmar->isEnabled());
-    EXPECT_EQ(tela->_btn_confirmar->text(), i18n::tq("comum.confirmar"));
+    EXPECT_EQ(tela->_btn_confirmar->text(), veltramond::base::i18n::tq("comum.confirmar"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
-    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
-    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
-    salvar_captura(&app->janela_, QStringLiteral("tecnico_erro"));
+    EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
+    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
+    salvar_captura(app.get(), QStringLiteral("tecnico_erro"));
     relogio.avancar(1999);
-    EXPECT_EQ(tela->cor_borda(), cores::cor("ERRO"));
+    EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
     relogio.avancar(1);
     EXPECT_EQ(tela->cor_borda(), "gray35");
     EXPECT_TRUE(tela->erro_visivel()) << "the error stays until the screen is left";
@@ -254,8 +254,8 @@ TEST_F(Login, OcupadoDuranteAVerificacaoEResultadoTardioDescartado)
     segurar = false;
     entregar();
     EXPECT_EQ(verificados, (std::vector<std::string>{"pesquisador"})) << "an empty password is checked too";
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"perfil"}));
-    EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil"}));
+    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
 }
 
 TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
@@ -277,27 +277,27 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         {"tecnico", QStringLiteral("resp"), false, false, "", ""},
     };
     for (const auto& c : casos) {
-        app->navegacoes.clear();
-        app->sessao_.erase("eh_responsavel");
+        app->destinos.clear();
+        app->_sessao.erase("eh_responsavel");
         criar(c.perfil);
         confirmar(c.senha);
         if (!c.ok) {
-            EXPECT_TRUE(app->navegacoes.empty()) << c.perfil;
-            EXPECT_FALSE(app->sessao_.contains("eh_responsavel"));
+            EXPECT_TRUE(app->destinos.empty()) << c.perfil;
+            EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
             delete tela.data();
             continue;
         }
-        EXPECT_EQ(app->navegacoes, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
-        EXPECT_EQ(app->sessao_["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
+        EXPECT_EQ(app->destinos, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
+        EXPECT_EQ(app->_sessao["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
         delete tela.data();
         relogio.avancar(399);
-        EXPECT_EQ(notice(&app->janela_), nullptr);
+        EXPECT_EQ(notice(app.get()), nullptr);
         relogio.avancar(1);
         QApplication::processEvents();  // notices open in turn, from the event loop
-        QWidget* n = notice(&app->janela_);
+        QWidget* n = notice(app.get());
         ASSERT_EQ(n != nullptr, !c.aviso.empty()) << c.senha.toStdString();
         if (!n) continue;
-        EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), i18n::tq(c.aviso));
+        EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), veltramond::base::i18n::tq(c.aviso));
         EXPECT_EQ(n->size(), QSize(540, 216));
         EXPECT_EQ(n->pos(), QPoint(690, 432));
         EXPECT_FALSE(app->no_topo);
@@ -306,7 +306,7 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         EXPECT_TRUE(app->no_topo);
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(notice(&app->janela_), nullptr);
+        EXPECT_EQ(notice(app.get()), nullptr);
     }
 }
 
@@ -321,15 +321,15 @@ TEST_F(Login, LogDoLoginSemSenha)
 
 TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 {
-    app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
+    app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
     estado_k1 = "precisa_codigo";
     criar("professor");
     confirmar(QStringLiteral("certa"));
     EXPECT_EQ(matriculas, (std::vector<std::string>{"UFX|fp-9"}));
     // The notice opens in its turn, from the event loop.
-    for (int i = 0; i < 50 && dialogos.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(vt_teste::esperar_ate("the notice", [&] { return !dialogos.empty(); }));
     ASSERT_EQ(dialogos.size(), 1u);
-    EXPECT_EQ(dialogos[0], i18n::tq("login.sem_k1_precisa_codigo"));
+    EXPECT_EQ(dialogos[0], veltramond::base::i18n::tq("login.sem_k1_precisa_codigo"));
     EXPECT_NE(log().find("[AVISO] maquina sem K1 apos login (estado=precisa_codigo)"), std::string::npos);
 
     delete tela.data();
@@ -342,7 +342,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     for (const std::string estado : {"ok", "indisponivel"}) {
         _reiniciar_aviso_k1_para_testes();
         estado_k1 = estado;
-        app->sessao_["vinculo"] = Json{{"fingerprint", "fp-9"}};
+        app->_sessao["vinculo"] = Json{{"fingerprint", "fp-9"}};
         delete tela.data();
         criar("tecnico");
         confirmar(QStringLiteral("certa"));
@@ -353,7 +353,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 
     _reiniciar_aviso_k1_para_testes();
     estado_k1 = "precisa_criar";
-    app->sessao_["vinculo"] = Json::object();
+    app->_sessao["vinculo"] = Json::object();
     matriculas.clear();
     delete tela.data();
     criar("professor");
@@ -373,13 +373,13 @@ TEST_F(Login, VerificacaoRealContraOBackend)
     senhas->definir("campus:c1", "pesquisador", g::_hash("pq-certa"));
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->sessao_["perfil"] = "pesquisador";
-    tela = new TelaLogin(app, s);
+    app->_sessao["perfil"] = "pesquisador";
+    tela = new TelaLogin(app.get(), s);
     confirmar(QStringLiteral("pq-errada"));
     EXPECT_TRUE(tela->erro_visivel());
     confirmar(QStringLiteral("pq-certa"));
-    EXPECT_EQ(app->navegacoes, (std::vector<std::string>{"experimentos"}));
-    EXPECT_EQ(app->sessao_["eh_responsavel"], false);
+    EXPECT_EQ(app->destinos, (std::vector<std::string>{"experimentos"}));
+    EXPECT_EQ(app->_sessao["eh_responsavel"], false);
     EXPECT_FALSE(backend.algum_pedido_contem("pq-certa"));
 }
 
@@ -396,20 +396,20 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     backend.falhar("", Falha::erro_http, 503);
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->sessao_["perfil"] = "pesquisador";
-    tela = new TelaLogin(app, s);
+    app->_sessao["perfil"] = "pesquisador";
+    tela = new TelaLogin(app.get(), s);
     tela->resize(1920, 1080);
-    app->janela_.show();
+    app->show();
     confirmar(QStringLiteral("pq-certa"));
-    salvar_captura(&app->janela_, QStringLiteral("sem_verificacao"));
-    EXPECT_TRUE(app->navegacoes.empty());
+    salvar_captura(app.get(), QStringLiteral("sem_verificacao"));
+    EXPECT_TRUE(app->destinos.empty());
     EXPECT_TRUE(tela->erro_visivel());
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro_sem_verificacao"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro_sem_verificacao"));
 
     // Once the backend answers, a wrong password is called wrong.
     backend.restaurar();
     confirmar(QStringLiteral("pq-errada"));
-    EXPECT_EQ(tela->lbl_erro->text(), i18n::tq("login.erro"));
+    EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro"));
 }
 
 // ---- recovery ----------------------------------------------------------------
@@ -444,7 +444,7 @@ std::shared_ptr<RecuperacaoFalsa> edge_recuperacao(BackendFalso& b, const std::s
         r->codigo = "4" + std::to_string(10000 + 7 * ++r->envios);
         const Json pedido = {{"para", "prof@exemplo.org"}, {"fingerprint", "fp"},
                              {"mensagem_b64", QByteArray::fromStdString(mime_com_codigo(r->codigo)).toBase64().toStdString()}};
-        veltramond::sync::http::post_json(r->relay, {}, pedido, 5);
+        veltramond::rede::http::post_json(r->relay, {}, pedido, 5);
         (void)p;
         return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", {"p***f@exemplo.org"}}});
     });
@@ -473,7 +473,7 @@ protected:
         Login::SetUp();
         edge = edge_recuperacao(backend, relay.endpoint());
         usar_backend(backend.url());
-        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
         info_resp = Json{{"nome", "Maria"}, {"email", "maria@uni.br"}};
     }
     QRadioButton* radio(const char* alvo)
@@ -520,14 +520,14 @@ protected:
 TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 {
     criar("professor");
-    app->janela_.show();
+    app->show();
     tela->_lbl_esqueci->click();
     QApplication::processEvents();
     ASSERT_TRUE(tela->recup_visivel());
     ASSERT_NE(radio("responsavel"), nullptr);
     EXPECT_TRUE(radio("responsavel")->isChecked()) << "the Responsible Professor's option comes first";
     EXPECT_TRUE(radio("responsavel")->text().contains(QStringLiteral("m***a@uni.br")));
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_escolha"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_escolha"));
     radio("campus")->click();
     enviar();
 
@@ -544,7 +544,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 
     preencher(QStringLiteral(" ") + QString::fromStdString(codigo) + QStringLiteral(" "), QStringLiteral("x"),
               QStringLiteral("x"));
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_codigo"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_codigo"));
     tela->findChild<QPushButton*>(QStringLiteral("btn_recup_salvar"))->click();
     QApplication::processEvents();
     {
@@ -557,7 +557,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("x"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
     EXPECT_EQ(sincronizacoes, 0) << "a campus reset refreshes nothing local";
-    salvar_captura(&app->janela_, QStringLiteral("recuperacao_sucesso"));
+    salvar_captura(app.get(), QStringLiteral("recuperacao_sucesso"));
 
     tela->_lbl_esqueci->click();
     EXPECT_FALSE(tela->recup_visivel());
@@ -575,7 +575,7 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
     tela->_salvar_nova_senha("responsavel");
     QApplication::processEvents();
-    EXPECT_EQ(status(), i18n::tq("login.recup_codigo_invalido"));
+    EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_codigo_invalido"));
     EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("nova-resp"));
     EXPECT_EQ(sincronizacoes, 0);
 
@@ -625,10 +625,10 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         QString esperado;
         std::size_t pedidos;
     };
-    const QString falha = i18n::tq("login.recup_falha_envio");
+    const QString falha = veltramond::base::i18n::tq("login.recup_falha_envio");
     const std::vector<Caso> casos = {
-        {[&] { app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}}; }, i18n::tq("login.recup_erro_sem_plano"), 0},
-        {[&] { app->sessao_.erase("vinculo"); }, i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->_sessao.erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
                }); },
@@ -640,21 +640,21 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", false}, {"erro", "campus_invalido"}});
                }); },
-         i18n::tq("login.recup_erro_campus"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_campus"), 1},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", false}, {"erro", "sem_responsavel"}});
                }); },
-         i18n::tq("login.recup_erro_sem_email"), 1},
-        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, i18n::tq("login.recup_erro_rede"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_sem_email"), 1},
+        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json(Json::array({1}));
                }); },
-         i18n::tq("login.recup_erro_rede"), 1},
+         veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
     };
     for (std::size_t i = 0; i < casos.size(); ++i) {
         backend.limpar_pedidos();
         backend.restaurar();
-        app->sessao_["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
+        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
         casos[i].preparar();
         criar("professor");
         abrir_caixa();
@@ -665,8 +665,8 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
         ASSERT_NE(tela->_btn_recup_enviar, nullptr);
         EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
         if (i == 3) {
-            app->janela_.show();
-            salvar_captura(&app->janela_, QStringLiteral("recuperacao_falha"));
+            app->show();
+            salvar_captura(app.get(), QStringLiteral("recuperacao_falha"));
         }
         delete tela.data();
     }
@@ -692,7 +692,7 @@ TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
     for (const auto& c : casos) {
         preencher(c.codigo, c.a, c.b);
         tela->_salvar_nova_senha("campus");
-        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.codigo.toStdString();
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.codigo.toStdString();
     }
     QApplication::processEvents();
     EXPECT_TRUE(backend.pedidos().empty());
@@ -787,7 +787,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         c.preparar();
         salvar->click();
         QApplication::processEvents();
-        EXPECT_EQ(status(), i18n::tq(c.chave)) << c.nome;
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.nome;
         EXPECT_TRUE(salvar->isEnabled()) << c.nome;
         EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("n1")) << c.nome;
     }
@@ -817,14 +817,14 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
     vt_teste::FontesDoPrograma fontes;
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->sw_ = w;
             app->sh_ = h;
-            app->janela_.resize(w, h);
+            app->resize(w, h);
             delete tela.data();
             criar("professor");
             tela->resize(w, h);
-            app->janela_.show();
+            app->show();
             tela->show();
             tela->_abrir_recuperacao();
             tela->_mostrar_fase_codigo("professor");
@@ -833,6 +833,6 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             EXPECT_EQ(vt_teste::texto_cortado(tela->_box_recup), "") << idioma << " " << w << "x" << h;
             EXPECT_EQ(tela->_entry_nova1->width(), tela->_entry_nova2->width()) << idioma << " " << w << "x" << h;
         }
-    app->janela_.hide();
-    i18n::carregar("pt");
+    app->hide();
+    veltramond::base::i18n::carregar("pt");
 }

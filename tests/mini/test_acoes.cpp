@@ -28,21 +28,23 @@
 #include "cripto/cripto_zk.h"
 #include "rede/http.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
+#include "suporte/espera.h"
 
 namespace {
 
 using namespace veltramond;
 namespace fs = std::filesystem;
-namespace cr = sync::cripto;
-namespace zk = sync::cripto_zk;
-using mini::Json;
-using telas::i18n::t;
+namespace cr = veltramond::cripto;
+namespace zk = veltramond::cripto::cripto_zk;
+using veltramond::mini::Json;
+using veltramond::base::i18n::t;
 using vt_teste::Falha;
 
 // How often `pasta` is in the list of folders the start-up cleans.
 long vezes_lembrada(const fs::path& pasta)
 {
-    const auto l = dados::pastas_escritas::lembradas();
+    const auto l = veltramond::base::pastas_escritas::lembradas();
     return std::count(l.begin(), l.end(), fs::absolute(pasta).lexically_normal());
 }
 
@@ -100,15 +102,12 @@ int em_processo_com_limite(rlim_t limite, const std::function<int()>& corpo)
         }
         ::_exit(rc);
     }
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > fim) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!vt_teste::esperar_ate([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::minutes(1),
+                               std::chrono::milliseconds(5))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -125,15 +124,16 @@ class Acoes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instituicao::supabase_config::_definir_para_testes(backend.url(), "pk");
-        mini::_definir_mini_url_para_testes(falso.url());
+        maquina_.backend(backend.url(), "pk");
+        veltramond::mini::_definir_mini_url_para_testes(falso.url());
         fs::remove(cr::_caminho_k1());
         k1 = cr::aleatorio(32);
     }
     void TearDown() override
     {
-        mini::_definir_mini_url_para_testes(std::nullopt);
-        sync::http::_limitar_timeout_para_testes(0);
+        veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
+        maquina_.desfazer();
         fs::remove(cr::_caminho_k1());
     }
     // A study with a key pair as creation leaves it; returns its private key.
@@ -148,6 +148,7 @@ protected:
         return pub;
     }
     vt_teste::BackendFalso backend;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::MiniFalso falso{backend};
     struct Pasta {
         fs::path p = vt_teste::nova_pasta("mini");
@@ -162,35 +163,35 @@ TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
     falso.maquina("fp-1", "7");
     falso.criar("7", "a", "A");
     // A campus id: one overview call, no lookup.
-    mini::Carga c = mini::buscar_visao(Json{{"campus_id", "7"}}, "7", [] { return std::string("fp-1"); });
+    veltramond::mini::Carga c = veltramond::mini::buscar_visao(Json{{"campus_id", "7"}}, "7", [] { return std::string("fp-1"); });
     EXPECT_EQ(c.blocos.size(), 1u);
     EXPECT_EQ(c.chaves.size(), 1u);
     EXPECT_EQ(backend.contar("/rest/v1/rpc/get_campus_info"), 0u);
     // No campus but a plano_id: the machine's campus is looked up first.
-    c = mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); });
+    c = veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); });
     EXPECT_EQ(c.campus_id, "7");
     const auto visoes = backend.pedidos_em("/rest/v1/rpc/get_mini_campus_overview");
     ASSERT_FALSE(visoes.empty());
     EXPECT_EQ(visoes.back().json()["p_campus_id"], "7");
     // An unknown machine, or a failing lookup: no overview call and no error.
     backend.limpar_pedidos();
-    EXPECT_TRUE(mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("outra"); }).blocos.empty());
+    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("outra"); }).blocos.empty());
     backend.falhar("/rest/v1/rpc/get_campus_info", Falha::erro_http, 500);
-    EXPECT_TRUE(mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); }).blocos.empty());
+    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); }).blocos.empty());
     EXPECT_EQ(backend.contar("/rest/v1/rpc/get_mini_campus_overview"), 0u);
     // No record at all: no call.
-    EXPECT_TRUE(mini::buscar_visao(Json::object(), nullptr, [] { return std::string(); }).blocos.empty());
+    EXPECT_TRUE(veltramond::mini::buscar_visao(Json::object(), nullptr, [] { return std::string(); }).blocos.empty());
     // The overview failing reaches the caller.
     backend.restaurar();
     backend.falhar("/rest/v1/rpc/get_mini_campus_overview", Falha::lixo);
-    EXPECT_THROW(mini::buscar_visao(Json::object(), "7", [] { return std::string(); }), mini::ErroMini);
+    EXPECT_THROW(veltramond::mini::buscar_visao(Json::object(), "7", [] { return std::string(); }), veltramond::mini::ErroMini);
 }
 
 TEST_F(Acoes, CriacaoComK1GuardaSoAChaveEnvelopada)
 {
-    ASSERT_TRUE(cr::salvar_k1(k1));
-    const auto r = mini::criar_pesquisa({"7", "Estudo", "Estudo-A", "", "  s3nh4"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::criada) << r.mensagem;
+    ASSERT_TRUE(maquina_.k1(k1));
+    const auto r = veltramond::mini::criar_pesquisa({"7", "Estudo", "Estudo-A", "", "  s3nh4"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::criada) << r.mensagem;
     EXPECT_FALSE(r.aviso_sem_zk);
     const auto rpc = backend.pedidos_em("/rest/v1/rpc/criar_mini_pesquisa").at(0).json();
     EXPECT_EQ(rpc.dump(), R"({"p_campus_id":"7","p_slug":"Estudo-A","p_nome":"Estudo","p_autores":null})");
@@ -211,8 +212,8 @@ TEST_F(Acoes, CriacaoComK1GuardaSoAChaveEnvelopada)
 
 TEST_F(Acoes, CriacaoSemK1AvisaENaoEnviaChave)
 {
-    const auto r = mini::criar_pesquisa({"7", "Estudo", "estudo", "Ana", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::criada);
+    const auto r = veltramond::mini::criar_pesquisa({"7", "Estudo", "estudo", "Ana", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::criada);
     EXPECT_TRUE(r.aviso_sem_zk);
     EXPECT_EQ(falso.contar("POST", "/api/pesquisas/"), 2u);
     EXPECT_EQ(falso.contar("POST", "/p/"), 0u);
@@ -222,19 +223,19 @@ TEST_F(Acoes, CriacaoSemK1AvisaENaoEnviaChave)
 TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
 {
     falso.criar("7", "ja-existe", "X");
-    auto r = mini::criar_pesquisa({"7", "N", "ja-existe", "", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
+    auto r = veltramond::mini::criar_pesquisa({"7", "N", "ja-existe", "", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::falhou);
     EXPECT_EQ(r.mensagem, t("mini.slug_ja_existe"));
 
     backend.rpc("criar_mini_pesquisa", [](const Json&) { return Json{{"erro", "codigo_novo"}}; });
-    r = mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
+    r = veltramond::mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::falhou);
     EXPECT_EQ(r.mensagem, "codigo_novo");
 
     // Created, but the reply lacks the id: said, not passed off as a success.
     backend.rpc("criar_mini_pesquisa", [](const Json&) { return Json::object(); });
-    r = mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::incompleta);
+    r = veltramond::mini::criar_pesquisa({"7", "N", "n", "", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::incompleta);
     EXPECT_EQ(r.mensagem, t("mini.criada_sem_id"));
 
     // The password step fails: nothing more is sent and the result says so.
@@ -242,19 +243,19 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
         const std::string id = falso.criar("7", "nova", "N");
         return Json{{"id", id}, {"chave_painel", falso.pesquisa(id).chave_painel}};
     });
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     falso.falhar("/api/pesquisas/", Falha::erro_http, 500, 1);
     falso.limpar_pedidos();
-    r = mini::criar_pesquisa({"7", "N", "nova", "", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::incompleta);
+    r = veltramond::mini::criar_pesquisa({"7", "N", "nova", "", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::incompleta);
     EXPECT_NE(r.mensagem.find(t("mini.etapa_senha")), std::string::npos) << r.mensagem;
     EXPECT_EQ(falso.pedidos().size(), 1u);
 
     // The backend call failing shows its own text; nothing was created.
     backend.falhar("/rest/v1/rpc/criar_mini_pesquisa", Falha::erro_http, 503);
-    r = mini::criar_pesquisa({"7", "N", "x", "", "abcd"});
-    EXPECT_EQ(r.estado, mini::ResultadoCriacao::Estado::falhou);
-    EXPECT_EQ(r.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::erro_servidor));
+    r = veltramond::mini::criar_pesquisa({"7", "N", "x", "", "abcd"});
+    EXPECT_EQ(r.estado, veltramond::mini::ResultadoCriacao::Estado::falhou);
+    EXPECT_EQ(r.mensagem, veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::erro_servidor));
 }
 
 // The Mini out of reach half-way through a creation: the result names the
@@ -262,7 +263,7 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
 // removal takes the study away whole.
 TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
 {
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     std::string criado;
     std::string falha_em = "inicializar";
     backend.rpc("criar_mini_pesquisa", [this, &criado, &falha_em](const Json& c) {
@@ -270,9 +271,9 @@ TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
         falso.falhar("/api/pesquisas/" + criado + "/" + falha_em, Falha::erro_http, 503, 1);
         return Json{{"id", criado}, {"chave_painel", falso.pesquisa(criado).chave_painel}};
     });
-    using E = mini::ResultadoCriacao::Estado;
-    const mini::NovaPesquisa nova{"7", "N", "nova", "", "abcd"};
-    auto r = mini::criar_pesquisa(nova);
+    using E = veltramond::mini::ResultadoCriacao::Estado;
+    const veltramond::mini::NovaPesquisa nova{"7", "N", "nova", "", "abcd"};
+    auto r = veltramond::mini::criar_pesquisa(nova);
     ASSERT_EQ(r.estado, E::incompleta);
     EXPECT_EQ(r.pesquisa_id, criado);
     EXPECT_EQ(r.etapa, "mini.etapa_inicializar");
@@ -281,7 +282,7 @@ TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
     EXPECT_FALSE(falso.pesquisa(criado).inicializada);
 
     falso.limpar_pedidos();
-    r = mini::concluir_criacao(nova, r);
+    r = veltramond::mini::concluir_criacao(nova, r);
     EXPECT_EQ(r.estado, E::criada) << r.mensagem;
     EXPECT_TRUE(falso.pesquisa(criado).inicializada);
     EXPECT_FALSE(falso.pesquisa(criado).priv_zk_enc.empty());
@@ -289,12 +290,12 @@ TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
 
     // Left at its first step, the study can be removed whole.
     falha_em = "definir-senha";
-    r = mini::criar_pesquisa({"7", "M", "outra", "", "abcd"});
+    r = veltramond::mini::criar_pesquisa({"7", "M", "outra", "", "abcd"});
     ASSERT_EQ(r.estado, E::incompleta);
     EXPECT_EQ(r.etapa, "mini.etapa_senha");
     const std::string segundo = r.pesquisa_id;
     ASSERT_TRUE(falso.existe(segundo));
-    EXPECT_EQ(mini::excluir_pesquisa(segundo, "outra", r.chave_painel), std::nullopt);
+    EXPECT_EQ(veltramond::mini::excluir_pesquisa(segundo, "outra", r.chave_painel), std::nullopt);
     EXPECT_FALSE(falso.existe(segundo));
     for (const auto& linha : backend.linhas("mini_pesquisas")) EXPECT_NE(linha.value("id", Json()), Json(segundo));
 }
@@ -302,9 +303,9 @@ TEST_F(Acoes, CriacaoIncompletaSeConcluiOuSeRemove)
 TEST_F(Acoes, PortaoDeSenha)
 {
     const std::string id = falso.criar("7", "s", "S", " com espacos ");
-    using E = mini::Verificacao::Estado;
-    EXPECT_EQ(mini::verificar_senha(id, " com espacos ").estado, E::ok);
-    EXPECT_EQ(mini::verificar_senha(id, "com espacos").estado, E::recusada);
+    using E = veltramond::mini::Verificacao::Estado;
+    EXPECT_EQ(veltramond::mini::verificar_senha(id, " com espacos ").estado, E::ok);
+    EXPECT_EQ(veltramond::mini::verificar_senha(id, "com espacos").estado, E::recusada);
     ASSERT_FALSE(falso.pedidos().empty());
     EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
 
@@ -314,14 +315,14 @@ TEST_F(Acoes, PortaoDeSenha)
     for (const auto& [corpo, estado] : respostas) {
         backend.rota("POST", "/api/pesquisas/x/verificar-senha",
                      [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });
-        mini::_definir_mini_url_para_testes(backend.url());
-        EXPECT_EQ(mini::verificar_senha("x", "a").estado, estado) << corpo;
+        veltramond::mini::_definir_mini_url_para_testes(backend.url());
+        EXPECT_EQ(veltramond::mini::verificar_senha("x", "a").estado, estado) << corpo;
     }
-    mini::_definir_mini_url_para_testes(falso.url());
+    veltramond::mini::_definir_mini_url_para_testes(falso.url());
     falso.falhar("/api/", Falha::erro_http, 401, 1);
-    const auto v = mini::verificar_senha(id, "x");
+    const auto v = veltramond::mini::verificar_senha(id, "x");
     EXPECT_EQ(v.estado, E::falha);
-    EXPECT_EQ(v.mensagem, veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado));
+    EXPECT_EQ(v.mensagem, veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::recusado));
 }
 
 TEST_F(Acoes, TrocaDaSenhaDoPainel)
@@ -329,65 +330,65 @@ TEST_F(Acoes, TrocaDaSenhaDoPainel)
     const std::string id = falso.criar("7", "s", "S", "velha");
     const std::string chave = falso.pesquisa(id).chave_painel;
     const std::string recusado =
-        veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado);
+        veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::recusado);
     // The Mini refusing the current password says so; a refused panel key
     // (another refusal) keeps the general text.
-    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "errada", "nova1"), t("mini.erro_senha_atual_incorreta"));
-    EXPECT_EQ(mini::alterar_senha_painel("s", "outra-chave", "velha", "nova1"), recusado);
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "errada", "nova1"), t("mini.erro_senha_atual_incorreta"));
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", "outra-chave", "velha", "nova1"), recusado);
     EXPECT_EQ(falso.pesquisa(id).senha, "velha");
-    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "velha", "nova1"), std::nullopt);
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "velha", "nova1"), std::nullopt);
     EXPECT_EQ(falso.pesquisa(id).senha, "nova1");
-    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "velha", "nova2"), t("mini.erro_senha_atual_incorreta"));
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "velha", "nova2"), t("mini.erro_senha_atual_incorreta"));
     falso.falhar("/p/", Falha::erro_http, 503);
-    EXPECT_EQ(mini::alterar_senha_painel("s", chave, "nova1", "nova2"), t("rede.falha_erro_servidor"));
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "nova1", "nova2"), t("rede.falha_erro_servidor"));
 }
 
 TEST_F(Acoes, ExclusaoPeloPainelComRecursoAoBackend)
 {
     const std::string a = falso.criar("7", "a", "A");
-    EXPECT_EQ(mini::excluir_pesquisa(a, "a", falso.pesquisa(a).chave_painel), std::nullopt);
+    EXPECT_EQ(veltramond::mini::excluir_pesquisa(a, "a", falso.pesquisa(a).chave_painel), std::nullopt);
     EXPECT_FALSE(falso.existe(a));
     EXPECT_EQ(backend.contar("/rest/v1/mini_pesquisas"), 0u);  // no backend call of its own
 
     // The panel does not know the study: the backend row goes.
     const std::string b = falso.criar("7", "b", "B");
     falso.falhar("/p/b/", Falha::erro_http, 404, 1);
-    EXPECT_EQ(mini::excluir_pesquisa(b, "b", "qualquer"), std::nullopt);
+    EXPECT_EQ(veltramond::mini::excluir_pesquisa(b, "b", "qualquer"), std::nullopt);
     EXPECT_TRUE(backend.linhas("mini_pesquisas").empty());
 
     // Any other panel failure keeps the backend row.
     const std::string c = falso.criar("7", "c", "C");
     for (const int status : {403, 500}) {
         falso.falhar("/p/c/", Falha::erro_http, status, 1);
-        const auto msg = mini::excluir_pesquisa(c, "c", falso.pesquisa(c).chave_painel);
+        const auto msg = veltramond::mini::excluir_pesquisa(c, "c", falso.pesquisa(c).chave_painel);
         ASSERT_TRUE(msg);
         EXPECT_EQ(backend.linhas("mini_pesquisas").size(), 1u) << status;
     }
     // Without a panel key: only the backend row, no panel call.
     falso.limpar_pedidos();
-    EXPECT_EQ(mini::excluir_pesquisa(c, "c", ""), std::nullopt);
+    EXPECT_EQ(veltramond::mini::excluir_pesquisa(c, "c", ""), std::nullopt);
     EXPECT_TRUE(falso.pedidos().empty());
     EXPECT_TRUE(backend.linhas("mini_pesquisas").empty());
     // The backend deletion failing is reported.
     backend.falhar("/rest/v1/mini_pesquisas", Falha::erro_http, 500);
-    EXPECT_TRUE(mini::excluir_pesquisa("z", "", ""));
+    EXPECT_TRUE(veltramond::mini::excluir_pesquisa("z", "", ""));
 }
 
 TEST_F(Acoes, ChavePrivadaDoEnvelopeK1OuNua)
 {
     const std::string id = falso.criar("7", "s", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
-    auto r = mini::_obter_priv_zk("s", chave);
+    auto r = veltramond::mini::_obter_priv_zk("s", chave);
     EXPECT_FALSE(r.first);
     EXPECT_FALSE(r.second);
 
     com_chave(id);
     // A machine without K1: the ready message.
-    r = mini::_obter_priv_zk("s", chave);
+    r = veltramond::mini::_obter_priv_zk("s", chave);
     EXPECT_FALSE(r.first);
     EXPECT_EQ(r.second, t("mini.dados_cifrados_sem_k1"));
-    ASSERT_TRUE(cr::salvar_k1(k1));
-    r = mini::_obter_priv_zk("s", chave);
+    ASSERT_TRUE(maquina_.k1(k1));
+    r = veltramond::mini::_obter_priv_zk("s", chave);
     ASSERT_TRUE(r.first);
     EXPECT_EQ(r.first->size(), 32u);
 
@@ -403,11 +404,11 @@ TEST_F(Acoes, ChavePrivadaDoEnvelopeK1OuNua)
     for (const bool com_k1 : {true, false}) {
         SCOPED_TRACE(com_k1 ? "com K1" : "sem K1");
         if (!com_k1) fs::remove(cr::_caminho_k1());
-        r = mini::_obter_priv_zk("s", chave);
+        r = veltramond::mini::_obter_priv_zk("s", chave);
         EXPECT_EQ(r.first, std::optional<std::string>(nua));
         EXPECT_FALSE(r.second);
         fs::remove(pasta.caminho() / "nua.csv");
-        const auto d = mini::baixar_arquivo("s", chave, "nua.csv.vtrm", pasta.caminho());
+        const auto d = veltramond::mini::baixar_arquivo("s", chave, "nua.csv.vtrm", pasta.caminho());
         ASSERT_TRUE(d.ok) << d.mensagem;
         EXPECT_EQ(ler(pasta.caminho() / "nua.csv"), csv);
     }
@@ -416,11 +417,11 @@ TEST_F(Acoes, ChavePrivadaDoEnvelopeK1OuNua)
     for (const std::string ruim : {"A", "!!!!", "####", "YWJj!", "YW Jj", "YWJj\n", "===="}) {
         falso.alterar(id, [ruim](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc = ruim; });
         try {
-            mini::_obter_priv_zk("s", chave);
+            veltramond::mini::_obter_priv_zk("s", chave);
             ADD_FAILURE() << "aceita: " << ruim;
-        } catch (const mini::ErroMini& e) {
+        } catch (const veltramond::mini::ErroMini& e) {
             EXPECT_EQ(std::string(e.what()),
-                      veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::resposta_invalida))
+                      veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::resposta_invalida))
                 << ruim;
         }
     }
@@ -431,7 +432,7 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     const std::string id = falso.criar("7", "s", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
     const std::string pub = com_chave(id);
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     const std::string csv = "sujeito;fase\nAna;1\n";
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.resultados = {{"Sessão 1.csv.vtrm", zk::selar(csv, pub)}, {"bruto.vtrm", "texto puro"},
@@ -439,7 +440,7 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     });
     // An older copy is replaced without asking.
     std::ofstream(pasta.caminho() / "Sessão 1.csv") << "antigo";
-    auto r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    auto r = veltramond::mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;
     EXPECT_EQ(ler(pasta.caminho() / "Sessão 1.csv"), csv);
     // The folder is remembered: the start-up clean-up visits it.
@@ -447,30 +448,30 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv.vtrm"));
     EXPECT_EQ(falso.contar("GET", "/p/s/painel/csv/Sess%C3%A3o%201.csv.vtrm"), 1u);
 
-    r = mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
+    r = veltramond::mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(ler(pasta.caminho() / "bruto.vtrm"), "texto puro");
 
     // A name that climbs out of the folder lands inside it.
-    r = mini::baixar_arquivo("s", chave, "../../fora.csv", pasta.caminho());
+    r = veltramond::mini::baixar_arquivo("s", chave, "../../fora.csv", pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;
     EXPECT_TRUE(fs::exists(pasta.caminho() / "fora.csv"));
 
     // Without K1 the sealed file is never written.
     fs::remove(cr::_caminho_k1());
     fs::remove(pasta.caminho() / "Sessão 1.csv");
-    r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    r = veltramond::mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.mensagem, t("mini.dados_cifrados_sem_k1"));
     EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv"));
     EXPECT_FALSE(fs::exists(pasta.caminho() / "Sessão 1.csv.vtrm"));
     // A study without a key: the file cannot be opened.
     falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc.clear(); });
-    r = mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
+    r = veltramond::mini::baixar_arquivo("s", chave, "Sessão 1.csv.vtrm", pasta.caminho());
     EXPECT_EQ(r.mensagem, t("mini.erro_decifrar_arquivo"));
     // A failing download shows the friendly message.
     falso.falhar("/p/", Falha::erro_http, 503);
-    r = mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
+    r = veltramond::mini::baixar_arquivo("s", chave, "bruto.vtrm", pasta.caminho());
     EXPECT_EQ(r.mensagem, t("mini.erro_502_503_504"));
 }
 
@@ -479,12 +480,12 @@ TEST_F(Acoes, ArquivoDeTodosOsResultados)
     const std::string id = falso.criar("7", "estudo 1?", "S");
     const std::string chave = falso.pesquisa(id).chave_painel;
     const std::string pub = com_chave(id);
-    ASSERT_TRUE(cr::salvar_k1(k1));
+    ASSERT_TRUE(maquina_.k1(k1));
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.resultados = {{"b.csv.vtrm", zk::selar("B", pub)}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"},
                         {"puro.vtrm", "P"}};
     });
-    const auto r = mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
+    const auto r = veltramond::mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;
     EXPECT_EQ(vezes_lembrada(pasta.caminho()), 1);
     EXPECT_EQ(r.caminho, pasta.caminho() / "resultados_estudo_1_.zip");
@@ -495,7 +496,7 @@ TEST_F(Acoes, ArquivoDeTodosOsResultados)
     // No key registered: nothing is saved.
     fs::remove(r.caminho);
     falso.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.priv_zk_enc.clear(); });
-    const auto sem = mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
+    const auto sem = veltramond::mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
     EXPECT_FALSE(sem.ok);
     EXPECT_EQ(sem.mensagem, t("mini.erro_decifrar_arquivos"));
     EXPECT_FALSE(fs::exists(pasta.caminho() / "resultados_estudo_1_.zip"));
@@ -507,12 +508,12 @@ TEST_F(Acoes, ArquivoRecebidoComEntradasPerigosasERecusado)
     for (const char* nome : {"../fora.csv", "/abs.csv", "a\\..\\b.csv", "C:/x.csv"}) {
         const std::string bytes = zip_cru({{nome, "x"}, {"ok.csv", "y"}});
         std::string msg;
-        EXPECT_THROW(mini::reescrever_arquivo(bytes, chave, msg), mini::ErroMini) << nome;
+        EXPECT_THROW(veltramond::mini::reescrever_arquivo(bytes, chave, msg), veltramond::mini::ErroMini) << nome;
     }
     std::string msg;
-    EXPECT_THROW(mini::reescrever_arquivo("isto nao e zip", chave, msg), mini::ErroMini);
+    EXPECT_THROW(veltramond::mini::reescrever_arquivo("isto nao e zip", chave, msg), veltramond::mini::ErroMini);
     // Only the key file: an empty archive.
-    const auto vazio = mini::reescrever_arquivo(zip_cru({{"chave-zk.json", "{}"}}), chave, msg);
+    const auto vazio = veltramond::mini::reescrever_arquivo(zip_cru({{"chave-zk.json", "{}"}}), chave, msg);
     ASSERT_TRUE(vazio);
     EXPECT_TRUE(entradas(*vazio).empty());
 }
@@ -530,10 +531,10 @@ TEST_F(Acoes, GravacaoInterrompidaMantemOArquivoAnterior)
         const char* nome;
         const char* arquivo;
         bool havia_copia;
-        std::function<mini::ResultadoDownload(const fs::path&)> baixar;
+        std::function<veltramond::mini::ResultadoDownload(const fs::path&)> baixar;
     };
-    const auto um = [&](const fs::path& p) { return mini::baixar_arquivo("s", chave, "grande.csv", p); };
-    const auto tudo = [&](const fs::path& p) { return mini::baixar_tudo("s", chave, p); };
+    const auto um = [&](const fs::path& p) { return veltramond::mini::baixar_arquivo("s", chave, "grande.csv", p); };
+    const auto tudo = [&](const fs::path& p) { return veltramond::mini::baixar_tudo("s", chave, p); };
     const Caso casos[] = {{"um arquivo sobre outro", "grande.csv", true, um},
                           {"um arquivo novo", "grande.csv", false, um},
                           {"todos sobre o anterior", "resultados_s.zip", true, tudo},
@@ -544,7 +545,7 @@ TEST_F(Acoes, GravacaoInterrompidaMantemOArquivoAnterior)
         const fs::path alvo = pasta_caso / c.arquivo;
         if (c.havia_copia) std::ofstream(alvo, std::ios::binary) << "antigo";
         const int rc = em_processo_com_limite(16 * 1024, [&] {
-            const mini::ResultadoDownload r = c.baixar(pasta_caso);
+            const veltramond::mini::ResultadoDownload r = c.baixar(pasta_caso);
             return r.ok ? 1 : r.mensagem.empty() ? 2 : 0;
         });
         EXPECT_EQ(rc, 0) << "1: reported as saved, 2: failed without a message";
@@ -554,7 +555,7 @@ TEST_F(Acoes, GravacaoInterrompidaMantemOArquivoAnterior)
             EXPECT_FALSE(fs::exists(alvo));
     }
     // With room, the same downloads go through.
-    ASSERT_TRUE(mini::baixar_arquivo("s", chave, "grande.csv", pasta.caminho()).ok);
+    ASSERT_TRUE(veltramond::mini::baixar_arquivo("s", chave, "grande.csv", pasta.caminho()).ok);
     EXPECT_EQ(ler(pasta.caminho() / "grande.csv"), grande);
 }
 
@@ -572,7 +573,7 @@ TEST_F(Acoes, ArquivoDeTodosComEntradasDemaisERecusado)
         });
         const fs::path alvo = pasta.caminho() / "resultados_s.zip";
         fs::remove(alvo);
-        const auto r = mini::baixar_tudo("s", chave, pasta.caminho());
+        const auto r = veltramond::mini::baixar_tudo("s", chave, pasta.caminho());
         if (n == 20000) {
             ASSERT_TRUE(r.ok) << r.mensagem;
             const std::string salvo = ler(alvo);

@@ -21,10 +21,10 @@
 namespace {
 
 using namespace veltramond;
-using mini::ErroMini;
-using mini::Json;
-using mini::TipoErro;
-using telas::i18n::t;
+using veltramond::mini::ErroMini;
+using veltramond::mini::Json;
+using veltramond::mini::TipoErro;
+using veltramond::base::i18n::t;
 using vt_teste::Falha;
 using vt_teste::RespostaFalsa;
 
@@ -32,14 +32,14 @@ class Cliente : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        instituicao::supabase_config::_definir_para_testes(backend.url(), "pk-publica");
-        mini::_definir_mini_url_para_testes(falso.url());
+        veltramond::rede::supabase_config::_definir_para_testes(backend.url(), "pk-publica");
+        veltramond::mini::_definir_mini_url_para_testes(falso.url());
     }
     void TearDown() override
     {
-        mini::_definir_mini_url_para_testes(std::nullopt);
-        sync::http::_limitar_timeout_para_testes(0);
-        sync::http::_escalar_timeout_para_testes(0);
+        veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
+        veltramond::rede::http::_escalar_timeout_para_testes(0);
     }
     vt_teste::BackendFalso backend;
     vt_teste::MiniFalso falso{backend};
@@ -64,12 +64,12 @@ TEST_F(Cliente, RespostaEmBrancoDaListaVaziaNoGetERegistroVazioNosOutros)
     const std::string chave = falso.pesquisa(id).chave_painel;
     backend.rota("*", "/nada", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto(" \r\n\t "); });
     // The stand-in Mini serves the blank answer on every route of the prefix.
-    mini::_definir_mini_url_para_testes(backend.url());
-    const Json lista = mini::_mini_get("nada", chave);
+    veltramond::mini::_definir_mini_url_para_testes(backend.url());
+    const Json lista = veltramond::mini::_mini_get("nada", chave);
     EXPECT_TRUE(lista.is_array() && lista.empty());
-    for (const Json& r : {mini::_mini_post_json("nada", chave, Json::object()),
-                          mini::_mini_post_form("nada", chave, {{"a", "1"}}),
-                          mini::_mini_patch_form("nada", chave, {{"a", "1"}}), mini::_mini_delete("nada", chave)})
+    for (const Json& r : {veltramond::mini::_mini_post_json("nada", chave, Json::object()),
+                          veltramond::mini::_mini_post_form("nada", chave, {{"a", "1"}}),
+                          veltramond::mini::_mini_patch_form("nada", chave, {{"a", "1"}}), veltramond::mini::_mini_delete("nada", chave)})
         EXPECT_TRUE(r.is_object() && r.empty()) << r.dump();
 }
 
@@ -80,23 +80,23 @@ TEST_F(Cliente, RespostaQueNaoEJsonNoGetTrazEnderecoEOsPrimeiros200Bytes)
     backend.rota("*", "/pagina", [html](const vt_teste::PedidoGravado&) {
         return RespostaFalsa::texto(html, 200, "text/html");
     });
-    mini::_definir_mini_url_para_testes(backend.url());
-    const ErroMini e = erro_de([] { mini::_mini_get("pagina", ""); });
+    veltramond::mini::_definir_mini_url_para_testes(backend.url());
+    const ErroMini e = erro_de([] { veltramond::mini::_mini_get("pagina", ""); });
     EXPECT_EQ(e.tipo(), TipoErro::resposta_inesperada);
     EXPECT_EQ(std::string(e.what()),
               t("mini.resposta_inesperada", {{"url", backend.url() + "/pagina"},
                                              {"snippet", std::string(199, 'x') + "\xEF\xBF\xBD"}}));
     // Shown through the friendly message it becomes the detail of the generic text.
-    EXPECT_EQ(mini::_msg_erro_amigavel(e), t("mini.erro_generico_contexto",
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e), t("mini.erro_generico_contexto",
                                              {{"contexto_sufixo", ""}, {"detalhe", std::string(e.what())}}));
     // The other helpers let the JSON reader's failure through.
-    EXPECT_EQ(erro_de([] { mini::_mini_post_form("pagina", "", {}); }).tipo(), TipoErro::json);
+    EXPECT_EQ(erro_de([] { veltramond::mini::_mini_post_form("pagina", "", {}); }).tipo(), TipoErro::json);
 }
 
 TEST_F(Cliente, CabecalhosDoMiniEDoBackendNaoSeMisturam)
 {
     backend.rpc("eco", [](const Json& c) { return c; });
-    const Json r = mini::_sup_rpc("eco", Json{{"p_nome", "Ação"}});
+    const Json r = veltramond::mini::_sup_rpc("eco", Json{{"p_nome", "Ação"}});
     EXPECT_EQ(r["p_nome"], "Ação");
     const auto rpc = backend.pedidos_em("/rest/v1/rpc/eco").at(0);
     EXPECT_EQ(rpc.cabecalho("apikey"), "pk-publica");
@@ -132,8 +132,8 @@ TEST_F(Cliente, ChaveVaziaAindaEnviaOCabecalhoEOMiniNuncaRecebeAChaveDoBackend)
         ::send(c, resp, sizeof resp - 1, 0);
         ::close(c);
     });
-    mini::_definir_mini_url_para_testes("http://127.0.0.1:" + std::to_string(ntohs(end.sin_port)));
-    EXPECT_NO_THROW(mini::_mini_get("p/x/painel/csvs", ""));
+    veltramond::mini::_definir_mini_url_para_testes("http://127.0.0.1:" + std::to_string(ntohs(end.sin_port)));
+    EXPECT_NO_THROW(veltramond::mini::_mini_get("p/x/painel/csvs", ""));
     leitor.join();
     ::close(srv);
     EXPECT_NE(bruto.find("\r\nX-Chave-Painel:\r\n"), std::string::npos) << bruto;
@@ -144,14 +144,14 @@ TEST_F(Cliente, ChaveVaziaAindaEnviaOCabecalhoEOMiniNuncaRecebeAChaveDoBackend)
 TEST_F(Cliente, FiltrosDaTabelaCodificadosNaOrdemDoChamador)
 {
     backend.tabela("t");
-    mini::_sup_get("t", {});
+    veltramond::mini::_sup_get("t", {});
     ASSERT_EQ(backend.pedidos().size(), 1u);
     EXPECT_EQ(backend.pedidos().back().consulta, "");
-    mini::_sup_get("t", {{"select", "descricao"}, {"nome", "eq.Ação e reação"}});
+    veltramond::mini::_sup_get("t", {{"select", "descricao"}, {"nome", "eq.Ação e reação"}});
     EXPECT_EQ(backend.pedidos().back().consulta, "select=descricao&nome=eq.A%C3%A7%C3%A3o+e+rea%C3%A7%C3%A3o");
     // PATCH and DELETE ignore whatever body comes back.
     backend.rota("PATCH", "/rest/v1/t", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto("lixo"); });
-    EXPECT_NO_THROW(mini::_sup_patch("t", Json{{"ativa", true}}, {{"id", "eq.1"}}));
+    EXPECT_NO_THROW(veltramond::mini::_sup_patch("t", Json{{"ativa", true}}, {{"id", "eq.1"}}));
     const auto patch = backend.pedidos().back();
     EXPECT_EQ(patch.cabecalho("Prefer"), "return=minimal");
     EXPECT_EQ(patch.cabecalho("Content-Type"), "application/json");
@@ -161,8 +161,8 @@ TEST_F(Cliente, RpcVazioFalhaENullDevolveNull)
 {
     backend.rota("POST", "/rest/v1/rpc/vazio", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto(""); });
     backend.rota("POST", "/rest/v1/rpc/nulo", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto("null"); });
-    EXPECT_EQ(erro_de([] { mini::_sup_rpc("vazio", Json::object()); }).tipo(), TipoErro::json);
-    EXPECT_TRUE(mini::_sup_rpc("nulo", Json::object()).is_null());
+    EXPECT_EQ(erro_de([] { veltramond::mini::_sup_rpc("vazio", Json::object()); }).tipo(), TipoErro::json);
+    EXPECT_TRUE(veltramond::mini::_sup_rpc("nulo", Json::object()).is_null());
 }
 
 TEST_F(Cliente, MensagemAmigavelPorStatus)
@@ -185,13 +185,13 @@ TEST_F(Cliente, MensagemAmigavelPorStatus)
     for (const auto& [status, esperado] : casos) {
         falso.restaurar();
         falso.falhar("/p/", Falha::erro_http, status);
-        const ErroMini e = erro_de([] { mini::_mini_get(mini::caminho_painel("s", "csvs"), ""); });
+        const ErroMini e = erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
         EXPECT_EQ(e.tipo(), TipoErro::http);
         EXPECT_EQ(e.status(), status);
-        EXPECT_EQ(mini::_msg_erro_amigavel(e, "ctx"), esperado) << status;
+        EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e, "ctx"), esperado) << status;
         // What the failure itself says is its kind's translated text; the
         // status line stays in the detail.
-        EXPECT_EQ(std::string(e.what()), sync::http::mensagem_falha(sync::http::falha(sync::http::Resposta{status})))
+        EXPECT_EQ(std::string(e.what()), veltramond::rede::http::mensagem_falha(veltramond::rede::http::falha(veltramond::rede::http::Resposta{status})))
             << status;
         EXPECT_EQ(e.detalhe(), "HTTP " + std::to_string(status));
     }
@@ -205,19 +205,19 @@ TEST_F(Cliente, SemConexaoETempoEsgotadoDaoAMesmaMensagem)
         vt_teste::BackendFalso b;
         morto = b.url();
     }
-    mini::_definir_mini_url_para_testes(morto);
-    const ErroMini recusado = erro_de([] { mini::_mini_get("x", ""); });
+    veltramond::mini::_definir_mini_url_para_testes(morto);
+    const ErroMini recusado = erro_de([] { veltramond::mini::_mini_get("x", ""); });
     EXPECT_EQ(recusado.tipo(), TipoErro::conexao);
-    EXPECT_EQ(mini::_msg_erro_amigavel(recusado), t("mini.erro_conexao"));
-    EXPECT_EQ(std::string(recusado.what()), sync::http::mensagem_falha(sync::http::Falha::sem_conexao));
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(recusado), t("mini.erro_conexao"));
+    EXPECT_EQ(std::string(recusado.what()), veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::sem_conexao));
     EXPECT_FALSE(recusado.detalhe().empty());
 
-    mini::_definir_mini_url_para_testes(falso.url());
-    sync::http::_limitar_timeout_para_testes(300);
+    veltramond::mini::_definir_mini_url_para_testes(falso.url());
+    veltramond::rede::http::_limitar_timeout_para_testes(300);
     falso.falhar("/p/", Falha::sem_resposta);
-    const ErroMini parado = erro_de([] { mini::_mini_get(mini::caminho_painel("s", "csvs"), ""); });
+    const ErroMini parado = erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
     EXPECT_EQ(parado.tipo(), TipoErro::tempo_esgotado);
-    EXPECT_EQ(mini::_msg_erro_amigavel(parado), t("mini.erro_conexao"));
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(parado), t("mini.erro_conexao"));
 }
 
 using Relogio = std::chrono::steady_clock;
@@ -232,10 +232,10 @@ long long ms_desde(Relogio::time_point t0)
 // lasts 100 ms here.
 TEST_F(Cliente, TempoLimiteDezSegundosPorPausaOitoNaSenha)
 {
-    sync::http::_escalar_timeout_para_testes(100);
+    veltramond::rede::http::_escalar_timeout_para_testes(100);
     // No cap on the whole transfer left by another test: the limits measured
     // here are the layer's own.
-    sync::http::_limitar_timeout_para_testes(0);
+    veltramond::rede::http::_limitar_timeout_para_testes(0);
     struct Caso {
         const char* o_que;
         std::vector<std::string> pedacos;
@@ -252,14 +252,14 @@ TEST_F(Cliente, TempoLimiteDezSegundosPorPausaOitoNaSenha)
     };
     for (const auto& c : casos) {
         vt_teste::ServidorPausas s(c.pedacos, c.pausas);
-        mini::_definir_mini_url_para_testes(s.url());
+        veltramond::mini::_definir_mini_url_para_testes(s.url());
         const auto t0 = Relogio::now();
         std::optional<ErroMini> falha;
         try {
             if (c.senha)
-                mini::_verificar_senha("p1", "x");
+                veltramond::mini::_verificar_senha("p1", "x");
             else
-                mini::_mini_get("lista", "");
+                veltramond::mini::_mini_get("lista", "");
         } catch (const ErroMini& e) {
             falha = e;
         }
@@ -278,23 +278,23 @@ TEST_F(Cliente, TempoLimiteDezSegundosPorPausaOitoNaSenha)
 TEST_F(Cliente, FalhaGenericaComESemContexto)
 {
     const ErroMini vazio(TipoErro::outro, "   ");
-    EXPECT_EQ(mini::_msg_erro_amigavel(vazio),
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(vazio),
               t("mini.erro_generico_contexto", {{"contexto_sufixo", ""}, {"detalhe", vazio.nome_tipo()}}));
     const std::runtime_error proprio("  disco cheio ");
-    EXPECT_EQ(mini::_msg_erro_amigavel(proprio, "ao salvar"),
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(proprio, "ao salvar"),
               t("mini.erro_generico_contexto", {{"contexto_sufixo", " ao salvar"}, {"detalhe", "disco cheio"}}));
 }
 
 TEST_F(Cliente, SegmentosDoCaminhoSaoCodificadosENuncaMudamDeNivel)
 {
-    EXPECT_EQ(mini::caminho_painel("a b?c#d", "csvs"), "p/a%20b%3Fc%23d/painel/csvs");
-    EXPECT_EQ(mini::caminho_api("1/../x", "verificar-senha"), "api/pesquisas/1%2F..%2Fx/verificar-senha");
-    EXPECT_EQ(mini::caminho_arquivo("pasta/Sessão 1.csv"), "pasta/Sess%C3%A3o%201.csv");
-    EXPECT_EQ(mini::caminho_arquivo("../x/./y.csv"), "%2E%2E/x/%2E/y.csv");
+    EXPECT_EQ(veltramond::mini::caminho_painel("a b?c#d", "csvs"), "p/a%20b%3Fc%23d/painel/csvs");
+    EXPECT_EQ(veltramond::mini::caminho_api("1/../x", "verificar-senha"), "api/pesquisas/1%2F..%2Fx/verificar-senha");
+    EXPECT_EQ(veltramond::mini::caminho_arquivo("pasta/Sessão 1.csv"), "pasta/Sess%C3%A3o%201.csv");
+    EXPECT_EQ(veltramond::mini::caminho_arquivo("../x/./y.csv"), "%2E%2E/x/%2E/y.csv");
     // The stand-in sees the slug as one segment, decoded back to the typed text.
     const std::string id = falso.criar("c1", "über ñandu?", "U");
     const std::string chave = falso.pesquisa(id).chave_painel;
-    EXPECT_NO_THROW(mini::_mini_get(mini::caminho_painel("über ñandu?", "csvs"), chave));
+    EXPECT_NO_THROW(veltramond::mini::_mini_get(veltramond::mini::caminho_painel("über ñandu?", "csvs"), chave));
 
     struct Caso {
         const char* slug;
@@ -303,8 +303,8 @@ TEST_F(Cliente, SegmentosDoCaminhoSaoCodificadosENuncaMudamDeNivel)
     for (const Caso c : {Caso{"estudo-1", true}, Caso{"über-ñandu", true}, Caso{"", false}, Caso{".", false},
                          Caso{"..", false}, Caso{"a/b", false}, Caso{"a\\b", false}, Caso{"a\nb", false},
                          Caso{"\xC3", false}})
-        EXPECT_EQ(mini::slug_valido(c.slug), c.valido) << c.slug;
-    EXPECT_THROW(mini::caminho_painel("..", "pesquisa"), ErroMini);
+        EXPECT_EQ(veltramond::mini::slug_valido(c.slug), c.valido) << c.slug;
+    EXPECT_THROW(veltramond::mini::caminho_painel("..", "pesquisa"), ErroMini);
 }
 
 TEST_F(Cliente, EnderecoDoMiniSoComHttpsOuNestaMaquina)
@@ -316,16 +316,16 @@ TEST_F(Cliente, EnderecoDoMiniSoComHttpsOuNestaMaquina)
     for (const Caso c : {Caso{"https://mini.exemplo.org/", "https://mini.exemplo.org"},
                          Caso{"http://mini.exemplo.org", ""}, Caso{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
                          Caso{"", ""}, Caso{"ftp://mini.exemplo.org", ""}}) {
-        mini::_definir_mini_url_para_testes(c.ini);
-        EXPECT_EQ(mini::MINI_URL(), c.esperado) << c.ini;
+        veltramond::mini::_definir_mini_url_para_testes(c.ini);
+        EXPECT_EQ(veltramond::mini::MINI_URL(), c.esperado) << c.ini;
     }
-    mini::_definir_mini_url_para_testes("");
-    const ErroMini e = erro_de([] { mini::_mini_get("x", ""); });
+    veltramond::mini::_definir_mini_url_para_testes("");
+    const ErroMini e = erro_de([] { veltramond::mini::_mini_get("x", ""); });
     EXPECT_EQ(std::string(e.what()), t("mini.nao_configurado"));
-    mini::_definir_mini_url_para_testes("https://mini.exemplo.org");
-    EXPECT_EQ(mini::host_mini(), "mini.exemplo.org");
-    EXPECT_EQ(mini::link_participante("a b"), "https://mini.exemplo.org/p/a%20b/");
-    EXPECT_EQ(mini::url_painel("id-1"), "https://mini.exemplo.org/pesquisador/id-1/");
+    veltramond::mini::_definir_mini_url_para_testes("https://mini.exemplo.org");
+    EXPECT_EQ(veltramond::mini::host_mini(), "mini.exemplo.org");
+    EXPECT_EQ(veltramond::mini::link_participante("a b"), "https://mini.exemplo.org/p/a%20b/");
+    EXPECT_EQ(veltramond::mini::url_painel("id-1"), "https://mini.exemplo.org/pesquisador/id-1/");
 }
 
 }  // namespace

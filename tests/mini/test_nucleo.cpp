@@ -7,15 +7,15 @@
 namespace {
 
 using namespace veltramond;
-using mini::Json;
+using veltramond::mini::Json;
 
 TEST(MiniNucleo, MedidasDaTelaPelaAltura)
 {
-    const mini::Medidas a = mini::medidas(1080);
+    const veltramond::mini::Medidas a = veltramond::mini::medidas(1080);
     EXPECT_EQ(std::vector<int>({a.fs, a.fst, a.bh, a.bw, a.fs_desc, a.fss, a.dot, a.status, a.btn_status_fonte,
                                 a.btn_status_w, a.btn_status_h, a.margem_topo, a.btn_ajuda_h, a.btn_nova_w}),
               std::vector<int>({17, 27, 45, 135, 15, 14, 19, 15, 14, 83, 27, 30, 24, 154}));
-    const mini::Medidas b = mini::medidas(768);
+    const veltramond::mini::Medidas b = veltramond::mini::medidas(768);
     EXPECT_EQ(std::vector<int>({b.fs, b.fst, b.bh, b.bw, b.fs_desc, b.fss, b.dot, b.status, b.btn_status_fonte,
                                 b.btn_status_w, b.btn_status_h, b.margem_topo, b.btn_ajuda_h, b.btn_nova_w}),
               std::vector<int>({13, 19, 36, 120, 12, 11, 14, 12, 11, 70, 26, 21, 24, 150}));
@@ -25,7 +25,7 @@ TEST(MiniNucleo, TamanhoEmKbArredondadoParaCima)
 {
     const std::vector<std::pair<long long, const char*>> casos = {
         {0, "0 KB"}, {-5, "0 KB"}, {1, "1 KB"}, {600, "1 KB"}, {1024, "1 KB"}, {1025, "2 KB"}, {1048576, "1024 KB"}};
-    for (const auto& [bytes, texto] : casos) EXPECT_EQ(mini::tamanho_kb(bytes), texto) << bytes;
+    for (const auto& [bytes, texto] : casos) EXPECT_EQ(veltramond::mini::tamanho_kb(bytes), texto) << bytes;
 }
 
 TEST(MiniNucleo, CorDoPulsoPorPasso)
@@ -33,7 +33,7 @@ TEST(MiniNucleo, CorDoPulsoPorPasso)
     const std::vector<std::pair<int, const char*>> casos = {{0, "#22c55e"},  {79, "#22c55e"}, {10, "#31cb69"},
                                                             {20, "#54da85"}, {60, "#54da85"}, {30, "#77e9a1"},
                                                             {40, "#86efac"}};
-    for (const auto& [passo, cor] : casos) EXPECT_EQ(mini::cor_pulso(passo), cor) << passo;
+    for (const auto& [passo, cor] : casos) EXPECT_EQ(veltramond::mini::cor_pulso(passo), cor) << passo;
 }
 
 TEST(MiniNucleo, SlugAutomaticoDoNome)
@@ -50,7 +50,7 @@ TEST(MiniNucleo, SlugAutomaticoDoNome)
         // The 40th character is "-": removed, so the slug is shorter.
         {"Estudo de atenção seletiva em criançass x", "estudo-de-atencao-seletiva-em-criancass"},
     };
-    for (const auto& [nome, slug] : casos) EXPECT_EQ(mini::auto_slug(nome), slug) << nome;
+    for (const auto& [nome, slug] : casos) EXPECT_EQ(veltramond::mini::auto_slug(nome), slug) << nome;
 }
 
 TEST(MiniNucleo, ChecagensDoFormularioParamNaPrimeiraFalha)
@@ -68,12 +68,12 @@ TEST(MiniNucleo, ChecagensDoFormularioParamNaPrimeiraFalha)
         {"N", "s", "abcd", "abce", "senha.erro_confirmar"},
         {"N", "s", "abcd", "abcd", std::nullopt},
     };
-    for (const Caso& c : casos) EXPECT_EQ(mini::checar_nova(c.nome, c.slug, c.senha, c.conf), c.erro) << c.senha;
+    for (const Caso& c : casos) EXPECT_EQ(veltramond::mini::checar_nova(c.nome, c.slug, c.senha, c.conf), c.erro) << c.senha;
 
-    EXPECT_EQ(mini::checar_troca_senha("abc", "abd"), "mini.erro_senhas_nao_conferem");  // mismatch first
-    EXPECT_EQ(mini::checar_troca_senha("abc", "abc"), "mini.erro_senha_curta");
-    EXPECT_EQ(mini::checar_troca_senha("", ""), "mini.erro_senha_curta");
-    EXPECT_EQ(mini::checar_troca_senha("abcd", "abcd"), std::nullopt);
+    EXPECT_EQ(veltramond::mini::checar_troca_senha("abc", "abd"), "mini.erro_senhas_nao_conferem");  // mismatch first
+    EXPECT_EQ(veltramond::mini::checar_troca_senha("abc", "abc"), "mini.erro_senha_curta");
+    EXPECT_EQ(veltramond::mini::checar_troca_senha("", ""), "mini.erro_senha_curta");
+    EXPECT_EQ(veltramond::mini::checar_troca_senha("abcd", "abcd"), std::nullopt);
 }
 
 Json bloco(const Json& campus, std::vector<Json> pesquisas, Json extra = Json::object())
@@ -94,7 +94,7 @@ TEST(MiniNucleo, CotaDeSessoesECor)
         // Spread over an active and an inactive study: both count.
         const Json b = bloco("1", {Json{{"sessoes", c.usadas - 10}, {"ativa", true}}, Json{{"sessoes", 10}}},
                              Json{{"mini_limite_sessoes", 1000}});
-        const mini::Cota q = mini::cota(b);
+        const veltramond::mini::Cota q = veltramond::mini::cota(b);
         EXPECT_EQ(q.total, c.usadas);
         EXPECT_EQ(q.disponivel, c.disponivel);
         EXPECT_EQ(q.cor, c.cor) << c.usadas;
@@ -103,7 +103,7 @@ TEST(MiniNucleo, CotaDeSessoesECor)
     Json blocos = Json::array({bloco("1", {}, Json{{"mini_pacotes_extra", 2}}), bloco("2", {}),
                                bloco("3", {}, Json{{"mini_pacotes_extra", nullptr}}),
                                bloco("4", {}, Json{{"mini_limite_sessoes", 750}, {"mini_pacotes_extra", 3}})});
-    mini::aplicar_limites(blocos);
+    veltramond::mini::aplicar_limites(blocos);
     EXPECT_EQ(blocos[0]["mini_limite_sessoes"], 2000);
     EXPECT_EQ(blocos[1]["mini_limite_sessoes"], 1000);
     EXPECT_EQ(blocos[2]["mini_limite_sessoes"], 1000);
@@ -116,9 +116,9 @@ TEST(MiniNucleo, ChavesSoDoProprioCampusEIdsComoTexto)
         {bloco(7, {Json{{"id", 42}, {"chave_painel", "k42"}}, Json{{"id", "a"}, {"chave_painel", ""}},
                    Json{{"id", "b"}}}),
          bloco("8", {Json{{"id", "outro"}, {"chave_painel", "segredo-de-outro-campus"}}})});
-    const auto chaves = mini::chaves_do_campus(blocos, "7");
+    const auto chaves = veltramond::mini::chaves_do_campus(blocos, "7");
     EXPECT_EQ(chaves, (std::map<std::string, std::string>{{"42", "k42"}}));
-    EXPECT_TRUE(mini::chaves_do_campus(blocos, nullptr).empty());
+    EXPECT_TRUE(veltramond::mini::chaves_do_campus(blocos, nullptr).empty());
 }
 
 TEST(MiniNucleo, LimitesDeAtivasEDePesquisas)
@@ -128,23 +128,23 @@ TEST(MiniNucleo, LimitesDeAtivasEDePesquisas)
         for (int i = 0; i < n; ++i) v.push_back(Json{{"id", std::to_string(i)}, {"ativa", i < ativas}});
         return v;
     };
-    EXPECT_TRUE(mini::pode_ativar(Json::array({bloco("1", estudos(3, 1))}), "1"));
-    EXPECT_FALSE(mini::pode_ativar(Json::array({bloco("1", estudos(3, 2))}), "1"));
-    EXPECT_TRUE(mini::pode_ativar(Json::array({bloco("2", estudos(3, 3))}), "1"));  // no own block: no limit
+    EXPECT_TRUE(veltramond::mini::pode_ativar(Json::array({bloco("1", estudos(3, 1))}), "1"));
+    EXPECT_FALSE(veltramond::mini::pode_ativar(Json::array({bloco("1", estudos(3, 2))}), "1"));
+    EXPECT_TRUE(veltramond::mini::pode_ativar(Json::array({bloco("2", estudos(3, 3))}), "1"));  // no own block: no limit
     // The first matching block decides.
-    EXPECT_FALSE(mini::pode_ativar(Json::array({bloco(1, estudos(2, 2)), bloco("1", {})}), "1"));
+    EXPECT_FALSE(veltramond::mini::pode_ativar(Json::array({bloco(1, estudos(2, 2)), bloco("1", {})}), "1"));
 
-    using A = mini::AberturaForm;
-    EXPECT_EQ(mini::pode_abrir_form(Json::array({bloco(12, estudos(9, 0))}), "12"), A::ok);
-    EXPECT_EQ(mini::pode_abrir_form(Json::array({bloco(12, estudos(10, 0))}), "12"), A::limite);
-    EXPECT_EQ(mini::pode_abrir_form(Json::array(), nullptr), A::sem_campus);
-    EXPECT_EQ(mini::pode_abrir_form(Json::array(), ""), A::sem_campus);
-    EXPECT_EQ(mini::pode_abrir_form(Json::array(), 0), A::sem_campus);
+    using A = veltramond::mini::AberturaForm;
+    EXPECT_EQ(veltramond::mini::pode_abrir_form(Json::array({bloco(12, estudos(9, 0))}), "12"), A::ok);
+    EXPECT_EQ(veltramond::mini::pode_abrir_form(Json::array({bloco(12, estudos(10, 0))}), "12"), A::limite);
+    EXPECT_EQ(veltramond::mini::pode_abrir_form(Json::array(), nullptr), A::sem_campus);
+    EXPECT_EQ(veltramond::mini::pode_abrir_form(Json::array(), ""), A::sem_campus);
+    EXPECT_EQ(veltramond::mini::pode_abrir_form(Json::array(), 0), A::sem_campus);
 }
 
 TEST(MiniNucleo, VistasDasListasDoEditor)
 {
-    const auto v = mini::vista_pesquisadores(Json::array({Json{{"id", "1"}, {"orientador", false}},
+    const auto v = veltramond::mini::vista_pesquisadores(Json::array({Json{{"id", "1"}, {"orientador", false}},
                                                           Json{{"id", "2"}, {"orientador", true}},
                                                           Json{{"id", "3"}, {"orientador", true}}, Json{{"id", "4"}}}));
     ASSERT_TRUE(v.orientador);
@@ -152,38 +152,38 @@ TEST(MiniNucleo, VistasDasListasDoEditor)
     ASSERT_EQ(v.adicionais.size(), 2u);  // the second advisor is shown nowhere
     EXPECT_EQ(v.adicionais[1]["id"], "4");
 
-    const auto nomes = mini::nomes_experimentos(
+    const auto nomes = veltramond::mini::nomes_experimentos(
         Json::array({Json{{"id", 1}, {"nome_exibido", "Exibido"}, {"nome", "n"}}, Json{{"id", "b"}, {"nome_exibido", ""}, {"nome", "Nome"}},
                      Json{{"id", "c"}}}));
     ASSERT_TRUE(nomes);
     EXPECT_EQ(*nomes, (std::map<std::string, std::string>{{"1", "Exibido"}, {"b", "Nome"}, {"c", "c"}}));
-    EXPECT_FALSE(mini::nomes_experimentos(Json::array({Json{{"nome", "sem id"}}})));
-    EXPECT_TRUE(mini::nomes_experimentos(Json::object())->empty());
-    EXPECT_EQ(mini::lista_json({"a1", "ç"}), "[\"a1\", \"\\u00e7\"]");
+    EXPECT_FALSE(veltramond::mini::nomes_experimentos(Json::array({Json{{"nome", "sem id"}}})));
+    EXPECT_TRUE(veltramond::mini::nomes_experimentos(Json::object())->empty());
+    EXPECT_EQ(veltramond::mini::lista_json({"a1", "ç"}), "[\"a1\", \"\\u00e7\"]");
 
-    const auto linhas = mini::linhas_participantes(
+    const auto linhas = veltramond::mini::linhas_participantes(
         Json::array({Json{{"id", "abc"}, {"fase_atual", 0}}, Json{{"id", "0123456789"}, {"dispositivo", "celular"},
                                                                  {"fase_atual", 2}, {"pontos_total", 30}, {"concluido", true}}}));
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0].id, "01234567");  // the last received comes first
     EXPECT_EQ(linhas[0].fase, "3");
-    EXPECT_EQ(linhas[0].status, telas::i18n::t("historico.col_concluido"));
+    EXPECT_EQ(linhas[0].status, veltramond::base::i18n::t("historico.col_concluido"));
     EXPECT_EQ(linhas[1].id, "abc");
     EXPECT_EQ(linhas[1].dispositivo, "\u2014");
     EXPECT_EQ(linhas[1].pontos, "0");
-    EXPECT_EQ(linhas[1].status, telas::i18n::t("mini.status_fase_n", {{"n", 1}}));
+    EXPECT_EQ(linhas[1].status, veltramond::base::i18n::t("mini.status_fase_n", {{"n", 1}}));
 }
 
 TEST(MiniNucleo, NomesDeArquivoNaPastaEscolhida)
 {
-    EXPECT_EQ(mini::nome_zip("estudo-1"), "resultados_estudo-1.zip");
-    EXPECT_EQ(mini::nome_zip("../../etc/x"), "resultados__.._etc_x.zip");
-    EXPECT_EQ(mini::nome_zip("über ñandu"), "resultados_über_ñandu.zip");
-    EXPECT_EQ(mini::nome_local("pasta/sub/sessao 1.csv"), "sessao 1.csv");
-    EXPECT_EQ(mini::nome_local("..\\..\\win.ini"), "win.ini");
-    EXPECT_EQ(mini::nome_local("a:b?.csv"), "a_b_.csv");
-    EXPECT_EQ(mini::nome_local("pasta/.."), std::nullopt);
-    EXPECT_EQ(mini::nome_local(""), std::nullopt);
+    EXPECT_EQ(veltramond::mini::nome_zip("estudo-1"), "resultados_estudo-1.zip");
+    EXPECT_EQ(veltramond::mini::nome_zip("../../etc/x"), "resultados__.._etc_x.zip");
+    EXPECT_EQ(veltramond::mini::nome_zip("über ñandu"), "resultados_über_ñandu.zip");
+    EXPECT_EQ(veltramond::mini::nome_local("pasta/sub/sessao 1.csv"), "sessao 1.csv");
+    EXPECT_EQ(veltramond::mini::nome_local("..\\..\\win.ini"), "win.ini");
+    EXPECT_EQ(veltramond::mini::nome_local("a:b?.csv"), "a_b_.csv");
+    EXPECT_EQ(veltramond::mini::nome_local("pasta/.."), std::nullopt);
+    EXPECT_EQ(veltramond::mini::nome_local(""), std::nullopt);
 }
 
 }  // namespace

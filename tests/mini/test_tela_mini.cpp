@@ -39,15 +39,16 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
-namespace cr = veltramond::sync::cripto;
+namespace te = veltramond::base::i18n;
+namespace cr = veltramond::cripto;
 using J = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 
 class TelaMiniTeste : public vt_app_teste::ComJanela<> {
 protected:
@@ -56,49 +57,46 @@ protected:
         // No start-up question (the results folder among them) comes over the screen.
         app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
         ASSERT_TRUE(app);
-        escolher_padrao = te::TelaMini::escolher_pasta_fn;
+        escolher_padrao = veltramond::telas::mini::TelaMini::escolher_pasta_fn;
     }
 
     void SetUp() override
     {
-        te::i18n::carregar("pt");
-        veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "pk");
+        veltramond::base::i18n::carregar("pt");
+        veltramond::rede::http::_limitar_timeout_para_testes(3000);
+        maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
         veltramond::mini::_definir_mini_url_para_testes(falso_.url());
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string("fp-teste")));
         fs::remove(cr::_caminho_k1());
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string(resposta_);
         });
-        te::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
-        te::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
+        veltramond::telas::mini::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
+        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "pesquisador";
-        app->sessao["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
+        app->sessao()["perfil"] = "pesquisador";
+        app->sessao()["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
         falso_.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
     }
     void TearDown() override
     {
         delete tela_.data();
-        te::utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
         veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
         fs::remove(cr::_caminho_k1());
     }
 
-    te::TelaMini* abrir()
+    veltramond::telas::mini::TelaMini* abrir()
     {
-        tela_ = new te::TelaMini(app);
+        tela_ = new veltramond::telas::mini::TelaMini(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
-        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, 10));
+        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
         return tela_;
     }
@@ -133,8 +131,9 @@ protected:
 
     static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::MiniFalso falso_{backend_};
-    QPointer<te::TelaMini> tela_;
+    QPointer<veltramond::telas::mini::TelaMini> tela_;
     std::vector<std::string> dialogos_, urls_;
     const char* resposta_ = "sim";
     fs::path pasta_ = vt_teste::nova_pasta("destino");
@@ -192,7 +191,7 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lingua);
-        te::i18n::carregar(c.lingua);
+        veltramond::base::i18n::carregar(c.lingua);
         for (const int sessoes : {999, 1}) {
             backend_.alterar_linhas("mini_pesquisas", [&](J& linhas) {
                 for (auto& l : linhas)
@@ -214,7 +213,7 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
                 EXPECT_EQ(it.value().get<std::string>().find(forma), std::string::npos) << it.key();
         }
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
@@ -230,7 +229,7 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abc"));
     QPushButton* criar = achar<QPushButton>("criar");
     criar->click();
-    EXPECT_EQ(tela_->_lbl_form_err->text(), te::i18n::tq("mini.erro_senha_obrigatoria"));
+    EXPECT_EQ(tela_->_lbl_form_err->text(), veltramond::base::i18n::tq("mini.erro_senha_obrigatoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     capturar("mini_form_1920.png");
@@ -238,11 +237,11 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     // Create waits for the worker: a second press creates nothing.
     EXPECT_FALSE(criar->isEnabled());
     criar->click();
-    ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, 10));
+    ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/criar_mini_pesquisa"), 1u);
     EXPECT_TRUE(tela_->_form_nova->isHidden());
     // Without K1 the study is created and the dialog says so.
-    ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(dialogos_.back(), t("mini.pesquisa_criada_sem_k1"));
 }
 
@@ -259,7 +258,7 @@ TEST_F(TelaMiniTeste, CriacaoIncompletaOfereceConcluirEConclui)
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     resposta_ = "concluir";
     achar<QPushButton>("criar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return dialogos_.size() >= 2; }, 10));
+    ASSERT_TRUE(esperar_ate([this] { return dialogos_.size() >= 2; }, std::chrono::seconds(10)));
     EXPECT_NE(dialogos_[0].find(t("mini.etapa_senha")), std::string::npos) << dialogos_[0];
     EXPECT_NE(dialogos_[0].find(t("mini.incompleta_pergunta")), std::string::npos) << dialogos_[0];
     EXPECT_EQ(dialogos_[1], t("mini.pesquisa_criada_sem_k1"));
@@ -277,32 +276,32 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
     tela_->activateWindow();
-    ASSERT_TRUE(esperar_ate([this] { return tela_->isActiveWindow(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return tela_->isActiveWindow(); }, std::chrono::seconds(5)));
     // As a mouse click leaves it: the pressed button has the keyboard, and goes away with the card.
     QPushButton* excluir = achar<QPushButton>("excluir", cartoes()[0]);
     excluir->setFocusPolicy(Qt::StrongFocus);
     excluir->setFocus();
     excluir->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     QLineEdit* e = achar<QLineEdit>("e_senha");
     // The prompt takes the keyboard: the password is typed without a click first.
-    EXPECT_TRUE(esperar_ate([e] { return e->hasFocus(); }, 2));
+    EXPECT_TRUE(esperar_ate([e] { return e->hasFocus(); }, std::chrono::seconds(2)));
     e->setText(QStringLiteral("errada"));
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     confirmar->click();
     EXPECT_FALSE(confirmar->isEnabled());  // one check at a time
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == te::i18n::tq("login.erro"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == veltramond::base::i18n::tq("login.erro"); }, std::chrono::seconds(5)));
     EXPECT_TRUE(e->text().isEmpty());
     // The right password, then a declined confirmation: nothing is deleted.
     resposta_ = "nao";
     e->setText(QStringLiteral("s3nh4"));
     confirmar->click();
-    ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(dialogos_.back(), t("mini.excluir_pesquisa_confirm", {{"nome", "Protegida"}}));
     EXPECT_TRUE(falso_.existe(id));
     resposta_ = "sim";
     confirmar->click();
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.campus_sem_pesquisa")) != nullptr; }, 10));
+    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.campus_sem_pesquisa")) != nullptr; }, std::chrono::seconds(10)));
     EXPECT_FALSE(falso_.existe(id));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas").empty());
 }
@@ -312,11 +311,11 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
     const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Texto guardado"}});
     // The study's key pair as creation leaves it, one sealed result and one plain.
-    auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
+    auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
     const std::string csv = "sujeito;acertos\nAna;3\n";
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.priv_zk_enc = cr::base64(cr::criptografar(priv));
-        s.resultados = {{"ana.csv.vtrm", veltramond::sync::cripto_zk::selar(csv, pub)}, {"bia.csv", "b"}};
+        s.resultados = {{"ana.csv.vtrm", veltramond::cripto::cripto_zk::selar(csv, pub)}, {"bia.csv", "b"}};
         s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
         s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
         s.senha = "velha";
@@ -325,28 +324,28 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     // The study has a panel password: the gate comes first.
     ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("velha"));
     achar<QPushButton>("confirmar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
     ASSERT_EQ(tela_->_tabs_edicao->count(), 8);
     // Identification: the stored description arrives, then a save.
     QTextEdit* desc = achar<QTextEdit>("id_desc");
-    ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, 5));
+    ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, std::chrono::seconds(5)));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
     capturar("mini_editor_1920.png");
 
     // Researchers: the advisor's form.
     tela_->_tabs_edicao->setCurrentIndex(1);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("  Profa. Ana "));
     achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
     achar<QPushButton>("add_orientador")->click();
-    ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.size() == 1; }, 5));
+    ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.size() == 1; }, std::chrono::seconds(5)));
     const J r = falso_.pesquisa(id).pesquisadores[0];
     EXPECT_EQ(r["nome"], "Profa. Ana");
     EXPECT_EQ(r["orientador"], true);
@@ -354,32 +353,32 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     // Instructions: saved alone, trimmed.
     tela_->_tabs_edicao->setCurrentIndex(2);
     QPushButton* salvar_instr = achar<QPushButton>("salvar_instrucoes");
-    ASSERT_TRUE(esperar_ate([salvar_instr] { return salvar_instr->isEnabled(); }, 5));
+    ASSERT_TRUE(esperar_ate([salvar_instr] { return salvar_instr->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_instrucoes")->setPlainText(QStringLiteral("\n  Leia com calma.\nDepois clique.  \n"));
     salvar_instr->click();
-    ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, std::chrono::seconds(5)));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
     // Each save says what it saved.
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == te::i18n::tq("mini.instrucoes_salvas"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == veltramond::base::i18n::tq("mini.instrucoes_salvas"); }, std::chrono::seconds(5)));
     tela_->_tabs_edicao->setCurrentIndex(3);
     QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
-    ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, 5));
+    ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
     salvar_tcle->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == te::i18n::tq("mini.tcle_salvo"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == veltramond::base::i18n::tq("mini.tcle_salvo"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
     tela_->_tabs_edicao->setCurrentIndex(4);
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, std::chrono::seconds(5)));
     tela_->_btn_nova_seq_ed->click();
-    ASSERT_TRUE(esperar_ate([this] { return tela_->findChildren<QCheckBox*>().size() == 2; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return tela_->findChildren<QCheckBox*>().size() == 2; }, std::chrono::seconds(5)));
     achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco A"));
     const auto caixas = tela_->findChildren<QCheckBox*>();
     caixas[1]->setChecked(true);
     caixas[0]->setChecked(true);
     achar<QPushButton>("seq_criar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("seq_ativar") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("seq_ativar") != nullptr; }, std::chrono::seconds(5)));
     ASSERT_EQ(falso_.pesquisa(id).sequencias.size(), 1u);
     const J seq = falso_.pesquisa(id).sequencias[0];
     EXPECT_EQ(seq["experimentos"], J::array({"e1", "e2"}));
@@ -387,18 +386,18 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
 
     // Participants.
     tela_->_tabs_edicao->setCurrentIndex(5);
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.total_participantes", {{"n", 1}})) != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.total_participantes", {{"n", 1}})) != nullptr; }, std::chrono::seconds(5)));
     EXPECT_NE(rotulo_com("p-0001-a"), nullptr);
 
     // Results: the sealed file lands opened, under its CSV name.
     tela_->_tabs_edicao->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, std::chrono::seconds(5)));
     capturar("mini_resultados_1920.png");
     achar<QPushButton>("baixar:ana.csv.vtrm")->click();
-    ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "ana.csv"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "ana.csv"); }, std::chrono::seconds(5)));
     EXPECT_EQ(vt_app_teste::ler_arquivo(pasta_ / "ana.csv"), csv);
     achar<QPushButton>("baixar_tudo")->click();
-    ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "resultados_estudo.zip"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "resultados_estudo.zip"); }, std::chrono::seconds(5)));
 
     // Panel password: a wrong current one is named as such and changes nothing.
     tela_->_tabs_edicao->setCurrentIndex(7);
@@ -407,7 +406,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate(
-        [this] { return achar<QLabel>("seg_msg")->text() == te::i18n::tq("mini.erro_senha_atual_incorreta"); }, 5))
+        [this] { return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
         << achar<QLabel>("seg_msg")->text().toStdString();
     EXPECT_EQ(falso_.pesquisa(id).senha, "velha");
     EXPECT_FALSE(tela_->_frame_edicao->isHidden());
@@ -423,9 +422,9 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
         for (auto& l : linhas) l["nome_pesquisa"] = "Estudo renomeado";
     });
     achar<QPushButton>("seg_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, 5));
-    ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, 5));
-    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, 5));
+    ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, std::chrono::seconds(5)));
 
     // A change of slug: the link follows the entry, and a second save in the
     // same editor reaches the study under its new slug.
@@ -434,18 +433,18 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
             return cartoes().size() == 1 && rotulo_com("Estudo renomeado", cartoes()[0]) &&
                    achar<QPushButton>("editar", cartoes()[0]);
         },
-        5));
+        std::chrono::seconds(5)));
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("nova1"));
     achar<QPushButton>("confirmar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("id_salvar"); return b && b->isEnabled(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("id_salvar"); return b && b->isEnabled(); }, std::chrono::seconds(5)));
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == te::i18n::tq("mini.identificacao_salva"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     achar<QPushButton>("id_salvar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, std::chrono::seconds(5)));
 }
 
 // Every request of the editor's tabs that fails gives back the buttons it
@@ -460,8 +459,8 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
     });
     abrir();
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
-    const QString salvando = te::i18n::tq("comum.salvando"), criando = te::i18n::tq("mini.criando");
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
+    const QString salvando = veltramond::base::i18n::tq("comum.salvando"), criando = veltramond::base::i18n::tq("mini.criando");
     // A message label that says something other than the wait.
     auto diz = [this](const char* nome, const QString& espera) {
         return [this, nome, espera] {
@@ -516,10 +515,10 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         tela_->_tabs_edicao->setCurrentIndex(c.aba);
         if (c.botoes[0] == std::string("seq_criar")) {
             tela_->_btn_nova_seq_ed->click();
-            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, 5));
+            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, std::chrono::seconds(5)));
         }
         // Each tab has loaded what it shows: its button is usable to begin with.
-        ASSERT_TRUE(esperar_ate([&] { auto* b = achar<QPushButton>(c.botoes[0]); return b && b->isEnabled(); }, 5));
+        ASSERT_TRUE(esperar_ate([&] { auto* b = achar<QPushButton>(c.botoes[0]); return b && b->isEnabled(); }, std::chrono::seconds(5)));
         c.preparar();
         std::vector<QPointer<QPushButton>> botoes;
         std::vector<QString> textos;
@@ -529,7 +528,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
             textos.push_back(botoes.back()->text());
         }
         botoes[0]->click();
-        ASSERT_TRUE(esperar_ate(c.feito, 5)) << "no message about the failure";
+        ASSERT_TRUE(esperar_ate(c.feito, std::chrono::seconds(5))) << "no message about the failure";
         for (std::size_t i = 0; i < botoes.size(); ++i) {
             ASSERT_TRUE(botoes[i]) << c.botoes[i];
             EXPECT_TRUE(botoes[i]->isEnabled()) << c.botoes[i] << " stayed disabled";
@@ -545,11 +544,11 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500, 3);
     ASSERT_EQ(cartoes().size(), 1u);
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, 5));
-    EXPECT_EQ(achar<QLabel>("id_msg")->text(), te::i18n::tq("mini.texto_nao_carregado"));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(achar<QLabel>("id_msg")->text(), veltramond::base::i18n::tq("mini.texto_nao_carregado"));
     EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
     tela_->_tabs_edicao->setCurrentIndex(2);
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
     achar<QPushButton>("salvar_instrucoes")->click();  // disabled: no save starts
     vt_app_teste::esvaziar_fila();
@@ -562,7 +561,7 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
 {
     falso_.falhar("/health", vt_teste::Falha::erro_http, 204);
     abrir();
-    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == te::i18n::tq("mini.status_indisponivel"); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
     EXPECT_FALSE(tela_->_pulse_ativo);
     EXPECT_NE(tela_->_ping_job, 0u);
     // Up: the pulse runs on one pending timer; leaving cancels both timers.
@@ -574,17 +573,17 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
     const auto ping = tela_->_ping_job;
     const auto pulso = tela_->_pulse_job;
     tela_->destroy();
-    EXPECT_FALSE(te::utils::after_cancel(ping));
-    EXPECT_FALSE(te::utils::after_cancel(pulso));
+    EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(ping));
+    EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(pulso));
 }
 
 TEST_F(TelaMiniTeste, FalhaDaVisaoGeralMostraAMensagemAmigavel)
 {
     backend_.falhar("/rest/v1/rpc/get_mini_campus_overview", vt_teste::Falha::erro_http, 503);
-    tela_ = new te::TelaMini(app);
+    tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->show();
-    ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("erro_carga") != nullptr; }, 10));
-    EXPECT_EQ(achar<QLabel>("erro_carga")->text(), te::i18n::tq("mini.erro_502_503_504"));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QLabel>("erro_carga") != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(achar<QLabel>("erro_carga")->text(), veltramond::base::i18n::tq("mini.erro_502_503_504"));
 }
 
 // Without a Mini address every part of the screen says why it is empty, in
@@ -595,10 +594,10 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
     veltramond::mini::_definir_mini_url_para_testes("http://mini.exemplo.org");  // plain HTTP elsewhere: refused
     for (const char* lingua : {"pt", "en", "es"}) {
         SCOPED_TRACE(lingua);
-        te::i18n::carregar(lingua);
+        veltramond::base::i18n::carregar(lingua);
         dialogos_.clear();
         delete tela_.data();
-        tela_ = new te::TelaMini(app);
+        tela_ = new veltramond::telas::mini::TelaMini(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
         EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
@@ -615,13 +614,13 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
 
         QPushButton* status = nullptr;
         for (QPushButton* b : tela_->findChildren<QPushButton*>())
-            if (b->text() == te::i18n::tq("mini.status_link")) status = b;
+            if (b->text() == veltramond::base::i18n::tq("mini.status_link")) status = b;
         ASSERT_NE(status, nullptr);
         status->click();
         EXPECT_EQ(dialogos_, std::vector<std::string>{t("mini.status_sem_endereco")}) << "Status did nothing";
         EXPECT_TRUE(urls_.empty());
     }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     EXPECT_EQ(falso_.pedidos().size(), 0u);
 }
 
@@ -636,7 +635,7 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
     for (const char* lingua : {"pt", "en", "es"})
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w) + "x" + std::to_string(h));
-            te::i18n::carregar(lingua);
+            veltramond::base::i18n::carregar(lingua);
             app->_sw = w;
             app->_sh = h;
             delete tela_.data();
@@ -653,7 +652,7 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
             for (const std::string& c : vt_teste::textos_cortados(tela_)) ADD_FAILURE() << c;
             capturar((std::string("mini_") + lingua + "_" + std::to_string(w) + ".png").c_str());
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 }  // namespace
@@ -666,17 +665,17 @@ namespace {
 TEST_F(TelaMiniTeste, DownloadNoXFilho)
 {
     if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
-    te::utils::_responder_dialogos(nullptr);
-    te::TelaMini::escolher_pasta_fn = escolher_padrao;
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+    veltramond::telas::mini::TelaMini::escolher_pasta_fn = escolher_padrao;
     const std::string id = falso_.criar("7", "estudo", "Estudo");
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
     abrir();
     tela_->setGeometry(app->rect());
     ASSERT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the main window is not in its full-screen mode";
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
     tela_->_tabs_edicao->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, 5));
+    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, std::chrono::seconds(5)));
 
     // What the X server says of a window: its owner and the windows above it.
     auto rodar = [](const QStringList& args) {
@@ -704,7 +703,7 @@ TEST_F(TelaMiniTeste, DownloadNoXFilho)
             visto = true;
             // Once the dialog has the keyboard, the hand-back of the chooser's
             // closing is over: what covers it now stays so.
-            esperar_ate([m] { return QApplication::activeWindow() == m; }, 5);
+            esperar_ate([m] { return QApplication::activeWindow() == m; }, std::chrono::seconds(5));
             vt_app_teste::esvaziar_fila();
             id_dialogo = m->winId();
             dono_qt = m->windowHandle()->transientParent();
@@ -716,7 +715,7 @@ TEST_F(TelaMiniTeste, DownloadNoXFilho)
     });
     vigia.start();
     achar<QPushButton>("baixar:bia.csv")->click();
-    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, 20));
+    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, std::chrono::seconds(20)));
     EXPECT_TRUE(seletor_visto) << "no folder chooser";
     EXPECT_FALSE(janela_no_topo_no_seletor) << "the always-on-top window would cover the chooser";
     EXPECT_TRUE(fs::exists(pasta_ / "bia.csv"));
@@ -770,8 +769,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");
     if (segundos == nullptr) GTEST_SKIP() << "VT_MINI_DEMO not set";
-    te::utils::_responder_dialogos(nullptr);
-    if (const char* l = std::getenv("VT_MINI_LINGUA")) te::i18n::carregar(l);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+    if (const char* l = std::getenv("VT_MINI_LINGUA")) veltramond::base::i18n::carregar(l);
     if (const char* a = std::getenv("VT_MINI_ALTURA")) {
         app->_sh = std::atoi(a);
         app->_sw = app->_sh == 768 ? 1366 : 1920;
@@ -781,15 +780,15 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     falso_.criar("8", "norte", "Estudo do norte");
     const std::string id = falso_.criar("7", "atencao", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 930}, {"autores", "Ana"}});
     falso_.criar("7", "protegido", "Estudo protegido", "s3nh4");
-    auto [priv, pub] = veltramond::sync::cripto_zk::gerar_par();
+    auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
         s.priv_zk_enc = cr::base64(cr::criptografar(priv));
-        s.resultados = {{"ana.csv.vtrm", veltramond::sync::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
+        s.resultados = {{"ana.csv.vtrm", veltramond::cripto::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
                         {"bia.csv", "sujeito;acertos\nBia;2\n"}};
         s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
         s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
     });
-    tela_ = new te::TelaMini(app);
+    tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->setParent(nullptr);
     tela_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     tela_->setGeometry(0, 0, app->_sw, app->_sh);
@@ -798,7 +797,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     tela_->show();
     tela_->raise();
     tela_->activateWindow();
-    esperar_ate([this] { return tela_.isNull() || !tela_->isVisible(); }, std::atof(segundos));
+    esperar_ate([this] { return tela_.isNull() || !tela_->isVisible(); },
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(std::atof(segundos))));
 }
 
 }  // namespace

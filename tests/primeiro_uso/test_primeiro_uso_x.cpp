@@ -163,7 +163,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
         }
     }
     EXPECT_EQ(avisos, 2) << "not the two login notices, one click each";
-    EXPECT_TRUE(veltramond::dados::config_store::obter("sync_aviso_shown_professor", false) == true);
+    EXPECT_TRUE(veltramond::base::config_store::obter("sync_aviso_shown_professor", false) == true);
     tela("p_03_experimentos.png");
 
     // Escape with the Options menu open closes the menu and stays here.

@@ -21,7 +21,7 @@
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace pc = veltramond::telas::publicacao;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ger = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
 using J = nlohmann::ordered_json;
@@ -46,7 +46,7 @@ TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
         back.inserir("maquinas_ativas", {{"machine_id", std::string("m-") + h}, {"hostname", h}, {"fingerprint", "G1"},
                                          {"ultimo_acesso", "2999-01-01"}});
     const std::string idioma = std::getenv("VT_IDIOMA") ? std::getenv("VT_IDIOMA") : "pt";
-    veltramond::telas::i18n::carregar(idioma);
+    veltramond::base::i18n::carregar(idioma);
     J a = ger::criar("aula", "Labirinto em T"), b = ger::criar("aula", "Revers\u00e3o de discrimina\u00e7\u00e3o");
     J c = ger::criar("aula", "Nova tarefa"), d = ger::criar("aula", "Protocolo travado");
     ger::set_travado("aula", d["id"], true);
@@ -89,12 +89,12 @@ TEST_F(PasseioX, DISABLED_TelaDePublicacaoAberta)
         return J{{"maquinas_total", 3}, {"maquinas_com_k1", 2}, {"maquinas_faltando", J::array({{{"hostname", "LAB-03"}}})},
                  {"pesquisas_total", 2}, {"pesquisas_protegidas", 2}};
     };
-    app->sessao["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
-    app->sessao["ambiente"] = "aula";
-    app->sessao["eh_responsavel"] = std::getenv("VT_RESPONSAVEL") != nullptr;
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
+    app->sessao()["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = std::getenv("VT_RESPONSAVEL") != nullptr;
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
     app->navegar("experimentos");
-    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, 300);
+    vt_app_teste::esperar_ate([&] { return std::filesystem::exists(flag); }, std::chrono::seconds(300));
     pc::restaurar_servicos();
     vt_app_teste::fechar_app_de_teste();
 }

@@ -15,12 +15,13 @@
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
 
-namespace pc = veltramond::telas::publicacao;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ex = veltramond::telas::experimentos;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cfg = veltramond::rede::supabase_config;
 namespace rc = veltramond::instituicao::responsavel_cache;
-using veltramond::telas::i18n::t;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -29,25 +30,21 @@ class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        veltramond::telas::i18n::carregar("pt");
-        cfg::_definir_para_testes(back.url(), "chave-pub");
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
+        veltramond::base::i18n::carregar("pt");
+        maquina_.backend(back.url(), "chave-pub");
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
         rc::limpar_cache();
         vinculo({{"plano_id", 41}, {"instituicao", "G1"}});
     }
     void TearDown() override
     {
-        cfg::_definir_para_testes("", "");
-        veltramond::sync::http::_limitar_timeout_para_testes(0);
+        maquina_.desfazer();
+        veltramond::rede::http::_limitar_timeout_para_testes(0);
         rc::limpar_cache();
-        std::filesystem::remove(veltramond::base::PASTA_LOCAL() / "vinculo.json");
     }
-    static void vinculo(const J& v)
-    {
-        std::filesystem::create_directories(veltramond::base::PASTA_LOCAL());
-        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << v.dump();
-    }
+    void vinculo(const J& v) { maquina_.vinculo(v); }
     vt_teste::BackendFalso back;
+    vt_teste::MaquinaVinculada maquina_;
 };
 
 }  // namespace

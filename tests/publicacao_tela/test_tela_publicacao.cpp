@@ -32,13 +32,14 @@
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace te = veltramond::telas;
-namespace pc = veltramond::telas::publicacao;
+namespace te = veltramond::telas::experimentos;
+namespace pc = veltramond::telas::experimentos::publicacao;
 namespace ger = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
-namespace utils = veltramond::telas::utils;
-using veltramond::telas::i18n::t;
+namespace utils = veltramond::telas::comum::utils;
+using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
+using vt_teste::esperar_ate;
 
 namespace {
 
@@ -51,17 +52,17 @@ protected:
         AmbientePublicador::SetUp();
         back.tabela("maquinas_ativas", {"machine_id"});
         back.tabela("maquinas_registradas", {"machine_id"});
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
         app->_sw = 1920;
         app->_sh = 1080;
-        app->sessao["perfil"] = "professor";
-        app->sessao["ambiente"] = "aula";
-        app->sessao["eh_responsavel"] = false;
-        app->sessao["vinculo"] = {{"instituicao", "G1"}};
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
+        app->sessao()["vinculo"] = {{"instituicao", "G1"}};
         // No real lab sync cycle in these tests: the driver is a stand-in.
         auto& s = pc::servicos();
         s.sincronizar_em_background = [this](const std::string&, const std::string&, const std::string&) { ++ciclos; };
@@ -82,7 +83,7 @@ protected:
         vt_app_teste::esvaziar_fila();
         utils::_responder_dialogos(nullptr);
         pc::restaurar_servicos();
-        app->sessao.erase("vinculo");
+        app->sessao().erase("vinculo");
         AmbientePublicador::TearDown();
     }
 
@@ -91,7 +92,7 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, 5);
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, std::chrono::seconds(5));
         return tela_;
     }
     J semear(const std::string& nome, const std::string& amb = "aula")
@@ -138,7 +139,6 @@ protected:
     {
         return tela_->findChild<T*>(QString::fromLatin1(nome));
     }
-    bool esperar(const std::function<bool()>& f, double s = 5) { return vt_app_teste::esperar_ate(f, s); }
     // One study ("um", of campus C1) on the stand-in Mini, which the program
     // now talks to, and a researcher in the research environment.
     std::string estudo_no_mini(vt_teste::MiniFalso& mini)
@@ -146,8 +146,8 @@ protected:
         veltramond::mini::_definir_mini_url_para_testes(mini.url());
         mini.campus("C1", "Norte");
         const std::string estudo = mini.criar("C1", "um", "Estudo Um");
-        app->sessao["perfil"] = "pesquisador";
-        app->sessao["ambiente"] = "pesquisa";
+        app->sessao()["perfil"] = "pesquisador";
+        app->sessao()["ambiente"] = "pesquisa";
         return estudo;
     }
 
@@ -168,11 +168,11 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     const std::string id = a["id"];
     indexar(id);
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
     tela->_excluir(id);
-    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
+    EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
     tela->_restaurar(id);
-    EXPECT_TRUE(esperar([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
+    EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
     // A locked experiment in the trash stays there when someone other than
     // the Responsible Professor empties it, and the index must not hear
     // that it was deleted.
@@ -191,7 +191,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
 
     // Without a group nothing leaves the machine.
     back.limpar_pedidos();
-    app->sessao["vinculo"] = J::object();
+    app->sessao()["vinculo"] = J::object();
     const J b = semear("b");
     tela->_excluir(b["id"]);
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
@@ -208,19 +208,19 @@ TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
     back.inserir("maquinas_ativas", {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     auto* tela = abrir();
     // Checking first, then the yellow badge once the status arrives.
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
     EXPECT_EQ(texto_botao(id, "pub"), t("experimentos.aguardando_maquina", {{"n", 1}}));
 
     back.inserir(pub::_ACK_TABLE, {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
     tela->_pub->_atualizar_status_um(id);
-    EXPECT_TRUE(esperar([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
+    EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
 
     // A status fetch that throws releases the buttons without badges.
     delete tela_.data();
     pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J { throw std::runtime_error("x"); };
     tela = abrir();
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
-    EXPECT_TRUE(esperar([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
 }
 
 // The command refuses in its order: lock, key, group; then routes by campus.
@@ -243,24 +243,24 @@ TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
     tela->_pub->_publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
     pc::servicos().k1_disponivel = [] { return true; };
-    app->sessao["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
+    app->sessao()["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
     tela->_pub->_publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
     EXPECT_EQ(dialogos.size(), 3u);
     EXPECT_TRUE(runs.empty());
 
     // One campus (or none): straight to the run; several: the scope dialog.
-    app->sessao["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
+    app->sessao()["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
     tela->_pub->_publicar(a);
-    ASSERT_TRUE(esperar([&] { return !runs.empty() && !tela->_pub->sobreposicao(); }));
+    ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->_pub->sobreposicao(); }));
     EXPECT_EQ(runs[0], "FP|-|7");
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
     tela->_pub->_publicar(a);
     auto* campus = achar<QPushButton>("escopo_campus");
     ASSERT_NE(campus, nullptr);
     EXPECT_TRUE(campus->text().endsWith(QStringLiteral("  (Norte)")));
     campus->click();
-    ASSERT_TRUE(esperar([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
     EXPECT_EQ(runs[1], "G1|campus|7");
 }
 
@@ -291,23 +291,23 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
         senhas.push_back(perfil + ":" + senha);
         return senha == " certa";
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", 2}, {"campus_nome", "Norte"}};
     J a = semear("a");
     auto* tela = abrir();
 
     tela->_pub->_publicar(a);
     achar<QPushButton>("escopo_inst")->click();
-    ASSERT_TRUE(esperar([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("escopo_aviso")->text(), tq(t("experimentos.escopo_responsavel_indisponivel")));
     EXPECT_EQ(achar<QLineEdit>("e_senha"), nullptr);
     EXPECT_EQ(achar<QPushButton>("escopo_solicitar"), nullptr);
 
     consulta = {pc::Responsavel::existe, "Dra. Ana"};
     achar<QPushButton>("escopo_inst")->click();
-    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("escopo_solicitar") != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("escopo_solicitar") != nullptr; }));
     EXPECT_TRUE(achar<QLabel>("escopo_aviso")->text().endsWith(QStringLiteral(": Dra. Ana")));
     achar<QPushButton>("escopo_solicitar")->click();
-    ASSERT_TRUE(esperar([&] { return dialogos.size() == 1; }));
+    ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 1; }));
     EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_ok"));
     EXPECT_EQ(runs, std::vector<std::string>{"campus"});
     EXPECT_EQ(pedidos_aut, std::vector<std::string>{"Norte"});
@@ -317,14 +317,14 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     consulta = {pc::Responsavel::ausente, ""};
     tela->_pub->_publicar(a);
     achar<QPushButton>("escopo_inst")->click();
-    ASSERT_TRUE(esperar([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("errada"));
     achar<QPushButton>("escopo_confirmar")->click();
-    ASSERT_TRUE(esperar([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
+    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
     EXPECT_TRUE(achar<QLineEdit>("e_senha")->text().isEmpty());
     achar<QLineEdit>("e_senha")->setText(QStringLiteral(" certa"));
     achar<QPushButton>("escopo_confirmar")->click();
-    ASSERT_TRUE(esperar([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
     EXPECT_EQ(runs[1], "all");
     EXPECT_EQ(senhas, (std::vector<std::string>{"professor:errada", "professor: certa"}));
 }
@@ -339,10 +339,10 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
     J a = semear("a");
     auto* tela = abrir();
     tela->_pub->_publicar_exec(a, "G1", std::nullopt, "");
-    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
     achar<QPushButton>("btn_fechar_pub")->click();
-    EXPECT_TRUE(esperar([&] { return tela->_pub->sobreposicao() == nullptr; }));
+    EXPECT_TRUE(esperar_ate([&] { return tela->_pub->sobreposicao() == nullptr; }));
 
     s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
                     const std::optional<std::string>&) { return std::make_pair(true, std::string()); };
@@ -352,7 +352,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
     std::atomic<int> avisos{0};
     s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
     tela->_pub->_publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
-    ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+    ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
     EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_erro"));
     EXPECT_EQ(avisos.load(), 0);
     EXPECT_EQ(tela->_pub->sobreposicao(), nullptr);
@@ -362,7 +362,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
 // Authorize gives its buttons back with the error dialog.
 TEST_F(TelaPub, PendenciasDesenhamUmaVez)
 {
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     auto& s = pc::servicos();
     // Once held, each fetch of the pending view waits at the server until the
     // test lets both go together: the two are surely in flight at once.
@@ -385,13 +385,13 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
     auto* tela = abrir();
     ASSERT_NE(tela->_btn_pendencias, nullptr);
-    EXPECT_TRUE(esperar([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
+    EXPECT_TRUE(esperar_ate([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
     segurar->store(true);
     tela->_btn_pendencias->click();
     tela->_renderizar_lista();  // a second drawing while the first fetch runs
-    ASSERT_TRUE(esperar([&] { return entraram->load() >= 2; })) << entraram->load();
+    ASSERT_TRUE(esperar_ate([&] { return entraram->load() >= 2; })) << entraram->load();
     soltar->soltar();
-    ASSERT_TRUE(esperar([&] {
+    ASSERT_TRUE(esperar_ate([&] {
         return sairam->load() >= entraram->load() &&
                tela->findChildren<QFrame*>(QStringLiteral("card_pendencia")).size() >= 2;
     }));
@@ -402,7 +402,7 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
 
     auto* autorizar = tela->findChildren<QPushButton*>(QStringLiteral("btn_autorizar")).at(0);
     autorizar->click();
-    ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+    ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
     EXPECT_EQ(dialogos[0], t("experimentos.acao_erro_rede"));
     EXPECT_TRUE(autorizar->isEnabled());
 
@@ -484,7 +484,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
         const auto r = textos();
         return std::find(r.begin(), r.end(), texto) != r.end();
     };
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
         << texto_botao(id, "disp");
     ASSERT_TRUE(tem(t("experimentos.editar")));
     ger::set_travado("aula", id, true);  // as the cycle writes them
@@ -500,7 +500,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
 // which only this campus's hiding changed (no stamp moves) redraws it.
 TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
 {
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}};
     const J a = semear("publicado");
     const std::string id = a["id"];
     auto ocultos = std::make_shared<J>(J::array());
@@ -509,11 +509,11 @@ TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
                        {"status_em", "2020-01-01T00:00:00+00:00"}, {"faltando", J::array()}, {"oculto_campi", *ocultos}}}};
     };
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
         << texto_botao(id, "disp");
     *ocultos = J::array({7});
     tela->_pub->_iniciar_sync_e_badges();
-    EXPECT_TRUE(esperar([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
+    EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
         << texto_botao(id, "disp");
 }
 
@@ -547,15 +547,15 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
                  {"oculto_campi", "[\"7\"]"}, {"faltando", J::array()}};
         return m;
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
     achar<QPushButton>("btn_visibilidade")->click();
     EXPECT_EQ(tela->_status_pub[id]["oculto_campi"], J::array({"7", "12"}));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
-    ASSERT_TRUE(esperar([&] {
+    ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
         return !chamadas.empty();
     }));
@@ -576,14 +576,14 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     ASSERT_EQ(dialogos.size(), dialogos_antes + 1);
     EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
     delete tela_.data();
-    app->sessao["eh_responsavel"] = true;
+    app->sessao()["eh_responsavel"] = true;
     tela = abrir();
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
     clicar_botao(id, "travar");
     ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", true));
     EXPECT_EQ(texto_botao(id, "travar"), "\U0001F513 " + t("experimentos.destravado_btn"));
-    EXPECT_TRUE(esperar([&] {
+    EXPECT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
         return chamadas == std::vector<std::string>{"trava:0"};
     }));
@@ -615,9 +615,9 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
                  {"oculto_campi", "[]"}, {"faltando", J::array()}};
         return m;
     };
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
     clicar_botao(id, "disp");
     QPushButton* btn = achar<QPushButton>("btn_visibilidade");
     ASSERT_NE(btn, nullptr);
@@ -633,14 +633,14 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     EXPECT_EQ(texto_botao(id, "disp"), disp_antes);
     const J guardado = ger::listar("aula")[0];
     EXPECT_FALSE(guardado.contains("disponivel") && guardado["disponivel"] == false) << "the store was changed";
-    ASSERT_TRUE(esperar([&] { return achar<QPushButton>("btn_visibilidade") == nullptr; })) << "the popup stayed";
+    ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_visibilidade") == nullptr; })) << "the popup stayed";
 
     // Unlocked, the next click is the first thing the services hear.
     ger::set_travado("aula", id, false);
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
     achar<QPushButton>("btn_visibilidade")->click();
-    ASSERT_TRUE(esperar([&] {
+    ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
         return !chamadas.empty();
     }));
@@ -661,21 +661,21 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     mini.criar("C1", "", "Sem slug");
     const std::string mid = "Teste_A_\u2014_Vers\u00e3o/2";
     mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); });
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
     J a = semear("Teste A", "pesquisa");
     a["nome_exibido"] = " Vers\u00e3o/2 ";
     ger::salvar("pesquisa", a);
     const std::string id = a["id"];
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
 
     clicar_botao(id, "mini");
     EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_remocao_mini"));
     clicar_botao(id, "mini");
     EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
     EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
     EXPECT_TRUE(dialogos.empty());
     EXPECT_EQ(tela->_pub->_mini_config.size(), 3u);
@@ -684,11 +684,11 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     clicar_botao(id, "mini");
     EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.confirmar_upload_mini"));
     clicar_botao(id, "mini");
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
     ASSERT_EQ(mini.pesquisa(s1).experimentos.size(), 1u);
     EXPECT_EQ(mini.pesquisa(s1).experimentos[0]["id"], mid);
     EXPECT_TRUE(mini.pesquisa(s2).experimentos.empty());
-    ASSERT_TRUE(esperar([&] { return dialogos.size() == 1; }));
+    ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 1; }));
     EXPECT_EQ(dialogos[0].rfind("Estudo Dois: ", 0), 0u) << dialogos[0];
 
     // A quote in the name never reaches the Mini.
@@ -698,7 +698,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     tela->_renderizar_lista();
     clicar_botao(b["id"], "mini");
     clicar_botao(b["id"], "mini");
-    ASSERT_TRUE(esperar([&] { return dialogos.size() == 2; }));
+    ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 2; }));
     EXPECT_EQ(dialogos[1], t("experimentos.mini_nome_invalido"));
     EXPECT_EQ(mini.contar("POST", "/p/"), 0u);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
@@ -711,10 +711,10 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
 {
     vt_teste::MiniFalso mini(back);
     const std::string s1 = estudo_no_mini(mini);
-    app->sessao["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
     const std::string id = semear("Teste A", "pesquisa")["id"];
     auto* tela = abrir();
-    ASSERT_TRUE(esperar([&] {
+    ASSERT_TRUE(esperar_ate([&] {
         return tela->_status_pub_carregado && tela->_pub->_mini_config.size() == 1 &&
                texto_botao(id, "mini") == t("experimentos.enviar_mini");
     }));
@@ -735,7 +735,7 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
         clicar_botao(id, "mini");
         EXPECT_EQ(texto_botao(id, "mini"), t("experimentos.mini_aguarde"));
     }
-    ASSERT_TRUE(esperar([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
+    ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviado_mini"); }));
     EXPECT_EQ(mini.contar("POST", "/p/um/painel/upload"), 1u) << "the experiment was sent more than once";
     EXPECT_EQ(mini.pesquisa(s1).experimentos.size(), 1u);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
@@ -782,12 +782,12 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         mini.restaurar();
         dialogos.clear();
         texto_na_mensagem.clear();
-        app->sessao["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
+        app->sessao()["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
         c.antes();
         delete tela_.data();
         abrir();
         // Every redraw the opening brings is over before the clicks.
-        ASSERT_TRUE(esperar([&] {
+        ASSERT_TRUE(esperar_ate([&] {
             return tela_->_status_pub_carregado && (!c.campus || tela_->_pub->_mini_config.size() == 1) &&
                    texto_botao(id, "mini") == t(c.usavel);
         })) << texto_botao(id, "mini");
@@ -795,7 +795,7 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         c.depois();
         clicar_botao(id, "mini");
         clicar_botao(id, "mini");
-        ASSERT_TRUE(esperar([&] { return !dialogos.empty(); }));
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
         if (!c.mensagem.empty()) {
             EXPECT_EQ(dialogos[0], c.mensagem);
         }
@@ -811,13 +811,13 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
 // screen sizes: a longer one would run over the next button.
 TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
 {
-    app->sessao["perfil"] = "pesquisador";
-    app->sessao["ambiente"] = "pesquisa";
-    app->sessao["vinculo"] = {{"instituicao", "G1"}};
+    app->sessao()["perfil"] = "pesquisador";
+    app->sessao()["ambiente"] = "pesquisa";
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}};
     const std::string id = semear("Teste A", "pesquisa")["id"];
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
-            te::i18n::carregar(idioma);
+            veltramond::base::i18n::carregar(idioma);
             app->_sw = sw;
             app->_sh = sh;
             delete tela_.data();
@@ -833,7 +833,7 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
                     << botao.width() << " px button";
             }
         }
-    te::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
 }
 
 // A backend that does not answer: after a few seconds the progress card says
@@ -866,9 +866,9 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     EXPECT_TRUE(parar->isVisible());
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), tq(t("experimentos.publicando_espera", {{"s", 6}})));
     parar->click();
-    EXPECT_TRUE(esperar([&] { return tela->_pub->sobreposicao() == nullptr; }));
+    EXPECT_TRUE(esperar_ate([&] { return tela->_pub->sobreposicao() == nullptr; }));
     const int antes = consultas.load();
     soltar->soltar();
-    EXPECT_TRUE(esperar([&] { return consultas.load() > antes; })) << "the run's end did not update the status";
+    EXPECT_TRUE(esperar_ate([&] { return consultas.load() > antes; })) << "the run's end did not update the status";
     EXPECT_TRUE(dialogos.empty());
 }

@@ -7,8 +7,8 @@
 #include "instituicao/api_interno.h"
 #include "sync/publicador.h"
 
-namespace api = veltramond::sync::api;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace api = veltramond::instituicao::api;
+namespace cfg = veltramond::rede::supabase_config;
 namespace pub = veltramond::sync::publicador;
 
 namespace vt_teste {

@@ -9,11 +9,12 @@
 #include "instituicao/api_interno.h"
 #include "cripto/cripto.h"
 #include "sync/publicador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;
-namespace cripto = veltramond::sync::cripto;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cripto = veltramond::cripto;
+namespace cfg = veltramond::rede::supabase_config;
 using vt_teste::Falha;
 using vt_teste::PedidoGravado;
 using vt_teste::RespostaApi;
@@ -27,10 +28,11 @@ const std::string CAMINHO = "G1/aula/exp-1234-abcd.vltmd";
 
 class Baixar : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        ASSERT_TRUE(cripto::salvar_k1(K1_BAIXAR));
+        ASSERT_TRUE(maquina_.k1(K1_BAIXAR));
         pub::_definir_vps_base_para_testes(back.url());
         selado = cripto::criptografar_com(K1_BAIXAR, "pacote-do-bucket");
         back.por_objeto(pub::_BUCKET, CAMINHO, selado);
@@ -42,7 +44,7 @@ protected:
     void TearDown() override
     {
         pub::_definir_vps_base_para_testes("");
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     std::string selado;
@@ -53,7 +55,7 @@ protected:
 // The old proxy receives the installation's key: never in clear to another machine.
 TEST(VpsBase, SoHttpsOuEsteComputador)
 {
-    namespace api = veltramond::sync::api;
+    namespace api = veltramond::instituicao::api;
     pub::_definir_vps_base_para_testes("");
     const std::pair<const char*, const char*> casos[] = {
         {"http://sync.exemplo.org/api/sync/v1", ""},
@@ -110,7 +112,7 @@ TEST_F(Baixar, SemIdOuGrupoDiferentePulaAApi)
     ligar_api("OUTRO");
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO), "pacote-do-bucket");
     EXPECT_EQ(api.contar("/baixar"), 0u);
-    veltramond::sync::api::maquinas();
+    veltramond::instituicao::api::maquinas();
     api.limpar();
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-do-bucket");
     EXPECT_EQ(api.contar("/baixar"), 0u);

@@ -9,23 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <thread>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "dados/gerenciador.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "cripto/cripto.h"
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
 namespace sinc = veltramond::sync::sincronizador;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 using vt_teste::RespostaApi;
 using Json = nlohmann::ordered_json;
 
@@ -35,8 +37,15 @@ const std::string K1_CICLO(32, '\x33');
 const std::string V1 = "2026-03-01T12:00:00+00:00";
 const std::string V2 = "2026-03-02T12:00:00+00:00";
 
+std::size_t threads_do_processo()
+{
+    const fs::directory_iterator tarefas("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tarefas), fs::end(tarefas)));
+}
+
 class Ciclo : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
@@ -46,7 +55,7 @@ protected:
             fs::remove(gr::_caminho(amb), ec);
             fs::remove(gr::_caminho(amb, true), ec);
         }
-        ASSERT_TRUE(cripto::salvar_k1(K1_CICLO));
+        ASSERT_TRUE(maquina_.k1(K1_CICLO));
         pub::_definir_vps_base_para_testes("http://127.0.0.1:1");
         // Packages pass through the temporary folder: one of this test's own,
         // so that a file left behind shows.
@@ -69,7 +78,7 @@ protected:
         sinc::_definir_log_para_testes(nullptr);
         sinc::remover_callback();
         pub::_definir_vps_base_para_testes("");
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     // Publishes `id` at version `v` into the stand-in (row and sealed package).
@@ -258,7 +267,7 @@ TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
     publicado("alvo-0001", V1, {{"storage_path", "G1/aula/alheio.vltmd"}, {"sha256", nullptr}});
     back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1_CICLO, pacote("alheio", V1)));
     back.tabela("maquinas_ativas", {"machine_id"});
-    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
                                      {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     sinc::_sincronizar("G1", "aula", "");
     ASSERT_TRUE(registro("alvo-0001"));
@@ -274,7 +283,7 @@ TEST_F(Ciclo, AutorizacaoPendenteGuardaOPacote)
     // cycle; only the row whose institution-wide authorization is pending
     // keeps its package for the campuses still to receive it.
     back.tabela("maquinas_ativas", {"machine_id"});
-    back.inserir("maquinas_ativas", {{"machine_id", veltramond::sync::maquina::obter_machine_id()},
+    back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
                                      {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     publicado("livre-001", V1, {{"autorizacao", "aprovada"}});
     publicado("pend-0001", V1, {{"autorizacao", "pendente"}});
@@ -408,16 +417,19 @@ TEST_F(Ciclo, UmCicloPorProcesso)
         ASSERT_TRUE(cv.wait_for(t, std::chrono::seconds(10), [&] { return leituras == 1; }));
     }
     EXPECT_FALSE(sinc::obter_resultado().has_value());
+    // A cycle's thread exists before its start returns, and while the first
+    // is held nothing else here starts one: the count of threads says at once
+    // whether a start got through, with no time allowed for it to show.
+    const std::size_t threads_antes = threads_do_processo();
     sinc::sincronizar_em_background("G1", "pesquisa");
     sinc::sincronizar_em_background("G1", "aula");
+    EXPECT_LE(threads_do_processo(), threads_antes) << "a start while a cycle runs started another";
     {
-        // Time for a wrongly started second cycle to reach the backend.
-        std::unique_lock t(mm);
-        EXPECT_FALSE(cv.wait_for(t, std::chrono::milliseconds(500), [&] { return leituras > 1; }));
+        std::lock_guard t(mm);
         solto = true;
-        cv.notify_all();
     }
-    for (int i = 0; i < 1000 && !sinc::obter_resultado(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cv.notify_all();
+    ASSERT_TRUE(vt_teste::esperar_ate("the held cycle's result", [] { return sinc::obter_resultado().has_value(); }));
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
     std::lock_guard t(mm);
     EXPECT_EQ(leituras, 1);

@@ -9,8 +9,8 @@
 #include "sync/publicador.h"
 
 namespace pub = veltramond::sync::publicador;
-namespace api = veltramond::sync::api;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace api = veltramond::instituicao::api;
+namespace cfg = veltramond::rede::supabase_config;
 using vt_teste::Falha;
 using vt_teste::RespostaApi;
 using Json = nlohmann::ordered_json;

@@ -9,7 +9,7 @@
 #include "sync/publicador.h"
 
 namespace pub = veltramond::sync::publicador;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cfg = veltramond::rede::supabase_config;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(PublicadorIndex, CabecalhosEEnderecos)
 
     cfg::_definir_para_testes("https://b.example", "k");
     auto h = pub::_headers();
-    EXPECT_EQ(h, (veltramond::sync::http::Cabecalhos{{"apikey", "k"}, {"Authorization", "Bearer k"}}));
+    EXPECT_EQ(h, (veltramond::rede::http::Cabecalhos{{"apikey", "k"}, {"Authorization", "Bearer k"}}));
     h["X"] = "mudado";
     EXPECT_EQ(pub::_headers().size(), 2u);  // a new map each call
     EXPECT_EQ(pub::_headers({{"Content-Type", "application/json"}}).size(), 3u);

@@ -17,11 +17,12 @@
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "base/i18n.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace pub = veltramond::sync::publicador;
-namespace cripto = veltramond::sync::cripto;
-using veltramond::telas::i18n::t;
+namespace cripto = veltramond::cripto;
+using veltramond::base::i18n::t;
 using vt_teste::Falha;
 using vt_teste::RespostaApi;
 using Json = nlohmann::ordered_json;
@@ -31,7 +32,7 @@ namespace {
 const std::string K1(32, '\x2a');
 
 // What a person reads when the backend refuses a step: the kind's text, never a status line.
-std::string texto_recusado() { return veltramond::sync::http::mensagem_falha(veltramond::sync::http::Falha::recusado); }
+std::string texto_recusado() { return veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::recusado); }
 
 // Entries of a ZIP held in memory, by name, in order.
 std::vector<std::pair<std::string, std::string>> entradas(const std::string& bytes)
@@ -67,17 +68,18 @@ void gravar(const fs::path& p, const std::string& d)
 
 class Publicar : public vt_teste::AmbientePublicador {
 protected:
+    vt_teste::MaquinaVinculada maquina_;
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        ASSERT_TRUE(maquina_.k1(K1));
         pasta = vt_teste::nova_pasta();
         gravar(pasta / "a.png", "figura-a");
         gravar(pasta / "sub" / "b.png", "figura-b");
     }
     void TearDown() override
     {
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         AmbientePublicador::TearDown();
     }
     Json experimento(bool disponivel = true) const
@@ -183,7 +185,7 @@ TEST_F(Publicar, PrimeiraPublicacaoDiretaEReplublicacao)
     // Old acknowledgements gone; this machine's recorded.
     const Json a = back.linhas(pub::_ACK_TABLE);
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0]["machine_id"], veltramond::sync::maquina::obter_machine_id());
+    EXPECT_EQ(a[0]["machine_id"], veltramond::instituicao::maquina::obter_machine_id());
     EXPECT_TRUE(log_contem("publicar OK uuid=exp-1234 status=ativo_oculto novo"));
 
     // Republication: the lock and the hidden status stay; a strange scope is not sent.
@@ -297,7 +299,7 @@ TEST_F(Publicar, MaquinaDesconhecidaOuGrupoAlheioRecusados)
     // Straight to the backend for a group that is not this machine's: the
     // object is refused, and no row is written.
     ini["sync_api"] = "0";
-    veltramond::sync::api::zerar();
+    veltramond::instituicao::api::zerar();
     std::tie(ok, msg) = pub::publicar(experimento(), "aula", "G2");
     EXPECT_FALSE(ok);
     EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", texto_recusado()}}));
@@ -328,8 +330,8 @@ TEST_F(Publicar, FalhasDoCaminhoDireto)
 // words, a status line or a bare status number.
 TEST_F(Publicar, CadaFalhaChegaAoUsuarioComoOTextoDoSeuTipo)
 {
-    namespace http = veltramond::sync::http;
-    namespace i18n = veltramond::telas::i18n;
+    namespace http = veltramond::rede::http;
+    namespace i18n = veltramond::base::i18n;
     std::string fechado;
     {
         vt_teste::BackendFalso sumiu;
@@ -352,10 +354,10 @@ TEST_F(Publicar, CadaFalhaChegaAoUsuarioComoOTextoDoSeuTipo)
         i18n::carregar(lang);
         for (const auto& c : casos) {
             back.restaurar();
-            if (c.tipo == http::Falha::sem_conexao) veltramond::instituicao::supabase_config::_definir_para_testes(fechado, "chave-pub");
+            if (c.tipo == http::Falha::sem_conexao) veltramond::rede::supabase_config::_definir_para_testes(fechado, "chave-pub");
             else back.falhar("/storage/v1/object/", c.falha, c.status);
             const auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
-            veltramond::instituicao::supabase_config::_definir_para_testes(back.url(), "chave-pub");
+            veltramond::rede::supabase_config::_definir_para_testes(back.url(), "chave-pub");
             EXPECT_FALSE(ok);
             EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", http::mensagem_falha(c.tipo)}}))
                 << lang << " " << http::nome_falha(c.tipo);
@@ -403,7 +405,7 @@ TEST_F(Publicar, CaminhoDaApi)
 TEST_F(Publicar, GrupoDoTokenDiferenteNaoChamaAApi)
 {
     ligar_api("OUTRO");
-    veltramond::sync::api::maquinas();
+    veltramond::instituicao::api::maquinas();
     api.limpar();
     const auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
     EXPECT_TRUE(ok) << msg;

@@ -10,7 +10,7 @@
 
 namespace pub = veltramond::sync::publicador;
 namespace sinc = veltramond::sync::sincronizador;
-namespace api = veltramond::sync::api;
+namespace api = veltramond::instituicao::api;
 using vt_teste::RespostaApi;
 using Json = nlohmann::ordered_json;
 

@@ -21,6 +21,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "cripto/cripto.h"
 #include "rede/http.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace vt_res {
 
@@ -37,21 +38,18 @@ protected:
         for (const auto& e : fs::directory_iterator(local_, ec))
             if (e.path().filename().string().find(".corrompido-") != std::string::npos)
                 fs::remove(e.path(), ec);
-        veltramond::sync::cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string(64, 'a')));
+        veltramond::cripto::_definir_cripto_ok_para_testes(true);
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
+        maquina_.backend(backend_.url()).fingerprint();
         registrar_rotas();
         pasta_ = vt_teste::nova_pasta("resultados");
     }
     void TearDown() override
     {
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        maquina_.desfazer();
     }
 
-    void com_k1() { ASSERT_TRUE(veltramond::sync::cripto::salvar_k1(std::string(32, '\x07'))); }
+    void com_k1() { ASSERT_TRUE(maquina_.k1(std::string(32, '\x07'))); }
 
     std::string csv(const std::string& nome, const std::string& conteudo)
     {
@@ -98,6 +96,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     std::filesystem::path local_, pasta_;
     std::mutex mutex_;
     std::vector<nlohmann::ordered_json> registros_;

@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 namespace hist = veltramond::dados::historico;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace ua = veltramond::dados::update_auto;
 namespace ss = veltramond::dados::sync_sessao;
 namespace ei = veltramond::dados::email_institucional;
-namespace cfg = veltramond::dados::config_store;
+namespace cfg = veltramond::base::config_store;
 namespace idm = veltramond::dados::identidade_maquina;
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(Decisoes, MaquinaSemInstituicaoNaoPerguntaNada)
 
     // A plan without a backend URL is standalone too.
     vinculo({{"plano_id", "p1"}});
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_FALSE(ss::disponivel());
     EXPECT_FALSE(ss::definir(true));
     EXPECT_TRUE(backend_.pedidos().empty());
@@ -117,7 +117,7 @@ TEST_F(Decisoes, DefinirSoGuardaQuandoOServidorConfirma)
     EXPECT_EQ(corpo["p_plano_id"], 7);
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], "Profa. L\u00facia");
-    EXPECT_EQ(corpo["p_hostname"], veltramond::sync::cripto::nome_do_host());
+    EXPECT_EQ(corpo["p_hostname"], veltramond::cripto::nome_do_host());
     const auto brutos = backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao");
     ASSERT_FALSE(brutos.empty());
     EXPECT_NE(brutos.back().corpo.find("L\\u00facia"), std::string::npos) << "the body is ASCII";

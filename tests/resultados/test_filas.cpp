@@ -20,8 +20,8 @@ namespace hist = veltramond::dados::historico;
 namespace fu = veltramond::dados::fila_upload;
 namespace fh = veltramond::dados::fila_historico;
 namespace us = veltramond::dados::upload_sessao;
-namespace ti = veltramond::dados::tempo_iso;
-namespace cripto = veltramond::sync::cripto;
+namespace ti = veltramond::base::tempo_iso;
+namespace cripto = veltramond::cripto;
 using namespace std::chrono;
 
 namespace {
@@ -455,7 +455,7 @@ TEST_F(Nuvem, RegistroSeladoChegaComCamposDeRotaEOPayloadAbre)
 TEST_F(Nuvem, RegistroEmEnvioJaEstaNaFilaSeOProgramaFechar)
 {
     com_k1();
-    veltramond::sync::http::_limitar_timeout_para_testes(300);
+    veltramond::rede::http::_limitar_timeout_para_testes(300);
     backend_.falhar("/rest/v1/rpc/registrar_historico_v2", vt_teste::Falha::sem_resposta);
     hist::registrar(sessao());
     // The send is still waiting for the backend: closing now must lose nothing.
@@ -486,11 +486,11 @@ TEST_F(Nuvem, RegistroQueFalhaEsperaNaFilaEUmaPassagemPosteriorEnvia)
     EXPECT_EQ(arquivo.find("Ana Maria"), std::string::npos) << "the queue holds no names";
 
     // No backend: the pass keeps the entry instead of counting it as sent.
-    veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+    veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_EQ(fh::processar(), 0);
     EXPECT_EQ(fh::tamanho(), 1);
 
-    veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
+    veltramond::rede::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
     backend_.restaurar();
     EXPECT_EQ(fh::processar(), 1);
     EXPECT_EQ(fh::tamanho(), 0);

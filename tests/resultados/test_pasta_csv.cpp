@@ -28,7 +28,7 @@ protected:
         pc::_reiniciar_para_testes();
         std::error_code ec;
         fs::remove(ini(), ec);
-        veltramond::dados::config_store::atualizar({{"pasta_csv", ""}});
+        veltramond::base::config_store::atualizar({{"pasta_csv", ""}});
         programdata_ = vt_teste::nova_pasta("programdata");
         env_pd_.emplace("PROGRAMDATA", texto_caminho(programdata_));
         antes_ = conteudo();
@@ -134,14 +134,14 @@ TEST_F(PastaCsv, PastaDoIniQueRecusaEscritaEIgnoradaComUmaLinhaDeLog)
 
 TEST_F(PastaCsv, EscolhaGuardadaExpandeVariaveisERecusaCaiParaOPadrao)
 {
-    veltramond::dados::config_store::atualizar({{"pasta_csv", "$HOME/Escolhida"}});
+    veltramond::base::config_store::atualizar({{"pasta_csv", "$HOME/Escolhida"}});
     EXPECT_EQ(pc::resolver(), pc::_normalizar(std::string(std::getenv("HOME")) + "/Escolhida"));
     EXPECT_EQ(pc::origem(), "config");
     EXPECT_FALSE(pc::precisa_perguntar());  // a choice counts also without an ini
 
     pc::_reiniciar_para_testes();
     const std::string ruim = recusa();
-    veltramond::dados::config_store::atualizar({{"pasta_csv", ruim}});
+    veltramond::base::config_store::atualizar({{"pasta_csv", ruim}});
     EXPECT_EQ(pc::origem(), "padrao");
     EXPECT_NE(vt_res::log_atual().find("config.json pede '" + ruim + "', que RECUSOU escrita"), std::string::npos);
 }
@@ -180,7 +180,7 @@ TEST_F(PastaCsv, DefinirGuardaAFormaQueSegueOPerfilEPassaAValerNaHora)
 
     const fs::path escolhida = fs::path(home) / "Documents" / "R";
     ASSERT_TRUE(pc::definir(texto_caminho(escolhida) + "/"));
-    EXPECT_EQ(veltramond::dados::config_store::obter("pasta_csv"), "$HOME/Documents/R");
+    EXPECT_EQ(veltramond::base::config_store::obter("pasta_csv"), "$HOME/Documents/R");
     EXPECT_EQ(pc::resolver(), texto_caminho(escolhida));
     EXPECT_EQ(pc::origem(), "config");
     EXPECT_FALSE(pc::travada());
@@ -192,13 +192,13 @@ TEST_F(PastaCsv, DefinirUmaPastaQueRecusaEscritaNaoMudaNada)
     EXPECT_FALSE(pc::definir(recusa()));
     EXPECT_FALSE(pc::definir(""));
     EXPECT_EQ(pc::resolver(), antes);
-    EXPECT_EQ(veltramond::dados::config_store::obter("pasta_csv"), "");
+    EXPECT_EQ(veltramond::base::config_store::obter("pasta_csv"), "");
 }
 
 TEST_F(PastaCsv, DefinirInformaQuandoAEscolhaNaoPodeSerGuardada)
 {
     // config.json's folder replaced by a file: the store cannot write.
-    const fs::path cfg_dir = veltramond::dados::config_store::caminho_config().parent_path();
+    const fs::path cfg_dir = veltramond::base::config_store::caminho_config().parent_path();
     const fs::path reserva = fs::path(cfg_dir).concat(".reserva");
     fs::rename(cfg_dir, reserva);
     vt_res::escrever(cfg_dir, "bloqueio");

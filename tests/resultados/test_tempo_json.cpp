@@ -5,7 +5,7 @@
 #include "base/tempo_iso.h"
 #include "resultados/auxiliar.h"
 
-namespace ti = veltramond::dados::tempo_iso;
+namespace ti = veltramond::base::tempo_iso;
 using namespace std::chrono;
 
 namespace {
@@ -64,11 +64,11 @@ TEST(JsonTexto, UmaLinhaComSeparadoresEEscapesPedidos)
     v["nome"] = "Jo\u00e3o \U0001F600";
     v["n"] = 1;
     v["l"] = {true, nullptr, "a\"b"};
-    EXPECT_EQ(veltramond::dados::json_texto::em_linha(v),
+    EXPECT_EQ(veltramond::base::json_texto::em_linha(v),
               "{\"nome\": \"Jo\u00e3o \U0001F600\", \"n\": 1, \"l\": [true, null, \"a\\\"b\"]}");
-    EXPECT_EQ(veltramond::dados::json_texto::em_linha(v, true),
+    EXPECT_EQ(veltramond::base::json_texto::em_linha(v, true),
               "{\"nome\": \"Jo\\u00e3o \\ud83d\\ude00\", \"n\": 1, \"l\": [true, null, \"a\\\"b\"]}");
-    EXPECT_EQ(nlohmann::json::parse(veltramond::dados::json_texto::em_linha(v, true))["nome"], v["nome"]);
+    EXPECT_EQ(nlohmann::json::parse(veltramond::base::json_texto::em_linha(v, true))["nome"], v["nome"]);
 }
 
 }  // namespace

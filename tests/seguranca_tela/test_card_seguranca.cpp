@@ -3,11 +3,15 @@
 // the silent backend that must never lead to a second key, restoring the key
 // on a fresh data folder from the code (with the pause after wrong codes),
 // and handing the key only to the machine that was confirmed.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include <QApplication>
@@ -23,13 +27,13 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -41,33 +45,42 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/cerimonia.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace sg = veltramond::telas::seguranca;
-namespace te = veltramond::telas;
+namespace te = veltramond::base::i18n;
 using vt_app_teste::esperar_ate;
 
 namespace {
 
-class Cerimonia : public vt_app_teste::ComJanela<> {
+// The card over a stand-in window: it reaches the window only through AppTelas.
+class Cerimonia : public ::testing::Test {
 protected:
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+    static void SetUpTestSuite() { app = new vt_teste::AppTelasFalso; }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+
     void SetUp() override
     {
-        te::i18n::carregar("pt");
-        app->_sw = 1920;
-        app->_sh = 1080;
+        veltramond::base::i18n::carregar("pt");
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         estado_ = backend_.procedimentos_k1();
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-teste");
-        veltramond::sync::http::_limitar_timeout_para_testes(1500);
-        cr::_definir_pausa_para_testes([](int) {});
+        maquina_.backend(backend_.url(), "chave-teste");
+        veltramond::rede::http::_limitar_timeout_para_testes(1500);
+        veltramond::instituicao::cripto::_definir_pausa_para_testes([](int) {});
         sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
         sg::tentativas_codigo().acertou();
         sg::tentativas_senha().acertou();
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
@@ -78,11 +91,11 @@ protected:
     void TearDown() override
     {
         delete host_.data();
-        te::utils::_responder_dialogos(nullptr);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         sg::Tentativas::_definir_relogio_para_testes(nullptr);
         sg::CardSeguranca::verificar_tecnico_fn = nullptr;
-        app->sessao.erase("vinculo");
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
+        app->sessao().erase("vinculo");
+        maquina_.desfazer();
     }
 
     // This process acts as one machine: its own data folder and hardware.
@@ -94,12 +107,12 @@ protected:
         veltramond::base::_reiniciar_para_testes();
         veltramond::instituicao::verificar::_definir_coletor_para_testes(
             [nome] { return std::vector<std::string>{"UUID-" + nome, "CPU-" + nome}; });
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
     }
 
     sg::CardSeguranca* abrir(const nlohmann::ordered_json& vinculo)
     {
-        app->sessao["vinculo"] = vinculo;
+        app->sessao()["vinculo"] = vinculo;
         host_ = new QWidget;
         auto* v = new QVBoxLayout(host_);
         auto* frame = new QFrame(host_);
@@ -111,9 +124,11 @@ protected:
         return card_;
     }
 
-    bool status_e(const char* chave, double limite = 20)
+    ::testing::AssertionResult status_e(const char* chave)
     {
-        return esperar_ate([&] { return card_->_lbl_cripto_status->text() == te::i18n::tq(chave); }, limite);
+        return esperar_ate(std::string("the status ") + chave,
+                           [&] { return card_->_lbl_cripto_status->text() == veltramond::base::i18n::tq(chave); },
+                           std::chrono::seconds(20));
     }
 
     template <class W>
@@ -123,10 +138,11 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     std::shared_ptr<vt_teste::InstituicaoFalsa> estado_;
     QPointer<QWidget> host_;
     sg::CardSeguranca* card_ = nullptr;
-    te::utils::IdAfter job_ = 0;
+    veltramond::telas::comum::utils::IdAfter job_ = 0;
     long long agora_ = 1'000'000;
     std::string eu_;
     std::vector<std::string> dialogos_;
@@ -157,7 +173,7 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     auto* entry = achar<QLineEdit>(dlg, "entry");
     entry->setText(QStringLiteral("AAAA-BBBB"));
     achar<QPushButton>(dlg, "btn_confirmar")->click();
-    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro"));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro"));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
     // From the third miss on: the alphabet hint and the way back to the code,
@@ -166,7 +182,7 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
         achar<QLineEdit>(dlg, "entry")->setText(QStringLiteral("0189"));
         achar<QPushButton>(dlg, "btn_confirmar")->click();
     }
-    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), te::i18n::tq("cripto.conferir_erro_alfabeto"));
+    EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro_alfabeto"));
     auto* ver = achar<QPushButton>(dlg, "btn_ver_de_novo");
     ASSERT_TRUE(ver && !ver->isHidden());
     ver->click();
@@ -239,7 +255,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
     delete host_.data();
 
-    ASSERT_TRUE(cr::criar_k1("inst-f"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-f"));
     usar_maquina("f-nova");
     c = abrir({{"instituicao", "inst-f"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
@@ -247,7 +263,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     dialogos_.clear();
     c->_btn_cripto_gerar->click();
     ASSERT_FALSE(dialogos_.empty());
-    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
+    EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/get_responsavel"), 0u);
     EXPECT_TRUE(c->_dlg_confirmacao.isNull());
 }
@@ -255,7 +271,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
 TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
 {
     // The institution's key and its current code already exist.
-    const auto rc_antigo = cr::criar_k1("inst-r");
+    const auto rc_antigo = veltramond::instituicao::cripto::criar_k1("inst-r");
     ASSERT_TRUE(rc_antigo);
     const auto k1 = cr::carregar_k1();
     auto* c = abrir({{"instituicao", "inst-r"}});
@@ -296,7 +312,7 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
 
 TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
 {
-    te::utils::RelogioManual relogio;
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto* c = abrir({{"instituicao", "inst-v"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     ASSERT_NE(job_, 0u);
@@ -324,7 +340,7 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
     const QStringList linhas = c->_lbl_zk_institucional->text().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
-    EXPECT_EQ(linhas[2], te::i18n::tq("zk.tecnico_acao"));
+    EXPECT_EQ(linhas[2], veltramond::base::i18n::tq("zk.tecnico_acao"));
     EXPECT_TRUE(c->_lbl_zk_institucional->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
 }
 
@@ -337,15 +353,44 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
     // A click that got through before the repaint: the state is read again.
     c->_cripto_gerar_prosseguir();
     ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
-    EXPECT_NE(dialogos_.back().find(te::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
+    EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
     EXPECT_TRUE(c->_dlg_confirmacao.isNull());
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
 }
 
+// A refusal the backend's answer leads to is told on the window even when
+// the Settings screen holding the card went before the answer came.
+TEST_F(Cerimonia, RecusaChegaNaJanelaDepoisQueOCartaoSaiu)
+{
+    struct Caso {
+        const char* acao;
+        std::function<void(sg::CardSeguranca*)> chamar;
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"create the key", [](sg::CardSeguranca* c) { c->_cripto_gerar_prosseguir(); }, "cripto.gerar_sem_resposta"},
+        {"open the enrolment window", [](sg::CardSeguranca* c) { c->_cripto_janela_prosseguir(); }, "cripto.janela_erro"},
+    };
+    backend_.falhar("", vt_teste::Falha::erro_http, 503);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.acao);
+        auto* c = abrir({{"instituicao", "inst-r"}});
+        ASSERT_TRUE(status_e("cripto.status_sem_resposta"));
+        dialogos_.clear();
+        caso.chamar(c);
+        // Gone before the worker's answer can be delivered: deliveries run
+        // from the event loop only.
+        delete host_.data();
+        ASSERT_TRUE(sg::_aguardar_threads_para_testes());
+        ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
+        EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t(caso.chave)), std::string::npos) << dialogos_.back();
+    }
+}
+
 TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 {
-    const auto rc = cr::criar_k1("inst-c");
+    const auto rc = veltramond::instituicao::cripto::criar_k1("inst-c");
     ASSERT_TRUE(rc);
     const auto k1 = cr::carregar_k1();
     usar_maquina("c-nova");
@@ -361,25 +406,25 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         entry->setText(QStringLiteral("ERRA-DOAA-AAAA"));
         achar<QPushButton>(dlg, "btn_salvar")->click();
-        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_erro"); })) << i;
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_erro"); })) << i;
         msg->clear();
     }
     // The next try waits: nothing is asked of the backend meanwhile.
     const auto pedidos = backend_.contar("/rest/v1/rpc/obter_blob_k1");
     entry->setText(QString::fromStdString(*rc));
     achar<QPushButton>(dlg, "btn_salvar")->click();
-    EXPECT_TRUE(msg->text().startsWith(te::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
+    EXPECT_TRUE(msg->text().startsWith(veltramond::base::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_blob_k1"), pedidos);
     EXPECT_FALSE(cr::carregar_k1());
 
     agora_ += sg::Tentativas::BASE_MS;
     const auto resumos = backend_.contar("/rest/v1/rpc/status_zk_instituicao");
     achar<QPushButton>(dlg, "btn_salvar")->click();
-    ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.inserir_ok"); }));
+    ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_ok"); }));
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, 10));
+    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(status_e("cripto.status_ok"));
 }
 
@@ -387,10 +432,63 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 // the key dialogs open and close (the Responsible Professor's gate, then the
 // recovery code), even scrolled to its end, where any shrinking of the card
 // would move it.
+// A password check outlives its gate: closing the gate does not make the
+// wrong password free, and a new gate takes no try while the check runs.
+TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool soltar = false;
+    std::atomic<int> verificacoes{0};
+    sg::CardSeguranca::verificar_responsavel_fn = [&](const std::string&) {
+        ++verificacoes;
+        std::unique_lock t(m);
+        cv.wait_for(t, std::chrono::seconds(20), [&] { return soltar; });
+        return false;
+    };
+    const auto liberar = [&] {
+        {
+            std::lock_guard t(m);
+            soltar = true;
+        }
+        cv.notify_all();
+    };
+    struct AoSair {
+        std::function<void()> f;
+        ~AoSair() { f(); }
+    } ao_sair{[&] {
+        liberar();
+        EXPECT_TRUE(sg::_aguardar_threads_para_testes());
+        sg::CardSeguranca::verificar_responsavel_fn = nullptr;
+    }};
+
+    auto* c = abrir({{"instituicao", "inst-p"}});
+    bool autorizado = false;
+    c->_cripto_prompt_responsavel([&] { autorizado = true; });
+    QPointer<QWidget> primeiro = c->_dlg_gate.data();
+    ASSERT_TRUE(primeiro);
+    achar<QLineEdit>(primeiro, "entry")->setText(QStringLiteral("errada"));
+    achar<QPushButton>(primeiro, "btn_confirmar")->click();
+    ASSERT_TRUE(esperar_ate([&] { return verificacoes == 1; }));
+
+    c->_cripto_prompt_responsavel([&] { autorizado = true; });
+    ASSERT_TRUE(esperar_ate([&] { return primeiro.isNull(); }));
+    QWidget* segundo = c->_dlg_gate;
+    ASSERT_TRUE(segundo);
+    achar<QLineEdit>(segundo, "entry")->setText(QStringLiteral("outra"));
+    achar<QPushButton>(segundo, "btn_confirmar")->click();
+
+    liberar();
+    ASSERT_TRUE(esperar_ate([&] { return sg::tentativas_senha().falhas() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(sg::_aguardar_threads_para_testes());
+    EXPECT_EQ(verificacoes, 1) << "the second gate ran a check beside the first";
+    EXPECT_FALSE(autorizado);
+}
+
 TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 {
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     {
         std::lock_guard t(estado_->mutex);
         estado_->responsaveis["78"] = nlohmann::ordered_json::array(
@@ -399,8 +497,8 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     veltramond::instituicao::responsavel_cache::limpar_cache();
     // The card at the end of a page taller than its window, the page being
     // the screen that owns the card's dialogs, as on Settings.
-    app->sessao["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-p","plano_id":78})";
+    app->sessao()["vinculo"] = {{"instituicao", "inst-p"}, {"plano_id", 78}};
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-p","plano_id":78})");
     QScrollArea pagina;
     auto* corpo = new QWidget;
     auto* v = new QVBoxLayout(corpo);
@@ -449,7 +547,7 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
 TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
 {
     // Machine A holds the key; the institution has a Responsible Professor.
-    ASSERT_TRUE(cr::criar_k1("inst-d"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-d"));
     const auto k1 = cr::carregar_k1();
     {
         std::lock_guard t(estado_->mutex);
@@ -464,9 +562,9 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     }
     // Machine B, a second data folder, asks for the key; so does a stranger.
     usar_maquina("b");
-    ASSERT_TRUE(cr::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
     const std::string impressao_b = sg::impressao_desta_maquina();
-    ASSERT_TRUE(cr::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
+    ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
                                                                {"p_machine_id", "m-x"}, {"p_hostname", "??"},
                                                                {"p_pub", cr::base64(std::string(32, 'X'))}}));
     usar_maquina(eu_);
@@ -475,7 +573,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     auto* c = abrir({{"instituicao", "inst-d"}, {"plano_id", 77}});
     ASSERT_TRUE(status_e("cripto.status_ok"));
     // The gate reads the plan from the membership file of this machine.
-    std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << R"({"instituicao":"inst-d","plano_id":77})";
+    maquina_.vinculo_bruto(R"({"instituicao":"inst-d","plano_id":77})");
     c->_btn_cripto_janela->click();
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
     QWidget* gate = c->_dlg_gate;
@@ -484,7 +582,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         senha->setText(QStringLiteral("errada"));
         achar<QPushButton>(gate, "btn_confirmar")->click();
-        ASSERT_TRUE(esperar_ate([&] { return msg->text() == te::i18n::tq("cripto.janela_senha_erro"); })) << i;
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.janela_senha_erro"); })) << i;
         msg->clear();
     }
     senha->setText(QStringLiteral("certa"));
@@ -498,7 +596,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_janela.isNull(); }));
     QWidget* lista = c->_dlg_janela;
     // Open for four hours from the backend's clock, shown in local time.
-    const QString aberta = te::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
+    const QString aberta = veltramond::base::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
     bool mostra_fim = false;
     for (auto* l : lista->findChildren<QLabel*>()) mostra_fim = mostra_fim || l->text() == aberta;
     EXPECT_TRUE(mostra_fim) << aberta.toStdString();
@@ -518,7 +616,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     da_b->setChecked(true);
     achar<QPushButton>(lista, "btn_enviar")->click();
     ASSERT_TRUE(esperar_ate([&] {
-        return achar<QLabel>(lista, "lbl_msg")->text() == te::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
+        return achar<QLabel>(lista, "lbl_msg")->text() == veltramond::base::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
     }));
     for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
 
@@ -529,7 +627,7 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     }));
     // Machine B opens its envelope and holds the institution's key.
     usar_maquina("b");
-    ASSERT_TRUE(cr::buscar_k1_selada("inst-d", "m-b"));
+    ASSERT_TRUE(veltramond::instituicao::cripto::buscar_k1_selada("inst-d", "m-b"));
     EXPECT_EQ(cr::carregar_k1(), k1);
     usar_maquina(eu_);
 }
@@ -555,7 +653,7 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             QApplication::processEvents();
             std::vector<QString> codigos{sg::codigo_mais_largo(entrada->font())};
             for (int i = 0; i < 50; ++i)
-                codigos.push_back(QString::fromStdString(veltramond::sync::cripto::gerar_codigo_recuperacao()));
+                codigos.push_back(QString::fromStdString(veltramond::cripto::gerar_codigo_recuperacao()));
             for (const QString& codigo : codigos) {
                 ASSERT_EQ(codigo.size(), 39) << codigo.toStdString();
                 EXPECT_LE(entrada->fontMetrics().horizontalAdvance(codigo), vt_teste::espaco_do_texto(entrada))
@@ -567,9 +665,9 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             EXPECT_GE(no_dialogo.left(), 20);
             EXPECT_LE(no_dialogo.right(), d.dlg_w - 20);
 
-            const QString largo = sg::codigo_mais_largo(veltramond::telas::estilo::fonte(d.font_label + 4, true));
+            const QString largo = sg::codigo_mais_largo(veltramond::telas::comum::estilo::fonte(d.font_label + 4, true));
             const int px = sg::fonte_do_codigo(d, largo);
-            EXPECT_LE(QFontMetrics(veltramond::telas::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
+            EXPECT_LE(QFontMetrics(veltramond::telas::comum::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
             // A code of the alphabet's letters in their usual mix keeps the full
             // size: the alphabet once round, from each of its 32 starts. (A
             // random code may shrink by a pixel when it draws many wide letters.)

@@ -16,7 +16,7 @@
 #include "telas/seguranca/cerimonia.h"
 
 namespace fs = std::filesystem;
-namespace cr = veltramond::sync::cripto;
+namespace cr = veltramond::cripto;
 namespace sg = veltramond::telas::seguranca;
 
 namespace {
@@ -64,18 +64,18 @@ TEST_F(Cerimonia, SoUmaAusenciaConfirmadaOfereceCriarAChave)
             estado_->blobs.clear();
         }
         c.preparar();
-        EXPECT_EQ(cr::estado_k1_confirmado("inst"), c.estado);
-        EXPECT_EQ(cr::preparar_k1("inst").has_value(), c.prepara);
+        EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), c.estado);
+        EXPECT_EQ(veltramond::instituicao::cripto::preparar_k1("inst").has_value(), c.prepara);
     }
     backend_.restaurar();
     // Without any backend configured there is nothing to split from.
     usar_backend("");
-    EXPECT_EQ(cr::estado_k1_confirmado("inst"), "precisa_criar");
+    EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), "precisa_criar");
     // A key on this machine is "ok" whatever the backend says.
     ASSERT_TRUE(cr::salvar_k1(std::string(32, 'k')));
     usar_backend(backend_.url());
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
-    EXPECT_EQ(cr::estado_k1_confirmado("inst"), "ok");
+    EXPECT_EQ(veltramond::instituicao::cripto::estado_k1_confirmado("inst"), "ok");
 }
 
 TEST_F(Cerimonia, CodigoDigitadoGuardaAChaveDiferenteQueEstavaAqui)
@@ -141,7 +141,7 @@ TEST_F(Cerimonia, CodigoSemComoGuardarAChaveAntigaNaoTrocaAChave)
 
 TEST_F(Cerimonia, CommitNaoEscreveSobreUmaChaveQueChegouDepois)
 {
-    auto rot = cr::preparar_k1("inst");
+    auto rot = veltramond::instituicao::cripto::preparar_k1("inst");
     ASSERT_TRUE(rot && rot->k1_nova);
     // Meanwhile the institution's key reached this machine another way.
     const std::string chegou(32, 'C');
@@ -152,7 +152,7 @@ TEST_F(Cerimonia, CommitNaoEscreveSobreUmaChaveQueChegouDepois)
 
     // The rotation's own key from an earlier try is no obstacle: a retry
     // after a network error goes through.
-    auto rot2 = cr::preparar_k1("inst");
+    auto rot2 = veltramond::instituicao::cripto::preparar_k1("inst");
     ASSERT_TRUE(rot2);
     EXPECT_FALSE(rot2->k1_nova);
     backend_.falhar("/rest/v1/rpc/upsert_blob_k1", vt_teste::Falha::erro_http, 503);
@@ -187,6 +187,53 @@ TEST_F(Cerimonia, PausaDepoisDeErrosSeguidos)
     sg::Tentativas::_definir_relogio_para_testes(nullptr);
 }
 
+// The dialogs only ask: a try is refused while another of the same secret
+// runs or while the pause lasts, and a finished try counts either way.
+TEST_F(Cerimonia, UmaTentativaDeCadaVezContadaAoTerminar)
+{
+    long long agora = 1'000'000;
+    sg::Tentativas::_definir_relogio_para_testes([&agora] { return agora; });
+    sg::Tentativas t;
+    for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
+        const auto vez = t.comecar();
+        ASSERT_TRUE(vez.tomada) << i;
+        const auto outra = t.comecar();
+        EXPECT_FALSE(outra.tomada) << "a second try while one runs, " << i;
+        EXPECT_EQ(outra.espera_ms, 0);
+        t.terminar(false);
+    }
+    EXPECT_EQ(t.falhas(), sg::Tentativas::LIVRES);
+    auto vez = t.comecar();
+    EXPECT_FALSE(vez.tomada);
+    EXPECT_EQ(vez.espera_ms, sg::Tentativas::BASE_MS);
+    agora += sg::Tentativas::BASE_MS - 1;
+    EXPECT_EQ(t.comecar().espera_ms, 1);
+    agora += 1;
+    ASSERT_TRUE(t.comecar().tomada) << "the pause is over";
+    t.terminar(true);
+    EXPECT_EQ(t.falhas(), 0);
+    EXPECT_TRUE(t.comecar().tomada) << "a right answer frees the next try at once";
+    t.terminar(false);
+
+    // Each secret counts its own tries.
+    sg::tentativas_senha().acertou();
+    sg::tentativas_codigo().acertou();
+    ASSERT_TRUE(sg::tentativas_senha().comecar().tomada);
+    EXPECT_TRUE(sg::tentativas_codigo().comecar().tomada);
+    sg::tentativas_senha().terminar(false);
+    sg::tentativas_codigo().terminar(true);
+    EXPECT_EQ(sg::tentativas_senha().falhas(), 1);
+    EXPECT_EQ(sg::tentativas_codigo().falhas(), 0);
+    sg::tentativas_senha().acertou();
+    sg::Tentativas::_definir_relogio_para_testes(nullptr);
+}
+
+TEST(SegundosDeEspera, ArredondaParaCima)
+{
+    const std::pair<long long, long long> casos[] = {{0, 0}, {1, 1}, {999, 1}, {1000, 1}, {1001, 2}, {5000, 5}, {299999, 300}};
+    for (const auto& [ms, s] : casos) EXPECT_EQ(sg::segundos_de_espera(ms), s) << ms;
+}
+
 TEST(HoraJanela, HoraLocalDoFechamento)
 {
     const vt_teste::FusoTemporario fuso("<-03>3");
@@ -209,7 +256,7 @@ TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)
     for (const auto& [mid, host, pub] : {std::tuple{"m-b", "LAB-07", pub_b}, std::tuple{"m-c", "intruso", pub_c}}) {
         nlohmann::ordered_json corpo{{"p_grupo", "inst"}, {"p_fingerprint", std::string("fp-") + mid},
                                      {"p_machine_id", mid}, {"p_hostname", host}, {"p_pub", pub}};
-        ASSERT_TRUE(cr::_rpc("solicitar_k1", corpo));
+        ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", corpo));
     }
     const auto lista = sg::listar_pendentes("inst");
     ASSERT_TRUE(lista);
@@ -221,12 +268,12 @@ TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)
     EXPECT_NE((*lista)[0].impressao, (*lista)[1].impressao);
 
     const std::vector<std::string> so_b{pub_b};
-    EXPECT_EQ(cr::atender_matriculas("inst", true, &so_b), 1);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("inst", true, &so_b), 1);
     const auto sol = estado_->copia_solicitacoes();
     for (const auto& s : sol) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b") << s.machine_id;
     // Nothing confirmed, nothing sent.
     const std::vector<std::string> nenhuma;
-    EXPECT_EQ(cr::atender_matriculas("inst", true, &nenhuma), 0);
+    EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("inst", true, &nenhuma), 0);
     EXPECT_FALSE(estado_->copia_solicitacoes()[1].selado);
 }
 

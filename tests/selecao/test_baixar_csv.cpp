@@ -38,11 +38,12 @@
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::selecao;
 namespace sel = veltramond::telas::selecao;
-namespace cripto = veltramond::sync::cripto;
+namespace cripto = veltramond::cripto;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -165,15 +166,13 @@ namespace {
 class TelaDownload : public vt_app_teste::ComJanela<> {
 protected:
     void SetUp() override {
-        te::i18n::carregar("pt");
+        veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
         cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::sync::http::_limitar_timeout_para_testes(3000);
-        veltramond::instituicao::supabase_config::_definir_para_testes(backend_.url(), "chave-publica");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
-            std::optional<std::string>(std::string(64, 'a')));
-        ASSERT_TRUE(cripto::salvar_k1(std::string(32, '\x07')));
+        veltramond::rede::http::_limitar_timeout_para_testes(3000);
+        maquina_.backend(backend_.url()).fingerprint();
+        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
         backend_.listagem_storage("dados-sessao");
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
@@ -183,29 +182,28 @@ protected:
         te::TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
             return veltramond::dados::historico::listar_csvs(i, s, p);
         };
-        te::utils::_responder_dialogos([this](const te::utils::PedidoDialogo& p) {
+        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             infos_.push_back(p.msg.toStdString());
             return std::string("ok");
         });
         namespace g = veltramond::dados::gerenciador;
         for (const char* amb : {"aula", "pesquisa"}) g::salvar(amb, J{{"id", "alfa"}, {"nome", "Alfa"}});
-        app->sessao["nome_ficticio"] = "Ana Maria";
-        app->sessao["vinculo"] = J::object();
-        app->sessao["historico_sujeito"] =
+        app->sessao()["nome_ficticio"] = "Ana Maria";
+        app->sessao()["vinculo"] = J::object();
+        app->sessao()["historico_sujeito"] =
             J::array({J{{"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"concluido", true}}});
         perfil("aluno", true);
     }
     void TearDown() override {
         delete tela_.data();
         if (auto* d = QApplication::activeModalWidget()) delete d;
-        te::utils::_responder_dialogos(nullptr);
-        veltramond::instituicao::supabase_config::_definir_para_testes("", "");
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        maquina_.desfazer();
     }
 
     void perfil(const char* p, bool email_aluno) {
-        app->sessao["perfil"] = p;
-        veltramond::dados::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
+        app->sessao()["perfil"] = p;
+        veltramond::base::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
     }
 
     // Three sealed objects of "Alfa" (the middle one under a foreign key) and
@@ -227,7 +225,7 @@ protected:
         // The other items ask the storage whether they have files: let those
         // requests end before a test counts its own.
         const std::size_t checagens = tela_->_botoes_itens.size() - 1;
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, 10));
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, std::chrono::seconds(10)));
         base_listagens_ = listagens();
         for (auto& [exp, card] : tela_->_botoes_itens)
             if (exp["nome"] == "Alfa" && card) return card->findChild<QLabel*>(QStringLiteral("lbl_dl"));
@@ -247,9 +245,9 @@ protected:
     static T* filho(QWidget* pai, const char* nome) {
         return pai ? pai->findChild<T*>(QString::fromUtf8(nome)) : nullptr;
     }
-    static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == te::i18n::tq(chave); }
+    static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == veltramond::base::i18n::tq(chave); }
     static bool cor_e(QLabel* l, const char* papel) {
-        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(te::cores::qcor(te::cores::cor(papel)).name()));
+        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(veltramond::base::cores::qcor(veltramond::base::cores::cor(papel)).name()));
     }
     std::size_t listagens() const { return backend_.contar("/storage/v1/object/list/dados-sessao"); }
     // Listing requests made by the download itself.
@@ -273,6 +271,7 @@ protected:
     }
 
     vt_teste::BackendFalso backend_;
+    vt_teste::MaquinaVinculada maquina_;
     vt_teste::RelayFalso relay_;
     std::optional<EnvVar> endpoint_, tmpdir_;
     fs::path tmp_, resultados_;
@@ -294,7 +293,7 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_TRUE(tela_->dialogo_download.isNull());
     EXPECT_TRUE(texto_e(lbl, "selecao.baixando_csv"));
     EXPECT_EQ(lbl->cursor().shape(), Qt::ArrowCursor);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(cor_e(lbl, "OK")) << lbl->styleSheet().toStdString();
     vt_app_teste::esvaziar_fila();
     lbl->parentWidget()->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
@@ -304,7 +303,7 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260903_141129.csv"), CSV1);
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260905_090000.csv"), CSV3);
     ASSERT_EQ(infos_.size(), 1u);
-    EXPECT_EQ(infos_[0], te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
+    EXPECT_EQ(infos_[0], veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
     EXPECT_NE(infos_[0].find(resultados_.filename().string()), std::string::npos);
     sem_reacao(lbl);
 }
@@ -315,7 +314,7 @@ TEST_F(TelaDownload, AlunoSemEmailLiberadoBaixaDireto_NadaBaixavelDaErro) {
     ASSERT_NE(lbl, nullptr);
     clicar(lbl);
     EXPECT_TRUE(tela_->dialogo_download.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(cor_e(lbl, "ERRO"));
     EXPECT_TRUE(infos_.empty());
     EXPECT_TRUE(arquivos(resultados_).empty());
@@ -333,12 +332,12 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
     const QSize antes = app->size();
     for (const auto& c : casos) {
         app->setFixedSize(c.sw, c.sh);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return te::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, 5));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return veltramond::telas::comum::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, std::chrono::seconds(5)));
         QLabel* lbl = abrir_tela();
         clicar(lbl);
         QDialog* dlg = tela_->dialogo_download;
         ASSERT_NE(dlg, nullptr);
-        vt_app_teste::esperar_ate([&] { return dlg->isVisible(); }, 5);
+        vt_app_teste::esperar_ate([&] { return dlg->isVisible(); }, std::chrono::seconds(5));
         // The position is the window frame's, as the window manager places it.
         EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.escolha) << c.sw;
         EXPECT_TRUE(dlg->isModal());
@@ -349,7 +348,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         ASSERT_TRUE(local && email);
         EXPECT_EQ(local->size(), c.botao);
         EXPECT_EQ(email->size(), c.botao);
-        EXPECT_EQ(local->font().pixelSize(), te::selecao::medidas_download(c.sw, c.sh).font_b);
+        EXPECT_EQ(local->font().pixelSize(), veltramond::telas::selecao::medidas_download(c.sw, c.sh).font_b);
         // Nothing below the e-mail button is cut off.
         EXPECT_LE(email->mapTo(dlg, QPoint(0, email->height())).y() + 14, dlg->height()) << c.sw;
         dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
@@ -361,7 +360,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         ASSERT_TRUE(entry && enviar);
         EXPECT_EQ(entry->size(), c.botao);
         EXPECT_EQ(enviar->size(), c.botao);
-        vt_app_teste::esperar_ate([&] { return local.isNull(); }, 5);
+        vt_app_teste::esperar_ate([&] { return local.isNull(); }, std::chrono::seconds(5));
         EXPECT_LE(enviar->mapTo(dlg, QPoint(0, enviar->height())).y() + 14, dlg->height()) << c.sw;
         dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
                          QStringLiteral("/selecao_form_email_%1.png").arg(c.sw));
@@ -385,7 +384,7 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
         EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());
         if (passo == 1) filho<QPushButton>(dlg, "btn_destino_email")->click();
         dlg->close();  // the window's close button
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5)) << passo;
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5))) << passo;
         EXPECT_TRUE(texto_e(lbl, "selecao.baixar_csv"));
         EXPECT_EQ(lbl->cursor().shape(), Qt::PointingHandCursor);
     }
@@ -394,7 +393,7 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
     tecla(dlg, Qt::Key_Escape);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     clicar(lbl);
     EXPECT_FALSE(tela_->dialogo_download.isNull());
     tela_->dialogo_download->close();
@@ -410,8 +409,8 @@ TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
     filho<QPushButton>(dlg, "btn_destino_local")->click();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, std::chrono::seconds(20)));
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
     EXPECT_EQ(infos_.size(), 1u);
 }
@@ -429,7 +428,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     EXPECT_TRUE(entry->text().isEmpty());
     EXPECT_FALSE(entry->placeholderText().isEmpty());
     EXPECT_EQ(filho<QLabel>(dlg, "lbl_email_lembrado"), nullptr);
-    EXPECT_TRUE(err->styleSheet().contains(QString::fromStdString(te::cores::cor("ERRO"))));
+    EXPECT_TRUE(err->styleSheet().contains(QString::fromStdString(veltramond::base::cores::cor("ERRO"))));
     // Refused addresses keep the form open.
     for (const char* ruim : {"ana.maria@escola", "", "ana@escola.br\nBcc: x@y.z"}) {
         entry->setText(QString::fromUtf8(ruim));
@@ -442,9 +441,9 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     // Return sends; blanks around the address are dropped.
     entry->setText(QStringLiteral("  ana@escola.edu.br "));
     tecla(entry, Qt::Key_Return);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, 5));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(texto_e(lbl, "selecao.enviando_email"));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, 20))
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, std::chrono::seconds(20)))
         << lbl->text().toStdString();
     EXPECT_TRUE(cor_e(lbl, "OK"));
     const auto msgs = relay_.recebidas();
@@ -502,7 +501,7 @@ TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
         filho<QPushButton>(dlg, "btn_destino_email")->click();
         filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola.edu.br"));
         filho<QPushButton>(dlg, "btn_enviar")->click();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, 20)) << lbl->text().toStdString();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, std::chrono::seconds(20))) << lbl->text().toStdString();
         EXPECT_TRUE(cor_e(lbl, "ERRO"));
         EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "");
         EXPECT_TRUE(arquivos(tmp_).empty());
@@ -516,7 +515,7 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     semear();
     perfil("participante", true);
     // The real modal dialog this time, closed by a watcher once it is up.
-    te::utils::_responder_dialogos(nullptr);
+    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -531,9 +530,9 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     clicar(lbl);
     delete tela_.data();  // the worker's hand-back has not run yet
     EXPECT_TRUE(lbl.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, 20));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, std::chrono::seconds(20)));
     vigia.stop();
-    const std::string esperado = te::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
+    const std::string esperado = veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
     EXPECT_TRUE(std::find(infos_.begin(), infos_.end(), esperado) != infos_.end()) << ::testing::PrintToString(infos_);
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
 }

@@ -21,7 +21,7 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace te = veltramond::telas;
+namespace te = veltramond::telas::selecao;
 namespace sel = veltramond::telas::selecao;
 using J = nlohmann::ordered_json;
 
@@ -104,14 +104,14 @@ TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira) {
 }
 
 TEST(SelecaoTela, LinhaDoHistorico) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     const J des("desativado"), vazio = J::array(), cheio = J::array({J{{"iniciado_em", "2026-08-30T00:21:53+00:00"}}});
     EXPECT_STREQ(sel::linha_historico(&des).cor, "gray40");
-    EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::telas::i18n::t("selecao.historico_desativado"));
-    EXPECT_EQ(sel::linha_historico(nullptr).texto, veltramond::telas::i18n::t("selecao.historico_offline"));
+    EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::base::i18n::t("selecao.historico_desativado"));
+    EXPECT_EQ(sel::linha_historico(nullptr).texto, veltramond::base::i18n::t("selecao.historico_offline"));
     const J nulo;
-    EXPECT_EQ(sel::linha_historico(&nulo).texto, veltramond::telas::i18n::t("selecao.historico_offline"));
+    EXPECT_EQ(sel::linha_historico(&nulo).texto, veltramond::base::i18n::t("selecao.historico_offline"));
     EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#B5894A");
     const auto l = sel::linha_historico(&cheio);
     EXPECT_STREQ(l.cor, "gray55");
@@ -140,10 +140,10 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
     } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, "selecao"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acao));
-        app->sessao["perfil"] = "aluno";
-        app->sessao["experimento"] = nullptr;
-        app->sessao.erase("pre_teste");
-        app->sessao.erase("pre_teste_origem");
+        app->sessao()["perfil"] = "aluno";
+        app->sessao()["experimento"] = nullptr;
+        app->sessao().erase("pre_teste");
+        app->sessao().erase("pre_teste_origem");
         app->navegar("selecao");
         auto* tela = qobject_cast<te::TelaSelecao*>(app->_frame_atual.data());
         ASSERT_NE(tela, nullptr);
@@ -163,9 +163,9 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
                 break;
         }
         EXPECT_EQ(app->_tela_atual, c.destino);
-        EXPECT_TRUE(app->sessao["experimento"].is_null());
-        EXPECT_FALSE(app->sessao.contains("pre_teste"));
-        EXPECT_FALSE(app->sessao.contains("pre_teste_origem"));
+        EXPECT_TRUE(app->sessao()["experimento"].is_null());
+        EXPECT_FALSE(app->sessao().contains("pre_teste"));
+        EXPECT_FALSE(app->sessao().contains("pre_teste_origem"));
     }
     app->navegar("perfil");
 }
@@ -174,7 +174,7 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
 // list area holds the empty-state notice alone; switching one back on
 // brings the list and takes the notice away.
 TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "desligado"}, {"nome", "Desligado"}, {"disponivel", false}});
     std::vector<std::string> religar;
@@ -191,18 +191,18 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
             veltramond::dados::gerenciador::excluir("aula", "desligado");
         }
     } religar_no_fim{religar};
-    app->sessao["perfil"] = "aluno";
-    app->sessao["nome_ficticio"] = "Ana";
-    app->sessao["historico_sujeito"] = J::array();
+    app->sessao()["perfil"] = "aluno";
+    app->sessao()["nome_ficticio"] = "Ana";
+    app->sessao()["historico_sujeito"] = J::array();
     te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
         return std::vector<nlohmann::json>{};
     };
     auto* tela = new te::TelaSelecao(app, J::object());
     EXPECT_TRUE(tela->_botoes_itens.empty());
-    EXPECT_TRUE(tela->findChildren<te::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
+    EXPECT_TRUE(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
     EXPECT_NE(tela->lbl_vazio, nullptr);
     if (tela->lbl_vazio) {
-        EXPECT_EQ(tela->lbl_vazio->text().toStdString(), te::i18n::t("selecao.vazio"));
+        EXPECT_EQ(tela->lbl_vazio->text().toStdString(), veltramond::base::i18n::t("selecao.vazio"));
     }
     delete tela;
 
@@ -211,12 +211,12 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
     EXPECT_EQ(tela->lbl_vazio, nullptr);
     ASSERT_EQ(tela->_botoes_itens.size(), 1u);
     EXPECT_EQ(tela->_botoes_itens[0].first["id"], "desligado");
-    EXPECT_EQ(tela->findChildren<te::utils::CTkScrollRapido*>().size(), 1);
+    EXPECT_EQ(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().size(), 1);
     delete tela;
 }
 
 TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "e1"}, {"nome", "Alfa"}, {"tempo_total_min", 20}, {"tempo_total_indefinido", false}});
     g::salvar("aula", J{{"id", "e2"}, {"nome", "Beta"}, {"tempo_total_min", 30}});
@@ -224,16 +224,16 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     for (int i = 0; i < 5; ++i)
         hist.push_back(J{{"experimento_nome", "Beta"}, {"iniciado_em", "2026-08-2" + std::to_string(5 - i) + "T12:00:00+00:00"},
                          {"concluido", i % 2 == 0}});
-    app->sessao["perfil"] = "aluno";
-    app->sessao["nome_ficticio"] = "Ana";
-    app->sessao["historico_sujeito"] = hist;
+    app->sessao()["perfil"] = "aluno";
+    app->sessao()["nome_ficticio"] = "Ana";
+    app->sessao()["historico_sujeito"] = hist;
     te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
         return std::vector<nlohmann::json>{};
     };
     auto* tela = new te::TelaSelecao(app, J::object());
     tela->resize(1920, 1080);
     tela->show();
-    EXPECT_EQ(app->sessao["ambiente"], "aula");
+    EXPECT_EQ(app->sessao()["ambiente"], "aula");
     ASSERT_GE(tela->_botoes_itens.size(), 2u);  // the store also holds the bundled examples
     EXPECT_EQ(tela->_botoes_itens.back().first["nome"], "Beta");  // the only one already run comes last
     QFrame* beta = tela->_botoes_itens.back().second;

@@ -25,7 +25,7 @@
 
 #include "sessao/figuras_protocolo.h"
 
-namespace pf = veltramond::telas::execucao::protocolo_figuras;
+namespace pf = veltramond::sessao::protocolo_figuras;
 
 namespace {
 

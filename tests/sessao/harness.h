@@ -13,7 +13,7 @@
 
 namespace vt_sessao_teste {
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 
 struct ServicosFalsos : ServicosSessao {
     std::string pasta;

@@ -3,7 +3,7 @@
 #include "suporte/locale_virgula.h"
 #include "sessao/esquemas.h"
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 
 TEST(ParseLista, TabelaDeCasos) {
     struct Caso {

@@ -15,7 +15,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "sessao/figura.h"
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "sessao/pre_carga.h"
 #include "suporte/pasta_temporaria.h"
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 namespace fs = std::filesystem;
 
 namespace {
@@ -114,22 +114,22 @@ std::string jpeg_cortado()
 struct Ajudante : ::testing::Test {
     void SetUp() override
     {
-        ajudante_figuras::definir_programa(programa_real());
-        ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
-        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
+        veltramond::sessao::ajudante_figuras::definir_programa(programa_real());
+        veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
         ::unsetenv("VT_FIGURAS_FALSO");
     }
     void TearDown() override
     {
-        ajudante_figuras::definir_programa(programa_real());
-        ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
-        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
+        veltramond::sessao::ajudante_figuras::definir_programa(programa_real());
+        veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+        veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
         ::unsetenv("VT_FIGURAS_FALSO");
         ::unsetenv("VT_FIGURAS_FALSO_MARCA");
     }
     void falso(const char* modo)
     {
-        ajudante_figuras::definir_programa(VT_FIGURAS_FALSO);
+        veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS_FALSO);
         ::setenv("VT_FIGURAS_FALSO", modo, 1);
     }
 };
@@ -198,12 +198,12 @@ TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
          {"ausente", "sai", "mudo", "bate_e_cala", "lixo", "tamanho_errado", "altura_errada", "morre_no_meio"}) {
         SCOPED_TRACE(modo);
         if (std::string(modo) == "ausente")
-            ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() / "nao-existe");
+            veltramond::sessao::ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() / "nao-existe");
         else
             falso(modo);
         // Silence is what gives a hung helper away, well before the request's own limit.
-        ajudante_figuras::definir_limite(std::chrono::milliseconds(3'000));
-        ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(150));
+        veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(3'000));
+        veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(150));
         const auto t0 = std::chrono::steady_clock::now();
         {
             AjudanteFiguras a;
@@ -260,8 +260,8 @@ TEST_F(Ajudante, AjudanteQueTravaCustaAPrimeiraGradeSoOLimiteDeSilencio)
     const double no_processo = ms_desde(t0);
 
     falso("mudo");
-    ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
-    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
+    veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(10'000));
+    veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(1'000));
     t0 = std::chrono::steady_clock::now();
     {
         PreCarga pre;
@@ -287,8 +287,8 @@ TEST_F(Ajudante, FiguraQueOAjudanteLargouPorTempoNaoELidaNoProcesso)
     falso("lento_uma_vez");
     ::setenv("VT_FIGURAS_FALSO_MARCA", (vt_teste::nova_pasta("marca") / "lento").c_str(), 1);
     // Its beats come every 50 ms: well inside the silence limit.
-    ajudante_figuras::definir_limite(std::chrono::milliseconds(800));
-    ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(400));
+    veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(800));
+    veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(400));
     {
         AjudanteFiguras a;
         const auto t0 = std::chrono::steady_clock::now();
@@ -331,7 +331,7 @@ TEST_F(Ajudante, FiguraGrandeDemaisRecusadaPeloCabecalhoSemDecodificar)
 
     for (const bool com_ajudante : {true, false}) {
         SCOPED_TRACE(com_ajudante ? "no ajudante" : "no processo");
-        ajudante_figuras::definir_programa(com_ajudante ? fs::path(programa_real()) : fs::path());
+        veltramond::sessao::ajudante_figuras::definir_programa(com_ajudante ? fs::path(programa_real()) : fs::path());
         const auto antes = log_do_programa().size();
         t0 = std::chrono::steady_clock::now();
         {

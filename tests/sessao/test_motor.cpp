@@ -558,7 +558,7 @@ TEST(Pontos, SomQueNaoTocaAindaDeixaLinha) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Sessao s;
-        veltramond::telas::execucao::ServicosPadrao real;
+        veltramond::sessao::ServicosPadrao real;
         if (c.player_real) s.serv.player = [&real](int n, int v) { real.tocar(n, v); };
         OpcoesSessao op;
         op.com_som = true;

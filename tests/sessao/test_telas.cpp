@@ -23,34 +23,26 @@
 #include "sessao/servicos_padrao.h"
 #include "sessao/figuras_ajudante.h"
 #include "base/i18n.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
+#include "suporte/app_telas_falso.h"
 
-using namespace veltramond::telas;
 using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
+using veltramond::telas::comum::estilo::css;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct AppFalso : AppSessao {
-    QWidget janela_;
-    Json sessao_ = Json::object();
-    std::vector<std::pair<std::string, Json>> navegacoes;
-    std::function<void()> escape;
+// The stand-in window, its session empty to start with.
+struct AppFalso : vt_teste::AppTelasFalso {
+    Json& sessao_ = _sessao;
     AppFalso() {
-        janela_.resize(1920, 1080);
-        janela_.setStyleSheet(QStringLiteral("background:black;"));
+        sessao_ = Json::object();
+        setStyleSheet(QStringLiteral("background:black;"));
     }
-    QWidget* janela() override { return &janela_; }
-    Json& sessao() override { return sessao_; }
-    int sw_ = 1920, sh_ = 1080;
-    int sw() override { return sw_; }
-    int sh() override { return sh_; }
-    std::string modo_atual() override { return "tela_cheia"; }
-    void navegar(const std::string& n, const Json& k) override { navegacoes.emplace_back(n, k); }
-    void bind_escape(std::function<void()> f) override { escape = std::move(f); }
 };
 
 // Pictures of 245 x 165 in the figure pool, each a coloured card with its letter.
@@ -114,8 +106,8 @@ struct Fixture : ::testing::Test {
 
     void SetUp() override {
         // This process is not in bin/, where the program finds its picture helper.
-        ajudante_figuras::definir_programa(VT_FIGURAS);
-        veltramond::telas::i18n::carregar("pt");
+        veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS);
+        veltramond::base::i18n::carregar("pt");
         // The ending's pre-test question answered "no" without a dialog.
         veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
         figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
@@ -128,7 +120,7 @@ struct Fixture : ::testing::Test {
         tempo = t.get();
         tela = new TelaExecucao(app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
-        app->janela_.show();
+        app->show();
         tela->show();
         QApplication::processEvents();
     }
@@ -151,7 +143,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     auto& m = tela->motor();
     EXPECT_EQ(tela->tamanhos().painel_w, 260);
     EXPECT_FALSE(tela->_mon.empty());
-    capturar(&app->janela_, "01_antes_da_primeira_fase.png");
+    capturar(app.get(), "01_antes_da_primeira_fase.png");
     avancar(0.3);
     ASSERT_TRUE(m._grade_vis);
     ASSERT_EQ(tela->_cards_fase.size(), 3u);
@@ -167,7 +159,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
     EXPECT_EQ(app->sessao_["pontos"], 1);
     avancar(0.06);
-    capturar(&app->janela_, "02_ponto_mais1_espiral.png");
+    capturar(app.get(), "02_ponto_mais1_espiral.png");
     ASSERT_EQ(tela->_mais1_pool.size(), 1u);
     EXPECT_TRUE(tela->_mais1_pool[0].ativo);
     EXPECT_EQ(tela->_rc_cor_cel[3], "#F8F4EC");
@@ -184,27 +176,27 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
                 const QColor c = img.pixelColor(x, y);
-                if (c.name() == QColor(execucao::css("green")).name() || c.name() == QColor(execucao::css("red")).name())
+                if (c.name() == QColor(css("green")).name() || c.name() == QColor(css("red")).name())
                     cores.insert(c.name().toStdString());
             }
         return cores;
     };
-    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("green")).name().toStdString()});
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
     EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
-    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(execucao::css("red")).name().toStdString()});
+    EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
-    ASSERT_EQ(app->janela_.childAt(900, 500), tela->_btns[4]);
+    ASSERT_EQ(app->childAt(900, 500), tela->_btns[4]);
     clicar_em(tela, {900, 500});
-    ASSERT_EQ(app->janela_.childAt(700, 1000), tela);
+    ASSERT_EQ(app->childAt(700, 1000), tela);
     clicar_em(tela, {700, 1000});
     clicar_em(tela, {100, 500});   // the phase list: not counted
     clicar_em(tela, {1800, 500});  // the monitor: not counted
     EXPECT_EQ(m.cliques_vazia, 2);
-    capturar(&app->janela_, "03_tela_vazia.png");
+    capturar(app.get(), "03_tela_vazia.png");
     avancar(2.0);
     for (int i = 0; i < 2; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
     EXPECT_EQ(m.pontos, 3);
@@ -218,7 +210,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tela->_caixa_resposta->toPlainText().size(), 650);
     tela->_caixa_resposta->setPlainText(QStringLiteral("Cliquei no gato."));
     EXPECT_TRUE(tela->_btn_continuar->isEnabled());
-    capturar(&app->janela_, "04_entre_fases.png");
+    capturar(app.get(), "04_entre_fases.png");
     tela->_btn_continuar->click();
     ASSERT_EQ(m.linhas_p3.size(), 1u);
     EXPECT_EQ(m.linhas_p3[0][2], "Cliquei no gato.");
@@ -227,7 +219,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tela->_cards_fase[0].lbl_ind->text(), QStringLiteral("\u2713 "));
     avancar(1.0);
     tela->atualizar_monitor();
-    capturar(&app->janela_, "05_fase2_monitor.png");
+    capturar(app.get(), "05_fase2_monitor.png");
     for (int i = 0; i < 4; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
     EXPECT_EQ(m.pontos, 5);
     avancar(0.7);
@@ -235,17 +227,17 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     avancar(1.0);
     tela->atualizar_monitor();
     EXPECT_FALSE(tela->_mon["alvo_nome"]->isVisibleTo(tela));
-    capturar(&app->janela_, "06_fase3_ext.png");
+    capturar(app.get(), "06_fase3_ext.png");
     avancar(61.0);  // EXT ends after a minute without responses
     EXPECT_TRUE(m._encerrado);
     EXPECT_TRUE(m._concluido);
     QApplication::processEvents();
     ASSERT_FALSE(app->navegacoes.empty());
     EXPECT_EQ(app->navegacoes.back().first, "editor");
-    const auto filhos = app->janela_.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size();
+    const auto filhos = app->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size();
     delete tela;
     // The "+1" labels (children of the main window) went with the screen.
-    EXPECT_LT(app->janela_.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(), filhos);
+    EXPECT_LT(app->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(), filhos);
     QApplication::processEvents();
 }
 
@@ -314,7 +306,7 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
     EXPECT_EQ(tela->_vol_frame, nullptr);  // no sounds
     avancar(0.3);
     avancar(1.0);
-    capturar(&app->janela_, "07_sessao_participante.png");
+    capturar(app.get(), "07_sessao_participante.png");
     ASSERT_TRUE(static_cast<bool>(app->escape));
     delete tela;
     app->escape();  // a stale Escape binding reaches nothing
@@ -326,7 +318,7 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
 TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     abrir(false);
     auto& m = tela->motor();
-    const QColor com_figura(execucao::css("gray20")), vazia(execucao::css("gray15")), verde(execucao::css("green"));
+    const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
         auto* b = tela->_btns[static_cast<std::size_t>(i)];
@@ -378,10 +370,10 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     ASSERT_GE(vazia, 0);
     QPushButton* b = tela->_btns[static_cast<std::size_t>(vazia)];
     ASSERT_FALSE(b->isEnabled());
-    ASSERT_EQ(app->janela_.childAt(b->mapTo(&app->janela_, b->rect().center())), b);
+    ASSERT_EQ(app->childAt(b->mapTo(app.get(), b->rect().center())), b);
     clicar_em(b);
     EXPECT_EQ(m.cliques_vazia_exibicao, 1);
-    QTest::mouseDClick(app->janela_.windowHandle(), Qt::LeftButton, {}, b->mapTo(&app->janela_, b->rect().center()));
+    QTest::mouseDClick(app->windowHandle(), Qt::LeftButton, {}, b->mapTo(app.get(), b->rect().center()));
     EXPECT_EQ(m.cliques_vazia_exibicao, 3);
     EXPECT_EQ(m.cliques_vazia, 0);
     EXPECT_EQ(m.pontos, 0);
@@ -394,14 +386,14 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     avancar(3.0);
     ASSERT_FALSE(m._grade_vis);
     clicar_em(b);
-    QTest::mouseDClick(app->janela_.windowHandle(), Qt::LeftButton, {}, b->mapTo(&app->janela_, b->rect().center()));
+    QTest::mouseDClick(app->windowHandle(), Qt::LeftButton, {}, b->mapTo(app.get(), b->rect().center()));
     EXPECT_EQ(m.cliques_vazia, 3);
     EXPECT_EQ(m.cliques_vazia_exibicao, 3);
     delete tela;
 }
 
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     auto app = std::make_shared<AppFalso>();
     std::string trinta;
     for (int i = 1; i <= 30; ++i) trinta += "Linha " + std::to_string(i) + (i < 30 ? "\n" : "");
@@ -415,10 +407,10 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
     auto* tela = new TelaInstrucoes(app);
     tela->setGeometry(0, 0, 1920, 1080);
-    app->janela_.show();
+    app->show();
     tela->show();
     QApplication::processEvents();
-    capturar(&app->janela_, "08_instrucoes.png");
+    capturar(app.get(), "08_instrucoes.png");
     app->escape();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "editor");
@@ -445,7 +437,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
 // The instruction text is laid out at its wrap width with room for every
 // wrapped line, above the bottom bar, on both common screens.
 TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
-    veltramond::telas::i18n::carregar("pt");
+    veltramond::base::i18n::carregar("pt");
     const std::string texto =
         "Nesta tarefa aparecerão figuras numa grade. Clique nas figuras que quiser, quantas vezes quiser, "
         "e observe o contador de pontos no alto da tela enquanto as figuras mudam de lugar.\n"
@@ -455,11 +447,11 @@ TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
         auto app = std::make_shared<AppFalso>();
         app->sw_ = tam.width();
         app->sh_ = tam.height();
-        app->janela_.resize(tam);
+        app->resize(tam);
         app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", texto}}}};
         auto* tela = new TelaInstrucoes(app);
         tela->setGeometry(QRect(QPoint(0, 0), tam));
-        app->janela_.show();
+        app->show();
         tela->show();
         QApplication::processEvents();
         const QLabel* l = tela->lbl_texto;
@@ -473,7 +465,7 @@ TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
                                    .boundingRect(QRect(0, 0, l->width(), 100000), Qt::TextWordWrap, l->text())
                                    .height());
         EXPECT_LE(l->mapTo(tela, QPoint(0, l->height())).y(), tela->btn_continuar->mapTo(tela, QPoint(0, 0)).y());
-        if (tam.width() == 1366) capturar(&app->janela_, "08_instrucoes_1366.png");
+        if (tam.width() == 1366) capturar(app.get(), "08_instrucoes_1366.png");
         delete tela;
     }
 }
@@ -497,14 +489,14 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     tempo = t.get();
     tela = new TelaExecucao(app, std::move(t));
     tela->setGeometry(0, 0, 1920, 1080);
-    app->janela_.show();
+    app->show();
     tela->show();
     QApplication::processEvents();
     ASSERT_NE(tela->_vol_frame, nullptr);
     EXPECT_EQ(tela->motor()._volume(), 50);
     EXPECT_TRUE(tela->_btn_vol_menos->isEnabled());
     EXPECT_TRUE(tela->_btn_vol_mais->isEnabled());
-    capturar(&app->janela_, "09_volume.png");
+    capturar(app.get(), "09_volume.png");
     clicar_em(tela->_btn_vol_mais);  // a click on the control is no empty-screen click
     tela->_btn_vol_mais->click();
     EXPECT_EQ(tela->motor()._volume(), 100);
@@ -535,7 +527,7 @@ TEST_F(Fixture, FigurasSaemComATela) {
     abrir(false);
     avancar(0.3);
     ASSERT_TRUE(tela->motor()._grade_vis);
-    (void)app->janela_.grab();  // every cell drawn with its picture
+    (void)app->grab();  // every cell drawn with its picture
     std::vector<QPixmap> copias;
     for (QPushButton* b : tela->_btns)
         if (!b->icon().isNull()) copias.push_back(b->icon().pixmap(b->iconSize()));
@@ -569,10 +561,10 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         app->sessao_ = Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        app->janela_.resize(c.w, c.h);
+        app->resize(c.w, c.h);
         tela = new TelaExecucao(app, std::move(t));
         tela->setGeometry(0, 0, c.w, c.h);
-        app->janela_.show();
+        app->show();
         tela->show();
         QApplication::processEvents();
         ASSERT_NE(tela->_vol_frame, nullptr);
@@ -592,12 +584,12 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
             EXPECT_EQ(tela->_btns[0]->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
                 << "the full screen lost the screen's sizes";
         }
-        capturar(&app->janela_, ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
+        capturar(app.get(), ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
                                  ".png").c_str());
         delete tela;
         tela = nullptr;
     }
-    app->janela_.resize(1920, 1080);
+    app->resize(1920, 1080);
     app->sw_ = 1920;
     app->sh_ = 1080;
 }
@@ -606,13 +598,13 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
 // double-click interval of their coming up is the rest of the click on Start
 // and moves nothing on; a press of its own later does.
 TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
-    veltramond::telas::i18n::carregar("pt");
-    utils::RelogioManual relogio;
+    veltramond::base::i18n::carregar("pt");
+    veltramond::telas::comum::utils::RelogioManual relogio;
     auto app = std::make_shared<AppFalso>();
     app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
     auto* tela = new TelaInstrucoes(app);
     tela->setGeometry(0, 0, 1920, 1080);
-    app->janela_.show();
+    app->show();
     tela->show();
     QApplication::processEvents();
     const int intervalo = QApplication::doubleClickInterval();

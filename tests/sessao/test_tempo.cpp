@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <memory>
 
-#include <QElapsedTimer>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 #include "sessao/tempo.h"
+#include "suporte/espera.h"
 
 #if defined(__linux__)
 #include <linux/capability.h>
@@ -24,21 +22,9 @@
 #include <vector>
 #endif
 
-using namespace veltramond::telas::execucao;
+using namespace veltramond::sessao;
 
 namespace {
-
-// Runs the event loop until `pronto` or `limite_ms`.
-template <class F>
-void rodar_ate(F pronto, int limite_ms = 2000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pronto() && t.elapsed() < limite_ms) {
-        QEventLoop laco;
-        QTimer::singleShot(5, &laco, &QEventLoop::quit);
-        laco.exec();
-    }
-}
 
 TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     QObject dono;
@@ -64,7 +50,7 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     t.cancelar(12345);  // unknown: ignored
     // Each cancelled one was due before a later one of its own kind that has
     // run ("c" before "a", "d" before "cosmetico"): by then it stayed silent.
-    rodar_ate([&] { return ordem.size() >= 3; });
+    vt_teste::esperar_ate([&] { return ordem.size() >= 3; });
     QCoreApplication::processEvents();
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
@@ -86,13 +72,13 @@ TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao) {
     std::int64_t rodou_prazo = 0, rodou_colada = 0, rodou_sozinha = 0;
     t.armar(15, [&]() { rodou_prazo = t.agora_ns(); });
     t.armar_cosmetico(13, [&]() { rodou_colada = t.agora_ns(); });  // 2 ms before the deadline
-    rodar_ate([&] { return rodou_prazo && rodou_colada; });
+    vt_teste::esperar_ate([&] { return rodou_prazo && rodou_colada; });
     ASSERT_TRUE(rodou_prazo && rodou_colada);
     EXPECT_GE(rodou_colada, prazo);
     EXPECT_GE(rodou_colada, rodou_prazo);
     const std::int64_t t1 = t.agora_ns();
     t.armar_cosmetico(5, [&]() { rodou_sozinha = t.agora_ns(); });
-    rodar_ate([&] { return rodou_sozinha != 0; });
+    vt_teste::esperar_ate([&] { return rodou_sozinha != 0; });
     EXPECT_GE(rodou_sozinha, t1 + 4'000'000);
 }
 
@@ -118,7 +104,7 @@ TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
         t.armar(0, [&]() { ordem.push_back("dentro"); });
     });
     t.armar_em(0.020, [&]() { ordem.push_back("b"); });
-    rodar_ate([&] { return ordem.size() >= 4; });
+    vt_teste::esperar_ate([&] { return ordem.size() >= 4; });
     const auto pos = [&](const char* n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
     ASSERT_EQ(ordem.size(), 4u);
     EXPECT_EQ(ordem.front(), "c");
@@ -145,7 +131,7 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     bool preciso = false, cosmetico = false;
     outro.armar(80, [&]() { preciso = true; });
     outro.armar_cosmetico(80, [&]() { cosmetico = true; });
-    rodar_ate([&] { return preciso && cosmetico; });
+    vt_teste::esperar_ate([&] { return preciso && cosmetico; });
     ASSERT_TRUE(preciso && cosmetico);
     EXPECT_EQ(rodados, 1);
 }
@@ -220,21 +206,21 @@ bool maquina_da_fatia_propria() {
 std::vector<std::uint64_t> g_pedidos;
 TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
     g_pedidos.clear();
-    const auto antes = fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
+    const auto antes = veltramond::sessao::fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
     {
         QObject dono;
         { TempoQt sem_timers(&dono); }
         EXPECT_TRUE(g_pedidos.empty());
         auto primeiro = std::make_unique<TempoQt>(&dono);
         primeiro->armar(1000, [] {});
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS}));
         {
             TempoQt segundo(&dono);
             segundo.armar(1000, [] {});
         }
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
         primeiro.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS, 0}));
         // Again with the second clock outliving the first.
         g_pedidos.clear();
         auto a = std::make_unique<TempoQt>(&dono);
@@ -242,11 +228,11 @@ TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
         a->armar(1000, [] {});
         b->armar(1000, [] {});
         a.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS}));
         b.reset();
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{fatia_do_fio::CURTA_NS, 0}));
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS, 0}));
     }
-    fatia_do_fio::trocar(antes);
+    veltramond::sessao::fatia_do_fio::trocar(antes);
 }
 
 // And the kernel's side, without privileges, as the program runs in a lab:
@@ -258,20 +244,20 @@ TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
     SemPrivilegioDeEscalonamento sem_privilegio;
     if (!maquina_da_fatia_propria()) GTEST_SKIP() << "this kernel gives an ordinary thread no slice of its own";
     const std::uint64_t padrao = fatia_ns();
-    ASSERT_NE(padrao, fatia_do_fio::CURTA_NS) << "this thread already runs on the short slice";
+    ASSERT_NE(padrao, veltramond::sessao::fatia_do_fio::CURTA_NS) << "this thread already runs on the short slice";
     QObject dono;
     auto primeiro = std::make_unique<TempoQt>(&dono);
     primeiro->armar(1000, [] {});
-    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
+    EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS);
     std::uint64_t do_outro_fio = 0;
     std::thread([&] { do_outro_fio = fatia_ns(); }).join();
     EXPECT_EQ(do_outro_fio, padrao);
     {
         TempoQt segundo(&dono);
         segundo.armar(1000, [] {});
-        EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS);
+        EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS);
     }
-    EXPECT_EQ(fatia_ns(), fatia_do_fio::CURTA_NS) << "the first clock still has its timer";
+    EXPECT_EQ(fatia_ns(), veltramond::sessao::fatia_do_fio::CURTA_NS) << "the first clock still has its timer";
     primeiro.reset();
     EXPECT_EQ(fatia_ns(), padrao);
 }

@@ -28,13 +28,14 @@
 #include "instituicao/maquina.h"
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
+#include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
 namespace pub = veltramond::sync::publicador;
 namespace sinc = veltramond::sync::sincronizador;
-namespace cripto = veltramond::sync::cripto;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cripto = veltramond::cripto;
+namespace cfg = veltramond::rede::supabase_config;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -70,12 +71,12 @@ protected:
         const std::string ini = ler(o.pasta / "veltramond.ini");
         cfg::_definir_para_testes(valor_ini(ini, "supabase_url"), valor_ini(ini, "supabase_key"));
         pub::_definir_vps_base_para_testes(valor_ini(ini, "vps_base"));
-        ::unsetenv(veltramond::sync::api::_ENV_ATIVA);
+        ::unsetenv(veltramond::instituicao::api::_ENV_ATIVA);
         localappdata_antes = std::getenv("LOCALAPPDATA");
     }
     void TearDown() override
     {
-        fs::remove(cripto::_caminho_k1());
+        maquina_.desfazer();
         ::setenv("LOCALAPPDATA", localappdata_antes.c_str(), 1);
         reiniciar_pastas();
         pub::_definir_vps_base_para_testes("");
@@ -86,7 +87,7 @@ protected:
     {
         veltramond::base::_reiniciar_para_testes();
         gr::_reiniciar_para_testes();
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
     }
     // A data folder of its own, as a second copy of the program started with
     // another LOCALAPPDATA sees it: the printed membership file and the
@@ -95,9 +96,8 @@ protected:
     {
         ::setenv("LOCALAPPDATA", vt_teste::nova_pasta(nome).c_str(), 1);
         reiniciar_pastas();
-        fs::create_directories(veltramond::base::PASTA_LOCAL());
-        std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << s->vinculo_json();
-        ASSERT_TRUE(cripto::salvar_k1(K1));
+        maquina_.vinculo_bruto(s->vinculo_json());
+        ASSERT_TRUE(maquina_.k1(K1));
     }
     std::optional<Json> registro(const std::string& id)
     {
@@ -107,6 +107,7 @@ protected:
     }
 
     std::unique_ptr<substitutos::Substitutos> s;
+    vt_teste::MaquinaVinculada maquina_;
     std::string localappdata_antes;
 };
 
@@ -207,7 +208,7 @@ TEST_F(Substitutos, LentoAtrasaAsRespostasSemMudarElas)
 // study's private key through the program's own code.
 TEST_F(Substitutos, ResultadoSeladoAbreComAChaveDoEstudo)
 {
-    namespace zk = veltramond::sync::cripto_zk;
+    namespace zk = veltramond::cripto::cripto_zk;
     const auto [priv, pub] = zk::gerar_par();
     const std::string id = s->mini().criar(substitutos::CAMPUS_ID, "estudo-a", "Estudo A", "senha");
     const std::string sem_chave = s->mini().criar(substitutos::CAMPUS_ID, "estudo-b", "Estudo B", "senha");
@@ -252,7 +253,7 @@ TEST_F(Substitutos, HistoricoGuardaELista)
     sessao.experimento_nome = "Labirinto em T";
     sessao.ambiente = "aula";
     sessao.sujeito = "Ana Souza";
-    sessao.finalizado_em = veltramond::dados::tempo_iso::agora();
+    sessao.finalizado_em = veltramond::base::tempo_iso::agora();
     sessao.iniciado_em = sessao.finalizado_em - std::chrono::minutes(5);
     sessao.total_respostas = 42;
     sessao.concluido = true;
@@ -387,7 +388,7 @@ TEST_F(Substitutos, ProcedimentosDaInstituicaoComoOProgramaOsChama)
     s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m1"}, {"hostname", "LAB-01"}, {"k1_ok", true}});
     s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m2"}, {"hostname", "LAB-02"}});
     s->backend().inserir("maquinas_ativas", {{"fingerprint", "Outra"}, {"machine_id", "m3"}, {"hostname", "X"}});
-    const auto zk = veltramond::sync::maquina::status_zk_instituicao(INST);
+    const auto zk = veltramond::instituicao::maquina::status_zk_instituicao(INST);
     ASSERT_TRUE(zk);
     EXPECT_EQ((*zk)["maquinas_total"], 2);
     EXPECT_EQ((*zk)["maquinas_com_k1"], 1);

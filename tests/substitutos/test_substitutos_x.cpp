@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace xr = vt_teste::x;
 namespace gr = veltramond::dados::gerenciador;
-namespace cfg = veltramond::dados::config_store;
+namespace cfg = veltramond::base::config_store;
 using xr::caixa;
 using xr::esperar;
 using namespace std::chrono_literals;
@@ -190,7 +190,7 @@ protected:
         usar_pasta(raiz);
         fs::create_directories(veltramond::base::PASTA_LOCAL());
         std::ofstream(veltramond::base::PASTA_LOCAL() / "vinculo.json") << vinculo;
-        EXPECT_TRUE(veltramond::sync::cripto::salvar_k1(K1));
+        EXPECT_TRUE(veltramond::cripto::salvar_k1(K1));
         cfg::atualizar({{"idioma", lingua()},
                         {"pasta_csv", vt_teste::nova_pasta(nome + "-resultados").string()},
                         {"modo_janela", "tela_cheia"},
@@ -204,7 +204,7 @@ protected:
         ::setenv("LOCALAPPDATA", localappdata.c_str(), 1);
         veltramond::base::_reiniciar_para_testes();
         gr::_reiniciar_para_testes();
-        veltramond::sync::maquina::_reiniciar_para_testes();
+        veltramond::instituicao::maquina::_reiniciar_para_testes();
     }
     std::optional<Json> registro(const fs::path& localappdata, const std::string& id)
     {

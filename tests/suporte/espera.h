@@ -1,14 +1,37 @@
 #pragma once
-// Waiting for another thread, always with a bound: when the code under test
-// stops answering, the test fails instead of hanging.
+// Waiting in tests, always with a bound: when the code under test stops
+// answering, the test fails (naming what it waited for) instead of hanging.
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <source_location>
+#include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace vt_teste {
 
+// Long enough for a loaded two-core CI machine; a call that needs longer says so.
 inline constexpr std::chrono::seconds ESPERA_MAXIMA{30};
+
+// Until `condicao` holds, at most `limite`. On the thread of a Qt application
+// it runs that thread's events between looks (deferred deletions included,
+// which outside an event loop happen only when asked for); elsewhere it just
+// looks again every `passo`. Fails with `o_que` and the caller's place.
+::testing::AssertionResult esperar_ate(std::string_view o_que, const std::function<bool()>& condicao,
+                                       std::chrono::milliseconds limite = ESPERA_MAXIMA,
+                                       std::chrono::milliseconds passo = std::chrono::milliseconds(2),
+                                       std::source_location onde = std::source_location::current());
+// The same, for a condition that the caller's own message names.
+inline ::testing::AssertionResult esperar_ate(const std::function<bool()>& condicao,
+                                              std::chrono::milliseconds limite = ESPERA_MAXIMA,
+                                              std::chrono::milliseconds passo = std::chrono::milliseconds(2),
+                                              std::source_location onde = std::source_location::current())
+{
+    return esperar_ate({}, condicao, limite, passo, onde);
+}
 
 // A one-shot signal: one side releases it, the other waits for it.
 class Sinal {

@@ -1,4 +1,5 @@
 #include "suporte/servidor_http_falso.h"
+#include "suporte/espera.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +75,7 @@ EscutaLocal::EscutaLocal(httplib::Server& srv, int porta, const std::string& que
     thread_ = std::thread([this] { srv_.listen_after_bind(); });
     // Wait until the loop accepts: the first request of a test never races
     // it, and stop() before the loop runs would leave it running for ever.
-    for (int i = 0; i < 2000 && !srv_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    vt_teste::esperar_ate([this] { return srv_.is_running(); }, vt_teste::ESPERA_MAXIMA, std::chrono::milliseconds(1));
 }
 
 void EscutaLocal::parar()

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 #include <QStandardPaths>
@@ -18,7 +17,6 @@
 namespace vt_teste::x {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 QString programa(const char* nome) { return QStandardPaths::findExecutable(QString::fromLatin1(nome)); }
@@ -28,16 +26,6 @@ std::string ausente(std::initializer_list<const char*> nomes)
     for (const char* n : nomes)
         if (programa(n).isEmpty()) return n;
     return {};
-}
-
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite, std::chrono::milliseconds passo)
-{
-    const auto fim = Clock::now() + limite;
-    while (Clock::now() < fim) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(passo);
-    }
-    return ok();
 }
 
 void encerrar(QProcess& p)
@@ -464,7 +452,7 @@ void Passeio::comecar_veltramond(const char* variavel_tamanho, QSize tamanho, co
     resultados_ = vt_teste::nova_pasta("resultados");
     nlohmann::ordered_json todos = {{"idioma", "pt"}, {"pasta_csv", resultados_.string()}, {"modo_janela", "tela_cheia"}};
     if (ajustes.is_object()) todos.update(ajustes);
-    veltramond::dados::config_store::atualizar(todos);
+    veltramond::base::config_store::atualizar(todos);
     ASSERT_TRUE(abrir_veltramond());
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include "suporte/espera.h"
 
 struct xcb_connection_t;
 
@@ -39,9 +42,13 @@ std::string ausente(std::initializer_list<const char*> nomes);
 // to walk another size by hand; `padrao` when unset or malformed.
 QSize tamanho_pedido(const char* variavel, QSize padrao = QSize(1920, 1080));
 
-// Polls `ok` every `passo` for `limite` at most; its last answer.
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite,
-             std::chrono::milliseconds passo = std::chrono::milliseconds(200));
+// The tests' one bounded wait, looking every `passo`: a look here reads the screen.
+inline ::testing::AssertionResult esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite,
+                                          std::chrono::milliseconds passo = std::chrono::milliseconds(200),
+                                          std::source_location onde = std::source_location::current())
+{
+    return vt_teste::esperar_ate(ok, limite, passo, onde);
+}
 
 // Ends a started process: terminate, then kill, each wait bounded.
 void encerrar(QProcess& p);

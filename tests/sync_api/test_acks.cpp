@@ -9,7 +9,7 @@
 #include "instituicao/maquina.h"
 
 namespace acks = veltramond::sync::acks;
-namespace cfg = veltramond::instituicao::supabase_config;
+namespace cfg = veltramond::rede::supabase_config;
 using vt_teste::BackendFalso;
 using vt_teste::Falha;
 
@@ -77,7 +77,7 @@ TEST_F(Acks, RegistrarEVerificar)
     acks::_ack_registrar("e3", "G", V);
     const auto todas = back.linhas(acks::_ACK_TABLE);
     EXPECT_EQ(todas[1]["machine_id"], "");
-    EXPECT_EQ(todas[2]["machine_id"], veltramond::sync::maquina::obter_machine_id());
+    EXPECT_EQ(todas[2]["machine_id"], veltramond::instituicao::maquina::obter_machine_id());
     EXPECT_TRUE(acks::_ack_verificar("e3", "G", V));
 }
 

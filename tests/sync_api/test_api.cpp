@@ -16,7 +16,7 @@
 #include "suporte/locale_virgula.h"
 #include "sync_api/api_falsa.h"
 
-namespace api = veltramond::sync::api;
+namespace api = veltramond::instituicao::api;
 using api::Json;
 using vt_teste::ApiFalsa;
 using vt_teste::RespostaApi;

@@ -17,7 +17,7 @@
 namespace veltramond::exemplos {
 
 namespace fs = std::filesystem;
-namespace fa = telas::fases;
+namespace fa = veltramond::fases;
 namespace ger = dados::gerenciador;
 
 namespace {

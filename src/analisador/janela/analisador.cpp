@@ -28,7 +28,7 @@
 
 #include <thread>
 
-namespace analisador {
+namespace analisador::janela {
 
 using namespace janela;
 
@@ -452,4 +452,4 @@ void App::_iniciar_download_instalador()
     }).detach();
 }
 
-}  // namespace analisador
+}  // namespace analisador::janela

@@ -31,13 +31,11 @@ class QRadioButton;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace analisador {
+namespace analisador::janela {
 
-namespace janela {
 class ListaLinhas;
 class ToolbarPT;
 class RotuloElidido;
-}
 
 // The profile keys and their menu labels, in menu order.
 const std::vector<std::pair<std::string, std::string>>& _ROTULOS_PERFIL();
@@ -192,4 +190,4 @@ private:
     bool _carregando = false;
 };
 
-}  // namespace analisador
+}  // namespace analisador::janela

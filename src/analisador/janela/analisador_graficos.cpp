@@ -20,7 +20,7 @@
 
 #include <qcustomplot.h>
 
-namespace analisador {
+namespace analisador::janela {
 
 using namespace janela;
 
@@ -427,4 +427,4 @@ void App::_salvar()
     _dialogo(QStringLiteral("info"), QStringLiteral("Gráfico salvo em:\n") + nome);
 }
 
-}  // namespace analisador
+}  // namespace analisador::janela

@@ -20,7 +20,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
-namespace analisador {
+namespace analisador::janela {
 
 using namespace janela;
 
@@ -400,4 +400,4 @@ void App::_limpar_media()
     _renderizar_media();
 }
 
-}  // namespace analisador
+}  // namespace analisador::janela

@@ -1,4 +1,5 @@
 #include "janela/filtros.h"
+#include "janela/texto_qt.h"
 
 #include <QDir>
 #include <QString>
@@ -25,8 +26,6 @@ std::optional<std::chrono::year_month_day> montar(int ano, int mes, int dia)
         return std::nullopt;
     return ymd;
 }
-
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "janela/lista_linhas.h"
 
 #include "janela/estilo.h"
+#include "janela/texto_qt.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,8 +14,6 @@
 namespace analisador::janela {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A row as the window's left-aligned buttons look: 6 px rounded fill, the
 // hover fill under the pointer, 8 px of padding before the text.

@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace analisador {
+namespace analisador::janela {
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
 
-}  // namespace analisador
+}  // namespace analisador::janela

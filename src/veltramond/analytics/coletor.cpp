@@ -24,13 +24,13 @@ Instante agora()
         std::lock_guard trava(g_relogio_mutex);
         if (g_relogio) return g_relogio();
     }
-    return dados::tempo_iso::agora();
+    return base::tempo_iso::agora();
 }
 
 bool chave_verdadeira(const char* chave)
 {
     try {
-        return dados::decisao_institucional::verdade(nlohmann::json(dados::config_store::obter(chave, false)));
+        return dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(chave, false)));
     } catch (...) {
         return false;
     }
@@ -46,11 +46,11 @@ constexpr const char* SISTEMA = "linux";
 
 bool analytics_ativo() { return chave_verdadeira("analytics"); }
 
-void definir_ativo(bool valor) { dados::config_store::atualizar({{"analytics", valor}}); }
+void definir_ativo(bool valor) { base::config_store::atualizar({{"analytics", valor}}); }
 
 bool consent_mostrado() { return chave_verdadeira("analytics_consent_shown"); }
 
-void marcar_consent_mostrado() { dados::config_store::atualizar({{"analytics_consent_shown", true}}); }
+void marcar_consent_mostrado() { base::config_store::atualizar({{"analytics_consent_shown", true}}); }
 
 std::string _fingerprint_anonimo()
 {
@@ -65,7 +65,7 @@ std::string _fingerprint_anonimo()
 
 std::string _timestamp_utc(Instante t)
 {
-    std::string s = dados::tempo_iso::utc(t);
+    std::string s = base::tempo_iso::utc(t);
     // The record carries no zone designator: it is UTC by its name.
     static constexpr std::string_view ZONA = "+00:00";
     if (s.size() >= ZONA.size() && s.compare(s.size() - ZONA.size(), ZONA.size(), ZONA) == 0)
@@ -79,7 +79,7 @@ void registrar(const std::string& evento, const nlohmann::ordered_json& dados)
         if (!analytics_ativo()) return;
         nlohmann::ordered_json ev;
         ev["evento"] = evento;
-        ev["versao"] = versao::VERSION;
+        ev["versao"] = base::versao::VERSION;
         ev["fingerprint"] = _fingerprint_anonimo();
         ev["timestamp_utc"] = _timestamp_utc(agora());
         ev["sistema"] = SISTEMA;

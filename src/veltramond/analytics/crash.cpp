@@ -17,14 +17,14 @@
 #include "analytics/enviador.h"
 #include "base/log_arquivo.h"
 
-namespace veltramond::crash {
+namespace veltramond::analytics::crash {
 namespace {
 // Stack of the last exception thrown on each thread, taken at the throw:
 // once an exception is caught its stack is gone.
 thread_local void* t_pilha_lancamento[64];
 thread_local int t_n_lancamento = 0;
 }  // namespace
-}  // namespace veltramond::crash
+}  // namespace veltramond::analytics::crash
 
 namespace __cxxabiv1 {
 extern "C" {
@@ -34,14 +34,14 @@ void __cxa_throw(void* objeto, std::type_info* tipo, void (*destrutor)(void*))
     using Real = void (*)(void*, std::type_info*, void (*)(void*));
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "__cxa_throw"));
     if (real == nullptr) std::abort();  // no runtime to hand the throw to
-    veltramond::crash::t_n_lancamento = ::backtrace(veltramond::crash::t_pilha_lancamento, 64);
+    veltramond::analytics::crash::t_n_lancamento = ::backtrace(veltramond::analytics::crash::t_pilha_lancamento, 64);
     real(objeto, tipo, destrutor);
     __builtin_unreachable();
 }
 }
 }  // namespace __cxxabiv1
 
-namespace veltramond::crash {
+namespace veltramond::analytics::crash {
 
 namespace {
 
@@ -119,7 +119,7 @@ void registrar(const std::string* thread, const std::string& tipo, const std::st
     if (thread) msg += "[thread=" + *thread + "] ";
     msg += tipo.empty() ? std::string("Unknown") : tipo;
     msg += ": " + valor + "\n" + formatar_pilha(tb);
-    _log_arquivo("CRASH", msg);
+    base::_log_arquivo("CRASH", msg);
     enviar_evento(tipo.empty() ? std::string("Unknown") : tipo, valor, tb, thread);
     // The runtime's default handler would print the error; do the same.
     std::fprintf(stderr, "%s\n", msg.c_str());
@@ -317,4 +317,4 @@ void _definir_envio_evento(FuncaoEvento f)
     g_envio = std::move(f);
 }
 
-}  // namespace veltramond::crash
+}  // namespace veltramond::analytics::crash

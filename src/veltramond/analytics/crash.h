@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace veltramond::crash {
+namespace veltramond::analytics::crash {
 
 // One stack frame: where it lies (the source file, or the binary object when
 // only that is known) and the function.
@@ -69,4 +69,4 @@ using FuncaoEvento = std::function<void(const std::string& tipo, const std::stri
                                         const std::string& traceback, const std::string* thread)>;
 void _definir_envio_evento(FuncaoEvento f);
 
-}  // namespace veltramond::crash
+}  // namespace veltramond::analytics::crash

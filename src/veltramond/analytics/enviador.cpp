@@ -18,8 +18,8 @@ constexpr int TIMEOUT_S = 10;
 void _enviar()
 {
     try {
-        const std::string base = instituicao::supabase_config::SUPABASE_URL();
-        const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+        const std::string base = rede::supabase_config::SUPABASE_URL();
+        const std::string chave = rede::supabase_config::SUPABASE_KEY();
         if (base.empty() || chave.empty()) return;
         if (!coletor::analytics_ativo()) return;
 
@@ -35,16 +35,16 @@ void _enviar()
             corpo.push_back(std::move(copia));
         }
 
-        sync::http::Pedido pedido;
+        rede::http::Pedido pedido;
         pedido.metodo = "POST";
         pedido.url = base + "/rest/v1/eventos_uso";
         pedido.cabecalhos = {{"Content-Type", "application/json"},
                              {"apikey", chave},
                              {"Authorization", "Bearer " + chave},
                              {"Prefer", "return=minimal"}};
-        pedido.corpo = dados::json_texto::em_linha(corpo, true);
+        pedido.corpo = base::json_texto::em_linha(corpo, true);
         pedido.timeout_s = TIMEOUT_S;
-        const auto r = sync::http::executar(pedido);
+        const auto r = rede::http::executar(pedido);
         if (r.erro.empty() && (r.status == 200 || r.status == 201))
             fila::remover_enviados(eventos);
     } catch (...) {

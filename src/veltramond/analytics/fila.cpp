@@ -92,7 +92,7 @@ std::optional<std::vector<nlohmann::ordered_json>> ler_com_estado()
     for (const auto& linha : partir_linhas(*bytes)) {
         const std::string t = aparar(linha);
         if (t.empty() || !utf8_valido(t)) continue;
-        auto v = dados::json_entrada::ler<nlohmann::ordered_json>(t);
+        auto v = base::json_entrada::ler<nlohmann::ordered_json>(t);
         if (v.is_discarded() || !v.is_object()) continue;
         eventos.push_back(std::move(v));
     }
@@ -136,7 +136,7 @@ void _escrever_atomico(const std::vector<std::string>& linhas)
     const auto alvo = ARQUIVO_FILA();
     std::error_code ec;
     if (!std::filesystem::is_directory(alvo.parent_path(), ec)) throw std::runtime_error("fila: pasta ausente");
-    dados::io_atomico::escrever_atomico(alvo, pedacos);
+    base::io_atomico::escrever_atomico(alvo, pedacos);
 }
 
 void registrar(const nlohmann::ordered_json& evento)
@@ -157,7 +157,7 @@ void registrar(const nlohmann::ordered_json& evento)
             linhas.erase(linhas.begin(), linhas.end() - static_cast<std::ptrdiff_t>(LIMITE - 1));
         nlohmann::ordered_json copia = evento;
         copia["_fila_id"] = novo_id();
-        linhas.push_back(dados::json_texto::em_linha(copia) + "\n");
+        linhas.push_back(base::json_texto::em_linha(copia) + "\n");
         _escrever_atomico(linhas);
     } catch (...) {
         // The event is lost; the file is as it was.
@@ -216,7 +216,7 @@ bool remover_enviados(const std::vector<nlohmann::ordered_json>& enviados)
         if (!sobreviventes.empty()) {
             std::vector<std::string> linhas;
             linhas.reserve(sobreviventes.size());
-            for (const auto& e : sobreviventes) linhas.push_back(dados::json_texto::em_linha(e) + "\n");
+            for (const auto& e : sobreviventes) linhas.push_back(base::json_texto::em_linha(e) + "\n");
             _escrever_atomico(linhas);
         } else {
             std::error_code ec;

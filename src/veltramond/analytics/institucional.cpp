@@ -63,7 +63,7 @@ bool definir(bool valor)
 {
     try {
         const auto plano = di::_plano_id();
-        if (instituicao::supabase_config::SUPABASE_URL().empty() || !plano) return false;
+        if (rede::supabase_config::SUPABASE_URL().empty() || !plano) return false;
         const auto [autor, host] = di::_autoria();
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = *plano;

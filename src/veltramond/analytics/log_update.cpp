@@ -8,7 +8,7 @@ namespace veltramond::analytics::log_update {
 
 void log(std::string_view msg) noexcept
 {
-    _log_arquivo("UPDATE", msg);
+    base::_log_arquivo("UPDATE", msg);
 }
 
 void _evento(const std::string& fase, const nlohmann::ordered_json& campos) noexcept

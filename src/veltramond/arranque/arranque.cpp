@@ -73,7 +73,7 @@ nlohmann::ordered_json ler_vinculo(const std::filesystem::path& arquivo)
     try {
         std::ifstream in(arquivo, std::ios::binary);
         if (!in) return nlohmann::ordered_json::object();
-        auto j = dados::json_entrada::ler<nlohmann::ordered_json>(
+        auto j = base::json_entrada::ler<nlohmann::ordered_json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return nlohmann::ordered_json::object();
         return j;

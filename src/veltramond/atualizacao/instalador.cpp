@@ -11,8 +11,8 @@
 namespace veltramond::atualizacao::instalador {
 namespace {
 
-namespace cfg = dados::config_store;
-using telas::i18n::t;
+namespace cfg = veltramond::base::config_store;
+using base::i18n::t;
 
 std::mutex g_mutex;
 RelatorEvento g_relator;
@@ -95,7 +95,7 @@ void log(const std::string& msg) noexcept
         if (escritor)
             escritor(msg);
         else
-            _log_arquivo("UPDATE", msg);
+            base::_log_arquivo("UPDATE", msg);
     } catch (...) {
     }
 }

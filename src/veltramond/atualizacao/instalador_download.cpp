@@ -114,7 +114,7 @@ bool comeca_https(const std::string& url)
 
 std::string um_decimal(double v)
 {
-    return dados::numero_texto::fixo(v, 1);
+    return base::numero_texto::fixo(v, 1);
 }
 
 // A relative Location is resolved against the address that sent it.
@@ -152,7 +152,7 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
         if (!comeca_https(url)) break;
         std::string corpo;
         bool excedeu = false;
-        sync::http::Pedido pedido;
+        rede::http::Pedido pedido;
         pedido.metodo = "GET";
         pedido.url = url;
         pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
@@ -165,7 +165,7 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
             corpo.append(pedaco);
             return true;
         };
-        const auto r = sync::http::executar(pedido);
+        const auto r = rede::http::executar(pedido);
         if (excedeu || !r.respondeu()) break;
         if (r.status >= 300 && r.status < 400) {
             const auto it = r.cabecalhos.find("location");
@@ -223,7 +223,7 @@ struct Download {
             long long anunciado = 0;
             long long escritos = 0;
 
-            sync::http::Pedido pedido;
+            rede::http::Pedido pedido;
             pedido.metodo = "GET";
             pedido.url = url;
             pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
@@ -260,7 +260,7 @@ struct Download {
                     cb_progresso(texto, fracao);
                 }
             };
-            const auto r = sync::http::executar(pedido);
+            const auto r = rede::http::executar(pedido);
             if (cancelou) {
                 log("download cancelado pelo usuario");
                 if (cb_erro) cb_erro("cancelado");

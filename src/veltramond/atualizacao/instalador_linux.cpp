@@ -21,7 +21,7 @@ namespace veltramond::atualizacao::instalador {
 namespace {
 
 namespace fs = std::filesystem;
-using telas::i18n::t;
+using base::i18n::t;
 
 std::mutex g_temp_mutex;
 fs::path g_temp_teste;

@@ -157,7 +157,7 @@ void _definir_pasta_temp_para_testes(const fs::path& pasta)
 bool aplicar_linux(const std::string& new_appimage, CbTexto /*cb_erro*/, CbTexto cb_info)
 {
     if (cb_info)
-        cb_info(telas::i18n::t("atualizacao.linux_manual",
+        cb_info(base::i18n::t("atualizacao.linux_manual",
                                {{"caminho", new_appimage},
                                 {"log", (pasta_temp() / "veltramond_update.log").string()}}));
     return false;

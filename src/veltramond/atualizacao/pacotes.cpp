@@ -27,7 +27,7 @@ namespace veltramond::atualizacao::pacotes {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sb = instituicao::supabase_config;
+namespace sb = veltramond::rede::supabase_config;
 namespace ger = dados::gerenciador;
 namespace zip_extracao = dados::zip_extracao;
 
@@ -195,7 +195,7 @@ void baixar_para(const std::string& url, const fs::path& destino)
     if (!f) throw std::runtime_error("n\u00e3o foi poss\u00edvel abrir " + destino.string());
     long long recebidos = 0;
     std::string erro;
-    sync::http::Pedido pedido;
+    rede::http::Pedido pedido;
     pedido.url = url;
     pedido.timeout_s = TIMEOUT_PACOTE_S;
     pedido.ao_receber = [&](std::string_view pedaco) {
@@ -211,7 +211,7 @@ void baixar_para(const std::string& url, const fs::path& destino)
         }
         return true;
     };
-    const auto r = sync::http::executar(pedido);
+    const auto r = rede::http::executar(pedido);
     f.close();
     if (!erro.empty()) throw std::runtime_error(erro);
     if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
@@ -377,7 +377,7 @@ json ler_registro(Estado& estado)
     if (!in) return json::object();
     const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || !base::utf8_valido(bruto)) return json::object();
-    const json doc = dados::json_entrada::ler<json>(bruto);
+    const json doc = base::json_entrada::ler<json>(bruto);
     if (doc.is_discarded() || !doc.is_object()) return json::object();
     const json inst = doc.contains("instalados") ? doc["instalados"] : json::object();
     if (inst.is_object()) {
@@ -412,7 +412,7 @@ void mudar_registro(const std::function<void(json&)>& mudanca)
             throw std::runtime_error("registro de pacotes danificado n\u00e3o p\u00f4de ser posto de lado");
     }
     mudanca(inst);
-    dados::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
+    base::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
 }
 
 }  // namespace
@@ -459,9 +459,9 @@ void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
                                     "&select=id,nome,descricao,url,tipo,versao,ambiente&order=id";
             const std::string chave = sb::SUPABASE_KEY();
             const auto r =
-                sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_CATALOGO_S);
+                rede::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_CATALOGO_S);
             if (!r.ok()) throw std::runtime_error("falha");
-            const json linhas = dados::json_entrada::ler_ou_lancar<json>(r.corpo);
+            const json linhas = base::json_entrada::ler_ou_lancar<json>(r.corpo);
             if (!linhas.is_array()) throw std::runtime_error("nao e lista");
             const auto instaladas = _chaves_instaladas();
             for (const auto& linha : linhas) {
@@ -572,7 +572,7 @@ std::vector<std::string> instalar_figuras(const fs::path& zip_path, const fs::pa
     // Hidden, so a gallery never lists a half-written picture.
     const QString modelo_tmp =
         QString::fromStdString(pasta_fig.string()) + QStringLiteral("/") +
-        QString::fromLatin1(dados::io_atomico::PREFIXO_PACOTE) + QStringLiteral("XXXXXX");
+        QString::fromLatin1(base::io_atomico::PREFIXO_PACOTE) + QStringLiteral("XXXXXX");
     const zip_int64_t n = z.n(orc);
     for (zip_int64_t i = 0; i < n; ++i) {
         const std::string nome = z.nome(i);

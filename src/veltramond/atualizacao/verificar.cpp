@@ -17,7 +17,7 @@
 namespace veltramond::atualizacao::verificar {
 namespace {
 
-namespace sb = instituicao::supabase_config;
+namespace sb = veltramond::rede::supabase_config;
 
 constexpr int TIMEOUT_S = 8;
 constexpr const char* SITE_RELEASES_PADRAO = "https://releases.veltramond.com.br";
@@ -36,7 +36,7 @@ std::string g_versao_teste;
 std::string versao_em_uso()
 {
     std::lock_guard trava(g_versao_mutex);
-    return g_versao_teste.empty() ? std::string(versao::VERSION) : g_versao_teste;
+    return g_versao_teste.empty() ? std::string(base::versao::VERSION) : g_versao_teste;
 }
 
 std::string aparar(const std::string& s)
@@ -94,10 +94,10 @@ Registro consultar()
                             "/rest/v1/config_sistema?id=eq.1&select=versao_atual,url_download,"
                             "descricao_atualizacao,notas_versao,obrigatorio";
     const std::string chave = sb::SUPABASE_KEY();
-    const auto r = sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_S);
+    const auto r = rede::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, TIMEOUT_S);
     if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
     if (!r.ok()) throw std::runtime_error("HTTP " + std::to_string(r.status));
-    const auto corpo = dados::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(r.corpo);  // throws parse_error
+    const auto corpo = base::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(r.corpo);  // throws parse_error
     if (corpo.empty()) return nullptr;
     if (!corpo.is_array()) throw std::runtime_error("resposta nao e uma lista");
     const auto& linha = corpo.front();
@@ -203,7 +203,7 @@ std::string url_linux(const std::string& versao)
     }
     if (site.empty()) site = SITE_RELEASES_PADRAO;
     // The version comes from the server: it is data, encoded like any other.
-    return sync::http::Url(site)
+    return rede::http::Url(site)
         .rota("releases/download")
         .segmento("v" + versao)
         .segmento("Veltramond-v" + versao + "-x86_64.AppImage")

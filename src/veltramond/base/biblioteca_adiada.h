@@ -7,7 +7,7 @@
 
 #include <dlfcn.h>
 
-namespace veltramond::adiado {
+namespace veltramond::base::adiado {
 
 // The library's handle, or nullptr (said once on stderr) when it cannot be opened.
 inline void* abrir(const char* arquivo, const char* rotulo)
@@ -33,4 +33,4 @@ F funcao(void* h, const char* nome, const char* rotulo)
     return reinterpret_cast<F>(p);
 }
 
-}  // namespace veltramond::adiado
+}  // namespace veltramond::base::adiado

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace veltramond::dados::celula_planilha {
+namespace veltramond::base::celula_planilha {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string protegida(std::string texto) {
     return texto;
 }
 
-}  // namespace veltramond::dados::celula_planilha
+}  // namespace veltramond::base::celula_planilha

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace veltramond::dados::celula_planilha {
+namespace veltramond::base::celula_planilha {
 
 // A text that starts with "=", "+", "-", "@", a tab or a carriage return gets
 // a leading "'"; so does one that starts with the full-width "＝", "＋", "－"
@@ -16,4 +16,4 @@ namespace veltramond::dados::celula_planilha {
 // and "," only, so nothing in it can call a function.
 std::string protegida(std::string texto);
 
-}  // namespace veltramond::dados::celula_planilha
+}  // namespace veltramond::base::celula_planilha

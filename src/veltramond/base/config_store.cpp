@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-namespace veltramond::dados::config_store {
+namespace veltramond::base::config_store {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool atualizar_ok(const ordered_json& mudancas)
     }
 }
 
-}  // namespace veltramond::dados::config_store
+}  // namespace veltramond::base::config_store

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::dados::config_store {
+namespace veltramond::base::config_store {
 
 // The whole file as an object; {} when missing or unreadable. Never throws.
 nlohmann::ordered_json ler();
@@ -31,4 +31,4 @@ std::filesystem::path caminho_config();
 // through the store.
 nlohmann::ordered_json ler_objeto_json(const std::filesystem::path& arquivo);
 
-}  // namespace veltramond::dados::config_store
+}  // namespace veltramond::base::config_store

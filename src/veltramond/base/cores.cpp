@@ -8,7 +8,7 @@
 
 #include "base/config_store.h"
 
-namespace veltramond::telas::cores {
+namespace veltramond::base::cores {
 
 namespace {
 
@@ -46,7 +46,7 @@ const Paleta& escolher(const std::optional<std::string>& perfil)
 
 std::string perfil_atual()
 {
-    const auto v = dados::config_store::obter("daltonismo", PADRAO);
+    const auto v = config_store::obter("daltonismo", PADRAO);
     if (v.is_string() && achar(v.get<std::string>())) return v.get<std::string>();
     return PADRAO;
 }
@@ -54,7 +54,7 @@ std::string perfil_atual()
 void definir_perfil(const std::string& perfil)
 {
     if (!achar(perfil)) return;
-    dados::config_store::atualizar({{"daltonismo", perfil}});
+    config_store::atualizar({{"daltonismo", perfil}});
 }
 
 std::string cor(std::string_view papel, const std::optional<std::string>& perfil)
@@ -93,4 +93,4 @@ QColor qcor(std::string_view nome)
     return QColor::fromString(n);
 }
 
-}  // namespace veltramond::telas::cores
+}  // namespace veltramond::base::cores

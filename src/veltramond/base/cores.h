@@ -10,7 +10,7 @@
 #include <QColor>
 #include <QString>
 
-namespace veltramond::telas::cores {
+namespace veltramond::base::cores {
 
 inline constexpr const char* PADRAO = "padrao";
 inline constexpr std::array<const char*, 5> PERFIS{"padrao", "deuteranopia", "protanopia", "tritanopia",
@@ -35,4 +35,4 @@ QColor qcor(std::string_view nome);
 // The same colour as the #rrggbb text a style sheet takes.
 inline QString hex(std::string_view nome) { return qcor(nome).name(); }
 
-}  // namespace veltramond::telas::cores
+}  // namespace veltramond::base::cores

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace veltramond::dados::de_lado {
+namespace veltramond::base::de_lado {
 
 namespace fs = std::filesystem;
 
@@ -94,4 +94,4 @@ bool copiar_de_lado(const fs::path& caminho) noexcept
     }
 }
 
-}  // namespace veltramond::dados::de_lado
+}  // namespace veltramond::base::de_lado

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace veltramond::dados::de_lado {
+namespace veltramond::base::de_lado {
 
 // The name a file set aside now would get (it does not exist yet).
 std::filesystem::path nome_de_lado(const std::filesystem::path& caminho);
@@ -25,4 +25,4 @@ bool copiar_de_lado(const std::filesystem::path& caminho) noexcept;
 // leave the file where it is), as when the folder refuses the rename.
 void _simular_falha(bool falhar) noexcept;
 
-}  // namespace veltramond::dados::de_lado
+}  // namespace veltramond::base::de_lado

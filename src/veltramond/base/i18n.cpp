@@ -24,7 +24,7 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace veltramond::telas::i18n {
+namespace veltramond::base::i18n {
 
 namespace {
 
@@ -48,7 +48,7 @@ std::shared_ptr<const Tabela> ler_tabela(const fs::path& arquivo)
         if (!in) return tab;
         const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bruto.rfind("\xef\xbb\xbf", 0) == 0) return tab;
-        const json v = dados::json_entrada::ler<json>(bruto);
+        const json v = json_entrada::ler<json>(bruto);
         if (v.is_discarded() || !v.is_object()) return tab;
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.value().is_string()) tab->emplace(it.key(), it.value().get<std::string>());
@@ -236,7 +236,7 @@ std::optional<std::string> formatar_real(double v, const Formato& sp, bool era_i
         corpo = json(mag).dump();  // shortest form that reads back the same value
     } else {
         // Never printf: it would write the user's decimal comma.
-        namespace nt = dados::numero_texto;
+        namespace nt = veltramond::base::numero_texto;
         const int prec = sp.precision.value_or(6);
         if (tipo == '%') {
             corpo = nt::fixo(mag * 100.0, prec);
@@ -349,7 +349,7 @@ void carregar(const std::string& idioma)
     std::string codigo = idioma;
     if (codigo.empty()) {
         // Read directly: the language is needed before anything else runs.
-        const auto cfg = dados::config_store::ler_objeto_json(dados::config_store::caminho_config());
+        const auto cfg = config_store::ler_objeto_json(config_store::caminho_config());
         const auto it = cfg.find("idioma");
         codigo = (it != cfg.end() && it->is_string()) ? it->get<std::string>() : "pt";
     }
@@ -405,7 +405,7 @@ bool _instalar_traducao_qt(const std::string& codigo)
 
 void definir_idioma(const std::string& idioma)
 {
-    if (idioma_valido(idioma)) dados::config_store::atualizar({{"idioma", idioma}});
+    if (idioma_valido(idioma)) config_store::atualizar({{"idioma", idioma}});
     carregar(idioma);
 }
 
@@ -444,4 +444,4 @@ QString tq(std::string_view chave, const std::vector<Campo>& campos)
     return QString::fromStdString(t(chave, campos));
 }
 
-}  // namespace veltramond::telas::i18n
+}  // namespace veltramond::base::i18n

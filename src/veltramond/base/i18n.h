@@ -18,7 +18,7 @@ class QFrame;
 class QObject;
 class QWidget;
 
-namespace veltramond::telas::i18n {
+namespace veltramond::base::i18n {
 
 // One named placeholder value: t("selecao.ola", {{"nome", nome}}).
 struct Campo {
@@ -63,11 +63,5 @@ std::string idioma_atual();
 // std::nullopt when a field has no value or the text or a format is malformed.
 std::optional<std::string> formatar(std::string_view modelo, const std::vector<Campo>& campos);
 
-// The PT / EN / ES selector in the bottom-right corner of `parent`. A click
-// stores the language and calls `recarregar_idioma` on `app` (an invokable
-// method of the main window). Lives in the widget library.
-QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size = 13);
-// What a selector button does.
-void _trocar(const std::string& idioma, QObject* app);
 
-}  // namespace veltramond::telas::i18n
+}  // namespace veltramond::base::i18n

@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-namespace veltramond::dados::io_atomico {
+namespace veltramond::base::io_atomico {
 
 namespace {
 
@@ -345,4 +345,4 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, i
     escrever_json_atomico(caminho, dados, op);
 }
 
-}  // namespace veltramond::dados::io_atomico
+}  // namespace veltramond::base::io_atomico

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::dados::io_atomico {
+namespace veltramond::base::io_atomico {
 
 // Writes to "<target>.tmp<pid>" beside the target, fsyncs it, renames it
 // over the target and fsyncs the folder, so that a write that returned also
@@ -109,4 +109,4 @@ struct Falha {
 };
 void _simular_falha(std::optional<Falha> falha);
 
-}  // namespace veltramond::dados::io_atomico
+}  // namespace veltramond::base::io_atomico

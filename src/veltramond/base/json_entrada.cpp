@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace veltramond::dados::json_entrada {
+namespace veltramond::base::json_entrada {
 
 namespace {
 
@@ -96,4 +96,4 @@ template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, co
 template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);
 template nlohmann::ordered_json ler_ou_lancar<nlohmann::ordered_json>(std::string_view, const Opcoes&);
 
-}  // namespace veltramond::dados::json_entrada
+}  // namespace veltramond::base::json_entrada

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::dados::json_entrada {
+namespace veltramond::base::json_entrada {
 
 // Far above what any record of the program nests (a handful of levels).
 inline constexpr int PROFUNDIDADE_MAXIMA = 128;
@@ -53,4 +53,4 @@ extern template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_v
 extern template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);
 extern template nlohmann::ordered_json ler_ou_lancar<nlohmann::ordered_json>(std::string_view, const Opcoes&);
 
-}  // namespace veltramond::dados::json_entrada
+}  // namespace veltramond::base::json_entrada

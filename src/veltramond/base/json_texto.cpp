@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace veltramond::dados::json_texto {
+namespace veltramond::base::json_texto {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string em_linha(const nlohmann::ordered_json& valor, bool ascii)
     return saida;
 }
 
-}  // namespace veltramond::dados::json_texto
+}  // namespace veltramond::base::json_texto

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::dados::json_texto {
+namespace veltramond::base::json_texto {
 
 // `ascii` true escapes every non-ASCII character as \uXXXX (surrogate pairs
 // above U+FFFF); false keeps UTF-8 as it is.
 std::string em_linha(const nlohmann::ordered_json& valor, bool ascii = false);
 
-}  // namespace veltramond::dados::json_texto
+}  // namespace veltramond::base::json_texto

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace veltramond {
+namespace veltramond::base {
 
 namespace {
 
@@ -73,9 +73,9 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
         // The old file may end without a line break (a write cut short).
         if (!texto.empty() && texto.back() != '\n') texto.push_back('\n');
         texto += entrada;
-        dados::io_atomico::escrever_atomico_sem_sincronizar_pasta(arquivo, texto);
+        io_atomico::escrever_atomico_sem_sincronizar_pasta(arquivo, texto);
     } catch (...) {
     }
 }
 
-}  // namespace veltramond
+}  // namespace veltramond::base

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace veltramond {
+namespace veltramond::base {
 
 // Appends one entry "<time> [<nivel>] <msg>". Any thread; never throws.
 void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept;
 
-}  // namespace veltramond
+}  // namespace veltramond::base

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace veltramond::telas::utils {
+namespace veltramond::base::utils {
 
 std::string _normalizar_chave(std::string_view chave)
 {
@@ -33,4 +33,4 @@ std::size_t caracteres_utf8(std::string_view s)
     return n;
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::base::utils

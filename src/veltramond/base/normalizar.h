@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltramond::telas::utils {
+namespace veltramond::base::utils {
 
 // Lower case, accents dropped (NFD without non-spacing marks), every run of
 // characters outside a-z and 0-9 made one "_", "_" stripped at both ends:
@@ -17,4 +17,4 @@ std::string _normalizar_chave(std::string_view chave);
 // is three, "—" one.
 std::size_t caracteres_utf8(std::string_view s);
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::base::utils

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-namespace veltramond::dados::numero_texto {
+namespace veltramond::base::numero_texto {
 
 std::string com_precisao(double v, std::chars_format formato, int precisao)
 {
@@ -42,4 +42,4 @@ std::string real(double v)
     return s;
 }
 
-}  // namespace veltramond::dados::numero_texto
+}  // namespace veltramond::base::numero_texto

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <string>
 
-namespace veltramond::dados::numero_texto {
+namespace veltramond::base::numero_texto {
 
 // As printf's "%.<casas>f": correctly rounded, "-0.0" kept, "inf" / "nan".
 std::string fixo(double v, int casas);
@@ -21,4 +21,4 @@ std::string real(double v);
 // general (a precision of 0 in general form counts as 1, as in printf).
 std::string com_precisao(double v, std::chars_format formato, int precisao);
 
-}  // namespace veltramond::dados::numero_texto
+}  // namespace veltramond::base::numero_texto

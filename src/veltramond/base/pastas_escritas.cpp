@@ -11,7 +11,7 @@
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
 
-namespace veltramond::dados::pastas_escritas {
+namespace veltramond::base::pastas_escritas {
 
 namespace fs = std::filesystem;
 
@@ -82,4 +82,4 @@ std::vector<fs::path> lembradas()
     return r;
 }
 
-}  // namespace veltramond::dados::pastas_escritas
+}  // namespace veltramond::base::pastas_escritas

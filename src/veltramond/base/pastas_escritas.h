@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace veltramond::dados::pastas_escritas {
+namespace veltramond::base::pastas_escritas {
 
 // How many folders are remembered; the least recently added go first.
 inline constexpr std::size_t MAXIMO = 32;
@@ -24,4 +24,4 @@ std::vector<std::filesystem::path> lembradas();
 // PASTA_LOCAL/pastas_escritas.json: a JSON list of UTF-8 paths.
 std::filesystem::path _arquivo();
 
-}  // namespace veltramond::dados::pastas_escritas
+}  // namespace veltramond::base::pastas_escritas

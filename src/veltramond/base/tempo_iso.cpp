@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace veltramond::dados::tempo_iso {
+namespace veltramond::base::tempo_iso {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
     return time_point_cast<microseconds>(parede - seconds{*offset}) + microseconds{micros};
 }
 
-}  // namespace veltramond::dados::tempo_iso
+}  // namespace veltramond::base::tempo_iso

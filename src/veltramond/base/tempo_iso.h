@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace veltramond::dados::tempo_iso {
+namespace veltramond::base::tempo_iso {
 
 using Instante = std::chrono::sys_time<std::chrono::microseconds>;
 
@@ -23,4 +23,4 @@ std::string local_com_fuso(Instante t);
 // without offset is taken as UTC or, with `sem_fuso_local`, as local time.
 std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local = false);
 
-}  // namespace veltramond::dados::tempo_iso
+}  // namespace veltramond::base::tempo_iso

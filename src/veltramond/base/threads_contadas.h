@@ -19,16 +19,34 @@ public:
     template <class F>
     void iniciar(F corpo)
     {
+        contar([](auto contado) { std::thread(std::move(contado)).detach(); }, std::move(corpo));
+    }
+
+    // As iniciar, with the thread started by `lancar(funcao)`; the count ends
+    // when `corpo` returns or throws.
+    template <class Lancar, class F>
+    void contar(Lancar lancar, F corpo)
+    {
         comecou();
         try {
-            std::thread([this, corpo = std::move(corpo)]() mutable {
+            lancar([this, corpo = std::move(corpo)]() mutable {
+                struct Fim {
+                    ThreadsContadas* t;
+                    ~Fim() { t->terminou(); }
+                } fim{this};
                 corpo();
-                terminou();
-            }).detach();
+            });
         } catch (...) {
             terminou();
             throw;
         }
+    }
+
+    // How many are running now.
+    int vivas()
+    {
+        std::lock_guard trava(mutex_);
+        return vivas_;
     }
 
     // False when some were still running after `limite`.

@@ -1,5 +1,5 @@
 #pragma once
 
-namespace veltramond::versao {
+namespace veltramond::base::versao {
 inline constexpr const char* VERSION = "2.1.4";
 }

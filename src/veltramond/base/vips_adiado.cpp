@@ -64,7 +64,7 @@ void* biblioteca()
     static void* const h = [] {
         const std::string nome =
             "libvips-cpp.so." + std::to_string(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE);
-        return veltramond::adiado::abrir(nome.c_str(), "libvips");
+        return veltramond::base::adiado::abrir(nome.c_str(), "libvips");
     }();
     return h;
 }
@@ -73,7 +73,7 @@ void* biblioteca()
 template <typename F>
 F funcao_real(const char* nome)
 {
-    return veltramond::adiado::funcao<F>(biblioteca(), nome, "libvips");
+    return veltramond::base::adiado::funcao<F>(biblioteca(), nome, "libvips");
 }
 
 std::once_flag g_modulos_uma_vez;

@@ -33,13 +33,12 @@
 #include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "base/log_arquivo.h"
-#include "rede/supabase_config.h"
 #include "cripto/cripto_interno.h"
 #include "cripto/texto_escrito.h"
 
 namespace fs = std::filesystem;
 
-namespace veltramond::sync::cripto {
+namespace veltramond::cripto {
 namespace {
 
 std::atomic<bool> g_cripto_ok{true};
@@ -248,14 +247,6 @@ bool iguais_tempo_constante(std::string_view a, std::string_view b)
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// ------------------------------------------------------------------- headers
-
-http::Cabecalhos _headers()
-{
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
-    return {{"apikey", chave}, {"Authorization", "Bearer " + chave}};
-}
-
 // ----------------------------------------------------------------- key store
 
 bool _CRIPTO_OK() { return g_cripto_ok.load(); }
@@ -338,7 +329,7 @@ bool por_de_lado_se_nao_for_chave(const fs::path& arquivo, bool (*e_chave)(std::
         f.read(buf, sizeof buf);
         if (!f.bad() && f.eof() && e_chave(std::string_view(buf, static_cast<std::size_t>(f.gcount())))) return true;
     }
-    if (!dados::de_lado::por_de_lado(arquivo)) {
+    if (!base::de_lado::por_de_lado(arquivo)) {
         log("ERRO", "arquivo de chave danificado nao pode ser posto de lado: " + arquivo.string());
         return false;
     }
@@ -351,7 +342,7 @@ bool escrever_segredo(const fs::path& destino, std::string_view dados)
     if (falha_de_teste(destino)) return false;
     try {
         // Keys are readable by this user only, and synced through the rename.
-        veltramond::dados::io_atomico::escrever_atomico_privado(destino, dados);
+        base::io_atomico::escrever_atomico_privado(destino, dados);
         return true;
     } catch (...) {
         return false;
@@ -382,7 +373,7 @@ std::string nome_do_host() { return QSysInfo::machineHostName().toStdString(); }
 void log(std::string_view nivel, std::string_view msg) noexcept
 {
     try {
-        veltramond::_log_arquivo(nivel, msg);
+        base::_log_arquivo(nivel, msg);
     } catch (...) {
     }
 }
@@ -565,54 +556,6 @@ std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_vie
     }
 }
 
-ConsultaBlob _consultar_blob_supabase(const std::string& grupo)
-{
-    ConsultaBlob c;
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
-    if (url.empty() || !_CRIPTO_OK()) return c;
-    try {
-        auto cab = _headers();
-        cab["Content-Type"] = "application/json";
-        nlohmann::ordered_json corpo;
-        corpo["p_grupo"] = grupo;
-        const auto r = http::post_json(url + "/rest/v1/rpc/obter_blob_k1", cab, corpo, 10);
-        if (!r.ok()) return c;
-        const auto valor = http::decodificar_json(r);
-        if (!valor) return c;
-        c.respondeu = true;
-        if (!interno::verdadeiro(*valor)) return c;
-        // A non-text answer still counts as a backup that exists (none opens it).
-        c.blob = valor->is_string() ? valor->get<std::string>() : valor->dump();
-    } catch (...) {
-    }
-    return c;
-}
-
-std::optional<std::string> _buscar_blob_supabase(const std::string& grupo)
-{
-    return _consultar_blob_supabase(grupo).blob;
-}
-
-bool _upsert_blob_supabase(const std::string& grupo, const std::string& blob, const std::string& k1_hash)
-{
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
-    if (url.empty() || !_CRIPTO_OK()) return false;
-    try {
-        auto cab = _headers();
-        cab["Content-Type"] = "application/json";
-        nlohmann::ordered_json corpo;
-        corpo["p_grupo"] = grupo;
-        corpo["p_blob"] = blob;
-        corpo["p_k1_hash"] = k1_hash;
-        const auto r = http::post_json(url + "/rest/v1/rpc/upsert_blob_k1", cab, corpo, 10);
-        if (!r.ok()) return false;
-        const auto valor = http::decodificar_json(r);
-        return valor && valor->is_boolean() && valor->get<bool>();
-    } catch (...) {
-        return false;
-    }
-}
-
 std::string nome_do_host() { return interno::nome_do_host(); }
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::cripto

@@ -1,7 +1,8 @@
 #pragma once
 // The institution key K1 and what is built on it: the primitives, the key
 // file, the K1 container (type 0x01), blind indexes, recovery codes and the
-// K1 backup blob on the backend. The key's life cycle (state, creation, code
+// K1 backup blob (its fetch and store on the backend are in
+// instituicao/backend.h). The key's life cycle (state, creation, code
 // change, enrolment, silent set-up) is in instituicao/chave_k1.h.
 //
 // Bytes travel in std::string (any byte value, size() is the length).
@@ -18,9 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rede/http.h"
-
-namespace veltramond::sync::cripto {
+namespace veltramond::cripto {
 
 // ---- primitives (OpenSSL), shared with the other modules of the program ----
 
@@ -43,11 +42,6 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
                                             std::string_view cifrado_com_tag);
 // Equal lengths and equal bytes, in time that does not depend on where they differ.
 bool iguais_tempo_constante(std::string_view a, std::string_view b);
-
-// ---- backend settings and headers ----
-
-// {"apikey": key, "Authorization": "Bearer " + key}, a new map on every call.
-http::Cabecalhos _headers();
 
 // ---- institution key store ----
 
@@ -114,17 +108,8 @@ std::string _montar_blob_v4(std::string_view k1, std::string_view rc_norm);
 std::string _montar_blob_v4_com(std::string_view k1, std::string_view rc_norm, std::string_view salt,
                                 std::string_view nonce, std::uint64_t n, std::uint64_t r, std::uint64_t p);
 std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_view rc_norm);
-std::optional<std::string> _buscar_blob_supabase(const std::string& grupo);
-// The same request, telling "the backend answered that there is no blob"
-// apart from "the backend could not be asked".
-struct ConsultaBlob {
-    bool respondeu = false;
-    std::optional<std::string> blob;
-};
-ConsultaBlob _consultar_blob_supabase(const std::string& grupo);
-bool _upsert_blob_supabase(const std::string& grupo, const std::string& blob, const std::string& k1_hash);
 
 // The machine's host name as the operating system reports it.
 std::string nome_do_host();
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::cripto

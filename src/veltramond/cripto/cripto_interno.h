@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::sync::cripto::interno {
+namespace veltramond::cripto::interno {
 
 // Atomic write of a secret: temporary "<path>.tmp<pid>" with mode 0600,
 // fsync, rename over the target, fsync of the folder; missing folders are
@@ -33,4 +33,4 @@ void aes_gcm_cifrar_em(std::string_view chave, std::string_view nonce, std::stri
 
 void log(std::string_view nivel, std::string_view msg) noexcept;
 
-}  // namespace veltramond::sync::cripto::interno
+}  // namespace veltramond::cripto::interno

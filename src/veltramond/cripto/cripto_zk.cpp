@@ -9,7 +9,7 @@
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
 
-namespace veltramond::sync::cripto_zk {
+namespace veltramond::cripto::cripto_zk {
 namespace {
 
 using Chave = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -161,4 +161,4 @@ bool eh_selado(std::string_view blob)
     return blob.size() >= 5 && blob.substr(0, 4) == MAGIC && blob[4] == VERSAO_ZK;
 }
 
-}  // namespace veltramond::sync::cripto_zk
+}  // namespace veltramond::cripto::cripto_zk

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-namespace veltramond::sync::cripto_zk {
+namespace veltramond::cripto::cripto_zk {
 
 inline constexpr std::string_view MAGIC{"VTRM", 4};
 inline constexpr char VERSAO_ZK = '\x02';
@@ -34,4 +34,4 @@ std::string _selar_com(std::string_view dados, std::string_view pub, std::string
 std::optional<std::string> abrir(std::string_view blob, std::string_view priv);
 bool eh_selado(std::string_view blob);
 
-}  // namespace veltramond::sync::cripto_zk
+}  // namespace veltramond::cripto::cripto_zk

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace veltramond::sync::cripto::interno {
+namespace veltramond::cripto::interno {
 
 std::string texto_escrito(std::size_t n, Escritor escrever, void* contexto)
 {
@@ -30,4 +30,4 @@ std::string texto_escrito(std::size_t n, Escritor escrever, void* contexto)
     return s;
 }
 
-}  // namespace veltramond::sync::cripto::interno
+}  // namespace veltramond::cripto::interno

@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-namespace veltramond::sync::cripto::interno {
+namespace veltramond::cripto::interno {
 
 // `escrever` writes at most n bytes at `destino` and returns how many it
 // wrote; the string keeps that many. An exception from it reaches the caller
@@ -24,4 +24,4 @@ std::string texto_escrito(std::size_t n, F&& escrever)
         static_cast<void*>(&escrever));
 }
 
-}  // namespace veltramond::sync::cripto::interno
+}  // namespace veltramond::cripto::interno

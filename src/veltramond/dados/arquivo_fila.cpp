@@ -49,7 +49,7 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
                 std::string texto = ss.str();
                 if (texto.rfind("\xEF\xBB\xBF", 0) == 0)
                     texto.erase(0, 3);
-                valor = json_entrada::ler<nlohmann::ordered_json>(texto);
+                valor = base::json_entrada::ler<nlohmann::ordered_json>(texto);
                 legivel = !valor.is_discarded() && valor.is_array();
             }
         }
@@ -66,13 +66,13 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
             return r;
         // Elements that are not records are left out of every write: the
         // file as it was is kept aside first, then written without them.
-        if (!de_lado::copiar_de_lado(arquivo)) {
+        if (!base::de_lado::copiar_de_lado(arquivo)) {
             r.pode_gravar = false;
-            _log_arquivo(tag, "fila com itens invalidos e nao foi possivel guardar uma copia: " +
+            base::_log_arquivo(tag, "fila com itens invalidos e nao foi possivel guardar uma copia: " +
                                   base::texto_caminho(arquivo));
             return r;
         }
-        _log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " +
+        base::_log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " +
                               base::texto_caminho(arquivo.filename()));
         salvar(arquivo, r.itens);
         return r;
@@ -83,9 +83,9 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
     fs::rename(arquivo, lado, ec);
     if (ec) {
         r.pode_gravar = false;
-        _log_arquivo(tag, "fila ilegivel e nao foi possivel po-la de lado: " + base::texto_caminho(arquivo));
+        base::_log_arquivo(tag, "fila ilegivel e nao foi possivel po-la de lado: " + base::texto_caminho(arquivo));
     } else {
-        _log_arquivo(tag, "fila ilegivel posta de lado em " + base::texto_caminho(lado.filename()));
+        base::_log_arquivo(tag, "fila ilegivel posta de lado em " + base::texto_caminho(lado.filename()));
     }
     return r;
 }
@@ -96,10 +96,10 @@ bool salvar(const fs::path& arquivo, const std::vector<nlohmann::ordered_json>& 
         nlohmann::ordered_json lista = nlohmann::ordered_json::array();
         for (const auto& i : itens)
             lista.push_back(i);
-        const std::string texto = json_texto::em_linha(lista, false);
+        const std::string texto = base::json_texto::em_linha(lista, false);
         // Synced through the rename: a session taken off the queue as sent,
         // or put on it, stays so after a power cut.
-        io_atomico::escrever_atomico(arquivo, texto);
+        base::io_atomico::escrever_atomico(arquivo, texto);
         return true;
     } catch (...) {
         return false;

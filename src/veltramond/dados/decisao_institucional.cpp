@@ -15,8 +15,8 @@
 
 namespace veltramond::dados::decisao_institucional {
 
-using instituicao::supabase_config::SUPABASE_KEY;
-using instituicao::supabase_config::SUPABASE_URL;
+using rede::supabase_config::SUPABASE_KEY;
+using rede::supabase_config::SUPABASE_URL;
 
 nlohmann::json _ler_vinculo()
 {
@@ -66,17 +66,17 @@ bool disponivel()
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout)
 {
     const std::string k = SUPABASE_KEY();
-    const auto r = sync::http::post(SUPABASE_URL() + "/rest/v1/rpc/" + nome,
+    const auto r = rede::http::post(SUPABASE_URL() + "/rest/v1/rpc/" + nome,
                                     {{"apikey", k}, {"Authorization", "Bearer " + k},
                                      {"Content-Type", "application/json"}},
-                                    json_texto::em_linha(corpo, true), timeout);
+                                    base::json_texto::em_linha(corpo, true), timeout);
     if (!r.respondeu())
         throw std::runtime_error("URLError: " + r.erro);
     if (r.status < 200 || r.status >= 300)
         throw std::runtime_error("HTTP Error " + std::to_string(r.status));
     if (r.corpo.empty())
         return std::nullopt;
-    auto v = json_entrada::ler<nlohmann::json>(r.corpo);
+    auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded())
         throw std::runtime_error("resposta nao e JSON");
     return v;
@@ -95,7 +95,7 @@ std::pair<std::string, std::string> _autoria(const std::string& autor)
     }
     std::string host;
     try {
-        host = sync::cripto::nome_do_host();
+        host = cripto::nome_do_host();
     } catch (...) {
         host.clear();
     }
@@ -104,13 +104,13 @@ std::pair<std::string, std::string> _autoria(const std::string& autor)
 
 void _gravar_flag(const std::string& chave, bool valor)
 {
-    config_store::atualizar(nlohmann::ordered_json{{chave, valor}});
+    base::config_store::atualizar(nlohmann::ordered_json{{chave, valor}});
 }
 
 bool ler_flag(const std::string& chave, bool padrao)
 {
     try {
-        return verdade(nlohmann::json(config_store::obter(chave, padrao)));
+        return verdade(nlohmann::json(base::config_store::obter(chave, padrao)));
     } catch (...) {
         return padrao;
     }

@@ -46,7 +46,7 @@ MontarMime modulo_mime()
 {
     static const MontarMime f = []() -> MontarMime {
         const std::string arquivo = (base::PASTA_APP() / MIME_MODULO).string();
-        void* h = adiado::abrir(arquivo.c_str(), "modulo de e-mail");
+        void* h = base::adiado::abrir(arquivo.c_str(), "modulo de e-mail");
         return h ? reinterpret_cast<MontarMime>(::dlsym(h, MIME_FUNCAO)) : nullptr;
     }();
     if (f == nullptr) throw std::runtime_error("modulo de e-mail indisponivel");
@@ -129,7 +129,7 @@ std::string frase_http(long status)
 
 std::string base64(const std::string& bytes)
 {
-    return sync::cripto::base64(bytes);
+    return cripto::base64(bytes);
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     // The results, the names and the machine's fingerprint never travel in
     // clear: an address set from outside follows the rule of every other one.
     const std::string endpoint = _endpoint_email();
-    if (!sync::http::endereco_protegido(endpoint))
+    if (!rede::http::endereco_protegido(endpoint))
         throw FalhaEnvio("URLError", "urlopen error servidor de e-mail sem https");
     std::string fp;
     try {
@@ -182,20 +182,20 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     corpo["fingerprint"] = fp;
     corpo["mensagem_b64"] = base64(mensagem);
 
-    const auto r = sync::http::post(endpoint, {{"Content-Type", "application/json"}},
-                                    json_texto::em_linha(corpo, false), 30);
+    const auto r = rede::http::post(endpoint, {{"Content-Type", "application/json"}},
+                                    base::json_texto::em_linha(corpo, false), 30);
     if (!r.respondeu()) {
         // Worded so that chave_erro finds the cause; the kind comes from the
         // HTTP layer, the client's own words only ride along for the log.
-        if (r.transporte == sync::http::Falha::tempo_esgotado)
+        if (r.transporte == rede::http::Falha::tempo_esgotado)
             throw FalhaEnvio("TimeoutError", "timed out (" + r.erro + ")");
-        if (r.transporte == sync::http::Falha::sem_conexao)
+        if (r.transporte == rede::http::Falha::sem_conexao)
             throw FalhaEnvio("URLError", "urlopen error connection failed (" + r.erro + ")");
         throw FalhaEnvio("URLError", "urlopen error " + r.erro);
     }
     if (r.status < 200 || r.status >= 300)
         throw FalhaEnvio("HTTPError", "HTTP Error " + std::to_string(r.status) + ": " + frase_http(r.status));
-    const auto v = json_entrada::ler<nlohmann::json>(r.corpo);
+    const auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded() || !v.is_object())
         throw FalhaEnvio("JSONDecodeError", "resposta do servidor de e-mail nao e um objeto JSON");
     const auto ok = v.find("ok");
@@ -221,7 +221,7 @@ void _log_falha(const std::string& dest, const std::string& tipo, const std::str
     try {
         const auto arroba = dest.rfind('@');
         const std::string dominio = arroba == std::string::npos ? std::string("?") : dest.substr(arroba + 1);
-        _log_arquivo("EMAIL", "falha ao enviar (dominio=" + dominio + "): " + tipo + ": " + erro);
+        base::_log_arquivo("EMAIL", "falha ao enviar (dominio=" + dominio + "): " + tipo + ": " + erro);
     } catch (...) {
     }
 }

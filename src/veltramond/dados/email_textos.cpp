@@ -236,7 +236,7 @@ std::optional<nlohmann::ordered_json> ler_objeto()
     std::string t = ss.str();
     if (t.rfind("\xEF\xBB\xBF", 0) == 0)
         t.erase(0, 3);
-    auto v = json_entrada::ler<nlohmann::ordered_json>(t);
+    auto v = base::json_entrada::ler<nlohmann::ordered_json>(t);
     if (v.is_discarded() || !v.is_object())
         return std::nullopt;
     return v;
@@ -269,15 +269,15 @@ void salvar_email(const std::string& chave, const std::string& email)
         // in place would drop every address it holds.
         auto o = ler_objeto();
         if (!o) {
-            if (!de_lado::por_de_lado(_emails_path())) {
-                _log_arquivo("ERRO", "[EMAIL] emails_sujeitos.json danificado e impossivel de por de lado: endereco nao lembrado");
+            if (!base::de_lado::por_de_lado(_emails_path())) {
+                base::_log_arquivo("ERRO", "[EMAIL] emails_sujeitos.json danificado e impossivel de por de lado: endereco nao lembrado");
                 return;
             }
-            _log_arquivo("AVISO", "[EMAIL] emails_sujeitos.json danificado posto de lado; um novo foi iniciado");
+            base::_log_arquivo("AVISO", "[EMAIL] emails_sujeitos.json danificado posto de lado; um novo foi iniciado");
             o = nlohmann::ordered_json::object();
         }
         (*o)[chave] = email;
-        io_atomico::escrever_json_atomico(_emails_path(), *o, -1);
+        base::io_atomico::escrever_json_atomico(_emails_path(), *o, -1);
     } catch (...) {
     }
 }

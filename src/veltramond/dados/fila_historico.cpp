@@ -18,7 +18,7 @@ std::recursive_mutex g_lock;
 
 void _log(const std::string& msg)
 {
-    _log_arquivo("HIST", msg);
+    base::_log_arquivo("HIST", msg);
 }
 
 std::string texto(const nlohmann::ordered_json& o, const char* chave)
@@ -130,14 +130,14 @@ int processar()
         return 0;
     // Without a backend nothing can be sent, and the request helper would
     // return as if it had been: keep every entry for a machine that gets one.
-    if (instituicao::supabase_config::SUPABASE_URL().empty())
+    if (rede::supabase_config::SUPABASE_URL().empty())
         return 0;
 
-    const auto agora = tempo_iso::agora();
+    const auto agora = base::tempo_iso::agora();
     std::set<std::pair<std::string, std::string>> enviados, expirados;
     for (const auto& e : snapshot) {
         const auto chave = _chave(e);
-        const auto inicio = tempo_iso::ler(texto(e, "p_iniciado_em")).value_or(agora);
+        const auto inicio = base::tempo_iso::ler(texto(e, "p_iniciado_em")).value_or(agora);
         if (agora - inicio > std::chrono::days(_DIAS_VALIDADE)) {
             expirados.insert(chave);
             continue;

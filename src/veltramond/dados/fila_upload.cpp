@@ -31,21 +31,21 @@ namespace {
 std::recursive_mutex g_lock;
 
 std::mutex g_relogio_mutex;
-std::function<tempo_iso::Instante()> g_relogio;
+std::function<base::tempo_iso::Instante()> g_relogio;
 
-tempo_iso::Instante agora_da_fila()
+base::tempo_iso::Instante agora_da_fila()
 {
     {
         std::lock_guard t(g_relogio_mutex);
         if (g_relogio)
             return g_relogio();
     }
-    return tempo_iso::agora();
+    return base::tempo_iso::agora();
 }
 
 void _log(const std::string& msg)
 {
-    _log_arquivo("FILA", msg);
+    base::_log_arquivo("FILA", msg);
 }
 
 std::string texto(const nlohmann::ordered_json& o, const char* chave)
@@ -159,7 +159,7 @@ std::string _normalizar_nome_arq(const std::string& nome)
 
 std::optional<std::chrono::sys_time<std::chrono::microseconds>> _ler_data_exp(const std::string& texto_data)
 {
-    return tempo_iso::ler(texto_data, true);
+    return base::tempo_iso::ler(texto_data, true);
 }
 
 void enfileirar(const std::string& path_local, const std::string& instituicao, const std::string& sujeito,
@@ -379,7 +379,7 @@ void _ciclo(QObject* app, int intervalo_ms)
     armar(app, intervalo_ms);
 }
 
-void _definir_relogio_para_testes(std::function<tempo_iso::Instante()> relogio)
+void _definir_relogio_para_testes(std::function<base::tempo_iso::Instante()> relogio)
 {
     std::lock_guard t(g_relogio_mutex);
     g_relogio = std::move(relogio);

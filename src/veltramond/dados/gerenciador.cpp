@@ -230,7 +230,7 @@ namespace {
 fs::path nome_temporario(const fs::path& destino)
 {
     static std::atomic<unsigned> contador{0};
-    return io_atomico::nome_temporario_numerado(destino, contador++);
+    return base::io_atomico::nome_temporario_numerado(destino, contador++);
 }
 
 // Moves `tmp` to `destino` unless something is already there (link + unlink
@@ -307,7 +307,7 @@ fs::path _caminho(const std::string& ambiente, bool lixeira)
     return PASTA_DADOS() / caminho_u8(std::string(lixeira ? "lixeira" : "experimentos") + "_" + ambiente + ".json");
 }
 
-void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept { de_lado::por_de_lado(caminho); }
+void _isolar_arquivo_corrompido(const fs::path& caminho) noexcept { base::de_lado::por_de_lado(caminho); }
 
 namespace {
 
@@ -361,7 +361,7 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
-    auto valor = std::make_shared<json>(json_entrada::ler<json>(texto));
+    auto valor = std::make_shared<json>(base::json_entrada::ler<json>(texto));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -440,7 +440,7 @@ void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
         for (std::size_t i = 0; i < lista.textos_.size(); ++i)
             if (lista.textos_[i].empty()) lista.textos_[i] = texto_lista::texto_do_registro(lista.dados_[i]);
         fs::create_directories(caminho.parent_path());
-        io_atomico::escrever_atomico(caminho, texto_lista::pedacos(lista.textos_));
+        base::io_atomico::escrever_atomico(caminho, texto_lista::pedacos(lista.textos_));
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
@@ -466,7 +466,7 @@ void _salvar(const fs::path& caminho, const json& dados)
 {
     try {
         fs::create_directories(caminho.parent_path());
-        io_atomico::escrever_json_atomico(caminho, dados);
+        base::io_atomico::escrever_json_atomico(caminho, dados);
     } catch (const ErroGerenciador&) {
         throw;
     } catch (const std::exception& e) {

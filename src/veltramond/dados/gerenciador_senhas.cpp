@@ -40,7 +40,7 @@ std::optional<json> ler_json(const fs::path& caminho)
         std::ifstream in(caminho, std::ios::binary);
         if (!in) return std::nullopt;
         std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return json_entrada::ler_ou_lancar<json>(texto);
+        return base::json_entrada::ler_ou_lancar<json>(texto);
     } catch (...) {
         return std::nullopt;
     }
@@ -99,7 +99,7 @@ std::optional<std::string> hash_legado(const json& arquivo, const std::string& p
     return eh_hash(*valor) ? *valor : _hash(*valor);
 }
 
-bool iguais(const std::string& a, const std::string& b) { return sync::cripto::iguais_tempo_constante(a, b); }
+bool iguais(const std::string& a, const std::string& b) { return cripto::iguais_tempo_constante(a, b); }
 
 bool confere_entrada(const std::string& valor, const std::string& senha, const std::string& tentativa)
 {
@@ -113,9 +113,9 @@ std::mutex g_legado_mutex;
 
 void gravar_legado(const json& arquivo)
 {
-    io_atomico::OpcoesJson op;
+    base::io_atomico::OpcoesJson op;
     op.privado = true;
-    io_atomico::escrever_json_atomico(caminho_senhas(), arquivo, op);
+    base::io_atomico::escrever_json_atomico(caminho_senhas(), arquivo, op);
 }
 
 // Replaces every entry that still holds a password in clear: by its salted
@@ -213,9 +213,9 @@ bool verdadeiro(const nlohmann::json& v)
     return true;
 }
 
-sync::http::Cabecalhos cabecalhos()
+rede::http::Cabecalhos cabecalhos()
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
     return {{"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
 }
 
@@ -276,21 +276,21 @@ std::map<std::string, std::string> _SENHAS_PADRAO()
 fs::path caminho_cache_senha() { return base::PASTA_DADOS() / "dados" / ARQUIVO_CACHE_SENHA; }
 fs::path caminho_senhas() { return base::PASTA_DADOS() / "dados" / ARQUIVO_SENHAS; }
 
-std::string _hash(std::string_view senha) { return sync::cripto::sha256_hex(senha); }
+std::string _hash(std::string_view senha) { return cripto::sha256_hex(senha); }
 
 std::optional<std::string> _instituicao_do_vinculo() { return campo_vinculo("instituicao"); }
 std::optional<std::string> _campus_id_do_vinculo() { return campo_vinculo("campus_id"); }
 
 std::optional<nlohmann::json> _rpc(const std::string& nome, const json& payload, int timeout)
 {
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
+    const std::string url = rede::supabase_config::SUPABASE_URL();
     if (url.empty()) throw std::runtime_error("backend nao configurado");
-    const auto r = sync::http::post(url + "/rest/v1/rpc/" + nome, cabecalhos(), payload.dump(-1, ' ', true), timeout);
+    const auto r = rede::http::post(url + "/rest/v1/rpc/" + nome, cabecalhos(), payload.dump(-1, ' ', true), timeout);
     if (!r.respondeu()) throw std::runtime_error("sem resposta: " + r.erro);
     if (!r.ok()) throw std::runtime_error("HTTP " + std::to_string(r.status));
     if (r.corpo.empty()) return std::nullopt;
     // parse() rejects bytes that are not UTF-8 as well as text that is not JSON.
-    nlohmann::json valor = json_entrada::ler_ou_lancar<nlohmann::json>(r.corpo);
+    nlohmann::json valor = base::json_entrada::ler_ou_lancar<nlohmann::json>(r.corpo);
     if (valor.is_null()) return std::nullopt;
     return valor;
 }
@@ -337,9 +337,9 @@ void _salvar_cache_senha(const std::string& inst, const std::string& hash_prof, 
     rec["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
     if (tem(campus_id)) rec["campus_id"] = *campus_id;
     try {
-        io_atomico::OpcoesJson op;
+        base::io_atomico::OpcoesJson op;
         op.privado = true;
-        io_atomico::escrever_json_atomico(caminho_cache_senha(), rec, op);
+        base::io_atomico::escrever_json_atomico(caminho_cache_senha(), rec, op);
     } catch (...) {
         // The previous file stays; the check's answer does not depend on it.
     }
@@ -481,13 +481,13 @@ std::pair<bool, std::string> alterar_instituicao(const std::string& inst_atual, 
                                                  const std::string& fingerprint)
 {
     try {
-        const std::string url = instituicao::supabase_config::SUPABASE_URL();
+        const std::string url = rede::supabase_config::SUPABASE_URL();
         if (url.empty()) return {false, "backend nao configurado"};
         json corpo;
         corpo["p_fingerprint"] = fingerprint;
         corpo["p_inst_atual"] = inst_atual;
         corpo["p_inst_nova"] = inst_nova;
-        const auto r = sync::http::post(url + "/rest/v1/rpc/alterar_nome_instituicao", cabecalhos(),
+        const auto r = rede::http::post(url + "/rest/v1/rpc/alterar_nome_instituicao", cabecalhos(),
                                         corpo.dump(-1, ' ', true), 8);
         if (!r.respondeu()) return {false, r.erro.empty() ? std::string("sem resposta") : r.erro};
         if (!r.ok()) return {false, "HTTP " + std::to_string(r.status)};

@@ -93,7 +93,7 @@ json ler_registro(zip_t* z, zip_extracao::Orcamento* orcamento = nullptr)
     }
     // A whole number beyond 64 bits would be stored back as floating point,
     // changing a key that is not the store's: such a record is refused.
-    json r = json_entrada::ler<json>(texto, {json_entrada::PROFUNDIDADE_MAXIMA, true});
+    json r = base::json_entrada::ler<json>(texto, {base::json_entrada::PROFUNDIDADE_MAXIMA, true});
     if (r.is_discarded() || !r.is_object()) falha_vltmd("experimento.json invalido");
     _normalizar_esquemas(r);
     return r;
@@ -168,8 +168,8 @@ void exportar(const json& experimento, const fs::path& caminho_saida)
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
     try {
-        pastas_escritas::lembrar(caminho_saida.parent_path());
-        io_atomico::escrever_atomico(caminho_saida, bytes);
+        base::pastas_escritas::lembrar(caminho_saida.parent_path());
+        base::io_atomico::escrever_atomico(caminho_saida, bytes);
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }

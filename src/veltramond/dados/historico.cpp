@@ -27,10 +27,10 @@
 namespace veltramond::dados::historico {
 
 namespace fs = std::filesystem;
-namespace cripto = sync::cripto;
-namespace http = sync::http;
-using instituicao::supabase_config::SUPABASE_KEY;
-using instituicao::supabase_config::SUPABASE_URL;
+namespace cripto = veltramond::cripto;
+namespace http = veltramond::rede::http;
+using rede::supabase_config::SUPABASE_KEY;
+using rede::supabase_config::SUPABASE_URL;
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string descrever_erro(const http::Resposta& r)
 
 void _log(const std::string& msg)
 {
-    _log_arquivo("CSV", msg);
+    base::_log_arquivo("CSV", msg);
 }
 
 std::map<std::string, std::string> _storage_headers()
@@ -179,10 +179,10 @@ std::vector<nlohmann::json> listar_csvs(const std::string& instituicao, const st
             auto cab = _storage_headers();
             cab["Content-Type"] = "application/json";
             const auto r = http::post(SUPABASE_URL() + "/storage/v1/object/list/" + _BUCKET, cab,
-                                      json_texto::em_linha(corpo), 10);
+                                      base::json_texto::em_linha(corpo), 10);
             if (!r.ok())
                 return {};
-            const auto v = json_entrada::ler<nlohmann::json>(r.corpo);
+            const auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
             if (v.is_discarded() || !v.is_array())
                 return {};
             for (const auto& e : v)
@@ -260,8 +260,8 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
         const fs::path alvo = base::caminho_utf8(destino);
         if (alvo.has_parent_path())
             fs::create_directories(alvo.parent_path());
-        pastas_escritas::lembrar(alvo.parent_path());
-        io_atomico::escrever_atomico(alvo, *aberto);
+        base::pastas_escritas::lembrar(alvo.parent_path());
+        base::io_atomico::escrever_atomico(alvo, *aberto);
         return true;
     } catch (const fs::filesystem_error& e) {
         _log("download falhou (arq=" + nome_arq + "): OSError: " + e.what());
@@ -325,7 +325,7 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
     if (!params.empty())
         p.url += "?" + http::corpo_formulario(params);
     if (dados)
-        p.corpo = json_texto::em_linha(*dados, true);
+        p.corpo = base::json_texto::em_linha(*dados, true);
     const std::string k = SUPABASE_KEY();
     p.cabecalhos = {{"apikey", k},
                     {"Authorization", "Bearer " + k},
@@ -341,7 +341,7 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
     }
     if (r.corpo.empty())
         return std::nullopt;
-    auto v = json_entrada::ler<nlohmann::json>(r.corpo);
+    auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded()) {
         _log(metodo + " " + caminho + " falhou: JSONDecodeError: resposta nao e JSON");
         throw ErroReq(false, r.status, http::mensagem_falha(http::Falha::resposta_invalida));
@@ -359,7 +359,7 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
     selado["sujeito"] = s.sujeito;
     selado["hostname"] = s.hostname;
     selado["experimento_nome"] = s.experimento_nome;
-    selado["finalizado_em"] = tempo_iso::utc(s.finalizado_em);
+    selado["finalizado_em"] = base::tempo_iso::utc(s.finalizado_em);
     selado["duracao_segundos"] = duracao.count();
     selado["total_respostas"] = s.total_respostas;
     selado["total_erros"] = s.total_erros;
@@ -367,7 +367,7 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
     selado["fase_final"] = s.fase_final ? s.fase_final : 1;
     selado["total_fases"] = s.total_fases ? s.total_fases : 1;
     selado["concluido"] = s.concluido;
-    const std::string container = cripto::criptografar(json_texto::em_linha(selado, false));
+    const std::string container = cripto::criptografar(base::json_texto::em_linha(selado, false));
     // The sealing hands back plain bytes when K1 vanished since the check
     // above; such a record must never leave the machine.
     if (!cripto::eh_cifrado(container))
@@ -377,7 +377,7 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
     r["p_instituicao"] = s.instituicao;
     r["p_machine_id"] = s.machine_id;
     r["p_ambiente"] = s.ambiente.empty() ? std::string("aula") : s.ambiente;
-    r["p_iniciado_em"] = tempo_iso::utc(s.iniciado_em);
+    r["p_iniciado_em"] = base::tempo_iso::utc(s.iniciado_em);
     r["p_numero_maquina"] = s.numero_maquina ? s.numero_maquina : 1;
     r["p_sujeito_idx"] = cripto::indice_cego(s.sujeito).value_or("");
     r["p_payload"] = cripto::base64(container);
@@ -435,7 +435,7 @@ nlohmann::json _reidratar(const nlohmann::json& row)
         const auto aberto = cripto::descriptografar(*bruto);
         if (!aberto || aberto->empty())
             return copia;
-        const auto campos = json_entrada::ler<nlohmann::json>(*aberto);
+        const auto campos = base::json_entrada::ler<nlohmann::json>(*aberto);
         if (campos.is_discarded() || !campos.is_object())
             return copia;
         for (auto it = campos.begin(); it != campos.end(); ++it)
@@ -477,7 +477,7 @@ std::vector<nlohmann::json> listar(const std::string& instituicao, const std::st
 {
     if (SUPABASE_URL().empty())
         return {};
-    const std::string desde = tempo_iso::utc(tempo_iso::agora() - std::chrono::days(dias));
+    const std::string desde = base::tempo_iso::utc(base::tempo_iso::agora() - std::chrono::days(dias));
     std::string fp;
     bool usar_indice = true;
     if (const auto f = identidade_maquina::fingerprint())

@@ -50,8 +50,8 @@ struct Sessao {
     std::string experimento_nome;
     std::string ambiente;
     std::string sujeito;
-    tempo_iso::Instante iniciado_em;
-    tempo_iso::Instante finalizado_em;
+    base::tempo_iso::Instante iniciado_em;
+    base::tempo_iso::Instante finalizado_em;
     long long total_respostas = 0;
     long long total_erros = 0;
     long long total_reforcos = 0;

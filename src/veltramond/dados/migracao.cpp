@@ -86,7 +86,7 @@ int copiar_da_maquina(const fs::path& origem, const char* aviso_chave)
 void _log(const std::string& msg) noexcept
 {
     try {
-        _log_arquivo("MIGRACAO", msg);
+        base::_log_arquivo("MIGRACAO", msg);
     } catch (...) {
     }
 }

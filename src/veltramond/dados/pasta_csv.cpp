@@ -24,7 +24,7 @@ std::optional<std::pair<std::string, std::string>> g_cache;
 
 void _log(const std::string& msg)
 {
-    _log_arquivo("CSV", msg);
+    base::_log_arquivo("CSV", msg);
 }
 
 std::string env(const char* nome)
@@ -220,7 +220,7 @@ std::pair<std::string, std::string> _resolver_sem_cache()
 
     std::string escolha;
     try {
-        const auto v = config_store::obter("pasta_csv", "");
+        const auto v = base::config_store::obter("pasta_csv", "");
         if (v.is_string())
             escolha = _expandir(v.get<std::string>());
     } catch (...) {
@@ -305,7 +305,7 @@ bool definir(const std::string& caminho)
     try {
         // Unlike a silent store, a choice that never reached config.json is
         // reported: the user would otherwise lose it at the next start.
-        if (!config_store::atualizar_ok(nlohmann::ordered_json{{"pasta_csv", guardado}}))
+        if (!base::config_store::atualizar_ok(nlohmann::ordered_json{{"pasta_csv", guardado}}))
             return false;
     } catch (...) {
         return false;
@@ -321,7 +321,7 @@ bool definir(const std::string& caminho)
 bool precisa_perguntar()
 {
     try {
-        const auto v = config_store::obter("pasta_csv", "");
+        const auto v = base::config_store::obter("pasta_csv", "");
         if (v.is_string() && !v.get<std::string>().empty())
             return false;
     } catch (...) {

@@ -6,7 +6,7 @@ namespace veltramond::dados::texto_lista {
 
 std::string texto_do_registro(const nlohmann::ordered_json& registro)
 {
-    const std::string proprio = io_atomico::json_texto(registro);
+    const std::string proprio = base::io_atomico::json_texto(registro);
     std::string r;
     r.reserve(proprio.size() + proprio.size() / 16);
     // A raw line break only ever separates tokens: inside strings it is escaped.

@@ -10,7 +10,7 @@
 namespace veltramond::dados::update_auto {
 
 namespace di = decisao_institucional;
-using instituicao::supabase_config::SUPABASE_URL;
+using rede::supabase_config::SUPABASE_URL;
 
 namespace {
 

@@ -80,7 +80,7 @@ void _run(Trabalho job)
 {
     bool tem_k1 = true;
     try {
-        tem_k1 = sync::cripto::k1_disponivel();
+        tem_k1 = cripto::k1_disponivel();
     } catch (...) {
         tem_k1 = true;
     }
@@ -108,7 +108,7 @@ void _run(Trabalho job)
         try {
             // Local time with its offset: the queue reads it back as the same instant.
             fila_upload::enfileirar(job.caminho, job.instituicao, job.sujeito, job.nome_remoto,
-                                    tempo_iso::local_com_fuso(tempo_iso::agora()));
+                                    base::tempo_iso::local_com_fuso(base::tempo_iso::agora()));
         } catch (...) {
         }
         // A queue pass may have stored this very file meanwhile: its "ok" stands.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 namespace {
 
@@ -61,4 +61,4 @@ int media_padrao_gerador(std::string_view esquema) {
     return 0;
 }
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

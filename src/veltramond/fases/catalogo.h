@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 using json = nlohmann::ordered_json;
 
@@ -48,4 +48,4 @@ json params_padrao(std::string_view esquema);
 // Fallback mean of the value generator of "VR", "VI" and "VT" (0 for other codes).
 int media_padrao_gerador(std::string_view esquema);
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

@@ -10,7 +10,7 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string tipo_da_falha(const std::exception& e) {
 Verificacao verificar_antes_de_gravar(const std::string& nome, const std::function<json()>& coletar_fases) {
     Verificacao v;
     if (aparar(nome).empty()) {
-        v.texto_erro = i18n::t("editor.erro_nome");
+        v.texto_erro = base::i18n::t("editor.erro_nome");
         return v;
     }
     v.fases = coletar_fases();
@@ -114,7 +114,7 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
                 gravar();
             } else if (!armazem.se_destravado(ambiente, composto["id"].get<std::string>(), gravar)) {
                 res.recusado_travado = true;
-                res.erro = i18n::t("editor.erro_travado");
+                res.erro = base::i18n::t("editor.erro_travado");
                 return res;
             }
         } else {
@@ -125,8 +125,8 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
     } catch (const std::exception& e) {
         std::string mensagem = e.what();
         if (const auto* eg = dynamic_cast<const dados::gerenciador::ErroGerenciador*>(&e))
-            mensagem = i18n::t(eg->chave());
-        _log_arquivo("GALERIA", "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()) + ": " +
+            mensagem = base::i18n::t(eg->chave());
+        base::_log_arquivo("GALERIA", "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()) + ": " +
                                     tipo_da_falha(e) + ": " + e.what());
         res.erro = mensagem;
         return res;
@@ -155,4 +155,4 @@ void marcar_pre_teste(json& sessao, const json& registro) {
     sessao["pre_teste_origem"] = "editor";
 }
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

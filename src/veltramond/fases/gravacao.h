@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 using json = nlohmann::ordered_json;
 
@@ -77,4 +77,4 @@ json registro_pre_teste(const std::optional<json>& experimento, const TextosExpe
 // Puts a pre-test record into the session dict, in the order the screens expect.
 void marcar_pre_teste(json& sessao, const json& registro);
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

@@ -6,7 +6,7 @@
 #include "fases/catalogo.h"
 #include "fases/valores.h"
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 namespace {
 
@@ -165,4 +165,4 @@ void completar_registro(json& registro, const json& anterior, const std::string&
     dados::reforco::espelhar_ext(registro);
 }
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

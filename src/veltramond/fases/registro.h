@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 using json = nlohmann::ordered_json;
 
@@ -55,4 +55,4 @@ void completar_registro(json& registro, const json& anterior, const std::string&
                         const std::optional<std::string>& texto_galeria,
                         const std::optional<json>& reforco_aba);
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

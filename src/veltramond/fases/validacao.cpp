@@ -10,11 +10,11 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 namespace {
 
-using i18n::t;
+using base::i18n::t;
 
 std::set<std::string> nomes_dos_estimulos(const json& fase) {
     std::set<std::string> r;
@@ -226,4 +226,4 @@ std::string texto_lista_erros(const std::vector<std::string>& erros) {
     return r;
 }
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 using json = nlohmann::ordered_json;
 
@@ -28,4 +28,4 @@ std::optional<std::string> _validar_figura_alvo_fase(int num, const json& fase, 
 // The messages as the error box shows them: "• " before each, one per line.
 std::string texto_lista_erros(const std::vector<std::string>& erros);
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

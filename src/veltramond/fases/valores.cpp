@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 std::string texto_de(const json& valor) {
     if (valor.is_string()) return valor.get<std::string>();
@@ -162,4 +162,4 @@ MinutosSegundos campos_de_tempo(const json& segundos) {
     return {total / 60, total % 60};
 }
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::fases {
+namespace veltramond::fases {
 
 using json = nlohmann::ordered_json;
 
@@ -61,4 +61,4 @@ struct MinutosSegundos {
 // How the form shows a stored time (90 -> 1 min 30 s); an unreadable value counts as 0.
 MinutosSegundos campos_de_tempo(const json& segundos);
 
-}  // namespace veltramond::telas::fases
+}  // namespace veltramond::fases

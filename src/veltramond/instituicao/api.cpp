@@ -25,7 +25,7 @@
 #include "base/versao.h"
 #include "base/json_entrada.h"
 
-namespace veltramond::sync::api {
+namespace veltramond::instituicao::api {
 
 ErroHTTP::ErroHTTP(int codigo_, std::string detalhe_)
     : ErroAPI("HTTP " + std::to_string(codigo_) + (detalhe_.empty() ? std::string() : ": " + detalhe_)),
@@ -104,7 +104,7 @@ std::string tipo_da_falha(const std::exception& e)
 
 std::string _VERSAO()
 {
-    static const std::string v(versao::VERSION);
+    static const std::string v(base::versao::VERSION);
     return v;
 }
 
@@ -138,7 +138,7 @@ void _log(const std::string& msg) noexcept
             f(msg);
             return;
         }
-        veltramond::_log_arquivo("SYNCAPI", msg);
+        base::_log_arquivo("SYNCAPI", msg);
     } catch (...) {
     }
 }
@@ -155,7 +155,7 @@ bool ativa()
     bool ligada = _verdadeiro(valor);
     // The token and the fingerprint never travel in clear: plain http to
     // another machine leaves the client off.
-    if (ligada && !http::endereco_protegido(base_url())) {
+    if (ligada && !rede::http::endereco_protegido(base_url())) {
         _log("desligada: endereco sem https (so o proprio computador pode usar http)");
         ligada = false;
     }
@@ -307,7 +307,7 @@ double _exp_do_token(const std::string& token)
         const auto r = QByteArray::fromBase64Encoding(
             QByteArray::fromStdString(seg), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!r) return 0.0;
-        const auto payload = dados::json_entrada::ler_ou_lancar<nlohmann::json>(r.decoded.toStdString());
+        const auto payload = base::json_entrada::ler_ou_lancar<nlohmann::json>(r.decoded.toStdString());
         if (!payload.is_object()) return 0.0;
         const auto it = payload.find("exp");
         if (it == payload.end()) return 0.0;
@@ -477,4 +477,4 @@ void _definir_credenciais_para_testes(std::function<std::pair<std::string, std::
     g_credenciais = std::move(credenciais);
 }
 
-}  // namespace veltramond::sync::api
+}  // namespace veltramond::instituicao::api

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::sync::api {
+namespace veltramond::instituicao::api {
 
 class ErroAPI : public std::runtime_error {
 public:
@@ -100,4 +100,4 @@ Json maquinas();
 // Recovery probe: bypasses switch, gate, breaker and token; never throws.
 std::optional<Json> saude(std::optional<int> timeout = std::nullopt);
 
-}  // namespace veltramond::sync::api
+}  // namespace veltramond::instituicao::api

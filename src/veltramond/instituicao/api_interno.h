@@ -9,7 +9,7 @@
 
 #include "instituicao/api.h"
 
-namespace veltramond::sync::api {
+namespace veltramond::instituicao::api {
 
 inline constexpr const char* _ENV_ATIVA = "VELTRAMOND_SYNC_API";
 inline constexpr const char* _ENV_BASE = "VELTRAMOND_SYNC_API_URL";
@@ -76,4 +76,4 @@ void _definir_log_para_testes(std::function<void(const std::string&)> log);
 void _definir_ini_para_testes(std::function<std::string(const std::string&)> leitor);
 void _definir_credenciais_para_testes(std::function<std::pair<std::string, std::string>()> credenciais);
 
-}  // namespace veltramond::sync::api
+}  // namespace veltramond::instituicao::api

@@ -14,7 +14,7 @@
 #include "rede/http.h"
 #include "base/json_entrada.h"
 
-namespace veltramond::sync::api {
+namespace veltramond::instituicao::api {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string codificar_formulario(const std::string& texto)
         if (c == ' ')
             saida += '+';
         else
-            saida += http::codificar_url(std::string_view(&c, 1), "_.-~");
+            saida += rede::http::codificar_url(std::string_view(&c, 1), "_.-~");
     }
     return saida;
 }
@@ -107,7 +107,7 @@ std::string segmento(const std::string& id)
 {
     if (id == ".") return "%2E";
     if (id == "..") return "%2E%2E";
-    return http::codificar_url(id, "_.-~");
+    return rede::http::codificar_url(id, "_.-~");
 }
 
 std::string hex_minusculo(const std::string& bytes)
@@ -151,7 +151,7 @@ std::string _detalhe_do_corpo(const std::string& bruto)
         const std::string texto =
             nlohmann::json::parse(nlohmann::json(bruto).dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore))
                 .get<std::string>();
-        const auto valor = dados::json_entrada::ler<nlohmann::json>(texto);
+        const auto valor = base::json_entrada::ler<nlohmann::json>(texto);
         if (valor.is_object()) {
             const auto it = valor.find("detail");
             if (it != valor.end() && it->is_string() && !it->get<std::string>().empty())
@@ -166,7 +166,7 @@ std::string _detalhe_do_corpo(const std::string& bruto)
 Json _json(const std::string& bruto)
 {
     try {
-        return dados::json_entrada::ler_ou_lancar<Json>(bruto);
+        return base::json_entrada::ler_ou_lancar<Json>(bruto);
     } catch (const std::exception& e) {
         std::throw_with_nested(ErroTransporte(std::string("resposta ilegível: ") + "json.parse_error: " + e.what()));
     }
@@ -183,7 +183,7 @@ std::string _executar(const std::string& metodo, const std::string& rota, const 
                       const std::optional<Json>& corpo, const std::string& classe, const std::string& token,
                       const std::optional<Bruto>& bruto)
 {
-    http::Pedido pedido;
+    rede::http::Pedido pedido;
     pedido.metodo = metodo;
     pedido.url = _url(rota, params);
     pedido.timeout_s = _timeout(classe);
@@ -197,7 +197,7 @@ std::string _executar(const std::string& metodo, const std::string& rota, const 
         pedido.cabecalhos["Content-Type"] = "application/json";
     }
 
-    const http::Resposta r = http::executar(pedido);
+    const rede::http::Resposta r = rede::http::executar(pedido);
     if (!r.respondeu()) throw ErroTransporte(rota + ": " + (r.erro.empty() ? "sem resposta" : r.erro));
     if (r.ok()) return r.corpo;
 
@@ -279,7 +279,7 @@ std::string get_bytes(const std::string& rota, const Params& params, const std::
 
 Bruto _corpo_multipart(const Json& campos, const std::pair<std::string, std::string>& arquivo)
 {
-    const std::string fronteira = "----Veltramond" + hex_minusculo(cripto::aleatorio(16));
+    const std::string fronteira = "----Veltramond" + hex_minusculo(veltramond::cripto::aleatorio(16));
     const std::string crlf = _CRLF;
     std::string corpo;
     if (campos.is_object()) {
@@ -370,17 +370,17 @@ Json maquinas() { return get_json("/maquinas", {}, "governanca", 2); }
 std::optional<Json> saude(std::optional<int> timeout)
 {
     try {
-        http::Pedido pedido;
+        rede::http::Pedido pedido;
         pedido.metodo = "GET";
         pedido.url = _url("/saude");
         pedido.timeout_s = (timeout && *timeout != 0) ? *timeout : _timeout("saude");
         pedido.cabecalhos["User-Agent"] = "Veltramond/" + _VERSAO();
-        const http::Resposta r = http::executar(pedido);
+        const rede::http::Resposta r = rede::http::executar(pedido);
         if (!r.ok()) return std::nullopt;
-        return dados::json_entrada::ler_ou_lancar<Json>(r.corpo);
+        return base::json_entrada::ler_ou_lancar<Json>(r.corpo);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-}  // namespace veltramond::sync::api
+}  // namespace veltramond::instituicao::api

@@ -14,8 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cripto/cripto.h"
+#include "instituicao/backend.h"
 
-namespace veltramond::sync::cripto {
+namespace veltramond::instituicao::cripto {
 
 // ---- K1 state, creation and code change ----
 
@@ -25,7 +26,7 @@ std::string estado_k1(const std::string& grupo);
 // backend confirmed that the group has no backup (or no backend is
 // configured). Silence is not absence: a second K1 that the other machines
 // never get would split the institution's data.
-bool _criacao_permitida(bool tem_k1_local, const ConsultaBlob& consulta);
+bool _criacao_permitida(bool tem_k1_local, const instituicao::backend::ConsultaBlob& consulta);
 // As estado_k1, but "sem_resposta" where estado_k1 would say "precisa_criar"
 // without the backend's confirmation. Screens that offer creation use this.
 std::string estado_k1_confirmado(const std::string& grupo);
@@ -110,4 +111,4 @@ void _definir_pausa_para_testes(std::function<void(int segundos)> pausa);
 // False when that did not happen within `limite`.
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::instituicao::cripto

@@ -14,10 +14,11 @@
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
 #include "cripto/cripto_zk.h"
+#include "instituicao/backend.h"
 #include "instituicao/maquina.h"
 #include "base/threads_contadas.h"
 
-namespace veltramond::sync::cripto {
+namespace veltramond::instituicao::cripto {
 namespace {
 
 std::atomic<bool> g_atendendo{false};
@@ -58,33 +59,33 @@ void em_daemon(F corpo)
     lacos().threads.iniciar(std::move(corpo));
 }
 
-void _log(const std::string& msg) { interno::log("K1", msg); }
+void _log(const std::string& msg) { veltramond::cripto::interno::log("K1", msg); }
 
 }  // namespace
 
-std::filesystem::path _caminho_priv_matricula() { return _dir_local() / "matricula_zk.bin"; }
+std::filesystem::path _caminho_priv_matricula() { return veltramond::cripto::_dir_local() / "matricula_zk.bin"; }
 
 std::optional<ParChaves> _par_matricula()
 {
-    if (!_CRIPTO_OK()) return std::nullopt;
+    if (!veltramond::cripto::_CRIPTO_OK()) return std::nullopt;
     try {
         std::ifstream f(_caminho_priv_matricula(), std::ios::binary);
         if (f) {
             const std::string priv((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
             if (priv.size() == 32)
-                if (const auto pub = cripto_zk::publica_de(priv)) return ParChaves{priv, *pub};
+                if (const auto pub = veltramond::cripto::cripto_zk::publica_de(priv)) return ParChaves{priv, *pub};
         }
     } catch (...) {
     }
     try {
         // A file that failed the test above is no key of ours, but it may be
         // one damaged by a disk: kept aside, never written over.
-        if (!interno::por_de_lado_se_nao_for_chave(_caminho_priv_matricula(), [](std::string_view b) {
-                return b.size() == 32 && cripto_zk::publica_de(b).has_value();
+        if (!veltramond::cripto::interno::por_de_lado_se_nao_for_chave(_caminho_priv_matricula(), [](std::string_view b) {
+                return b.size() == 32 && veltramond::cripto::cripto_zk::publica_de(b).has_value();
             }))
             return std::nullopt;
-        auto [priv, pub] = cripto_zk::gerar_par();
-        if (!interno::escrever_segredo(_caminho_priv_matricula(), priv)) return std::nullopt;
+        auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
+        if (!veltramond::cripto::interno::escrever_segredo(_caminho_priv_matricula(), priv)) return std::nullopt;
         return ParChaves{priv, pub};
     } catch (...) {
         return std::nullopt;
@@ -93,21 +94,21 @@ std::optional<ParChaves> _par_matricula()
 
 std::optional<std::string> k1_hash_local()
 {
-    const auto k1 = carregar_k1();
+    const auto k1 = veltramond::cripto::carregar_k1();
     if (!k1) return std::nullopt;
-    return sha256_hex(*k1);
+    return veltramond::cripto::sha256_hex(*k1);
 }
 
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& body, int timeout)
 {
-    const std::string url = instituicao::supabase_config::SUPABASE_URL();
-    if (url.empty() || !_CRIPTO_OK()) return std::nullopt;
+    const std::string url = rede::supabase_config::SUPABASE_URL();
+    if (url.empty() || !veltramond::cripto::_CRIPTO_OK()) return std::nullopt;
     try {
-        auto cab = _headers();
+        auto cab = instituicao::backend::_headers();
         cab["Content-Type"] = "application/json";
-        const auto r = http::post_json(url + "/rest/v1/rpc/" + nome, cab, body, timeout);
+        const auto r = rede::http::post_json(url + "/rest/v1/rpc/" + nome, cab, body, timeout);
         if (!r.ok()) return std::nullopt;
-        auto valor = http::decodificar_json(r);
+        auto valor = rede::http::decodificar_json(r);
         if (!valor || valor->is_null()) return std::nullopt;
         return valor;
     } catch (...) {
@@ -125,7 +126,7 @@ std::optional<nlohmann::json> solicitar_matricula(const std::string& grupo, cons
     corpo["p_fingerprint"] = fingerprint;
     corpo["p_machine_id"] = machine_id;
     corpo["p_hostname"] = hostname;
-    corpo["p_pub"] = base64(par->publica);
+    corpo["p_pub"] = veltramond::cripto::base64(par->publica);
     return _rpc("solicitar_k1", corpo);
 }
 
@@ -133,24 +134,24 @@ bool buscar_k1_selada(const std::string& grupo, const std::string& machine_id, b
 {
     try {
         const auto par = _par_matricula();
-        if (!par || grupo.empty() || !_CRIPTO_OK()) return false;
-        const std::string pub_b64 = base64(par->publica);
+        if (!par || grupo.empty() || !veltramond::cripto::_CRIPTO_OK()) return false;
+        const std::string pub_b64 = veltramond::cripto::base64(par->publica);
         nlohmann::ordered_json corpo;
         corpo["p_grupo"] = grupo;
         corpo["p_machine_id"] = machine_id;
         corpo["p_pub"] = pub_b64;
         const auto resposta = _rpc("obter_k1_selada", corpo);
-        if (!resposta || !interno::verdadeiro(*resposta) || !resposta->is_string()) return false;
-        const auto envelope = de_base64(resposta->get<std::string>());
+        if (!resposta || !veltramond::cripto::interno::verdadeiro(*resposta) || !resposta->is_string()) return false;
+        const auto envelope = veltramond::cripto::de_base64(resposta->get<std::string>());
         if (!envelope) return false;
-        auto k1 = cripto_zk::abrir(*envelope, par->privada);
-        if (!k1 || k1->size() != 32 || !cripto_zk::eh_selado(*envelope)) return false;
-        const bool salvo = salvar_k1(*k1);
+        auto k1 = veltramond::cripto::cripto_zk::abrir(*envelope, par->privada);
+        if (!k1 || k1->size() != 32 || !veltramond::cripto::cripto_zk::eh_selado(*envelope)) return false;
+        const bool salvo = veltramond::cripto::salvar_k1(*k1);
         std::fill(k1->begin(), k1->end(), '\0');
         if (!salvo) return false;
 
         _rpc("confirmar_k1_recebida", corpo);
-        _log("chave instalada a partir do envelope selado " + sha256_hex(*envelope).substr(0, 12) + " (machine_id " +
+        _log("chave instalada a partir do envelope selado " + veltramond::cripto::sha256_hex(*envelope).substr(0, 12) + " (machine_id " +
              machine_id.substr(0, 8) + ") \u2014 " +
              (ja_esperava ? "ja estava no servidor, usado sem pedido novo" : "selado em resposta ao pedido de matricula"));
         _reportar_k1_ok(grupo);
@@ -189,9 +190,9 @@ bool eh_verdadeiro_json(const nlohmann::json& obj, const char* chave)
 
 int atender_matriculas(const std::string& grupo, bool so_com_janela, const std::vector<std::string>* so_pubs)
 {
-    const auto k1 = carregar_k1();
+    const auto k1 = veltramond::cripto::carregar_k1();
     const auto hash = k1_hash_local();
-    if (!k1 || !hash || !_CRIPTO_OK()) return 0;
+    if (!k1 || !hash || !veltramond::cripto::_CRIPTO_OK()) return 0;
     const auto lista = listar_solicitacoes(grupo);
     if (!lista || !lista->is_object() || !eh_verdadeiro_json(*lista, "ok")) return 0;
     if (so_com_janela && !eh_verdadeiro_json(*lista, "janela_aberta")) return 0;
@@ -202,14 +203,14 @@ int atender_matriculas(const std::string& grupo, bool so_com_janela, const std::
             const std::string pub_b64 = entrada.at("pub").get<std::string>();
             if (so_pubs && std::find(so_pubs->begin(), so_pubs->end(), pub_b64) == so_pubs->end()) continue;
             const auto mid = entrada.at("machine_id");
-            const auto pub = de_base64(pub_b64);
+            const auto pub = veltramond::cripto::de_base64(pub_b64);
             if (!pub || pub->size() != 32) continue;
-            const std::string envelope = cripto_zk::selar(*k1, *pub);
+            const std::string envelope = veltramond::cripto::cripto_zk::selar(*k1, *pub);
             nlohmann::ordered_json corpo;
             corpo["p_grupo"] = grupo;
             corpo["p_machine_id"] = mid;
             corpo["p_pub"] = pub_b64;
-            corpo["p_blob_selado"] = base64(envelope);
+            corpo["p_blob_selado"] = veltramond::cripto::base64(envelope);
             corpo["p_k1_hash"] = *hash;
             const auto r = _rpc("responder_k1", corpo);
             if (r && r->is_boolean() && r->get<bool>()) ++respondidas;
@@ -232,7 +233,7 @@ void atender_em_background(const std::string& grupo, int intervalo)
             for (long i = 0; i < ciclos; ++i) {
                 const auto lista = listar_solicitacoes(grupo);
                 if (!lista || !eh_verdadeiro_json(*lista, "ok") || !eh_verdadeiro_json(*lista, "janela_aberta")) break;
-                if (lista->contains("pendentes") && interno::verdadeiro((*lista)["pendentes"]))
+                if (lista->contains("pendentes") && veltramond::cripto::interno::verdadeiro((*lista)["pendentes"]))
                     atender_matriculas(grupo, true);
                 pausar(intervalo);
             }
@@ -286,7 +287,7 @@ std::string setup_k1_silencioso(const std::string& grupo, const std::string& fin
     std::string hostname;
     try {
         machine_id = maquina::obter_machine_id();
-        hostname = nome_do_host();
+        hostname = veltramond::cripto::nome_do_host();
     } catch (...) {
         return estado;
     }
@@ -344,4 +345,4 @@ bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
     return lacos().threads.aguardar(limite);
 }
 
-}  // namespace veltramond::sync::cripto
+}  // namespace veltramond::instituicao::cripto

@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace veltramond::sync::maquina {
+namespace veltramond::instituicao::maquina {
 namespace {
 
 std::mutex g_lock;
@@ -37,7 +37,7 @@ fs::path g_legado;
 void _log(const std::string& msg) noexcept
 {
     try {
-        veltramond::_log_arquivo("IDENTIDADE", msg);
+        base::_log_arquivo("IDENTIDADE", msg);
     } catch (...) {
     }
 }
@@ -68,15 +68,15 @@ std::string texto_ou_vazio(const nlohmann::ordered_json& obj, const char* chave)
     return v.dump();
 }
 
-std::string url_base() { return instituicao::supabase_config::SUPABASE_URL(); }
+std::string url_base() { return rede::supabase_config::SUPABASE_URL(); }
 
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 
 std::optional<nlohmann::json> get_lista(const std::string& caminho)
 {
-    const auto r = http::get(url_base() + caminho, _HDR(), 8);
+    const auto r = rede::http::get(url_base() + caminho, _HDR(), 8);
     if (!r.ok()) return std::nullopt;
-    auto v = http::decodificar_json(r);
+    auto v = rede::http::decodificar_json(r);
     if (!v || !v->is_array()) return std::nullopt;
     for (const auto& linha : *v)
         if (!linha.is_object()) return std::nullopt;
@@ -111,9 +111,9 @@ fs::path _ARQUIVO_ID_LEGADO()
     return base::PASTA_BASE() / "dados" / "maquina_id.json";
 }
 
-http::Cabecalhos _HDR()
+rede::http::Cabecalhos _HDR()
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
     return {{"apikey", chave}, {"Authorization", "Bearer " + chave}, {"Content-Type", "application/json"}};
 }
 
@@ -128,7 +128,7 @@ std::string _hardware()
     }
 }
 
-std::string _carimbo(const std::string& hw) { return hw.empty() ? std::string() : cripto::sha256_hex(hw); }
+std::string _carimbo(const std::string& hw) { return hw.empty() ? std::string() : veltramond::cripto::sha256_hex(hw); }
 
 nlohmann::ordered_json _ler_id(const fs::path& caminho)
 {
@@ -138,7 +138,7 @@ nlohmann::ordered_json _ler_id(const fs::path& caminho)
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return nlohmann::ordered_json::object();
         const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto v = dados::json_entrada::ler<nlohmann::ordered_json>(texto);
+        auto v = base::json_entrada::ler<nlohmann::ordered_json>(texto);
         if (v.is_discarded() || !v.is_object()) return nlohmann::ordered_json::object();
         return v;
     } catch (...) {
@@ -157,7 +157,7 @@ void _gravar_machine_id(const std::string& mid, const std::string& carimbo)
         if (!carimbo.empty()) texto += ", \"hw\": " + ascii(carimbo);
         texto += "}";
         const fs::path destino = _ARQUIVO_ID();
-        const fs::path tmp = dados::io_atomico::nome_temporario(destino);
+        const fs::path tmp = base::io_atomico::nome_temporario(destino);
         {
             std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
             if (!f) return;
@@ -221,8 +221,8 @@ void _avisar_se_perdeu_a_pasta(const std::string& grupo)
         if (url_base().empty() || grupo.empty() || origem_machine_id() != "derivado") return;
         if (g_verificou_pasta.exchange(true)) return;
         const std::string mid = obter_machine_id();
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
-                                      "&machine_id=eq." + http::valor_consulta(mid) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + rede::http::valor_consulta(grupo) +
+                                      "&machine_id=eq." + rede::http::valor_consulta(mid) +
                                       "&select=hostname,ultimo_acesso");
         if (!linhas) return;
         if (!linhas->empty()) {
@@ -246,7 +246,7 @@ void registrar_ativa(const std::string& grupo, const std::string& campus_nome, c
 {
     if (grupo.empty()) return;
     _avisar_se_perdeu_a_pasta(grupo);
-    const std::string hostname = cripto::nome_do_host();
+    const std::string hostname = veltramond::cripto::nome_do_host();
 
     const ApiPresenca api = api_presenca();
     bool disponivel = false;
@@ -290,7 +290,7 @@ void registrar_ativa(const std::string& grupo, const std::string& campus_nome, c
         if (!campus_id.empty()) linha["campus_id"] = campus_id;
         auto cab = _HDR();
         cab["Prefer"] = "resolution=merge-duplicates,return=minimal";
-        http::post(url_base() + "/rest/v1/maquinas_ativas", cab,
+        rede::http::post(url_base() + "/rest/v1/maquinas_ativas", cab,
                    linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), 8);
     } catch (...) {
     }
@@ -301,7 +301,7 @@ std::vector<nlohmann::json> listar_ativas(const std::string& grupo)
     if (grupo.empty() || url_base().empty()) return {};
     try {
         const std::string limite = iso(hoje().addDays(-_DIAS_INATIVO));
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + rede::http::valor_consulta(grupo) +
                                       "&ultimo_acesso=gte." + limite +
                                       "&select=machine_id,hostname,campus_nome,campus_id");
         if (!linhas) return {};
@@ -323,7 +323,7 @@ std::set<std::string> hosts_ativos(const std::string& grupo)
     if (grupo.empty() || url_base().empty()) return {};
     try {
         const std::string limite = iso(hoje().addDays(-_DIAS_INATIVO));
-        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + http::valor_consulta(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_ativas?fingerprint=eq." + rede::http::valor_consulta(grupo) +
                                       "&ultimo_acesso=gte." + limite + "&select=machine_id,hostname");
         if (!linhas) return {};
         std::set<std::string> saida;
@@ -344,7 +344,7 @@ std::vector<nlohmann::json> listar_maquinas_registradas(const std::string& grupo
     if (grupo.empty() || url_base().empty()) return {};
     try {
         // The backend's view of the machines currently registered to the institution.
-        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." + http::valor_consulta(grupo) +
+        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." + rede::http::valor_consulta(grupo) +
                                       "&select=machine_id,hostname,campus_id");
         if (!linhas) return {};
         return std::vector<nlohmann::json>(linhas->begin(), linhas->end());
@@ -359,9 +359,9 @@ std::optional<nlohmann::json> status_zk_instituicao(const std::string& grupo)
     try {
         nlohmann::ordered_json corpo;
         corpo["p_grupo"] = grupo;
-        const auto r = http::post(url_base() + "/rest/v1/rpc/status_zk_instituicao", _HDR(), corpo.dump(), 10);
+        const auto r = rede::http::post(url_base() + "/rest/v1/rpc/status_zk_instituicao", _HDR(), corpo.dump(), 10);
         if (!r.ok()) return std::nullopt;
-        return http::decodificar_json(r);
+        return rede::http::decodificar_json(r);
     } catch (...) {
         return std::nullopt;
     }
@@ -395,4 +395,4 @@ void _definir_api_para_testes(std::optional<ApiPresenca> api)
     g_api = std::move(api);
 }
 
-}  // namespace veltramond::sync::maquina
+}  // namespace veltramond::instituicao::maquina

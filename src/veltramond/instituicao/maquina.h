@@ -14,14 +14,14 @@
 
 #include "rede/http.h"
 
-namespace veltramond::sync::maquina {
+namespace veltramond::instituicao::maquina {
 
 inline constexpr const char* _NS_MAQUINA = "f7bef5f0-82cd-4914-81a9-f86a134f5f37";
 inline constexpr int _DIAS_INATIVO = 150;
 
 std::filesystem::path _ARQUIVO_ID();
 std::filesystem::path _ARQUIVO_ID_LEGADO();
-http::Cabecalhos _HDR();
+rede::http::Cabecalhos _HDR();
 
 // ---- machine identifier ----
 
@@ -58,4 +58,4 @@ struct ApiPresenca {
 };
 void _definir_api_para_testes(std::optional<ApiPresenca> api);
 
-}  // namespace veltramond::sync::maquina
+}  // namespace veltramond::instituicao::maquina

@@ -12,6 +12,7 @@
 #include "base/log_arquivo.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
+#include "instituicao/backend.h"
 #include "base/json_entrada.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ fs::path g_pasta_base;
 void _log(const std::string& msg) noexcept
 {
     try {
-        veltramond::_log_arquivo("PROV", msg);
+        base::_log_arquivo("PROV", msg);
     } catch (...) {
     }
 }
@@ -96,7 +97,7 @@ void _pickup_inst_key()
     std::error_code ec;
     if (!fs::is_regular_file(origem, ec)) return;
     try {
-        const fs::path destino = sync::cripto::_caminho_k1();
+        const fs::path destino = veltramond::cripto::_caminho_k1();
         if (fs::exists(destino, ec) && fs::equivalent(origem, destino, ec)) return;
         if (fs::file_size(origem) != 32) {
             _log("inst_key.bin (PASTA_BASE) com tamanho != 32 \u2014 ignorado");
@@ -105,7 +106,7 @@ void _pickup_inst_key()
         const std::string chave = ler_tudo(origem);
         if (!fs::is_regular_file(destino, ec)) {
             // Written like every other key: atomic, readable by this user only.
-            if (!sync::cripto::salvar_k1(chave)) throw std::runtime_error("nao foi possivel gravar " + destino.string());
+            if (!veltramond::cripto::salvar_k1(chave)) throw std::runtime_error("nao foi possivel gravar " + destino.string());
             _log("inst_key.bin realocado: PASTA_BASE \u2192 PASTA_LOCAL");
             _apagar_origem(origem);
             return;
@@ -124,14 +125,14 @@ void _pickup_inst_key()
 bool _resolver_k1(const std::string& grupo, const std::string& rc)
 {
     try {
-        const std::string estado = sync::cripto::estado_k1(grupo);
+        const std::string estado = cripto::estado_k1(grupo);
         if (estado == "ok") return true;
         if (estado == "indisponivel") return false;
         if (estado == "precisa_criar") {
             // "No backup" and "no answer" read alike in the state; a code that
             // was never tried must not be retired because the network was down.
             if (rc.empty()) return true;
-            return sync::cripto::_consultar_blob_supabase(grupo).respondeu;
+            return backend::_consultar_blob_supabase(grupo).respondeu;
         }
         if (rc.empty()) {
             _log("K1 pendente (precisa_codigo) e sem c\u00f3digo/bin\u00e1rio no provisionamento");
@@ -139,7 +140,7 @@ bool _resolver_k1(const std::string& grupo, const std::string& rc)
         }
         bool ok = false;
         try {
-            ok = sync::cripto::aplicar_codigo(grupo, rc);
+            ok = cripto::aplicar_codigo(grupo, rc);
         } catch (...) {
             ok = false;
         }
@@ -156,11 +157,11 @@ void _aposentar(const fs::path& caminho)
         const fs::path novo = fs::path(caminho.string() + ".aplicado");
         std::error_code ec;
         if (fs::exists(novo, ec)) fs::remove(novo);
-        auto obj = dados::json_entrada::ler<nlohmann::ordered_json>(ler_tudo(caminho));
+        auto obj = base::json_entrada::ler<nlohmann::ordered_json>(ler_tudo(caminho));
         if (obj.is_object() && obj.contains("codigo_recuperacao_k1")) {
             // The trace for IT keeps everything but the secret.
             obj.erase("codigo_recuperacao_k1");
-            dados::io_atomico::escrever_json_atomico(novo, obj);
+            base::io_atomico::escrever_json_atomico(novo, obj);
             fs::remove(caminho);
         } else {
             fs::rename(caminho, novo);
@@ -178,7 +179,7 @@ void _aplicar()
     if (!fs::is_regular_file(arquivo, ec)) return;
     nlohmann::ordered_json obj;
     try {
-        obj = dados::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(ler_tudo(arquivo));
+        obj = base::json_entrada::ler_ou_lancar<nlohmann::ordered_json>(ler_tudo(arquivo));
     } catch (...) {
         _log("provisionamento.json ileg\u00edvel \u2014 ignorado");
         return;

@@ -13,6 +13,7 @@
 #include "instituicao/verificar.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_interno.h"
+#include "instituicao/backend.h"
 #include "rede/http.h"
 #include "base/json_entrada.h"
 
@@ -37,7 +38,7 @@ std::string pbkdf2_hex(std::string_view senha, std::string_view salt, long iters
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                           static_cast<int>(iters), EVP_sha256(), 32, reinterpret_cast<unsigned char*>(saida.data())) != 1)
         return {};
-    return sync::cripto::hex(saida);
+    return veltramond::cripto::hex(saida);
 }
 
 // The count of a stored hash as a whole decimal number, leading zeros and
@@ -67,10 +68,10 @@ bool so_ascii(std::string_view s)
 
 bool igual_padrao(std::string_view senha)
 {
-    const std::string padrao = supabase_config::SENHA_PADRAO_RESPONSAVEL();
+    const std::string padrao = rede::supabase_config::SENHA_PADRAO_RESPONSAVEL();
     // An unset factory default matches nothing, not even an empty password.
     if (padrao.empty()) return false;
-    return sync::cripto::iguais_tempo_constante(senha, padrao);
+    return veltramond::cripto::iguais_tempo_constante(senha, padrao);
 }
 
 std::string texto(const nlohmann::ordered_json& obj, const char* chave)
@@ -85,7 +86,7 @@ fs::path caminho_cache() { return base::PASTA_LOCAL() / "responsavel_cache.json"
 
 std::string pbkdf2_hash(std::string_view senha)
 {
-    const std::string salt = sync::cripto::hex(sync::cripto::aleatorio(16));
+    const std::string salt = veltramond::cripto::hex(veltramond::cripto::aleatorio(16));
     return "pbkdf2:sha256:" + std::to_string(_PBKDF2_ITERS) + ":" + salt + ":" + pbkdf2_hex(senha, salt, _PBKDF2_ITERS);
 }
 
@@ -104,16 +105,16 @@ bool pbkdf2_verify(std::string_view senha, std::string_view stored)
         campos.push_back(stored.substr(pos));
         const auto iters = contagem_pbkdf2(campos[2]);
         if (!iters || !so_ascii(campos[4])) return false;
-        return sync::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], *iters), campos[4]);
+        return veltramond::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], *iters), campos[4]);
     }
     if (!so_ascii(stored)) return false;
-    return sync::cripto::iguais_tempo_constante(sync::cripto::sha256_hex(senha), stored);
+    return veltramond::cripto::iguais_tempo_constante(veltramond::cripto::sha256_hex(senha), stored);
 }
 
 std::optional<nlohmann::ordered_json> _plano_id_do_vinculo()
 {
     const auto v = verificar::ler_campo_vinculo("plano_id");
-    if (!v || !sync::cripto::interno::verdadeiro(*v)) return std::nullopt;
+    if (!v || !veltramond::cripto::interno::verdadeiro(*v)) return std::nullopt;
     return v;
 }
 
@@ -124,18 +125,18 @@ namespace {
 // cache decide).
 std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_json& plano_id)
 {
-    if (!sync::cripto::interno::verdadeiro(plano_id)) return std::nullopt;
+    if (!veltramond::cripto::interno::verdadeiro(plano_id)) return std::nullopt;
     std::optional<nlohmann::json> v;
     try {
-        const std::string url = supabase_config::SUPABASE_URL();
+        const std::string url = rede::supabase_config::SUPABASE_URL();
         if (url.empty()) return std::nullopt;
-        auto cab = sync::cripto::_headers();
+        auto cab = backend::_headers();
         cab["Content-Type"] = "application/json";
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = plano_id;
-        const auto r = sync::http::post_json(url + "/rest/v1/rpc/get_responsavel", cab, corpo, 6);
+        const auto r = rede::http::post_json(url + "/rest/v1/rpc/get_responsavel", cab, corpo, 6);
         if (!r.ok()) return std::nullopt;
-        v = sync::http::decodificar_json(r);
+        v = rede::http::decodificar_json(r);
     } catch (...) {
         return std::nullopt;
     }
@@ -144,7 +145,7 @@ std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_j
         if (!(*v)[0].is_object()) throw std::runtime_error("get_responsavel: linha que nao e objeto");
         return nlohmann::ordered_json::parse((*v)[0].dump());
     }
-    if (!sync::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
+    if (!veltramond::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
     return std::nullopt;
 }
 
@@ -171,9 +172,9 @@ void salvar_cache(const nlohmann::ordered_json& plano_id, const std::string& nom
         e["confirmado_ausente"] = ausente;
         e["cache_data"] = hoje().toString(Qt::ISODate).toStdString();
         // The password hash in it is for this user's eyes only.
-        dados::io_atomico::OpcoesJson op;
+        base::io_atomico::OpcoesJson op;
         op.privado = true;
-        dados::io_atomico::escrever_json_atomico(caminho_cache(), e, op);
+        base::io_atomico::escrever_json_atomico(caminho_cache(), e, op);
     } catch (...) {
     }
 }
@@ -184,12 +185,12 @@ std::optional<nlohmann::ordered_json> ler_cache(const std::optional<nlohmann::or
         std::ifstream f(caminho_cache(), std::ios::binary);
         if (!f) return std::nullopt;
         const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        auto e = dados::json_entrada::ler<nlohmann::ordered_json>(t);
+        auto e = base::json_entrada::ler<nlohmann::ordered_json>(t);
         if (e.is_discarded() || !e.is_object()) return std::nullopt;
         const QDate data = QDate::fromString(QString::fromStdString(texto(e, "cache_data")), Qt::ISODate);
         if (!data.isValid()) return std::nullopt;
         if (data.daysTo(hoje()) > _DIAS_CACHE) return std::nullopt;
-        if (plano_id && sync::cripto::interno::verdadeiro(*plano_id) &&
+        if (plano_id && veltramond::cripto::interno::verdadeiro(*plano_id) &&
             (!e.contains("plano_id") || e["plano_id"] != *plano_id))
             return std::nullopt;
         return e;
@@ -207,7 +208,7 @@ void limpar_cache()
 std::optional<nlohmann::ordered_json> sincronizar(const std::optional<nlohmann::ordered_json>& plano_id)
 {
     try {
-        auto plano = plano_id && sync::cripto::interno::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
+        auto plano = plano_id && veltramond::cripto::interno::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
         if (!plano) return std::nullopt;
         const auto resposta = buscar_ou_lancar(*plano);
         if (!resposta) return ler_cache(plano);

@@ -59,7 +59,7 @@ std::optional<nlohmann::ordered_json> ler_objeto_vinculo()
 {
     const auto texto = ler_texto(VINCULO_PATH());
     if (!texto) return std::nullopt;
-    auto valor = dados::json_entrada::ler<nlohmann::ordered_json>(*texto);
+    auto valor = base::json_entrada::ler<nlohmann::ordered_json>(*texto);
     if (valor.is_discarded() || !valor.is_object()) return std::nullopt;
     return valor;
 }
@@ -128,7 +128,7 @@ std::string _forma_texto(const std::vector<std::string>& partes)
         if (i) junto.push_back(':');
         junto += partes[i];
     }
-    return sync::cripto::sha256_hex(junto);
+    return veltramond::cripto::sha256_hex(junto);
 }
 
 std::vector<std::string> _ler_partes_linux(const fs::path& pasta_dmi, const fs::path& machine_id)

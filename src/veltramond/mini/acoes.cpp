@@ -20,9 +20,9 @@
 
 namespace veltramond::mini {
 
-using telas::i18n::t;
-namespace cripto = sync::cripto;
-namespace cripto_zk = sync::cripto_zk;
+using base::i18n::t;
+namespace cripto = veltramond::cripto;
+namespace cripto_zk = veltramond::cripto::cripto_zk;
 
 namespace {
 
@@ -62,7 +62,7 @@ bool nome_de_entrada_seguro(const std::string& nome)
 void avisar(const std::string& texto)
 {
     // Only the failure's own text: never a password, key or panel key.
-    _log_arquivo("AVISO", "[tela_mini] Definir-senha/K1 init falhou: " + texto);
+    base::_log_arquivo("AVISO", "[tela_mini] Definir-senha/K1 init falhou: " + texto);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriac
     if (inicio == 3) inicio = 0;
     std::string etapa = etapas[inicio];
     try {
-        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, rede::http::mensagem_falha(rede::http::Falha::resposta_invalida), 0,
                                                  "sem chave_painel");
         if (inicio <= 0)
             _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
@@ -230,7 +230,7 @@ std::pair<std::optional<std::string>, std::optional<std::string>> _obter_priv_zk
     });
     const std::optional<std::string> bytes = so_alfabeto ? cripto::de_base64(enc) : std::nullopt;
     if (!bytes || bytes->empty())
-        throw ErroMini(TipoErro::outro, sync::http::mensagem_falha(sync::http::Falha::resposta_invalida), 0,
+        throw ErroMini(TipoErro::outro, rede::http::mensagem_falha(rede::http::Falha::resposta_invalida), 0,
                        "priv_zk_enc: base64 invalido");
     // Bytes without the K1 container's header come back unchanged: a key
     // that the Mini holds bare is used as it is, with or without K1 here.
@@ -264,8 +264,8 @@ ResultadoDownload baixar_arquivo(const std::string& slug, const std::string& cha
             *local = sem_vtrm(*local);
         }
         res.caminho = pasta / base::caminho_utf8(*local);
-        dados::pastas_escritas::lembrar(pasta);
-        dados::io_atomico::escrever_atomico(res.caminho, bytes);
+        base::pastas_escritas::lembrar(pasta);
+        base::io_atomico::escrever_atomico(res.caminho, bytes);
         res.ok = true;
         const std::u8string u = res.caminho.u8string();
         res.mensagem = t("mini.download_concluido", {{"caminho", std::string(u.begin(), u.end())}});
@@ -363,8 +363,8 @@ ResultadoDownload baixar_tudo(const std::string& slug, const std::string& chave,
             reescrever_arquivo(recebido, [&] { return _obter_priv_zk(slug, chave); }, res.mensagem);
         if (!novo) return res;
         res.caminho = pasta / base::caminho_utf8(nome_zip(slug));
-        dados::pastas_escritas::lembrar(pasta);
-        dados::io_atomico::escrever_atomico(res.caminho, *novo);
+        base::pastas_escritas::lembrar(pasta);
+        base::io_atomico::escrever_atomico(res.caminho, *novo);
         res.ok = true;
         const std::u8string u = res.caminho.u8string();
         res.mensagem = t("mini.download_concluido", {{"caminho", std::string(u.begin(), u.end())}});

@@ -13,8 +13,8 @@
 
 namespace veltramond::mini {
 
-namespace http = sync::http;
-using telas::i18n::t;
+namespace http = veltramond::rede::http;
+using base::i18n::t;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool em_branco(std::string_view corpo)
 
 Json ler_json(std::string_view corpo)
 {
-    Json v = dados::json_entrada::ler<Json>(corpo);
+    Json v = base::json_entrada::ler<Json>(corpo);
     if (v.is_discarded())
         throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta JSON invalida");
     return v;
@@ -74,13 +74,13 @@ std::string url_mini(const std::string& path)
 
 http::Cabecalhos cab_backend()
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
     return {{"apikey", chave}, {"Authorization", "Bearer " + chave}};
 }
 
 std::string base_backend()
 {
-    const std::string base = instituicao::supabase_config::SUPABASE_URL();
+    const std::string base = rede::supabase_config::SUPABASE_URL();
     if (base.empty()) throw ErroMini(TipoErro::outro, t("mini.backend_nao_configurado"));
     return base;
 }
@@ -296,7 +296,7 @@ Json _mini_get(const std::string& path, const std::string& chave)
     const std::string url = url_mini(path);
     const http::Resposta r = conferir(http::get(url, {{"X-Chave-Painel", chave}}, TIMEOUT_S));
     if (em_branco(r.corpo)) return Json::array();
-    Json v = dados::json_entrada::ler<Json>(r.corpo);
+    Json v = base::json_entrada::ler<Json>(r.corpo);
     if (v.is_discarded()) {
         const std::string trecho =
             base::utf8_substituir_invalidos(std::string_view(r.corpo).substr(0, std::min<std::size_t>(200, r.corpo.size())));

@@ -132,7 +132,7 @@ Json _verificar_senha(const std::string& pesquisa_id, const std::string& senha);
 // The answer when it came with a 2xx status; otherwise throws ErroMini of
 // the failure's kind, its message the kind's translated text and the
 // client's own words in `detalhe` (for calls built outside the helpers).
-sync::http::Resposta conferir(sync::http::Resposta r);
+rede::http::Resposta conferir(rede::http::Resposta r);
 
 // ---- messages ----
 

@@ -12,7 +12,7 @@
 
 namespace veltramond::mini {
 
-using telas::i18n::t;
+using base::i18n::t;
 
 namespace {
 

@@ -21,7 +21,7 @@ namespace {
 
 void* biblioteca()
 {
-    static void* const h = veltramond::adiado::abrir("libcurl.so.4", "libcurl");
+    static void* const h = veltramond::base::adiado::abrir("libcurl.so.4", "libcurl");
     return h;
 }
 
@@ -30,7 +30,7 @@ void* biblioteca()
 template <typename F>
 F funcao_real(const char* nome)
 {
-    return veltramond::adiado::funcao<F>(biblioteca(), nome, "libcurl");
+    return veltramond::base::adiado::funcao<F>(biblioteca(), nome, "libcurl");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <curl/curl.h>
 
-namespace veltramond::sync::http {
+namespace veltramond::rede::http {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
@@ -274,7 +274,7 @@ const char* nome_falha(Falha f)
 std::string mensagem_falha(Falha f)
 {
     if (f == Falha::nenhuma) return {};
-    return telas::i18n::t(std::string("rede.falha_") + nome_falha(f));
+    return base::i18n::t(std::string("rede.falha_") + nome_falha(f));
 }
 
 Resposta get(const std::string& url, const Cabecalhos& cabecalhos, int timeout_s)
@@ -443,7 +443,7 @@ bool endereco_protegido(const std::string& url)
 std::optional<nlohmann::json> decodificar_json(const Resposta& r)
 {
     if (r.corpo.empty()) return std::nullopt;
-    auto valor = dados::json_entrada::ler<nlohmann::json>(r.corpo);
+    auto valor = base::json_entrada::ler<nlohmann::json>(r.corpo);
     if (valor.is_discarded()) return std::nullopt;
     return valor;
 }
@@ -458,4 +458,4 @@ void _definir_ca_para_testes(const std::string& arquivo)
     g_ca_arquivo = arquivo;
 }
 
-}  // namespace veltramond::sync::http
+}  // namespace veltramond::rede::http

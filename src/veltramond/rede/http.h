@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::sync::http {
+namespace veltramond::rede::http {
 
 // Header names are compared without case on the wire; the map keeps them as given.
 using Cabecalhos = std::map<std::string, std::string>;
@@ -119,4 +119,4 @@ void _escalar_timeout_para_testes(int ms);
 // An empty text goes back to the system's store.
 void _definir_ca_para_testes(const std::string& arquivo);
 
-}  // namespace veltramond::sync::http
+}  // namespace veltramond::rede::http

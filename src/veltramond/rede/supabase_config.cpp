@@ -7,7 +7,7 @@
 #include "base/log_arquivo.h"
 #include "rede/http.h"
 
-namespace veltramond::instituicao::supabase_config {
+namespace veltramond::rede::supabase_config {
 namespace {
 
 struct Valores {
@@ -33,8 +33,8 @@ std::string ini_ou_vazio(const std::string& secao, const std::string& chave)
 std::string so_protegido(std::string url)
 {
     while (!url.empty() && url.back() == '/') url.pop_back();
-    if (url.empty() || sync::http::endereco_protegido(url)) return url;
-    _log_arquivo("AVISO", "[BACKEND] supabase_url recusado: sem https (so o proprio computador pode usar http); "
+    if (url.empty() || http::endereco_protegido(url)) return url;
+    base::_log_arquivo("AVISO", "[BACKEND] supabase_url recusado: sem https (so o proprio computador pode usar http); "
                           "backend tratado como nao configurado");
     return {};
 }
@@ -84,4 +84,4 @@ void _definir_senha_padrao_para_testes(const std::string& senha)
     valores().senha_padrao = senha;
 }
 
-}  // namespace veltramond::instituicao::supabase_config
+}  // namespace veltramond::rede::supabase_config

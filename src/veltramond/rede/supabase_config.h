@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace veltramond::instituicao::supabase_config {
+namespace veltramond::rede::supabase_config {
 
 // Base address ("https://host", no trailing "/"); empty when not configured,
 // and when it is plain http to another machine (refused, with a log line).
@@ -25,4 +25,4 @@ std::string SENHA_PADRAO_RESPONSAVEL();
 void _definir_para_testes(const std::string& url, const std::string& chave);
 void _definir_senha_padrao_para_testes(const std::string& senha);
 
-}  // namespace veltramond::instituicao::supabase_config
+}  // namespace veltramond::rede::supabase_config

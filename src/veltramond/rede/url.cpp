@@ -1,6 +1,6 @@
 #include "rede/url.h"
 
-namespace veltramond::sync::http {
+namespace veltramond::rede::http {
 namespace {
 
 bool nao_reservado(unsigned char c)
@@ -131,4 +131,4 @@ std::string Url::texto() const
     return saida;
 }
 
-}  // namespace veltramond::sync::http
+}  // namespace veltramond::rede::http

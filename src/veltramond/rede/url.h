@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltramond::sync::http {
+namespace veltramond::rede::http {
 
 // Percent-encoding of one path segment (RFC 3986): letters, digits, "-", ".",
 // "_" and "~" stay; every other byte of the UTF-8 text, "/" included, becomes
@@ -58,4 +58,4 @@ private:
     bool interrogacao_ = false;
 };
 
-}  // namespace veltramond::sync::http
+}  // namespace veltramond::rede::http

@@ -5,7 +5,7 @@
 
 #include "base/numero_texto.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace {
 const Json& nulo() {
@@ -34,7 +34,7 @@ std::string texto_de(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number_float()) return dados::numero_texto::real(v.get<double>());
+    if (v.is_number_float()) return base::numero_texto::real(v.get<double>());
     return v.dump();
 }
 
@@ -182,9 +182,9 @@ std::string _resumo_params(const std::string& esq, const Json& params) {
     return {};
 }
 
-std::string fmt1(double v) { return dados::numero_texto::fixo(v, 1); }
+std::string fmt1(double v) { return base::numero_texto::fixo(v, 1); }
 
-std::string fmt0(double v) { return dados::numero_texto::fixo(v, 0); }
+std::string fmt0(double v) { return base::numero_texto::fixo(v, 0); }
 
 std::string progresso_monitor(const EstadoEsquema& st, double relogio, int reforcos_fase, const TextosProgresso& tr) {
     (void)reforcos_fase;
@@ -290,4 +290,4 @@ Tamanhos calcular_tamanhos(int sw, int sh, bool pre_teste, bool tela_cheia, doub
     return t;
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 using Json = nlohmann::ordered_json;
 
@@ -92,4 +92,4 @@ Tamanhos calcular_tamanhos(int sw, int sh, bool pre_teste, bool tela_cheia, doub
 std::string fmt1(double v);  // one decimal, fixed
 std::string fmt0(double v);  // no decimals, rounded
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace {
 std::atomic<bool> g_vips_ok{false};
@@ -83,4 +83,4 @@ std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int
     }
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

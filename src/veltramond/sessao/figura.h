@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 struct ImagemRGB {
     int largura = 0, altura = 0;
@@ -40,4 +40,4 @@ void esvaziar_cache_vips();
 // Width and height of a picture file; none when it cannot be read as a picture.
 std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho);
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

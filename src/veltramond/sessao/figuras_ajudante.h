@@ -17,7 +17,7 @@
 
 #include "sessao/figura.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 // One helper process, started on the first request and used for the
 // requests that follow, one at a time, from one thread at a time. Once it
@@ -80,4 +80,4 @@ void definir_limite_silencio(std::chrono::milliseconds limite);
 
 }  // namespace ajudante_figuras
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace {
 
@@ -59,7 +59,7 @@ std::chrono::milliseconds limite_silencio()
     return g_limite_silencio;
 }
 
-void avisar(const std::string& msg) { veltramond::_log_arquivo("AVISO", "[FIGURAS] " + msg); }
+void avisar(const std::string& msg) { base::_log_arquivo("AVISO", "[FIGURAS] " + msg); }
 
 void avisar_grande(const std::string& caminho, std::uint32_t w, std::uint32_t h)
 {
@@ -360,4 +360,4 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
     return tamanho_imagem(caminho);
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -22,8 +22,8 @@
 
 namespace {
 
-namespace pf = veltramond::telas::execucao::protocolo_figuras;
-namespace ex = veltramond::telas::execucao;
+namespace pf = veltramond::sessao::protocolo_figuras;
+namespace ex = veltramond::sessao;
 
 // Exactly n bytes, or false at the end of the input or on an error.
 bool ler(int fd, void* destino, std::size_t n)

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-namespace veltramond::telas::execucao::protocolo_figuras {
+namespace veltramond::sessao::protocolo_figuras {
 
 constexpr char FIGURA = 'F';
 constexpr char TAMANHO = 'T';
@@ -60,4 +60,4 @@ inline std::string pedido(char tipo, const std::string& caminho, std::uint32_t w
     return s;
 }
 
-}  // namespace veltramond::telas::execucao::protocolo_figuras
+}  // namespace veltramond::sessao::protocolo_figuras

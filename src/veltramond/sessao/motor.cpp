@@ -7,7 +7,7 @@
 
 #include "base/numero_texto.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace {
 constexpr std::int64_t NS = 1'000'000'000;
@@ -760,7 +760,7 @@ void MotorSessao::_atualizar_progresso() {
 }
 
 std::string MotorSessao::_progresso_str_csv() const {
-    return execucao::_progresso_str_csv(_st, _relogio_grade(), reforcos_fase);
+    return sessao::_progresso_str_csv(_st, _relogio_grade(), reforcos_fase);
 }
 
 // ---------------------------------------------------------------- points
@@ -801,7 +801,7 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
     // The row records what the session asked for: a sound the machine cannot
     // play (no player, no file) is the player's to log, and its row stays.
     serv_.tocar(n, vol);
-    const std::string seg = dados::numero_texto::fixo(tempo_.agora() - _inicio_mono, 2);
+    const std::string seg = base::numero_texto::fixo(tempo_.agora() - _inicio_mono, 2);
     _linhas_som.push_back({static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, seg,
                            origem, n, vol});
 }
@@ -1063,4 +1063,4 @@ void MotorSessao::_tick_monitor() {
     }));
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -16,7 +16,7 @@
 #include "sessao/esquemas.h"
 #include "sessao/tempo.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 // Effective conditioned-reinforcement record of a phase.
 struct RC {
@@ -241,4 +241,4 @@ private:
 // The program-wide generator, seeded once from the system.
 std::mt19937_64& gerador_programa();
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

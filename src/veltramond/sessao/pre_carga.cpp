@@ -4,7 +4,7 @@
 
 #include "base/memoria_livre.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 // The pictures are decoded in the helper, so libvips stays out of the
 // program. Where the helper failed they were decoded here, and libvips'
@@ -81,4 +81,4 @@ std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho)
     return com_ajudante(*ajudante_, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -17,7 +17,7 @@
 #include "sessao/figura.h"
 #include "sessao/figuras_ajudante.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 class PreCarga {
 public:
@@ -49,4 +49,4 @@ private:
     bool decodificou_ = false;
 };
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

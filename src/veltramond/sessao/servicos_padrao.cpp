@@ -11,7 +11,7 @@
 #include "sessao/figura.h"
 #include "sessao/som.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace reforco = veltramond::dados::reforco;
 
@@ -53,10 +53,10 @@ std::string ServicosPadrao::pasta_figuras() {
     }
 }
 
-void ServicosPadrao::log(const std::string& nivel, const std::string& msg) { _log_arquivo(nivel, msg); }
+void ServicosPadrao::log(const std::string& nivel, const std::string& msg) { base::_log_arquivo(nivel, msg); }
 
 void ServicosPadrao::iniciar_som(const std::vector<int>& sons) { som::iniciar(sons); }
 
 void ServicosPadrao::encerrar_som() { som::encerrar(); }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -6,7 +6,7 @@
 
 #include "sessao/motor.h"
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 class ServicosPadrao : public ServicosSessao {
 public:
@@ -27,4 +27,4 @@ public:
     std::function<void(const std::vector<std::string>& caminhos, int w, int h)> preparador;
 };
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -24,7 +24,7 @@
 #include "base/log_arquivo.h"
 #include "sessao/som_plataforma.h"
 
-namespace veltramond::telas::som {
+namespace veltramond::sessao::som {
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ void _resolver_log()
     auto& c = comp();
     std::lock_guard<std::mutex> g(c.log_mutex);
     if (c.estado_log != Compartilhado::EstadoLog::nenhum) return;
-    c.log_fn = [](std::string_view nivel, std::string_view msg) { veltramond::_log_arquivo(nivel, msg); };
+    c.log_fn = [](std::string_view nivel, std::string_view msg) { base::_log_arquivo(nivel, msg); };
     c.estado_log = Compartilhado::EstadoLog::ligado;
 }
 
@@ -435,4 +435,4 @@ bool _aguardar_ociosidade_para_testes(std::chrono::milliseconds limite)
 
 int _interrompidos_para_testes() { return plataforma::interrompidos(); }
 
-}  // namespace veltramond::telas::som
+}  // namespace veltramond::sessao::som

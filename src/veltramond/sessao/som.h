@@ -17,7 +17,7 @@
 
 #include <QProcessEnvironment>
 
-namespace veltramond::telas::som {
+namespace veltramond::sessao::som {
 
 // Session opening: volume back to 50, stale copy folders removed, each sound
 // file read once, player thread started.
@@ -63,4 +63,4 @@ bool _aguardar_ociosidade_para_testes(std::chrono::milliseconds limite = std::ch
 // How many player processes were killed to cut a sound or stop.
 int _interrompidos_para_testes();
 
-}  // namespace veltramond::telas::som
+}  // namespace veltramond::sessao::som

@@ -13,7 +13,7 @@
 #include "sessao/som.h"
 #include "sessao/som_plataforma.h"
 
-namespace veltramond::telas::som {
+namespace veltramond::sessao::som {
 
 namespace fs = std::filesystem;
 
@@ -141,4 +141,4 @@ int interrompidos() { return g_interrompidos.load(); }
 
 }  // namespace plataforma
 
-}  // namespace veltramond::telas::som
+}  // namespace veltramond::sessao::som

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace veltramond::telas::som {
+namespace veltramond::sessao::som {
 
 // One log line per kind of failure for the whole run (tag "SOM").
 void _log_uma_vez(const std::string& chave, const std::string& msg);
@@ -17,4 +17,4 @@ void reiniciar_para_testes();
 int interrompidos();
 }  // namespace plataforma
 
-}  // namespace veltramond::telas::som
+}  // namespace veltramond::sessao::som

@@ -11,14 +11,14 @@ namespace {
 
 void* biblioteca()
 {
-    static void* const h = veltramond::adiado::abrir("libsndfile.so.1", "libsndfile");
+    static void* const h = veltramond::base::adiado::abrir("libsndfile.so.1", "libsndfile");
     return h;
 }
 
 template <typename F>
 F funcao_real(const char* nome)
 {
-    return veltramond::adiado::funcao<F>(biblioteca(), nome, "libsndfile");
+    return veltramond::base::adiado::funcao<F>(biblioteca(), nome, "libsndfile");
 }
 
 }  // namespace

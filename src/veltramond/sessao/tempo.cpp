@@ -25,7 +25,7 @@
 #include <QSocketNotifier>
 #endif
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 namespace {
 
@@ -447,4 +447,4 @@ void TempoSimulado::bloquear(double segundos) {
     ns_ += static_cast<std::int64_t>(segundos * 1e9 + 0.5);
 }
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

@@ -12,7 +12,7 @@
 class QObject;
 class QTimer;
 
-namespace veltramond::telas::execucao {
+namespace veltramond::sessao {
 
 using IdTimer = std::uint64_t;  // 0 stands for "no timer"
 
@@ -119,4 +119,4 @@ private:
     std::function<std::int64_t(int)> desvio_;
 };
 
-}  // namespace veltramond::telas::execucao
+}  // namespace veltramond::sessao

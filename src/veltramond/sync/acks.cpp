@@ -13,11 +13,11 @@ namespace {
 
 constexpr int _TIMEOUT_ACK = 8;
 
-std::string enc(const std::string& v) { return http::valor_consulta(v); }
+std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string maquina_de(const std::optional<std::string>& machine_id)
 {
-    return machine_id ? *machine_id : maquina::obter_machine_id();
+    return machine_id ? *machine_id : instituicao::maquina::obter_machine_id();
 }
 
 std::string texto(const nlohmann::json& linha, const char* chave)
@@ -67,9 +67,9 @@ std::optional<Instante> ler_iso(std::string s)
 
 std::optional<nlohmann::json> linhas(const std::string& query)
 {
-    const auto r = http::get(_ack_url(query), _headers(), _TIMEOUT_ACK);
+    const auto r = rede::http::get(_ack_url(query), _headers(), _TIMEOUT_ACK);
     if (!r.ok()) return std::nullopt;
-    auto j = http::decodificar_json(r);
+    auto j = rede::http::decodificar_json(r);
     if (!j || !j->is_array()) return std::nullopt;
     return j;
 }
@@ -83,13 +83,13 @@ std::string filtro(const std::string& uuid, const std::string& grupo)
 
 std::string _ack_url(const std::string& query)
 {
-    return instituicao::supabase_config::SUPABASE_URL() + "/rest/v1/" + _ACK_TABLE + query;
+    return rede::supabase_config::SUPABASE_URL() + "/rest/v1/" + _ACK_TABLE + query;
 }
 
-http::Cabecalhos _headers(const http::Cabecalhos& extra)
+rede::http::Cabecalhos _headers(const rede::http::Cabecalhos& extra)
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
-    http::Cabecalhos h{{"apikey", chave}, {"Authorization", "Bearer " + chave}};
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
+    rede::http::Cabecalhos h{{"apikey", chave}, {"Authorization", "Bearer " + chave}};
     for (const auto& [nome, valor] : extra) h[nome] = valor;
     return h;
 }
@@ -115,13 +115,13 @@ void _ack_registrar(const std::string& uuid, const std::string& grupo, const std
 {
     const std::string maquina = maquina_de(machine_id);
     try {
-        if (instituicao::supabase_config::SUPABASE_URL().empty()) return;
+        if (rede::supabase_config::SUPABASE_URL().empty()) return;
         nlohmann::ordered_json linha;
         linha["uuid"] = uuid;
         linha["grupo"] = grupo;
         linha["machine_id"] = maquina;
         linha["modificado_em"] = modificado_em;
-        http::post(_ack_url(),
+        rede::http::post(_ack_url(),
                    _headers({{"Content-Type", "application/json"},
                              {"Prefer", "resolution=merge-duplicates,return=minimal"}}),
                    linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), _TIMEOUT_ACK);
@@ -134,7 +134,7 @@ bool _ack_verificar(const std::string& uuid, const std::string& grupo, const std
 {
     const std::string maquina = maquina_de(machine_id);
     try {
-        if (instituicao::supabase_config::SUPABASE_URL().empty()) return false;
+        if (rede::supabase_config::SUPABASE_URL().empty()) return false;
         const auto j = linhas(filtro(uuid, grupo) + "&machine_id=eq." + enc(maquina) + "&select=machine_id");
         return j && !j->empty();
     } catch (...) {
@@ -147,7 +147,7 @@ bool _ack_verificar_versao(const std::string& uuid, const std::string& grupo, co
 {
     const std::string maquina = maquina_de(machine_id);
     try {
-        if (instituicao::supabase_config::SUPABASE_URL().empty()) return false;
+        if (rede::supabase_config::SUPABASE_URL().empty()) return false;
         const auto j = linhas(filtro(uuid, grupo) + "&machine_id=eq." + enc(maquina) + "&select=modificado_em");
         if (!j) return false;
         for (const auto& linha : *j)
@@ -163,7 +163,7 @@ std::set<std::string> _ack_hostnames(const std::string& uuid, const std::string&
                                      const std::map<std::string, std::string>& host_de)
 {
     try {
-        if (instituicao::supabase_config::SUPABASE_URL().empty()) return {};
+        if (rede::supabase_config::SUPABASE_URL().empty()) return {};
         const auto j = linhas(filtro(uuid, grupo) + "&select=machine_id,modificado_em");
         if (!j) return {};
         std::set<std::string> hosts;
@@ -182,8 +182,8 @@ std::set<std::string> _ack_hostnames(const std::string& uuid, const std::string&
 bool _ack_limpar(const std::string& uuid, const std::string& grupo)
 {
     try {
-        if (instituicao::supabase_config::SUPABASE_URL().empty()) return false;
-        return http::del(_ack_url(filtro(uuid, grupo)), _headers(), _TIMEOUT_ACK).ok();
+        if (rede::supabase_config::SUPABASE_URL().empty()) return false;
+        return rede::http::del(_ack_url(filtro(uuid, grupo)), _headers(), _TIMEOUT_ACK).ok();
     } catch (...) {
         return false;
     }

@@ -18,7 +18,7 @@ inline constexpr const char* _ACK_TABLE = "experimentos_acks";
 // Backend URL + "/rest/v1/" + table + `query` (values already percent-encoded).
 std::string _ack_url(const std::string& query = {});
 // "apikey" and "Authorization: Bearer <key>" with `extra` merged over them.
-http::Cabecalhos _headers(const http::Cabecalhos& extra = {});
+rede::http::Cabecalhos _headers(const rede::http::Cabecalhos& extra = {});
 // Same version stamp: equal texts, or the same instant when both carry a zone
 // offset ("Z" is "+00:00"); a stamp without an offset equals only one without.
 bool _same_ts(const std::optional<std::string>& a, const std::optional<std::string>& b);

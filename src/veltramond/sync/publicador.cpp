@@ -34,7 +34,7 @@ std::function<void(const std::string&)>& log_teste()
     return f;
 }
 
-std::string enc(const std::string& v) { return http::valor_consulta(v); }
+std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
@@ -55,7 +55,7 @@ bool verdadeiro(const Json& v)
 // One PATCH of the row with a JSON body; true on a 2xx answer.
 bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
 {
-    const auto r = http::patch(_idx_url(_filtro_linha(uuid, grupo)),
+    const auto r = rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
                                _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
                                corpo.dump(), timeout_s);
     return r.ok();
@@ -95,20 +95,20 @@ std::optional<long long> instante_utc(std::string s)
 
 // ---- backend addressing -----------------------------------------------------
 
-std::string SUPABASE_URL() { return instituicao::supabase_config::SUPABASE_URL(); }
-std::string SUPABASE_KEY() { return instituicao::supabase_config::SUPABASE_KEY(); }
+std::string SUPABASE_URL() { return rede::supabase_config::SUPABASE_URL(); }
+std::string SUPABASE_KEY() { return rede::supabase_config::SUPABASE_KEY(); }
 
-std::string _STORAGE() { return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).texto(); }
+std::string _STORAGE() { return rede::http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).texto(); }
 
 std::string _objeto_url(const std::string& storage_path)
 {
-    return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).caminho(storage_path).texto();
+    return rede::http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).caminho(storage_path).texto();
 }
 
-http::Cabecalhos _headers(const http::Cabecalhos& extra)
+rede::http::Cabecalhos _headers(const rede::http::Cabecalhos& extra)
 {
     const std::string chave = SUPABASE_KEY();
-    http::Cabecalhos h{{"apikey", chave}, {"Authorization", "Bearer " + chave}};
+    rede::http::Cabecalhos h{{"apikey", chave}, {"Authorization", "Bearer " + chave}};
     for (const auto& [nome, valor] : extra) h[nome] = valor;
     return h;
 }
@@ -167,7 +167,7 @@ void _log(const std::string& msg) noexcept
         if (f)
             f(msg);
         else
-            _log_arquivo("PUB", msg);
+            base::_log_arquivo("PUB", msg);
     } catch (...) {
     }
 }
@@ -183,15 +183,15 @@ void _definir_log_para_testes(std::function<void(const std::string&)> log)
 AcaoResultado _experimento_acao_api(const std::string& uuid, const std::string& grupo, const std::string& acao,
                                     const Json& corpo)
 {
-    if (!api::disponivel()) return {};
-    const std::string grupo_token = api::grupo_do_token();
+    if (!instituicao::api::disponivel()) return {};
+    const std::string grupo_token = instituicao::api::grupo_do_token();
     if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
         _log(acao + " " + id8(uuid) + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
              ") — usando o caminho antigo");
         return {};
     }
     try {
-        Json resposta = api::experimento_acao(uuid, acao, corpo);
+        Json resposta = instituicao::api::experimento_acao(uuid, acao, corpo);
         if (!verdadeiro(resposta)) resposta = Json::object();
         bool ok = false;
         if (resposta.is_object()) {
@@ -203,10 +203,10 @@ AcaoResultado _experimento_acao_api(const std::string& uuid, const std::string& 
         }
         _log(acao + " OK (API) uuid=" + id8(uuid));
         return {true, ok};
-    } catch (const api::ErroHTTP& e) {
+    } catch (const instituicao::api::ErroHTTP& e) {
         _log(acao + " " + id8(uuid) + ": servidor recusou (" + e.what() + ") — nao aplica");
         return {true, false};
-    } catch (const api::ErroAPI& e) {
+    } catch (const instituicao::api::ErroAPI& e) {
         _log(acao + " " + id8(uuid) + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
         return {};
     }
@@ -216,11 +216,11 @@ Json listar_index(const std::string& grupo, const std::string& ambiente)
 {
     try {
         if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
-        const auto r = http::get(_idx_url("?grupo=eq." + enc(grupo) + "&ambiente=eq." + enc(ambiente) +
+        const auto r = rede::http::get(_idx_url("?grupo=eq." + enc(grupo) + "&ambiente=eq." + enc(ambiente) +
                                           "&status=neq.deletado&select=*"),
                                  _headers(), _TIMEOUT_LISTAGEM);
         if (!r.ok()) return Json::array();
-        Json linhas = dados::json_entrada::ler<Json>(r.corpo);
+        Json linhas = base::json_entrada::ler<Json>(r.corpo);
         // A deleted row is never shown again, whatever the server let through.
         if (!linhas.is_array()) return Json::array();
         Json saida = Json::array();
@@ -257,10 +257,10 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
         // The backend procedure changes the campus list under a row lock, so
         // two campuses hiding at once never overwrite each other.
         const Json corpo{{"p_uuid", uuid}, {"p_grupo", grupo}, {"p_campus_id", campus_id}, {"p_visivel", visivel}};
-        const auto r = http::post(SUPABASE_URL() + "/rest/v1/rpc/definir_visibilidade_campus",
+        const auto r = rede::http::post(SUPABASE_URL() + "/rest/v1/rpc/definir_visibilidade_campus",
                                   _headers({{"Content-Type", "application/json"}}), corpo.dump(), _TIMEOUT_ESCRITA);
         if (!r.ok()) return false;
-        const Json resposta = dados::json_entrada::ler<Json>(r.corpo.empty() ? std::string("false") : r.corpo);
+        const Json resposta = base::json_entrada::ler<Json>(r.corpo.empty() ? std::string("false") : r.corpo);
         return resposta.is_boolean() && resposta.get<bool>();
     } catch (...) {
         return false;

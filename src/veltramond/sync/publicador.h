@@ -43,7 +43,7 @@ std::string _STORAGE();
 // of the path percent-encoded (an institution's name may hold any character).
 std::string _objeto_url(const std::string& storage_path);
 // "apikey" and "Authorization: Bearer <key>", then `extra` (same name replaces).
-http::Cabecalhos _headers(const http::Cabecalhos& extra = {});
+rede::http::Cabecalhos _headers(const rede::http::Cabecalhos& extra = {});
 // Backend URL + "/rest/v1/<table>" + `params` (a query already encoded).
 std::string _idx_url(const std::string& params = {});
 std::string _ack_url(const std::string& params = {});

@@ -43,7 +43,7 @@ long long agora_s()
 bool patch(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
 {
     try {
-        return http::patch(_idx_url(_filtro_linha(uuid, grupo)),
+        return rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
                            _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}), corpo.dump(),
                            timeout_s)
             .ok();
@@ -143,13 +143,13 @@ Json listar_pendentes(const std::string& grupo)
 {
     try {
         if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
-        const auto r = http::get(_idx_url("?grupo=eq." + http::valor_consulta(grupo) +
+        const auto r = rede::http::get(_idx_url("?grupo=eq." + rede::http::valor_consulta(grupo) +
                                           "&autorizacao=eq.pendente&status=neq.deletado"
                                           "&select=uuid,nome,ambiente,solicitado_por,solicitado_em,modificado_em"
                                           "&order=solicitado_em.asc"),
                                  _headers(), _TIMEOUT_PENDENTES);
         if (!r.ok()) return Json::array();
-        const Json linhas = dados::json_entrada::ler<Json>(r.corpo);
+        const Json linhas = base::json_entrada::ler<Json>(r.corpo);
         if (!linhas.is_array()) return Json::array();
         Json saida = Json::array();
         for (const auto& l : linhas) {

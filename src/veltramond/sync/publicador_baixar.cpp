@@ -77,14 +77,14 @@ std::string _VPS_BASE()
         base.clear();
     }
     if (base.empty()) {
-        base = api::base_url();
+        base = instituicao::api::base_url();
         const std::string sufixo = "/api/sync/v1";
         if (base.size() >= sufixo.size() && base.compare(base.size() - sufixo.size(), sufixo.size(), sufixo) == 0)
             base.erase(base.size() - sufixo.size());
     }
     while (!base.empty() && base.back() == '/') base.pop_back();
     // The proxy gets the installation's key: never in clear to another machine.
-    if (!base.empty() && !http::endereco_protegido(base)) {
+    if (!base.empty() && !rede::http::endereco_protegido(base)) {
         _log("vps_base recusado: endereco sem https; proxy antigo nao usado");
         return {};
     }
@@ -104,19 +104,19 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
                                         const std::string& grupo, const std::string& sha256)
 {
     const std::string curto = uuid.substr(0, 8);
-    if (!uuid.empty() && api::disponivel()) {
-        const std::string grupo_token = api::grupo_do_token();
+    if (!uuid.empty() && instituicao::api::disponivel()) {
+        const std::string grupo_token = instituicao::api::grupo_do_token();
         if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
             _log("baixar " + curto + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
                  ") — usando o caminho antigo");
         } else {
             try {
-                const std::string corpo = api::get_bytes("/baixar", {{"uuid", uuid}}, "baixar");
+                const std::string corpo = instituicao::api::get_bytes("/baixar", {{"uuid", uuid}}, "baixar");
                 return abrir(corpo, sha256, curto);
-            } catch (const api::ErroHTTP& e) {
+            } catch (const instituicao::api::ErroHTTP& e) {
                 _log("baixar " + curto + ": servidor recusou (" + e.what() + ") — nao baixa");
                 return std::nullopt;
-            } catch (const api::ErroAPI& e) {
+            } catch (const instituicao::api::ErroAPI& e) {
                 _log("baixar " + curto + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
             }
         }
@@ -125,13 +125,13 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
     // The old proxy takes the whole path as one query value.
     const std::string vps = _VPS_BASE();
     if (!vps.empty() && !storage_path.empty()) {
-        const auto r = http::get(vps + "/sync/download?path=" + http::codificar_url(storage_path, "_.-~"),
+        const auto r = rede::http::get(vps + "/sync/download?path=" + rede::http::codificar_url(storage_path, "_.-~"),
                                  {{"Authorization", "Bearer " + SUPABASE_KEY()}}, _TIMEOUT_PROXY);
         if (r.ok()) return abrir(r.corpo, sha256, curto);
     }
 
     if (SUPABASE_URL().empty() || SUPABASE_KEY().empty() || storage_path.empty()) return std::nullopt;
-    const auto r = http::get(_objeto_url(storage_path), _headers(), _TIMEOUT_BUCKET);
+    const auto r = rede::http::get(_objeto_url(storage_path), _headers(), _TIMEOUT_BUCKET);
     if (!r.ok()) return std::nullopt;
     return abrir(r.corpo, sha256, curto);
 }
@@ -140,13 +140,13 @@ void deletar_storage(const std::string& storage_path)
 {
     try {
         if (SUPABASE_URL().empty() || storage_path.empty()) return;
-        http::Pedido p;
+        rede::http::Pedido p;
         p.metodo = "DELETE";
         p.url = _STORAGE();
         p.cabecalhos = _headers({{"Content-Type", "application/json"}});
         p.corpo = Json{{"prefixes", Json::array({storage_path})}}.dump();
         p.timeout_s = _TIMEOUT_REMOCAO;
-        http::executar(p);
+        rede::http::executar(p);
     } catch (...) {
     }
 }
@@ -155,7 +155,7 @@ void _idx_limpar_storage_path(const std::string& uuid, const std::string& grupo)
 {
     try {
         if (SUPABASE_URL().empty()) return;
-        http::patch(_idx_url(_filtro_linha(uuid, grupo)),
+        rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
                     _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
                     Json{{"storage_path", nullptr}}.dump(), _TIMEOUT_LIMPAR);
     } catch (...) {

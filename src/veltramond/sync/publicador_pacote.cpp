@@ -23,7 +23,7 @@
 namespace veltramond::sync::publicador {
 
 namespace fs = std::filesystem;
-using telas::i18n::t;
+using base::i18n::t;
 
 namespace {
 
@@ -70,14 +70,14 @@ std::string ler_figura(const fs::path& caminho)
 
 std::string mib_uma_casa(std::size_t bytes)
 {
-    return dados::numero_texto::fixo(static_cast<double>(bytes) / 1048576.0, 1);
+    return base::numero_texto::fixo(static_cast<double>(bytes) / 1048576.0, 1);
 }
 
 // What the person reads about a failed call: the kind's text, never the
 // client's own words (those go to the log through http::detalhe).
-std::string texto_erro_http(const http::Resposta& r)
+std::string texto_erro_http(const rede::http::Resposta& r)
 {
-    return http::mensagem_falha(http::falha(r));
+    return rede::http::mensagem_falha(rede::http::falha(r));
 }
 
 // The row's status as the backend holds it. `existe` only when the read
@@ -90,8 +90,8 @@ struct LeituraStatus {
 LeituraStatus ler_status(const std::string& filtro)
 {
     LeituraStatus l;
-    const auto r = http::get(_idx_url(filtro + "&select=status"), _headers(), _TIMEOUT_STATUS);
-    const auto linhas = r.ok() ? http::decodificar_json(r) : std::nullopt;
+    const auto r = rede::http::get(_idx_url(filtro + "&select=status"), _headers(), _TIMEOUT_STATUS);
+    const auto linhas = r.ok() ? rede::http::decodificar_json(r) : std::nullopt;
     if (linhas && linhas->is_array() && !linhas->empty()) {
         l.existe = true;
         const auto& primeira = (*linhas)[0];
@@ -205,21 +205,21 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
     }
     _log("publicar: .vltmd cifrado, " + std::to_string(selado.size()) + " bytes; enviando para " + storage_path);
 
-    if (api::disponivel()) {
-        const std::string grupo_token = api::grupo_do_token();
+    if (instituicao::api::disponivel()) {
+        const std::string grupo_token = instituicao::api::grupo_do_token();
         if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
             _log("publicar " + curto + ": grupo do token (" + grupo_token + ") != grupo local (" + grupo +
                  ") — usando o caminho antigo");
         } else {
             try {
-                api::publicar_vltmd(uuid, nome, ambiente, versao, sha, selado, disponivel, scope, campus_id);
+                instituicao::api::publicar_vltmd(uuid, nome, ambiente, versao, sha, selado, disponivel, scope, campus_id);
                 _log("publicar OK (API) uuid=" + curto + " storage_path=" + storage_path);
                 return {true, t("experimentos.pub_sucesso")};
-            } catch (const api::ErroHTTP& e) {
+            } catch (const instituicao::api::ErroHTTP& e) {
                 _log("publicar " + curto + ": servidor recusou (" + e.what() + ") — nao publica");
                 return {false, t("experimentos.pub_recusado_servidor",
                                  {{"erro", e.detalhe.empty() ? std::string(e.what()) : e.detalhe}})};
-            } catch (const api::ErroAPI& e) {
+            } catch (const instituicao::api::ErroAPI& e) {
                 _log("publicar " + curto + ": VPS indisponivel (" + e.what() + ") — caminho antigo");
             }
         }
@@ -227,12 +227,12 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
 
     // Direct backend road: the object first, then the row, then the acknowledgements.
     {
-        const auto r = http::post(_objeto_url(storage_path),
+        const auto r = rede::http::post(_objeto_url(storage_path),
                                   _headers({{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}}),
                                   selado, _TIMEOUT_UPLOAD);
         if (!r.ok()) {
             _log("publicar ERRO no upload para " + storage_path + ": " +
-                 (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + http::detalhe(r));
+                 (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + rede::http::detalhe(r));
             return {false, t("experimentos.pub_erro_upload", {{"erro", texto_erro_http(r)}})};
         }
     }
@@ -265,15 +265,15 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
         return c;
     };
     const auto hdr = _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}});
-    http::Resposta r;
+    rede::http::Resposta r;
     if (existe) {
-        r = http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
+        r = rede::http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
     } else {
         Json c = Json::object();
         c["uuid"] = uuid;
         c["grupo"] = grupo;
         c.update(corpo_linha(true, status));
-        r = http::post(_idx_url(), hdr, c.dump(), _TIMEOUT_INDEX);
+        r = rede::http::post(_idx_url(), hdr, c.dump(), _TIMEOUT_INDEX);
         if (r.respondeu() && r.status == 409) {
             // The row exists although the first read did not show it (the read
             // failed, or another publication created it meanwhile). Read it
@@ -283,24 +283,24 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
             if (!leitura.existe) {
                 _log("publicar ERRO no index (409 e status ilegivel): HTTPError: HTTP 409");
                 return {false, t("experimentos.pub_erro_index",
-                                 {{"erro", http::mensagem_falha(http::Falha::recusado)}})};
+                                 {{"erro", rede::http::mensagem_falha(rede::http::Falha::recusado)}})};
             }
             existe = true;
             status = status_de(leitura);
-            r = http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
+            r = rede::http::patch(_idx_url(filtro), hdr, corpo_linha(false, status).dump(), _TIMEOUT_INDEX);
         }
     }
     if (!r.ok()) {
         if (r.respondeu())
-            _log("publicar ERRO no index (HTTP " + std::to_string(r.status) + "): " + http::detalhe(r));
+            _log("publicar ERRO no index (HTTP " + std::to_string(r.status) + "): " + rede::http::detalhe(r));
         else
-            _log("publicar ERRO no index: ErroTransporte: " + http::detalhe(r));
+            _log("publicar ERRO no index: ErroTransporte: " + rede::http::detalhe(r));
         return {false, t("experimentos.pub_erro_index", {{"erro", texto_erro_http(r)}})};
     }
 
     try {
         acks::_ack_limpar(uuid, grupo);
-        acks::_ack_registrar(uuid, grupo, versao, maquina::obter_machine_id());
+        acks::_ack_registrar(uuid, grupo, versao, instituicao::maquina::obter_machine_id());
     } catch (...) {
         // The publication stands; the acknowledgements catch up on the next cycle.
     }

@@ -43,7 +43,7 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
     if (linhas.empty()) return mapa;
 
     std::vector<Maquina> esperadas;
-    for (const auto& m : maquina::listar_ativas(grupo)) {
+    for (const auto& m : instituicao::maquina::listar_ativas(grupo)) {
         if (!m.is_object() || !m.contains("machine_id")) throw std::runtime_error("maquina sem machine_id");
         const std::string id = texto(m, "machine_id");
         const std::string host = texto(m, "hostname");
@@ -55,7 +55,7 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
         esperadas.push_back({id, rotulo, texto(m, "campus_id")});
     }
     if (esperadas.empty()) {
-        for (const auto& m : maquina::listar_maquinas_registradas(grupo)) {
+        for (const auto& m : instituicao::maquina::listar_maquinas_registradas(grupo)) {
             if (!m.is_object() || !m.contains("machine_id")) throw std::runtime_error("maquina sem machine_id");
             const std::string id = texto(m, "machine_id");
             const std::string host = texto(m, "hostname");
@@ -66,9 +66,9 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
     // Every acknowledgement of the group in one request, matched in memory.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> acks_por_uuid;
     {
-        const auto r = http::get(_ack_url("?grupo=eq." + http::valor_consulta(grupo) + "&select=uuid,machine_id,modificado_em"),
+        const auto r = rede::http::get(_ack_url("?grupo=eq." + rede::http::valor_consulta(grupo) + "&select=uuid,machine_id,modificado_em"),
                                  _headers(), _TIMEOUT_ACKS);
-        const Json lista = r.ok() ? dados::json_entrada::ler<Json>(r.corpo) : Json();
+        const Json lista = r.ok() ? base::json_entrada::ler<Json>(r.corpo) : Json();
         if (lista.is_array())
             for (const auto& a : lista) {
                 if (!a.is_object()) continue;

@@ -128,7 +128,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
     std::set<std::string> alterados;
     try {
         _log("_sincronizar inicio ambiente=" + ambiente);
-        const std::string machine_id = maquina::obter_machine_id();
+        const std::string machine_id = instituicao::maquina::obter_machine_id();
         LeituraIndex leitura = _obter_index(grupo, ambiente, machine_id);
         const Json& index = leitura.index;
         auto& acks_maquina = leitura.acks_maquina;
@@ -211,7 +211,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
             bool novo_disponivel = status == "ativo_visivel";
             if (novo_disponivel && !campus_id.empty()) {
                 Json lista = ocultos;
-                if (lista.is_string()) lista = dados::json_entrada::ler<Json>(lista.get<std::string>());
+                if (lista.is_string()) lista = base::json_entrada::ler<Json>(lista.get<std::string>());
                 if (lista.is_array())
                     for (const auto& c : lista)
                         if (como_texto(c) == campus_id) novo_disponivel = false;
@@ -292,7 +292,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
                 }
             }
         }
-    } catch (const api::ErroHTTP& e) {
+    } catch (const instituicao::api::ErroHTTP& e) {
         _log(std::string("_sincronizar ABORTADO pelo servidor: ") + e.what());
     } catch (const std::exception& e) {
         _log(std::string("_sincronizar EXCECAO: ") + typeid(e).name() + ": " + e.what());

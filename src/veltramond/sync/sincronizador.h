@@ -81,7 +81,7 @@ std::vector<std::string> _buscar_deletados(const std::string& grupo, const std::
 // [{uuid, modificado_em, storage_path}] (used only on the backend road).
 void _registrar_acks_lote(const std::string& grupo, const std::string& machine_id, const Json& acks_pendentes,
                           const Json& limpeza_candidatos);
-http::Cabecalhos _headers_base();
+rede::http::Cabecalhos _headers_base();
 // One log line tagged SYNC; never throws.
 void _log(const std::string& msg) noexcept;
 void _definir_log_para_testes(std::function<void(const std::string&)> log);

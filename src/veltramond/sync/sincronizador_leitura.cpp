@@ -28,14 +28,14 @@ std::function<void(const std::string&)>& log_teste()
     return f;
 }
 
-std::string url() { return instituicao::supabase_config::SUPABASE_URL(); }
-std::string enc(const std::string& v) { return http::valor_consulta(v); }
+std::string url() { return rede::supabase_config::SUPABASE_URL(); }
+std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::optional<Json> linhas(const std::string& endereco)
 {
-    const auto r = http::get(endereco, _headers_base(), _TIMEOUT_REST);
+    const auto r = rede::http::get(endereco, _headers_base(), _TIMEOUT_REST);
     if (!r.ok()) return std::nullopt;
-    Json j = dados::json_entrada::ler<Json>(r.corpo);
+    Json j = base::json_entrada::ler<Json>(r.corpo);
     if (!j.is_array()) return std::nullopt;
     return j;
 }
@@ -53,7 +53,7 @@ void _log(const std::string& msg) noexcept
         if (f)
             f(msg);
         else
-            _log_arquivo("SYNC", msg);
+            base::_log_arquivo("SYNC", msg);
     } catch (...) {
     }
 }
@@ -64,9 +64,9 @@ void _definir_log_para_testes(std::function<void(const std::string&)> log)
     log_teste() = std::move(log);
 }
 
-http::Cabecalhos _headers_base()
+rede::http::Cabecalhos _headers_base()
 {
-    const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+    const std::string chave = rede::supabase_config::SUPABASE_KEY();
     return {{"apikey", chave}, {"Authorization", "Bearer " + chave}};
 }
 
@@ -108,11 +108,11 @@ std::vector<std::string> _buscar_deletados(const std::string& grupo, const std::
 
 LeituraIndex _obter_index(const std::string& grupo, const std::string& ambiente, const std::string& machine_id)
 {
-    if (api::disponivel()) {
+    if (instituicao::api::disponivel()) {
         try {
-            api::definir_grupo(grupo);
-            const Json resposta = api::get_json("/index", {{"ambiente", ambiente}}, "indice");
-            const std::string grupo_token = api::grupo_do_token();
+            instituicao::api::definir_grupo(grupo);
+            const Json resposta = instituicao::api::get_json("/index", {{"ambiente", ambiente}}, "indice");
+            const std::string grupo_token = instituicao::api::grupo_do_token();
             if (!grupo_token.empty() && grupo_token != grupo) {
                 _log("index: grupo do token (" + grupo_token + ") != grupo local (" + grupo +
                      ") — ignorando o VPS neste ciclo");
@@ -134,9 +134,9 @@ LeituraIndex _obter_index(const std::string& grupo, const std::string& ambiente,
                 }
                 _log("index: resposta do VPS fora do formato — caminho antigo");
             }
-        } catch (const api::ErroHTTP&) {
+        } catch (const instituicao::api::ErroHTTP&) {
             throw;
-        } catch (const api::ErroAPI& e) {
+        } catch (const instituicao::api::ErroAPI& e) {
             _log(std::string("index: VPS indisponivel (") + e.what() + ") — caminho antigo");
         }
     }
@@ -150,21 +150,21 @@ void _registrar_acks_lote(const std::string& grupo, const std::string& machine_i
                           const Json& limpeza_candidatos)
 {
     if (!acks_pendentes.is_array() || acks_pendentes.empty()) return;
-    if (api::disponivel()) {
-        const std::string grupo_token = api::grupo_do_token();
+    if (instituicao::api::disponivel()) {
+        const std::string grupo_token = instituicao::api::grupo_do_token();
         if (!grupo.empty() && !grupo_token.empty() && grupo != grupo_token) {
             _log("ack: grupo do token (" + grupo_token + ") != grupo local (" + grupo + ") — usando o caminho antigo");
         } else {
             try {
-                api::ack_lote(acks_pendentes);
+                instituicao::api::ack_lote(acks_pendentes);
                 _log("ack: " + std::to_string(acks_pendentes.size()) +
                      " confirmacoes em lote pelo VPS; limpeza de Storage decidida pelo servidor");
                 return;
-            } catch (const api::ErroHTTP& e) {
+            } catch (const instituicao::api::ErroHTTP& e) {
                 _log(std::string("ack: servidor recusou o lote (") + e.what() +
                      ") — nao confirma neste ciclo, tenta de novo no proximo");
                 return;
-            } catch (const api::ErroAPI& e) {
+            } catch (const instituicao::api::ErroAPI& e) {
                 _log(std::string("ack: VPS indisponivel (") + e.what() + ") — caminho antigo, por experimento");
             }
         }
@@ -180,9 +180,9 @@ void _registrar_acks_lote(const std::string& grupo, const std::string& machine_i
     }
     if (!limpeza_candidatos.is_array()) return;
     for (const auto& c : limpeza_candidatos) {
-        const auto hosts = maquina::hosts_ativos(grupo);
+        const auto hosts = instituicao::maquina::hosts_ativos(grupo);
         std::map<std::string, std::string> host_de;
-        for (const auto& m : maquina::listar_ativas(grupo)) {
+        for (const auto& m : instituicao::maquina::listar_ativas(grupo)) {
             const std::string mid = texto(m, "machine_id");
             const std::string host = texto(m, "hostname");
             host_de[mid] = host.empty() ? mid : host;

@@ -10,7 +10,7 @@
 
 #include "telas/comum/utils.h"
 
-namespace veltramond::telas::fila_avisos {
+namespace veltramond::telas::comum::fila_avisos {
 namespace {
 
 class Fila final : public QObject {
@@ -98,4 +98,4 @@ int pendentes(QWidget* janela)
     return f ? f->pendentes() : 0;
 }
 
-}  // namespace veltramond::telas::fila_avisos
+}  // namespace veltramond::telas::comum::fila_avisos

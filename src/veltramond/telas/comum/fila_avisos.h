@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace veltramond::telas::fila_avisos {
+namespace veltramond::telas::comum::fila_avisos {
 
 // Adds a notice to the queue of `janela`'s top-level window. `abrir` shows it
 // and returns the dialog; the next notice waits until that dialog is hidden
@@ -20,4 +20,4 @@ void enfileirar(QWidget* janela, std::function<QWidget*()> abrir);
 // Notices waiting plus the one showing (tests, diagnostics).
 int pendentes(QWidget* janela);
 
-}  // namespace veltramond::telas::fila_avisos
+}  // namespace veltramond::telas::comum::fila_avisos

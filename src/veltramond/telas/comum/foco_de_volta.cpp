@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace veltramond::telas::foco_de_volta {
+namespace veltramond::telas::comum::foco_de_volta {
 
 namespace {
 
@@ -94,4 +94,4 @@ void instalar(QWidget* principal)
     qApp->installEventFilter(new Vigia(principal));
 }
 
-}  // namespace veltramond::telas::foco_de_volta
+}  // namespace veltramond::telas::comum::foco_de_volta

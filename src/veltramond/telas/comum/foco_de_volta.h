@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace veltramond::telas::foco_de_volta {
+namespace veltramond::telas::comum::foco_de_volta {
 
 // Watches the application's windows; `principal` is the window the keyboard
 // falls back to. Installed once, for the life of the application.
@@ -18,4 +18,4 @@ void instalar(QWidget* principal);
 // `principal`; none when none of them is showing.
 QWidget* destino(const QWidget* fechada, QWidget* principal);
 
-}  // namespace veltramond::telas::foco_de_volta
+}  // namespace veltramond::telas::comum::foco_de_volta

@@ -1,4 +1,6 @@
 // The PT / EN / ES selector: the widget half of the translation module.
+#include "telas/comum/i18n_seletor.h"
+
 #include <algorithm>
 
 #include <QEvent>
@@ -8,10 +10,10 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 
-namespace veltramond::telas::i18n {
+namespace veltramond::telas::comum::i18n {
 
 namespace {
 
@@ -43,13 +45,13 @@ private:
     int dx_, dy_;
 };
 
-QString hex(const char* nome) { return cores::qcor(nome).name(); }
+using estilo::hex;
 
 }  // namespace
 
 void _trocar(const std::string& idioma, QObject* app)
 {
-    definir_idioma(idioma);
+    base::i18n::definir_idioma(idioma);
     // Queued: the rebuild destroys the screen that holds the clicked button.
     if (app) QMetaObject::invokeMethod(app, "recarregar_idioma", Qt::QueuedConnection);
 }
@@ -70,9 +72,9 @@ QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size)
     QFont fonte = frame->font();
     fonte.setPixelSize(font_size);
     fonte.setBold(true);
-    const std::string atual = idioma_atual();
+    const std::string atual = base::i18n::idioma_atual();
     QPointer<QObject> alvo(app);
-    for (const auto& [codigo, rotulo] : IDIOMAS) {
+    for (const auto& [codigo, rotulo] : base::i18n::IDIOMAS) {
         const bool ativo = atual == codigo;
         auto* bt = new QPushButton(QString::fromLatin1(rotulo), frame);
         bt->setObjectName(QStringLiteral("idioma_%1").arg(QString::fromLatin1(codigo)));
@@ -96,4 +98,4 @@ QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size)
     return frame;
 }
 
-}  // namespace veltramond::telas::i18n
+}  // namespace veltramond::telas::comum::i18n

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "base/cores.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 void centrar_janela(QWidget* janela, int w, int h, int sw, int sh)
 {
@@ -21,7 +21,7 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
     janela->setWindowTitle(titulo);
     centrar_janela(janela, w, h, sw, sh);
     const QString tipo = janela->inherits("QDialog") ? QStringLiteral("QDialog") : QStringLiteral("QWidget");
-    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, cores::hex("gray14")));
+    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex("gray14")));
 }
 
 QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
@@ -60,4 +60,4 @@ void modal_em(QWidget* janela, int ms)
 
 void trazer_em(QWidget* janela, int ms) { janela_adiante_em(janela, ms, false); }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -7,7 +7,7 @@ class QDialog;
 class QString;
 class QWidget;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 // Names the window (the name is also its style sheet's selector, so the
 // background stays off its children), titles it, fixes it at w x h centred on
@@ -33,4 +33,4 @@ void modal_em(QWidget* janela, int ms);
 // keyboard.
 void trazer_em(QWidget* janela, int ms);
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

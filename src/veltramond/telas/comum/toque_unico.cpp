@@ -9,7 +9,7 @@
 
 #include "telas/comum/utils.h"
 
-namespace veltramond::telas::toque_unico {
+namespace veltramond::telas::comum::toque_unico {
 
 namespace {
 
@@ -54,4 +54,4 @@ void proteger(QAbstractButton* botao, Tipo tipo)
     botao->installEventFilter(new Guarda(botao, tipo));
 }
 
-}  // namespace veltramond::telas::toque_unico
+}  // namespace veltramond::telas::comum::toque_unico

@@ -8,7 +8,7 @@
 
 class QAbstractButton;
 
-namespace veltramond::telas::toque_unico {
+namespace veltramond::telas::comum::toque_unico {
 
 enum class Tipo {
     avanca,  // moves on: a press right after the button came into view is not taken
@@ -19,4 +19,4 @@ enum class Tipo {
 // touched: only presses of the pointer come in pairs by accident.
 void proteger(QAbstractButton* botao, Tipo tipo = Tipo::avanca);
 
-}  // namespace veltramond::telas::toque_unico
+}  // namespace veltramond::telas::comum::toque_unico

@@ -19,10 +19,10 @@
 #include <QWindow>
 
 #include "base/log_arquivo.h"
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 namespace {
 
@@ -87,9 +87,9 @@ bool executar_protegido(const std::function<void()>& funcao)
                 try {
                     throw;
                 } catch (const std::exception& e) {
-                    _log_arquivo("CRASH", std::string("callback: ") + e.what());
+                    base::_log_arquivo("CRASH", std::string("callback: ") + e.what());
                 } catch (...) {
-                    _log_arquivo("CRASH", "callback: Unknown");
+                    base::_log_arquivo("CRASH", "callback: Unknown");
                 }
             }
         } catch (...) {
@@ -248,8 +248,6 @@ namespace {
 
 std::function<std::string(const PedidoDialogo&)> g_responder;
 
-QString hex(const QString& nome) { return cores::qcor(nome.toStdString()).name(); }
-
 // Enter and Escape choose nothing: only a click does.
 class JanelaDialogo : public QDialog {
 public:
@@ -300,7 +298,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(hex(QStringLiteral("gray12"))));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex("gray12")));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -315,7 +313,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fg = glifo->font();
     fg.setPixelSize(d.fonte_icone);
     glifo->setFont(fg);
-    glifo->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(cor_icone)));
+    glifo->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor_icone.toStdString())));
     glifo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     corpo->addWidget(glifo, 0, Qt::AlignTop);
     corpo->addSpacing(14);
@@ -326,7 +324,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(QStringLiteral("gray85"))));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex("gray85")));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -338,7 +336,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(QStringLiteral("gray25"))));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex("gray25")));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;
@@ -360,7 +358,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
         bt->setProperty("valor", QString::fromStdString(b.valor));
         bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #DCE4EE; border: none; border-radius: %3px; }"
                                          "QPushButton:hover { background: %2; }")
-                              .arg(hex(b.cor), hex(b.hover))
+                              .arg(estilo::hex(b.cor.toStdString()), estilo::hex(b.hover.toStdString()))
                               .arg(d.raio));
         const std::string valor = b.valor;  // each button keeps its own value
         QObject::connect(bt, &QPushButton::clicked, dlg, [dlg, resultado, valor] {
@@ -497,12 +495,6 @@ protected:
 
 }  // namespace
 
-QString estilo_marca_ligada()
-{
-    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
-                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
-}
-
 void popups_levam_escape()
 {
     auto* app = QCoreApplication::instance();
@@ -531,8 +523,8 @@ bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
     const QString hover_sim =
         cor_sim.compare(QStringLiteral("#1B365D"), Qt::CaseInsensitive) == 0 ? QStringLiteral("#2a4d7a") : QStringLiteral("#5a1f21");
     const std::vector<BotaoDialogo> botoes{
-        {i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-        {i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
+        {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+        {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
     };
     return _dialogo_base(app, msg, QStringLiteral("?"), QStringLiteral("#B5894A"), botoes) == "sim";
 }
@@ -555,16 +547,4 @@ DimsSwitch dims_switch(int sh)
     return {std::max(54, sh / 22), h, h + std::max(6, sh / 180)};
 }
 
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(tam);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name()));
-    return l;
-}
-
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -17,7 +17,7 @@ class QLabel;
 class QObject;
 class QWidget;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 using IdAfter = unsigned long long;
 
@@ -153,13 +153,6 @@ struct PedidoDialogo {
 };
 void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> responder);
 
-// ---- Marks of check boxes and radio buttons --------------------------------
-
-// The declarations of a checked mark (a bright fill with a light centre), for
-// a style sheet's "::indicator:checked" rule: on the dark cards it reads as
-// checked at a glance, where an unchecked mark is an empty outline.
-QString estilo_marca_ligada();
-
 // ---- Screen-relative sizes -------------------------------------------------
 
 // Width and height that screens may fill: on Linux the main window's own size
@@ -173,11 +166,7 @@ struct DimsSwitch {
 };
 DimsSwitch dims_switch(int sh);
 
-// A plain-text label in the widget's own font at `tam` pixels, coloured by
-// name (a colour of the palette or "#RRGGBB") on a transparent background.
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor);
-
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils
 
 #include "telas/comum/widgets_canvas_lista.h"
 #include "telas/comum/widgets_dropdown.h"

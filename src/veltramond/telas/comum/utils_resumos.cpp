@@ -11,7 +11,7 @@
 
 using nlohmann::ordered_json;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string completar(std::string s, size_t n)
 
 std::vector<std::string> linhas_status_zk(const ordered_json& status)
 {
-    using i18n::t;
+    using base::i18n::t;
     std::vector<std::string> linhas;
     const long long mt = inteiro(status, "maquinas_total");
     const long long mk = inteiro(status, "maquinas_com_k1");
@@ -90,7 +90,7 @@ bool zk_tem_problema(const ordered_json& status)
 
 std::string coluna_reforco_condicionado(const ordered_json& fase)
 {
-    using i18n::t;
+    using base::i18n::t;
     const dados::reforco::RC rc = dados::reforco::rc_da_fase(fase);
     const std::string esp = t("experimentos.resumo_rc_espiral");
     const std::string bri = t("experimentos.resumo_rc_brilho");
@@ -122,4 +122,4 @@ std::string _chave_erro_email(const std::string& err)
     }
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

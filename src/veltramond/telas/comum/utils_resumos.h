@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 // Up to two translated lines on the institution's zero-knowledge protection:
 // machines first, then research projects. Missing numbers count as 0.
@@ -21,4 +21,4 @@ std::string coluna_reforco_condicionado(const nlohmann::ordered_json& fase);
 // Message key of the sentence shown when sending results by e-mail fails.
 std::string _chave_erro_email(const std::string& err);
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -17,7 +17,7 @@
 #include "base/cores.h"
 #include "telas/comum/utils.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 _CanvasLista::_CanvasLista(CanvasListaBase* lista, QGraphicsScene* cena, QWidget* parent)
     : QGraphicsView(cena, parent), lista_(lista)
@@ -76,7 +76,7 @@ void _CanvasLista::wheelEvent(QWheelEvent* e)
 // ---------------------------------------------------------------------------
 
 CanvasListaBase::CanvasListaBase(QWidget* master, int fl, bool com_scroll, const QString& bg)
-    : QFrame(master), _fl(fl), com_scroll_(com_scroll), bg_(cores::qcor(bg.toStdString()))
+    : QFrame(master), _fl(fl), com_scroll_(com_scroll), bg_(base::cores::qcor(bg.toStdString()))
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -335,4 +335,4 @@ bool CanvasListaBase::_rolar(int delta)
     return true;
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

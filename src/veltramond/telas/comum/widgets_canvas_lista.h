@@ -18,7 +18,7 @@ class QGraphicsPathItem;
 class QGraphicsScene;
 class QGraphicsSimpleTextItem;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 class CanvasListaBase;
 
@@ -120,4 +120,4 @@ private:
     std::map<std::pair<int, bool>, QFont> fontes_;
 };
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -10,7 +10,7 @@
 
 #include "base/i18n.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 DropdownI18n::DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std::string prefixo_t, VarTexto* var_chave,
                            std::function<void(const std::string&)> command)
@@ -35,7 +35,7 @@ DropdownI18n::DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std
 
 std::string DropdownI18n::_traduzir(const std::string& chave) const
 {
-    return i18n::t(prefixo_ + _normalizar_chave(chave));
+    return base::i18n::t(prefixo_ + base::utils::_normalizar_chave(chave));
 }
 
 std::vector<std::string> DropdownI18n::_traduzir_todos() const
@@ -94,9 +94,9 @@ void DropdownI18n::configurar_valores(std::vector<std::string> chaves)
     mostrar(_traduzir(var_chave_->get()));
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 void pintar_seta_menu(QComboBox* menu)
 {
@@ -148,4 +148,4 @@ int largura_para_opcoes(QComboBox* menu, int minimo, int maximo)
 
 void DropdownI18n::paintEvent(QPaintEvent*) { pintar_menu(this); }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

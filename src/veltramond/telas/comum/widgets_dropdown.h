@@ -11,7 +11,7 @@
 
 #include "base/normalizar.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 // A text value that several widgets may share and watch (the role of a
 // toolkit string variable).
@@ -86,4 +86,4 @@ private:
     VarTexto* var_chave_;
 };
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "base/_base.h"
-#include "base/cores.h"
+#include "telas/comum/estilo.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 namespace {
 constexpr const char* NAVY = "#1B365D";
@@ -40,7 +40,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
     auto* faixa = new QFrame(parent);
     faixa->setObjectName(QStringLiteral("titulo_marca"));
     faixa->setStyleSheet(QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }")
-                             .arg(cores::qcor(bg.toStdString()).name()));
+                             .arg(estilo::hex(bg.toStdString())));
     faixa->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* vf = new QVBoxLayout(faixa);
@@ -124,4 +124,4 @@ QImage carregar_marca(const std::filesystem::path& caminho, std::array<int, 3> b
     return fundo.convertToFormat(QImage::Format_RGB888);
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -12,7 +12,7 @@
 class QFrame;
 class QWidget;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 // Sizes of the header for a screen `sh` pixels high.
 struct DimsMarca {
@@ -36,4 +36,4 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh = 900, std::pair<int, int> pa
 // alpha. Throws std::runtime_error when the picture cannot be read.
 QImage carregar_marca(const std::filesystem::path& caminho, std::array<int, 3> bg_rgb = {26, 26, 26});
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

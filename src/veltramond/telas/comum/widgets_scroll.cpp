@@ -8,7 +8,7 @@
 
 #include "base/cores.h"
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 namespace {
 // The scrolled content in an opaque colour: it fills itself and says it
@@ -32,7 +32,7 @@ CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QSc
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QColor fundo = cores::qcor(fg_color.toStdString());
+    const QColor fundo = base::cores::qcor(fg_color.toStdString());
     conteudo_ = fundo.alpha() == 255 ? new ConteudoOpaco(fundo) : new QWidget;
     conteudo_->setObjectName(QStringLiteral("conteudo_scroll"));
     auto* lay = new QVBoxLayout(conteudo_);
@@ -76,4 +76,4 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
     else e->ignore();
 }
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

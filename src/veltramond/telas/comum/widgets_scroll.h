@@ -5,7 +5,7 @@
 
 class QWheelEvent;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 
 class CTkScrollRapido : public QScrollArea {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     QWidget* conteudo_;
 };
 
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils

@@ -12,14 +12,16 @@
 #include "dados/sync_sessao.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes::aviso_sync {
 
-using i18n::tq;
+using base::i18n::tq;
 
 std::string _flag(const std::string& perfil)
 {
@@ -28,25 +30,24 @@ std::string _flag(const std::string& perfil)
 
 bool ja_mostrado(const std::string& perfil)
 {
-    return dados::decisao_institucional::verdade(nlohmann::json(dados::config_store::obter(_flag(perfil), false)));
+    return dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(perfil), false)));
 }
 
 void _marcar(const std::string& perfil)
 {
-    dados::config_store::atualizar({{_flag(perfil), true}});
+    base::config_store::atualizar({{_flag(perfil), true}});
 }
 
-bool com_instituicao(const nlohmann::ordered_json& sessao)
+bool com_instituicao(const nlohmann::ordered_json& v)
 {
-    if (!sessao.is_object() || !sessao.contains("vinculo") || !sessao["vinculo"].is_object()) return false;
-    const auto& v = sessao["vinculo"];
+    if (!v.is_object()) return false;
     for (const char* chave : {"instituicao", "fingerprint", "campus_id"})
         if (v.contains(chave) && !v[chave].is_null() && !(v[chave].is_string() && v[chave].get<std::string>().empty()))
             return true;
     return false;
 }
 
-QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
+QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
 {
     if (perfil != "tecnico" && perfil != "professor" && perfil != "pesquisador") return nullptr;
     if (ja_mostrado(perfil)) return nullptr;
@@ -60,13 +61,13 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     }
     // A machine with no membership belongs to no institution: there is no
     // institution whose decision could be shown, and nobody there decides.
-    const bool tem_instituicao = com_instituicao(app->sessao);
+    const bool tem_instituicao = com_instituicao(app->vinculo().value_or(nullptr));
     const char* chave_estado = !tem_instituicao ? "sync_sessao.estado_sem_instituicao"
                                : ativo          ? "sync_sessao.estado_ativo"
                                                 : "sync_sessao.estado_inativo";
     const char* chave_texto = tem_instituicao ? "sync_sessao.aviso_texto" : "sync_sessao.aviso_texto_sem_instituicao";
-    const int sh = app->_sh;
-    const int sw = app->_sw;
+    const int sh = app->sh();
+    const int sw = app->sw();
     const int fl = std::max(14, sh / 60);
     const int fb = std::max(13, sh / 65);
     const int bh = std::max(40, sh / 24);
@@ -76,9 +77,9 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
 
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
-    utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
+    comum::utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
-    QPointer<VeltramondApp> pa(app);
+    QPointer<comum::AppTelas> pa(app);
     auto fechar = [pa, d] {
         if (pa) pa->definir_no_topo(true);
         d->hide();
@@ -92,7 +93,7 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, "gray85", true), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(6, sh / 90));
     auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
-                                  cores::cor(ativo ? "OK" : "INATIVO"), true);
+                                  base::cores::cor(ativo ? "OK" : "INATIVO"), true);
     estado->setObjectName(QStringLiteral("estado_aviso"));
     // Wrapped at the text's width: the no-institution line is longer than
     // the window in every language.
@@ -125,8 +126,8 @@ QWidget* mostrar(VeltramondApp* app, const std::string& perfil)
     v->addSpacing(std::max(20, sh / 40));
     v->addStretch(1);
     d->show();
-    utils::no_topo(d, true);
-    utils::trazer_em(d, 50);
+    comum::utils::no_topo(d, true);
+    comum::utils::trazer_em(d, 50);
     return d;
 }
 

@@ -9,8 +9,8 @@
 
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::configuracoes::aviso_sync {
@@ -20,9 +20,9 @@ bool ja_mostrado(const std::string& perfil);
 void _marcar(const std::string& perfil);
 // Shows the notice when it is due and returns at once; the notice window
 // (or nullptr when none was due).
-QWidget* mostrar(VeltramondApp* app, const std::string& perfil);
+QWidget* mostrar(comum::AppTelas* app, const std::string& perfil);
 // Whether the session's membership names an institution (its name, key
 // fingerprint or campus); a machine without one works alone.
-bool com_instituicao(const nlohmann::ordered_json& sessao);
+bool com_instituicao(const nlohmann::ordered_json& vinculo);
 
 }  // namespace veltramond::telas::configuracoes::aviso_sync

@@ -10,14 +10,16 @@
 
 #include "telas/configuracoes/trabalho.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 QPointer<estilo::Dialogo> g_atual_janela;
@@ -29,7 +31,7 @@ FormSenha* FormSenha::atual()
     return g_atual_janela ? g_atual : nullptr;
 }
 
-FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, bool requer_senha_atual,
+FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos)
 {
     auto* f = new FormSenha();
@@ -38,8 +40,8 @@ FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, 
     f->requer_ = requer_senha_atual;
     f->servicos_ = std::move(servicos);
 
-    const int sh = app->_sh;
-    const int sw = app->_sw;
+    const int sh = app->sh();
+    const int sw = app->sw();
     const int font_label = std::max(14, sh / 60);
     const int font_botao = std::max(13, sh / 65);
     const int entry_w = std::max(280, sh / 4);
@@ -51,7 +53,7 @@ FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, 
     app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     f->janela = d;
-    utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
+    comum::utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
     QObject::connect(d, &QObject::destroyed, [f] {
         if (g_atual == f) g_atual = nullptr;
@@ -127,10 +129,10 @@ FormSenha* FormSenha::abrir(VeltramondApp* app, const std::string& perfil_alvo, 
     g_atual = f;
     g_atual_janela = d;
     d->show();
-    utils::no_topo(d, true);
+    comum::utils::no_topo(d, true);
     QLineEdit* primeiro = f->entry_atual ? f->entry_atual : f->entry_nova;
     QPointer<estilo::Dialogo> ref(d);
-    utils::after(d, 50, [ref, primeiro] {
+    comum::utils::after(d, 50, [ref, primeiro] {
         if (!ref) return;
         ref->activateWindow();
         ref->raise();
@@ -183,7 +185,7 @@ void FormSenha::_fim(ResultadoSenha r)
         return;
     }
     QPointer<estilo::Dialogo> ref(janela);
-    utils::after(janela, 1800, [ref, this] {
+    comum::utils::after(janela, 1800, [ref, this] {
         if (ref) _fechar();
     });
 }

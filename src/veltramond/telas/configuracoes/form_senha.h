@@ -17,11 +17,11 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas::estilo {
+namespace veltramond::telas::comum::estilo {
 class Dialogo;
 }
 
@@ -30,7 +30,7 @@ namespace veltramond::telas::configuracoes {
 class FormSenha {
 public:
     // Opens the form over `app` and returns it; it deletes itself on closing.
-    static FormSenha* abrir(VeltramondApp* app, const std::string& perfil_alvo, bool requer_senha_atual,
+    static FormSenha* abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos = servicos_senha_do_sistema());
 
     // Tests: the most recent open form (nullptr once closed).
@@ -39,7 +39,7 @@ public:
     void _salvar();
     void _fechar();
 
-    estilo::Dialogo* janela = nullptr;
+    comum::estilo::Dialogo* janela = nullptr;
     QLineEdit* entry_atual = nullptr;
     QLineEdit* entry_nova = nullptr;
     QLineEdit* entry_confirmar = nullptr;
@@ -52,7 +52,7 @@ private:
     FormSenha() = default;
     void _fim(ResultadoSenha r);
 
-    VeltramondApp* app_ = nullptr;
+    comum::AppTelas* app_ = nullptr;
     std::string perfil_;
     bool requer_ = true;
     ServicosSenha servicos_;

@@ -17,7 +17,7 @@
 
 namespace veltramond::telas::configuracoes {
 
-namespace sb = instituicao::supabase_config;
+namespace sb = veltramond::rede::supabase_config;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
@@ -53,16 +53,16 @@ ResultadoVerificacao consultar_versao()
                                 "/rest/v1/config_sistema?id=eq.1&select=versao_atual,url_download,"
                                 "descricao_atualizacao,notas_versao,obrigatorio";
         const std::string chave = sb::SUPABASE_KEY();
-        const auto resp = sync::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, 8);
+        const auto resp = rede::http::get(url, {{"apikey", chave}, {"Authorization", "Bearer " + chave}}, 8);
         // What the screen shows is the kind's translated text; the client's
         // own words go to the update log.
         if (!resp.ok()) {
-            atualizacao::instalador::log("verificar versao falhou: " + sync::http::detalhe(resp));
-            r.erro = sync::http::mensagem_falha(sync::http::falha(resp));
+            atualizacao::instalador::log("verificar versao falhou: " + rede::http::detalhe(resp));
+            r.erro = rede::http::mensagem_falha(rede::http::falha(resp));
             return r;
         }
-        const std::string ilegivel = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
-        const auto corpo = dados::json_entrada::ler_ou_lancar<ordered_json>(resp.corpo);
+        const std::string ilegivel = rede::http::mensagem_falha(rede::http::Falha::resposta_invalida);
+        const auto corpo = base::json_entrada::ler_ou_lancar<ordered_json>(resp.corpo);
         if (!corpo.is_array()) {
             r.erro = ilegivel;
             return r;
@@ -76,10 +76,10 @@ ResultadoVerificacao consultar_versao()
     } catch (const std::exception& e) {
         atualizacao::instalador::log(std::string("verificar versao falhou: ") + e.what());
         r.info.reset();
-        r.erro = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
+        r.erro = rede::http::mensagem_falha(rede::http::Falha::resposta_invalida);
     } catch (...) {
         r.info.reset();
-        r.erro = sync::http::mensagem_falha(sync::http::Falha::resposta_invalida);
+        r.erro = rede::http::mensagem_falha(rede::http::Falha::resposta_invalida);
     }
     return r;
 }
@@ -116,7 +116,7 @@ std::string notas_no_idioma(const std::string& notas, const std::string& idioma)
 {
     std::string texto = aparar(notas);
     if (texto.empty()) return {};
-    const auto j = dados::json_entrada::ler<json>(texto);
+    const auto j = base::json_entrada::ler<json>(texto);
     if (j.is_discarded() || !j.is_object()) return texto;
     for (const std::string& chave : {idioma, std::string("pt")}) {
         auto it = j.find(chave);
@@ -141,7 +141,7 @@ std::string quando_local(const std::string& criado_em)
 {
     std::string s = criado_em;
     for (auto p = s.find('Z'); p != std::string::npos; p = s.find('Z', p)) s.replace(p, 1, "+00:00");
-    const auto t = dados::tempo_iso::ler(s, /*sem_fuso_local=*/true);
+    const auto t = base::tempo_iso::ler(s, /*sem_fuso_local=*/true);
     if (!t) return criado_em;
     const std::time_t tt = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(*t));
@@ -170,12 +170,12 @@ std::optional<LinhaAuditoria> linha_auditoria(const std::vector<json>& log)
 bool ler_chave_config(const std::string& chave, bool padrao, bool se_ilegivel)
 {
     try {
-        const auto caminho = dados::config_store::caminho_config();
+        const auto caminho = base::config_store::caminho_config();
         std::error_code ec;
         if (!std::filesystem::exists(caminho, ec)) return ec ? se_ilegivel : padrao;
         std::ifstream in(caminho, std::ios::binary);
         if (!in) return se_ilegivel;
-        const auto cfg = dados::json_entrada::ler<json>(
+        const auto cfg = base::json_entrada::ler<json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (cfg.is_discarded() || !cfg.is_object()) return se_ilegivel;
         auto it = cfg.find(chave);
@@ -237,7 +237,7 @@ ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, con
                                const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
 {
     if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) return ResultadoSenha::erro_atual;
-    if (utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
+    if (base::utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
     if (nova != confirmar) return ResultadoSenha::erro_confirmar;
     if (s.colide_com_responsavel && s.colide_com_responsavel(nova)) return ResultadoSenha::erro_em_uso;
     bool aceito = false;

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
 

@@ -21,14 +21,16 @@
 #include "dados/pasta_csv.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::configuracoes {
+
+using base::i18n::tq;
 
 namespace {
 
@@ -86,7 +88,7 @@ estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, 
     return b;
 }
 
-TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwargs)
+TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kwargs)
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaTecnico"));
@@ -96,8 +98,8 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
         auto it = kwargs.find("origem");
         if (it != kwargs.end() && it->is_string()) _origem = it->get<std::string>();
     }
-    _sh = app->_sh;
-    _sw = app->_sw;
+    _sh = app->sh();
+    _sw = app->sw();
     _m = medidas_tecnico(_sw, _sh);
     _wrap = _m.wrap;
 
@@ -107,12 +109,8 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_cabecalho(raiz);
     _montar_colunas(raiz);
 
-    const auto& sessao = app->sessao;
-    auto flag = [&](const char* k) {
-        return sessao.is_object() && sessao.contains(k) && sessao[k].is_boolean() && sessao[k].get<bool>();
-    };
-    _eh_resp = flag("eh_responsavel");
-    _eh_tec = sessao.is_object() && sessao.contains("perfil") && sessao["perfil"] == "tecnico";
+    _eh_resp = app->eh_responsavel();
+    _eh_tec = app->perfil() == "tecnico";
 
     _montar_card_update();
     _montar_card_modo();
@@ -132,7 +130,7 @@ TelaTecnico::TelaTecnico(VeltramondApp* app_, const nlohmann::ordered_json& kwar
     _montar_rodape(raiz);
 
     app->bind_escape([this] { _voltar(); });
-    _parar_hover = utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    _parar_hover = comum::utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
     if (_origem == "perfil") {
         QPointer<TelaTecnico> eu(this);
         app->after(500, [eu] {
@@ -178,7 +176,7 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
 {
     auto* caixa = new QVBoxLayout;
     caixa->setContentsMargins(_m.lado_scroll, 0, _m.lado_scroll, 8);
-    scroll = new utils::CTkScrollRapido(this);
+    scroll = new comum::utils::CTkScrollRapido(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     caixa->addWidget(scroll);
     raiz->addLayout(caixa, 1);
@@ -347,21 +345,21 @@ void TelaTecnico::_voltar()
 {
     _parar_jobs_tela();
     // navegar destroys this screen: copy what is needed first.
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     const std::string destino = _origem;
     a->navegar(destino);
 }
 
 void TelaTecnico::_cripto_parar_vigia()
 {
-    if (_job_cripto) utils::after_cancel(_job_cripto);
+    if (_job_cripto) comum::utils::after_cancel(_job_cripto);
     _job_cripto = 0;
 }
 
 void TelaTecnico::_parar_jobs_tela()
 {
     _cripto_parar_vigia();
-    if (_job_campi) utils::after_cancel(_job_campi);
+    if (_job_campi) comum::utils::after_cancel(_job_campi);
     _job_campi = 0;
 }
 
@@ -371,9 +369,9 @@ std::string TelaTecnico::_ler_modo() const
 {
     // Read straight from the file, so the card shows what the next start will use.
     try {
-        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        std::ifstream in(base::config_store::caminho_config(), std::ios::binary);
         if (!in) return "tela_cheia";
-        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+        const auto cfg = base::json_entrada::ler_ou_lancar<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return "tela_cheia";
         auto it = cfg.find("modo_janela");
@@ -386,7 +384,7 @@ std::string TelaTecnico::_ler_modo() const
 
 void TelaTecnico::_salvar_modo(const std::string& m)
 {
-    dados::config_store::atualizar({{"modo_janela", m}});
+    base::config_store::atualizar({{"modo_janela", m}});
 }
 
 void TelaTecnico::_montar_card_modo()
@@ -404,7 +402,7 @@ void TelaTecnico::_montar_card_modo()
     connect(btn_modo, &QPushButton::clicked, this, [this] {
         if (_acao_modo) _acao_modo();
     });
-    toque_unico::proteger(btn_modo, toque_unico::Tipo::alterna);
+    comum::toque_unico::proteger(btn_modo, comum::toque_unico::Tipo::alterna);
     _empacotar(frame_modo, btn_modo, 12);
     _atualizar_modo_ui();
 }
@@ -414,7 +412,7 @@ void TelaTecnico::_atualizar_modo_ui()
     const bool cheia = _ler_modo() == "tela_cheia";
     const QString nome = tq(cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
     lbl_modo_atual->setText(QStringLiteral("\u25CF ") + tq("configuracoes.modo_atual_label") + QLatin1Char(' ') + nome);
-    const std::string cor = cores::cor(cheia ? "OK" : "INATIVO");
+    const std::string cor = base::cores::cor(cheia ? "OK" : "INATIVO");
     lbl_modo_atual->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     estilo::Botao b;
     b.largura = _m.btn_w + 60;
@@ -433,14 +431,14 @@ void TelaTecnico::_atualizar_modo_ui()
 void TelaTecnico::_mudar_para_janela()
 {
     _salvar_modo("maximizado");
-    app->_ativar_modo_maximizado();
+    app->ativar_modo_maximizado();
     _atualizar_modo_ui();
 }
 
 void TelaTecnico::_mudar_para_fullscreen()
 {
     _salvar_modo("tela_cheia");
-    app->_ativar_modo_fullscreen();
+    app->ativar_modo_tela_cheia();
     _atualizar_modo_ui();
 }
 
@@ -487,7 +485,7 @@ void TelaTecnico::_montar_card_pasta_csv()
 
 void TelaTecnico::_ajuda_pasta_csv()
 {
-    utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
+    comum::utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
 }
 
 void TelaTecnico::_alterar_pasta_csv()
@@ -507,7 +505,7 @@ void TelaTecnico::_alterar_pasta_csv()
         lbl_csv->setText(QString::fromStdString(dados::pasta_csv::resolver()));
         return;
     }
-    utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
+    comum::utils::dialogo_erro(app, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", escolhida}}));
 }
 
 // ---- analysis-program release card ------------------------------------------
@@ -517,9 +515,9 @@ bool TelaTecnico::_ler_analisador_liberado() const
     // Only a stored true releases the program to students: anything else
     // (a text, a number, a damaged file) keeps it closed.
     try {
-        std::ifstream in(dados::config_store::caminho_config(), std::ios::binary);
+        std::ifstream in(base::config_store::caminho_config(), std::ios::binary);
         if (!in) return false;
-        const auto cfg = dados::json_entrada::ler_ou_lancar<nlohmann::json>(
+        const auto cfg = base::json_entrada::ler_ou_lancar<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         if (!cfg.is_object()) return false;
         auto it = cfg.find("analisador_liberado_alunos");
@@ -531,7 +529,7 @@ bool TelaTecnico::_ler_analisador_liberado() const
 
 void TelaTecnico::_salvar_analisador_liberado(bool v)
 {
-    dados::config_store::atualizar({{"analisador_liberado_alunos", v}});
+    base::config_store::atualizar({{"analisador_liberado_alunos", v}});
 }
 
 void TelaTecnico::_toggle_analisador()
@@ -541,7 +539,7 @@ void TelaTecnico::_toggle_analisador()
 
 QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
 {
-    const auto d = utils::dims_switch(_sh);
+    const auto d = comum::utils::dims_switch(_sh);
     auto* sw = new QCheckBox(rotulo, pai);
     sw->setFont(estilo::fonte(_m.font_small));
     sw->setMinimumHeight(d.height);
@@ -572,4 +570,4 @@ void TelaTecnico::_montar_card_analisador()
     qobject_cast<QVBoxLayout*>(frame_analisador->layout())->addSpacing(8);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

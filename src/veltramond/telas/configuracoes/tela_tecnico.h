@@ -27,11 +27,19 @@ class QPoint;
 class QPushButton;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::comum::utils {
+class CTkScrollRapido;
+}  // namespace veltramond::telas::comum::utils
+
+namespace veltramond::telas::comum::estilo {
+struct Botao;
+}
+
+namespace veltramond::telas::configuracoes {
 
 // One version check's outcome as the card receives it.
 struct ResultadoVerificacaoTela {
@@ -39,13 +47,6 @@ struct ResultadoVerificacaoTela {
     std::optional<std::string> erro;
 };
 
-namespace estilo {
-struct Botao;
-}
-
-namespace utils {
-class CTkScrollRapido;
-}
 
 // Sizes of the screen, from its height sh and width sw in pixels.
 struct MedidasTecnico {
@@ -56,13 +57,13 @@ struct MedidasTecnico {
 };
 MedidasTecnico medidas_tecnico(int sw, int sh);
 // A button of the cards: their height, font and corner radius, `largura` wide.
-estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
-                         bool negrito = false);
+comum::estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
+                                bool negrito = false);
 
 class TelaTecnico : public QFrame {
     Q_OBJECT
 public:
-    TelaTecnico(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaTecnico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaTecnico() override;
 
     // Stops the screen's own pending timers before it is left.
@@ -130,7 +131,7 @@ public:
     // Border colour of a card as last painted (tests and captures).
     static std::string cor_borda(const QFrame* card);
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::string _origem;
     int _sh = 0;
     int _sw = 0;
@@ -144,8 +145,8 @@ public:
     QPointer<QPushButton> _btn_baixar_upd;
 
     // Pending timers that start work touching the screen's widgets; 0 = none.
-    utils::IdAfter _job_cripto = 0;
-    utils::IdAfter _job_campi = 0;
+    comum::utils::IdAfter _job_cripto = 0;
+    comum::utils::IdAfter _job_campi = 0;
 
     // Hover state: cards in build order, which are lit, their first measured
     // size, and the pointer seen by the previous tick (none at first).
@@ -157,7 +158,7 @@ public:
     QWidget* col_sistema = nullptr;
     QWidget* col_acesso = nullptr;
     QWidget* col_dados = nullptr;
-    utils::CTkScrollRapido* scroll = nullptr;
+    comum::utils::CTkScrollRapido* scroll = nullptr;
     QPushButton* btn_voltar = nullptr;
 
     // Window-mode card.
@@ -251,4 +252,4 @@ private:
     std::function<void()> _parar_hover;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

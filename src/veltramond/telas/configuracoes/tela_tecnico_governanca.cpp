@@ -17,12 +17,14 @@
 #include "telas/configuracoes/trabalho.h"
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::configuracoes {
+
+using base::i18n::tq;
 namespace cfg = configuracoes;
 
 namespace {
@@ -54,7 +56,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
             auditoria, [obter_log] { return cfg::linha_auditoria(obter_log ? obter_log(1) : std::vector<nlohmann::json>{}); },
             [auditoria](std::optional<cfg::LinhaAuditoria> l) {
                 if (!l) return;
-                const std::string quem = l->quem.empty() ? i18n::t("sync_sessao.log_desconhecido") : l->quem;
+                const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
                 auditoria->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
             });
     };
@@ -104,9 +106,8 @@ void TelaTecnico::_montar_card_instituicao()
     frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
     _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55", 4);
     std::string nome;
-    const auto& s = app->sessao;
-    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) {
-        const auto& v = s["vinculo"];
+    if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+        const auto& v = *v_;
         auto it = v.find("instituicao");
         if (it != v.end() && it->is_string()) nome = it->get<std::string>();
     }
@@ -166,7 +167,7 @@ void TelaTecnico::_montar_card_sessao()
     } catch (...) {
         plano = false;
     }
-    if (!plano && !cfg::aviso_sync::com_instituicao(app->sessao)) {
+    if (!plano && !cfg::aviso_sync::com_instituicao(app->vinculo().value_or(nullptr))) {
         // No institution, nobody there to decide and no server to ask: the
         // card says what holds on this machine instead.
         _sw_up->setEnabled(false);
@@ -184,8 +185,8 @@ void TelaTecnico::_montar_card_sessao()
 void TelaTecnico::_aviso_sync()
 {
     // Behind any other notice the login raised; it needs only the main window.
-    QPointer<VeltramondApp> janela(app);
-    fila_avisos::enfileirar(app, [janela]() -> QWidget* {
+    QPointer<comum::AppTelas> janela(app);
+    comum::fila_avisos::enfileirar(app, [janela]() -> QWidget* {
         if (!janela) return nullptr;
         try {
             return configuracoes::aviso_sync::mostrar(janela.data(), "tecnico");
@@ -207,7 +208,7 @@ bool TelaTecnico::_ler_email_aluno_ativo() const
 
 void TelaTecnico::_salvar_email_aluno_ativo(bool v)
 {
-    dados::config_store::atualizar({{"email_aluno_ativo", v}});
+    base::config_store::atualizar({{"email_aluno_ativo", v}});
 }
 
 void TelaTecnico::_montar_card_email()
@@ -238,4 +239,4 @@ void TelaTecnico::_montar_card_email()
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

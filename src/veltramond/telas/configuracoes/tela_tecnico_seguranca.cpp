@@ -5,11 +5,11 @@
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::configuracoes {
 
 void TelaTecnico::_montar_card_seguranca()
 {
-    seguranca::montar_card_seguranca(this, app, _card(col_dados, i18n::tq("configuracoes.seguranca_titulo")), &_job_cripto);
+    seguranca::montar_card_seguranca(this, app, _card(col_dados, base::i18n::tq("configuracoes.seguranca_titulo")), &_job_cripto);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

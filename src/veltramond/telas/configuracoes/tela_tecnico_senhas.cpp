@@ -9,12 +9,14 @@
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::configuracoes {
+
+using base::i18n::tq;
 
 void TelaTecnico::_montar_card_senhas()
 {
@@ -45,7 +47,7 @@ void TelaTecnico::_montar_card_senhas()
         auto* btn = estilo::botao(col_botoes, textos[i], b);
         btn->setObjectName(QStringLiteral("btn_senha_") + QString::fromStdString(perfil));
         connect(btn, &QPushButton::clicked, this,
-                [this, perfil] { _form_senha(perfil, configuracoes::requer_senha_atual(perfil, app->sessao)); });
+                [this, perfil] { _form_senha(perfil, configuracoes::requer_senha_atual(perfil, app->sessao())); });
         vb->addWidget(btn);
         _btns_senha.push_back(btn);
     }
@@ -66,4 +68,4 @@ void TelaTecnico::_form_senha(const std::string& perfil_alvo, bool requer_senha_
     configuracoes::FormSenha::abrir(app, perfil_alvo, requer_senha_atual);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

@@ -11,18 +11,21 @@
 
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/configuracoes/nucleo.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/configuracoes/atualizar_programa.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::configuracoes {
+
+using base::i18n::tq;
 namespace cfg = configuracoes;
 namespace inst = atualizacao::instalador;
 
@@ -149,7 +152,7 @@ void TelaTecnico::_montar_card_update()
     // Packed at the card's foot once the automatic-update section is in.
 
     QPointer<TelaTecnico> eu(this);
-    utils::after(this, 600, [eu] {
+    comum::utils::after(this, 600, [eu] {
         if (eu) eu->_verificar_update_inline();
     });
 }
@@ -207,7 +210,7 @@ void TelaTecnico::_atualizar_status_upd(const ResultadoVerificacaoTela& r)
 
 void TelaTecnico::_mostrar_novidades_se_disponiveis(const std::string& notas)
 {
-    const std::string texto = cfg::notas_no_idioma(notas, i18n::idioma_atual());
+    const std::string texto = cfg::notas_no_idioma(notas, base::i18n::idioma_atual());
     if (texto.empty()) return;
     lbl_novidades->setText(QString::fromStdString(texto));
     btn_novidades->show();
@@ -233,7 +236,7 @@ void TelaTecnico::_confirmar_update()
         return;
     }
     auto* d = new estilo::Dialogo(this);
-    utils::preparar_janela(d, QStringLiteral("confirmar_update"), tq("atualizacao.confirmar_titulo"), 440, 250, _sw,
+    comum::utils::preparar_janela(d, QStringLiteral("confirmar_update"), tq("atualizacao.confirmar_titulo"), 440, 250, _sw,
                            _sh);
     d->setWindowModality(Qt::ApplicationModal);
     auto* v = new QVBoxLayout(d);
@@ -282,8 +285,8 @@ void TelaTecnico::_confirmar_update()
         _iniciar_download();
     });
     d->show();
-    utils::no_topo(d, true);
-    utils::after(d, 50, [ref] {
+    comum::utils::no_topo(d, true);
+    comum::utils::after(d, 50, [ref] {
         if (!ref) return;
         ref->activateWindow();
         ref->raise();
@@ -301,14 +304,7 @@ void TelaTecnico::_iniciar_download()
     }
     QPointer<TelaTecnico> eu(this);
     auto postar = [eu](std::function<void(TelaTecnico*)> passo) {
-        auto* a = QCoreApplication::instance();
-        if (!a) return;
-        QMetaObject::invokeMethod(
-            a,
-            [eu, passo = std::move(passo)] {
-                if (eu) passo(eu.data());
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, passo = std::move(passo)] { passo(eu.data()); });
     };
     // The download refuses a destination that another download (an earlier
     // visit of this screen, or the start-up's) is still writing.
@@ -333,7 +329,7 @@ void TelaTecnico::_download_concluido(const std::string& temp_path)
     const auto tam = std::filesystem::file_size(std::filesystem::u8path(temp_path), ec);
     inst::log("download concluido: " + temp_path + " (" + (ec ? std::string("?") : std::to_string(tam)) + " bytes)");
     QPointer<TelaTecnico> eu(this);
-    utils::after(this, 1500, [eu, temp_path] {
+    comum::utils::after(this, 1500, [eu, temp_path] {
         if (eu) eu->_executar_instalador(temp_path);
     });
 }
@@ -348,7 +344,7 @@ void TelaTecnico::_executar_instalador(const std::string& temp_path)
             _btn_baixar_upd->setEnabled(true);
             _btn_baixar_upd->setText(tq("atualizacao.baixar_instalar"));
         }
-        utils::dialogo_erro(app, tq("atualizacao.erro_download"));
+        comum::utils::dialogo_erro(app, tq("atualizacao.erro_download"));
         return;
     }
     const auto erro = instalar_fn ? instalar_fn(temp_path) : cfg::instalar_baixado(temp_path);
@@ -367,7 +363,7 @@ void TelaTecnico::_avisar_instalador_bloqueado(const std::string& caminho, const
         _btn_baixar_upd->setEnabled(true);
         _btn_baixar_upd->setText(tq("atualizacao.baixar_instalar"));
     }
-    utils::dialogo_erro(app, tq("atualizacao.bloqueado_msg", {{"caminho", caminho}, {"erro", erro}}));
+    comum::utils::dialogo_erro(app, tq("atualizacao.bloqueado_msg", {{"caminho", caminho}, {"erro", erro}}));
 }
 
 void TelaTecnico::_download_erro(const std::string& erro)
@@ -380,7 +376,7 @@ void TelaTecnico::_download_erro(const std::string& erro)
     // The download's own words went to the update log; the person gets the
     // translated text.
     (void)erro;
-    utils::dialogo_erro(app, tq("atualizacao.erro_download"));
+    comum::utils::dialogo_erro(app, tq("atualizacao.erro_download"));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

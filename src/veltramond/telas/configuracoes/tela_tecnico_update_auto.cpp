@@ -17,22 +17,21 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/configuracoes/trabalho.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::configuracoes {
+
+using base::i18n::tq;
 namespace cfg = configuracoes;
 namespace ua = dados::update_auto;
 using nlohmann::json;
 
 namespace {
 
-void cor_rotulo(QLabel* l, const char* cor)
-{
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
-}
+using estilo::cor_rotulo;
 
 QLabel* rotulo_quebra(QWidget* pai, const QString& texto, int fs, const char* cor, int wrap)
 {
@@ -82,7 +81,7 @@ void TelaTecnico::_montar_update_auto()
         if (!disponivel) {
             _empacotar(frame_update, _sw_ua, 12);
             connect(_sw_ua, &QCheckBox::toggled, this, [this](bool on) {
-                dados::config_store::atualizar({{"update_automatico", on}});
+                base::config_store::atualizar({{"update_automatico", on}});
                 _sw_ua->setText(tq(on ? "comum.ativado" : "comum.desativado"));
             });
         } else {
@@ -214,7 +213,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
             estado.data(), [] { return cfg::linha_auditoria(ua::log(1)); },
             [estado](std::optional<cfg::LinhaAuditoria> l) {
                 if (!l || !estado) return;
-                const std::string quem = l->quem.empty() ? i18n::t("sync_sessao.log_desconhecido") : l->quem;
+                const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
                 estado->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
                 cor_rotulo(estado, "gray50");
             });
@@ -248,7 +247,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                 if (linhas.empty()) {
                     va->addWidget(rotulo_quebra(area, tq("configuracoes.update_auto_sem_rede"),
                                                 std::max(10, font_small - 1), "#EF9A9A", wrap));
-                    _job_campi = utils::after(this, 15000, [buscar] {
+                    _job_campi = comum::utils::after(this, 15000, [buscar] {
                         if (auto b = buscar.lock()) (*b)();
                     });
                     return;
@@ -344,4 +343,4 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     (*_buscar_campi)();
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::configuracoes

@@ -1,6 +1,5 @@
 // The manuals dialog of the Experiments screen: choice of manual, download
 // progress and result in one window.
-#include <thread>
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -18,14 +17,16 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
-using interno::css_cor;
+using base::i18n::t;
+using base::i18n::tq;
+using comum::estilo::hex;
 using interno::q;
 namespace fs = std::filesystem;
 
@@ -39,13 +40,13 @@ void TelaExperimentos::_abrir_manual()
         {t("experimentos.manual_tecnico"), "Manual_Tecnico_Veltramond.pdf"},
         {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
     };
-    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int W = std::max(460, SW / 4), cw = W - 60;
     const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
 
     // Its height follows the step shown (mostrar below).
     QDialog* d =
-        utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+        comum::utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
     auto passo = [d](const char* nome) {
@@ -60,18 +61,18 @@ void TelaExperimentos::_abrir_manual()
     auto [progresso, lp] = passo("progresso");
     auto [pronto, lo] = passo("ok");
 
-    auto* h1 = interno::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = interno::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55");
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
     le->addWidget(lpasta);
     le->addSpacing(14);
 
-    auto* status = interno::rotulo(progresso, QString(), F, "gray75");
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -85,24 +86,24 @@ void TelaExperimentos::_abrir_manual()
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = interno::rotulo(progresso, QStringLiteral("0%"), fp, "gray55");
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = interno::botao(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
                                        QStringLiteral("gray20"), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
     voltar_erro->hide();
 
-    auto* h3 = interno::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
+    auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = interno::rotulo(pronto, QString(), fp, "gray55");
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);
@@ -111,7 +112,7 @@ void TelaExperimentos::_abrir_manual()
     lo->addSpacing(16);
 
     QPointer<QDialog> pd = d;
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     auto destino_atual = std::make_shared<fs::path>();
     auto mostrar = [pd, pilha, W, SW, SH](QWidget* w) {
         if (!pd) return;
@@ -120,15 +121,15 @@ void TelaExperimentos::_abrir_manual()
         // Wrapped texts need their height at the dialog's width, which the
         // plain size hint does not count: the last button would be cut.
         const int H = std::max(w->sizeHint().height(), w->heightForWidth(W - 60)) + 40;
-        utils::centrar_janela(pd, W, H, SW, SH);
+        comum::utils::centrar_janela(pd, W, H, SW, SH);
     };
     connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor("gray75")));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex("gray75")));
         mostrar(escolha);
     });
-    auto iniciar = [pd, janela, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
+    auto iniciar = [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
                        const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
@@ -142,18 +143,18 @@ void TelaExperimentos::_abrir_manual()
         QPointer<QProgressBar> pb = barra;
         QPointer<QWidget> ppronto = pronto;
         QPointer<QPushButton> pvoltar = voltar_erro;
-        std::thread([=] {
+        comum::em_trabalhador("manual", [=] {
             auto hook = [=](long long blocos, long long tam, long long total) {
                 if (total <= 0) return;
                 const double p = std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
-                janela->postar([=] {
+                comum::entregar(pd, [=] {
                     if (!pd || !pb || !lpct) return;
                     pb->setValue(static_cast<int>(p * 1000));
                     lpct->setText(QString::number(static_cast<int>(p * 100)) + QStringLiteral("%"));
                 });
             };
             const std::string erro = dialogos::baixar_manual(url, destino, hook);
-            janela->postar([=] {
+            comum::entregar(pd, [=] {
                 if (!pd || !lst) return;
                 if (erro.empty()) {
                     const std::u8string u = destino.u8string();
@@ -166,7 +167,7 @@ void TelaExperimentos::_abrir_manual()
                     if (pb) pb->setValue(0);
                     lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
                     // The cause is for the log; the line above already says what failed.
-                    _log_arquivo("AVISO", "[manual] download falhou: " + erro);
+                    base::_log_arquivo("AVISO", "[manual] download falhou: " + erro);
                     lpct->clear();
                     if (pvoltar) {
                         pvoltar->show();
@@ -174,10 +175,10 @@ void TelaExperimentos::_abrir_manual()
                     }
                 }
             });
-        }).detach();
+        });
     };
     for (const auto& [label, arquivo] : manuais) {
-        auto* b = interno::botao(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
+        auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
                                  QStringLiteral("#1B365D"), QStringLiteral("#142748"), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
@@ -186,15 +187,15 @@ void TelaExperimentos::_abrir_manual()
         connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = interno::botao(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
 
-    auto* voltar = interno::botao(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
                                   QStringLiteral("gray20"), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = interno::botao(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
                                  QStringLiteral("#142748"), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
@@ -207,14 +208,14 @@ void TelaExperimentos::_abrir_manual()
         if (pd) pd->close();
         std::error_code ec;
         if (destino.empty() || !fs::is_regular_file(destino, ec)) {
-            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            comum::utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
             return;
         }
         const std::u8string u = destino.u8string();
         const QString local = QString::fromUtf8(reinterpret_cast<const char*>(u.data()), static_cast<int>(u.size()));
         // The program ends only once the system took the file to show it.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(local))) {
-            utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
+            comum::utils::dialogo_erro(janela, tq("experimentos.manual_nao_aberto"));
             return;
         }
         janela->after(400, [janela] { janela->destroy(); });
@@ -228,7 +229,7 @@ void TelaExperimentos::_abrir_manual()
     // Modal only takes effect when set before the dialog is shown.
     d->setWindowModality(Qt::ApplicationModal);
     d->show();
-    utils::trazer_em(d, 50);
+    comum::utils::trazer_em(d, 50);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

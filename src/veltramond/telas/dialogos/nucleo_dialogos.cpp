@@ -21,7 +21,7 @@ namespace veltramond::telas::dialogos {
 
 namespace fs = std::filesystem;
 namespace ger = dados::gerenciador;
-namespace http = sync::http;
+namespace http = veltramond::rede::http;
 
 // ---- password changes ------------------------------------------------------
 
@@ -47,7 +47,7 @@ namespace {
 std::optional<ResultadoSenha> recusa_da_nova_senha(const std::string& nova, const std::string& confirmar)
 {
     ResultadoSenha r;
-    if (utils::caracteres_utf8(nova) < 4) {
+    if (base::utils::caracteres_utf8(nova) < 4) {
         r.chave = "senha.erro_curta";
         return r;
     }
@@ -105,8 +105,8 @@ std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string
                                                                const std::string& senha_nova)
 {
     try {
-        const std::string url = instituicao::supabase_config::SUPABASE_URL();
-        const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+        const std::string url = rede::supabase_config::SUPABASE_URL();
+        const std::string chave = rede::supabase_config::SUPABASE_KEY();
         if (url.empty() || chave.empty()) return {false, "rede"};
         nlohmann::ordered_json corpo;
         corpo["plano_id"] = plano_id;
@@ -116,7 +116,7 @@ std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string
                                   {{"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}},
                                   corpo.dump(), 15);
         if (!r.ok()) return {false, "rede"};
-        const auto resp = dados::json_entrada::ler<nlohmann::json>(r.corpo);
+        const auto resp = base::json_entrada::ler<nlohmann::json>(r.corpo);
         if (!resp.is_object()) return {false, "rede"};
         bool ok = false;
         if (const auto it = resp.find("ok"); it != resp.end()) {

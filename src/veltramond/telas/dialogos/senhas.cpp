@@ -1,7 +1,6 @@
 // Password changes from the Experiments screen: the choice of profile, the
 // staff profile form and the Responsible Professor's form. The checks and
 // the backend calls run on a worker thread; the form only shows the outcome.
-#include <thread>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -16,25 +15,21 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
-using interno::css_cor;
+using base::i18n::t;
+using base::i18n::tq;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 namespace dlg = dialogos;
 
 namespace {
-
-std::string perfil_logado(const json& sessao)
-{
-    if (sessao.contains("perfil") && sessao["perfil"].is_string()) return sessao["perfil"].get<std::string>();
-    return "professor";
-}
 
 // The fields and buttons both forms share.
 struct Formulario {
@@ -54,16 +49,16 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     const int btn_w = std::max(130, sh / 8), entry_w = std::max(280, sh / 4);
     const int W = std::max(420, sh / 3), H = std::max(380, sh / 2 + 40);
     Formulario f;
-    f.top = utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
+    f.top = comum::utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
-    auto* cab = interno::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
+    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
     cab->setAlignment(Qt::AlignCenter);
     lay->addWidget(cab);
     lay->addSpacing(std::max(16, sh / 50));
     auto campo = [&](const char* chave, const char* nome) {
-        auto* l = interno::rotulo(f.top, tq(chave), font_label, "gray60");
+        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, "gray60", false);
         l->setAlignment(Qt::AlignCenter);
         lay->addWidget(l);
         lay->addSpacing(4);
@@ -75,7 +70,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
         fe.setPixelSize(font_label);
         e->setFont(fe);
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(css_cor("gray20"), css_cor("gray90"), css_cor("gray35")));
+                             .arg(hex("gray20"), hex("gray90"), hex("gray35")));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -83,7 +78,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     if (com_atual) f.atual = campo("senha.atual", "entry_atual");
     f.nova = campo("senha.nova", "entry_nova");
     f.confirmar = campo("senha.confirmar", "entry_confirmar");
-    f.msg = interno::rotulo(f.top, QString(), font_label, "#E53935");
+    f.msg = comum::estilo::rotulo(f.top, QString(), font_label, "#E53935", false);
     f.msg->setObjectName(QStringLiteral("lbl_msg"));
     f.msg->setWordWrap(true);
     f.msg->setAlignment(Qt::AlignCenter);
@@ -93,10 +88,10 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = interno::botao(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
-    f.salvar = interno::botao(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
+    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
                               font_botao, true);
     f.salvar->setObjectName(QStringLiteral("salvar"));
     linha->addWidget(f.cancelar);
@@ -115,13 +110,13 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
 void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
 {
     l->setText(texto);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css_cor(cor)));
+    comum::estilo::cor_rotulo(l, cor);
 }
 
 // Wires Save: `trabalho` runs on a worker thread with the typed values and
 // returns the outcome; while it runs (and after a success, until the form
 // closes) Save stays disabled, so one press sends one request.
-void ligar_salvar(VeltramondApp* app, const Formulario& f,
+void ligar_salvar(const Formulario& f,
                   std::function<dlg::ResultadoSenha(const std::string&, const std::string&, const std::string&)> trabalho)
 {
     QPointer<QDialog> top = f.top;
@@ -134,15 +129,18 @@ void ligar_salvar(VeltramondApp* app, const Formulario& f,
         const std::string n = nova->text().toStdString(), c = confirmar->text().toStdString();
         salvar->setEnabled(false);
         mostrar_msg(msg, tq("senha.aguarde"), "gray70");
-        std::thread([=] {
-            dlg::ResultadoSenha r;
-            try {
-                r = trabalho(a, n, c);
-            } catch (...) {
-                r.chave = "senha.erro_servidor";
-            }
-            app->postar([=] {
-                if (!top) return;
+        comum::em_fundo(
+            top.data(), "senha",
+            [trabalho, a, n, c] {
+                dlg::ResultadoSenha r;
+                try {
+                    r = trabalho(a, n, c);
+                } catch (...) {
+                    r.chave = "senha.erro_servidor";
+                }
+                return r;
+            },
+            [=](const dlg::ResultadoSenha& r) {
                 if (r.limpar_atual && atual) atual->clear();
                 if (r.limpar_nova && nova) nova->clear();
                 if (r.limpar_confirmar && confirmar) confirmar->clear();
@@ -152,11 +150,10 @@ void ligar_salvar(VeltramondApp* app, const Formulario& f,
                     return;
                 }
                 mostrar_msg(msg, tq(r.chave), "#43A047");
-                utils::after(top, 1800, [top] {
+                comum::utils::after(top, 1800, [top] {
                     if (top) top->close();
                 });
             });
-        }).detach();
     });
 }
 
@@ -164,14 +161,14 @@ void ligar_salvar(VeltramondApp* app, const Formulario& f,
 
 void TelaExperimentos::_alterar_senha()
 {
-    const std::string perfil = perfil_logado(app->sessao);
+    const std::string perfil = app->perfil("professor");
     if (perfil == "professor" || perfil == "tecnico") _escolher_perfil_senha();
     else _form_senha("pesquisador", true);
 }
 
 void TelaExperimentos::_escolher_perfil_senha()
 {
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
     const int btn_w = std::max(200, sh / 5), dlg_w = std::max(360, sw / 4);
     const int n_botoes = _eh_responsavel ? 5 : 4;
@@ -180,11 +177,11 @@ void TelaExperimentos::_escolher_perfil_senha()
                                                           n_botoes * (btn_h + 8) + 16);
     app->definir_no_topo(false);
     QDialog* d =
-        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
+        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
-    auto* tit = interno::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
+    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
     lay->addSpacing(std::max(16, sh / 55));
@@ -193,7 +190,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     // Set when a choice hands over to a form, so closing does not restore the state.
     auto seguindo = std::make_shared<bool>(false);
     auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome, std::function<void()> acao) {
-        auto* b = interno::botao(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
+        auto* b = comum::estilo::botao_liso(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
         b->setObjectName(QString::fromUtf8(nome));
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(8);
@@ -204,7 +201,7 @@ void TelaExperimentos::_escolher_perfil_senha()
             if (!eu) return;
             *seguindo = true;
             if (pd) pd->close();
-            eu->_form_senha(alvo, alvo == perfil_logado(eu->app->sessao));
+            eu->_form_senha(alvo, alvo == eu->app->perfil("professor"));
         };
     };
     add(tq("perfil.professor"), "#2B5EA7", "#1E4580", "professor", abrir("professor"));
@@ -220,12 +217,12 @@ void TelaExperimentos::_escolher_perfil_senha()
     add(tq("comum.cancelar"), "gray30", "gray20", "cancelar", [pd] {
         if (pd) pd->close();
     });
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     connect(d, &QDialog::finished, janela, [janela, seguindo] {
         if (!*seguindo) janela->definir_no_topo(true);
     });
     _dlg_senha = d;
-    utils::modal_em(d, 250);
+    comum::utils::modal_em(d, 250);
 }
 
 void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_senha_atual)
@@ -233,27 +230,27 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
     // Another profile's password is set without its current one only by the
     // Responsible Professor; anyone else must know it.
     const bool pede_atual = requer_senha_atual || !_eh_responsavel;
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     const char* chave_nome = perfil_alvo == "professor" ? "perfil.professor"
                              : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                         : "perfil.pesquisador";
     Formulario f =
         montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
-    ligar_salvar(app, f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
+    ligar_salvar(f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
     _dlg_senha = f.top;
-    utils::modal_em(f.top, 50);
+    comum::utils::modal_em(f.top, 50);
     f.top->show();
     (f.atual ? f.atual : f.nova)->setFocus();
 }
 
 void TelaExperimentos::_form_senha_responsavel()
 {
-    const int sh = _sh, sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sh = _sh, sw = app->sw() > 0 ? app->sw() : 1366;
     std::string plano_id;
-    if (app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
-        const json& v = app->sessao["vinculo"];
+    if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+        const json& v = *v_;
         if (v.contains("plano_id")) {
             if (v["plano_id"].is_string()) plano_id = v["plano_id"].get<std::string>();
             else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());
@@ -261,14 +258,14 @@ void TelaExperimentos::_form_senha_responsavel()
     }
     Formulario f = montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),
                                true, sw, sh);
-    ligar_salvar(app, f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
+    ligar_salvar(f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_responsavel(plano_id, a, n, c, dlg::_chamar_alterar_senha_responsavel,
                                              [] { instituicao::responsavel_cache::sincronizar(); });
     });
     _dlg_senha = f.top;
-    utils::modal_em(f.top, 50);
+    comum::utils::modal_em(f.top, 50);
     f.top->show();
     f.atual->setFocus();
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -12,14 +12,16 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::t;
-using i18n::tq;
-using interno::css_cor;
+using base::i18n::t;
+using base::i18n::tq;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 
@@ -29,7 +31,7 @@ void estilo_cfg(QPushButton* b, const char* fundo, const char* hover, const char
 {
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;padding:0 8px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css_cor(fundo), css_cor(hover), css_cor(texto))
+                         .arg(hex(fundo), hex(hover), hex(texto))
                          .arg(raio));
 }
 
@@ -51,9 +53,7 @@ void TelaExperimentos::_on_resultado_update(bool tem_versao_nova)
 {
     if (!tem_versao_nova) return;
     QPointer<TelaExperimentos> eu(this);
-    app->postar([eu] {
-        if (eu) eu->_marcar_btn_update();
-    });
+    comum::entregar(eu, [eu] { eu->_marcar_btn_update(); });
 }
 
 void TelaExperimentos::_marcar_btn_update()
@@ -73,14 +73,14 @@ void TelaExperimentos::_iniciar_piscar()
     else estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
     _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? "#66BB6A" : "#2E7D32"));
     QPointer<TelaExperimentos> eu(this);
-    _piscar_job = utils::after(this, 600, [eu] {
+    _piscar_job = comum::utils::after(this, 600, [eu] {
         if (eu) eu->_iniciar_piscar();
     });
 }
 
 void TelaExperimentos::_parar_piscar()
 {
-    if (_piscar_job != 0) utils::after_cancel(_piscar_job);
+    if (_piscar_job != 0) comum::utils::after_cancel(_piscar_job);
     _piscar_job = 0;
     if (_btn_cfg == nullptr) return;
     const QString fundo = _btn_cfg->property("fundo").toString();
@@ -106,9 +106,7 @@ void TelaExperimentos::_on_resultado_pacotes(const std::vector<json>& pacotes)
 {
     if (pacotes.empty()) return;
     QPointer<TelaExperimentos> eu(this);
-    app->postar([eu, pacotes] {
-        if (eu) eu->_mostrar_banner_pacotes(pacotes);
-    });
+    comum::entregar(eu, [eu, pacotes] { eu->_mostrar_banner_pacotes(pacotes); });
 }
 
 void TelaExperimentos::_mostrar_banner_pacotes(const std::vector<json>& pacotes)
@@ -126,17 +124,17 @@ void TelaExperimentos::_abrir_dialog_pacotes()
         _dlg_pacotes->raise();
         return;
     }
-    const int SW = app->_sw > 0 ? app->_sw : 1366, SH = _sh;
+    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
     QDialog* dlg =
-        utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
+        comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = interno::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
+    auto* titulo = comum::estilo::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
     titulo->setContentsMargins(24, 20, 24, 4);
     lay->addWidget(titulo);
-    auto* sub = interno::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55");
+    auto* sub = comum::estilo::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55", false);
     sub->setWordWrap(true);
     sub->setContentsMargins(24, 0, 24, 12);
     lay->addWidget(sub);
@@ -156,7 +154,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     wrap->setContentsMargins(16, 0, 16, 8);
     wrap->addWidget(area);
     lay->addLayout(wrap, 1);
-    auto* fechar = interno::botao(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
+    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
                                   false, QStringLiteral("white"), 8);
     fechar->setObjectName(QStringLiteral("fechar"));
     lay->addSpacing(4);
@@ -164,7 +162,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     lay->addSpacing(16);
     connect(fechar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_pacotes = dlg;
-    utils::modal_em(dlg, 50);
+    comum::utils::modal_em(dlg, 50);
     dlg->show();
 }
 
@@ -172,13 +170,13 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card_pacote"));
-    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(css_cor("gray17")));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex("gray17")));
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(14, 12, 14, 12);
     lay->setSpacing(4);
     auto* topo = new QHBoxLayout();
     topo->setSpacing(4);
-    topo->addWidget(interno::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
+    topo->addWidget(comum::estilo::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
     std::string tipo = texto(pac, "tipo");
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
@@ -187,25 +185,25 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor = "#42A5F5";
     else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor = "#66BB6A";
     else tag = q(tipo);
-    auto* lbl_tag = interno::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor);
+    auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor, false);
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
-    topo->addWidget(interno::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50"));
+    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50", false));
     lay->addLayout(topo);
     const std::string descricao = texto(pac, "descricao");
     if (!descricao.empty()) {
-        auto* d = interno::rotulo(card, q(descricao), 12, "gray60");
+        auto* d = comum::estilo::rotulo(card, q(descricao), 12, "gray60", false);
         d->setWordWrap(true);
         d->setMaximumWidth(480);
         lay->addWidget(d);
         lay->addSpacing(4);
     }
-    auto* instalar = interno::botao(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
+    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
                                     12, false, QStringLiteral("#90CAF9"), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
-    auto* status = interno::rotulo(card, QString(), 11, "#90CAF9");
+    auto* status = comum::estilo::rotulo(card, QString(), 11, "#90CAF9", false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->hide();
@@ -224,17 +222,16 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         if (btn) btn->setEnabled(false);
         lbl->setText(tq("pacotes.baixando"));
         lbl->show();
-        VeltramondApp* janela = eu->app;
-        auto progresso = [janela, lbl](const std::string& msg) {
-            janela->postar([lbl, msg] {
-                if (lbl) lbl->setText(q(msg));
-            });
+        auto progresso = [lbl](const std::string& msg) {
+            comum::entregar(lbl, [lbl, msg] { lbl->setText(q(msg)); });
         };
-        auto done = [janela, eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
-            janela->postar([eu, lbl, dlg, btn, id, ok, msg] {
-                if (eu) eu->_instalando.erase(id);
+        // The card's button and label live in the screen's dialog: nothing
+        // of it is left to update once the screen is gone.
+        auto done = [eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
+            comum::entregar(eu, [eu, lbl, dlg, btn, id, ok, msg] {
+                eu->_instalando.erase(id);
                 if (btn) btn->setEnabled(true);
-                if (!lbl || !eu) return;
+                if (!lbl) return;
                 lbl->setText(q(msg));
                 lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? "#66BB6A" : "#EF9A9A")));
                 if (!ok) return;
@@ -243,7 +240,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                                            [&id](const json& p) { return texto(p, "id") == id; }),
                             lista.end());
                 if (lista.empty()) {
-                    utils::after(eu, 1500, [eu, dlg] {
+                    comum::utils::after(eu, 1500, [eu, dlg] {
                         if (eu && eu->_banner_pacotes) eu->_banner_pacotes->hide();
                         if (dlg) dlg->close();
                     });
@@ -256,4 +253,4 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     return card;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "telas/editor/modulo.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
 #include "fases/valores.h"
@@ -21,7 +21,7 @@
 
 namespace veltramond::telas::editor {
 
-using execucao::css;
+using comum::estilo::css;
 
 namespace {
 
@@ -109,16 +109,16 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     auto* vc = coluna(container);
     auto* row = criar_transparente(container);
     auto* hr = linha(row);
-    hr->addWidget(utils::rotulo(row, label, _font_label, true, "gray70"));
+    hr->addWidget(comum::estilo::rotulo(row, label, _font_label, "gray70", true));
     vc->addWidget(row);
     if (QBoxLayout* l = caixa_de(parent)) l->addWidget(container);
 
-    const QString texto_ajuda = i18n::tq("ajuda." + chave_ajuda);
+    const QString texto_ajuda = base::i18n::tq("ajuda." + chave_ajuda);
     if (texto_ajuda.isEmpty()) {
         hr->addStretch(1);
         return;
     }
-    auto* lbl_ajuda = utils::rotulo(container, texto_ajuda, _font_ajuda, false, "#64B5F6");
+    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, "#64B5F6", false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // As wide as its text up to the wrap width, wrapping beyond it.
@@ -130,7 +130,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     vc->addWidget(lbl_ajuda);
 
     auto* btn = new QPushButton(QStringLiteral(" ? "), row);
-    definir_fonte(btn, _font_ajuda, true);
+    comum::estilo::definir_fonte(btn, _font_ajuda, true);
     btn->setCursor(Qt::PointingHandCursor);
     btn->setFocusPolicy(Qt::NoFocus);
     btn->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
@@ -174,7 +174,7 @@ void FaseFrame::_construir_moldura() {
 void FaseFrame::_etapa_esquema() {
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     // Schedule and its parameters in one row.
-    _label_com_ajuda(_col_esq, i18n::tq("editor.esquema"), "esquema");
+    _label_com_ajuda(_col_esq, base::i18n::tq("editor.esquema"), "esquema");
     auto* row_esquema = criar_transparente(_col_esq);
     auto* hre = linha(row_esquema);
     row_esquema->setContentsMargins(0, 3, 0, 8);
@@ -217,9 +217,9 @@ void FaseFrame::_etapa_criterios() {
     row_crit->setContentsMargins(0, 0, 0, 8);
     _col_ref = criar_transparente(row_crit);
     auto* vref = coluna(_col_ref, 30);
-    _label_com_ajuda(_col_ref, i18n::tq("editor.criterio_reforcos"), "criterio_reforcos");
+    _label_com_ajuda(_col_ref, base::i18n::tq("editor.criterio_reforcos"), "criterio_reforcos");
     vref->addSpacing(3);
-    entry_criterio_ref = criar_entrada(_col_ref, 100, _font_label, i18n::tq("editor.placeholder_ex_10"));
+    entry_criterio_ref = criar_entrada(_col_ref, 100, _font_label, base::i18n::tq("editor.placeholder_ex_10"));
     vref->addWidget(entry_criterio_ref, 0, Qt::AlignLeft);
     {
         const json& cr = _dados.contains("criterio_reforcos") ? _dados["criterio_reforcos"] : json();
@@ -231,7 +231,7 @@ void FaseFrame::_etapa_criterios() {
         }
         if (!texto.empty()) entry_criterio_ref->setText(QString::fromStdString(texto));
         vref->addSpacing(6);
-        var_sem_crit_ref = criar_caixa(_col_ref, i18n::tq("editor.sem_criterio_reforcos"), _font_ajuda);
+        var_sem_crit_ref = criar_caixa(_col_ref, base::i18n::tq("editor.sem_criterio_reforcos"), _font_ajuda);
         var_sem_crit_ref->setChecked(sem);
         vref->addWidget(var_sem_crit_ref, 0, Qt::AlignLeft);
     }
@@ -246,14 +246,14 @@ void FaseFrame::_etapa_criterios() {
 
     _col_tmp = criar_transparente(row_crit);
     auto* vtmp = coluna(_col_tmp);
-    _label_com_ajuda(_col_tmp, i18n::tq("editor.criterio_tempo"), "criterio_tempo");
+    _label_com_ajuda(_col_tmp, base::i18n::tq("editor.criterio_tempo"), "criterio_tempo");
     vtmp->addSpacing(3);
     auto* row_tmp = criar_transparente(_col_tmp);
     auto* ht = linha(row_tmp);
-    entry_criterio_tmp = criar_entrada(row_tmp, 100, _font_label, i18n::tq("editor.placeholder_ex_10"));
+    entry_criterio_tmp = criar_entrada(row_tmp, 100, _font_label, base::i18n::tq("editor.placeholder_ex_10"));
     ht->addWidget(entry_criterio_tmp);
     ht->addSpacing(6);
-    ht->addWidget(utils::rotulo(row_tmp, i18n::tq("comum.min"), _font_label, false, "gray55"));
+    ht->addWidget(comum::estilo::rotulo(row_tmp, base::i18n::tq("comum.min"), _font_label, "gray55", false));
     ht->addStretch(1);
     vtmp->addWidget(row_tmp);
     {
@@ -267,7 +267,7 @@ void FaseFrame::_etapa_criterios() {
     _lay_crit->addStretch(1);
     _ve->addWidget(row_crit);
 
-    auto* nota = utils::rotulo(_col_esq, i18n::tq("editor.encerra_primeiro"), _font_ajuda, false, "gray50");
+    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, "gray50", false);
     nota->setContentsMargins(0, 2, 0, 4);
     _ve->addWidget(nota);
     _ve->addSpacing(4);
@@ -284,7 +284,7 @@ void FaseFrame::_etapa_tempos() {
                      const std::string& min, const std::string& seg, int direita) {
         auto* col = criar_transparente(row_nx);
         auto* v = coluna(col, direita);
-        _label_com_ajuda(col, i18n::tq(chave_label), chave_ajuda);
+        _label_com_ajuda(col, base::i18n::tq(chave_label), chave_ajuda);
         v->addSpacing(3);
         auto* r = criar_transparente(col);
         auto* h = linha(r);
@@ -294,11 +294,11 @@ void FaseFrame::_etapa_tempos() {
         e_seg->setText(QString::fromStdString(seg));
         h->addWidget(e_min);
         h->addSpacing(4);
-        h->addWidget(utils::rotulo(r, i18n::tq("comum.min"), _font_label, false, "gray60"));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.min"), _font_label, "gray60", false));
         h->addSpacing(10);
         h->addWidget(e_seg);
         h->addSpacing(4);
-        h->addWidget(utils::rotulo(r, i18n::tq("comum.seg"), _font_label, false, "gray60"));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.seg"), _font_label, "gray60", false));
         h->addStretch(1);
         v->addWidget(r);
         hnx->addWidget(col, 0, Qt::AlignTop);
@@ -323,10 +323,10 @@ void FaseFrame::_etapa_estimulos() {
     row_hdr->setContentsMargins(0, 0, 0, 4);
     auto* titulo = criar_transparente(row_hdr);
     coluna(titulo);
-    _label_com_ajuda(titulo, i18n::tq("editor.grade_estimulos"), "pasta_figuras");
+    _label_com_ajuda(titulo, base::i18n::tq("editor.grade_estimulos"), "pasta_figuras");
     hh->addWidget(titulo, 1, Qt::AlignTop);
     if (_indice > 1) {
-        btn_copiar_anterior = criar_botao(row_hdr, i18n::tq("editor.usar_estimulos_anterior"), std::max(9, _font_ajuda - 1),
+        btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"), std::max(9, _font_ajuda - 1),
                                           "#1B365D", "#2a4d7a", 4);
         btn_copiar_anterior->setMinimumWidth(std::max(80, _sh / 14));
         btn_copiar_anterior->setFixedHeight(std::max(26, _font_ajuda + 14));

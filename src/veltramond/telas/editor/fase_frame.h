@@ -102,7 +102,7 @@ public:
 
     QWidget* _sec_figura_alvo = nullptr;
     VarTexto* var_figura_alvo = nullptr;
-    utils::DropdownI18n* opt_figura_alvo = nullptr;
+    comum::utils::DropdownI18n* opt_figura_alvo = nullptr;
     VarTexto* var_figura_fixa = nullptr;
     MenuOpcoes* _opt_figura_fixa = nullptr;
     QLabel* _lbl_thumb_fixa = nullptr;

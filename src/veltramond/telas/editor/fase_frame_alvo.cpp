@@ -12,6 +12,7 @@
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::editor {
 
@@ -35,7 +36,7 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
     v->addSpacing(16);
     v->addWidget(criar_separador(_sec_figura_alvo, _sh));
     v->addSpacing(10);
-    _label_com_ajuda(_sec_figura_alvo, i18n::tq("editor.figura_alvo"), "figura_alvo");
+    _label_com_ajuda(_sec_figura_alvo, base::i18n::tq("editor.figura_alvo"), "figura_alvo");
     v->addSpacing(3);
     _row_alvo = criar_transparente(_sec_figura_alvo);
     auto* h = new QHBoxLayout(_row_alvo);
@@ -58,7 +59,7 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
     opt_figura_alvo = menu_alvo;
     opt_figura_alvo->setFixedWidth(_indice > 1 ? 220 : 140);
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
-    definir_fonte(opt_figura_alvo, _font_label);
+    comum::estilo::definir_fonte(opt_figura_alvo, _font_label);
     sem_roda(opt_figura_alvo);
     {
         QFont f = opt_figura_alvo->font();
@@ -190,7 +191,7 @@ void FaseFrame::_atualizar_opcoes_figura_alvo() {
 // The picture names show whole up to twice the menu's usual width; a longer
 // name is shortened in the middle when painted.
 void FaseFrame::_ajustar_largura_figura_fixa() {
-    _opt_figura_fixa->setFixedWidth(utils::largura_para_opcoes(_opt_figura_fixa, 220, 440));
+    _opt_figura_fixa->setFixedWidth(comum::utils::largura_para_opcoes(_opt_figura_fixa, 220, 440));
 }
 
 }  // namespace veltramond::telas::editor

@@ -15,6 +15,7 @@
 #include "fases/catalogo.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor {
@@ -69,7 +70,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         h->addWidget(e);
         if (!sufixo.isEmpty()) {
             h->addSpacing(6);
-            h->addWidget(utils::rotulo(r, sufixo, _font_label, false, "gray55"));
+            h->addWidget(comum::estilo::rotulo(r, sufixo, _font_label, "gray55", false));
         }
         h->addStretch(1);
         v->addWidget(r);
@@ -94,17 +95,17 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         g->setContentsMargins(0, 0, 0, 0);
         g->setHorizontalSpacing(0);
         g->setVerticalSpacing(0);
-        auto [c_media, e_media] = celula_de(grade, i18n::tq(label_media), chave_media, chave_media, media, 72, {});
+        auto [c_media, e_media] = celula_de(grade, base::i18n::tq(label_media), chave_media, chave_media, media, 72, {});
         c_media->setContentsMargins(0, 0, 16, 6);
         g->addWidget(c_media, 0, 0, Qt::AlignBottom | Qt::AlignLeft);
         auto [c_lista, e_lista] =
-            celula_de(grade, i18n::tq("editor.lista_param"), chave_lista, chave_lista, lista, 120, {});
+            celula_de(grade, base::i18n::tq("editor.lista_param"), chave_lista, chave_lista, lista, 120, {});
         c_lista->setContentsMargins(0, 0, 0, 6);
         g->addWidget(c_lista, 0, 1, Qt::AlignBottom | Qt::AlignLeft);
-        auto [c_amp, e_amp] = celula_de(grade, i18n::tq("editor.amplitude_param"), "amplitude", chave_amp, "2", 64, {});
+        auto [c_amp, e_amp] = celula_de(grade, base::i18n::tq("editor.amplitude_param"), "amplitude", chave_amp, "2", 64, {});
         c_amp->setContentsMargins(0, 0, 16, 0);
         g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
-        auto* botao = criar_botao(grade, i18n::tq("editor.gerar_valores"), _font_ajuda, "#B5894A", "#8a6636", 6, "gray10");
+        auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, "#B5894A", "#8a6636", 6, "gray10");
         botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
         botao->setFixedHeight(28);
         QPointer<QLineEdit> alvo(e_lista);
@@ -123,7 +124,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         auto* v = new QVBoxLayout(col);
         v->setContentsMargins(0, 0, 12, 0);
         v->setSpacing(0);
-        _label_com_ajuda(col, i18n::tq(label), chave);
+        _label_com_ajuda(col, base::i18n::tq(label), chave);
         v->addSpacing(3);
         auto* var = new VarTexto(inicial, col);
         auto* menu = new MenuOpcoes(col, de_1_a(n), var, 100, _font_label, [this](const std::string&) { emit alterado(); });
@@ -137,16 +138,16 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
     };
 
     if (esquema == "FR") {
-        entry_param("fr_valor", i18n::tq("editor.fr_valor"), "fr_valor", "3");
+        entry_param("fr_valor", base::i18n::tq("editor.fr_valor"), "fr_valor", "3");
     } else if (esquema == "FI") {
-        entry_param("fi_segundos", i18n::tq("editor.fi_segundos"), "fi_segundos", "5");
+        entry_param("fi_segundos", base::i18n::tq("editor.fi_segundos"), "fi_segundos", "5");
     } else if (esquema == "FT") {
-        entry_param("ft_segundos", i18n::tq("editor.ft_segundos"), "ft_segundos", "5");
+        entry_param("ft_segundos", base::i18n::tq("editor.ft_segundos"), "ft_segundos", "5");
     } else if (esquema == "DRL") {
-        entry_param("drl_segundos", i18n::tq("editor.drl_segundos"), "drl_segundos", "4");
+        entry_param("drl_segundos", base::i18n::tq("editor.drl_segundos"), "drl_segundos", "4");
     } else if (esquema == "DRH") {
-        entry_param("drh_janela", i18n::tq("editor.drh_janela"), "drh_janela", "4", 120, i18n::tq("editor.sufixo_segundos"));
-        entry_param("drh_respostas", i18n::tq("editor.drh_respostas"), "drh_respostas", "3");
+        entry_param("drh_janela", base::i18n::tq("editor.drh_janela"), "drh_janela", "4", 120, base::i18n::tq("editor.sufixo_segundos"));
+        entry_param("drh_respostas", base::i18n::tq("editor.drh_respostas"), "drh_respostas", "3");
     } else if (esquema == "VR") {
         render_variavel("editor.vr_media", "vr_media", "3", "vr_amplitude", "vr_lista", "1,2,3,4,5",
                         fases::media_padrao_gerador("VR"));
@@ -172,7 +173,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         const bool sem = std::find(escolhas.begin(), escolhas.end(), s) == escolhas.end();
         if (sem) s = "2";
         auto [col, menu] = menu_param("editor.ext_inatividade", "ext_inatividade", 10, s);
-        auto* caixa = criar_caixa(col, i18n::tq("editor.ext_sem_inatividade"), _font_ajuda);
+        auto* caixa = criar_caixa(col, base::i18n::tq("editor.ext_sem_inatividade"), _font_ajuda);
         caixa->setChecked(sem);
         qobject_cast<QBoxLayout*>(col->layout())->addSpacing(6);
         qobject_cast<QBoxLayout*>(col->layout())->addWidget(caixa, 0, Qt::AlignLeft);

@@ -7,11 +7,11 @@
 #include <QEvent>
 
 #include "base/cores.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::editor {
 
-using execucao::css;
+using comum::estilo::css;
 
 namespace {
 
@@ -35,18 +35,11 @@ void sem_roda(QWidget* menu) {
     menu->installEventFilter(filtro);
 }
 
-void definir_fonte(QWidget* w, int tam, bool negrito) {
-    QFont f = w->font();
-    f.setPixelSize(std::max(1, tam));
-    f.setBold(negrito);
-    w->setFont(f);
-}
-
 QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString& placeholder) {
     auto* e = new QLineEdit(pai);
     e->setFixedWidth(largura);
     e->setFixedHeight(std::max(28, tam_fonte + 14));
-    definir_fonte(e, tam_fonte);
+    comum::estilo::definir_fonte(e, tam_fonte);
     e->setPlaceholderText(placeholder);
     e->setStyleSheet(QStringLiteral(
         "QLineEdit{background:#343638;color:#DCE4EE;border:2px solid #565B5E;border-radius:6px;padding:0 6px;}"
@@ -61,7 +54,7 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
     if (!var_) var_ = new VarTexto(valores_.empty() ? std::string() : valores_.front(), this);
     setFixedWidth(largura);
     setFixedHeight(std::max(28, tam_fonte + 14));
-    definir_fonte(this, tam_fonte);
+    comum::estilo::definir_fonte(this, tam_fonte);
     fonte_lista_ = font();
     setStyleSheet(QStringLiteral(
         "QComboBox{background:#1F6AA5;color:#DCE4EE;border:none;border-radius:6px;padding:2px 4px 2px 8px;}"
@@ -132,11 +125,11 @@ void MenuOpcoes::escolher(int i) {
     if (command_) command_(v);
 }
 
-void MenuOpcoes::paintEvent(QPaintEvent*) { utils::pintar_menu(this); }
+void MenuOpcoes::paintEvent(QPaintEvent*) { comum::utils::pintar_menu(this); }
 
 QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura) {
     auto* c = new QCheckBox(texto, pai);
-    definir_fonte(c, tam_fonte);
+    comum::estilo::definir_fonte(c, tam_fonte);
     c->setFixedHeight(altura);
     c->setStyleSheet(QStringLiteral(
         "QCheckBox{color:#DCE4EE;background:transparent;spacing:8px;}"
@@ -157,9 +150,9 @@ QFrame* criar_separador(QWidget* pai, int sh) {
 QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, const char* cor, const char* hover,
                          int raio, const char* cor_texto) {
     auto* b = new QPushButton(texto, pai);
-    definir_fonte(b, tam_fonte);
+    comum::estilo::definir_fonte(b, tam_fonte);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto));
+    b->setStyleSheet(comum::estilo::estilo_botao(cor, hover, raio, cor_texto));
     return b;
 }
 

@@ -18,7 +18,7 @@
 
 namespace veltramond::telas::editor {
 
-using utils::VarTexto;
+using comum::utils::VarTexto;
 
 // One-line entry of a fixed width.
 QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString& placeholder = {});
@@ -58,10 +58,10 @@ private:
 
 // The option menu over translated keys, in the same look, its popup list
 // made as MenuOpcoes makes it.
-class MenuI18n : public utils::DropdownI18n {
+class MenuI18n : public comum::utils::DropdownI18n {
     Q_OBJECT
 public:
-    using utils::DropdownI18n::DropdownI18n;
+    using comum::utils::DropdownI18n::DropdownI18n;
     void definir_fonte_lista(const QFont& f) { fonte_lista_ = f; }
     void showPopup() override;
 
@@ -94,8 +94,5 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
 
 // A plain frame without background (the toolkit's transparent frame).
 QWidget* criar_transparente(QWidget* pai);
-
-// Applies a pixel-size font to a widget.
-void definir_fonte(QWidget* w, int tam, bool negrito = false);
 
 }  // namespace veltramond::telas::editor

@@ -69,7 +69,7 @@ std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const {
 }
 
 void _ListaFases::_definir_largura_barra(int px) {
-    const QColor bg = cores::qcor("gray14");
+    const QColor bg = base::cores::qcor("gray14");
     _vista()->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"
                        "QScrollBar::handle:vertical { background: #4A4D50; border-radius: %3px; min-height: 24px; }"
@@ -95,13 +95,13 @@ int _ListaFases::_desenhar_conteudo(int w) {
         const bool marcada = _marcada && *_marcada == i;
         const int x0 = 4, x1 = w - 4;
         _linhas.emplace_back(y, y + alt_item);
-        const QColor fundo = marcada ? QColor("#7C2D2F") : ativo ? QColor("#1B365D") : cores::qcor("gray20");
+        const QColor fundo = marcada ? QColor("#7C2D2F") : ativo ? QColor("#1B365D") : base::cores::qcor("gray20");
         auto* ret = _rrect(x0, y, x1, y + alt_item, 6, fundo);
         const QString rotulo = QStringLiteral("F%1  %2")
                                    .arg(i + 1, 2, 10, QLatin1Char('0'))
                                    .arg(QString::fromStdString(_fases[static_cast<std::size_t>(i)]));
         auto* txt = _texto(x0 + 8, y + alt_item / 2.0, rotulo, (ativo || marcada) ? _f_bold : _f_norm,
-                           (ativo || marcada) ? claro : cores::qcor("gray65"), Qt::AlignLeft | Qt::AlignVCenter);
+                           (ativo || marcada) ? claro : base::cores::qcor("gray65"), Qt::AlignLeft | Qt::AlignVCenter);
         auto selecionar = [this, i] {
             if (_ao_selecionar) _ao_selecionar(i);
         };
@@ -110,7 +110,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
 
         const int byc = y + (alt_item - bt_h) / 2;
         int bx = x1 - 6 - bt_w;
-        const QColor cinza = cores::qcor("gray30");
+        const QColor cinza = base::cores::qcor("gray30");
         _botao_ret(bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2715"), cinza, QColor("#7C2D2F"),
                    [this, i] {
                        if (_ao_remover) _ao_remover(i);

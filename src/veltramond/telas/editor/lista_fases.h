@@ -17,7 +17,7 @@
 
 namespace veltramond::telas::editor {
 
-class _ListaFases : public utils::CanvasListaBase {
+class _ListaFases : public comum::utils::CanvasListaBase {
     Q_OBJECT
 public:
     _ListaFases(QWidget* master, int font_ajuda, std::function<void(int)> ao_selecionar,

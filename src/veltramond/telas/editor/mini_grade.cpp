@@ -18,11 +18,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_editor.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/modulo.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
@@ -30,11 +31,11 @@
 namespace veltramond::telas::editor {
 
 namespace fs = std::filesystem;
-using execucao::css;
+using comum::estilo::css;
 
 void _CelulaGrade::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {
-        if (ao_direito) utils::executar_protegido(ao_direito);
+        if (ao_direito) comum::utils::executar_protegido(ao_direito);
         e->accept();
         return;
     }
@@ -110,7 +111,7 @@ MiniGrade3x3::MiniGrade3x3(QWidget* parent, EditorFases* editor, const std::vect
         const auto p = caminho_no_acervo(c);
         if (p && arquivo_existe(*p)) _estimulos.push_back(*p);
     }
-    _modo = new utils::VarTexto(modo_posicao, this);
+    _modo = new comum::utils::VarTexto(modo_posicao, this);
     const bool usar_salvas = posicoes_salvas && posicoes_salvas->size() == 9 &&
                              std::any_of(posicoes_salvas->begin(), posicoes_salvas->end(),
                                          [](const auto& s) { return s.has_value(); });
@@ -154,17 +155,17 @@ void MiniGrade3x3::_construir() {
         auto* v0 = new QVBoxLayout(col0);
         v0->setContentsMargins(0, 0, 10, 0);
         v0->setSpacing(0);
-        v0->addWidget(utils::rotulo(col0, i18n::tq("editor.posicao"), fa, true, "gray60"), 0, Qt::AlignLeft);
+        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, "gray60", true), 0, Qt::AlignLeft);
         for (const char* valor : {"Sorteada", "Fixa"}) {
             auto* r = new QRadioButton(
-                i18n::tq("editor.figura_alvo_" + utils::_normalizar_chave(valor)), col0);
-            definir_fonte(r, fa);
+                base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
+            comum::estilo::definir_fonte(r, fa);
             r->setStyleSheet(QStringLiteral(
                 "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
                 "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
                 "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
                 "QRadioButton::indicator:checked{%2}")
-                                 .arg(css("gray50"), utils::estilo_marca_ligada()));
+                                 .arg(css("gray50"), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
@@ -187,7 +188,7 @@ void MiniGrade3x3::_construir() {
             _radios.push_back(r);
         }
         // A mode set from outside shows on the buttons too.
-        connect(_modo, &utils::VarTexto::escrito, this, [this](const std::string& v) {
+        connect(_modo, &comum::utils::VarTexto::escrito, this, [this](const std::string& v) {
             for (auto* r : _radios) {
                 const QSignalBlocker b(r);
                 r->setChecked(r->property("valor").toString().toStdString() == v);
@@ -197,7 +198,7 @@ void MiniGrade3x3::_construir() {
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
         v1->setContentsMargins(0, std::max(16, 2 * fa), 0, 0);
-        auto* dicas = utils::rotulo(col1, i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), false, "gray45");
+        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), "gray45", false);
         dicas->setWordWrap(true);
         v1->addWidget(dicas);
         g->addWidget(col1, 0, 1, Qt::AlignTop);
@@ -251,12 +252,7 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
             _preparar_thread_miniaturas();
             QImage img = quadro_ajustado(caminho, lado);
             _CACHE_THUMBS().guardar(k, img);
-            QMetaObject::invokeMethod(
-                qApp,
-                [eu, caminho, lado] {
-                    if (eu) eu->_thumb_pronta(caminho, lado);
-                },
-                Qt::QueuedConnection);
+            comum::entregar(eu, [eu, caminho, lado] { eu->_thumb_pronta(caminho, lado); });
         });
     }
     return _get_placeholder(QSize(lado, lado));

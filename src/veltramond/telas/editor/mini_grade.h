@@ -76,7 +76,7 @@ public:
     const std::vector<std::string>& _estimulos_atuais() const { return _estimulos; }
     const Slots& _posicoes_atuais() const { return _posicoes; }
     std::optional<int> _sel_fixa_atual() const { return _sel_fixa; }
-    utils::VarTexto* _modo_var() const { return _modo; }
+    comum::utils::VarTexto* _modo_var() const { return _modo; }
     const std::vector<_CelulaGrade*>& _btns_celula_atuais() const { return _btns_celula; }
     bool _preview() const { return _preview_only; }
 
@@ -100,7 +100,7 @@ private:
     int _cell_px;
     std::vector<std::string> _estimulos;
     Slots _posicoes{};
-    utils::VarTexto* _modo;
+    comum::utils::VarTexto* _modo;
     std::vector<_CelulaGrade*> _btns_celula;
     std::vector<QRadioButton*> _radios;
     std::map<std::pair<std::string, std::pair<int, int>>, QPixmap> _thumb_refs;

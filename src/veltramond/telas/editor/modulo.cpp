@@ -11,7 +11,7 @@
 #include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/prioridade_thread.h"
-#include "telas/editor/thumb_vips.h"
+#include "importacao/thumb_vips.h"
 
 namespace veltramond::telas::editor {
 
@@ -122,7 +122,7 @@ void _preparar_thread_miniaturas() {
 
 QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {
     const auto u = arquivo.u8string();
-    const auto px = thumb_vips(std::string(u.begin(), u.end()), tamanho.width(), tamanho.height(), 38);
+    const auto px = importacao::thumb_vips(std::string(u.begin(), u.end()), tamanho.width(), tamanho.height(), 38);
     if (!px) return {};
     const QImage vista(px->rgb.data(), px->largura, px->altura, px->largura * 3, QImage::Format_RGB888);
     return vista.copy();  // own the pixels before the buffer goes

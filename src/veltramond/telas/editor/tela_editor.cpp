@@ -24,13 +24,14 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 
@@ -56,7 +57,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(cores::qcor("gray16"))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor("gray16"))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -76,14 +77,12 @@ const std::set<std::string>& TelaEditor::ESQUEMAS_TEMPO()
     return s;
 }
 
-TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), app(app_)
+TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaEditor"));
     setStyleSheet(QStringLiteral("QFrame#TelaEditor{background:%1;}").arg(ui::css("gray10")));
 
-    const json& sessao = app->sessao;
-    if (sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string())
-        ambiente = sessao["ambiente"].get<std::string>();
+    ambiente = app->ambiente(ambiente);
     if (kwargs.is_object() && kwargs.contains("experimento") && kwargs["experimento"].is_object())
         experimento = kwargs["experimento"];
 
@@ -96,10 +95,10 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
         } catch (...) {
         }
     }
-    _somente_leitura = somente_leitura(experimento, sessao, travado_no_armazem);
+    _somente_leitura = somente_leitura(experimento, app->sessao(), travado_no_armazem);
 
-    _sh = app->_sh > 0 ? app->_sh : 768;
-    _sw = app->_sw > 0 ? app->_sw : 1366;
+    _sh = app->sh() > 0 ? app->sh() : 768;
+    _sw = app->sw() > 0 ? app->sw() : 1366;
     const Medidas m = editor::medidas(_sw, _sh);
     _escala = m.escala;
     _font_label = m.font_label;
@@ -108,14 +107,14 @@ TelaEditor::TelaEditor(VeltramondApp* app_, const json& kwargs) : QFrame(app_), 
     _btn_h = m.btn_h;
     _entry_w = m.entry_w;
 
-    _var_tipo_entre = new utils::VarTexto("Sem texto", this);
+    _var_tipo_entre = new comum::utils::VarTexto("Sem texto", this);
 
     // Only the loading cover here: the turn that opened the editor paints it
     // at once, and the rest is built beneath it in the first parts of the load.
     _construir_cobertura();
 
     QPointer<TelaEditor> eu(this);
-    utils::after(this, 200, [eu] {
+    comum::utils::after(this, 200, [eu] {
         if (eu) eu->_carregar_formulario();
     });
     app->bind_escape([eu] {
@@ -134,7 +133,7 @@ TelaEditor::~TelaEditor()
     _bind_balao = false;
     if (_dlg_sair) {
         _dlg_sair->deleteLater();
-        utils::no_topo(app, true);
+        comum::utils::no_topo(app, true);
     }
 }
 
@@ -148,8 +147,8 @@ void TelaEditor::_construir_topo()
     raiz->setSpacing(0);
 
     // Title.
-    auto* titulo = utils::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
-                                 std::max(18, H / 40), true, "gray85");
+    auto* titulo = comum::estilo::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
+                                 std::max(18, H / 40), "gray85", true);
     titulo->setAlignment(Qt::AlignCenter);
     raiz->addSpacing(H / 50);
     raiz->addWidget(titulo);
@@ -160,8 +159,8 @@ void TelaEditor::_construir_topo()
         auto* banner = ui::quadro(this, "#2a2a2a", 6);
         auto* hb = new QHBoxLayout(banner);
         hb->setContentsMargins(14, 8, 14, 8);
-        auto* lbl = utils::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62),
-                                  false, "#aaaaaa");
+        auto* lbl = comum::estilo::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62), "#aaaaaa",
+                                  false);
         hb->addWidget(lbl);
         hb->addStretch(1);
         ui::empacotar(raiz, banner, 28, 28, 0, 6);
@@ -175,13 +174,13 @@ void TelaEditor::_construir_topo()
     const QString estilo_entry = QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
                                                 "QLineEdit:disabled{color:%4;}")
                                      .arg(ui::css("gray20"), ui::css("gray90"), ui::css("gray35"), ui::css("gray50"));
-    auto* lbl_exib = utils::rotulo(linha,
+    auto* lbl_exib = comum::estilo::rotulo(linha,
                                    tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
-                                   _font_label, true, "gray70");
+                                   _font_label, "gray70", true);
     entry_nome_exibido = new QLineEdit(linha);
     entry_nome_exibido->setFont(ui::fonte(_font_label));
     entry_nome_exibido->setStyleSheet(estilo_entry);
-    auto* lbl_nome = utils::rotulo(linha, tq("editor.nome"), _font_label, true, "gray70");
+    auto* lbl_nome = comum::estilo::rotulo(linha, tq("editor.nome"), _font_label, "gray70", true);
     entry_nome = new QLineEdit(linha);
     entry_nome->setFont(ui::fonte(_font_label));
     entry_nome->setStyleSheet(estilo_entry);
@@ -232,7 +231,7 @@ void TelaEditor::_construir_corpo()
     auto* cab = ui::quadro(_pnl_esq, "#1B365D", 6);
     auto* hcab = new QHBoxLayout(cab);
     hcab->setContentsMargins(8, 5, 8, 5);
-    hcab->addWidget(utils::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, true, "#F8F4EC"));
+    hcab->addWidget(comum::estilo::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, "#F8F4EC", true));
     auto* caixa_cab = new QWidget(_pnl_esq);
     auto* hcc = new QHBoxLayout(caixa_cab);
     hcc->setContentsMargins(6, 8, 6, 2);
@@ -265,7 +264,7 @@ void TelaEditor::_construir_corpo()
     ha->setContentsMargins(6, 2, 6, 2);
     ha->addWidget(btn_add);
     ge->addWidget(caixa_add, 2, 0);
-    auto* nota = utils::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), false, "gray40");
+    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), "gray40", false);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     nota->setContentsMargins(4, 0, 4, 8);
@@ -323,7 +322,7 @@ void TelaEditor::_construir_rodape()
     hr->addWidget(_btn_cancelar);
     hr->addStretch(1);
     if (!_somente_leitura) {
-        _lbl_salvo = utils::rotulo(rodape, QString(), _font_botao, false, "#81C784");
+        _lbl_salvo = comum::estilo::rotulo(rodape, QString(), _font_botao, "#81C784", false);
         hr->addWidget(_lbl_salvo);
         hr->addSpacing(14);
         _btn_salvar_ficar = ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, "#2a4d7a", "#1B365D", raio);
@@ -343,7 +342,7 @@ void TelaEditor::_construir_rodape()
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
-    toque_unico::proteger(_btn_pre_teste);
+    comum::toque_unico::proteger(_btn_pre_teste);
     hr->addWidget(_btn_pre_teste);
     raiz->addWidget(rodape);
 
@@ -382,14 +381,14 @@ void TelaEditor::_construir_cobertura()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl_carga = utils::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), true, "gray80");
+    auto* lbl_carga = comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), "gray80", true);
     lbl_carga->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl_carga);
     vc->addSpacing(14);
     _barra_carga = barra_indeterminada(card, std::max(360, W / 5), std::max(22, H / 42));
     vc->addWidget(_barra_carga);
     vc->addSpacing(10);
-    _lbl_progresso_fases = utils::rotulo(card, QString(), std::max(13, H / 68), false, "gray55");
+    _lbl_progresso_fases = comum::estilo::rotulo(card, QString(), std::max(13, H / 68), "gray55", false);
     _lbl_progresso_fases->setAlignment(Qt::AlignCenter);
     vc->addWidget(_lbl_progresso_fases);
     vo->addWidget(card, 0, Qt::AlignCenter);
@@ -521,15 +520,15 @@ void TelaEditor::_confirmar_cancelar()
     if (_dlg_sair) return;  // one question at a time
     const int w = std::max(380, _sw / 5);
     const int h = std::max(160, _sh / 7);
-    utils::no_topo(app, false);
+    comum::utils::no_topo(app, false);
 
     auto* dlg = new QDialog(app->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);
-    auto* lbl = utils::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), true, "gray85");
+    auto* lbl = comum::estilo::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), "gray85", true);
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setWordWrap(true);
     v->addWidget(lbl);
@@ -551,9 +550,9 @@ void TelaEditor::_confirmar_cancelar()
 
     QPointer<TelaEditor> eu(this);
     QPointer<QDialog> pd(dlg);
-    VeltramondApp* janela = app;
+    comum::AppTelas* janela = app;
     // The close box answers No, as does the No button.
-    connect(dlg, &QDialog::rejected, dlg, [janela] { utils::no_topo(janela, true); });
+    connect(dlg, &QDialog::rejected, dlg, [janela] { comum::utils::no_topo(janela, true); });
     connect(dlg, &QDialog::finished, this, [eu] {
         if (eu) eu->_dlg_sair = nullptr;
     });
@@ -566,14 +565,14 @@ void TelaEditor::_confirmar_cancelar()
             pd->close();
         }
         if (eu) eu->_dlg_sair = nullptr;
-        utils::no_topo(janela, true);
+        comum::utils::no_topo(janela, true);
         if (!eu) return;
-        VeltramondApp* a = eu->app;
+        comum::AppTelas* a = eu->app;
         eu->_sair_com_overlay(tq("editor.saindo"), [a] { a->navegar("experimentos"); });
     });
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    utils::after(dlg, 50, [pd] {
+    comum::utils::after(dlg, 50, [pd] {
         if (!pd) return;
         pd->raise();
         pd->activateWindow();
@@ -592,7 +591,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl = utils::rotulo(card, mensagem, std::max(16, _sh / 50), true, "gray80");
+    auto* lbl = comum::estilo::rotulo(card, mensagem, std::max(16, _sh / 50), "gray80", true);
     lbl->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl);
     vc->addSpacing(14);
@@ -600,7 +599,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     vo->addWidget(card, 0, Qt::AlignCenter);
     _overlay_saida = cobertura;
     _cobrir(cobertura);
-    utils::after(this, 400, std::move(callback));
+    comum::utils::after(this, 400, std::move(callback));
 }
 
 }  // namespace veltramond::telas::editor

@@ -36,14 +36,14 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 class VarTexto;
 class CTkScrollRapido;
-}  // namespace veltramond::telas::utils
+}  // namespace veltramond::telas::comum::utils
 
 namespace veltramond::telas::galerias {
 class GaleriaInstrucoes;
@@ -65,14 +65,14 @@ class TelaEditor : public QFrame, public EditorFases {
 
 public:
     // kwargs: {"experimento": record or null}.
-    explicit TelaEditor(VeltramondApp* app, const json& kwargs = json::object());
+    explicit TelaEditor(comum::AppTelas* app, const json& kwargs = json::object());
     ~TelaEditor() override;
 
     // Time-based schedules (validation compares display time with the time criterion).
     static const std::set<std::string>& ESQUEMAS_TEMPO();
 
     // ---- fields read by the phase widgets and by tests ----------------------
-    VeltramondApp* app = nullptr;
+    comum::AppTelas* app = nullptr;
     std::string ambiente = "aula";
     std::optional<json> experimento;  // none (or {}) for a new experiment
     bool _somente_leitura = false;
@@ -97,9 +97,9 @@ public:
     QPointer<QFrame> _preview_entre;
     std::string _texto_entre_inicial;  // the open phase's stored text, for a gallery built later
     QPointer<QPlainTextEdit> entry_descricao;
-    QPointer<utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
+    QPointer<comum::utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
     QPointer<QCheckBox> _var_reg_min;
-    utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
+    comum::utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
 
     // Conditioned-reinforcement tab of the open phase.
     std::optional<std::map<std::string, bool>> _rc_vars;

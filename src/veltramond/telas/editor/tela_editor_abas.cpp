@@ -18,6 +18,7 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_dropdown.h"
@@ -25,8 +26,8 @@
 
 namespace veltramond::telas::editor {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
@@ -37,9 +38,9 @@ std::string caminho_texto(const std::filesystem::path& p)
 }
 
 // The scrolling frame that fills a tab's one cell.
-QVBoxLayout* moldura_aba(QWidget* pagina, utils::CTkScrollRapido** scroll_saida = nullptr)
+QVBoxLayout* moldura_aba(QWidget* pagina, comum::utils::CTkScrollRapido** scroll_saida = nullptr)
 {
-    auto* scroll = new utils::CTkScrollRapido(pagina);
+    auto* scroll = new comum::utils::CTkScrollRapido(pagina);
     qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
     if (scroll_saida) *scroll_saida = scroll;
     return ui::coluna(scroll->conteudo());
@@ -48,7 +49,7 @@ QVBoxLayout* moldura_aba(QWidget* pagina, utils::CTkScrollRapido** scroll_saida 
 void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
 {
     auto* pai = col->parentWidget();
-    ui::empacotar(col, utils::rotulo(pai, titulo, ed->_font_label + 2, true, "#B5894A"), 16, 16, 14, 2);
+    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, ed->_font_label + 2, "#B5894A", true), 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, ed->_sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, abaixo);
@@ -86,7 +87,7 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
 {
     auto* col = moldura_aba(_aba("editor.aba_instrucao"));
     cabecalho(this, col, tq("editor.sec_instrucoes"), 6);
-    auto* cap = utils::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, false, "gray55");
+    auto* cap = comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, "gray55", false);
     cap->setWordWrap(true);
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
@@ -108,7 +109,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(utils::rotulo(linha, label, _font_label, true, "gray70"));
+    hl->addWidget(comum::estilo::rotulo(linha, label, _font_label, "gray70", true));
     vc->addWidget(linha);
     ui::empacotar(col, cont, 16, 16, 0, 4);
     const std::string ajuda = t("ajuda." + chave_ajuda);
@@ -116,7 +117,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
         hl->addStretch(1);
         return cont;
     }
-    auto* texto = utils::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, false, "#64B5F6");
+    auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
     texto->setWordWrap(true);
     texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
     texto->setContentsMargins(0, 2, 0, 4);
@@ -136,7 +137,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
     cabecalho(this, col, tq("editor.registro_titulo"), 10);
     QWidget* pai = col->parentWidget();
     const auto [freq, por_minuto] = dados::registro::config_registro(exp);
-    _var_reg_freq = new utils::VarTexto(freq, this);
+    _var_reg_freq = new comum::utils::VarTexto(freq, this);
     const bool liberada = dados::registro::absoluta_liberada();
     const bool ativo = !_somente_leitura;
 
@@ -146,7 +147,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
     auto* vr = new QVBoxLayout(coluna_radios);
     vr->setContentsMargins(0, 0, 0, 0);
     auto* grupo = new QButtonGroup(coluna_radios);
-    QPointer<utils::VarTexto> var = _var_reg_freq;
+    QPointer<comum::utils::VarTexto> var = _var_reg_freq;
     for (const char* token : {"acumulada", "absoluta"}) {
         auto* r = new QRadioButton(tq(std::string("editor.registro_opcao_") + token), coluna_radios);
         r->setChecked(freq == token);
@@ -158,7 +159,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
         vr->addWidget(r);
     }
     if (!liberada) {
-        auto* nota = utils::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, false, "gray50");
+        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, "gray50", false);
         nota->setContentsMargins(28, 0, 0, 0);
         vr->addWidget(nota);
     }
@@ -204,7 +205,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(utils::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, true, "gray70"));
+    hl->addWidget(comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, "gray70", true));
     hl->addSpacing(8);
     vc->addWidget(linha);
     const std::string ajuda = t("ajuda.tipo_entre_fases");
@@ -212,7 +213,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
         auto* b = ui::botao_ajuda(linha, _font_ajuda);
         hl->addWidget(b);
         hl->addSpacing(8);
-        auto* texto = utils::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, false, "#64B5F6");
+        auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
         texto->setWordWrap(true);
         texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
         texto->setContentsMargins(0, 2, 0, 4);
@@ -224,18 +225,18 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
                              ? fases::texto_de(dados_fase["tipo_entre_fases"])
                              : std::string("Sem texto"));
     QPointer<TelaEditor> eu(this);
-    auto* menu = new utils::DropdownI18n(linha, {"Sem texto", "Só texto", "Texto + caixa de resposta"},
+    auto* menu = new comum::utils::DropdownI18n(linha, {"Sem texto", "Só texto", "Texto + caixa de resposta"},
                                          "editor.tipo_entre_fases_", _var_tipo_entre, [eu](const std::string& v) {
                                              if (eu) eu->_ao_mudar_tipo_entre(v);
                                          });
     menu->setFont(ui::fonte(_font_label));
     // Each kind's name shows whole in every language.
-    menu->setFixedWidth(utils::largura_para_opcoes(menu, std::max(220, _sh / 4), _sw / 3));
+    menu->setFixedWidth(comum::utils::largura_para_opcoes(menu, std::max(220, _sh / 4), _sw / 3));
     hl->addWidget(menu);
     hl->addStretch(1);
     ui::empacotar(col, cont, 16, 16, 0, 8);
 
-    ui::empacotar(col, utils::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, false, "gray55"), 16,
+    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, "gray55", false), 16,
                   16, 4, 2);
     auto* prev = ui::quadro(pai, "#111111", 6, "#2a2a2a", 1);
     new QVBoxLayout(prev);
@@ -291,13 +292,13 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
     auto* v = qobject_cast<QVBoxLayout*>(_preview_entre->layout());
     const QString exemplo = tq("editor.fase_concluida_padrao");
     if (valor == "Sem texto") {
-        auto* l = utils::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, false, "gray40");
+        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, "gray40", false);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 16, 0, 16);
         v->addWidget(l);
         return;
     }
-    auto* l = utils::rotulo(_preview_entre, exemplo, _font_label, false, "white");
+    auto* l = comum::estilo::rotulo(_preview_entre, exemplo, _font_label, "white", false);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     l->setContentsMargins(20, 20, 20, 8);
@@ -337,11 +338,11 @@ void TelaEditor::_atualizar_visao_geral()
     auto* pilula = ui::quadro(pai, "#1B365D", 6);
     auto* hp = new QHBoxLayout(pilula);
     hp->setContentsMargins(10, 4, 10, 4);
-    hp->addWidget(utils::rotulo(pilula,
+    hp->addWidget(comum::estilo::rotulo(pilula,
                                 tq("editor.registro_resumo",
                                    {{"freq", t("editor.registro_freq_" + freq)},
                                     {"gran", t(por_min ? "editor.registro_gran_sm" : "editor.registro_gran_s")}}),
-                                _font_ajuda, true, "#F8F4EC"));
+                                _font_ajuda, "#F8F4EC", true));
     ui::empacotar(col, pilula, 16, 16, 0, 8, 0, Qt::AlignLeft);
 
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -354,7 +355,7 @@ void TelaEditor::_atualizar_visao_geral()
         auto* hf = new QHBoxLayout(faixa);
         hf->setContentsMargins(8, 3, 8, 3);
         auto* l = new QLabel(QString::fromStdString(linha_visao_geral(static_cast<int>(i), f,
-                                                                      utils::coluna_reforco_condicionado(f))),
+                                                                      comum::utils::coluna_reforco_condicionado(f))),
                              faixa);
         l->setTextFormat(Qt::PlainText);
         l->setFont(mono);

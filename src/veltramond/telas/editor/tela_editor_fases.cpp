@@ -26,14 +26,15 @@
 #include "fases/validacao.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
@@ -133,11 +134,11 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     const bool existe = novo_idx >= 0 && novo_idx < static_cast<int>(_dados_fases.size());
     const json registro = existe ? _dados_fases[static_cast<std::size_t>(novo_idx)] : json::object();
 
-    auto* scroll = new utils::CTkScrollRapido(pagina);
+    auto* scroll = new comum::utils::CTkScrollRapido(pagina);
     qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
     auto* col = ui::coluna(scroll->conteudo());
     QWidget* pai = scroll->conteudo();
-    ui::empacotar(col, utils::rotulo(pai, tq("editor.fase", {{"n", novo_idx + 1}}), _font_label + 3, true, "#B5894A"),
+    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.fase", {{"n", novo_idx + 1}}), _font_label + 3, "#B5894A", true),
                   16, 16, 4, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, _sh / 500));
@@ -192,11 +193,11 @@ void TelaEditor::_mostrar_cobertura_fase()
         _cobertura_fase = new QFrame(this);
         _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
         QPalette p = _cobertura_fase->palette();
-        p.setColor(QPalette::Window, cores::qcor("gray14"));
+        p.setColor(QPalette::Window, base::cores::qcor("gray14"));
         _cobertura_fase->setPalette(p);
         _cobertura_fase->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(_cobertura_fase);
-        auto* l = utils::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, false, "gray50");
+        auto* l = comum::estilo::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, "gray50", false);
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l, 0, Qt::AlignCenter);
     }
@@ -248,7 +249,7 @@ void TelaEditor::_agendar_etapa()
     if (_etapa_agendada || _etapas_fase.empty()) return;
     _etapa_agendada = true;
     QPointer<TelaEditor> eu(this);
-    utils::after(this, 0, [eu] {
+    comum::utils::after(this, 0, [eu] {
         if (!eu) return;
         eu->_etapa_agendada = false;
         eu->_rodar_etapa();
@@ -305,7 +306,7 @@ void TelaEditor::_adicionar_fase()
 {
     _fechar_balao();
     if (_dados_fases.size() >= 10) {
-        utils::dialogo_info(app, tq("editor.limite_fases"));
+        comum::utils::dialogo_info(app, tq("editor.limite_fases"));
         return;
     }
     _salvar_fase_atual();
@@ -394,13 +395,13 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     auto* v = new QVBoxLayout(balao);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(0);
-    auto* lt = utils::rotulo(balao, QString::fromStdString(titulo), _font_label, true, "gray90");
+    auto* lt = comum::estilo::rotulo(balao, QString::fromStdString(titulo), _font_label, "gray90", true);
     lt->setWordWrap(true);
     lt->setFixedWidth(d.larg - 32);
     v->addWidget(lt);
     v->addSpacing(detalhe.empty() ? 12 : 4);
     if (!detalhe.empty()) {
-        auto* ld = utils::rotulo(balao, QString::fromStdString(detalhe), _font_ajuda, false, "gray60");
+        auto* ld = comum::estilo::rotulo(balao, QString::fromStdString(detalhe), _font_ajuda, "gray60", false);
         ld->setWordWrap(true);
         ld->setFixedWidth(d.larg - 32);
         v->addWidget(ld);
@@ -458,7 +459,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     balao->raise();
     balao->show();
 
-    utils::after(window(), 50, [eu, quadro] {
+    comum::utils::after(window(), 50, [eu, quadro] {
         if (eu && quadro && eu->_balao == quadro) eu->_balao_armado = true;
     });
 }
@@ -497,7 +498,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     auto* vc = new QVBoxLayout(cab);
     vc->setContentsMargins(0, 0, 0, 6);
     vc->setSpacing(0);
-    ui::empacotar(vc, utils::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, true, "gray85"), 20, 20, 10, 4);
+    ui::empacotar(vc, comum::estilo::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, "gray85", true), 20, 20, 10, 4);
     auto* linha = new QHBoxLayout;
     linha->addStretch(1);
     auto* caixa = ui::quadro(cab, "gray18", 8);
@@ -505,9 +506,9 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     hc->setContentsMargins(0, 0, 0, 0);
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
-    textos->addWidget(utils::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, false, "#B5894A"));
-    auto* lbl_count = utils::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda, false,
-                                    "gray50");
+    textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, "#B5894A", false));
+    auto* lbl_count = comum::estilo::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
+                                    "gray50", false);
     lbl_count->setFixedWidth(largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
@@ -595,8 +596,8 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
         g->addWidget(caixa_gal, 1, 0);
     } catch (const std::exception& e) {
         galerias::_log_gal(std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
-        auto* erro = utils::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label, false,
-                                   "#EF9A9A");
+        auto* erro = comum::estilo::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label,
+                                   "#EF9A9A", false);
         erro->setWordWrap(true);
         erro->setMaximumWidth(std::max(320, static_cast<int>(sw * 0.6)));
         erro->setContentsMargins(24, 24, 24, 24);

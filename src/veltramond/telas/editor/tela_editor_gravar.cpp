@@ -15,11 +15,11 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 
@@ -49,13 +49,13 @@ bool TelaEditor::_gravar()
     const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
     // Checked against the store at this moment, not the state the editor
     // opened with: the lab sync may have locked the experiment meanwhile.
-    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !responsavel(app->sessao));
+    auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !app->eh_responsavel());
     if (r.recusado_travado) {
-        utils::dialogo_erro(app, tq("editor.erro_travado"));
+        comum::utils::dialogo_erro(app, tq("editor.erro_travado"));
         return false;
     }
     if (!r.ok) {
-        utils::dialogo_erro(app, tq("editor.erro_salvar", {{"erro", r.erro}}));
+        comum::utils::dialogo_erro(app, tq("editor.erro_salvar", {{"erro", r.erro}}));
         return false;
     }
     experimento = std::move(r.experimento);
@@ -65,7 +65,7 @@ bool TelaEditor::_gravar()
 void TelaEditor::_salvar()
 {
     if (!_gravar()) return;
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     _sair_com_overlay(tq("editor.salvando"), [a] { a->navegar("experimentos"); });
 }
 
@@ -78,10 +78,10 @@ void TelaEditor::_mostrar_salvo()
 {
     if (!_lbl_salvo) return;
     _lbl_salvo->setText(tq("editor.salvo_as", {{"hora", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")).toStdString()}}));
-    if (_apagar_salvo_id) utils::after_cancel(_apagar_salvo_id);
+    if (_apagar_salvo_id) comum::utils::after_cancel(_apagar_salvo_id);
     QPointer<QLabel> lbl = _lbl_salvo;
     // A timer of the main window: the editor may be gone when it fires.
-    _apagar_salvo_id = utils::after(app, 4000, [lbl] {
+    _apagar_salvo_id = comum::utils::after(app, 4000, [lbl] {
         if (lbl) lbl->setText(QString());
     });
 }
@@ -97,11 +97,11 @@ void TelaEditor::_pre_teste()
     _mostrar_erro("");
     const auto textos = textos_do_editor(*this);
     const json registro = fases::registro_pre_teste(experimento, textos, v.fases);
-    fases::marcar_pre_teste(app->sessao, registro);
+    app->escolher_experimento(registro, true, "editor");
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {
-        utils::dialogo_info(app, tq(v.fases.size() == 1 ? "editor.pre_teste_validado_singular" : "editor.pre_teste_validado",
+        comum::utils::dialogo_info(app, tq(v.fases.size() == 1 ? "editor.pre_teste_validado_singular" : "editor.pre_teste_validado",
                                     {{"nome", fases::aparar(textos.nome)}, {"n_fases", v.fases.size()}}));
     }
 }

@@ -64,7 +64,7 @@ std::string param(const json& params, const char* chave)
 std::string pad(const std::string& s, std::size_t n)
 {
     // Padding counts characters, not bytes ("—" is one).
-    const std::size_t chars = utils::caracteres_utf8(s);
+    const std::size_t chars = base::utils::caracteres_utf8(s);
     return chars >= n ? s : s + std::string(n - chars, ' ');
 }
 

@@ -18,14 +18,15 @@
 #include "fases/valores.h"
 #include "base/i18n.h"
 #include "sessao/som.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::editor {
 
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 namespace reforco = dados::reforco;
 
 namespace {
@@ -67,7 +68,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
 {
     QWidget* pagina = _aba("editor.aba_reforco_condicionado");
     ui::limpar(pagina);
-    auto* scroll = new utils::CTkScrollRapido(pagina);
+    auto* scroll = new comum::utils::CTkScrollRapido(pagina);
     qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
     auto* col = ui::coluna(scroll->conteudo());
     QWidget* pai = scroll->conteudo();
@@ -94,11 +95,11 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
     auto* cab = new QWidget(pai);
     auto* hc = new QHBoxLayout(cab);
     hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(utils::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
-                                _font_label + 2, true, "#B5894A"));
+    hc->addWidget(comum::estilo::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
+                                _font_label + 2, "#B5894A", true));
     hc->addStretch(1);
-    hc->addWidget(utils::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda, false,
-                                "gray55"));
+    hc->addWidget(comum::estilo::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda,
+                                "gray55", false));
     ui::empacotar(col, cab, 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
     regua->setFixedHeight(std::max(2, _sh / 500));
@@ -109,7 +110,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
         auto* linha = new QWidget(pai);
         auto* h = new QHBoxLayout(linha);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* l = utils::rotulo(linha, tq(chave), _font_ajuda, false, "gray60");
+        auto* l = comum::estilo::rotulo(linha, tq(chave), _font_ajuda, "gray60", false);
         l->setWordWrap(true);
         l->setMaximumWidth(quebra_nota);
         h->addWidget(l, 1);
@@ -199,7 +200,7 @@ void TelaEditor::_construir_sons_rc()
     ls->addStretch(1);
     va->addLayout(ls);
     auto* lr = new QHBoxLayout;
-    auto* estado_lbl = utils::rotulo(area, QString(), _font_ajuda, false, "gray70");
+    auto* estado_lbl = comum::estilo::rotulo(area, QString(), _font_ajuda, "gray70", false);
     _rc_lbl_estado = estado_lbl;
     lr->addWidget(estado_lbl);
     lr->addStretch(1);
@@ -278,7 +279,7 @@ void TelaEditor::_rc_alternar_som(int n)
     if (_somente_leitura) return;
     auto [novos, tocar] = alternar_som(_rc_sons, n);
     _rc_sons = std::move(novos);
-    if (tocar) som::tocar(n, 100);
+    if (tocar) sessao::som::tocar(n, 100);
     _rc_pintar_sons();
     _rc_atualizar_estado();
 }
@@ -341,10 +342,10 @@ void TelaEditor::_rc_usar_sons_anterior()
 void TelaEditor::_rc_ouvir_escolhidos()
 {
     QPointer<TelaEditor> eu(this);
-    for (const auto& [atraso, n] : agenda_ouvir(_rc_sons, [](int id) { return som::duracao(id); })) {
+    for (const auto& [atraso, n] : agenda_ouvir(_rc_sons, [](int id) { return sessao::som::duracao(id); })) {
         const int id = n;
         // Timers of the main window: they outlive the editor and check it themselves.
-        utils::after(app, atraso, [eu, id] {
+        comum::utils::after(app, atraso, [eu, id] {
             if (eu) eu->_rc_tocar_se_aberto(id);
         });
     }
@@ -353,7 +354,7 @@ void TelaEditor::_rc_ouvir_escolhidos()
 void TelaEditor::_rc_tocar_se_aberto(int n)
 {
     if (_saindo) return;
-    som::tocar(n, 100);
+    sessao::som::tocar(n, 100);
 }
 
 std::optional<json> TelaEditor::_rc_atual() const

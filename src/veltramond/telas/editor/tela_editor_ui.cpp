@@ -4,6 +4,7 @@
 #include <QLayout>
 
 #include "base/cores.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::editor::ui {
 
@@ -14,7 +15,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, st
     b->setFont(fonte(tam, negrito));
     b->setCursor(Qt::PointingHandCursor);
     // Room at the sides, so that a button sized by its text never clips it.
-    b->setStyleSheet(execucao::estilo_botao(cor, hover, raio, cor_texto) + QStringLiteral("QPushButton{padding:0 12px;}"));
+    b->setStyleSheet(comum::estilo::estilo_botao(cor, hover, raio, cor_texto) +
+                     QStringLiteral("QPushButton{padding:0 12px;}"));
     return b;
 }
 
@@ -67,7 +69,7 @@ QString estilo_marcas(const QString& seletor)
                                              .arg(css("gray50"));
     qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
     if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
-    qss += regra("::indicator:checked") + QStringLiteral("{") + utils::estilo_marca_ligada() + QStringLiteral("}");
+    qss += regra("::indicator:checked") + QStringLiteral("{") + comum::estilo::marca_ligada() + QStringLiteral("}");
     qss += regra("::indicator:hover") + QStringLiteral("{border-color:#2a4d7a;}");
     qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css("gray30"));
     return qss;

@@ -12,13 +12,13 @@
 #include <QString>
 #include <QWidget>
 
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::editor::ui {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 
 // A rounded push button with fill, hover and text colours.
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,

@@ -2,8 +2,8 @@
 #include "telas/execucao/app_janela.h"
 #include "telas/encerramento/tela_encerramento.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::encerramento {
 
-TelaEncerramento::TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json&) : TelaEncerramento(app_da_janela(app)) {}
+TelaEncerramento::TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json&) : TelaEncerramento(execucao::app_da_janela(app)) {}
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::encerramento

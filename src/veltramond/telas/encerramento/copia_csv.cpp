@@ -28,13 +28,13 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
     if (origem.empty() || !fs::is_regular_file(origem, ec)) return {false, "arquivo de origem inexistente"};
     const fs::path alvo = pasta / origem.filename();
     if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec)) return {false, "origem e destino sao o mesmo arquivo"};
-    const fs::path tmp = dados::io_atomico::nome_temporario(pasta / origem.filename());
+    const fs::path tmp = base::io_atomico::nome_temporario(pasta / origem.filename());
     auto falha = [&](const std::string& msg) {
         std::error_code e2;
         fs::remove(tmp, e2);
         return std::pair<bool, std::string>{false, msg};
     };
-    dados::pastas_escritas::lembrar(pasta);
+    base::pastas_escritas::lembrar(pasta);
     if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec.message());
     // Access and modification times as the original has them, set while the
     // copy can still be opened for writing (before a read-only mode is given).

@@ -18,7 +18,6 @@
 #include "dados/pasta_csv.h"
 #include "dados/upload_sessao.h"
 #include "instituicao/maquina.h"
-#include "base/cores.h"
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
@@ -26,47 +25,48 @@
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
 
-using cores::hex;
+using comum::estilo::hex;
 
 // The main window's always-on-top state around the dialogs of the ending;
 // coming back on top, it also takes the keyboard back from the dialog.
 void no_topo(QWidget* j, bool sim) {
     if (!j || j->testAttribute(Qt::WA_DontShowOnScreen)) return;
-    utils::no_topo(j, sim);
-    if (sim) utils::devolver_foco(j);
+    comum::utils::no_topo(j, sim);
+    if (sim) comum::utils::devolver_foco(j);
 }
 
 QDateTime agora_local() { return costuras().agora ? costuras().agora() : QDateTime::currentDateTime(); }
 
 void mostrar_erro_csv(execucao::AppSessao& app, const std::string& erro) {
-    const std::string msg = i18n::t("execucao.erro_salvar_csv", {{"erro", erro}});
+    const std::string msg = base::i18n::t("execucao.erro_salvar_csv", {{"erro", erro}});
     if (costuras().erro) {
         costuras().erro(msg);
         return;
     }
-    utils::dialogo_erro(app.janela(), QString::fromStdString(msg));
+    comum::utils::dialogo_erro(app.janela(), QString::fromStdString(msg));
 }
 
 // Steps shared by both endings: the event and (switch on, not a pre-test) the history record.
-void registrar_fim(TelaExecucao& tela, execucao::AppSessao& app) {
+void registrar_fim(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     const EntradaSessao e = entrada_da_tela(tela, app);
     const auto& m = tela.motor();
     try {
-        app.registrar_evento("sessao_encerrada", evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
+        app.registrar_evento("sessao_encerrada", sessao::fim_sessao::evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
-    if (e.pre_teste || !sync_sessao_ativo()) return;
+    if (e.pre_teste || !sessao::fim_sessao::sync_sessao_ativo()) return;
     try {
-        const std::string mid = sync::maquina::obter_machine_id();
+        const std::string mid = instituicao::maquina::obter_machine_id();
         const std::string host = QSysInfo::machineHostName().toStdString();
         // the record is queued before its send starts: closing the program right after loses nothing
-        dados::historico::registrar(historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
+        dados::historico::registrar(sessao::fim_sessao::historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
 }
@@ -89,13 +89,12 @@ Costuras& costuras() {
     return c;
 }
 
-EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app) {
+EntradaSessao entrada_da_tela(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     EntradaSessao e;
     e.exp = tela._exp;
-    const Json& s = app.sessao();
-    if (s.is_object() && s.contains("vinculo") && s["vinculo"].is_object()) e.vinculo = s["vinculo"];
+    if (const auto v = app.vinculo(); v && v->is_object()) e.vinculo = *v;
     // null in the session dict gives an empty name cell
-    if (s.is_object() && s.contains("nome_ficticio") && s["nome_ficticio"].is_null())
+    if (app.nome_ficticio_nulo())
         e.nome_part.reset();
     else
         e.nome_part = tela._nome_part;
@@ -106,21 +105,21 @@ EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app) {
     return e;
 }
 
-CsvSalvo salvar_csv(TelaExecucao& tela, execucao::AppSessao& app) {
+CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     const QDateTime agora = agora_local();
     auto& m = tela.motor();
     m.preparar_gravacao();
     const EntradaSessao e = entrada_da_tela(tela, app);
-    const DadosSessaoCsv d = dados_do_motor(m, e);
+    const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, e);
     const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
-    const CsvSalvo r = encerramento::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
-    app.sessao()["csv_caminho"] = r.caminho;
+    const CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
+    app.definir_csv_caminho(r.caminho);
     if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
     return r;
 }
 
-void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts) {
-    if (!sync_sessao_ativo()) {
+void disparar_upload_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts) {
+    if (!sessao::fim_sessao::sync_sessao_ativo()) {
         dados::upload_sessao::marcar_desligado();
         return;
     }
@@ -128,15 +127,14 @@ void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std
     std::string inst;
     if (e.vinculo.is_object() && e.vinculo.contains("instituicao") && e.vinculo["instituicao"].is_string())
         inst = e.vinculo["instituicao"].get<std::string>();
-    dados::upload_sessao::iniciar(app.janela(), caminho, inst, e.nome_part.value_or(std::string()), nome_remoto(e.exp, ts));
+    dados::upload_sessao::iniciar(app.janela(), caminho, inst, e.nome_part.value_or(std::string()), dados::csv_sessao::nome_remoto(e.exp, ts));
 }
 
-void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app) {
+void voltar_apos_pre_teste(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     const std::string origem = tela._pre_teste_origem.empty() ? "experimentos" : tela._pre_teste_origem;
     Json kwargs = Json::object();
     if (origem == "editor") {
-        const Json& s = app.sessao();
-        kwargs["experimento"] = (s.is_object() && s.contains("experimento")) ? s["experimento"] : Json(nullptr);
+        kwargs["experimento"] = app.experimento().value_or(Json(nullptr));
     }
     app.navegar(origem, kwargs);
 }
@@ -205,19 +203,19 @@ protected:
 // always on top, centred on the screen, with centred texts and coloured buttons.
 QDialog* dialogo_centrado(QWidget* root, const QString& nome, int w, int h, int sw, int sh) {
     auto* dlg = new DialogoFim(root);
-    utils::preparar_janela(dlg, nome, QString(), w, h, sw, sh);
+    comum::utils::preparar_janela(dlg, nome, QString(), w, h, sw, sh);
     return dlg;
 }
 
 QLabel* rotulo_centrado(QWidget* pai, const char* chave, int tam, bool negrito, const char* cor) {
-    auto* l = utils::rotulo(pai, i18n::tq(chave), tam, negrito, cor);
+    auto* l = comum::estilo::rotulo(pai, base::i18n::tq(chave), tam, cor, negrito);
     l->setAlignment(Qt::AlignHCenter);
     return l;
 }
 
 QPushButton* botao_colorido(QWidget* pai, QHBoxLayout* linha, const char* chave, int largura, int altura, int fonte,
                             const char* cor, const char* hover) {
-    auto* b = new QPushButton(i18n::tq(chave), pai);
+    auto* b = new QPushButton(base::i18n::tq(chave), pai);
     QFont f = b->font();
     f.setPixelSize(fonte);
     b->setFont(f);
@@ -252,7 +250,7 @@ std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, con
     if (costuras().escolher_pasta) {
         pasta = costuras().escolher_pasta(inicial);
     } else {
-        const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : janela, i18n::tq("execucao.salvar_em_titulo"),
+        const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : janela, base::i18n::tq("execucao.salvar_em_titulo"),
                                                             QString::fromStdString(inicial));
         if (!r.isEmpty()) pasta = r.toStdString();
     }
@@ -266,9 +264,9 @@ std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, con
     if (!pasta) return std::nullopt;
     const auto [ok, erro] = copiar_csv(base::caminho_utf8(csv), base::caminho_utf8(*pasta));
     if (!ok) {
-        const std::string msg = i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
+        const std::string msg = base::i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
         if (costuras().erro) costuras().erro(msg);
-        else utils::dialogo_erro(janela, QString::fromStdString(msg));
+        else comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
         return std::nullopt;
     }
     return pasta;
@@ -291,8 +289,8 @@ std::vector<std::string> drives_removiveis() {
 // the person has one or closes the dialog.
 void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
     const auto arquivo = base::caminho_utf8(r.caminho);
-    const std::string msg = i18n::t("execucao.csv_em_recuperacao",
-                                    {{"motivo", i18n::t(r.motivo)},
+    const std::string msg = base::i18n::t("execucao.csv_em_recuperacao",
+                                    {{"motivo", base::i18n::t(r.motivo)},
                                      {"pasta_resultados", r.pasta_recusada},
                                      {"pasta", base::texto_caminho(arquivo.parent_path())},
                                      {"arquivo", base::texto_caminho(arquivo.filename())}});
@@ -302,28 +300,28 @@ void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
         if (costuras().recuperacao) {
             escolha = costuras().recuperacao(msg);
         } else {
-            const std::vector<utils::BotaoDialogo> botoes{
-                {i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
+            const std::vector<comum::utils::BotaoDialogo> botoes{
+                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
                 {QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
             };
-            escolha = utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QStringLiteral("#E8A020"),
+            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QStringLiteral("#E8A020"),
                                            botoes);
         }
         if (escolha != "copia") return;
         const auto removiveis = drives_removiveis();
         const auto pasta = escolher_e_copiar(jp, jp, r.caminho, pasta_inicial_da_copia(r.caminho, removiveis), false);
         if (!pasta) continue;
-        const std::string ok = i18n::t("execucao.recuperacao_copia_ok", {{"pasta", *pasta}, {"recuperacao",
+        const std::string ok = base::i18n::t("execucao.recuperacao_copia_ok", {{"pasta", *pasta}, {"recuperacao",
                                                                           base::texto_caminho(arquivo.parent_path())}});
         if (costuras().info) costuras().info(ok);
-        else utils::dialogo_ok(jp, QString::fromStdString(ok));
+        else comum::utils::dialogo_ok(jp, QString::fromStdString(ok));
         return;
     }
 }
 
 // The file's write: on the recovery path the dialog above, on a failure of
 // both folders the error dialog with the system's reason.
-void salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
+void salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     try {
         const CsvSalvo r = salvar_csv(tela, app);
         if (r.em_recuperacao) mostrar_recuperado(app, r);
@@ -334,7 +332,7 @@ void salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
 
 }  // namespace
 
-void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
+void perguntar_salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
     if (costuras().resposta_pre_teste) {
         if (const auto r = costuras().resposta_pre_teste()) {
             callback(*r);
@@ -392,8 +390,8 @@ void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::fun
 QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
                          int largura, int altura, int fonte) {
     const std::vector<std::string> removiveis = drives_removiveis();
-    const QString texto = removiveis.empty() ? i18n::tq("execucao.salvar_em")
-                                             : i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
+    const QString texto = removiveis.empty() ? base::i18n::tq("execucao.salvar_em")
+                                             : base::i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
     auto* b = new QPushButton(texto, pai);
     QFont f = b->font();
     f.setPixelSize(fonte);
@@ -410,25 +408,25 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
     QObject::connect(b, &QPushButton::clicked, b, [bp, tp, jp, csv, inicial, tela_final, altura]() {
         const auto pasta = escolher_e_copiar(tp, jp, csv, inicial, !tela_final);
         if (!pasta || !bp) return;
-        bp->setText(i18n::tq("execucao.salvar_em_ok"));
+        bp->setText(base::i18n::tq("execucao.salvar_em_ok"));
         bp->setEnabled(false);
         bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
                                          "QPushButton:disabled{color:white;}")
                               .arg(hex("#2E7D32"))
                               .arg(altura / 4));
         if (tela_final) {
-            const std::string msg = i18n::t("comum.dica_excel", {{"pasta", *pasta}});
+            const std::string msg = base::i18n::t("comum.dica_excel", {{"pasta", *pasta}});
             if (costuras().info) costuras().info(msg);
-            else utils::dialogo_info(jp, QString::fromStdString(msg));
+            else comum::utils::dialogo_info(jp, QString::fromStdString(msg));
         }
     });
     return b;
 }
 
-void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app) {
+void encerrar_experimento(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     registrar_fim(tela, app);
     if (tela._pre_teste) {
-        QPointer<TelaExecucao> tp(&tela);
+        QPointer<execucao::TelaExecucao> tp(&tela);
         execucao::AppSessao* ap = &app;
         perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
             if (!tp) return;
@@ -456,7 +454,7 @@ public:
         for (QObject* o : filhos)
             if (auto* p = dynamic_cast<PainelNuvem*>(o)) delete p;
     }
-    std::unique_ptr<execucao::Tempo> tempo;
+    std::unique_ptr<sessao::Tempo> tempo;
     std::function<void()> sair;
     bool bloqueado = false;
     void reject() override {
@@ -475,12 +473,9 @@ void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
 }
 }  // namespace
 
-void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
+void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     salvar_e_avisar(tela, app);
-    const Json& s = app.sessao();
-    const std::string csv = (s.is_object() && s.contains("csv_caminho") && s["csv_caminho"].is_string())
-                                ? s["csv_caminho"].get<std::string>()
-                                : std::string();
+    const std::string csv = app.csv_caminho();
     std::string pasta, nome_arq;
     if (!csv.empty()) {
         const auto p = base::caminho_utf8(csv);
@@ -497,17 +492,17 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     no_topo(root, false);
 
     auto* dlg = new DialogoSalvo(root);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_salvo"), QString(), w, h, sw, sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_salvo"), QString(), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, std::max(20, sh / 35), 24, 0);
     lay->setSpacing(0);
     auto rotulo = [&](const QString& texto, int tam, bool negrito, const char* cor) {
-        auto* l = utils::rotulo(dlg, texto, tam, negrito, cor);
+        auto* l = comum::estilo::rotulo(dlg, texto, tam, cor, negrito);
         l->setWordWrap(true);
         l->setFixedWidth(w - 48);
         return l;
     };
-    auto* titulo = rotulo(i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
+    auto* titulo = rotulo(base::i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, sh / 60));
@@ -517,7 +512,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     lay->addSpacing(6);
     lay->addWidget(rotulo(QStringLiteral("Arquivo:  ") + QString::fromStdString(nome_arq), font_label, false, "gray85"));
 
-    auto* btn_sair = new QPushButton(i18n::tq("execucao.sair_btn"), dlg);
+    auto* btn_sair = new QPushButton(base::i18n::tq("execucao.sair_btn"), dlg);
     PainelNuvem* painel = nullptr;
     QWidget* fr_nuvem = nullptr;  // the retry, just above the action row
     if (dados::upload_sessao::ativo()) {
@@ -535,16 +530,16 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
             if (dp) dp->bloqueado = sim;
             if (!bp) return;
             bp->setEnabled(!sim);
-            bp->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("execucao.sair_btn"));
+            bp->setText(sim ? base::i18n::tq("execucao.nuvem_aguarde") : base::i18n::tq("execucao.sair_btn"));
         };
-        dlg->tempo = std::make_unique<execucao::TempoQt>(dlg);
+        dlg->tempo = std::make_unique<sessao::TempoQt>(dlg);
         painel = new PainelNuvem(dlg, *dlg->tempo, std::move(op));
         lay->addSpacing(10);
         lay->addWidget(painel);
         h += std::max(56, sh / 14);
     }
     lay->addSpacing(8);
-    lay->addWidget(rotulo(i18n::tq("comum.dica_excel_linha"), std::max(10, font_info - 2), false, "gray45"));
+    lay->addWidget(rotulo(base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_info - 2), false, "gray45"));
     h += std::max(28, sh / 28);
     if (fr_nuvem) lay->addWidget(fr_nuvem);
 
@@ -562,9 +557,9 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                 .arg(hex("gray30"), hex("gray20"))
                                 .arg(btn_h / 4));
     la->addWidget(btn_sair);
-    const std::string perfil = (s.is_object() && s.contains("perfil") && s["perfil"].is_string()) ? s["perfil"].get<std::string>() : "";
-    if (perfil == "aluno" && !tela._pre_teste && email_aluno_ativo()) {
-        auto* btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), fr_acoes);
+    const std::string perfil = app.perfil();
+    if (perfil == "aluno" && !tela._pre_teste && sessao::fim_sessao::email_aluno_ativo()) {
+        auto* btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), fr_acoes);
         btn_email->setObjectName(QStringLiteral("btn_email_outer"));
         btn_email->setFont(fb);
         btn_email->setFixedSize(btn_w, btn_h);
@@ -574,7 +569,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
                                      .arg(btn_h / 4));
         la->addWidget(btn_email);
         const std::string nome_part = tela._nome_part;
-        const std::string nome_exp = nome_do_experimento(tela._exp, "");
+        const std::string nome_exp = dados::csv_sessao::nome_do_experimento(tela._exp, "");
         QPointer<QPushButton> bsp(btn_sair);
         QObject::connect(btn_email, &QPushButton::clicked, dlg,
                          [dlg, btn_email, bsp, lay, csv, nome_part, nome_exp, perfil, h, sh, pad_v]() {
@@ -613,7 +608,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
         int fila = 0;
         for (QPushButton* b : fr_acoes->findChildren<QPushButton*>()) {
             int precisa = fm.horizontalAdvance(b->text());
-            if (b == copia) precisa = std::max(precisa, fm.horizontalAdvance(i18n::tq("execucao.salvar_em_ok")));
+            if (b == copia) precisa = std::max(precisa, fm.horizontalAdvance(base::i18n::tq("execucao.salvar_em_ok")));
             b->setFixedWidth(std::max(btn_w, precisa + folga));
             fila += b->width() + (fila ? la->spacing() : 0);
         }
@@ -625,10 +620,10 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     }
     lay->addSpacing(pad_v);
     lay->addStretch(1);
-    utils::centrar_janela(dlg, w, h, sw, sh);
+    comum::utils::centrar_janela(dlg, w, h, sw, sh);
 
     QPointer<QWidget> root_p(root);
-    QPointer<TelaExecucao> tp(&tela);
+    QPointer<execucao::TelaExecucao> tp(&tela);
     execucao::AppSessao* ap = &app;
     dados::upload_sessao::Assinante assinado = painel ? painel->assinante : nullptr;
     dlg->sair = [dlg, root_p, tp, ap, assinado]() {
@@ -657,7 +652,7 @@ void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app) {
     });
 }
 
-void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
+void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
     auto& m = tela.motor();
     if (m._encerrado) {
         if (fechar_app) fechar_programa(app);
@@ -666,13 +661,13 @@ void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool f
     const std::string modo = app.modo_atual();
     QWidget* j = app.janela();
     if (modo != "tela_cheia") no_topo(j, false);
-    const QString msg = i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") + i18n::tq("execucao.encerrar_confirm_msg");
-    QPointer<TelaExecucao> tp(&tela);
+    const QString msg = base::i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") + base::i18n::tq("execucao.encerrar_confirm_msg");
+    QPointer<execucao::TelaExecucao> tp(&tela);
     bool sim = false;
     if (costuras().confirmar_fechar) {
         sim = costuras().confirmar_fechar().value_or(false);
     } else {
-        sim = utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+        sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
     }
     if (modo != "tela_cheia") no_topo(j, true);
     if (!sim || !tp) return;
@@ -682,7 +677,7 @@ void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool f
     tp->motor()._encerrar_experimento();
 }
 
-void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
+void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     if (tela.motor()._encerrado) return;
     const int sh = app.sh(), sw = app.sw();
     const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_botao = std::max(14, sh / 55);
@@ -715,7 +710,7 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
     lay->addStretch(1);
 
     QPointer<QWidget> root_p(root);
-    QPointer<TelaExecucao> tp(&tela);
+    QPointer<execucao::TelaExecucao> tp(&tela);
     execucao::AppSessao* ap = &app;
     auto fechar = [dlg, root_p]() {
         dlg->hide();
@@ -733,13 +728,13 @@ void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app) {
     mostrar_com_foco(dlg);
 }
 
-void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app) {
+void esc_salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     auto& m = tela.motor();
     if (m._encerrado) return;
     m._encerrado = true;
     registrar_fim(tela, app);
     if (tela._pre_teste) {
-        QPointer<TelaExecucao> tp(&tela);
+        QPointer<execucao::TelaExecucao> tp(&tela);
         execucao::AppSessao* ap = &app;
         perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
             if (!tp) return;

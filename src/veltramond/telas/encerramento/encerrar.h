@@ -7,46 +7,51 @@
 #include <functional>
 #include <optional>
 
-#include "telas/encerramento/fim_sessao.h"
+#include "dados/csv_sessao.h"
+#include "sessao/fim_sessao.h"
 #include "telas/execucao/app_sessao.h"
 
 class QPushButton;
 class QWidget;
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 class TelaExecucao;
 }
 
 namespace veltramond::telas::encerramento {
 
+using dados::csv_sessao::CsvSalvo;
+using dados::csv_sessao::Json;
+using sessao::fim_sessao::EntradaSessao;
+
 // The normal ending; the engine has already set `_encerrado` and stopped its timers.
-void encerrar_experimento(TelaExecucao& tela, execucao::AppSessao& app);
+void encerrar_experimento(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 // The ending after Escape's End: the same first steps, then the saved-data step.
-void esc_salvar_e_avisar(TelaExecucao& tela, execucao::AppSessao& app);
+void esc_salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 
 // The window's close request during a session: the question, then the normal
 // ending with the program's end after the file (not in a pre-test).
-void solicitar_encerramento(TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app);
+void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app);
 // Escape during a session: the Continue / End dialog; End runs esc_salvar_e_avisar.
-void esc_encerrar(TelaExecucao& tela, execucao::AppSessao& app);
+void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 
 // Writes the file (into the recovery folder when the results folder refuses
 // it), stores `csv_caminho`, starts the upload (not in a pre-test). Throws
 // when neither folder takes it.
-CsvSalvo salvar_csv(TelaExecucao& tela, execucao::AppSessao& app);
-void disparar_upload_csv(TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
+CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app);
+void disparar_upload_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
 // The pre-test's "keep the file?" question; the answer comes through `callback`, exactly once.
-void perguntar_salvar_csv(TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback);
-void voltar_apos_pre_teste(TelaExecucao& tela, execucao::AppSessao& app);
+void perguntar_salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback);
+void voltar_apos_pre_teste(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 // After Escape: the file (error dialog on failure), then the saved-data step, then back to the origin.
-void continuar_esc_salvar(TelaExecucao& tela, execucao::AppSessao& app);
+void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 
 // The copy button of the end screen (`tela_final`) or of the saved-data dialog
 // (`topo`: the window whose always-on-top yields to the folder picker).
 QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
                          int largura, int altura, int fonte);
 
-EntradaSessao entrada_da_tela(TelaExecucao& tela, execucao::AppSessao& app);
+EntradaSessao entrada_da_tela(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 
 // Seams for tests: the pre-test question's answer without showing it, the
 // error dialog's message instead of showing it, the clock of saving, and what

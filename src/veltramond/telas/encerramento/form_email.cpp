@@ -1,6 +1,6 @@
 #include "telas/encerramento/form_email.h"
 
-#include <thread>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -8,18 +8,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dados/email_csv.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
-using cores::hex;
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::hex;
+using comum::estilo::qs;
 }  // namespace
 
 bool endereco_valido(const std::string& e) {
@@ -74,13 +75,13 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     } catch (...) {
     }
     if (!lembrado.empty()) {
-        auto* l = new QLabel(i18n::tq("execucao.email_lembrado"), this);
+        auto* l = new QLabel(base::i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
         l->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray50")));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
-    _entry->setPlaceholderText(i18n::tq("execucao.email_exemplo"));
+    _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
                               .arg(hex("gray20"), hex("gray90"), hex("gray35")));
@@ -92,16 +93,16 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     auto* h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
-    _btn_enviar = new QPushButton(i18n::tq("comum.enviar"), linha);
+    _btn_enviar = new QPushButton(base::i18n::tq("comum.enviar"), linha);
     fonte(_btn_enviar, font_info);
     // Wide enough for each text it will show, so that none is cut later.
     int larg_enviar = std::max(100, sh / 12);
     const QFontMetrics fm(_btn_enviar->font());
     for (const char* chave : {"comum.enviar", "execucao.enviando", "execucao.email_enviado"})
-        larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(i18n::tq(chave)) + 2 * std::max(10, font_info));
+        larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(base::i18n::tq(chave)) + 2 * std::max(10, font_info));
     _btn_enviar->setFixedSize(larg_enviar, alt);
     estilo_enviar("#1565C0", "#0D47A1");
-    _btn_fechar = new QPushButton(i18n::tq("comum.cancelar"), linha);
+    _btn_fechar = new QPushButton(base::i18n::tq("comum.cancelar"), linha);
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
@@ -150,7 +151,7 @@ void FormEmailCSV::_enviar() {
     if (!_btn_enviar->isEnabled()) return;
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
-        _lbl->setText(QStringLiteral("\u2717 ") + i18n::tq("execucao.email_invalido"));
+        _lbl->setText(QStringLiteral("\u2717 ") + base::i18n::tq("execucao.email_invalido"));
         _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#E53935")));
         return;
     }
@@ -160,12 +161,13 @@ void FormEmailCSV::_enviar() {
     } catch (...) {
     }
     _btn_enviar->setEnabled(false);
-    _btn_enviar->setText(i18n::tq("execucao.enviando"));
+    _btn_enviar->setText(base::i18n::tq("execucao.enviando"));
     _ocupado = true;
     _on_ocupado(true);
     auto resultado = std::make_shared<ResultadoEnvio>();
     Enviar enviar = enviar_para_testes() ? enviar_para_testes() : Enviar(&dados::email_csv::enviar_csvs);
-    auto trabalho = [resultado, enviar, c = _caminhos, e = _nome_exp, p = _nome_part, dest, pf = _perfil]() {
+    QPointer<FormEmailCSV> eu(this);
+    auto trabalho = [eu, resultado, enviar, c = _caminhos, e = _nome_exp, p = _nome_part, dest, pf = _perfil]() {
         std::pair<bool, std::string> r;
         try {
             r = enviar(c, e, p, dest, pf);
@@ -174,42 +176,42 @@ void FormEmailCSV::_enviar() {
         } catch (...) {
             r = {false, "erro"};
         }
-        std::lock_guard t(resultado->m);
-        resultado->r = std::move(r);
+        {
+            std::lock_guard t(resultado->m);
+            resultado->r = std::move(r);
+        }
+        comum::entregar(eu, [eu, resultado] { eu->_aguardar_envio(resultado); });
     };
     if (executar_para_testes())
         executar_para_testes()(trabalho);
     else
-        std::thread(trabalho).detach();
+        comum::em_trabalhador("email_csv", trabalho);
     _aguardar_envio(resultado);
 }
 
 void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
+    // Called once when the send starts (a worker run in place has its result
+    // already) and once by the worker's hand-back: the first to find the
+    // result takes it.
     std::optional<std::pair<bool, std::string>> r;
     {
         std::lock_guard t(resultado->m);
-        r = resultado->r;
+        r = std::exchange(resultado->r, std::nullopt);
     }
-    if (!r) {
-        QPointer<FormEmailCSV> eu(this);
-        QTimer::singleShot(150, this, [eu, resultado]() {
-            if (eu) eu->_aguardar_envio(resultado);
-        });
-        return;
-    }
+    if (!r) return;
     if (r->first) {
         _btn_enviar->setEnabled(false);
-        _btn_enviar->setText(i18n::tq("execucao.email_enviado"));
+        _btn_enviar->setText(base::i18n::tq("execucao.email_enviado"));
         estilo_enviar("#2E7D32", "#1B5E20");
-        _lbl->setText(i18n::tq("execucao.email_enviado"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(cores::cor("OK"))));
-        _btn_fechar->setText(i18n::tq("comum.fechar"));
+        _lbl->setText(base::i18n::tq("execucao.email_enviado"));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("OK"))));
+        _btn_fechar->setText(base::i18n::tq("comum.fechar"));
     } else {
         _btn_enviar->setEnabled(true);
-        _btn_enviar->setText(i18n::tq("comum.enviar"));
+        _btn_enviar->setText(base::i18n::tq("comum.enviar"));
         estilo_enviar("#1565C0", "#0D47A1");
-        _lbl->setText(i18n::tq(_chave_erro_email(r->second)));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(cores::cor("ERRO"))));
+        _lbl->setText(base::i18n::tq(_chave_erro_email(r->second)));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("ERRO"))));
     }
     _ocupado = false;
     _on_ocupado(false);

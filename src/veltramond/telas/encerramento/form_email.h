@@ -39,7 +39,7 @@ public:
     void _enviar();
     void _aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado);
 
-    // Tests: the sender, and how the worker is run (a detached thread by default).
+    // Tests: the sender, and how the worker is run (comum::em_trabalhador by default).
     static Enviar& enviar_para_testes();
     static std::function<void(std::function<void()>)>& executar_para_testes();
 

@@ -5,16 +5,16 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::encerramento {
 
 namespace {
-using cores::hex;
+using comum::estilo::hex;
 }  // namespace
 
-PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {
+PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {
     if (!op_.estado) op_.estado = [] { return dados::upload_sessao::estado(); };
     if (!op_.tentar) op_.tentar = [] { dados::upload_sessao::tentar(); };
     setStyleSheet(QStringLiteral("background:transparent;"));
@@ -30,7 +30,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op) : QFra
     lbl_nuvem->setFont(f);
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray55")));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
-    btn_retry = new QPushButton(i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
+    btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
@@ -64,7 +64,7 @@ PainelNuvem::~PainelNuvem() { _parar_relogio(); }
 QWidget* PainelNuvem::retry_visivel() const { return retry_a_parte_ ? op_.fr_retry.data() : btn_retry; }
 
 void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
-    lbl_nuvem->setText(s >= 0 ? i18n::tq(chave, {{"s", std::to_string(s)}}) : i18n::tq(chave));
+    lbl_nuvem->setText(s >= 0 ? base::i18n::tq(chave, {{"s", std::to_string(s)}}) : base::i18n::tq(chave));
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor)));
     // the host's layouts do not all ask a wrapped label for its height: give it
     lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));

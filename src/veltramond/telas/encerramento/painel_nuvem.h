@@ -34,7 +34,7 @@ public:
         std::function<std::string()> estado;
         std::function<void()> tentar;
     };
-    PainelNuvem(QWidget* pai, execucao::Tempo& tempo, Opcoes op);
+    PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op);
     ~PainelNuvem() override;
 
     void _pintar_nuvem();
@@ -46,7 +46,7 @@ public:
 
     QLabel* lbl_nuvem = nullptr;
     QPushButton* btn_retry = nullptr;
-    execucao::IdTimer _relogio_id = 0;
+    sessao::IdTimer _relogio_id = 0;
     int _resta = 0;
     // The subscriber handed to the upload module; dead once the panel is gone.
     dados::upload_sessao::Assinante assinante;
@@ -54,7 +54,7 @@ public:
 private:
     QWidget* retry_visivel() const;
     void pintar(const char* chave, const char* cor, int s = -1);
-    execucao::Tempo& tempo_;
+    sessao::Tempo& tempo_;
     Opcoes op_;
     bool retry_a_parte_ = false;
 };

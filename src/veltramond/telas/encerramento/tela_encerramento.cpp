@@ -1,5 +1,6 @@
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/toque_unico.h"
 
 #include <filesystem>
@@ -16,18 +17,18 @@
 #include "base/cores.h"
 #include "base/memoria_livre.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/encerramento/fim_sessao.h"
+#include "sessao/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::encerramento {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::css;
+using comum::estilo::qs;
 
 std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     if (!s.is_object()) return padrao;
@@ -36,7 +37,7 @@ std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-using utils::rotulo;
+using comum::estilo::rotulo;
 
 }  // namespace
 
@@ -47,9 +48,9 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     auto* h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* l = rotulo(linha, label, font_size, false, "gray55");
+    auto* l = rotulo(linha, label, font_size, "gray55", false);
     l->setFixedWidth(std::max(120, font_size * 10));
-    auto* v = rotulo(linha, valor, font_size, true, cor_valor);
+    auto* v = rotulo(linha, valor, font_size, cor_valor, true);
     v->setWordWrap(true);
     v->setMaximumWidth(500);
     v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -68,10 +69,10 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     return v;
 }
 
-TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
+TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
                                    encerramento::PainelNuvem::Opcoes nuvem)
     : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
-    if (!tempo_) tempo_ = std::make_unique<execucao::TempoQt>(this);
+    if (!tempo_) tempo_ = std::make_unique<sessao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css("gray10")));
@@ -80,21 +81,23 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     const int font_botao = std::max(14, sh / 55), btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6);
     const int pad_h = std::max(60, sw / 6);
 
-    const Json& s = app_->sessao();
-    const std::string nome = texto_de(s, "nome_ficticio", "");
-    const std::string csv = texto_de(s, "csv_caminho", "");
-    const Json exp = (s.is_object() && s.contains("experimento") && s["experimento"].is_object()) ? s["experimento"] : Json::object();
+    const std::string nome = app_->nome_ficticio();
+    const std::string csv = app_->csv_caminho();
+    const Json exp = [&] {
+        const auto e = app_->experimento();
+        return e && e->is_object() ? *e : Json::object();
+    }();
     std::string nome_exp = texto_de(exp, "nome_exibido", "");
     if (nome_exp.empty()) nome_exp = exp.contains("nome") ? texto_de(exp, "nome", "") : std::string("Experimento");
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, sh / 30, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = rotulo(this, i18n::tq("encerramento.titulo"), font_titulo, true, "gray90");
+    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, "gray90", true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(4);
-    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, false, "gray55");
+    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, "gray55", false);
     lbl_exp->setAlignment(Qt::AlignHCenter);
     lay->addWidget(lbl_exp);
     lay->addSpacing(sh / 30);
@@ -108,13 +111,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* li = new QVBoxLayout(col_info);
     li->setContentsMargins(20, 0, 20, std::max(8, sh / 80));
     li->setSpacing(0);
-    if (!nome.empty()) lbl_participante = _linha(col_info, li, i18n::tq("encerramento.participante"), qs(nome), font_texto, sh);
+    if (!nome.empty()) lbl_participante = _linha(col_info, li, base::i18n::tq("encerramento.participante"), qs(nome), font_texto, sh);
     if (!csv.empty()) {
         const std::filesystem::path p = base::caminho_utf8(csv);
-        lbl_arquivo = _linha(col_info, li, i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
-        lbl_pasta = _linha(col_info, li, i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
+        lbl_arquivo = _linha(col_info, li, base::i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
+        lbl_pasta = _linha(col_info, li, base::i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
                            sh, "gray55");
-        auto* dica = rotulo(col_info, i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), false, "gray45");
+        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), "gray45", false);
         dica->setWordWrap(true);
         dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
         auto* linha_dica = new QHBoxLayout();
@@ -138,7 +141,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
             eu->_bloqueado_nuvem = sim;
             if (!eu->btn_encerrar) return;
             eu->btn_encerrar->setEnabled(!sim);
-            eu->btn_encerrar->setText(sim ? i18n::tq("execucao.nuvem_aguarde") : i18n::tq("comum.encerrar"));
+            eu->btn_encerrar->setText(sim ? base::i18n::tq("execucao.nuvem_aguarde") : base::i18n::tq("comum.encerrar"));
         };
         painel = new encerramento::PainelNuvem(col_info, *tempo_, std::move(nuvem));
         li->addSpacing(std::max(10, sh / 70));
@@ -150,9 +153,9 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* le = new QVBoxLayout(col_email);
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
-    const std::string perfil = texto_de(s, "perfil", "aluno");
-    if (perfil == "aluno" && !csv.empty() && encerramento::email_aluno_ativo()) {
-        btn_email = new QPushButton(i18n::tq("execucao.enviar_email"), col_email);
+    const std::string perfil = app_->perfil("aluno");
+    if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
+        btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), col_email);
         QFont fe = btn_email->font();
         fe.setPixelSize(font_botao);
         btn_email->setFont(fe);
@@ -194,7 +197,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     lay->addLayout(card_linha);
     lay->addSpacing(sh / 30);
 
-    auto* obrigado = rotulo(this, i18n::tq("encerramento.obrigado"), font_sub, false, "gray60");
+    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, "gray60", false);
     obrigado->setAlignment(Qt::AlignHCenter);
     lay->addWidget(obrigado);
     lay->addSpacing(sh / 30);
@@ -206,13 +209,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(std::max(20, sw / 40), std::max(12, sh / 60), std::max(20, sw / 40), std::max(12, sh / 60));
     hb->addStretch(1);
-    btn_encerrar = new QPushButton(i18n::tq("comum.encerrar"), barra);
+    btn_encerrar = new QPushButton(base::i18n::tq("comum.encerrar"), barra);
     QFont fb = btn_encerrar->font();
     fb.setPixelSize(font_botao);
     fb.setBold(true);
     btn_encerrar->setFont(fb);
     btn_encerrar->setFixedSize(btn_width, btn_height);
-    toque_unico::proteger(btn_encerrar);
+    comum::toque_unico::proteger(btn_encerrar);
     btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
                                     .arg(css("#2B5EA7"), css("#1E4580"))
@@ -247,8 +250,8 @@ void TelaEncerramento::_encerrar() {
         if (_pintar_nuvem) dados::upload_sessao::desassinar(_pintar_nuvem);
     } catch (...) {
     }
-    app_->sessao()["pre_teste"] = false;
+    app_->definir_pre_teste(false);
     app_->navegar("selecao", nlohmann::ordered_json::object());
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::encerramento

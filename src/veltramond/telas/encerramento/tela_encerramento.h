@@ -19,19 +19,19 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::encerramento {
 
 class TelaEncerramento : public QFrame {
     Q_OBJECT
 
 public:
-    TelaEncerramento(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     // `tempo` runs the upload countdown; `nuvem` carries the upload module's calls (tests replace them).
-    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
+    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
                               encerramento::PainelNuvem::Opcoes nuvem = {});
     ~TelaEncerramento() override;
 
@@ -52,7 +52,7 @@ public:
 
 private:
     std::shared_ptr<execucao::AppSessao> app_;
-    std::unique_ptr<execucao::Tempo> tempo_;
+    std::unique_ptr<sessao::Tempo> tempo_;
     dados::upload_sessao::Assinante _pintar_nuvem;
 };
 
@@ -60,4 +60,4 @@ private:
 QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QString& valor, int font_size, int sh,
                const char* cor_valor = "gray85");
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::encerramento

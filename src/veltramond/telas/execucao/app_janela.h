@@ -5,12 +5,12 @@
 
 #include "telas/execucao/app_sessao.h"
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
-std::shared_ptr<execucao::AppSessao> app_da_janela(VeltramondApp* app);
+std::shared_ptr<execucao::AppSessao> app_da_janela(comum::AppTelas* app);
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

@@ -1,29 +1,11 @@
 #pragma once
-// What the session and instructions screens use of the main window, behind a
-// small interface so that the screens can be built and driven in tests.
+// The session and instructions screens take the main window as the one
+// interface every screen uses; the name stays for the engine's callers.
 
-#include <functional>
-#include <string>
-
-#include <nlohmann/json.hpp>
-
-class QWidget;
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::execucao {
 
-class AppSessao {
-public:
-    virtual ~AppSessao() = default;
-    virtual QWidget* janela() = 0;  // the main window
-    virtual nlohmann::ordered_json& sessao() = 0;
-    virtual int sw() = 0;
-    virtual int sh() = 0;
-    virtual std::string modo_atual() = 0;  // "tela_cheia" or "maximizado"
-    virtual void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) = 0;
-    virtual void bind_escape(std::function<void()> funcao) = 0;
-    // Services of other subsystems used once at set-up; no-ops where absent.
-    virtual void reiniciar_upload() {}
-    virtual void registrar_evento(const std::string& /*evento*/, const nlohmann::ordered_json& /*dados*/) {}
-};
+using AppSessao = comum::AppTelas;
 
 }  // namespace veltramond::telas::execucao

@@ -21,20 +21,20 @@
 #include "dados/registro.h"
 #include "base/log_arquivo.h"
 #include "telas/encerramento/encerrar.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
+#include "base/cores.h"
 #include "sessao/figura.h"
 #include "sessao/servicos_padrao.h"
 #include "base/i18n.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 using Json = nlohmann::ordered_json;
 namespace reforco = dados::reforco;
 
 namespace {
-QString qs_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // Text colour through the palette: cheaper than a style sheet in the effects' 25-40 ms steps.
 void cor_texto(QLabel* l, const QColor& c) {
@@ -44,13 +44,8 @@ void cor_texto(QLabel* l, const QColor& c) {
     l->setPalette(p);
 }
 
-Json valor(const Json& obj, const char* chave, const Json& padrao) {
-    if (!obj.is_object() || !obj.contains(chave)) return padrao;
-    return obj[chave];
-}
-
-std::vector<i18n::Campo> campos_de(const Json& campos) {
-    std::vector<i18n::Campo> r;
+std::vector<base::i18n::Campo> campos_de(const Json& campos) {
+    std::vector<base::i18n::Campo> r;
     if (campos.is_object())
         for (auto it = campos.begin(); it != campos.end(); ++it) r.push_back({it.key(), nlohmann::json(it.value())});
     return r;
@@ -66,8 +61,8 @@ std::string lista_py(const std::vector<std::string>& v, bool aspas) {
 }
 }  // namespace
 
-TelaExecucao::TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo,
-                           std::unique_ptr<execucao::ServicosSessao> servicos)
+TelaExecucao::TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
+                           std::unique_ptr<sessao::ServicosSessao> servicos)
     : QFrame(app->janela()), app_(std::move(app)) {
     _configurar(std::move(tempo), std::move(servicos));
 }
@@ -105,33 +100,32 @@ bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& 
     return true;
 }
 
-void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::unique_ptr<execucao::ServicosSessao> servicos) {
+void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos) {
     setObjectName(QStringLiteral("TelaExecucao"));
     setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, cores::qcor("gray10"));
+    pal.setColor(QPalette::Window, base::cores::qcor("gray10"));
     setPalette(pal);
 
-    tempo_ = tempo ? std::move(tempo) : std::make_unique<execucao::TempoQt>(this);
+    tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
     if (!servicos) {
-        auto s = std::make_unique<execucao::ServicosPadrao>();
+        auto s = std::make_unique<sessao::ServicosPadrao>();
         s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
         s->preparador = [this](const std::vector<std::string>& c, int w, int h) { _pre_carga.preparar(c, w, h); };
         servicos = std::move(s);
     }
     servicos_ = std::move(servicos);
 
-    Json& sessao = app_->sessao();
     const int sw = app_->sw(), sh = app_->sh();
-    _pre_teste = valor(sessao, "pre_teste", false).is_boolean() ? valor(sessao, "pre_teste", false).get<bool>()
-                                                                 : reforco::verdade(valor(sessao, "pre_teste", false));
-    _pre_teste_origem = execucao::texto_de(valor(sessao, "pre_teste_origem", "experimentos"));
-    _exp = valor(sessao, "experimento", Json::object());
+    _pre_teste = app_->pre_teste();
+    _pre_teste_origem = app_->pre_teste_origem("experimentos");
+    _exp = app_->experimento().value_or(Json::object());
     if (!_exp.is_object()) _exp = Json::object();
     const Json fases = _exp.contains("fases") && _exp["fases"].is_array() ? _exp["fases"] : Json::array();
-    _nome_part = execucao::texto_de(valor(sessao, "nome_ficticio", "Anônimo"));
-    _ambiente = execucao::texto_de(valor(sessao, "ambiente", "aula"));
+    // null (a participant without a name) gives an empty name
+    _nome_part = app_->nome_ficticio_nulo() ? std::string() : app_->nome_ficticio("Anônimo");
+    _ambiente = app_->ambiente("aula");
 
     app_->reiniciar_upload();
     try {
@@ -144,7 +138,7 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     const std::string pasta = servicos_->pasta_figuras();
     bool achou = false;
     for (const auto& f : fases) {
-        for (const auto& c : execucao::campo(f, "estimulos")) {
+        for (const auto& c : sessao::campo(f, "estimulos")) {
             if (!c.is_string()) continue;
             const auto p = std::filesystem::u8path(c.get<std::string>());
             std::error_code ec;
@@ -158,23 +152,23 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
         }
         if (achou) break;
     }
-    tam_ = execucao::calcular_tamanhos(sw, sh, _pre_teste, app_->modo_atual() == "tela_cheia", ratio);
+    tam_ = sessao::calcular_tamanhos(sw, sh, _pre_teste, app_->modo_atual() == "tela_cheia", ratio);
 
     _inicio_sessao = QDateTime::currentDateTimeUtc();
     // Usage event and the session line of the log.
     std::set<std::string> paths;
     std::set<std::string> esquemas;
     for (const auto& f : fases) {
-        for (const auto& c : execucao::campo(f, "estimulos"))
+        for (const auto& c : sessao::campo(f, "estimulos"))
             if (c.is_string()) paths.insert(c.get<std::string>());
-        esquemas.insert(execucao::texto_de(execucao::campo(f, "esquema")));
+        esquemas.insert(sessao::texto_de(sessao::campo(f, "esquema")));
     }
     const auto [freq, por_min] = dados::registro::config_registro(_exp);
     const auto aspectos = reforco::reforcos_em_uso(fases);
     const auto sons = reforco::sons_em_uso(fases);
     std::string idioma = "?";
     try {
-        idioma = i18n::idioma_atual();
+        idioma = base::i18n::idioma_atual();
     } catch (...) {
     }
     Json sons_j = Json::array();
@@ -200,8 +194,8 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     _com_som = reforco::tem_som(fases);
     _com_espiral = reforco::tem_espiral(fases);
     _rng_mais1.seed(std::random_device{}());
-    const std::string perfil = execucao::texto_de(valor(sessao, "perfil", nullptr));
-    execucao::OpcoesSessao op;
+    const std::string perfil = app_->perfil();
+    sessao::OpcoesSessao op;
     op.pre_teste = _pre_teste;
     op.freq_tipo = freq;
     op.reg_por_min = por_min;
@@ -213,10 +207,10 @@ void TelaExecucao::_configurar(std::unique_ptr<execucao::Tempo> tempo, std::uniq
     op.sw = sw;
     op.painel_w = tam_.painel_w;
     if (_com_som) servicos_->iniciar_som(sons);
-    motor_ = std::make_unique<execucao::MotorSessao>(*tempo_, *servicos_, *this, _exp, op);
+    motor_ = std::make_unique<sessao::MotorSessao>(*tempo_, *servicos_, *this, _exp, op);
 
-    sessao["pontos"] = 0;
-    sessao["csv_caminho"] = nullptr;
+    app_->definir_pontos(0);
+    app_->limpar_csv_caminho();
     _construir_ui();
     QPointer<TelaExecucao> eu(this);
     tempo_->armar(300, [eu]() {
@@ -231,11 +225,11 @@ void TelaExecucao::_construir_ui() {
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
 
-    const std::string nome_exib = execucao::texto_de(execucao::campo(_exp, "nome_exibido"));
+    const std::string nome_exib = sessao::texto_de(sessao::campo(_exp, "nome_exibido"));
     const std::string titulo = !nome_exib.empty() ? nome_exib
-                               : _exp.contains("nome") ? execucao::texto_de(_exp["nome"])
+                               : _exp.contains("nome") ? sessao::texto_de(_exp["nome"])
                                                        : std::string("Experimento");
-    auto* lbl_titulo = new QLabel(qs_utf8(titulo), this);
+    auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
     lbl_titulo->setTextFormat(Qt::PlainText);
     lbl_titulo->setFont(fonte(tam_.font_titulo, true));
     lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray84")));
@@ -249,7 +243,7 @@ void TelaExecucao::_construir_ui() {
     _barra_pontos->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* lb = new QVBoxLayout(_barra_pontos);
     lb->setContentsMargins(0, 0, 0, 0);
-    lbl_pontos = new QLabel(i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
+    lbl_pontos = new QLabel(base::i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
     lbl_pontos->setFont(fonte(tam_.font_pontos, true));
     lbl_pontos->setAlignment(Qt::AlignCenter);
     cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
@@ -278,7 +272,7 @@ void TelaExecucao::_construir_ui() {
     _layout->addWidget(frame_grade, 0, Qt::AlignHCenter);
     _layout->addStretch(1);
 
-    auto* esc = new QLabel(i18n::tq("execucao.esc_hint"), this);
+    auto* esc = new QLabel(base::i18n::tq("execucao.esc_hint"), this);
     esc->setFont(fonte(tam_.font_esc));
     esc->setAlignment(Qt::AlignHCenter);
     esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray")));
@@ -427,7 +421,7 @@ void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
 
 void TelaExecucao::rc_atualizar(long long passos) {
     if (_rc_cells.empty()) return;
-    const auto acesas = execucao::_rc_estado(passos);
+    const auto acesas = sessao::_rc_estado(passos);
     for (auto& [p, cel] : _rc_cells) {
         const bool acesa = std::find(acesas.begin(), acesas.end(), p) != acesas.end();
         const std::string cor = acesa ? (p == 5 ? _RC_CENTRO : _RC_ON) : _RC_OFF;
@@ -479,8 +473,8 @@ void TelaExecucao::ocultar_celulas() {
 // ---------------------------------------------------------------- points and effects
 
 void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
-    app_->sessao()["pontos"] = pontos;
-    lbl_pontos->setText(i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
+    app_->definir_pontos(pontos);
+    lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
     cor_texto(lbl_pontos, Qt::white);
     if (idx_flash) _piscar(*idx_flash);
     depois(150, [this]() {
@@ -619,12 +613,12 @@ void TelaExecucao::_construir_volume() {
     auto* h = new QHBoxLayout(_vol_frame);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    auto* cap = new QLabel(i18n::tq("execucao.volume"), _vol_frame);
+    auto* cap = new QLabel(base::i18n::tq("execucao.volume"), _vol_frame);
     cap->setFont(fonte(fs));
     cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray45")));
     h->addWidget(cap);
     h->addSpacing(8);
-    const QString estilo = execucao::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
+    const QString estilo = comum::estilo::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
     for (auto* b : {_btn_vol_menos, _btn_vol_mais}) {
@@ -681,7 +675,7 @@ bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
 
 // ---------------------------------------------------------------- ending (completed by the session's ending)
 
-std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return i18n::t(chave, campos_de(campos)); }
+std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return base::i18n::t(chave, campos_de(campos)); }
 
 void TelaExecucao::_esc_encerrar() { encerramento::esc_encerrar(*this, *app_); }
 
@@ -698,4 +692,4 @@ void TelaExecucao::encerrar_experimento() {
         this, [this]() { encerramento::encerrar_experimento(*this, *app_); }, Qt::QueuedConnection);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

@@ -30,33 +30,33 @@ class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
-class TelaExecucao : public QFrame, public execucao::Vista {
+class TelaExecucao : public QFrame, public sessao::Vista {
     Q_OBJECT
 
 public:
     // The main window's navigation to "execucao".
-    TelaExecucao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     // The same set-up over any main window, clock and services (tests, scripted runs).
-    TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<execucao::Tempo> tempo = nullptr,
-                 std::unique_ptr<execucao::ServicosSessao> servicos = nullptr);
+    TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
+                 std::unique_ptr<sessao::ServicosSessao> servicos = nullptr);
     ~TelaExecucao() override;
 
     // Tests: the clock of sessions opened through the main window's navigation
     // (a whole road walked in simulated time). Empty: the real clock.
-    static std::function<std::unique_ptr<execucao::Tempo>()> _tempo_da_navegacao;
+    static std::function<std::unique_ptr<sessao::Tempo>()> _tempo_da_navegacao;
 
     static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
     static constexpr const char* _RC_OFF = "gray10";
     static constexpr const char* _RC_ON = "#F8F4EC";
     static constexpr const char* _RC_CENTRO = "#7C2D2F";
 
-    execucao::MotorSessao& motor() { return *motor_; }
+    sessao::MotorSessao& motor() { return *motor_; }
 
     // Session inputs, read by the session's ending.
     bool _pre_teste = false;
@@ -67,8 +67,8 @@ public:
     bool _fechar_apos_salvar = false;
     // Session start: UTC for its duration, local time for the file and the sound rows.
     QDateTime _inicio_sessao, _inicio;
-    execucao::Tempo& tempo() { return *tempo_; }
-    const execucao::Tamanhos& tamanhos() const { return tam_; }
+    sessao::Tempo& tempo() { return *tempo_; }
+    const sessao::Tamanhos& tamanhos() const { return tam_; }
 
     // Escape and the window's close button (the session's ending completes them).
     void _esc_encerrar();
@@ -143,7 +143,7 @@ protected:
     void resizeEvent(QResizeEvent* ev) override;
 
 private:
-    void _configurar(std::unique_ptr<execucao::Tempo> tempo, std::unique_ptr<execucao::ServicosSessao> servicos);
+    void _configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos);
     void _construir_ui();
     void _construir_reforco_condicionado(QFrame* parent);
     void _rc_alinhar();
@@ -166,12 +166,12 @@ private:
     void depois(int ms, std::function<void()> f);
 
     std::shared_ptr<execucao::AppSessao> app_;
-    std::unique_ptr<execucao::Tempo> tempo_;
-    std::unique_ptr<execucao::ServicosSessao> servicos_;
-    std::unique_ptr<execucao::MotorSessao> motor_;
-    execucao::Tamanhos tam_;
+    std::unique_ptr<sessao::Tempo> tempo_;
+    std::unique_ptr<sessao::ServicosSessao> servicos_;
+    std::unique_ptr<sessao::MotorSessao> motor_;
+    sessao::Tamanhos tam_;
     int _fig_h_grade = 0;  // the cells' picture height as laid out in the window
-    execucao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
+    sessao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set
     std::mt19937_64 _rng_mais1;
@@ -199,4 +199,4 @@ private:
 // Text cut at its end with "…" so that it fits `largura` pixels in `fonte`.
 QString _truncar_fim(const QString& texto, const QFont& fonte, int largura);
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

@@ -14,25 +14,26 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "sessao/servicos_padrao.h"
+#include "sessao/criterio.h"
 #include "sessao/figura.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/toque_unico.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
-using execucao::css;
-using execucao::fonte;
-using execucao::texto_de;
-using execucao::campo;
-using execucao::aparar;
+using comum::estilo::css;
+using comum::estilo::fonte;
+using sessao::texto_de;
+using sessao::campo;
+using sessao::aparar;
 using Json = nlohmann::ordered_json;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using comum::estilo::qs;
 
 // A style sheet is parsed and the widget re-polished on every set: the
 // monitor refreshes twice a second and on every grid change, mostly with the
@@ -52,14 +53,6 @@ void mudar_cor_texto(QLabel* l, const QColor& c) {
     if (p.color(QPalette::WindowText) == c) return;
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
-}
-
-QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor) {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(fonte(tam, negrito));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
 }
 
 QFrame* linha(QWidget* pai, std::string_view cor) {
@@ -90,7 +83,7 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
 
 std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
     if (valor.empty()) return "\u2014";
-    return i18n::t(prefixo + utils::_normalizar_chave(valor));
+    return base::i18n::t(prefixo + base::utils::_normalizar_chave(valor));
 }
 }  // namespace
 
@@ -115,13 +108,13 @@ void TelaExecucao::_construir_painel_esquerdo() {
     auto* v = new QVBoxLayout(_painel_esq);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* cab = rotulo(_painel_esq, i18n::tq("execucao.fases_painel"), f_tit, true, "gray55");
+    auto* cab = comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, "gray55", true);
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
     const auto n = motor_->_fases.size();
-    auto* cont = rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
-                        f_item, false, "gray40");
+    auto* cont = comum::estilo::rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
+                        f_item, "gray40", false);
     v->addWidget(cont, 0, Qt::AlignHCenter);
     v->addSpacing(4);
     auto* sep = linha(_painel_esq, "gray25");
@@ -140,37 +133,33 @@ void TelaExecucao::_construir_painel_esquerdo() {
         cv->setContentsMargins(6, 6, 6, 6);
         cv->setSpacing(1);
         auto* linha_num = new QHBoxLayout();
-        auto* ind = rotulo(card, QStringLiteral("  "), f_tit, false, "orange");
+        auto* ind = comum::estilo::rotulo(card, QStringLiteral("  "), f_tit, "orange", false);
         ind->setFixedWidth(16);
-        auto* num = rotulo(card, i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, true, "gray65");
+        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, "gray65", true);
         linha_num->addWidget(ind);
         linha_num->addWidget(num, 1);
         cv->addLayout(linha_num);
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "CRF";
-        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         const std::string txt_esq = resumo.empty() ? esq : aparar(esq + "  " + resumo);
-        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
-        std::string crit;
-        if (!cr.empty()) crit = cr + " ref";
-        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
-        if (crit.empty()) crit = i18n::t("execucao.painel_sem_criterio");
+        const std::string crit = sessao::texto_criterio(fase, sessao::QuadroCriterio::lista_fases);
         const auto nfig = campo(fase, "estimulos").is_array() ? fase["estimulos"].size() : 0;
         std::vector<std::string> linhas = {
-            i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
-            i18n::t("execucao.painel_grade_visivel",
+            base::i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
+            base::i18n::t("execucao.painel_grade_visivel",
                     {{"n_seg", fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?"},
                      {"x_seg", fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0"}}),
-            i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
-            i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
+            base::i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
+            base::i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
         };
         if (esq != "EXT" && esq != "LAG")
-            linhas.push_back(i18n::t("execucao.painel_figura_alvo",
+            linhas.push_back(base::i18n::t("execucao.painel_figura_alvo",
                                      {{"tipo", tipo_traduzido("editor.figura_alvo_", fase.contains("figura_alvo") ? texto_de(fase["figura_alvo"]) : "Sorteada")}}));
-        linhas.push_back(i18n::t("execucao.painel_fim_fase",
+        linhas.push_back(base::i18n::t("execucao.painel_fim_fase",
                                  {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
         std::string det;
         for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
-        auto* lbl_det = rotulo(card, qs(det), f_item, false, "gray50");
+        auto* lbl_det = comum::estilo::rotulo(card, qs(det), f_item, "gray50", false);
         cv->addWidget(lbl_det);
         lista->addWidget(card);
         _cards_fase.push_back({card, ind, num, lbl_det});
@@ -239,7 +228,7 @@ void TelaExecucao::_construir_painel_direito() {
     const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
                                                    "execucao.reforcos", "execucao.cliques_alvo",
                                                    "execucao.cliques_outros", "execucao.cliques_vazia"};
-    auto txt_rotulo = [&](const std::string& k) { return i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
+    auto txt_rotulo = [&](const std::string& k) { return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
     int medido = 0;
     const QFontMetrics fm(fonte(f_val));
     for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(txt_rotulo(k)));
@@ -267,10 +256,10 @@ void TelaExecucao::_construir_painel_direito() {
         auto* h = new QHBoxLayout(fr);
         h->setContentsMargins(8, 0, 8, 0);
         h->setSpacing(4);
-        auto* l = rotulo(fr, txt_rotulo(chave_rotulo), f_val, false, cor_rotulo);
+        auto* l = comum::estilo::rotulo(fr, txt_rotulo(chave_rotulo), f_val, cor_rotulo, false);
         l->setFixedWidth(larg_rotulo);
         l->setWordWrap(true);
-        auto* v = rotulo(fr, QStringLiteral("\u2014"), f_val, true, cor);
+        auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), f_val, cor, true);
         v->setWordWrap(true);
         v->setMaximumWidth(larg_valor);
         h->addWidget(l, 0, Qt::AlignTop);
@@ -280,7 +269,7 @@ void TelaExecucao::_construir_painel_direito() {
         return fr;
     };
     col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(rotulo(cont, i18n::tq("execucao.monitor"), f_hdr, true, "red"), 0, Qt::AlignHCenter);
+    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, "red", true), 0, Qt::AlignHCenter);
     col->addSpacing(2);
     sep(col, cont);
     row(col, cont, "execucao.fase_label", "fase", "orange");
@@ -298,7 +287,7 @@ void TelaExecucao::_construir_painel_direito() {
     _lbl_mini->setFixedSize(tam_mini, tam_mini);
     va->addSpacing(std::max(2, sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(rotulo(_frame_alvo_mon, i18n::tq("editor.figura_alvo"), f_val, false, "lightgreen"), 0, Qt::AlignHCenter);
+    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, "lightgreen", false), 0, Qt::AlignHCenter);
     row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", "gray75", "gray55");
     row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", "gray75", "gray55");
     col->addWidget(_frame_alvo_mon);
@@ -308,16 +297,16 @@ void TelaExecucao::_construir_painel_direito() {
     hs->addWidget(linha(_sep_alvo_mon, "gray30"));
     col->addWidget(_sep_alvo_mon);
 
-    auto* tit_prog = rotulo(cont, i18n::tq("execucao.progresso_esquema"), f_tit, false, "gray48");
+    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, "gray48", false);
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
-    lbl_progresso = rotulo(cont, QStringLiteral("\u2014"), f_big, true, "white");
+    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, "white", true);
     lbl_progresso->setAlignment(Qt::AlignHCenter);
     lbl_progresso->setWordWrap(true);
     col->addSpacing(1);
     col->addWidget(lbl_progresso);
-    lbl_status = rotulo(cont, QString(), f_val, false, "gray");
+    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, "gray", false);
     lbl_status->setAlignment(Qt::AlignHCenter);
     lbl_status->setWordWrap(true);
     col->addWidget(lbl_status);
@@ -340,7 +329,7 @@ void TelaExecucao::_construir_painel_direito() {
     row(col, cont, "execucao.cliques_outros", "cl_outros", "gray80");
     row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
     sep(col, cont);
-    auto* estado = rotulo(cont, i18n::tq("execucao.grade_visivel"), f_big, true, "green");
+    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, "green", true);
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
     mudar_cor_texto(estado, QColor(css("green")));
     estado->setAlignment(Qt::AlignHCenter);
@@ -351,7 +340,7 @@ void TelaExecucao::_construir_painel_direito() {
     _mon["estado_grade"] = estado;
     sep(col, cont);
     auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
-        auto* t = rotulo(cont, titulo, f_tit, false, "gray48");
+        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, "gray48", false);
         t->setContentsMargins(8, 0, 0, 0);
         col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
         col->addWidget(t);
@@ -373,8 +362,8 @@ void TelaExecucao::_construir_painel_direito() {
         col->addWidget(g, 0, Qt::AlignHCenter);
         col->addSpacing(std::max(4, sh / 150));
     };
-    grade(i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
-    grade(i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
+    grade(base::i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
+    grade(base::i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
     col->addStretch(1);
 }
 
@@ -390,13 +379,13 @@ void TelaExecucao::atualizar_monitor() {
     if (_mon.empty() || m._fases.empty()) return;
     try {
         const Json& fase = m._fase_atual();
-        _mon_set("fase", i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
+        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
-        const std::string resumo = execucao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
         _mon_set("n_visivel", (fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?") + "s");
         _mon_set("x_intervalo", (fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0") + "s");
-        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos"))), ct = aparar(texto_de(campo(fase, "criterio_tempo_min")));
+        const std::string cr = aparar(texto_de(campo(fase, "criterio_reforcos")));
         const bool ext = esq == "EXT", lag = esq == "LAG";
         _frame_alvo_mon->setVisible(!ext && !lag);
         _sep_alvo_mon->setVisible(!ext && !lag);
@@ -404,7 +393,7 @@ void TelaExecucao::atualizar_monitor() {
             const std::string nome = m._alvo_nome.value_or("");
             _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
-            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : i18n::t("editor.figura_alvo_" + utils::_normalizar_chave(fa)));
+            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
         if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));
@@ -414,10 +403,7 @@ void TelaExecucao::atualizar_monitor() {
             _mon_set("lag_apresentado", std::to_string(m._lag_apresentado) + " / " +
                                             (p.is_object() && p.contains("lag_n") ? texto_de(p["lag_n"]) : "?"));
         }
-        std::string crit;
-        if (!cr.empty() && !ext) crit = cr + " ref";
-        if (!ct.empty()) crit += (crit.empty() ? "" : " / ") + ct + " min";
-        _mon_set("criterio", crit.empty() ? i18n::t("execucao.painel_sem_criterio") : crit);
+        _mon_set("criterio", sessao::texto_criterio(fase, sessao::QuadroCriterio::monitor));
         m._atualizar_progresso();
         const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
         char buf[32];
@@ -477,7 +463,7 @@ void TelaExecucao::_atualizar_grade_mini() {
 void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
-    mudar_texto(it->second, i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
+    mudar_texto(it->second, base::i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
     mudar_cor_texto(it->second, QColor(css(visivel ? "green" : "red")));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
@@ -531,12 +517,12 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = rotulo(_overlay, i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
-                          std::max(16, sh / 42), true, "gray60");
+    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
+                          std::max(16, sh / 42), "gray60", true);
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    v->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), false, "gray45"), 0, Qt::AlignHCenter);
+    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), "gray45", false), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(14, sh / 55));
     auto* caixa = new QTextEdit(_overlay);
     caixa->setPlainText(qs(texto));
@@ -553,9 +539,9 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     if (com_resposta) {
         auto* lr = new QHBoxLayout();
         lr->setContentsMargins(margem, 0, margem, 0);
-        lr->addWidget(rotulo(_overlay, i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), false, "gray70"));
+        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), "gray70", false));
         lr->addStretch(1);
-        _lbl_contador = rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), false, "gray50");
+        _lbl_contador = comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), "gray50", false);
         _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _lbl_contador->setMinimumWidth(QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
         lr->addWidget(_lbl_contador);
@@ -572,13 +558,13 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         v->addSpacing(std::max(10, sh / 60));
         connect(_caixa_resposta, &QPlainTextEdit::textChanged, this, [this]() { _atualizar_estado_resposta(); });
     }
-    _btn_continuar = new QPushButton(i18n::tq("execucao.entre_fases_continuar"), _overlay);
+    _btn_continuar = new QPushButton(base::i18n::tq("execucao.entre_fases_continuar"), _overlay);
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
-    _btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
     // The participant may still be clicking the pictures when the text comes.
-    toque_unico::proteger(_btn_continuar);
+    comum::toque_unico::proteger(_btn_continuar);
     v->addWidget(_btn_continuar, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));
     if (com_resposta) _atualizar_estado_resposta();
@@ -602,8 +588,8 @@ void TelaExecucao::_atualizar_estado_resposta() {
     _lbl_contador->setText(QString::number(cps.size()) + QStringLiteral("/650"));
     const bool ok = !txt.trimmed().isEmpty();
     _btn_continuar->setEnabled(ok);
-    _btn_continuar->setStyleSheet(ok ? execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
-                                     : execucao::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(ok ? comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
+                                     : comum::estilo::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
 }
 
 void TelaExecucao::_continuar_entre_fases() {
@@ -619,4 +605,4 @@ void TelaExecucao::_continuar_entre_fases() {
     motor_->continuar_entre_fases(_texto_entre, resposta, _proxima_entre);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

@@ -10,18 +10,18 @@
 #include <QVBoxLayout>
 
 #include "sessao/esquemas.h"
-#include "telas/execucao/estilo.h"
+#include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/toque_unico.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
-using execucao::css;
-using execucao::fonte;
+using comum::estilo::css;
+using comum::estilo::fonte;
 using Json = nlohmann::ordered_json;
 
 std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
-    const std::string s = execucao::aparar(instrucoes);
+    const std::string s = sessao::aparar(instrucoes);
     std::size_t pos = 0;
     for (int linha = 0; linha < 25; ++linha) {
         pos = s.find('\n', pos);
@@ -34,17 +34,17 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
 TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFrame(app->janela()), app_(std::move(app)) {
     setObjectName(QStringLiteral("TelaInstrucoes"));
     setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css("gray10")));
-    const Json& sessao = app_->sessao();
-    const Json exp = sessao.contains("experimento") && sessao["experimento"].is_object() ? sessao["experimento"] : Json::object();
-    const std::string instrucoes = execucao::aparar(execucao::texto_de(execucao::campo(exp, "instrucoes")));
+    Json exp = app_->experimento().value_or(Json::object());
+    if (!exp.is_object()) exp = Json::object();
+    const std::string instrucoes = sessao::aparar(sessao::texto_de(sessao::campo(exp, "instrucoes")));
     if (instrucoes.empty()) {
         // No instructions: straight on to the session.
         std::shared_ptr<execucao::AppSessao> a = app_;
         QTimer::singleShot(0, this, [a]() { a->navegar("execucao", Json::object()); });
         return;
     }
-    std::string nome = execucao::texto_de(execucao::campo(exp, "nome_exibido"));
-    if (nome.empty()) nome = exp.contains("nome") ? execucao::texto_de(exp["nome"]) : "Experimento";
+    std::string nome = sessao::texto_de(sessao::campo(exp, "nome_exibido"));
+    if (nome.empty()) nome = exp.contains("nome") ? sessao::texto_de(exp["nome"]) : "Experimento";
 
     const int sw = app_->sw(), sh = app_->sh();
     const int f_tit = std::max(20, sh / 38), f_nome = std::max(14, sh / 58), f_txt = std::max(14, sh / 55),
@@ -54,7 +54,7 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = new QLabel(i18n::tq("instrucoes.titulo"), this);
+    auto* titulo = new QLabel(base::i18n::tq("instrucoes.titulo"), this);
     titulo->setFont(fonte(f_tit, true));
     titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
     v->addSpacing(sh / 30);
@@ -101,15 +101,15 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     auto* hb = new QHBoxLayout(barra);
     const int px = std::max(20, sw / 40), py = std::max(12, sh / 60);
     hb->setContentsMargins(px, py, px, py);
-    btn_voltar = new QPushButton(i18n::tq("comum.voltar"), barra);
+    btn_voltar = new QPushButton(base::i18n::tq("comum.voltar"), barra);
     btn_voltar->setFont(fonte(f_btn));
-    btn_voltar->setStyleSheet(execucao::estilo_botao("gray30", "gray20", bh / 4));
-    btn_continuar = new QPushButton(i18n::tq("comum.continuar"), barra);
+    btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
+    btn_continuar = new QPushButton(base::i18n::tq("comum.continuar"), barra);
     btn_continuar->setFont(fonte(f_btn, true));
-    btn_continuar->setStyleSheet(execucao::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
+    btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
     for (auto* b : {btn_voltar, btn_continuar}) {
         b->setFixedSize(bw, bh);
-        toque_unico::proteger(b);
+        comum::toque_unico::proteger(b);
     }
     hb->addWidget(btn_voltar);
     hb->addStretch(1);
@@ -124,24 +124,20 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
 }
 
 void TelaInstrucoes::_continuar() {
-    Json& sessao = app_->sessao();
-    const bool pre = sessao.contains("pre_teste") && sessao["pre_teste"].is_boolean() && sessao["pre_teste"].get<bool>();
-    if (!pre) sessao["pre_teste_origem"] = "selecao";
+    if (!app_->pre_teste()) app_->definir_pre_teste_origem("selecao");
     app_->navegar("execucao", Json::object());
 }
 
 void TelaInstrucoes::_voltar() {
-    Json& sessao = app_->sessao();
-    const bool pre = sessao.contains("pre_teste") && sessao["pre_teste"].is_boolean() && sessao["pre_teste"].get<bool>();
-    if (!pre) {
+    if (!app_->pre_teste()) {
         app_->navegar("selecao", Json::object());
         return;
     }
-    const std::string origem = sessao.contains("pre_teste_origem") ? execucao::texto_de(sessao["pre_teste_origem"]) : "experimentos";
+    const std::string origem = app_->pre_teste_origem("experimentos");
     if (origem == "editor")
-        app_->navegar("editor", Json{{"experimento", sessao.contains("experimento") ? sessao["experimento"] : Json()}});
+        app_->navegar("editor", Json{{"experimento", app_->experimento().value_or(Json())}});
     else
         app_->navegar(origem, Json::object());
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

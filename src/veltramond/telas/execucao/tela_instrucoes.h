@@ -12,17 +12,17 @@
 class QLabel;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::execucao {
 
 class TelaInstrucoes : public QFrame {
     Q_OBJECT
 
 public:
-    TelaInstrucoes(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     explicit TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app);
 
     void _continuar();
@@ -39,4 +39,4 @@ private:
     std::shared_ptr<execucao::AppSessao> app_;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::execucao

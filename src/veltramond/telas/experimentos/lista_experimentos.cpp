@@ -14,14 +14,14 @@
 #include "base/cores.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 
 namespace {
 
 using interno::q;
-QColor cor_de(const std::string& s) { return cores::qcor(s); }
+QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 
 }  // namespace
 
@@ -334,4 +334,4 @@ void _ListaExperimentos::_ao_sair()
 
 // ---- the screen ------------------------------------------------------------
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

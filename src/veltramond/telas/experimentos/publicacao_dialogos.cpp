@@ -2,7 +2,6 @@
 // scope dialog, the run with its progress card, and the two popups of a
 // published experiment.
 #include <memory>
-#include <thread>
 
 #include <QFrame>
 #include <QLabel>
@@ -11,21 +10,22 @@
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using pi::botao;
 using pi::q;
 using pi::rotulo;
@@ -61,20 +61,20 @@ bool PublicacaoTela::_tem_k1_para_publicar()
     } catch (...) {
         return true;  // the publisher refuses an unsealed package itself
     }
-    utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_k1_recusado"));
+    comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_k1_recusado"));
     return false;
 }
 
 void PublicacaoTela::_publicar(const json& exp)
 {
-    const std::string perfil = publicacao::perfil_de(sessao());
+    const std::string perfil = this->perfil();
     if (perfil != "professor" && perfil != "pesquisador") return;
     // The lock as the store holds it now: the lab sync may have locked the
     // experiment since its card was drawn.
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
     if (travado && !tela_->_eh_responsavel) {
-        utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
+        comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
         return;
     }
     if (!_tem_k1_para_publicar()) return;
@@ -82,7 +82,7 @@ void PublicacaoTela::_publicar(const json& exp)
     const std::string g = publicacao::grupo_de(v);
     if (g.empty()) {
         TelaExperimentos::_log("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
-        utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
+        comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
         return;
     }
     const std::string campus_id = texto_de(v, "campus_id");
@@ -102,7 +102,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     const int fs = std::max(13, sh / 62);
     const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
-    const int card_w = std::max(460, tela_->app->_sw / 4);
+    const int card_w = std::max(460, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
     QPointer<QFrame> fundo = sobreposicao_;
@@ -219,18 +219,17 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
             pl->setText(tq("experimentos.escopo_verificando"));
             pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css("gray60")));
             const std::string perfil = [&] {
-                const std::string p = publicacao::perfil_de(eu->sessao());
+                const std::string p = eu->perfil();
                 return p.empty() ? std::string("professor") : p;
             }();
             auto verificar = servicos().verificar_senha;
-            VeltramondApp* app = eu->tela_->app;
-            std::thread([=] {
+            comum::em_trabalhador("publicacao", [=] {
                 bool ok = false;
                 try {
                     ok = verificar(perfil, senha);
                 } catch (...) {
                 }
-                app->postar([=] {
+                comum::entregar(eu, [=] {
                     *verificando = false;
                     if (!eu || !viva(fundo)) return;
                     if (ok) {
@@ -243,7 +242,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                     pe->clear();
                     pe->setFocus();
                 });
-            }).detach();
+            });
         };
         QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
         QObject::connect(b, &QPushButton::clicked, b, confirmar);
@@ -259,14 +258,13 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
         }
         btn_inst->setEnabled(false);
         auto consultar = servicos().consultar_responsavel;
-        VeltramondApp* app = eu->tela_->app;
-        std::thread([=] {
+        comum::em_trabalhador("publicacao", [=] {
             publicacao::ConsultaResponsavel r;
             try {
                 r = consultar();
             } catch (...) {
             }
-            app->postar([=] {
+            comum::entregar(eu, [=] {
                 if (!eu || !viva(fundo)) return;
                 if (p_inst) p_inst->setEnabled(true);
                 // Only a confirmed absence lets a password open the whole
@@ -275,7 +273,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                 else if (r.estado == publicacao::Responsavel::ausente) mostrar_senha();
                 else mostrar_erro_consulta();
             });
-        }).detach();
+        });
     });
 }
 
@@ -290,7 +288,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
                                     const std::string& campus_id, bool pendente, const std::string& campus_nome)
 {
     const int sh = tela_->_sh;
-    const int card_w = std::max(380, tela_->app->_sw / 4);
+    const int card_w = std::max(380, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
     QPointer<QFrame> fundo = sobreposicao_;
@@ -317,7 +315,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         });
         QPointer<QPushButton> pparar(parar);
         auto segundos = std::make_shared<int>(0);
-        utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
+        comum::utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
             if (!plbl || !pparar) return;
             if (++*segundos < ESPERA_ANTES_DE_PARAR_S) return;
             plbl->setText(tq("experimentos.publicando_espera", {{"s", *segundos}}));
@@ -331,7 +329,6 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     const std::string id = texto_de(exp, "id");
     const std::string nome = publicacao::nome_para_aviso(exp);
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
 
     auto concluido = [eu, fundo, plbl, pendente, id, lay](bool sucesso, const std::string& msg, bool gov_ok) {
         if (!eu) return;
@@ -345,11 +342,11 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             bool dialogo = false;
             if (pendente) {
                 dialogo = true;
-                if (gov_ok) utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
-                else utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
+                if (gov_ok) comum::utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
+                else comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
             } else if (!gov_ok) {
                 dialogo = true;
-                utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
+                comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
             }
             (void)dialogo;
             if (eu) eu->_atualizar_status_um(id);
@@ -370,7 +367,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         });
     };
 
-    std::thread([=] {
+    comum::em_trabalhador("publicacao", [=] {
         bool sucesso = false, gov_ok = true;
         std::string msg;
         try {
@@ -397,8 +394,8 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
                 gov_ok = false;
             }
         }
-        app->postar([concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
-    }).detach();
+        comum::entregar(eu, [concluido, sucesso, msg, gov_ok] { concluido(sucesso, msg, gov_ok); });
+    });
 }
 
 // ---- details popup -----------------------------------------------------------------------------
@@ -409,7 +406,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const json st = it->second;
     const int sh = tela_->_sh;
-    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
@@ -461,7 +458,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     const std::pair<std::string, std::string> campus = ex::_campus_atual(v);
     const std::string campus_id = campus.first, campus_nome = campus.second;
     const int sh = tela_->_sh;
-    const int card_w = std::max(420, tela_->app->_sw / 3);
+    const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
@@ -499,19 +496,16 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         eu->fechar_sobreposicao();
         if (!eu->pode_alterar(exp)) return;
         auto svc = servicos();
-        VeltramondApp* app = eu->tela_->app;
         QPointer<PublicacaoTela> fraco = eu;
         const std::string c = campus_id;
-        std::thread([svc, app, fraco, id, g, c, visivel] {
+        comum::em_trabalhador("publicacao", [svc, fraco, id, g, c, visivel] {
             try {
                 if (!c.empty()) svc.definir_visibilidade_campus(id, g, c, visivel);
                 else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
             } catch (...) {
             }
-            app->postar([fraco] {
-                if (fraco) fraco->_iniciar_sync_e_badges();
-            });
-        }).detach();
+            comum::entregar(fraco, [fraco] { fraco->_iniciar_sync_e_badges(); });
+        });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
         const auto it2 = eu->tela_->_status_pub.find(id);
         if (it2 != eu->tela_->_status_pub.end()) {
@@ -528,4 +522,4 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

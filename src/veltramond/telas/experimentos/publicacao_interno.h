@@ -9,16 +9,16 @@
 #include <QString>
 
 #include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/comum/estilo.h"
 
 class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond::telas::publicacao::interno {
+namespace veltramond::telas::experimentos::publicacao::interno {
 
-using veltramond::telas::interno::q;
-// A colour name ("gray14", "#7C2D2F") as "#rrggbb".
-QString css(const char* nome);
+using experimentos::interno::q;
+using comum::estilo::css;
 // A flat button; `raio` < 0 takes a quarter of the height.
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
                    bool negrito = false, int largura = -1, int raio = -1);
@@ -29,4 +29,4 @@ void ajustar_altura(QLabel* l);
 // A backdrop still up (not closed, not destroyed).
 inline bool viva(const QPointer<QFrame>& f) { return f && !f->property("vt_fechado").toBool(); }
 
-}  // namespace veltramond::telas::publicacao::interno
+}  // namespace veltramond::telas::experimentos::publicacao::interno

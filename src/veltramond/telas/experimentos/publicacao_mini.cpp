@@ -2,25 +2,25 @@
 // off again: the card's two-click button and the worker behind it.
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <QTemporaryDir>
 
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using publicacao::texto_de;
 using json = nlohmann::ordered_json;
 
@@ -28,12 +28,11 @@ namespace {
 
 bool pode_usar_mini(const PublicacaoTela* p)
 {
-    return p->tela()->ambiente == "pesquisa" && publicacao::perfil_de(p->tela()->app->sessao) == "pesquisador";
+    return p->tela()->ambiente == "pesquisa" && p->tela()->app->perfil() == "pesquisador";
 }
 
-json campus_de(const nlohmann::ordered_json& sessao)
+json campus_de(const json& v)
 {
-    const json v = publicacao::vinculo_de(sessao);
     return v.contains("campus_id") ? v["campus_id"] : json();
 }
 
@@ -63,11 +62,10 @@ std::optional<std::string> exportar_em_memoria(const json& exp)
 void PublicacaoTela::_carregar_mini_status()
 {
     if (!pode_usar_mini(this)) return;
-    const json campus = campus_de(sessao());
+    const json campus = campus_de(vinculo());
     if (vazio(campus)) return;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, campus] {
+    comum::em_trabalhador("publicacao", [eu, campus] {
         const auto estudos = publicacao::_buscar_mini_pesquisas(campus);
         if (!estudos) return;
         std::set<std::string> ids;
@@ -79,13 +77,13 @@ void PublicacaoTela::_carregar_mini_status()
             }
         }
         // Both fields change on the interface thread, right before the redraw.
-        app->postar([eu, estudos = *estudos, ids] {
+        comum::entregar(eu, [eu, estudos = *estudos, ids] {
             if (!eu) return;
             eu->_mini_config = estudos;
             eu->tela_->_mini_disponiveis = ids;
             eu->_atualizar_btns_mini();
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_atualizar_btns_mini() { tela_->_renderizar_lista(); }
@@ -94,7 +92,7 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
 {
     if (!pode_usar_mini(this)) return;
     const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
-    if (_mini_confirm_job) utils::after_cancel(_mini_confirm_job);
+    if (_mini_confirm_job) comum::utils::after_cancel(_mini_confirm_job);
     QPointer<PublicacaoTela> eu(this);
     auto segundo = [eu, exp] {
         if (eu) eu->_toggle_mini(exp);
@@ -106,7 +104,7 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     else
         tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string("#0d6b35"),
                                        std::string("#084d25"), segundo);
-    _mini_confirm_job = utils::after(tela_, 4000, [eu, exp] {
+    _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
         if (eu) eu->_reset_btn_mini(exp);
     });
 }
@@ -134,26 +132,26 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     // The confirming click ends the armed state: a disarm still pending would
     // redraw the button under the request (or after it) as if nothing was sent.
     if (_mini_confirm_job) {
-        utils::after_cancel(_mini_confirm_job);
+        comum::utils::after_cancel(_mini_confirm_job);
         _mini_confirm_job = 0;
     }
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
     const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
     tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
-    const json campus = campus_de(sessao());
+    const json campus = campus_de(vinculo());
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, exp, mini_id, remover, campus] {
+    comum::AppTelas* app = tela_->app;
+    comum::em_trabalhador("publicacao", [app, eu, exp, mini_id, remover, campus] {
         auto erro = [app, eu](const std::string& msg) {
-            app->postar([eu, msg] {
+            comum::entregar(eu, [eu, msg] {
                 if (eu) eu->_erro_mini(msg);
             });
         };
         if (vazio(campus)) return erro(t("experimentos.mini_sem_campus"));
         const auto estudos = publicacao::_buscar_mini_pesquisas(campus);
         if (!estudos) return erro(t("experimentos.mini_falha_consulta"));
-        app->postar([eu, estudos = *estudos] {
+        comum::entregar(eu, [eu, estudos = *estudos] {
             if (eu) eu->_mini_config = estudos;
         });
         if (estudos->empty()) return erro(t("experimentos.mini_nao_configurado"));
@@ -169,33 +167,33 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 if (texto_de(e, "slug").empty() || texto_de(e, "chave_painel").empty()) continue;
                 try {
                     publicacao::remover_experimento_mini(e, mini_id);
-                } catch (const mini::ErroMini& x) {
-                    if (x.tipo() == mini::TipoErro::http && x.status() == 409)
+                } catch (const veltramond::mini::ErroMini& x) {
+                    if (x.tipo() == veltramond::mini::TipoErro::http && x.status() == 409)
                         linhas.push_back(t("experimentos.mini_erro_grupo_ativo", {{"nome", nome(e)}}));
-                    else if (x.tipo() == mini::TipoErro::http && x.status() == 404)
+                    else if (x.tipo() == veltramond::mini::TipoErro::http && x.status() == 404)
                         continue;  // that study did not hold it
-                    else if (x.tipo() == mini::TipoErro::http)
+                    else if (x.tipo() == veltramond::mini::TipoErro::http)
                         linhas.push_back(t("experimentos.mini_erro_http", {{"nome", nome(e)}, {"codigo", x.status()}}));
                     else
                         linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                           {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                                           {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 } catch (const std::exception& x) {
                     linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                       {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                                       {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 }
             }
             if (!linhas.empty()) {
                 // Nothing is known to be off the Mini: the button goes back to
                 // what it was, the message follows (on the main window even when
                 // the screen has gone), then the state is read again.
-                app->postar([app, eu, txt = juntar_linhas()] {
+                comum::entregar(eu, [app, eu, txt = juntar_linhas()] {
                     if (eu) eu->tela_->_renderizar_lista();
-                    utils::dialogo_erro(app, QString::fromStdString(txt));
+                    comum::utils::dialogo_erro(app, QString::fromStdString(txt));
                     if (eu) eu->_carregar_mini_status();
                 });
                 return;
             }
-            app->postar([eu, mini_id] {
+            comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
                 eu->tela_->_mini_disponiveis.erase(mini_id);
                 eu->tela_->_renderizar_lista();
@@ -216,17 +214,17 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 novos.insert(r.contains("id") ? texto_de(r, "id") : mini_id);
             } catch (const std::exception& x) {
                 linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                   {{"nome", nome(e)}, {"detalhe", mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
+                                   {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
             }
         }
-        app->postar([app, eu, novos, txt = juntar_linhas()] {
+        comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
             if (eu) {
                 eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
                 eu->tela_->_renderizar_lista();
             }
-            if (!txt.empty()) utils::dialogo_erro(app, QString::fromStdString(txt));
+            if (!txt.empty()) comum::utils::dialogo_erro(app, QString::fromStdString(txt));
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_erro_mini(const std::string& msg)
@@ -234,7 +232,7 @@ void PublicacaoTela::_erro_mini(const std::string& msg)
     // The button leaves its wait before the message: a modal dialog over a
     // button still saying "wait" reads as a request that never ended.
     tela_->_renderizar_lista();
-    utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
+    comum::utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

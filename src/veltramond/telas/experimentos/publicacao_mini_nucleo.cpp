@@ -4,11 +4,11 @@
 #include "mini/cliente.h"
 #include "rede/http.h"
 
-namespace veltramond::telas::publicacao {
+namespace veltramond::telas::experimentos::publicacao {
 
-namespace http = sync::http;
-using mini::ErroMini;
-using mini::TipoErro;
+namespace http = veltramond::rede::http;
+using veltramond::mini::ErroMini;
+using veltramond::mini::TipoErro;
 
 namespace {
 
@@ -27,14 +27,14 @@ std::string campo(const json& estudo, const char* chave)
     return estudo.is_object() && estudo.contains(chave) ? texto(estudo[chave]) : std::string();
 }
 
-using mini::conferir;
+using veltramond::mini::conferir;
 
 // MINI_URL + "/p/<slug>/painel/" + resto, the slug encoded by the client.
 std::string url_painel(const json& estudo, const std::string& resto)
 {
-    const std::string base = mini::MINI_URL();
+    const std::string base = veltramond::mini::MINI_URL();
     if (base.empty()) throw ErroMini(TipoErro::outro, "MINI_URL");
-    return base + "/" + mini::caminho_painel(campo(estudo, "slug"), resto);
+    return base + "/" + veltramond::mini::caminho_painel(campo(estudo, "slug"), resto);
 }
 
 http::Cabecalhos cab(const json& estudo) { return {{"X-Chave-Painel", campo(estudo, "chave_painel")}}; }
@@ -44,7 +44,7 @@ http::Cabecalhos cab(const json& estudo) { return {{"X-Chave-Painel", campo(estu
 std::optional<std::vector<json>> _buscar_mini_pesquisas(const json& campus_id)
 {
     try {
-        const json resposta = mini::_sup_rpc("get_mini_campus_overview", json{{"p_campus_id", campus_id}});
+        const json resposta = veltramond::mini::_sup_rpc("get_mini_campus_overview", json{{"p_campus_id", campus_id}});
         std::vector<json> estudos;
         if (resposta.is_null() || (resposta.is_array() && resposta.empty())) return estudos;
         if (!resposta.is_array()) return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::vector<json>> _buscar_mini_pesquisas(const json& campus_id)
 std::vector<std::string> listar_experimentos_mini(const json& estudo)
 {
     const auto r = conferir(http::get(url_painel(estudo, "experimentos"), cab(estudo), 8));
-    const json lista = dados::json_entrada::ler<json>(r.corpo);
+    const json lista = base::json_entrada::ler<json>(r.corpo);
     std::vector<std::string> ids;
     if (!lista.is_array()) return ids;  // another shape holds no experiment
     for (const auto& e : lista) ids.push_back(e.is_object() && e.contains("id") ? texto(e["id"]) : std::string());
@@ -82,7 +82,7 @@ std::vector<std::string> listar_experimentos_mini(const json& estudo)
 
 void remover_experimento_mini(const json& estudo, const std::string& mini_id)
 {
-    conferir(http::del(url_painel(estudo, "experimentos/" + mini::segmento(mini_id)), cab(estudo), 10));
+    conferir(http::del(url_painel(estudo, "experimentos/" + veltramond::mini::segmento(mini_id)), cab(estudo), 10));
 }
 
 json enviar_experimento_mini(const json& estudo, const std::string& corpo)
@@ -90,7 +90,7 @@ json enviar_experimento_mini(const json& estudo, const std::string& corpo)
     auto h = cab(estudo);
     h["Content-Type"] = std::string("multipart/form-data; boundary=") + FRONTEIRA;
     const auto r = conferir(http::post(url_painel(estudo, "upload"), h, corpo, 30));
-    const json v = dados::json_entrada::ler<json>(r.corpo);
+    const json v = base::json_entrada::ler<json>(r.corpo);
     if (v.is_discarded()) throw ErroMini(TipoErro::json, "resposta JSON invalida");
     if (!v.is_object()) throw ErroMini(TipoErro::outro, "resposta inesperada do upload");
     return v;
@@ -113,4 +113,4 @@ bool mini_id_aceito(const std::string& mini_id)
     return mini_id.find_first_of("\"\r\n") == std::string::npos;
 }
 
-}  // namespace veltramond::telas::publicacao
+}  // namespace veltramond::telas::experimentos::publicacao

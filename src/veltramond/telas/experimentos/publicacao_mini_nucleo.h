@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::publicacao {
+namespace veltramond::telas::experimentos::publicacao {
 
 using json = nlohmann::ordered_json;
 
@@ -29,4 +29,4 @@ std::string corpo_upload_mini(const std::string& mini_id, const std::string& arq
 // A Mini id may go into the multipart header: no double quote, CR or LF.
 bool mini_id_aceito(const std::string& mini_id);
 
-}  // namespace veltramond::telas::publicacao
+}  // namespace veltramond::telas::experimentos::publicacao

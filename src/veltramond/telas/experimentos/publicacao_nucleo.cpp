@@ -19,15 +19,15 @@
 #include "base/i18n.h"
 #include "base/threads_contadas.h"
 
-namespace veltramond::telas::publicacao {
+namespace veltramond::telas::experimentos::publicacao {
 
 namespace pub = sync::publicador;
 namespace rc = instituicao::responsavel_cache;
-using i18n::t;
+using base::i18n::t;
 
-json vinculo_de(const json& sessao)
+json vinculo_de(const std::optional<json>& vinculo)
 {
-    if (sessao.is_object() && sessao.contains("vinculo") && sessao["vinculo"].is_object()) return sessao["vinculo"];
+    if (vinculo && vinculo->is_object()) return *vinculo;
     return json::object();
 }
 
@@ -47,8 +47,6 @@ std::string grupo_de(const json& vinculo)
     if (g.empty()) g = texto_de(vinculo, "fingerprint");
     return g;
 }
-
-std::string perfil_de(const json& sessao) { return texto_de(sessao, "perfil"); }
 
 // ---- Responsible Professor -----------------------------------------------------
 
@@ -85,7 +83,7 @@ Servicos reais()
     s.recusar_autorizacao = pub::recusar_autorizacao;
     s.listar_pendentes = pub::listar_pendentes;
     s.status_zk_instituicao = [](const std::string& g) -> std::optional<json> {
-        const auto r = sync::maquina::status_zk_instituicao(g);
+        const auto r = instituicao::maquina::status_zk_instituicao(g);
         if (!r) return std::nullopt;
         return json::parse(r->dump());
     };
@@ -94,7 +92,7 @@ Servicos reais()
     s.atualizar_status_index = pub::atualizar_status_index;
     s.atualizar_travado_index = pub::atualizar_travado_index;
     s.definir_visibilidade_campus = pub::definir_visibilidade_campus;
-    s.k1_disponivel = sync::cripto::k1_disponivel;
+    s.k1_disponivel = cripto::k1_disponivel;
     s.consultar_responsavel = consultar_responsavel;
     s.verificar_senha = dados::gerenciador::verificar_senha;
     s.notificar = _notificar_responsavel_email;
@@ -162,15 +160,15 @@ std::string corpo_notificacao(const json& plano_id, const std::string& nome_exp,
 void _notificar_responsavel_email(const std::string& nome_exp, const std::string& campus_nome, const std::string& ambiente)
 {
     try {
-        const std::string url = instituicao::supabase_config::SUPABASE_URL();
-        const std::string chave = instituicao::supabase_config::SUPABASE_KEY();
+        const std::string url = rede::supabase_config::SUPABASE_URL();
+        const std::string chave = rede::supabase_config::SUPABASE_KEY();
         if (url.empty()) return;
         const auto plano = instituicao::verificar::ler_campo_vinculo("plano_id");
         if (!plano || plano->is_null() || (plano->is_string() && plano->get<std::string>().empty())) return;
         const std::string destino = url + "/functions/v1/notificar-autorizacao";
         // The key goes only where nobody on the way can read it.
-        if (!sync::http::endereco_protegido(destino)) return;
-        sync::http::post(destino, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + chave}},
+        if (!rede::http::endereco_protegido(destino)) return;
+        rede::http::post(destino, {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + chave}},
                          corpo_notificacao(*plano, nome_exp, campus_nome, ambiente), 10);
     } catch (...) {
     }
@@ -219,7 +217,7 @@ std::vector<std::string> ler_oculto_campi(const json& status)
     json v = status["oculto_campi"];
     if (v.is_string()) {
         if (v.get<std::string>().empty()) return lista;
-        v = dados::json_entrada::ler<json>(v.get<std::string>());
+        v = base::json_entrada::ler<json>(v.get<std::string>());
     }
     if (!v.is_array()) return lista;
     for (const auto& e : v) {
@@ -240,4 +238,4 @@ std::vector<std::string> mudar_oculto_campi(std::vector<std::string> lista, cons
     return lista;
 }
 
-}  // namespace veltramond::telas::publicacao
+}  // namespace veltramond::telas::experimentos::publicacao

@@ -15,20 +15,18 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond::telas::publicacao {
+namespace veltramond::telas::experimentos::publicacao {
 
 using json = nlohmann::ordered_json;
 
 // ---- membership record -----------------------------------------------------
 
 // The session's `vinculo` as an object ({} when absent or of another type).
-json vinculo_de(const json& sessao);
+json vinculo_de(const std::optional<json>& vinculo);
 // `instituicao` when not empty, else `fingerprint`, else "".
 std::string grupo_de(const json& vinculo);
 // A field as text: strings as they are, numbers in decimal, "" otherwise.
 std::string texto_de(const json& obj, const char* chave);
-// The session's `perfil` ("" when absent).
-std::string perfil_de(const json& sessao);
 
 // ---- Responsible Professor ---------------------------------------------------
 
@@ -106,4 +104,4 @@ std::vector<std::string> ler_oculto_campi(const json& status);
 // The list after showing (drop every `campus`) or hiding (append once).
 std::vector<std::string> mudar_oculto_campi(std::vector<std::string> lista, const std::string& campus, bool visivel);
 
-}  // namespace veltramond::telas::publicacao
+}  // namespace veltramond::telas::experimentos::publicacao

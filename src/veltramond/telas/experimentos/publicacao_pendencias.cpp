@@ -1,7 +1,6 @@
 // The Responsible Professor's pending authorizations inside the Experiments
 // screen: the Pending button's count, the pending view and its two actions.
 #include <algorithm>
-#include <thread>
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -17,14 +17,14 @@
 #include "base/i18n.h"
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using pi::botao;
 using pi::q;
 using pi::rotulo;
@@ -35,7 +35,7 @@ namespace {
 
 bool problema_de(const std::optional<nlohmann::ordered_json>& st)
 {
-    return st && st->is_object() && !st->empty() && utils::zk_tem_problema(*st);
+    return st && st->is_object() && !st->empty() && comum::utils::zk_tem_problema(*st);
 }
 
 }  // namespace
@@ -46,8 +46,7 @@ void PublicacaoTela::_carregar_pendencias_contagem()
     if (g.empty()) return;
     const auto svc = servicos();
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([svc, app, eu, g] {
+    comum::em_trabalhador("publicacao", [svc, eu, g] {
         long long n = 0;
         bool problema = false;
         try {
@@ -56,14 +55,14 @@ void PublicacaoTela::_carregar_pendencias_contagem()
             problema = problema_de(svc.status_zk_instituicao(g));
         } catch (...) {
         }
-        app->postar([eu, n, problema] {
+        comum::entregar(eu, [eu, n, problema] {
             if (!eu || !eu->tela_->_btn_pendencias) return;
             QPushButton* b = eu->tela_->_btn_pendencias;
             b->setText(q(publicacao::_texto_btn_pendencias(n, problema)));
             // The button has a fixed size; the count and warning mark must show whole.
             b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_toggle_pendencias()
@@ -99,8 +98,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
     // otherwise add its cards a second time.
     const unsigned long long seq = ++seq_pendencias_;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([svc, app, eu, g, seq] {
+    comum::em_trabalhador("publicacao", [svc, eu, g, seq] {
         json linhas = json::array();
         std::optional<json> zk;
         try {
@@ -111,7 +109,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
         } catch (...) {
         }
         if (!linhas.is_array()) linhas = json::array();
-        app->postar([eu, linhas, zk, g, seq] {
+        comum::entregar(eu, [eu, linhas, zk, g, seq] {
             if (!eu || !eu->tela_->_modo_pendencias || seq != eu->seq_pendencias_) return;
             TelaExperimentos* tela = eu->tela_;
             if (tela->_btn_pendencias)
@@ -135,15 +133,15 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
             }
             lay->addStretch(1);
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& status)
 {
     if (!status || !status->is_object() || status->empty()) return;
-    const auto linhas = utils::linhas_status_zk(*status);
+    const auto linhas = comum::utils::linhas_status_zk(*status);
     if (linhas.empty()) return;
-    const bool problema = utils::zk_tem_problema(*status);
+    const bool problema = comum::utils::zk_tem_problema(*status);
     const int H = tela_->_sh;
     QWidget* conteudo = tela_->scroll->conteudo();
     auto* lay = qobject_cast<QVBoxLayout*>(conteudo->layout());
@@ -224,14 +222,14 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
         if (!eu || !eu->tela_->_eh_responsavel) return;
         if (pa) pa->setEnabled(false);
         if (pr) pr->setEnabled(false);
-        VeltramondApp* app = eu->tela_->app;
-        std::thread([op, app, eu, pa, pr, uuid, g] {
+        comum::AppTelas* app = eu->tela_->app;
+        comum::em_trabalhador("publicacao", [op, app, eu, pa, pr, uuid, g] {
             bool ok = false;
             try {
                 ok = op(uuid, g);
             } catch (...) {
             }
-            app->postar([eu, pa, pr, ok] {
+            comum::entregar(eu, [eu, pa, pr, ok] {
                 if (!eu || !eu->tela_->_modo_pendencias) return;
                 if (ok) {
                     eu->tela_->_renderizar_lista();
@@ -239,12 +237,12 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
                 }
                 if (pa) pa->setEnabled(true);
                 if (pr) pr->setEnabled(true);
-                utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
+                comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
             });
-        }).detach();
+        });
     };
     QObject::connect(autorizar, &QPushButton::clicked, this, [acao] { acao(servicos().aprovar_escopo_all); });
     QObject::connect(recusar, &QPushButton::clicked, this, [acao] { acao(servicos().recusar_autorizacao); });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

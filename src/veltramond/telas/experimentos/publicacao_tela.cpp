@@ -1,6 +1,5 @@
 #include "telas/experimentos/publicacao_tela.h"
 
-#include <thread>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -13,19 +12,21 @@
 
 #include "dados/gerenciador.h"
 #include "base/cores.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
+#include "telas/comum/estilo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace pi = publicacao::interno;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using publicacao::grupo_de;
 using publicacao::servicos;
 using publicacao::texto_de;
@@ -33,8 +34,6 @@ using publicacao::texto_de;
 // ---- shared pieces -------------------------------------------------------------
 
 namespace publicacao::interno {
-
-QString css(const char* nome) { return cores::qcor(nome).name(); }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
                    bool negrito, int largura, int raio)
@@ -58,13 +57,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
 
 QLabel* rotulo(QWidget* pai, const QString& texto, int fonte, const char* cor, bool negrito, int quebra)
 {
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(fonte);
-    f.setBold(negrito);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
+    auto* l = comum::estilo::rotulo(pai, texto, fonte, cor, negrito);
     if (quebra > 0) {
         l->setWordWrap(true);
         l->setFixedWidth(quebra);
@@ -122,8 +115,8 @@ PublicacaoTela::PublicacaoTela(TelaExperimentos* tela) : QObject(tela), tela_(te
 // the slot only while it is still its own.
 PublicacaoTela::~PublicacaoTela() = default;
 
-PublicacaoTela::json PublicacaoTela::sessao() const { return tela_->app->sessao; }
-PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->sessao); }
+std::string PublicacaoTela::perfil() const { return tela_->app->perfil(); }
+PublicacaoTela::json PublicacaoTela::vinculo() const { return publicacao::vinculo_de(tela_->app->vinculo()); }
 std::string PublicacaoTela::grupo() const { return grupo_de(vinculo()); }
 
 PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
@@ -142,7 +135,7 @@ bool PublicacaoTela::pode_alterar(const json& exp)
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
     if (!travado || tela_->_eh_responsavel) return true;
-    utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
+    comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
     return false;
 }
 
@@ -172,11 +165,11 @@ void PublicacaoTela::armar_poll(int ms)
 {
     // One chain of polls and periodic cycles per screen, however often the
     // entry routine runs (Sync button, visibility changes).
-    utils::after_cancel(job_poll_);
-    utils::after_cancel(job_periodico_);
+    comum::utils::after_cancel(job_poll_);
+    comum::utils::after_cancel(job_periodico_);
     job_periodico_ = 0;
     QPointer<PublicacaoTela> eu(this);
-    job_poll_ = utils::after(tela_, ms, [eu] {
+    job_poll_ = comum::utils::after(tela_, ms, [eu] {
         if (!eu) return;
         eu->job_poll_ = 0;
         eu->_verificar_resultado_sync();
@@ -185,11 +178,11 @@ void PublicacaoTela::armar_poll(int ms)
 
 void PublicacaoTela::armar_periodico()
 {
-    utils::after_cancel(job_poll_);
-    utils::after_cancel(job_periodico_);
+    comum::utils::after_cancel(job_poll_);
+    comum::utils::after_cancel(job_periodico_);
     job_poll_ = 0;
     QPointer<PublicacaoTela> eu(this);
-    job_periodico_ = utils::after(tela_, 300000, [eu] {
+    job_periodico_ = comum::utils::after(tela_, 300000, [eu] {
         if (!eu) return;
         eu->job_periodico_ = 0;
         eu->_disparar_sync_periodico();
@@ -210,12 +203,12 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     if (previo && (previo->first > 0 || previo->second > 0)) {
         QPointer<PublicacaoTela> eu(this);
         const auto r = *previo;
-        utils::after(tela_, 200, [eu, r] {
+        comum::utils::after(tela_, 200, [eu, r] {
             if (eu) eu->_exibir_banner_sync(r.first, r.second);
         });
     }
     if (pediu) armar_poll(3000);
-    const std::string perfil = publicacao::perfil_de(sessao());
+    const std::string perfil = this->perfil();
     const std::string g = grupo();
     if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) {
         if (_marcar_status_carregado()) tela_->_renderizar_lista();
@@ -224,27 +217,26 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     const unsigned long long seq = ++seq_status_;
     auto buscar = svc.status_publicados;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, buscar, g, amb, seq] {
+    comum::em_trabalhador("publicacao", [eu, buscar, g, amb, seq] {
         try {
             json mapa = buscar(g, amb);
             TelaExperimentos::_log("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
-            app->postar([eu, mapa = std::move(mapa), seq] {
+            comum::entregar(eu, [eu, mapa = std::move(mapa), seq] {
                 if (eu) eu->_aplicar_badges(mapa, seq);
             });
         } catch (const std::exception& e) {
             TelaExperimentos::_log(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
                                    "); libera os botoes em modo degradado");
-            app->postar([eu, seq] {
+            comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         } catch (...) {
             TelaExperimentos::_log("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
-            app->postar([eu, seq] {
+            comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         }
-    }).detach();
+    });
 }
 
 bool PublicacaoTela::_marcar_status_carregado()
@@ -352,7 +344,7 @@ void PublicacaoTela::_sync_manual()
     b->setEnabled(false);
     _disparar_sync_periodico();
     QPointer<PublicacaoTela> eu(this);
-    utils::after(tela_, 4000, [eu] {
+    comum::utils::after(tela_, 4000, [eu] {
         if (!eu) return;
         eu->tela_->_btn_sync->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
         eu->tela_->_btn_sync->setEnabled(true);
@@ -372,18 +364,17 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
     auto buscar = servicos().status_de_experimento;
     const std::string amb = tela_->ambiente;
     QPointer<PublicacaoTela> eu(this);
-    VeltramondApp* app = tela_->app;
-    std::thread([app, eu, buscar, g, amb, exp_id] {
+    comum::em_trabalhador("publicacao", [eu, buscar, g, amb, exp_id] {
         json st;
         try {
             st = buscar(g, amb, exp_id);
         } catch (...) {
             return;  // the card keeps its previous state
         }
-        app->postar([eu, exp_id, st] {
+        comum::entregar(eu, [eu, exp_id, st] {
             if (eu) eu->_aplicar_status_um(exp_id, st);
         });
-    }).detach();
+    });
 }
 
 void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)
@@ -487,4 +478,4 @@ void PublicacaoTela::fechar_sobreposicao()
     sobreposicao_ = nullptr;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

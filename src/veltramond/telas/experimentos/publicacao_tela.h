@@ -26,13 +26,11 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 class TelaExperimentos;
 
-namespace experimentos {
 struct AcoesCard;
-}
 
 class PublicacaoTela : public QObject {
     Q_OBJECT
@@ -96,10 +94,10 @@ public:
     QFrame* sobreposicao() const { return sobreposicao_; }
     // The Mini's studies as last fetched and the pending confirm timer.
     std::vector<json> _mini_config;
-    utils::IdAfter _mini_confirm_job = 0;
+    comum::utils::IdAfter _mini_confirm_job = 0;
 
 private:
-    json sessao() const;
+    std::string perfil() const;
     json vinculo() const;
     std::string grupo() const;
     // The record as the store holds it now (the card's copy may be stale).
@@ -118,9 +116,9 @@ private:
 
     TelaExperimentos* tela_;
     QPointer<QFrame> sobreposicao_;
-    utils::IdAfter job_poll_ = 0, job_periodico_ = 0;
+    comum::utils::IdAfter job_poll_ = 0, job_periodico_ = 0;
     unsigned long long seq_status_ = 0, seq_status_aplicado_ = 0;
     unsigned long long seq_pendencias_ = 0;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

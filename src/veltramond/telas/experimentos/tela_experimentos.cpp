@@ -26,9 +26,11 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 #include "base/json_entrada.h"
 #include "atualizacao/pacotes.h"
 #include "atualizacao/verificar.h"
@@ -37,15 +39,15 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 using json = nlohmann::ordered_json;
 
-using interno::css_cor;
+using comum::estilo::hex;
 using interno::q;
 
 namespace {
@@ -56,8 +58,8 @@ QPointer<TelaExperimentos> g_tela_sync;
 
 }  // namespace
 
-std::function<void(VeltramondApp*)> TelaExperimentos::abrir_analisador_fn;
-std::function<void(VeltramondApp*, const std::string&)> TelaExperimentos::aviso_sync_fn;
+std::function<void(comum::AppTelas*)> TelaExperimentos::abrir_analisador_fn;
+std::function<void(comum::AppTelas*, const std::string&)> TelaExperimentos::aviso_sync_fn;
 std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
@@ -74,23 +76,20 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
     b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(css_cor(fg), css_cor(hover))
+                         .arg(hex(fg.toStdString()), hex(hover.toStdString()))
                          .arg(_btn_h / 4));
     return b;
 }
 
-TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
+TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css_cor(QStringLiteral("gray10"))));
-    const json& sessao = app->sessao;
-    ambiente = sessao.is_object() && sessao.contains("ambiente") && sessao["ambiente"].is_string()
-                   ? sessao["ambiente"].get<std::string>()
-                   : std::string("aula");
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex("gray10")));
+    ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
     _pub = new PublicacaoTela(this);
-    const int sh = app->_sh > 0 ? app->_sh : 768;
+    const int sh = app->sh() > 0 ? app->sh() : 768;
     _sh = sh;
     _font_item = std::max(14, sh / 58);
     _font_botao = std::max(13, sh / 62);
@@ -107,19 +106,16 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     ft.setPixelSize(std::max(18, sh / 40));
     ft.setBold(true);
     lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(css_cor(QStringLiteral("gray85"))));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray85")));
     cab->addWidget(lbl_titulo);
     cab->addStretch(1);
     raiz->addLayout(cab);
 
-    _eh_responsavel = sessao.contains("eh_responsavel") && sessao["eh_responsavel"].is_boolean()
-                          ? sessao["eh_responsavel"].get<bool>()
-                          : (sessao.contains("eh_responsavel") && !sessao["eh_responsavel"].is_null() &&
-                             sessao["eh_responsavel"] != 0 && sessao["eh_responsavel"] != "");
-    const std::string perfil = sessao.value("perfil", json("")).is_string() ? sessao.value("perfil", std::string()) : "";
+    _eh_responsavel = app->eh_responsavel();
+    const std::string perfil = app->perfil();
     if (perfil == "professor" || perfil == "pesquisador") {
         QPointer<TelaExperimentos> eu(this);
-        utils::after(this, 700, [eu, perfil] {
+        comum::utils::after(this, 700, [eu, perfil] {
             if (!eu) return;
             try {
                 if (aviso_sync_fn) aviso_sync_fn(eu->app, perfil);
@@ -196,7 +192,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
         l->addWidget(lbl);
         l->addSpacing(8);
         if (com_pacotes) {
-            auto* ver = interno::botao(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
+            auto* ver = comum::estilo::botao_liso(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
                                        QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
                                        cor_txt, 7);
             ver->setObjectName(QStringLiteral("ver_pacotes"));
@@ -228,7 +224,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     area_wrap->setContentsMargins(40, 12, 40, 0);
     _area = new QFrame(this);
     _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(css_cor(QStringLiteral("gray15"))));
+    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex("gray15")));
     auto* la = new QVBoxLayout(_area);
     la->setContentsMargins(3, 3, 3, 3);
     _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
@@ -292,11 +288,8 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     g_tela_sync = this;
     {
         QPointer<TelaExperimentos> eu(this);
-        VeltramondApp* janela = app;
-        sync::sincronizador::registrar_callback([eu, janela](int novos, int atualizados) {
-            janela->postar([eu, novos, atualizados] {
-                if (eu) eu->_on_sync_concluido(novos, atualizados);
-            });
+        sync::sincronizador::registrar_callback([eu](int novos, int atualizados) {
+            comum::entregar(eu, [eu, novos, atualizados] { eu->_on_sync_concluido(novos, atualizados); });
         });
     }
 
@@ -320,7 +313,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
         _n_novos_construcao = n;
         if (n > 0) {
             QPointer<TelaExperimentos> eu(this);
-            utils::after(this, 500, [eu, n] {
+            comum::utils::after(this, 500, [eu, n] {
                 if (eu) eu->_exibir_banner_sync(n, 0);
             });
         }
@@ -329,27 +322,22 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     QPointer<TelaExperimentos> eu(this);
     // The checks answer on their worker threads: the answer is only handed
     // to this thread, where the screen's existence is tested.
-    VeltramondApp* janela = app;
-    utils::after(this, 2000, [eu, janela] {
+    comum::utils::after(this, 2000, [eu] {
         if (!eu) return;
-        atualizacao::verificar::verificar_async([eu, janela](const atualizacao::verificar::Registro& info) {
+        atualizacao::verificar::verificar_async([eu](const atualizacao::verificar::Registro& info) {
             const bool nova = info != nullptr && !info->empty();
-            janela->postar([eu, nova] {
-                if (eu) eu->_on_resultado_update(nova);
-            });
+            comum::entregar(eu, [eu, nova] { eu->_on_resultado_update(nova); });
         });
     });
-    utils::after(this, 3500, [eu, janela] {
+    comum::utils::after(this, 3500, [eu] {
         if (!eu) return;
         atualizacao::pacotes::verificar_async(
-            [eu, janela](const std::vector<json>& pacotes) {
-                janela->postar([eu, pacotes] {
-                    if (eu) eu->_on_resultado_pacotes(pacotes);
-                });
+            [eu](const std::vector<json>& pacotes) {
+                comum::entregar(eu, [eu, pacotes] { eu->_on_resultado_pacotes(pacotes); });
             },
             eu->ambiente);
     });
-    utils::after(this, 3000, [eu] {
+    comum::utils::after(this, 3000, [eu] {
         if (eu) eu->_verificar_resultado_sync();
     });
 
@@ -357,7 +345,7 @@ TelaExperimentos::TelaExperimentos(VeltramondApp* app_, const json& /*kwargs*/) 
     // that binds nothing must not reach a screen that is gone or hidden.
     // With the Options menu open, Escape closes the menu and nothing else.
     app->bind_escape([eu] {
-        if (!eu || eu->app->_frame_atual != eu.data() || !eu->isVisible()) return;
+        if (!eu || eu->app->frame_atual() != eu.data() || !eu->isVisible()) return;
         if (eu->_overlay_opcoes) {
             eu->_fechar_opcoes();
             return;
@@ -377,7 +365,7 @@ TelaExperimentos::~TelaExperimentos()
 void TelaExperimentos::_log(const std::string& msg) noexcept
 {
     try {
-        _log_arquivo("DIAG", msg);
+        base::_log_arquivo("DIAG", msg);
     } catch (...) {
     }
 }
@@ -410,15 +398,14 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
 {
     ex::ContextoCard ctx;
     ctx.ambiente = ambiente;
-    const json& s = app->sessao;
-    ctx.perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
+    ctx.perfil = app->perfil();
     ctx.modo_lixeira = _modo_lixeira;
     ctx.eh_responsavel = _eh_responsavel;
     ctx.status_pub_carregado = _status_pub_carregado;
     ctx.status_pub = &_status_pub;
     ctx.resumo_expandido = &_resumo_expandido;
     ctx.mini_disponiveis = &_mini_disponiveis;
-    if (s.contains("vinculo") && s["vinculo"].is_object()) ctx.vinculo = s["vinculo"];
+    if (const auto v = app->vinculo(); v && v->is_object()) ctx.vinculo = *v;
 
     QPointer<TelaExperimentos> eu(this);
     auto guarda_exp = [eu](void (TelaExperimentos::*m)(const json&)) {
@@ -450,7 +437,7 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
 void TelaExperimentos::_renderizar_lista()
 {
     try {
-        _log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
+        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
     } catch (...) {
     }
     if (_modo_pendencias) {
@@ -531,7 +518,7 @@ void TelaExperimentos::_excluir(const std::string& exp_id)
 {
     // The card hides Delete on a locked experiment; the rule holds here too.
     if (!_pode_alterar_id(exp_id, false)) {
-        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
         _renderizar_lista();
         return;
     }
@@ -550,7 +537,7 @@ void TelaExperimentos::_restaurar(const std::string& exp_id)
 void TelaExperimentos::_excluir_permanente(const std::string& exp_id)
 {
     if (!_pode_alterar_id(exp_id, true)) {
-        utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
+        comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
         _renderizar_lista();
         return;
     }
@@ -565,10 +552,10 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     if (itens.empty()) return;
     const int n = static_cast<int>(itens.size());
     const int sh = _sh;
-    const int sw = app->_sw > 0 ? app->_sw : 1366;
+    const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
-        utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
+        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     const int fs = std::max(12, sh / 68);
     auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",
@@ -582,7 +569,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     QFont f = msg->font();
     f.setPixelSize(fs);
     msg->setFont(f);
-    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(css_cor(QStringLiteral("gray85"))));
+    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex("gray85")));
     lay->addWidget(msg, 1);
     auto* linha = new QHBoxLayout();
     linha->setContentsMargins(0, 0, 0, 16);
@@ -592,7 +579,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
         b->setFont(f);
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}"
                                         "QPushButton:hover{background:%2;}")
-                             .arg(css_cor(QString::fromUtf8(fg)), css_cor(QString::fromUtf8(hover))));
+                             .arg(hex(fg), hex(hover)));
         return b;
     };
     auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), "#B71C1C", "#7F0000");
@@ -612,7 +599,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_limpar = dlg;
-    utils::modal_em(dlg, 150);
+    comum::utils::modal_em(dlg, 150);
 }
 
 void TelaExperimentos::_limpar_lixeira()
@@ -630,7 +617,7 @@ void TelaExperimentos::_limpar_lixeira()
         _sync_status_servidor(id, "deletado");
     }
     _renderizar_lista();
-    if (mantidos > 0) utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
+    if (mantidos > 0) comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
                                                     {{"n", std::to_string(mantidos)}}));
 }
 
@@ -641,7 +628,7 @@ std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::stri
         if (!in) return {};
         std::stringstream ss;
         ss << in.rdbuf();
-        const json arr = dados::json_entrada::ler<json>(ss.str());
+        const json arr = base::json_entrada::ler<json>(ss.str());
         std::set<std::string> ids;
         if (!arr.is_array()) return ids;
         for (const auto& e : arr)
@@ -666,11 +653,11 @@ bool pode_substituir_ids_conhecidos(const std::filesystem::path& arquivo)
     if (std::ifstream in{arquivo, std::ios::binary}) {
         std::stringstream ss;
         ss << in.rdbuf();
-        const json arr = dados::json_entrada::ler<json>(ss.str());
+        const json arr = base::json_entrada::ler<json>(ss.str());
         integro = !in.bad() && arr.is_array() &&
                   std::all_of(arr.begin(), arr.end(), [](const json& e) { return e.is_string(); });
     }
-    return integro || dados::de_lado::por_de_lado(arquivo);
+    return integro || base::de_lado::por_de_lado(arquivo);
 }
 
 }  // namespace
@@ -692,7 +679,7 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
             txt += json(id).dump(-1, ' ', true);
         }
         txt += "]";
-        dados::io_atomico::escrever_atomico(arquivo, txt);
+        base::io_atomico::escrever_atomico(arquivo, txt);
     } catch (...) {
     }
 }
@@ -703,4 +690,4 @@ void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
 }
 
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -27,22 +27,22 @@ class QVBoxLayout;
 class QGraphicsPathItem;
 class QGraphicsSimpleTextItem;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using utils::CTkScrollRapido;
+using comum::utils::CTkScrollRapido;
 
 // The cards are laid out whole (heights and columns are cheap to compute)
 // but drawn only in and near the viewport: the rest is drawn as the list
 // scrolls, and what scrolled far away is taken off the scene again.
-class _ListaExperimentos : public utils::CanvasListaBase {
+class _ListaExperimentos : public comum::utils::CanvasListaBase {
     Q_OBJECT
 public:
     // What the list keeps of every drawn button; a click always calls `cb`
@@ -137,10 +137,10 @@ class TelaExperimentos : public QFrame {
 public:
     using json = nlohmann::ordered_json;
 
-    TelaExperimentos(VeltramondApp* app, const json& kwargs = json::object());
+    TelaExperimentos(comum::AppTelas* app, const json& kwargs = json::object());
     ~TelaExperimentos() override;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::string ambiente;
     bool _modo_lixeira = false;
     bool _modo_pendencias = false;
@@ -158,7 +158,7 @@ public:
     QPushButton *_btn_voltar = nullptr, *btn_lixeira = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr,
                 *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr,
                 *_btn_senha = nullptr;
-    utils::IdAfter _piscar_job = 0;
+    comum::utils::IdAfter _piscar_job = 0;
     bool _piscar_estado = false;
     QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
     QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
@@ -251,8 +251,8 @@ public:
 
     // Installed by the program (and by the areas that own them): the analysis
     // launcher, the one-time cloud-data notice, the picture import dialog.
-    static std::function<void(VeltramondApp*)> abrir_analisador_fn;
-    static std::function<void(VeltramondApp*, const std::string& perfil)> aviso_sync_fn;
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
+    static std::function<void(comum::AppTelas*, const std::string& perfil)> aviso_sync_fn;
     static std::function<void(TelaExperimentos*)> importar_imagens_fn;
     // The package installation (tests replace it); the callbacks run on its thread.
     using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,
@@ -294,4 +294,4 @@ private:
     std::function<void(QWidget*, const QPoint&)> ao_clicar_;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

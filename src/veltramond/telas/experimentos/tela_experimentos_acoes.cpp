@@ -18,18 +18,19 @@
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
 namespace ger = dados::gerenciador;
 namespace fs = std::filesystem;
-using i18n::t;
-using i18n::tq;
-using interno::css_cor;
+using base::i18n::t;
+using base::i18n::tq;
+using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
 
@@ -108,12 +109,12 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* pop = new QFrame(root);
     pop->setObjectName(QStringLiteral("pop_dup"));
     pop->setStyleSheet(QStringLiteral("#pop_dup{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(css_cor("gray17"), css_cor("gray35")));
+                           .arg(hex("gray17"), hex("gray35")));
     _pop_dup = pop;
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = interno::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
+    auto* titulo = comum::estilo::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
     titulo->setContentsMargins(14, 10, 14, 6);
     lay->addWidget(titulo);
     QPointer<TelaExperimentos> eu(this);
@@ -124,10 +125,10 @@ void TelaExperimentos::_duplicar(const json& exp)
         if (destino == eu->ambiente) eu->_renderizar_lista();
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
-    auto* b1 = interno::botao(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
+    auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
                               QStringLiteral("#5D4E8A"), QStringLiteral("#3E2F6A"), fs_, false, QStringLiteral("white"), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
-    auto* b2 = interno::botao(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
+    auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
                               QStringLiteral("#3E2F6A"), QStringLiteral("#2A1F4A"), fs_, false, QStringLiteral("white"), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
@@ -153,7 +154,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     pop->raise();
 
     QPointer<QFrame> este_pop = pop;
-    utils::after(this, 50, [eu, este_pop] {
+    comum::utils::after(this, 50, [eu, este_pop] {
         if (!eu || !este_pop || eu->_pop_dup != este_pop) return;
         QWidget* raiz = eu->app;
         eu->_pop_dup_bind = new FiltroCliqueFora(eu, [eu, este_pop, raiz](QWidget* alvo, const QPoint& global) {
@@ -200,7 +201,7 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
     toast->show();
     _rolar_topo();
     QPointer<QLabel> alvo = toast;
-    utils::after(this, 3000, [alvo] {
+    comum::utils::after(this, 3000, [alvo] {
         if (alvo) alvo->deleteLater();
     });
 }
@@ -210,17 +211,17 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
 void TelaExperimentos::_exportar(const json& exp)
 {
     QString caminho;
-    utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
+    comum::utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
     if (caminho.isEmpty()) return;
     fs::path destino = caminho_de(caminho);
     if (destino.extension().empty()) destino += ".vltmd";
     try {
         ger::exportar(exp, destino);
-        utils::dialogo_ok(app, tq("experimentos.exportar_ok"));
+        comum::utils::dialogo_ok(app, tq("experimentos.exportar_ok"));
     } catch (const ger::ErroGerenciador& e) {
-        utils::dialogo_erro(app, tq(e.chave()));
+        comum::utils::dialogo_erro(app, tq(e.chave()));
     } catch (...) {
-        utils::dialogo_erro(app, tq("experimentos.exportar_erro"));
+        comum::utils::dialogo_erro(app, tq("experimentos.exportar_erro"));
     }
 }
 
@@ -246,7 +247,7 @@ void TelaExperimentos::_exportar_todos()
 void TelaExperimentos::_importar()
 {
     QString arquivo;
-    utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
+    comum::utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
     if (arquivo.isEmpty()) return;
     try {
         const fs::path caminho = caminho_de(arquivo);
@@ -254,36 +255,36 @@ void TelaExperimentos::_importar()
         if (!reg.is_object()) throw std::runtime_error("experimento.json");
         const std::string nome = reg.contains("nome") && reg["nome"].is_string() ? reg["nome"].get<std::string>() : "";
         if (!nome.empty() && ger::nome_existe(ambiente, nome)) {
-            if (!utils::dialogo_sim_nao(app, tq("experimentos.importar_duplicata", {{"nome", nome}}))) return;
+            if (!comum::utils::dialogo_sim_nao(app, tq("experimentos.importar_duplicata", {{"nome", nome}}))) return;
         }
         ger::importar(caminho, ambiente);
-        utils::dialogo_ok(app, tq("experimentos.importar_ok"));
+        comum::utils::dialogo_ok(app, tq("experimentos.importar_ok"));
         _renderizar_lista();
     } catch (...) {
-        utils::dialogo_erro(app, tq("experimentos.importar_erro"));
+        comum::utils::dialogo_erro(app, tq("experimentos.importar_erro"));
     }
 }
 
 void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 {
     const int H = _sh;
-    const int W = app->_sw > 0 ? app->_sw : 1366;
+    const int W = app->sw() > 0 ? app->sw() : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
-    QDialog* dlg = utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
+    QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
-    auto* msg = interno::rotulo(dlg, mensagem, F, "gray85");
+    auto* msg = comum::estilo::rotulo(dlg, mensagem, F, "gray85", false);
     msg->setObjectName(QStringLiteral("mensagem"));
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
     lay->addWidget(msg, 1);
-    auto* ok = interno::botao(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QStringLiteral("#2B5EA7"),
+    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QStringLiteral("#2B5EA7"),
                               QStringLiteral("#1E4580"), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
     _dlg_aviso_atual = dlg;
-    utils::modal_em(dlg, 50);
+    comum::utils::modal_em(dlg, 50);
     dlg->show();
 }
 
@@ -291,8 +292,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 
 std::vector<std::pair<QString, std::function<void()>>> TelaExperimentos::_itens_opcoes()
 {
-    const json& s = app->sessao;
-    const std::string perfil = s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
+    const std::string perfil = app->perfil();
     QPointer<TelaExperimentos> eu(this);
     auto chamar = [eu](void (TelaExperimentos::*m)()) {
         return [eu, m] {
@@ -332,7 +332,7 @@ void TelaExperimentos::_abrir_opcoes()
     auto* menu = new QFrame(this);
     menu->setObjectName(QStringLiteral("menu_opcoes"));
     menu->setStyleSheet(QStringLiteral("#menu_opcoes{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(css_cor("gray20"), css_cor("gray35")));
+                            .arg(hex("gray20"), hex("gray35")));
     menu->setFixedSize(largura, altura);
     menu->move(std::max(0, px), std::max(0, py));
     auto* lay = new QVBoxLayout(menu);
@@ -340,7 +340,7 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
     for (const auto& [rotulo, acao] : itens) {
-        auto* b = interno::botao(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
+        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;
         connect(b, &QPushButton::clicked, this, [eu, fn] {
@@ -387,12 +387,10 @@ void TelaExperimentos::_pre_teste(const json& exp)
     // Without a phase the session would end as it starts, leaving only an
     // empty results file: say what is missing instead.
     if (!exp.contains("fases") || !exp["fases"].is_array() || exp["fases"].empty()) {
-        utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
+        comum::utils::dialogo_info(app, tq("experimentos.testar_sem_fases"));
         return;
     }
-    app->sessao["experimento"] = exp;
-    app->sessao["pre_teste"] = true;
-    app->sessao["pre_teste_origem"] = "experimentos";
+    app->escolher_experimento(exp, true, "experimentos");
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {
@@ -402,7 +400,7 @@ void TelaExperimentos::_pre_teste(const json& exp)
 void TelaExperimentos::_abrir_analisador()
 {
     if (abrir_analisador_fn) abrir_analisador_fn(app);
-    else utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+    else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -18,7 +18,7 @@
 
 namespace veltramond::telas::experimentos {
 
-using i18n::t;
+using base::i18n::t;
 
 namespace {
 
@@ -156,7 +156,7 @@ std::string _fmt_seg(const json& seg)
 
 std::string _traduzir_chave_dropdown(const std::string& prefixo, const std::string& valor)
 {
-    const std::string chave = prefixo + utils::_normalizar_chave(valor);
+    const std::string chave = prefixo + base::utils::_normalizar_chave(valor);
     const std::string txt = t(chave);
     return txt == chave ? valor : txt;
 }
@@ -205,7 +205,7 @@ std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
     if (n_chars(fig) < 2) fig = std::string(2 - n_chars(fig), ' ') + fig;
 
     std::string linha = std::string(num) + "  " + pad(txt_esq, 10) + "  ";
-    if (coluna_rc) linha += utils::coluna_reforco_condicionado(d) + "  ";
+    if (coluna_rc) linha += comum::utils::coluna_reforco_condicionado(d) + "  ";
     linha += t("experimentos.resumo_enc") + " " + pad(criterios, 14) + "  ";
     linha += fig + " " + t("experimentos.resumo_fig") + "  ";
     linha += t("experimentos.resumo_exib") + " " + pad(ciclo, 14) + "  ";
@@ -313,7 +313,7 @@ bool _visivel_neste_campus(const json* st, const json& vinculo)
     if (campus.empty()) return true;
     json ocultos = campo(*st, "oculto_campi", json::array());
     if (ocultos.is_string()) {
-        ocultos = dados::json_entrada::ler<json>(ocultos.get<std::string>());
+        ocultos = base::json_entrada::ler<json>(ocultos.get<std::string>());
         if (ocultos.is_discarded()) return true;
     }
     if (!ocultos.is_array()) return true;

@@ -7,11 +7,11 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
-using i18n::tq;
+using base::i18n::tq;
 using json = nlohmann::ordered_json;
 
 void TelaExperimentos::_iniciar_sync_e_badges() { _pub->_iniciar_sync_e_badges(); }
@@ -26,8 +26,8 @@ void TelaExperimentos::_sync_manual()
 {
     // Without a lab membership there is nothing to sync with: say so rather
     // than show a cycle that never runs.
-    if (publicacao::grupo_de(publicacao::vinculo_de(app->sessao)).empty()) {
-        utils::dialogo_info(app, tq("experimentos.sync_sem_vinculo"));
+    if (publicacao::grupo_de(publicacao::vinculo_de(app->vinculo())).empty()) {
+        comum::utils::dialogo_info(app, tq("experimentos.sync_sem_vinculo"));
         return;
     }
     _pub->_sync_manual();
@@ -53,7 +53,7 @@ void TelaExperimentos::_acao_publicacao(const json& exp) { _pub->_publicar(exp);
 void TelaExperimentos::_importar_imagens()
 {
     if (importar_imagens_fn) importar_imagens_fn(this);
-    else utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+    else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

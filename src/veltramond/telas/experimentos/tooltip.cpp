@@ -9,7 +9,7 @@
 
 #include "telas/comum/utils.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 bool _dentro_do_retangulo(const QRect& r, const QPoint& p)
 {
@@ -46,7 +46,7 @@ private:
     {
         if (job_ != 0 || tip_) return;
         QPointer<Dica> eu(this);
-        job_ = utils::after(this, 700, [eu] {
+        job_ = comum::utils::after(this, 700, [eu] {
             if (eu) eu->_exibir();
         });
     }
@@ -73,7 +73,7 @@ private:
             const QRect r(widget_->mapToGlobal(QPoint(0, 0)), widget_->size());
             if (_dentro_do_retangulo(r, QCursor::pos())) return;  // moved onto a descendant
         }
-        if (job_ != 0) utils::after_cancel(job_);
+        if (job_ != 0) comum::utils::after_cancel(job_);
         job_ = 0;
         if (tip_) tip_->deleteLater();
         tip_ = nullptr;
@@ -81,7 +81,7 @@ private:
 
     QPointer<QWidget> widget_;
     QString texto_;
-    utils::IdAfter job_ = 0;
+    comum::utils::IdAfter job_ = 0;
     QPointer<QLabel> tip_;
 };
 
@@ -92,4 +92,4 @@ void _attach_tooltip(QWidget* widget, const QString& texto)
     if (widget != nullptr) new Dica(widget, texto);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

@@ -9,7 +9,7 @@ class QPoint;
 class QRect;
 class QWidget;
 
-namespace veltramond::telas {
+namespace veltramond::telas::experimentos {
 
 // Attaches one hint to `widget` and to its present descendants, for the
 // widget's whole life.
@@ -19,4 +19,4 @@ void _attach_tooltip(QWidget* widget, const QString& texto);
 // right and bottom edges outside.
 bool _dentro_do_retangulo(const QRect& r, const QPoint& p);
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::experimentos

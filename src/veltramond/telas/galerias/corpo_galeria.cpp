@@ -7,18 +7,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "base/cores.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/estilo.h"
 
 namespace veltramond::telas::galerias {
 
 namespace {
-QString cor_pasta(const char* nome) { return cores::qcor(nome).name(); }
+using comum::estilo::hex;
 QString regra_pasta(const char* nome, const char* fundo, const char* hover, int fonte, bool negrito) {
     return QStringLiteral("QPushButton#%1 { background:%2; color:white; border:none; border-radius:7px;"
                           " font-size:%4px; font-weight:%5; text-align:left; padding:0 6px; }"
                           " QPushButton#%1:hover { background:%3; }")
-        .arg(QLatin1String(nome), cor_pasta(fundo), cor_pasta(hover))
+        .arg(QLatin1String(nome), hex(fundo), hex(hover))
         .arg(fonte)
         .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
@@ -36,11 +36,11 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
     auto* lc = new QHBoxLayout(this);
     lc->setContentsMargins(6, 6, 6, 6);
     lc->setSpacing(6);
-    _pastas = new utils::CTkScrollRapido(this, QStringLiteral("gray22"));
+    _pastas = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray22"));
     _pastas->setFixedWidth(largura_pastas);
     _pastas->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_pastas);
-    _area = new utils::CTkScrollRapido(this, QStringLiteral("gray14"));
+    _area = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray14"));
     _area->setMinimumHeight(altura_area);
     _area->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_area, 1);
@@ -51,7 +51,7 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
         regra_pasta("pasta_atual", "#1565C0", "#0D47A1", fonte, true) +
         regra_pasta("pasta_lixeira", "gray28", "#7F0000", fonte, false) +
         regra_pasta("pasta_lixeira_atual", "#B71C1C", "#7F0000", fonte, true) +
-        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(cor_pasta("gray35")));
+        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(hex("gray35")));
 }
 
 void CorpoGaleria::mostrar_pastas(const std::vector<std::vector<Entrada>>& grupos, const std::string& atual) {

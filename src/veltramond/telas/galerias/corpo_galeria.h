@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
 }
 
@@ -22,8 +22,8 @@ public:
     // `fonte`: the folder entries' font size.
     CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, int sh, int fonte);
 
-    utils::CTkScrollRapido* pastas() const { return _pastas; }
-    utils::CTkScrollRapido* area() const { return _area; }
+    comum::utils::CTkScrollRapido* pastas() const { return _pastas; }
+    comum::utils::CTkScrollRapido* area() const { return _area; }
 
     struct Entrada {
         QString texto;
@@ -39,8 +39,8 @@ public:
     std::function<void(const std::string&)> ao_escolher;
 
 private:
-    utils::CTkScrollRapido* _pastas = nullptr;
-    utils::CTkScrollRapido* _area = nullptr;
+    comum::utils::CTkScrollRapido* _pastas = nullptr;
+    comum::utils::CTkScrollRapido* _area = nullptr;
     // What the column shows now.
     std::vector<std::vector<Entrada>> _grupos_mostrados;
     std::string _atual_mostrada;

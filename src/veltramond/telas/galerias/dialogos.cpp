@@ -8,17 +8,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css;
+using comum::estilo::css_botao;
+using comum::estilo::css_rotulo;
 namespace {
-QString cor_css(const char* nome) {
-    if (QByteArray(nome) == "transparent") return QStringLiteral("transparent");
-    return cores::qcor(nome).name();
-}
 std::function<std::optional<std::string>(const QString&)>& respondedor() {
     static std::function<std::optional<std::string>(const QString&)> f;
     return f;
@@ -26,25 +25,6 @@ std::function<std::optional<std::string>(const QString&)>& respondedor() {
 }  // namespace
 
 void _responder_nomes(std::function<std::optional<std::string>(const QString&)> f) { respondedor() = std::move(f); }
-
-QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte, bool negrito,
-                  const char* alinhamento) {
-    return QStringLiteral("QPushButton, QToolButton { background:%1; color:%3; border:none; border-radius:%4px;"
-                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
-                          " QPushButton:hover, QToolButton:hover { background:%2; }")
-        .arg(cor_css(fundo), cor_css(hover), cor_css(texto))
-        .arg(raio)
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento));
-}
-
-QString css_rotulo(const char* c, int fonte, bool negrito, const char* fundo, int raio) {
-    return QStringLiteral("QLabel { color:%1; font-size:%2px; font-weight:%3; background:%4; border-radius:%5px; }")
-        .arg(cor_css(c))
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), cor_css(fundo))
-        .arg(raio);
-}
 
 QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
                    int largura, int altura, int raio, int fonte, bool negrito) {
@@ -63,7 +43,7 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 16, 16, 12);
     auto* lbl = new QLabel(prompt, &dlg);
@@ -74,8 +54,8 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
-    auto* ok = botao(&dlg, i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
     linha->addWidget(cancelar);
     linha->addSpacing(6);
     linha->addWidget(ok);
@@ -94,19 +74,19 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
 }
 
 std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
-    if (respondedor()) return respondedor()(i18n::tq("editor.mover_titulo"));
+    if (respondedor()) return respondedor()(base::i18n::tq("editor.mover_titulo"));
     QDialog dlg(pai ? pai->window() : nullptr);
-    dlg.setWindowTitle(i18n::tq("editor.mover_titulo"));
+    dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
     dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 12, 16, 12);
-    auto* lbl = new QLabel(i18n::tq("editor.mover_escolher"), &dlg);
+    auto* lbl = new QLabel(base::i18n::tq("editor.mover_escolher"), &dlg);
     lbl->setStyleSheet(css_rotulo("gray70", 13));
     lay->addWidget(lbl);
-    auto* scroll = new utils::CTkScrollRapido(&dlg);
+    auto* scroll = new comum::utils::CTkScrollRapido(&dlg);
     auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     std::optional<std::string> escolhido;
     for (const auto& [rotulo, valor] : destinos) {
@@ -120,7 +100,7 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     }
     if (col) col->addStretch();
     lay->addWidget(scroll, 1);
-    auto* cancelar = botao(&dlg, i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     lay->addWidget(cancelar);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;

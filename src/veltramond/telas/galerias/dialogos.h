@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces both galleries share: button and label styles from the
-// toolkit colour names, the one-line name dialog and the move dialog.
+// Small pieces both galleries share: their flat button, the one-line name
+// dialog and the move dialog.
 
 #include <functional>
 #include <optional>
@@ -15,11 +15,7 @@ class QWidget;
 
 namespace veltramond::telas::galerias {
 
-// Style sheet of a flat button: fill, hover, text colour (colour names as
-// the screens write them), corner radius and font size in pixels.
-QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte, bool negrito = false,
-                  const char* alinhamento = "center");
-QString css_rotulo(const char* cor, int fonte, bool negrito = false, const char* fundo = "transparent", int raio = 0);
+// A flat button styled by estilo::css_botao; the width is a floor.
 QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
                    int largura, int altura, int raio, int fonte, bool negrito = false);
 

@@ -13,19 +13,22 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 
+using comum::estilo::css_botao;
+using comum::estilo::css_rotulo;
 using editor::LIXEIRA_FIGURAS;
 using editor::PASTA_FIGURAS;
-using i18n::tq;
+using base::i18n::tq;
+using comum::estilo::hex;
 
 namespace {
 int R(double x) { return static_cast<int>(std::nearbyint(x)); }  // ties to even
@@ -42,7 +45,7 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
     : QFrame(parent), _on_change(std::move(on_change)), _mostrar_faixa(mostrar_faixa) {
     setObjectName(QStringLiteral("GaleriaEstimulos"));
     setStyleSheet(QStringLiteral("#GaleriaEstimulos { background:%1; border-radius:8px; }")
-                      .arg(cores::qcor("gray18").name()));
+                      .arg(hex("gray18")));
     _uso_figuras = uso_figuras ? std::move(uso_figuras) : ler_uso();
     _font_label = font_label;
     _font_ajuda = font_ajuda;
@@ -76,7 +79,7 @@ void GaleriaEstimulos::_construir() {
     const int fa = _font_ajuda;
 
     auto* barra = new QFrame(this);
-    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray22").name()));
+    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray22")));
     auto* lb = new QHBoxLayout(barra);
     lb->setContentsMargins(10, 6, 8, 6);
     auto* titulo = new QLabel(tq("editor.fig_disponiveis"), barra);
@@ -103,7 +106,7 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(barra);
 
     auto* legenda = new QFrame(this);
-    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray16").name()));
+    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray16")));
     auto* ll = new QHBoxLayout(legenda);
     ll->setContentsMargins(10, 3, 8, 3);
     auto* lt = new QLabel(tq("editor.legenda") + QStringLiteral(":"), legenda);
@@ -147,7 +150,7 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(_corpo, 1);
 
     _faixa = new QFrame(this);
-    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(cores::qcor("gray22").name()));
+    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray22")));
     auto* lf = new QHBoxLayout(_faixa);
     lf->setContentsMargins(10, 4, 4, 4);
     auto* tf = new QLabel(tq("editor.estimulos_sel"), _faixa);
@@ -280,7 +283,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         const std::string c = _estimulos[i];
         auto* item = new QFrame(_frame_selecionados);
         item->setObjectName(QStringLiteral("item_sel"));
-        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(cores::qcor("gray28").name()));
+        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(hex("gray28")));
         auto* l = new QVBoxLayout(item);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(2);
@@ -301,13 +304,13 @@ void GaleriaEstimulos::_atualizar_faixa() {
 
 void GaleriaEstimulos::_dialogo(const std::function<void()>& fn) {
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     QWidget* grab = QWidget::mouseGrabber();
     if (grab) grab->releaseMouse();
     struct Volta {
         QPointer<QWidget> j;
         ~Volta() {
-            if (j) utils::no_topo(j, true);
+            if (j) comum::utils::no_topo(j, true);
         }
     } volta{janela};
     fn();
@@ -316,7 +319,7 @@ void GaleriaEstimulos::_dialogo(const std::function<void()>& fn) {
 bool GaleriaEstimulos::_somente_leitura_pasta() {
     if (_erro_pasta.empty()) return false;
     const auto u = PASTA_FIGURAS().u8string();
-    utils::dialogo_erro(this, tq("editor.pasta_sem_escrita",
+    comum::utils::dialogo_erro(this, tq("editor.pasta_sem_escrita",
                                  {{"pasta", std::string(u.begin(), u.end())}, {"erro", _erro_pasta}}));
     return true;
 }
@@ -334,7 +337,7 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     setWindowTitle(tq("editor.selecionar_estimulos_titulo"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray14").name()));
+    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray14")));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
     _galeria = new GaleriaEstimulos(this, estimulos_atuais, font_label, font_ajuda, btn_h, sh, sw);

@@ -32,7 +32,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
-namespace veltramond::telas::utils {
+namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
 }
 
@@ -201,7 +201,7 @@ private:
     QPushButton* _btn_lixeira_barra = nullptr;
     std::optional<bool> _lixeira_marcada;  // the trash button's look now
     CorpoGaleria* _corpo = nullptr;
-    utils::CTkScrollRapido* _area_grid = nullptr;
+    comum::utils::CTkScrollRapido* _area_grid = nullptr;
     QWidget* _grade = nullptr;
     QGridLayout* _layout_grade = nullptr;
     QFrame* _faixa = nullptr;

@@ -17,7 +17,7 @@ namespace veltramond::telas::galerias {
 
 using editor::LIXEIRA_FIGURAS;
 using editor::PASTA_FIGURAS;
-using i18n::tq;
+using base::i18n::tq;
 
 namespace {
 std::string nome_de(const std::string& c) { return u8(p8(c).filename()); }
@@ -26,7 +26,7 @@ std::string nome_de(const std::string& c) { return u8(p8(c).filename()); }
 bool GaleriaEstimulos::_uso_atual_permite(const std::string& caminho) {
     auto mapa = ler_uso();
     if (!mapa) {
-        utils::dialogo_erro(this, tq("galerias.uso_ilegivel"));
+        comum::utils::dialogo_erro(this, tq("galerias.uso_ilegivel"));
         return false;
     }
     _uso_figuras = std::move(mapa);
@@ -44,7 +44,7 @@ bool GaleriaEstimulos::_criar_subpasta(const std::string& digitado) {
     fs::create_directories(PASTA_FIGURAS() / p8(*nome), ec);
     if (ec) {
         _log_gal("subpasta nao criada: " + *nome + " \xE2\x80\x94 " + ec.message());
-        utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -64,7 +64,7 @@ void GaleriaEstimulos::_mover_figura(const std::string& caminho) {
     if (!_uso_atual_permite(caminho)) return;
     const std::string nome = nome_de(caminho);
     if (const auto* uso = _info_uso(caminho); uso && !uso->nomes.empty()) {
-        if (!utils::dialogo_sim_nao(this, tq("editor.mover_fig_em_uso", {{"nome", nome}, {"exps", lista_marcada(uso->nomes)}})))
+        if (!comum::utils::dialogo_sim_nao(this, tq("editor.mover_fig_em_uso", {{"nome", nome}, {"exps", lista_marcada(uso->nomes)}})))
             return;
     }
     std::vector<std::pair<QString, std::string>> destinos;
@@ -72,7 +72,7 @@ void GaleriaEstimulos::_mover_figura(const std::string& caminho) {
         if (s != _subpasta_atual) destinos.emplace_back(QString::fromStdString(s), s);
     if (!_subpasta_atual.empty()) destinos.emplace_back(tq("galerias.raiz_mover"), std::string());
     if (destinos.empty()) {
-        utils::dialogo_info(this, tq("editor.mover_sem_destino"));
+        comum::utils::dialogo_info(this, tq("editor.mover_sem_destino"));
         return;
     }
     std::optional<std::string> escolha;
@@ -91,7 +91,7 @@ bool GaleriaEstimulos::_fazer_mover(const std::string& caminho, const std::strin
     if (!ec) novo = mover_para_pasta(p8(caminho), pasta, RegraNome::numerada, &erro);
     if (!novo) {
         _log_gal("mover falhou: " + caminho + " \xE2\x80\x94 " + erro);
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome_de(caminho)}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome_de(caminho)}, {"erro", erro}}));
         return false;
     }
     for (auto& e : _estimulos)
@@ -114,7 +114,7 @@ void GaleriaEstimulos::_excluir_figura(const std::string& caminho) {
         msg = tq("editor.excluir_fig_em_uso", {{"nome", nome}, {"exps", lista_marcada(uso->nomes)}});
     else
         msg = tq("editor.excluir_fig_msg", {{"nome", nome}});
-    if (!utils::dialogo_sim_nao(this, msg)) return;
+    if (!comum::utils::dialogo_sim_nao(this, msg)) return;
     if (!_uso_atual_permite(caminho)) return;
     const fs::path lixeira = PASTA_FIGURAS() / p8(std::string(LIXEIRA_FIGURAS));
     std::error_code ec;
@@ -124,7 +124,7 @@ void GaleriaEstimulos::_excluir_figura(const std::string& caminho) {
     if (!ec) novo = mover_para_pasta(p8(caminho), lixeira, RegraNome::carimbada, &erro);
     if (!novo) {
         _log_gal("lixeira falhou: " + caminho + " \xE2\x80\x94 " + erro);
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
         return;
     }
     if (const auto it = std::find(_estimulos.begin(), _estimulos.end(), caminho); it != _estimulos.end())
@@ -138,7 +138,7 @@ void GaleriaEstimulos::_restaurar_figura(const std::string& caminho) {
     const auto novo = mover_para_pasta(p8(caminho), PASTA_FIGURAS(), RegraNome::carimbada, &erro);
     if (!novo) {
         _log_gal("restaurar falhou: " + caminho + " \xE2\x80\x94 " + erro);
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome_de(caminho)}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome_de(caminho)}, {"erro", erro}}));
         return;
     }
     _img_refs_small.erase(caminho);
@@ -147,10 +147,10 @@ void GaleriaEstimulos::_restaurar_figura(const std::string& caminho) {
 
 void GaleriaEstimulos::_excluir_permanente(const std::string& caminho) {
     const std::string nome = nome_de(caminho);
-    if (!utils::dialogo_sim_nao(this, tq("editor.excluir_perm_msg", {{"nome", nome}}))) return;
+    if (!comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_msg", {{"nome", nome}}))) return;
     std::error_code ec;
     if (!fs::remove(p8(caminho), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    if (ec) comum::utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
     _img_refs_small.erase(caminho);
     _atualizar_galeria();
 }

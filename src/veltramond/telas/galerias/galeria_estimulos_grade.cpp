@@ -12,19 +12,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 
 using editor::LIXEIRA_FIGURAS;
-using i18n::tq;
+using base::i18n::tq;
+using comum::estilo::hex;
 
 namespace {
 const char* PROP_CAMINHO = "_caminho_thumb";
@@ -41,7 +43,6 @@ void repolir(QWidget* w) {
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
-QString cor(const char* nome) { return cores::qcor(nome).name(); }
 }  // namespace
 
 // One sheet for every cell: a style sheet per widget would be parsed again
@@ -65,12 +66,12 @@ QString GaleriaEstimulos::_css_grade() const {
                "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
                "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
                "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
-        .arg(cor("gray25"), cor("gray35"), cor("gray22"), cor("gray50"))
+        .arg(hex("gray25"), hex("gray35"), hex("gray22"), hex("gray50"))
         .arg(_font_ajuda)
         .arg(fp)
-        .arg(cor("gray45"), cor("gray20"))
+        .arg(hex("gray45"), hex("gray20"))
         .arg(h / 4)
-        .arg(cor("gray30"))
+        .arg(hex("gray30"))
         .arg(fb);
 }
 
@@ -123,8 +124,7 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         editor::_CACHE_THUMBS().guardar(k, pronta);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
+        if (!QCoreApplication::instance()) return;
         // In the screen's own format here, so the interface thread only
         // wraps the pixels.
         QImage tela = pronta.isNull() ? QImage() : pronta.convertToFormat(QImage::Format_RGB32);
@@ -136,9 +136,7 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
         }
         // The thumbnails that come back while the interface thread is busy
         // wait for the call already queued.
-        if (chamar)
-            QMetaObject::invokeMethod(
-                app, [eu] { if (eu) eu->_receber_chegadas(); }, Qt::QueuedConnection);
+        if (chamar) comum::entregar(eu, [eu] { eu->_receber_chegadas(); });
     });
     return ph;
 }
@@ -204,20 +202,14 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
         const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
         if (!pronta.isNull()) editor::_CACHE_THUMBS().guardar(k, pronta);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [eu, c, pronta = std::move(pronta)] {
-                if (!eu) return;
-                const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
-                eu->_img_refs_small[c] = px;
-                const auto it = eu->_faixa_pendente.find(c);
-                if (it == eu->_faixa_pendente.end()) return;
-                if (it->second) it->second->setPixmap(px);
-                eu->_faixa_pendente.erase(it);
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, c, pronta = std::move(pronta)] {
+            const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
+            eu->_img_refs_small[c] = px;
+            const auto it = eu->_faixa_pendente.find(c);
+            if (it == eu->_faixa_pendente.end()) return;
+            if (it->second) it->second->setPixmap(px);
+            eu->_faixa_pendente.erase(it);
+        });
     }, 1);
     return editor::_get_placeholder(tam);
 }
@@ -486,7 +478,7 @@ void GaleriaEstimulos::_dialogo_protegida(const std::string& c) {
     std::vector<std::string> nomes;
     if (uso) nomes = !uso->nomes_travados.empty() ? uso->nomes_travados : uso->nomes;
     const auto u = fs::path(std::u8string(c.begin(), c.end())).filename().u8string();
-    utils::dialogo_info(this, tq("editor.fig_protegida_msg",
+    comum::utils::dialogo_info(this, tq("editor.fig_protegida_msg",
                                  {{"nome", std::string(u.begin(), u.end())}, {"exps", lista_marcada(nomes)}}));
 }
 

@@ -8,40 +8,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
 namespace veltramond::telas::galerias {
 
-using i18n::tq;
+using base::i18n::tq;
+using comum::estilo::css_botao_de;
+using comum::estilo::css_rotulo_de;
+using comum::estilo::hex;
 
 namespace {
 // The gallery's looks sit in three sheets (the gallery, its folder column and
 // its file list), set before their widgets exist and matched by object name:
 // a sheet per widget is parsed and polished again for every one of them.
-QString cor_hex(const char* nome) { return cores::qcor(nome).name(); }
-QString regra_botao(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte,
-                    bool negrito = false, const char* alinhamento = "center") {
-    return QStringLiteral("QPushButton#%1 { background:%2; color:%4; border:none; border-radius:%5px;"
-                          " font-size:%6px; font-weight:%7; text-align:%8; padding:0 6px; }"
-                          " QPushButton#%1:hover { background:%3; }")
-        .arg(QLatin1String(nome), cor_hex(fundo), cor_hex(hover), cor_hex(texto))
-        .arg(raio)
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(alinhamento));
-}
-QString regra_rotulo(const char* nome, const char* c, int fonte, bool negrito = false, const char* extra = "") {
-    return QStringLiteral("QLabel#%1 { color:%2; font-size:%3px; font-weight:%4; background:transparent; border-radius:0px; %5}")
-        .arg(QLatin1String(nome), cor_hex(c))
-        .arg(fonte)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QLatin1String(extra));
-}
 QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome, int largura, int altura) {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));
@@ -73,17 +59,17 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(cor_hex("gray18")) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(cor_hex("gray22")) +
-                  regra_rotulo("gi_titulo", "gray55", fa) + regra_botao("gi_subpasta", "gray30", "gray25", "white", r, fa) +
-                  regra_botao("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
-                  regra_botao("gi_nova", "gray35", "gray30", "white", r, fa) +
-                  regra_botao("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(cor_hex("gray30")) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
-                  regra_rotulo("gi_titulo_previa", "gray55", fa, true) +
-                  regra_botao("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
-                  regra_rotulo("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex("gray18")) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex("gray22")) +
+                  css_rotulo_de("gi_titulo", "gray55", fa) + css_botao_de("gi_subpasta", "gray30", "gray25", "white", r, fa) +
+                  css_botao_de("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
+                  css_botao_de("gi_nova", "gray35", "gray30", "white", r, fa) +
+                  css_botao_de("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex("gray30")) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex("gray20")) +
+                  css_rotulo_de("gi_titulo_previa", "gray55", fa, true) +
+                  css_botao_de("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
+                  css_rotulo_de("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
     _atualizar_lista();
@@ -125,14 +111,14 @@ void GaleriaInstrucoes::_construir() {
     // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
     acrescentar_estilo(_corpo->area()->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(cor_hex("gray20")) +
-                           regra_rotulo("gi_nome", "gray85", fa, true) +
-                           regra_rotulo("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
-                           regra_rotulo("gi_vazia", "gray45", fa, false, "padding:20px;") +
-                           regra_botao("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
-                           regra_botao("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
-                           regra_botao("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
-                           regra_botao("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex("gray20")) +
+                           css_rotulo_de("gi_nome", "gray85", fa, true) +
+                           css_rotulo_de("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
+                           css_rotulo_de("gi_vazia", "gray45", fa, false, "padding:20px;") +
+                           css_botao_de("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
+                           css_botao_de("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
+                           css_botao_de("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
+                           css_botao_de("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));
@@ -239,7 +225,7 @@ void GaleriaInstrucoes::_selecionar_subpasta(const std::string& nome) {
 
 bool GaleriaInstrucoes::_somente_leitura_pasta() {
     if (_erro_pasta.empty()) return false;
-    utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
+    comum::utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
     return true;
 }
 
@@ -249,7 +235,7 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
     std::error_code ec;
     fs::create_directories(_pasta_raiz / p8(*nome), ec);
     if (ec) {
-        utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -260,9 +246,9 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
 void GaleriaInstrucoes::_nova_subpasta() {
     if (_somente_leitura_pasta()) return;
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
-    utils::no_topo(janela, true);
+    comum::utils::no_topo(janela, true);
     if (r) _criar_subpasta(*r);
 }
 
@@ -279,8 +265,8 @@ std::string GaleriaInstrucoes::_preview(const fs::path& caminho) const {
 bool GaleriaInstrucoes::_usar(const fs::path& caminho) {
     const auto l = ler_arquivo(caminho);
     if (!l.ok) {
-        utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
-                                     {{"nome", u8(caminho.filename())}, {"motivo", i18n::t("galerias.leitura_" + l.erro)}}));
+        comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
+                                     {{"nome", u8(caminho.filename())}, {"motivo", base::i18n::t("galerias.leitura_" + l.erro)}}));
         return false;
     }
     _texto_atual = cortar_linhas(l.texto, _LIMITE_LINHAS);
@@ -300,7 +286,7 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
             continue;
         }
         if (nome_ocupado(destino, nome)) {
-            falhas.emplace_back(nome, i18n::t("galerias.nome_ocupado"));
+            falhas.emplace_back(nome, base::i18n::t("galerias.nome_ocupado"));
             continue;
         }
         std::error_code ec2;
@@ -318,11 +304,11 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
 void GaleriaInstrucoes::_importar() {
     if (_somente_leitura_pasta()) return;
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
     const QStringList lista = QFileDialog::getOpenFileNames(this, tq("editor.importar_instrucao_titulo"), QString(), filtros);
-    utils::no_topo(janela, true);
+    comum::utils::no_topo(janela, true);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;
     for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));
@@ -333,13 +319,13 @@ void GaleriaInstrucoes::_importar() {
                           {{"n", static_cast<int>(falhas.size())}});
         for (const auto& [nome, motivo] : falhas)
             msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") + QString::fromStdString(motivo);
-        utils::dialogo_erro(this, msg);
+        comum::utils::dialogo_erro(this, msg);
     }
 }
 
 bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     const std::string nome = u8(caminho.filename());
-    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
+    if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
                                                        tq("editor.excluir_fig_msg", {{"nome", nome}})))
         return false;
     const fs::path lixeira = _pasta_raiz / LIXEIRA;
@@ -347,7 +333,7 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     fs::create_directories(lixeira, ec);
     std::string erro = ec ? ec.message() : std::string();
     if (ec || !mover_para_pasta(caminho, lixeira, RegraNome::carimbada, &erro)) {
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
         return false;
     }
     _atualizar_lista();
@@ -357,7 +343,7 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
 bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
     std::string erro;
     if (!mover_para_pasta(caminho, _pasta_raiz, RegraNome::carimbada, &erro)) {
-        utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
         return false;
     }
     _atualizar_lista();
@@ -366,12 +352,12 @@ bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
 
 bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool perguntar) {
     const std::string nome = u8(caminho.filename());
-    if (perguntar && !utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
+    if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
                                                        tq("galerias.apagar_texto_msg", {{"nome", nome}})))
         return false;
     std::error_code ec;
     if (!fs::remove(caminho, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    if (ec) comum::utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
     _atualizar_lista();
     return !ec;
 }

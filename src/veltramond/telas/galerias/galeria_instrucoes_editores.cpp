@@ -18,16 +18,18 @@
 #include <QVBoxLayout>
 
 #include "base/io_atomico.h"
-#include "base/cores.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
-using i18n::tq;
+using comum::estilo::css_rotulo;
+using base::i18n::tq;
+using comum::estilo::hex;
 
 namespace {
 
@@ -68,7 +70,7 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(cores::qcor("gray17").name(), cores::qcor("gray20").name(), cores::qcor("gray90").name()));
+                           .arg(hex("gray17"), hex("gray20"), hex("gray90")));
     return dlg;
 }
 
@@ -76,7 +78,7 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
 
 void GaleriaInstrucoes::_abrir_editor_texto() {
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(janela, tq("editor.editar_texto_instrucao"));
     dlg->setObjectName(QStringLiteral("editor_texto_uso"));
     const QRect tela = janela && janela->screen() ? janela->screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -108,7 +110,7 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     lay->addLayout(linha);
     QPointer<QWidget> pj(janela);
     connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) utils::no_topo(pj, true);
+        if (pj) comum::utils::no_topo(pj, true);
     });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(confirmar, &QPushButton::clicked, dlg, [this, dlg, caixa] {
@@ -131,7 +133,7 @@ std::optional<fs::path> GaleriaInstrucoes::_criar_instrucao(const std::string& d
         fs::create_directories(_pasta_atual(), ec2);
         std::ofstream f(c, std::ios::binary | std::ios::app);  // never truncates
         if (!f) {
-            utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", *nome}, {"erro", std::strerror(errno)}}));
+            comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", *nome}, {"erro", std::strerror(errno)}}));
             return std::nullopt;
         }
     }
@@ -144,7 +146,7 @@ void GaleriaInstrucoes::_nova_instrucao() {
     if (!r) return;
     const auto c = _criar_instrucao(*r);
     if (!c) {
-        if (!aparar(*r).empty() && !nome_simples(*r)) utils::dialogo_erro(this, tq("galerias.nome_invalido"));
+        if (!aparar(*r).empty() && !nome_simples(*r)) comum::utils::dialogo_erro(this, tq("galerias.nome_invalido"));
         return;
     }
     _editar(*c);
@@ -155,10 +157,10 @@ bool GaleriaInstrucoes::_salvar_edicao(const fs::path& caminho, const QString& t
     std::string t = texto.toStdString();
     while (!t.empty() && t.back() == '\n') t.pop_back();
     try {
-        dados::io_atomico::escrever_atomico(caminho, t);
+        base::io_atomico::escrever_atomico(caminho, t);
     } catch (const std::exception& e) {
         _log_gal("texto nao salvo: " + u8(caminho) + " \xE2\x80\x94 " + e.what());
-        utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", e.what()}}));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", e.what()}}));
         return false;
     }
     _atualizar_lista();
@@ -169,12 +171,12 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     const auto lido = ler_arquivo(caminho);
     if (!lido.ok) {
         // Saving over a file that was never read would destroy its content.
-        utils::dialogo_erro(this, tq("galerias.texto_ilegivel", {{"nome", u8(caminho.filename())},
-                                                                  {"motivo", i18n::t("galerias.leitura_" + lido.erro)}}));
+        comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel", {{"nome", u8(caminho.filename())},
+                                                                  {"motivo", base::i18n::t("galerias.leitura_" + lido.erro)}}));
         return;
     }
     QWidget* janela = window();
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(this, tq("galerias.editar_prefixo") + QString::fromStdString(u8(caminho.filename())));
     dlg->setObjectName(QStringLiteral("editor_arquivo"));
     const QRect tela = screen() ? screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -206,7 +208,7 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     lay->addLayout(linha);
     QPointer<QWidget> pj(janela);
     connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) utils::no_topo(pj, true);
+        if (pj) comum::utils::no_topo(pj, true);
     });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(salvar, &QPushButton::clicked, dlg, [this, dlg, caixa, caminho] {

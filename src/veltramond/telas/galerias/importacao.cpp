@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProgressDialog>
 
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/conversao.h"
@@ -60,9 +60,9 @@ ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens
 
 void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> origens, std::filesystem::path destino,
                             int tw, int th, std::function<void(const ResumoImportacao&)> fim) {
-    auto* dlg = new QProgressDialog(i18n::tq("galerias.importando"), i18n::tq("comum.cancelar"), 0,
+    auto* dlg = new QProgressDialog(base::i18n::tq("galerias.importando"), base::i18n::tq("comum.cancelar"), 0,
                                     static_cast<int>(origens.size()), pai);
-    dlg->setWindowTitle(i18n::tq("editor.importar_fig_titulo"));
+    dlg->setWindowTitle(base::i18n::tq("editor.importar_fig_titulo"));
     dlg->setObjectName(QStringLiteral("progresso_importacao"));
     // The program's dark look, as its other dialogs have.
     dlg->setStyleSheet(QStringLiteral("QProgressDialog#progresso_importacao{background:#242424;}"
@@ -81,29 +81,27 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
     auto cancelar = std::make_shared<std::atomic<bool>>(false);
     QObject::connect(dlg, &QProgressDialog::canceled, dlg, [cancelar, dlg] {
         cancelar->store(true);
-        dlg->setLabelText(i18n::tq("galerias.cancelando"));
+        dlg->setLabelText(base::i18n::tq("galerias.cancelando"));
     });
     QPointer<QProgressDialog> p_dlg(dlg);
     QPointer<QWidget> p_pai(pai);
-    std::thread([origens = std::move(origens), destino = std::move(destino), tw, th, cancelar, p_dlg, p_pai,
-                 fim = std::move(fim)] {
-        auto progresso = [p_dlg](int n) {
-            QMetaObject::invokeMethod(
-                qApp, [p_dlg, n] { if (p_dlg) p_dlg->setValue(n); }, Qt::QueuedConnection);
-        };
-        auto resumo = std::make_shared<ResumoImportacao>(importar_lote(origens, destino, tw, th, progresso, *cancelar));
-        QMetaObject::invokeMethod(
-            qApp,
-            [p_dlg, p_pai, resumo, fim] {
-                if (p_dlg) p_dlg->deleteLater();
-                if (p_pai && fim) fim(*resumo);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // The dialog is the target: it goes only with `pai`, or here once the
+    // import has ended.
+    comum::em_fundo(
+        dlg, "importar",
+        [origens = std::move(origens), destino = std::move(destino), tw, th, cancelar, p_dlg] {
+            auto progresso = [p_dlg](int n) { comum::entregar(p_dlg, [p_dlg, n] { p_dlg->setValue(n); }); };
+            return std::make_shared<ResumoImportacao>(importar_lote(origens, destino, tw, th, progresso, *cancelar));
+        },
+        [p_dlg, p_pai, fim = std::move(fim)](const std::shared_ptr<ResumoImportacao>& resumo) {
+            p_dlg->deleteLater();
+            if (p_pai && fim) fim(*resumo);
+        },
+        [p_dlg] { p_dlg->deleteLater(); });
 }
 
 QString texto_resumo(const ResumoImportacao& r) {
-    using i18n::tq;
+    using base::i18n::tq;
     if (!r.erro_destino.empty()) return tq("galerias.importacao_sem_destino", {{"erro", r.erro_destino}});
     QString msg = tq("galerias.importacao_resumo", {{"n", r.importadas}, {"total", r.total}});
     if (r.cancelada) msg += QStringLiteral("\n") + tq("galerias.importacao_cancelada");

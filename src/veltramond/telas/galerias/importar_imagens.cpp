@@ -8,18 +8,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "base/cores.h"
 #include "telas/editor/modulo.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::galerias {
 
-using i18n::tq;
+using comum::estilo::css_rotulo;
+using base::i18n::tq;
+using comum::estilo::hex;
 
 OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     QScreen* tela = pai && pai->screen() ? pai->screen() : nullptr;
@@ -32,7 +34,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(cores::qcor("gray17").name()));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
     lay->setSpacing(0);
@@ -84,14 +86,14 @@ QString escolher_pasta_imagens(QWidget* pai) {
 void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {
     const QString msg = texto_resumo(r);
     if (r.importadas == 0 && (!r.falhas.empty() || !r.erro_destino.empty()))
-        utils::dialogo_erro(pai, msg);
+        comum::utils::dialogo_erro(pai, msg);
     else
-        utils::dialogo_info(pai, msg + QStringLiteral("\n\n") + tq("experimentos.disponiveis_galeria"));
+        comum::utils::dialogo_info(pai, msg + QStringLiteral("\n\n") + tq("experimentos.disponiveis_galeria"));
 }
 
 void _importar_imagens(QWidget* tela, int sh) {
     QWidget* janela = tela ? tela->window() : nullptr;
-    utils::no_topo(janela, false);
+    comum::utils::no_topo(janela, false);
     const auto origem = escolher_origem_importacao(tela, sh);
     std::vector<std::filesystem::path> arquivos;
     if (origem == OrigemImportacao::arquivos) {
@@ -103,7 +105,7 @@ void _importar_imagens(QWidget* tela, int sh) {
         const std::string s = escolher_pasta_imagens(tela).toStdString();
         if (!s.empty()) arquivos = imagens_da_pasta(std::filesystem::path(std::u8string(s.begin(), s.end())));
     }
-    utils::no_topo(janela, true);
+    comum::utils::no_topo(janela, true);
     if (arquivos.empty()) return;
     importar_com_progresso(tela, std::move(arquivos), editor::PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
                            GaleriaEstimulos::_IMPORT_TARGET_H,

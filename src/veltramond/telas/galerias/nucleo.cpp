@@ -112,7 +112,7 @@ std::vector<std::string> arquivos_de(const fs::path& pasta, Filtro filtro) {
 
 void _log_gal(std::string_view msg) noexcept {
     try {
-        veltramond::_log_arquivo("GALERIA", msg);
+        base::_log_arquivo("GALERIA", msg);
     } catch (...) {
     }
 }

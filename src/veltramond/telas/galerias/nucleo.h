@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dados/gerenciador.h"
+#include "importacao/textos_docs.h"
 
 namespace veltramond::telas::galerias {
 
@@ -77,12 +78,11 @@ struct Leitura {
     std::string erro;  // "ausente", "nao_utf8", "grande", "docx_invalido", "rtf_invalido"
 };
 inline constexpr std::uintmax_t LIMITE_TEXTO_BYTES = 8u << 20;
-inline constexpr std::uintmax_t LIMITE_DOCX_XML_BYTES = 32u << 20;
 Leitura ler_arquivo(const fs::path& caminho);
-// The paragraphs of word/document.xml of a DOCX, joined by line feeds.
-std::optional<std::string> ler_docx(const fs::path& caminho);
-// The plain text of an RTF document (nullopt when it is not RTF).
-std::optional<std::string> rtf_para_texto(std::string_view rtf);
+// DOCX and RTF read as text (importacao/textos_docs.h).
+using importacao::LIMITE_DOCX_XML_BYTES;
+using importacao::ler_docx;
+using importacao::rtf_para_texto;
 
 // ---- Pictures of locked experiments ----
 using MapaUso = std::map<std::string, dados::gerenciador::UsoFigura>;

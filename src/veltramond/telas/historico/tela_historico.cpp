@@ -1,7 +1,6 @@
 #include "telas/historico/tela_historico.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,28 +22,24 @@
 #include "instituicao/maquina.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_dropdown.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::historico {
 
 namespace h = historico;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QFont fonte(int px, bool negrito = false)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setBold(negrito);
-    return f;
-}
+using comum::estilo::css;
+using comum::estilo::fonte;
+using comum::estilo::qs;
+using comum::estilo::rotulo;
 
 // Option menu of plain values; the style sheet hides the platform arrow, so
 // it draws the same small arrow as the translated menus beside it.
@@ -56,18 +51,9 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QComboBox::paintEvent(e);
-        utils::pintar_seta_menu(this);
+        comum::utils::pintar_seta_menu(this);
     }
 };
-
-QLabel* rotulo(QWidget* pai, const QString& texto, const QFont& f, const char* cor)
-{
-    auto* l = new QLabel(texto, pai);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
-    return l;
-}
 
 }  // namespace
 
@@ -105,7 +91,7 @@ std::string TelaHistorico::_chave_lista_vazia() const
 }
 
 std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::function<void()> f) {
-    std::thread(std::move(f)).detach();
+    comum::em_trabalhador("historico", std::move(f));
 };
 
 // ---- table ---------------------------------------------------------------
@@ -144,7 +130,7 @@ void _TabelaSessoes::repopular(std::vector<LinhaTabela> linhas)
 }
 
 namespace {
-QColor cor_faixa(int i) { return cores::qcor(i % 2 == 0 ? "gray12" : "gray11"); }
+QColor cor_faixa(int i) { return base::cores::qcor(i % 2 == 0 ? "gray12" : "gray11"); }
 }  // namespace
 
 void _TabelaSessoes::destacar(int idx)
@@ -155,7 +141,7 @@ void _TabelaSessoes::destacar(int idx)
         if (!i) continue;
         const auto it = _rect_por_idx.find(*i);
         if (it == _rect_por_idx.end()) continue;
-        it->second->setBrush(*i == idx ? cores::qcor("gray25") : cor_faixa(*i));
+        it->second->setBrush(*i == idx ? base::cores::qcor("gray25") : cor_faixa(*i));
     }
 }
 
@@ -184,21 +170,21 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
     if (!_linhas) return 10;
     std::vector<int> xs{10};
     for (std::size_t j = 1; j < _col_px.size(); ++j) xs.push_back(xs.back() + _col_px[j - 1]);
-    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, cores::qcor("gray18"));
+    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, base::cores::qcor("gray18"));
     const auto cols = h::_colunas();
     for (std::size_t j = 0; j < cols.size() && j < xs.size(); ++j)
-        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, cores::qcor("gray55"), Qt::AlignLeft | Qt::AlignVCenter);
+        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, base::cores::qcor("gray55"), Qt::AlignLeft | Qt::AlignVCenter);
     int y = hh();
     if (_linhas->empty()) {
         const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
-        _texto(w / 2, hh() + 50, texto, _f_row, cores::qcor("gray45"), Qt::AlignCenter);
+        _texto(w / 2, hh() + 50, texto, _f_row, base::cores::qcor("gray45"), Qt::AlignCenter);
         const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
         return hh() + std::max(100, 60 + linhas * QFontMetrics(_f_row).lineSpacing());
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
         const int idx = static_cast<int>(i);
-        const QColor fundo = _sel_idx && *_sel_idx == idx ? cores::qcor("gray25") : cor_faixa(idx);
+        const QColor fundo = _sel_idx && *_sel_idx == idx ? base::cores::qcor("gray25") : cor_faixa(idx);
         auto* faixa = _cv()->addRect(QRectF(0, y, w, lh()), Qt::NoPen, fundo);
         _rect_por_idx[idx] = faixa;
         std::vector<QGraphicsItem*> zona{faixa};
@@ -210,15 +196,15 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
             const std::string& v = valores[j];
             const char* cor = v == "\u2713" ? "#4caf50" : v == "\u2717" ? "gray40" : cor_txt;
             const int largura = std::max(20, (j < _col_px.size() ? _col_px[j] : 30) - 12);
-            zona.push_back(_texto(xs[j], cy, _truncar(qs(v), _f_row, largura), _f_row, cores::qcor(cor),
+            zona.push_back(_texto(xs[j], cy, _truncar(qs(v), _f_row, largura), _f_row, base::cores::qcor(cor),
                                   Qt::AlignLeft | Qt::AlignVCenter));
         }
         const Registro copia = registro;
-        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), cores::qcor("gray60"),
+        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), base::cores::qcor("gray60"),
                               [this, copia] {
                                   if (_ao_baixar) _ao_baixar(copia);
                               },
-                              cores::qcor("gray90"), _f_row);
+                              base::cores::qcor("gray90"), _f_row);
         for (auto* item : zona) _zonas[item] = [this, idx, copia] { _clicar_linha(idx, copia); };
         y += lh();
     }
@@ -227,26 +213,25 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
 
 // ---- screen --------------------------------------------------------------
 
-TelaHistorico::TelaHistorico(VeltramondApp* app_, const nlohmann::ordered_json&)
+TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json&)
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaHistorico"));
     setStyleSheet(QStringLiteral("#TelaHistorico{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
-    _sh = app->_sh;
-    _sw = app->_sw;
-    const auto& s = app->sessao;
-    _perfil = s.is_object() && s.contains("perfil") && s["perfil"].is_string() ? s["perfil"].get<std::string>() : "";
-    _vinculo = s.is_object() && s.contains("vinculo") && s["vinculo"].is_object() ? nlohmann::json(s["vinculo"])
-                                                                                   : nlohmann::json::object();
-    _var_ambiente = new utils::VarTexto(_perfil == "professor" ? "Todos" : "Pesquisa", this);
-    _var_maquina = new utils::VarTexto(t("historico.filtro_todas"), this);
-    _var_periodo = new utils::VarTexto("30 dias", this);
-    _var_exp = new utils::VarTexto(t("historico.filtro_todos"), this);
-    _var_sujeito = new utils::VarTexto({}, this);
+    _sh = app->sh();
+    _sw = app->sw();
+    _perfil = app->perfil();
+    const auto vinculo = app->vinculo();
+    _vinculo = vinculo && vinculo->is_object() ? nlohmann::json(*vinculo) : nlohmann::json::object();
+    _var_ambiente = new comum::utils::VarTexto(_perfil == "professor" ? "Todos" : "Pesquisa", this);
+    _var_maquina = new comum::utils::VarTexto(t("historico.filtro_todas"), this);
+    _var_periodo = new comum::utils::VarTexto("30 dias", this);
+    _var_exp = new comum::utils::VarTexto(t("historico.filtro_todos"), this);
+    _var_sujeito = new comum::utils::VarTexto({}, this);
     _criar_layout();
-    utils::after(this, 150, [this] { _carregar(); });
-    VeltramondApp* a = app;
+    comum::utils::after(this, 150, [this] { _carregar(); });
+    comum::AppTelas* a = app;
     app->bind_escape([a] { a->navegar("experimentos"); });
 }
 
@@ -281,7 +266,7 @@ void TelaHistorico::_criar_layout()
     voltar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:6px;}"
                                          "QPushButton:hover{background:%2;}")
                               .arg(css("gray80"), css("gray25")));
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a] { a->navegar("experimentos"); });
     lc->addWidget(voltar, 0, Qt::AlignVCenter);
     lc->addSpacing(12);
@@ -317,7 +302,7 @@ void TelaHistorico::_criar_layout()
         grade->setColumnMinimumWidth(col - 1, largura + 4);
     };
     if (_perfil == "professor") {
-        _opt_ambiente = new utils::DropdownI18n(barra, {"Todos", "Aula", "Pesquisa"}, "historico.filtro_amb_",
+        _opt_ambiente = new comum::utils::DropdownI18n(barra, {"Todos", "Aula", "Pesquisa"}, "historico.filtro_amb_",
                                                 _var_ambiente, [this](const std::string&) { _aplicar_filtros(); });
         adicionar("historico.filtro_ambiente_label", _opt_ambiente, std::max(100, sh / 11));
     }
@@ -326,7 +311,7 @@ void TelaHistorico::_criar_layout()
     adicionar("historico.filtro_maquina_label", _opt_maquina, std::max(120, sh / 10));
     std::vector<std::string> periodos;
     for (const auto& p : h::_PERIODOS) periodos.push_back(p.first);
-    _opt_periodo = new utils::DropdownI18n(barra, periodos, "historico.periodo_", _var_periodo,
+    _opt_periodo = new comum::utils::DropdownI18n(barra, periodos, "historico.periodo_", _var_periodo,
                                            [this](const std::string&) { _carregar(); });
     adicionar("historico.filtro_periodo_label", _opt_periodo, std::max(90, sh / 13));
     _opt_exp = new MenuValores(barra);
@@ -377,7 +362,7 @@ void TelaHistorico::_criar_layout()
     _layout->addWidget(_lbl_aviso);
 }
 
-void TelaHistorico::_preencher_opcoes(QComboBox* combo, utils::VarTexto* var, const std::vector<std::string>& valores)
+void TelaHistorico::_preencher_opcoes(QComboBox* combo, comum::utils::VarTexto* var, const std::vector<std::string>& valores)
 {
     const std::string todos = combo == _opt_maquina ? t("historico.filtro_todas") : t("historico.filtro_todos");
     combo->blockSignals(true);
@@ -398,7 +383,7 @@ bool TelaHistorico::eventFilter(QObject* obj, QEvent* ev)
 {
     // Earlier passes stay scheduled: each key release re-filters once.
     if (obj == _entry_sujeito && ev->type() == QEvent::KeyRelease)
-        utils::after(this, 250, [this] { _aplicar_filtros(); });
+        comum::utils::after(this, 250, [this] { _aplicar_filtros(); });
     return QFrame::eventFilter(obj, ev);
 }
 
@@ -407,13 +392,13 @@ std::vector<int> TelaHistorico::_calc_col_widths() const { return h::calc_col_wi
 namespace {
 
 // Always-on-top state of the main window or of one of our dialog windows.
-void no_topo(VeltramondApp* app, QWidget* alvo, bool ligado)
+void no_topo(comum::AppTelas* app, QWidget* alvo, bool ligado)
 {
     if (alvo == app) {
         app->definir_no_topo(ligado);
         return;
     }
-    utils::no_topo(alvo, ligado);
+    comum::utils::no_topo(alvo, ligado);
 }
 
 }  // namespace
@@ -427,7 +412,7 @@ std::string TelaHistorico::_dialogo(const std::function<std::string()>& fn, QWid
     auto restaurar = [this, guarda] {
         if (!guarda) return;
         no_topo(app, guarda, true);
-        utils::after(guarda, 100, [guarda] {
+        comum::utils::after(guarda, 100, [guarda] {
             if (!guarda) return;
             guarda->raise();
             guarda->activateWindow();
@@ -455,24 +440,23 @@ void TelaHistorico::_carregar()
     const std::string inst = _instituicao();
     std::string mid;
     try {
-        mid = sync::maquina::obter_machine_id();
+        mid = instituicao::maquina::obter_machine_id();
     } catch (...) {
         mid.clear();
     }
     const std::string amb = _perfil == "professor" ? "" : "pesquisa";
     const unsigned geracao = ++_geracao;
     QPointer<TelaHistorico> eu(this);
-    VeltramondApp* a = app;
     auto listar = listar_fn;
-    executar_fn([eu, a, geracao, listar, dias, inst, mid, amb] {
+    executar_fn([eu, geracao, listar, dias, inst, mid, amb] {
         try {
             auto rows = listar(inst, inst.empty() ? mid : std::string(), amb, dias);
-            a->postar([eu, geracao, rows = std::move(rows)] {
+            comum::entregar(eu, [eu, geracao, rows = std::move(rows)] {
                 if (eu && eu->_geracao == geracao) eu->_exibir_dados(rows);
             });
         } catch (const std::exception& e) {
             const std::string erro = e.what();
-            a->postar([eu, geracao, erro] {
+            comum::entregar(eu, [eu, geracao, erro] {
                 if (eu && eu->_geracao == geracao) eu->_falha_ao_carregar(erro);
             });
         }
@@ -603,7 +587,7 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
 void TelaHistorico::_exportar_csv()
 {
     if (_dados_filtrados.empty()) {
-        utils::dialogo_info(app, tq("historico.nenhum_dado_exportar"));
+        comum::utils::dialogo_info(app, tq("historico.nenhum_dado_exportar"));
         return;
     }
     const std::string titulo = t("historico.salvar_dados_em");
@@ -611,9 +595,9 @@ void TelaHistorico::_exportar_csv()
     if (caminho.empty()) return;
     const auto r = h::exportar_csv(std::filesystem::path(std::u8string(caminho.begin(), caminho.end())), _dados_filtrados);
     if (r.first)
-        utils::dialogo_ok(app, QStringLiteral("Exportado:\n") + qs(caminho));
+        comum::utils::dialogo_ok(app, QStringLiteral("Exportado:\n") + qs(caminho));
     else
-        utils::dialogo_erro(app, QStringLiteral("Erro ao exportar:\n") + qs(r.second));
+        comum::utils::dialogo_erro(app, QStringLiteral("Erro ao exportar:\n") + qs(r.second));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::historico

@@ -27,16 +27,16 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::historico {
 
 class _DialogoDownload;
 
 // The table of sessions, all drawn on one canvas.
-class _TabelaSessoes : public utils::CanvasListaBase {
+class _TabelaSessoes : public comum::utils::CanvasListaBase {
     Q_OBJECT
 public:
     using Registro = historico::Linha;
@@ -77,7 +77,7 @@ public:
 class TelaHistorico : public QFrame {
     Q_OBJECT
 public:
-    TelaHistorico(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaHistorico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaHistorico() override;
 
     void _criar_layout();
@@ -124,7 +124,7 @@ public:
     // empty list says that, and whether sending is off.
     std::string _chave_lista_vazia() const;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     int _sh = 0;
     int _sw = 0;
     std::string _perfil;
@@ -132,15 +132,15 @@ public:
     std::vector<historico::Linha> _dados;
     std::vector<historico::Linha> _dados_filtrados;
     QPointer<QFrame> _painel_detalhe;
-    utils::VarTexto* _var_ambiente = nullptr;
-    utils::VarTexto* _var_maquina = nullptr;
-    utils::VarTexto* _var_periodo = nullptr;
-    utils::VarTexto* _var_exp = nullptr;
-    utils::VarTexto* _var_sujeito = nullptr;
+    comum::utils::VarTexto* _var_ambiente = nullptr;
+    comum::utils::VarTexto* _var_maquina = nullptr;
+    comum::utils::VarTexto* _var_periodo = nullptr;
+    comum::utils::VarTexto* _var_exp = nullptr;
+    comum::utils::VarTexto* _var_sujeito = nullptr;
     QComboBox* _opt_maquina = nullptr;
     QComboBox* _opt_exp = nullptr;
-    utils::DropdownI18n* _opt_ambiente = nullptr;
-    utils::DropdownI18n* _opt_periodo = nullptr;
+    comum::utils::DropdownI18n* _opt_ambiente = nullptr;
+    comum::utils::DropdownI18n* _opt_periodo = nullptr;
     QLineEdit* _entry_sujeito = nullptr;
     _TabelaSessoes* _tabela = nullptr;
     QLabel* _lbl_rodape = nullptr;
@@ -154,7 +154,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    void _preencher_opcoes(QComboBox* combo, utils::VarTexto* var, const std::vector<std::string>& valores);
+    void _preencher_opcoes(QComboBox* combo, comum::utils::VarTexto* var, const std::vector<std::string>& valores);
     QVBoxLayout* _layout = nullptr;
     unsigned _geracao = 0;  // a later fetch supersedes an earlier answer
 };
@@ -203,4 +203,4 @@ private:
                     int abaixo);
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::historico

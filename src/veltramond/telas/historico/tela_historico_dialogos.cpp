@@ -14,18 +14,20 @@
 #include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::historico {
 
 namespace h = historico;
-using i18n::t;
-using i18n::tq;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
-using cores::hex;
+using comum::estilo::hex;
 QString qtexto(const std::string& s) { return QString::fromStdString(s); }
 
 QFont fonte_px(int px)
@@ -35,7 +37,6 @@ QFont fonte_px(int px)
     return f;
 }
 
-void pintar(QLabel* l, const std::string& cor) { l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(cores::qcor(cor).name())); }
 
 }  // namespace
 
@@ -47,7 +48,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
+    comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
                            tela->_sh);
     setWindowModality(Qt::ApplicationModal);
     auto* lay = new QVBoxLayout(this);
@@ -60,7 +61,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     _msg->setFixedWidth(w_dlg - 24);
     _msg->setAlignment(Qt::AlignCenter);
     _msg->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    pintar(_msg, "gray70");
+    comum::estilo::cor_rotulo(_msg, "gray70");
     lay->addSpacing(tipo == Tipo::individual ? 20 : 16);
     lay->addWidget(_msg);
     lay->addSpacing(tipo == Tipo::individual ? 8 : 4);
@@ -73,7 +74,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     lay->addStretch(1);
     if (tipo == Tipo::individual) _frame_btns->hide();
     QPointer<_DialogoDownload> eu(this);
-    utils::after(this, 50, [eu] {
+    comum::utils::after(this, 50, [eu] {
         if (!eu) return;
         eu->raise();
         eu->activateWindow();
@@ -133,11 +134,11 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
     itens = achados;
     if (itens.empty()) {
         _msg->setText(tq("historico.csv_nao_encontrado"));
-        pintar(_msg, "gray55");
+        comum::estilo::cor_rotulo(_msg, "gray55");
         _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 4, 4);
     } else {
         _msg->setText(qtexto(h::texto_encontrados(itens.size())));
-        pintar(_msg, "gray75");
+        comum::estilo::cor_rotulo(_msg, "gray75");
         _mostrar_escolhas();
     }
     _frame_btns->show();
@@ -178,7 +179,7 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
         nota->setObjectName(QStringLiteral("nota_lembrado"));
         nota->setTextFormat(Qt::PlainText);
         nota->setFont(fonte_px(std::max(10, sh / 95)));
-        pintar(nota, "gray50");
+        comum::estilo::cor_rotulo(nota, "gray50");
         _lay_btns->addWidget(nota);
     }
     _entry = new QLineEdit(qtexto(lembrado), _frame_btns);
@@ -201,7 +202,7 @@ void _DialogoDownload::_confirmar()
     const std::string dest = _entry->text().trimmed().toStdString();
     // The address reaches a mail header: one plain mailbox only.
     if (dest.find('@') == std::string::npos || !encerramento::endereco_valido(dest)) {
-        utils::dialogo_erro(tela->app, tq("execucao.email_invalido"));
+        comum::utils::dialogo_erro(tela->app, tq("execucao.email_invalido"));
         return;
     }
     h::_salvar_email_prof(inst, dest);
@@ -221,7 +222,7 @@ void _DialogoDownload::_confirmar()
     _status->setFixedWidth(btn_w);
     _status->setAlignment(Qt::AlignCenter);
     _status->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    pintar(_status, "gray70");
+    comum::estilo::cor_rotulo(_status, "gray70");
     _lay_btns->addSpacing(12);
     _lay_btns->addWidget(_status);
     _lay_btns->addSpacing(12);
@@ -241,10 +242,10 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
     if (_status) {
         if (ok) {
             _status->setText(qtexto(erro.empty() ? t("historico.enviado_sucesso") : erro));
-            pintar(_status, cores::cor("OK"));
+            comum::estilo::cor_rotulo(_status, base::cores::cor("OK"));
         } else {
             _status->setText(QStringLiteral("\u2717 ") + qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
-            pintar(_status, cores::cor("ERRO"));
+            comum::estilo::cor_rotulo(_status, base::cores::cor("ERRO"));
         }
     }
     _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 8, 2);
@@ -257,7 +258,7 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
 {
     const std::string inst = _instituicao();
     if (inst.empty()) {
-        utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
+        comum::utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
         return;
     }
     auto txt = [&row](const char* k, const char* padrao) {
@@ -278,10 +279,9 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
     _dialogo_aberto = d;
     d->show();
     QPointer<_DialogoDownload> alvo(d);
-    VeltramondApp* a = app;
-    executar_fn([alvo, a, row, inst] {
+    executar_fn([alvo, row, inst] {
         auto itens = h::_encontrar_csvs_sessao(row, inst);
-        a->postar([alvo, itens = std::move(itens)] {
+        comum::entregar(alvo, [alvo, itens = std::move(itens)] {
             if (alvo) alvo->_mostrar(itens);
         });
     });
@@ -290,12 +290,12 @@ void TelaHistorico::_baixar_individual(const h::Linha& row)
 void TelaHistorico::_baixar_lote()
 {
     if (_dados_filtrados.empty()) {
-        utils::dialogo_info(app, tq("historico.nenhuma_sessao_baixar"));
+        comum::utils::dialogo_info(app, tq("historico.nenhuma_sessao_baixar"));
         return;
     }
     const std::string inst = _instituicao();
     if (inst.empty()) {
-        utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
+        comum::utils::dialogo_info(app, tq("historico.inst_nao_configurada"));
         return;
     }
     const auto lote = h::resumo_lote(_dados_filtrados);
@@ -319,20 +319,23 @@ void TelaHistorico::_baixar_lote()
 
 namespace {
 
-void relatar(VeltramondApp* app, bool ok, const std::string& msg, const std::function<void(bool, std::string)>& cb)
+// The outcome of a download goes to the window: it is shown even when the
+// screen was left meanwhile (a dialog's own callback checks its dialog).
+void relatar(const QPointer<comum::AppTelas>& app, bool ok, const std::string& msg,
+             const std::function<void(bool, std::string)>& cb)
 {
-    app->postar([app, ok, msg, cb] {
+    comum::entregar(app, [app, ok, msg, cb] {
         if (cb) cb(ok, msg);
-        else if (ok) utils::dialogo_ok(app, qtexto(msg));
-        else utils::dialogo_erro(app, qtexto(msg));
+        else if (ok) comum::utils::dialogo_ok(app, qtexto(msg));
+        else comum::utils::dialogo_erro(app, qtexto(msg));
     });
 }
 
-void relatar_salvos(VeltramondApp* app, std::size_t n, const std::string& pasta)
+void relatar_salvos(const QPointer<comum::AppTelas>& app, std::size_t n, const std::string& pasta)
 {
-    app->postar([app, n, pasta] {
-        if (n > 0) utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
-        else utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
+    comum::entregar(app, [app, n, pasta] {
+        if (n > 0) comum::utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
+        else comum::utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
     });
 }
 
@@ -341,7 +344,7 @@ void relatar_salvos(VeltramondApp* app, std::size_t n, const std::string& pasta)
 void TelaHistorico::_executar_dl_local(std::string inst, std::string sujeito, std::vector<nlohmann::json> itens,
                                        std::string pasta)
 {
-    VeltramondApp* a = app;
+    QPointer<comum::AppTelas> a(app);
     executar_fn([a, inst, sujeito, itens, pasta] {
         relatar_salvos(a, h::executar_dl_local(inst, sujeito, itens, pasta).size(), pasta);
     });
@@ -352,7 +355,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
                                        std::optional<std::string> pasta_local,
                                        std::function<void(bool, std::string)> callback)
 {
-    VeltramondApp* a = app;
+    QPointer<comum::AppTelas> a(app);
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_dl_email(inst, sujeito, nome_exp, itens, dest, pasta_local, perfil);
@@ -362,7 +365,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
 
 void TelaHistorico::_executar_lote_local(std::string inst, h::ResumoLote lote, std::string pasta)
 {
-    VeltramondApp* a = app;
+    QPointer<comum::AppTelas> a(app);
     executar_fn([a, inst, lote, pasta] {
         relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta);
     });
@@ -372,7 +375,7 @@ void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, s
                                          std::optional<std::string> pasta_local,
                                          std::function<void(bool, std::string)> callback)
 {
-    VeltramondApp* a = app;
+    QPointer<comum::AppTelas> a(app);
     const std::string perfil = _perfil;
     executar_fn([=] {
         const auto r = h::executar_lote_email(inst, lote, dest, pasta_local, perfil);
@@ -380,4 +383,4 @@ void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, s
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::historico

@@ -19,13 +19,13 @@
 #include "base/pastas_escritas.h"
 #include "base/tempo_iso.h"
 #include "base/log_arquivo.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 #include "base/i18n.h"
 
 namespace veltramond::telas::historico {
 
 namespace fs = std::filesystem;
-using i18n::t;
+using base::i18n::t;
 
 namespace {
 
@@ -56,15 +56,15 @@ const nlohmann::json& campo(const Linha& row, const char* chave)
 
 bool tem(const Linha& row, const char* chave) { return row.is_object() && row.contains(chave); }
 
-std::optional<dados::tempo_iso::Instante> ler_iso(const nlohmann::json& v, bool sem_fuso_local)
+std::optional<base::tempo_iso::Instante> ler_iso(const nlohmann::json& v, bool sem_fuso_local)
 {
     if (!v.is_string()) return std::nullopt;
     std::string s = v.get<std::string>();
     for (std::size_t p = s.find('Z'); p != std::string::npos; p = s.find('Z', p + 6)) s.replace(p, 1, "+00:00");
-    return dados::tempo_iso::ler(s, sem_fuso_local);
+    return base::tempo_iso::ler(s, sem_fuso_local);
 }
 
-std::tm local(dados::tempo_iso::Instante i)
+std::tm local(base::tempo_iso::Instante i)
 {
     const auto seg = std::chrono::floor<std::chrono::seconds>(i).time_since_epoch().count();
     const std::time_t tt = static_cast<std::time_t>(seg);
@@ -101,7 +101,7 @@ bool verdadeiro(const nlohmann::json& v)
 
 std::string minusculas(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
-void log_info(const std::string& msg) { veltramond::_log_arquivo("INFO", msg); }
+void log_info(const std::string& msg) { base::_log_arquivo("INFO", msg); }
 
 std::string nome_item(const nlohmann::json& it)
 {
@@ -304,7 +304,7 @@ std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em)
 
 std::set<std::string> slugs_experimento_padrao(const std::string& nome, const std::string& ambiente)
 {
-    using encerramento::slug_experimento;
+    using dados::csv_sessao::slug_experimento;
     std::set<std::string> r{slug_experimento(nlohmann::ordered_json{{"nome", nome}})};
     // The session ending records an experiment without a name as "", while
     // its files are named after the slug of no name at all.
@@ -327,7 +327,7 @@ std::set<std::string> slugs_experimento_padrao(const std::string& nome, const st
 std::optional<std::string> carimbo_do_nome(const std::string& nome, const std::set<std::string>& slugs)
 {
     for (const auto& slug : slugs)
-        if (encerramento::nome_pertence(nome, slug)) return nome.substr(slug.size() + 1, 15);
+        if (dados::csv_sessao::nome_pertence(nome, slug)) return nome.substr(slug.size() + 1, 15);
     return std::nullopt;
 }
 
@@ -595,7 +595,7 @@ namespace {
 // Every cell passes the spreadsheet rule of the session file.
 std::string campo_csv(const std::string& bruto)
 {
-    const std::string v = dados::celula_planilha::protegida(bruto);
+    const std::string v = base::celula_planilha::protegida(bruto);
     if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
     std::string r = "\"";
     for (const char c : v) {
@@ -634,8 +634,8 @@ std::string texto_exportacao(const std::vector<Linha>& linhas)
 std::pair<bool, std::string> exportar_csv(const fs::path& caminho, const std::vector<Linha>& linhas)
 {
     try {
-        dados::pastas_escritas::lembrar(caminho.parent_path());
-        dados::io_atomico::escrever_atomico(caminho, texto_exportacao(linhas));
+        base::pastas_escritas::lembrar(caminho.parent_path());
+        base::io_atomico::escrever_atomico(caminho, texto_exportacao(linhas));
         return {true, {}};
     } catch (const std::exception& e) {
         return {false, e.what()};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include <QEvent>
 #include <QGridLayout>
@@ -16,23 +15,26 @@
 #include "dados/historico.h"
 #include "dados/sync_sessao.h"
 #include "base/cores.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::identificacao {
 
 namespace {
 using Json = nlohmann::ordered_json;
-namespace nomes = identificacao;
+namespace nomes = dados::nomes_participante;
 
-QString css(const std::string& nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using estilo::css;
+using estilo::qs;
 std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
@@ -71,20 +73,6 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, co
 
 std::string tira_brancos(const QString& s) { return us(s.trimmed()); }
 
-class AppPrincipal final : public AppIdentificacao {
-public:
-    explicit AppPrincipal(VeltramondApp* app) : app_(app) {}
-    QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao; }
-    int sw() override { return utils::dims_uteis(app_).first; }
-    int sh() override { return utils::dims_uteis(app_).second; }
-    void navegar(const std::string& nome, const Json& kwargs) override { app_->navegar(nome, kwargs); }
-    void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
-    void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
-
-private:
-    VeltramondApp* app_;
-};
 }  // namespace
 
 // One-slot hand-over between the history worker and the waiting step.
@@ -94,35 +82,35 @@ struct TelaIdentificacao::Resultado {
     nlohmann::json slot;  // null until the worker delivers
 };
 
-TelaIdentificacao::TelaIdentificacao(VeltramondApp* app_principal, const Json&)
-    : TelaIdentificacao(std::make_shared<AppPrincipal>(app_principal)) {}
+TelaIdentificacao::TelaIdentificacao(comum::AppTelas* app_principal, const Json&)
+    : TelaIdentificacao(app_principal, ServicosIdentificacao{}) {}
 
-TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, ServicosIdentificacao servicos)
-    : QFrame(a->janela()), app(std::move(a)), servicos_(std::move(servicos)) {
+TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao servicos)
+    : QFrame(a->janela()), app(a), servicos_(std::move(servicos)) {
     if (!servicos_.ativo_local) servicos_.ativo_local = [] { return dados::sync_sessao::ativo_local(); };
     if (!servicos_.listar)
         servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
             return dados::historico::listar(inst, {}, amb, suj, dias, lim);
         };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaIdentificacao"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
 
-    const int sh = app->sh();
+    const int sh = app->area_util().second;
     const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
     const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
     const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
     const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
     raio_entry_ = btn_height / 4;
 
-    const Json& s = app->sessao();
-    const std::string perfil = texto_de(s, "perfil", "aluno");
+    const std::string perfil = app->perfil("aluno");
     _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
-    const QString subtitulo = i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
+    const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
     const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
-    const i18n::Campo limite{"limite", nomes::LIMITE_NOME};
+    const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
 
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +136,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    auto* icone = utils::rotulo(container, QStringLiteral("\U0001F464"), font_icone, false, "gray85");
+    auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, "gray85", false);
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
 
@@ -156,7 +144,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(utils::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), true, "gray10"));
+    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), "gray10", true));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -164,7 +152,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = utils::rotulo(container, i18n::tq("identificacao.titulo"), font_titulo, true, "gray85");
+    auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, "gray85", true);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 
@@ -173,7 +161,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     // card's, which is wider (the buttons, a long error) and gave too few
     // lines, so the last words fell off.
     auto centrado = [&](const QString& texto, int tam, const std::string& cor, int gap) {
-        auto* l = utils::rotulo(container, texto, tam, false, cor);
+        auto* l = comum::estilo::rotulo(container, texto, tam, cor, false);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignHCenter);
         l->setFixedWidth(entry_width);
@@ -186,8 +174,8 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
         lay->addSpacing(gap);
         return l;
     };
-    lbl_info = centrado(i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
-    lbl_dica = centrado(i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
+    lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
+    lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
 
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);
@@ -197,7 +185,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(utils::rotulo(row_label, i18n::tq("identificacao.label_nome"), font_label, true, "gray70"));
+    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, "gray70", true));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     {
         QFont f = btn_ajuda->font();
@@ -211,7 +199,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
     lay_bloco_->addWidget(row_label);
-    lbl_ajuda = utils::rotulo(bloco_label, i18n::tq("identificacao.ajuda", {limite}), font_ajuda, false, "#64B5F6");
+    lbl_ajuda = comum::estilo::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda, "#64B5F6", false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setFixedWidth(entry_width);
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
@@ -224,7 +212,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     le->setContentsMargins(8, 0, 8, 0);
     entry_nome = new QLineEdit(_entry_frame);
     entry_nome->setFixedSize(entry_width, btn_height);
-    entry_nome->setPlaceholderText(i18n::tq("identificacao.placeholder"));
+    entry_nome->setPlaceholderText(base::i18n::tq("identificacao.placeholder"));
     {
         QFont f = entry_nome->font();
         f.setPixelSize(font_label);
@@ -238,7 +226,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
 
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = utils::rotulo(container, i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, false, "gray50");
+    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, "gray50", false);
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -254,7 +242,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = utils::rotulo(bloco_recentes, i18n::tq("identificacao.nomes_usados"), font_ajuda, false, "gray50");
+        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, "gray50", false);
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -266,7 +254,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     if (!recentes.empty()) {
         const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
         const int altura = vis * (row_h + 4) + 6;
-        auto* rolagem = new utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
         rolagem->setObjectName(QStringLiteral("lista_nomes"));
         rolagem->setFixedSize(entry_width, altura);
         rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
@@ -291,7 +279,7 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     }
     lay_recentes->addStretch(1);
 
-    lbl_erro = utils::rotulo(container, QString(), font_label, false, "#E53935");
+    lbl_erro = comum::estilo::rotulo(container, QString(), font_label, "#E53935", false);
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
@@ -300,9 +288,9 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     auto* lbt = new QHBoxLayout(_frame_btns);
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
     lbt->setSpacing(16);
-    btn_voltar = botao(_frame_btns, i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
+    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
     btn_voltar->setFixedSize(btn_width, btn_height);
-    _btn_continuar = botao(_frame_btns, i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
+    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
     lbt->addWidget(_btn_continuar);
@@ -313,9 +301,9 @@ TelaIdentificacao::TelaIdentificacao(std::shared_ptr<AppIdentificacao> a, Servic
     connect(btn_ajuda, &QPushButton::clicked, this, [this]() { toggle_ajuda(); });
     connect(btn_voltar, &QPushButton::clicked, this, [this]() { _voltar(); });
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar(); });
-    for (auto* b : {btn_voltar, _btn_continuar}) toque_unico::proteger(b);
+    for (auto* b : {btn_voltar, _btn_continuar}) comum::toque_unico::proteger(b);
 
-    const std::string previo = texto_de(s, "nome_ficticio", "");
+    const std::string previo = app->nome_ficticio();
     if (!previo.empty()) entry_nome->setText(qs(previo));
 
     _cor_glow = cor_glow;
@@ -362,7 +350,7 @@ void TelaIdentificacao::_continuar() {
     const std::string nome = tira_brancos(entry_nome->text());
     const std::string erro = nomes::validar_nome(nome);
     if (!erro.empty()) {
-        _mostrar_erro(i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
+        _mostrar_erro(base::i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
         return;
     }
     lay_container_->removeWidget(lbl_erro);
@@ -395,7 +383,7 @@ void TelaIdentificacao::_revalidar() {
     }
     const std::string erro = nomes::validar_nome(nome);
     if (!erro.empty())
-        lbl_erro->setText(i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
+        lbl_erro->setText(base::i18n::tq(erro, {{"limite", nomes::LIMITE_NOME}}));
     else
         _limpar_erro();
 }
@@ -423,7 +411,7 @@ void TelaIdentificacao::_mostrar_erro(const QString& texto) {
     lbl_erro->show();
     _pintar_borda("#E53935");
     QPointer<TelaIdentificacao> eu(this);
-    utils::after(this, 2000, [eu]() {
+    comum::utils::after(this, 2000, [eu]() {
         if (eu) eu->_pintar_borda("gray35");
     });
 }
@@ -446,7 +434,7 @@ void TelaIdentificacao::_fechar_dialogo() {
 }
 
 void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior) {
-    const int sw = app->sw(), sh = app->sh();
+    const auto [sw, sh] = app->area_util();
     const int font_sz = std::max(13, sh / 65), btn_h = std::max(36, sh / 24);
     const int dlg_w = std::max(460, sw / 3), dlg_h = std::max(220, sh / 4);
     app->definir_no_topo(false);
@@ -454,14 +442,14 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     auto* dlg = new estilo::Dialogo(app->janela());
     dialogo = dlg;
     dlg->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
     dlg->setWindowModality(Qt::ApplicationModal);
 
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(0);
-    lbl_msg_dialogo = utils::rotulo(dlg, i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
-                             font_sz, false, "gray85");
+    lbl_msg_dialogo = comum::estilo::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+                             font_sz, "gray85", false);
     lbl_msg_dialogo->setWordWrap(true);
     lbl_msg_dialogo->setAlignment(Qt::AlignCenter);
     lbl_msg_dialogo->setMaximumWidth(dlg_w - 48);
@@ -471,10 +459,10 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     auto* h = new QHBoxLayout(fr);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    btn_usar_anterior = botao(fr, i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
+    btn_usar_anterior = botao(fr, base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
                               _cor_glow, _cor_hover, "gray10", 6);
     btn_usar_anterior->setFixedHeight(btn_h);
-    btn_usar_novo = botao(fr, i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
+    btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
                           "gray30", "gray20", "gray90", 6);
     btn_usar_novo->setFixedHeight(btn_h);
     h->addWidget(btn_usar_anterior);
@@ -495,7 +483,7 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
         _prosseguir(nome_novo);
     });
     QPointer<QDialog> pd(dlg);
-    utils::after(dlg, 50, [pd]() {
+    comum::utils::after(dlg, 50, [pd]() {
         if (!pd) return;
         pd->activateWindow();
         pd->raise();
@@ -506,18 +494,17 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
 
 void TelaIdentificacao::_prosseguir(const std::string& nome) {
     nomes::_registrar_nome_local(nome, _ambiente);
-    app->sessao()["nome_ficticio"] = nome;
+    app->definir_nome_ficticio(nome);
     _btn_continuar->setEnabled(false);
     _btn_continuar->setText(QStringLiteral("..."));
     if (!servicos_.ativo_local()) {
-        app->sessao()["historico_sujeito"] = "desativado";
+        app->definir_historico_sujeito("desativado");
         app->navegar("selecao", Json::object());
         return;
     }
     auto r = std::make_shared<Resultado>();
     std::string instituicao;
-    const Json& s = app->sessao();
-    if (s.contains("vinculo") && s["vinculo"].is_object()) instituicao = texto_de(s["vinculo"], "instituicao", "");
+    if (const auto v = app->vinculo(); v && v->is_object()) instituicao = texto_de(*v, "instituicao", "");
     auto listar = servicos_.listar;
     const std::string ambiente = _ambiente;
     servicos_.lancar([r, listar, instituicao, ambiente, nome]() {
@@ -543,15 +530,15 @@ void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante) {
         if (pronto || restante <= 0) valor = r->slot;
     }
     if (pronto || restante <= 0) {
-        app->sessao()["historico_sujeito"] = Json::parse(valor.dump());
+        app->definir_historico_sujeito(Json::parse(valor.dump()));
         app->navegar("selecao", Json::object());
         return;
     }
     // Owned by the screen: leaving it cancels the chain.
     QPointer<TelaIdentificacao> eu(this);
-    utils::after(this, PERIODO_ESPERA_MS, [eu, r, restante]() {
+    comum::utils::after(this, PERIODO_ESPERA_MS, [eu, r, restante]() {
         if (eu) eu->_aguardar(r, restante - 1);
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::identificacao

@@ -1,7 +1,7 @@
 #pragma once
 // The identification screen: the participant types the fictitious name the
 // session is recorded under. Name rules and recent names live in
-// telas/encerramento/nomes_participante.h; this screen shows their verdicts,
+// dados/nomes_participante.h; this screen shows their verdicts,
 // asks about near-duplicates and prefetches the participant's history.
 
 #include <functional>
@@ -20,24 +20,11 @@ class QVBoxLayout;
 class QWidget;
 class QDialog;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
-
-// What the screen needs of the main window (tests supply their own).
-class AppIdentificacao {
-public:
-    virtual ~AppIdentificacao() = default;
-    virtual QWidget* janela() = 0;
-    virtual nlohmann::ordered_json& sessao() = 0;
-    virtual int sw() = 0;
-    virtual int sh() = 0;
-    virtual void navegar(const std::string& nome, const nlohmann::ordered_json& kwargs) = 0;
-    virtual void bind_escape(std::function<void()> funcao) = 0;
-    virtual void definir_no_topo(bool no_topo) = 0;
-};
+namespace veltramond::telas::identificacao {
 
 // Outside services of the hand-over; empty members take the real ones.
 struct ServicosIdentificacao {
@@ -53,8 +40,8 @@ class TelaIdentificacao : public QFrame {
     Q_OBJECT
 
 public:
-    TelaIdentificacao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaIdentificacao(std::shared_ptr<AppIdentificacao> app, ServicosIdentificacao servicos = {});
+    TelaIdentificacao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaIdentificacao(comum::AppTelas* app, ServicosIdentificacao servicos);
     ~TelaIdentificacao() override;
 
     static constexpr int DIAS_HISTORICO = 730;
@@ -76,7 +63,7 @@ public:
     // Name shown on a dialog button: whole up to 22 characters, else 19 and "…".
     static std::string _trunc(const std::string& n);
 
-    std::shared_ptr<AppIdentificacao> app;
+    comum::AppTelas* app;
     std::string _ambiente;
     std::string _cor_glow;
     std::string _cor_hover;
@@ -125,4 +112,4 @@ private:
     int raio_entry_ = 0;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::identificacao

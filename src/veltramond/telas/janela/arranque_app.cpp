@@ -16,6 +16,7 @@
 #include "base/_base.h"
 #include "instituicao/chave_k1.h"
 #include "analytics/coletor.h"
+#include "dados/upload_sessao.h"
 #include "analytics/enviador.h"
 #include "analytics/institucional.h"
 #include "arranque/arranque.h"
@@ -26,13 +27,13 @@
 #include "base/log_arquivo.h"
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
 namespace {
 
@@ -63,22 +64,22 @@ private:
 void VeltramondApp::_iniciar_arranque_em_fundo()
 {
     try {
-        arranque::servicos::carregar_componentes();
+        servicos::carregar_componentes();
     } catch (...) {
     }
     _fundo_terminou.store(false, std::memory_order_release);
-    crash::iniciar_thread("arranque", [this] {
+    analytics::crash::iniciar_thread("arranque", [this] {
         arranque::Passos p;
         p.marcar_tarefa = [this](int n) { _marcar_tarefa(n); };
-        p.migrar = [] { arranque::servicos::preparar_migracao(); };
-        p.limpar_temporarios = [] { arranque::servicos::limpar_temporarios(); };
+        p.migrar = [] { servicos::preparar_migracao(); };
+        p.limpar_temporarios = [] { servicos::limpar_temporarios(); };
         p.importar_exemplos = [this] { _importar_exemplos_se_necessario(); };
         p.provisionar = [] {
             if (_na_segunda_tarefa_para_testes) _na_segunda_tarefa_para_testes();
-            arranque::servicos::aplicar_silencioso();
+            servicos::aplicar_silencioso();
         };
         p.fim_tarefa = [this](const std::string& d) { _arranque_fim(d); };
-        p.registrar_crash = [] { crash::registrar_excecao_atual(); };
+        p.registrar_crash = [] { analytics::crash::registrar_excecao_atual(); };
         p.terminou = [this] { _fundo_terminou.store(true, std::memory_order_release); };
         arranque::executar_tarefas(p);
     });
@@ -96,7 +97,7 @@ void VeltramondApp::_arranque_fim(const std::string& detalhe)
     const int total = static_cast<int>(arranque::ARRANQUE_TAREFAS.size());
     const std::string nome =
         n >= 1 && n <= total ? arranque::nome_curto(arranque::ARRANQUE_TAREFAS[static_cast<size_t>(n - 1)]) : "?";
-    _log_arquivo("INFO", arranque::linha_tarefa(n, total, nome, arranque::ms_entre(_t_passo.load(), arranque::agora()),
+    base::_log_arquivo("INFO", arranque::linha_tarefa(n, total, nome, arranque::ms_entre(_t_passo.load(), arranque::agora()),
                                                 detalhe));
 }
 
@@ -123,28 +124,28 @@ void VeltramondApp::_arranque_passo(int n)
     }
 }
 
-telas::TelaSplash* VeltramondApp::_splash_viva() const
+splash::TelaSplash* VeltramondApp::_splash_viva() const
 {
     return _splash_tela.data();
 }
 
 void VeltramondApp::_pintar_arranque()
 {
-    telas::TelaSplash* splash = _splash_viva();
+    splash::TelaSplash* splash = _splash_viva();
     if (splash == nullptr) return;
     const std::pair<int, bool> estado{_arranque.n.load(), _arranque.pronto.load()};
     if (_tem_arranque_pintado && estado == _arranque_pintado) return;
     _arranque_pintado = estado;
     _tem_arranque_pintado = true;
     const arranque::Pintura p = arranque::pintura_de(estado.first, estado.second);
-    splash->pintar_arranque(p.n, p.total, telas::i18n::tq(p.chave), p.fracao, QString());
+    splash->pintar_arranque(p.n, p.total, base::i18n::tq(p.chave), p.fracao, QString());
 }
 
 void VeltramondApp::_arranque_concluir()
 {
     _arranque.pronto.store(true);
     _pintar_arranque();
-    if (telas::TelaSplash* s = _splash_viva()) s->arranque_concluido();
+    if (splash::TelaSplash* s = _splash_viva()) s->arranque_concluido();
 }
 
 // ---- first screen ------------------------------------------------------
@@ -157,7 +158,7 @@ void VeltramondApp::_montar_tela_inicial()
     } catch (...) {
         _arranque_fim(detalhe);
         _arranque_concluir();
-        crash::registrar_excecao_atual();
+        analytics::crash::registrar_excecao_atual();
         return;
     }
     _arranque_fim(detalhe);
@@ -166,15 +167,15 @@ void VeltramondApp::_montar_tela_inicial()
 
 std::string VeltramondApp::_abrir_tela_inicial()
 {
-    sessao["vinculo"] = arranque::ler_vinculo(base::PASTA_LOCAL() / "vinculo.json");
+    _sessao["vinculo"] = arranque::ler_vinculo(base::PASTA_LOCAL() / "vinculo.json");
     _t_inicio = arranque::agora();
     _sessao_encerrada = false;
     try {
         analytics::coletor::registrar("app_aberto", {{"resolucao", std::to_string(_sw) + "x" + std::to_string(_sh)},
-                                                     {"idioma", telas::i18n::idioma_atual()}});
-        const auto atual = dados::config_store::obter("sessoes_total", 0);
+                                                     {"idioma", base::i18n::idioma_atual()}});
+        const auto atual = base::config_store::obter("sessoes_total", 0);
         const long long n = atual.is_number_integer() ? atual.get<long long>() : 0;
-        dados::config_store::atualizar({{"sessoes_total", n + 1}});
+        base::config_store::atualizar({{"sessoes_total", n + 1}});
     } catch (...) {
     }
 
@@ -182,18 +183,18 @@ std::string VeltramondApp::_abrir_tela_inicial()
     _prewarm_widgets();
     analytics::enviador::tentar_envio();
 
-    const auto& vinculo = sessao["vinculo"];
+    const auto& vinculo = _sessao["vinculo"];
     const std::string fingerprint = arranque::texto_de(vinculo, "fingerprint");
     const std::string grupo = arranque::grupo_de(vinculo);
     const std::string campus_nome = arranque::texto_de(vinculo, "campus_nome");
     const std::string campus_id = arranque::texto_de(vinculo, "campus_id");
     if (!grupo.empty()) {
-        const bool k1_ok = arranque::servicos::k1_disponivel();
-        crash::iniciar_thread("presenca", [grupo, campus_nome, campus_id, k1_ok] {
-            arranque::servicos::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
+        const bool k1_ok = servicos::k1_disponivel();
+        analytics::crash::iniciar_thread("presenca", [grupo, campus_nome, campus_id, k1_ok] {
+            servicos::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
         });
-        crash::iniciar_thread("k1-silencioso", [grupo, fingerprint] {
-            arranque::servicos::setup_k1_silencioso(grupo, fingerprint);
+        analytics::crash::iniciar_thread("k1-silencioso", [grupo, fingerprint] {
+            servicos::setup_k1_silencioso(grupo, fingerprint);
         });
     }
     // Start-up questions wait their turn behind any other notice.
@@ -201,11 +202,11 @@ std::string VeltramondApp::_abrir_tela_inicial()
     after(700, [this] { _avisar_na_vez(&VeltramondApp::_verificar_resolucao, "dlg_resolucao"); });
     after(1000, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao, "dlg_recuperacao"); });
     after(400, [this] { _precarregar_cripto(); });
-    arranque::servicos::iniciar_filas(this, 60000);
+    servicos::iniciar_filas(this, 60000);
 
-    for (auto* f : {&arranque::servicos::sincronizar_sessao_async, &analytics::institucional::sincronizar_async,
-                    &arranque::servicos::sincronizar_email_async,
-                    &arranque::servicos::sincronizar_update_auto_async}) {
+    for (auto* f : {&servicos::sincronizar_sessao_async, &analytics::institucional::sincronizar_async,
+                    &servicos::sincronizar_email_async,
+                    &servicos::sincronizar_update_auto_async}) {
         try {
             f();
         } catch (...) {
@@ -227,7 +228,7 @@ void VeltramondApp::_mostrar_splash()
     top->setStyleSheet(QStringLiteral("background:#F8F4EC;"));
     auto* v = new QVBoxLayout(top);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* tela = new telas::TelaSplash(top, this, false, g.w, g.h);
+    auto* tela = new splash::TelaSplash(top, this, false, g.w, g.h);
     v->addWidget(tela);
     _splash_top = top;
     _splash_tela = tela;
@@ -265,11 +266,11 @@ bool VeltramondApp::_esperar_splash_na_tela(double limite_s)
 
 void VeltramondApp::_completar_splash()
 {
-    telas::TelaSplash* s = _splash_viva();
+    splash::TelaSplash* s = _splash_viva();
     if (s == nullptr) return;
     const double t = arranque::agora();
     s->completar_depois_de_visivel();
-    _log_arquivo("INFO", "[ARRANQUE] icones da splash: " + std::to_string(arranque::ms_entre(t, arranque::agora())) +
+    base::_log_arquivo("INFO", "[ARRANQUE] icones da splash: " + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                              " ms");
 }
 
@@ -302,27 +303,27 @@ void VeltramondApp::_vigiar_frente()
 void VeltramondApp::_prewarm_widgets()
 {
     try {
-        QFrame* card = telas::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
+        QFrame* card = telas::comum::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
         card->hide();
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(32, 32, 32, 32);
-        v->addWidget(telas::estilo::rotulo(card, QString(), 36, "gray90"));
-        QFrame* selo = telas::estilo::quadro(card, "#2E5492", 20);
+        v->addWidget(telas::comum::estilo::rotulo(card, QString(), 36, "gray90"));
+        QFrame* selo = telas::comum::estilo::quadro(card, "#2E5492", 20);
         auto* vs = new QVBoxLayout(selo);
-        vs->addWidget(telas::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
+        vs->addWidget(telas::comum::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
         v->addWidget(selo);
-        v->addWidget(telas::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
-        QFrame* caixa = telas::estilo::quadro(card, "gray20", 10, 1, "gray30");
+        v->addWidget(telas::comum::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
+        QFrame* caixa = telas::comum::estilo::quadro(card, "gray20", 10, 1, "gray30");
         auto* vc = new QVBoxLayout(caixa);
         auto* entrada = new QLineEdit(caixa);
         entrada->setEchoMode(QLineEdit::Password);
         entrada->setFixedSize(280, 44);
         vc->addWidget(entrada);
         v->addWidget(caixa);
-        telas::estilo::Botao b;
+        telas::comum::estilo::Botao b;
         b.largura = 180;
         b.altura = 44;
-        v->addWidget(telas::estilo::botao(card, QStringLiteral("x"), b));
+        v->addWidget(telas::comum::estilo::botao(card, QStringLiteral("x"), b));
         card->adjustSize();
         card->ensurePolished();
         delete card;
@@ -333,7 +334,7 @@ void VeltramondApp::_prewarm_widgets()
 void VeltramondApp::fechar_splash()
 {
     if (_splash_top) {
-        telas::utils::cancelar_afters_pendentes(_splash_top);
+        comum::utils::cancelar_afters_pendentes(_splash_top);
         _splash_top->hide();
         _splash_top->deleteLater();
         _splash_top = nullptr;
@@ -341,7 +342,7 @@ void VeltramondApp::fechar_splash()
     _splash_tela = nullptr;
     if (!_arranque_fechou) {
         _arranque_fechou = true;
-        _log_arquivo("INFO",
+        base::_log_arquivo("INFO",
                      "[ARRANQUE] splash fechada: " + std::to_string(_ms_desde_inicio()) + " ms desde o inicio do processo");
     }
     after(80, [this] { _recuperar_foco(); });
@@ -358,7 +359,7 @@ void VeltramondApp::_avisar_na_vez(void (VeltramondApp::*abrir)(), const char* n
 {
     QPointer<VeltramondApp> eu(this);
     const QString objeto = QString::fromLatin1(nome);
-    telas::fila_avisos::enfileirar(this, [eu, abrir, objeto]() -> QWidget* {
+    comum::fila_avisos::enfileirar(this, [eu, abrir, objeto]() -> QWidget* {
         if (!eu) return nullptr;
         (eu.data()->*abrir)();
         for (auto* d : eu->findChildren<QWidget*>(objeto, Qt::FindDirectChildrenOnly))
@@ -376,7 +377,7 @@ void VeltramondApp::_recuperar_foco()
         // keeps the keyboard. Whoever opened it took the window off the top for
         // as long as it is open and gives the top back when it closes: put back
         // now, the window would cover a chooser that has no top of its own.
-        if (telas::utils::dialogos_acima(this) != nullptr) return;
+        if (comum::utils::dialogos_acima(this) != nullptr) return;
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
         // A field that already has the keyboard (a prompt opened, a field the
@@ -392,9 +393,9 @@ void VeltramondApp::_mostrar_consent_analytics_perfil()
 {
     if (_tela_atual != "perfil" || !_frame_atual) return;
     QPointer<VeltramondApp> eu(this);
-    telas::fila_avisos::enfileirar(this, [eu]() -> QWidget* {
+    comum::fila_avisos::enfileirar(this, [eu]() -> QWidget* {
         if (!eu || eu->_tela_atual != "perfil" || !eu->_frame_atual) return nullptr;
-        auto* perfil = qobject_cast<telas::TelaPerfil*>(eu->_frame_atual.data());
+        auto* perfil = qobject_cast<perfil::TelaPerfil*>(eu->_frame_atual.data());
         if (perfil == nullptr) return nullptr;
         perfil->_mostrar_consent_analytics();
         return perfil->_dlg_consent;
@@ -409,12 +410,12 @@ void VeltramondApp::recarregar_idioma()
 
 bool VeltramondApp::recarregar_splash()
 {
-    telas::TelaSplash* velha = _splash_viva();
+    splash::TelaSplash* velha = _splash_viva();
     if (velha == nullptr || velha->_auto_em_andamento) return false;
     velha->_avancou = true;
     try {
         if (_splash_top) {
-            telas::utils::cancelar_afters_pendentes(_splash_top);
+            comum::utils::cancelar_afters_pendentes(_splash_top);
             _splash_top->hide();
             _splash_top->deleteLater();
         }
@@ -427,4 +428,39 @@ bool VeltramondApp::recarregar_splash()
     return true;
 }
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela
+
+namespace veltramond::telas::janela {
+
+void VeltramondApp::verificar_update(std::function<void(const nlohmann::ordered_json& info)> cb)
+{
+    servicos::verificar_update_async(std::move(cb));
+}
+
+nlohmann::ordered_json VeltramondApp::info_update() { return servicos::obter_info_update(); }
+
+void VeltramondApp::freio_reconciliar() { servicos::freio_reconciliar(); }
+
+void VeltramondApp::sincronizar_experimentos(const std::string& grupo, const std::string& ambiente,
+                                             const std::string& campus_id)
+{
+    servicos::sincronizar_em_background(grupo, ambiente, campus_id);
+}
+
+void VeltramondApp::reiniciar_upload()
+{
+    try {
+        dados::upload_sessao::reiniciar();
+    } catch (...) {
+    }
+}
+
+void VeltramondApp::registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados)
+{
+    try {
+        analytics::coletor::registrar(evento, dados);
+    } catch (...) {
+    }
+}
+
+}  // namespace veltramond::telas::janela

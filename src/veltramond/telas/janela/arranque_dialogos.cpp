@@ -23,36 +23,36 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
 namespace fs = std::filesystem;
-using telas::i18n::tq;
-namespace estilo = telas::estilo;
+using base::i18n::tq;
+namespace estilo = telas::comum::estilo;
 
 void VeltramondApp::_importar_exemplos_se_necessario()
 {
     arranque::importar_exemplos(_ler_config(), base::PASTA_APP() / "exemplos", arranque::pasta_figuras_padrao(),
                                 arranque::loja_padrao(),
-                                [] { dados::config_store::atualizar({{"exemplos_importados", true}}); });
+                                [] { base::config_store::atualizar({{"exemplos_importados", true}}); });
 }
 
 void VeltramondApp::_precarregar_cripto()
 {
     try {
-        arranque::servicos::precarregar_cripto();
+        servicos::precarregar_cripto();
     } catch (...) {
     }
 }
 
 std::string VeltramondApp::_pasta_csv_padrao()
 {
-    return (fs::path(arranque::servicos::pasta_csv_documentos()) / "Resultados_Veltramond").string();
+    return (fs::path(servicos::pasta_csv_documentos()) / "Resultados_Veltramond").string();
 }
 
 namespace {
@@ -78,7 +78,7 @@ bool pasta_gravavel(const std::string& caminho)
 
 void VeltramondApp::_verificar_pasta_csv()
 {
-    if (!arranque::servicos::pasta_csv_precisa_perguntar()) return;
+    if (!servicos::pasta_csv_precisa_perguntar()) return;
     // One dialog at a time: while another one is open (the usage-data question
     // on a first start), ask once it has been answered.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -129,7 +129,7 @@ void VeltramondApp::_verificar_pasta_csv()
     v->addStretch(1);
 
     auto _confirmar = [ref, proposto] {
-        arranque::servicos::pasta_csv_definir(*proposto);
+        servicos::pasta_csv_definir(*proposto);
         if (ref) ref->close();
     };
     dlg->ao_fechar = _confirmar;
@@ -151,11 +151,11 @@ void VeltramondApp::_verificar_pasta_csv()
             *proposto = caminho;
             pasta->setText(escolhida);
         } else {
-            telas::utils::dialogo_erro(this, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", caminho}}));
+            comum::utils::dialogo_erro(this, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", caminho}}));
         }
     });
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    telas::utils::modal_em(dlg, 250);
+    comum::utils::modal_em(dlg, 250);
 }
 
 std::pair<int, int> VeltramondApp::_resolucao_fisica() const
@@ -219,7 +219,7 @@ void VeltramondApp::_verificar_resolucao()
     v->addStretch(1);
     QPointer<estilo::Dialogo> ref(dlg);
     auto fechar = [ref, marcar] {
-        if (marcar->isChecked()) dados::config_store::atualizar({{"aviso_resolucao_visto", true}});
+        if (marcar->isChecked()) base::config_store::atualizar({{"aviso_resolucao_visto", true}});
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;
@@ -227,14 +227,14 @@ void VeltramondApp::_verificar_resolucao()
     // Modality set on a window already showing is ignored.
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    telas::utils::after(dlg, 50, [ref] {
+    comum::utils::after(dlg, 50, [ref] {
         if (ref) ref->activateWindow();
     });
 }
 
 void VeltramondApp::_verificar_recuperacao()
 {
-    namespace rec = telas::encerramento::recuperacao;
+    namespace rec = dados::csv_recuperacao;
     const std::vector<fs::path> pendentes = rec::pendentes();
     if (pendentes.empty()) return;
     const auto m = arranque::medidas_resolucao(_sw, _sh);
@@ -307,9 +307,9 @@ void VeltramondApp::_verificar_recuperacao()
     // Modality set on a window already showing is ignored.
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    telas::utils::after(dlg, 50, [ref] {
+    comum::utils::after(dlg, 50, [ref] {
         if (ref) ref->activateWindow();
     });
 }
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela

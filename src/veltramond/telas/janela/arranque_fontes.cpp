@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
-namespace veltramond::arranque {
+namespace veltramond::telas::janela {
 
 int _carregar_fontes(const std::filesystem::path& pasta)
 {
@@ -30,4 +30,4 @@ void _aplicar_fonte_padrao()
     QApplication::setFont(f);
 }
 
-}  // namespace veltramond::arranque
+}  // namespace veltramond::telas::janela

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace veltramond::arranque {
+namespace veltramond::telas::janela {
 
 inline constexpr const char* FAMILIA_PADRAO = "Inter";
 
@@ -13,4 +13,4 @@ int _carregar_fontes(const std::filesystem::path& pasta);
 // Makes "Inter" the application's default family.
 void _aplicar_fonte_padrao();
 
-}  // namespace veltramond::arranque
+}  // namespace veltramond::telas::janela

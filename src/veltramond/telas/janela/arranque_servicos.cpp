@@ -20,7 +20,7 @@
 #include "dados/migracao.h"
 #include "base/pastas_escritas.h"
 #include "telas/editor/modulo.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 #include "base/log_arquivo.h"
 #include "instituicao/provisionamento.h"
 #include "cripto/cripto.h"
@@ -36,7 +36,7 @@
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
 
-namespace veltramond::arranque::servicos {
+namespace veltramond::telas::janela::servicos {
 
 namespace {
 
@@ -80,7 +80,7 @@ std::vector<std::filesystem::path> pastas_com_temporarios()
     // each of these last four with its sub-folders, and those outside it
     // where it saved results, downloads, copies and exports.
     std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG(),
-                                    telas::encerramento::recuperacao::pasta()};
+                                    dados::csv_recuperacao::pasta()};
     for (const fs::path& raiz : {dados::gerenciador::PASTA_FIGURAS(), dados::gerenciador::PASTA_ESPELHO(),
                                  telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
         pastas.push_back(raiz);
@@ -93,7 +93,7 @@ std::vector<std::filesystem::path> pastas_com_temporarios()
             if (it.depth() >= 8) it.disable_recursion_pending();
         }
     }
-    for (auto& pasta : dados::pastas_escritas::lembradas()) pastas.push_back(std::move(pasta));
+    for (auto& pasta : base::pastas_escritas::lembradas()) pastas.push_back(std::move(pasta));
     return pastas;
 }
 
@@ -102,8 +102,8 @@ int limpar_temporarios()
     // The same rule everywhere: only the program's own temporary names
     // (io_atomico.h lists them), of a process that is gone, old enough.
     int n = 0;
-    for (const auto& pasta : pastas_com_temporarios()) n += dados::io_atomico::remover_temporarios_abandonados(pasta);
-    if (n > 0) _log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
+    for (const auto& pasta : pastas_com_temporarios()) n += base::io_atomico::remover_temporarios_abandonados(pasta);
+    if (n > 0) base::_log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
     return n;
 }
 
@@ -126,7 +126,7 @@ void carregar_componentes()
 bool k1_disponivel()
 {
     try {
-        return sync::cripto::k1_disponivel();
+        return cripto::k1_disponivel();
     } catch (...) {
         return false;
     }
@@ -143,7 +143,7 @@ void registrar_ativa(const std::string& grupo, const std::string& campus_nome, c
         });
         return;
     }
-    sync::maquina::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
+    instituicao::maquina::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
 }
 
 void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprint)
@@ -156,7 +156,7 @@ void setup_k1_silencioso(const std::string& grupo, const std::string& fingerprin
         });
         return;
     }
-    sync::cripto::setup_k1_silencioso(grupo, fingerprint);
+    instituicao::cripto::setup_k1_silencioso(grupo, fingerprint);
 }
 
 void iniciar_filas(VeltramondApp* app, int intervalo_ms)
@@ -169,7 +169,7 @@ void iniciar_filas(VeltramondApp* app, int intervalo_ms)
         return;
     }
     QPointer<VeltramondApp> alvo(app);
-    crash::iniciar_thread("fila-pendencias", [alvo, intervalo_ms] {
+    analytics::crash::iniciar_thread("fila-pendencias", [alvo, intervalo_ms] {
         struct Armar {
             QPointer<VeltramondApp> alvo;
             int ms;
@@ -253,4 +253,4 @@ nlohmann::ordered_json obter_info_update()
 
 void freio_reconciliar() { atualizacao::instalador::freio_reconciliar(); }
 
-}  // namespace veltramond::arranque::servicos
+}  // namespace veltramond::telas::janela::servicos

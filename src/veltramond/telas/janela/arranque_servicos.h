@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 class VeltramondApp;
 }
 
-namespace veltramond::arranque::servicos {
+namespace veltramond::telas::janela::servicos {
 
 // Data-folder migration (copies what is missing from older layouts).
 void preparar_migracao();
@@ -78,4 +78,4 @@ struct Contagem {
 void _modo_teste(bool ligado);
 Contagem _contagem();
 
-}  // namespace veltramond::arranque::servicos
+}  // namespace veltramond::telas::janela::servicos

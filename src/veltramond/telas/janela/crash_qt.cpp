@@ -3,7 +3,7 @@
 #include "analytics/crash.h"
 #include "telas/janela/veltramond_app.h"
 
-namespace veltramond::crash {
+namespace veltramond::telas::janela::crash {
 
 namespace {
 
@@ -14,7 +14,7 @@ void relatar()
     try {
         throw;
     } catch (const std::exception& e) {
-        tipo = nome_tipo(e);
+        tipo = analytics::crash::nome_tipo(e);
         valor = e.what();
     } catch (...) {
     }
@@ -25,7 +25,7 @@ void relatar()
             return;
         }
     }
-    _registrar_crash(tipo, valor, pilha_do_ultimo_lancamento());
+    analytics::crash::_registrar_crash(tipo, valor, analytics::crash::pilha_do_ultimo_lancamento());
 }
 
 }  // namespace
@@ -59,4 +59,4 @@ bool proteger_callback(const std::function<void()>& callback)
     }
 }
 
-}  // namespace veltramond::crash
+}  // namespace veltramond::telas::janela::crash

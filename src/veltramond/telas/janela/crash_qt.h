@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-namespace veltramond::crash {
+namespace veltramond::telas::janela::crash {
 
 class AplicacaoVeltramond : public QApplication {
     Q_OBJECT
@@ -20,4 +20,4 @@ public:
 // True when the callback completed.
 bool proteger_callback(const std::function<void()>& callback);
 
-}  // namespace veltramond::crash
+}  // namespace veltramond::telas::janela::crash

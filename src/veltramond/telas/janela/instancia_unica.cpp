@@ -13,7 +13,7 @@
 #include "analytics/crash.h"
 #include "base/i18n.h"
 
-namespace veltramond::instancia_unica {
+namespace veltramond::telas::janela::instancia_unica {
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ std::string _pid_texto(const std::optional<long long>& pid)
 
 std::string _segundos_texto(double s)
 {
-    return dados::numero_texto::fixo(s, 1);
+    return base::numero_texto::fixo(s, 1);
 }
 
 }  // namespace
@@ -113,11 +113,11 @@ std::pair<std::string, std::string> _aviso_embutido(const std::string& idioma)
 std::pair<std::string, std::string> _texto_aviso()
 {
     try {
-        telas::i18n::carregar();
-        const std::string titulo = telas::i18n::t("instancia_unica.titulo");
-        const std::string msg = telas::i18n::t("instancia_unica.ja_aberto");
+        base::i18n::carregar();
+        const std::string titulo = base::i18n::t("instancia_unica.titulo");
+        const std::string msg = base::i18n::t("instancia_unica.ja_aberto");
         if (titulo != "instancia_unica.titulo" && msg != "instancia_unica.ja_aberto") return {titulo, msg};
-        return _aviso_embutido(telas::i18n::idioma_atual());
+        return _aviso_embutido(base::i18n::idioma_atual());
     } catch (...) {
         return _aviso_embutido("pt");
     }
@@ -188,7 +188,7 @@ bool garantir(FuncaoLog log)
         return _garantir(log, amb);
     } catch (const std::exception& e) {
         _anotar(log, "AVISO",
-                std::string("trava falhou (") + crash::nome_tipo(e) + ": " + e.what() + ") — abrindo assim mesmo");
+                std::string("trava falhou (") + analytics::crash::nome_tipo(e) + ": " + e.what() + ") — abrindo assim mesmo");
         return true;
     } catch (...) {
         _anotar(log, "AVISO", "trava falhou (desconhecido: ) — abrindo assim mesmo");
@@ -196,4 +196,4 @@ bool garantir(FuncaoLog log)
     }
 }
 
-}  // namespace veltramond::instancia_unica
+}  // namespace veltramond::telas::janela::instancia_unica

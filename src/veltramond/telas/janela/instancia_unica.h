@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace veltramond::instancia_unica {
+namespace veltramond::telas::janela::instancia_unica {
 
 inline constexpr const char* _NOME = "Veltramond_instancia_unica";
 inline constexpr double ESPERA_COM_JANELA = 1.5;
@@ -64,4 +64,4 @@ long long _pid_proprio();
 // Tests only: drop the reservation held by this process.
 void _liberar_para_testes();
 
-}  // namespace veltramond::instancia_unica
+}  // namespace veltramond::telas::janela::instancia_unica

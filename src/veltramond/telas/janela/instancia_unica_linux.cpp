@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace veltramond::instancia_unica {
+namespace veltramond::telas::janela::instancia_unica {
 
 namespace {
 int g_reserva = -1;  // held until the process ends
@@ -83,4 +83,4 @@ void _avisar()
     }
 }
 
-}  // namespace veltramond::instancia_unica
+}  // namespace veltramond::telas::janela::instancia_unica

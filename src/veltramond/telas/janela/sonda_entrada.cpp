@@ -14,7 +14,7 @@
 
 #include "telas/comum/fila_avisos.h"
 
-namespace veltramond::telas::sonda_entrada {
+namespace veltramond::telas::janela::sonda_entrada {
 namespace {
 
 // Rounds through the event queue before the line is written: the handling
@@ -76,7 +76,7 @@ protected:
         }
         // The display has processed every drawing request sent so far.
         QGuiApplication::sync();
-        const int avisos = janela_ ? fila_avisos::pendentes(janela_.data()) : 0;
+        const int avisos = janela_ ? comum::fila_avisos::pendentes(janela_.data()) : 0;
         std::fprintf(arquivo_, "%ld %s avisos=%d\n", ++linhas_, r->tipo, avisos);
         std::fflush(arquivo_);
         return true;
@@ -99,4 +99,4 @@ void instalar_se_pedida(QWidget* janela)
     QCoreApplication::instance()->installEventFilter(new Sonda(arquivo, janela));
 }
 
-}  // namespace veltramond::telas::sonda_entrada
+}  // namespace veltramond::telas::janela::sonda_entrada

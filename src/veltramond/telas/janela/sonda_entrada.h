@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace veltramond::telas::sonda_entrada {
+namespace veltramond::telas::janela::sonda_entrada {
 
 inline constexpr const char* VARIAVEL = "VELTRAMOND_SONDA_ENTRADA";
 
@@ -19,4 +19,4 @@ inline constexpr const char* VARIAVEL = "VELTRAMOND_SONDA_ENTRADA";
 // `janela` is the main window, whose notices the lines count.
 void instalar_se_pedida(QWidget* janela);
 
-}  // namespace veltramond::telas::sonda_entrada
+}  // namespace veltramond::telas::janela::sonda_entrada

@@ -24,7 +24,7 @@
 #include "base/config_store.h"
 #include "base/log_arquivo.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/splash/tela_splash.h"
@@ -42,7 +42,7 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
 namespace {
 
@@ -66,7 +66,7 @@ long long VeltramondApp::_ms_desde_inicio()
     return arranque::ms_entre(g_T0, arranque::agora());
 }
 
-VeltramondApp::VeltramondApp() : QWidget(nullptr)
+VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
 {
     setObjectName(QStringLiteral("VeltramondApp"));
     // Dark and black; invisible until the splash stands above it.
@@ -84,20 +84,20 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
     _aplicar_modo_inicial();
     setWindowTitle(QString::fromUtf8("Veltramond™"));
 
-    telas::i18n::carregar();
-    _log_arquivo("INFO", "[IDIOMA] idioma atual: " + telas::i18n::idioma_atual());
+    base::i18n::carregar();
+    base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + base::i18n::idioma_atual());
 
-    sessao = nlohmann::ordered_json::object();
-    sessao["perfil"] = nullptr;
-    sessao["ambiente"] = nullptr;
-    sessao["nome_ficticio"] = nullptr;
-    sessao["experimento"] = nullptr;
-    sessao["vinculo"] = nlohmann::ordered_json::object();
+    _sessao = nlohmann::ordered_json::object();
+    _sessao["perfil"] = nullptr;
+    _sessao["ambiente"] = nullptr;
+    _sessao["nome_ficticio"] = nullptr;
+    _sessao["experimento"] = nullptr;
+    _sessao["vinculo"] = nlohmann::ordered_json::object();
 
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
-    telas::utils::popups_levam_escape();
+    comum::utils::popups_levam_escape();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
@@ -120,7 +120,7 @@ VeltramondApp::VeltramondApp() : QWidget(nullptr)
     _mostrar_splash();
     const double t = arranque::agora();
     const bool visto = _esperar_splash_na_tela();
-    _log_arquivo(visto ? "INFO" : "AVISO",
+    base::_log_arquivo(visto ? "INFO" : "AVISO",
                  "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
@@ -137,6 +137,11 @@ VeltramondApp::~VeltramondApp()
     // The start-up worker writes into this object; in the program the
     // process ends without running this, but a test may destroy the window.
     _aguardar_fundo();
+}
+
+std::pair<int, int> VeltramondApp::area_util() const
+{
+    return telas::comum::utils::dims_uteis(const_cast<VeltramondApp*>(this));
 }
 
 void VeltramondApp::_aguardar_fundo()
@@ -170,17 +175,17 @@ void VeltramondApp::_aplicar_modo_inicial()
 
 nlohmann::ordered_json VeltramondApp::_ler_config() const
 {
-    return dados::config_store::ler();
+    return base::config_store::ler();
 }
 
 void VeltramondApp::_salvar_config_modo(const std::string& modo)
 {
-    dados::config_store::atualizar({{"modo_janela", modo}});
+    base::config_store::atualizar({{"modo_janela", modo}});
 }
 
 void VeltramondApp::_salvar_config(const nlohmann::ordered_json& cfg)
 {
-    dados::config_store::atualizar(cfg);
+    base::config_store::atualizar(cfg);
 }
 
 void VeltramondApp::_ativar_modo_maximizado()
@@ -207,7 +212,7 @@ void VeltramondApp::_ativar_modo_fullscreen()
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
-    telas::utils::no_topo(this, no_topo);
+    comum::utils::no_topo(this, no_topo);
 }
 
 void VeltramondApp::_definir_icone()
@@ -237,7 +242,7 @@ void VeltramondApp::_definir_icone()
 
 void VeltramondApp::after(int ms, std::function<void()> funcao)
 {
-    telas::utils::after(this, ms, std::move(funcao));
+    comum::utils::after(this, ms, std::move(funcao));
 }
 
 void VeltramondApp::postar(std::function<void()> funcao)
@@ -263,7 +268,7 @@ bool VeltramondApp::event(QEvent* ev)
             QMetaObject::invokeMethod(
                 this,
                 [eu] {
-                    if (eu) telas::utils::dialogos_acima(eu);
+                    if (eu) comum::utils::dialogos_acima(eu);
                 },
                 Qt::QueuedConnection);
         }
@@ -284,25 +289,25 @@ std::function<void()> VeltramondApp::_na_segunda_tarefa_para_testes;
 QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs)
 {
     if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
-    if (nome == "perfil") return new telas::TelaPerfil(this, kwargs);
-    if (nome == "instrucoes") return new telas::TelaInstrucoes(this, kwargs);
-    if (nome == "execucao") return new telas::TelaExecucao(this, kwargs);
-    if (nome == "encerramento") return new telas::TelaEncerramento(this, kwargs);
-    if (nome == "identificacao") return new telas::TelaIdentificacao(this, kwargs);
-    if (nome == "selecao") return new telas::TelaSelecao(this, kwargs);
-    if (nome == "login") return new telas::TelaLogin(this, kwargs);
-    if (nome == "experimentos") return new telas::TelaExperimentos(this, kwargs);
+    if (nome == "perfil") return new perfil::TelaPerfil(this, kwargs);
+    if (nome == "instrucoes") return new execucao::TelaInstrucoes(this, kwargs);
+    if (nome == "execucao") return new execucao::TelaExecucao(this, kwargs);
+    if (nome == "encerramento") return new encerramento::TelaEncerramento(this, kwargs);
+    if (nome == "identificacao") return new identificacao::TelaIdentificacao(this, kwargs);
+    if (nome == "selecao") return new selecao::TelaSelecao(this, kwargs);
+    if (nome == "login") return new login::TelaLogin(this, kwargs);
+    if (nome == "experimentos") return new experimentos::TelaExperimentos(this, kwargs);
     if (nome == "editor") return new telas::editor::TelaEditor(this, kwargs);
-    if (nome == "historico") return new telas::TelaHistorico(this, kwargs);
-    if (nome == "tecnico") return new telas::TelaTecnico(this, kwargs);
-    if (nome == "mini") return new telas::TelaMini(this, kwargs);
-    return new telas::TelaPlaceholder(this, nome, kwargs);
+    if (nome == "historico") return new historico::TelaHistorico(this, kwargs);
+    if (nome == "tecnico") return new configuracoes::TelaTecnico(this, kwargs);
+    if (nome == "mini") return new mini::TelaMini(this, kwargs);
+    return new perfil::TelaPlaceholder(this, nome, kwargs);
 }
 
 void VeltramondApp::_destruir(QWidget* frame)
 {
     if (frame == nullptr) return;
-    telas::utils::cancelar_afters_pendentes(frame);
+    comum::utils::cancelar_afters_pendentes(frame);
     _layout->removeWidget(frame);
     frame->hide();
     // The old screen may be the one whose button asked for this navigation.
@@ -332,11 +337,11 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
         _frame_atual = nullptr;
         if (nome_tela != "perfil") {
             // A frameless window with no screen would leave no way out.
-            crash::registrar_excecao_atual();
+            analytics::crash::registrar_excecao_atual();
             navegar("perfil");
             return;
         }
-        _frame_atual = new telas::TelaPlaceholder(this, "perfil");
+        _frame_atual = new perfil::TelaPlaceholder(this, "perfil");
         _layout->addWidget(_frame_atual);
         _frame_atual->show();
         throw;
@@ -379,38 +384,38 @@ void VeltramondApp::_ao_fechar()
 
 void VeltramondApp::_dlg_confirmar_fechar()
 {
-    using telas::i18n::tq;
+    using base::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
     definir_no_topo(false);
-    auto* dlg = new telas::estilo::Dialogo(this);
-    telas::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
+    auto* dlg = new telas::comum::estilo::Dialogo(this);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 0, 24, 18);
-    QLabel* msg = telas::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
+    QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
     msg->setAlignment(Qt::AlignCenter);
     msg->setWordWrap(true);
     v->addWidget(msg, 1);
     auto* h = new QHBoxLayout();
     h->addStretch(1);
-    telas::estilo::Botao b;
+    telas::comum::estilo::Botao b;
     b.largura = m.btn_w;
     b.altura = m.btn_h;
     b.fonte_px = m.btn_font;
     b.raio = 8;
     b.cor = "#1565C0";
     b.hover = "#0D47A1";
-    QPushButton* sim = telas::estilo::botao(dlg, tq("comum.sim"), b);
+    QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
     sim->setObjectName(QStringLiteral("btn_sim"));
     b.cor = "gray30";
     b.hover = "gray20";
-    QPushButton* nao = telas::estilo::botao(dlg, tq("comum.nao"), b);
+    QPushButton* nao = telas::comum::estilo::botao(dlg, tq("comum.nao"), b);
     nao->setObjectName(QStringLiteral("btn_nao"));
     h->addWidget(sim);
     h->addSpacing(10);
     h->addWidget(nao);
     h->addStretch(1);
     v->addLayout(h);
-    QPointer<telas::estilo::Dialogo> ref(dlg);
+    QPointer<telas::comum::estilo::Dialogo> ref(dlg);
     connect(sim, &QPushButton::clicked, this, [this, ref] {
         if (ref) ref->close();
         destroy();
@@ -420,7 +425,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
     });
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    telas::utils::modal_em(dlg, 150);
+    comum::utils::modal_em(dlg, 150);
 }
 
 void VeltramondApp::destroy()
@@ -436,11 +441,11 @@ void VeltramondApp::destroy()
     if (_destruindo) return;
     _destruindo = true;
     if (_splash_top) {
-        telas::utils::cancelar_afters_pendentes(_splash_top);
+        comum::utils::cancelar_afters_pendentes(_splash_top);
         _splash_top->hide();
         _splash_top->deleteLater();
     }
-    telas::utils::cancelar_afters_pendentes(this);
+    comum::utils::cancelar_afters_pendentes(this);
     // Hidden, not closed: destroy may run inside the window's own close
     // request, where a second close would be ignored.
     hide();
@@ -457,11 +462,11 @@ void VeltramondApp::report_callback_exception(const std::string& tipo, const std
 {
     try {
         // The handler runs on the thread that threw, right after the throw.
-        crash::Pilha tb = crash::pilha_do_ultimo_lancamento();
+        analytics::crash::Pilha tb = analytics::crash::pilha_do_ultimo_lancamento();
         if (!rastro.empty()) tb.push_back({rastro, 0, "?", {}});
-        crash::_registrar_crash(tipo, mensagem, tb);
+        analytics::crash::_registrar_crash(tipo, mensagem, tb);
     } catch (...) {
     }
 }
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela

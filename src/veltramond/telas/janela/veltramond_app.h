@@ -6,9 +6,8 @@
 //
 // Screens are built by `navegar` with the main window as parent and the
 // keyword arguments as a JSON object ({"experimento": {...}}, {"origem": "perfil"}).
-// A screen class TelaX in telas/tela_x.h has the constructor
-//     TelaX(VeltramondApp* app, const nlohmann::ordered_json& kwargs = {});
-// and reads what else it needs from app->sessao.
+// Screens see the window only as telas::comum::AppTelas, which it implements;
+// what is public here beyond that is for the start-up and for tests.
 
 #include <atomic>
 #include <functional>
@@ -19,15 +18,17 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/app_telas.h"
+
 class QVBoxLayout;
 
-namespace veltramond::telas {
+namespace veltramond::telas::splash {
 class TelaSplash;
 }
 
-namespace veltramond {
+namespace veltramond::telas::janela {
 
-class VeltramondApp : public QWidget {
+class VeltramondApp final : public telas::comum::AppTelas {
     Q_OBJECT
 
 public:
@@ -42,19 +43,25 @@ public:
     static constexpr int _RES_MIN_W = 1366;
     static constexpr int _RES_MIN_H = 768;
 
-    // ---- what screens use -------------------------------------------------
+    // ---- what screens use (telas::comum::AppTelas) -------------------------
 
-    // Session dict shared by the screens; never stored. Created with
-    // perfil, ambiente, nome_ficticio, experimento = null and vinculo = {}.
-    nlohmann::ordered_json sessao;
+    // The window itself (and its tests) write the record directly.
+    nlohmann::ordered_json& sessao() { return _sessao; }
+    const nlohmann::ordered_json& sessao() const override { return _sessao; }
+    nlohmann::ordered_json& registro_sessao() override { return _sessao; }
 
+    int sw() const override { return _sw; }
+    int sh() const override { return _sh; }
+    std::pair<int, int> area_util() const override;
     // Screen size as the toolkit reports it, taken once at construction.
     int _sw = 0;
     int _sh = 0;
 
     // "tela_cheia" or "maximizado".
     std::string _modo_atual = "tela_cheia";
-    std::string modo_atual() const { return _modo_atual; }
+    std::string modo_atual() const override { return _modo_atual; }
+    void ativar_modo_maximizado() override { _ativar_modo_maximizado(); }
+    void ativar_modo_tela_cheia() override { _ativar_modo_fullscreen(); }
     void _ativar_modo_maximizado();
     void _ativar_modo_fullscreen();
 
@@ -64,32 +71,46 @@ public:
     // anything changes. A screen whose constructor throws is recorded as a
     // crash and the profile screen is shown instead (a frameless window with
     // no screen would leave the user with no way out).
-    void navegar(const std::string& nome_tela, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    void navegar(const std::string& nome_tela,
+                 const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object()) override;
 
     std::string _tela_atual = "splash";   // "splash" until the first screen is built
     QPointer<QWidget> _frame_atual;       // the screen in view
+    std::string tela_atual() const override { return _tela_atual; }
+    QWidget* frame_atual() const override { return _frame_atual; }
 
     // Splash side (called by the splash screen and the language selector).
-    void fechar_splash();
-    Q_INVOKABLE void recarregar_idioma();
-    bool recarregar_splash();
+    void fechar_splash() override;
+    Q_INVOKABLE void recarregar_idioma() override;
+    bool recarregar_splash() override;
+    double t_splash_visivel() const override { return _t_splash_visivel; }
 
     // Close confirmation (also the profile screen's quit button).
     Q_INVOKABLE void _dlg_confirmar_fechar();
+    void confirmar_fechar() override { _dlg_confirmar_fechar(); }
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
-    Q_INVOKABLE void destroy();
+    Q_INVOKABLE void destroy() override;
 
     // One-shot timer of the main window (interface thread).
-    void after(int ms, std::function<void()> funcao);
+    void after(int ms, std::function<void()> funcao) override;
     // Runs `funcao` on the interface thread; callable from any thread. The
     // call is dropped when the main window is gone.
     void postar(std::function<void()> funcao);
     // Always-on-top state of the main window (dropped while a dialog or a
     // child program is open, restored afterwards).
-    void definir_no_topo(bool no_topo);
+    void definir_no_topo(bool no_topo) override;
     // Each screen binds its own Escape handler, replacing the previous one.
-    void bind_escape(std::function<void()> funcao);
+    void bind_escape(std::function<void()> funcao) override;
+
+    // Update services of the start-up.
+    void verificar_update(std::function<void(const nlohmann::ordered_json& info)> cb) override;
+    nlohmann::ordered_json info_update() override;
+    void freio_reconciliar() override;
+    void sincronizar_experimentos(const std::string& grupo, const std::string& ambiente,
+                                  const std::string& campus_id) override;
+    void reiniciar_upload() override;
+    void registrar_evento(const std::string& evento, const nlohmann::ordered_json& dados) override;
 
     // A close request during a session is handed to the session screen,
     // which offers Q_INVOKABLE void solicitar_encerramento(bool fechar_app).
@@ -112,7 +133,7 @@ public:
 
     static long long _ms_desde_inicio();
 
-    telas::TelaSplash* _splash_viva() const;
+    splash::TelaSplash* _splash_viva() const;
 
     // Settings helpers (window mode and first-run work).
     nlohmann::ordered_json _ler_config() const;
@@ -181,8 +202,11 @@ private:
     QWidget* _construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs);
     void _destruir(QWidget* frame);
 
+    // The session dict behind sessao().
+    nlohmann::ordered_json _sessao;
+
     QPointer<QWidget> _splash_top;
-    QPointer<telas::TelaSplash> _splash_tela;
+    QPointer<splash::TelaSplash> _splash_tela;
     bool _vigia_frente = false;
     bool _arranque_fechou = false;
     bool _tem_arranque_pintado = false;
@@ -192,4 +216,4 @@ private:
     std::function<void()> _escape;
 };
 
-}  // namespace veltramond
+}  // namespace veltramond::telas::janela

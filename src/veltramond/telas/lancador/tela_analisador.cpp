@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,10 +12,11 @@
 #include "base/_base.h"
 #include "base/config_store.h"
 #include "dados/pasta_csv.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 namespace fs = std::filesystem;
 
@@ -115,7 +115,7 @@ std::string _ler_pasta_csv() { return dados::pasta_csv::resolver(); }
 
 std::string _ler_perfil_daltonismo()
 {
-    const auto valor = dados::config_store::obter("daltonismo", "padrao");
+    const auto valor = base::config_store::obter("daltonismo", "padrao");
     // Sent as stored; a value that is not text cannot name a profile.
     return valor.is_string() ? valor.get<std::string>() : std::string("padrao");
 }
@@ -137,7 +137,7 @@ std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, c
 }
 
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             VeltramondApp* app)
+             comum::AppTelas* app)
 {
     if (app) {
         try {
@@ -150,27 +150,19 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor));
     if (!app) {
         // Nobody waits for the result, but the child must still be reaped.
-        std::thread([filho] { esperar_processo(filho); }).detach();
+        comum::em_trabalhador("analisador", [filho] { esperar_processo(filho); });
         return;
     }
-    QPointer<VeltramondApp> janela(app);
-    std::thread([filho, janela] {
-        esperar_processo(filho);
-        QCoreApplication* qapp = QCoreApplication::instance();
-        if (!qapp) return;
-        QMetaObject::invokeMethod(
-            qapp,
-            [janela] {
-                if (!janela) return;
-                janela->definir_no_topo(true);
-                // The analyzer had the keyboard: Escape must reach us again.
-                utils::devolver_foco(janela);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    comum::em_fundo(
+        app, "analisador", [filho] { esperar_processo(filho); },
+        [app] {
+            app->definir_no_topo(true);
+            // The analyzer had the keyboard: Escape must reach us again.
+            comum::utils::devolver_foco(app);
+        });
 }
 
-void abrir_analisador(VeltramondApp* app)
+void abrir_analisador(comum::AppTelas* app)
 {
     // Both are read before the search, so both paths see the same values.
     const std::string pasta_csv = _ler_pasta_csv();
@@ -183,4 +175,4 @@ void abrir_analisador(VeltramondApp* app)
     new _DialogoDownload(app, pasta_csv);
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

@@ -23,11 +23,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 // File name of the analysis program's executable on this platform.
 #ifdef _WIN32
@@ -46,7 +46,7 @@ inline constexpr long long TAMANHO_MINIMO_INSTALADOR = 64 * 1024;
 // menu entry: starts the analysis program, or opens the installer download
 // when it is missing. Returns at once. A failed start throws (the caller's
 // handler of interface errors records it) and leaves always-on-top off.
-void abrir_analisador(VeltramondApp* app);
+void abrir_analisador(comum::AppTelas* app);
 
 std::string _ler_pasta_csv();
 // The stored "daltonismo" setting as stored; "padrao" when absent.
@@ -59,7 +59,7 @@ std::string _analisador_disponivel();
 // stops being always-on-top until the child ends. Throws std::system_error
 // when the system refuses to start it.
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             VeltramondApp* app = nullptr);
+             comum::AppTelas* app = nullptr);
 
 // Where the analysis program may be, fixed once per process.
 struct Locais {
@@ -126,7 +126,7 @@ public:
     };
 
     // Builds and shows the dialog over `app`; the dialog deletes itself when closed.
-    _DialogoDownload(VeltramondApp* app, const std::string& pasta_csv);
+    _DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv);
 
     void _fechar();
     void _montar_ui();
@@ -140,7 +140,7 @@ public:
     void _concluir(const std::string& destino);
     static std::pair<std::string, std::string> _buscar_urls();
 
-    VeltramondApp* _app;
+    comum::AppTelas* _app;
     std::string _pasta_csv;
     std::shared_ptr<Compartilhado> _estado;
     bool _cancelado() const { return _estado->cancelado.load(); }
@@ -157,4 +157,4 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
 };
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

@@ -21,16 +21,19 @@
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas::tela_analisador {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::lancador::tela_analisador {
 
 namespace fs = std::filesystem;
-namespace http = sync::http;
-using i18n::t;
-using i18n::tq;
+namespace http = veltramond::rede::http;
+using base::i18n::t;
+using base::i18n::tq;
 
 namespace {
 
@@ -77,14 +80,6 @@ std::string texto_de_caminho(const fs::path& p)
 
 QString qtexto(const fs::path& p) { return QString::fromStdString(texto_de_caminho(p)); }
 
-// Runs `passo` on the interface thread; callable from any thread.
-void postar(std::function<void()> passo)
-{
-    QCoreApplication* qapp = QCoreApplication::instance();
-    if (!qapp) return;
-    QMetaObject::invokeMethod(qapp, std::move(passo), Qt::QueuedConnection);
-}
-
 int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 estilo::Botao estilo_baixar()
@@ -105,7 +100,7 @@ void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& esta
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar([estado, dlg] {
+    comum::entregar(dlg, [estado, dlg] {
         if (!dlg || estado->cancelado.load() || !dlg->_btn) return;
         dlg->_btn->setEnabled(true);
         dlg->_btn->setText(tq("analisador.baixar_btn"));
@@ -121,7 +116,7 @@ std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_te
 
 std::string _url_config()
 {
-    const std::string base = instituicao::supabase_config::SUPABASE_URL();
+    const std::string base = rede::supabase_config::SUPABASE_URL();
     if (base.empty()) return {};
     return base + "/rest/v1/config_sistema?select=analisador_url_download,analisador_url_fallback";
 }
@@ -190,7 +185,7 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
 
 // ---- the dialog --------------------------------------------------------------
 
-_DialogoDownload::_DialogoDownload(VeltramondApp* app, const std::string& pasta_csv)
+_DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv)
     : QWidget(app, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       _app(app),
       _pasta_csv(pasta_csv),
@@ -298,7 +293,7 @@ void _DialogoDownload::_iniciar_download()
     _btn->setEnabled(false);
     _btn->setText(QStringLiteral("Baixando…"));
     ++_workers_ativos;
-    std::thread(&_DialogoDownload::_worker, _estado).detach();
+    comum::em_trabalhador("analisador_dl", [estado = _estado] { _DialogoDownload::_worker(estado); });
 }
 
 void _DialogoDownload::_upd(const std::string& texto, std::optional<int> pct) { _upd(_estado, texto, pct); }
@@ -308,7 +303,7 @@ void _DialogoDownload::_upd(const std::shared_ptr<Compartilhado>& estado, const 
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
-    postar([estado, dlg, texto, pct] {
+    comum::entregar(dlg, [estado, dlg, texto, pct] {
         if (!dlg || estado->cancelado.load()) return;
         if (dlg->_lbl_prog) dlg->_lbl_prog->setText(QString::fromStdString(texto));
         if (pct && dlg->_barra) dlg->_barra->setValue(std::clamp(*pct, 0, 100));
@@ -321,7 +316,7 @@ std::pair<std::string, std::string> _DialogoDownload::_buscar_urls()
 {
     const std::string url = _url_config();
     if (url.empty()) return {};
-    return buscar_urls(url, instituicao::supabase_config::SUPABASE_KEY());
+    return buscar_urls(url, rede::supabase_config::SUPABASE_KEY());
 }
 
 void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
@@ -361,7 +356,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         if (!estado->cancelado.load()) {
             QPointer<_DialogoDownload> dlg = estado->dialogo;
             const std::string d = texto_de_caminho(destino);
-            postar([estado, dlg, d] {
+            comum::entregar(dlg, [estado, dlg, d] {
                 if (dlg && !estado->cancelado.load()) dlg->_concluir(d);
             });
         }
@@ -378,9 +373,9 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
 void _DialogoDownload::_concluir(const std::string& destino)
 {
     QPointer<_DialogoDownload> eu(this);
-    utils::dialogo_info(this, tq("analisador.download_concluido_titulo") + QStringLiteral("\n\n") +
+    comum::utils::dialogo_info(this, tq("analisador.download_concluido_titulo") + QStringLiteral("\n\n") +
                                   tq("analisador.instalador_salvo_em", {{"destino", destino}}));
     if (eu) _fechar();
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <system_error>
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 Filho iniciar_processo(const std::filesystem::path& caminho, const std::vector<std::string>& ambiente)
 {
@@ -32,4 +32,4 @@ void esperar_processo(const Filho& filho)
     }
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

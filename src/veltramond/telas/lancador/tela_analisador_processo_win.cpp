@@ -8,7 +8,7 @@
 #include <QString>
 #include <windows.h>
 
-namespace veltramond::telas::tela_analisador {
+namespace veltramond::telas::lancador::tela_analisador {
 
 Filho iniciar_processo(const std::filesystem::path& caminho, const std::vector<std::string>& ambiente)
 {
@@ -43,4 +43,4 @@ void esperar_processo(const Filho& filho)
     CloseHandle(static_cast<HANDLE>(filho.handle));
 }
 
-}  // namespace veltramond::telas::tela_analisador
+}  // namespace veltramond::telas::lancador::tela_analisador

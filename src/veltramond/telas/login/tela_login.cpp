@@ -1,7 +1,6 @@
 #include "telas/login/tela_login.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -21,16 +20,19 @@
 #include "base/cores.h"
 #include "telas/comum/fila_avisos.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::login {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using estilo::css;
-using i18n::tq;
+using base::i18n::tq;
 
 
 std::string texto_de(const Json& obj, const char* chave, const std::string& padrao = {})
@@ -39,21 +41,6 @@ std::string texto_de(const Json& obj, const char* chave, const std::string& padr
     const auto it = obj.find(chave);
     return it != obj.end() && it->is_string() ? it->get<std::string>() : padrao;
 }
-
-class AppPrincipal final : public AppLogin {
-public:
-    explicit AppPrincipal(VeltramondApp* app) : app_(app) {}
-    QWidget* janela() override { return app_; }
-    Json& sessao() override { return app_->sessao; }
-    int sw() override { return utils::dims_uteis(app_).first; }
-    int sh() override { return utils::dims_uteis(app_).second; }
-    void navegar(const std::string& nome) override { app_->navegar(nome); }
-    void bind_escape(std::function<void()> f) override { app_->bind_escape(std::move(f)); }
-    void definir_no_topo(bool sim) override { app_->definir_no_topo(sim); }
-
-private:
-    VeltramondApp* app_;
-};
 
 bool g_avisou_sem_k1 = false;
 
@@ -69,21 +56,6 @@ QWidget* com_gap(QWidget* pai, QWidget* w, int gap_acima, Qt::Alignment alin = Q
     w->setParent(h);
     l->addWidget(w, 0, alin);
     return h;
-}
-
-QPushButton* botao_texto(QWidget* pai, const QString& texto, int fonte, const std::string& cor, bool negrito,
-                         bool sublinhado, const std::string& fundo = "transparent", int raio = 0)
-{
-    auto* b = new QPushButton(texto, pai);
-    QFont f = estilo::fonte(fonte, negrito);
-    f.setUnderline(sublinhado);
-    b->setFont(f);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:%3px;padding:0 2px;}")
-                         .arg(css(cor), fundo == "transparent" ? QStringLiteral("transparent") : css(fundo))
-                         .arg(raio));
-    return b;
 }
 
 }  // namespace
@@ -165,11 +137,11 @@ void _avisar_sem_k1(QWidget* app, const std::string& estado)
     if (g_avisou_sem_k1 || (estado != "precisa_codigo" && estado != "precisa_criar")) return;
     g_avisou_sem_k1 = true;
     const char* chave = estado == "precisa_codigo" ? "login.sem_k1_precisa_codigo" : "login.sem_k1_precisa_criar";
-    _log_arquivo("AVISO", "maquina sem K1 apos login (estado=" + estado + ")");
+    base::_log_arquivo("AVISO", "maquina sem K1 apos login (estado=" + estado + ")");
     QPointer<QWidget> janela(app);
-    fila_avisos::enfileirar(app, [janela, chave]() -> QWidget* {
+    comum::fila_avisos::enfileirar(app, [janela, chave]() -> QWidget* {
         try {
-            if (janela) utils::dialogo_info(janela.data(), tq(chave));
+            if (janela) comum::utils::dialogo_info(janela.data(), tq(chave));
         } catch (...) {
             // The user is already on the next screen; a failed dialog stops nothing.
         }
@@ -181,11 +153,11 @@ void _reiniciar_aviso_k1_para_testes() { g_avisou_sem_k1 = false; }
 
 // ---- construction ------------------------------------------------------------
 
-TelaLogin::TelaLogin(VeltramondApp* app_principal, const Json&)
-    : TelaLogin(std::make_shared<AppPrincipal>(app_principal)) {}
+TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
+    : TelaLogin(app_principal, ServicosLogin{}) {}
 
-TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
-    : QFrame(a->janela()), app(std::move(a)), servicos_(std::move(s))
+TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
+    : QFrame(a->janela()), app(a), servicos_(std::move(s))
 {
     namespace g = dados::gerenciador;
     namespace rp = instituicao::responsavel_cache;
@@ -203,23 +175,24 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
         servicos_.verificar_senha_responsavel = [](const std::string& x) { return rp::verificar_senha_responsavel(x); };
     if (!servicos_.setup_k1_silencioso)
         servicos_.setup_k1_silencioso = [](const std::string& gr, const std::string& fp) {
-            return sync::cripto::setup_k1_silencioso(gr, fp);
+            return instituicao::cripto::setup_k1_silencioso(gr, fp);
         };
     if (!servicos_.info_responsavel) servicos_.info_responsavel = [] { return rp::info_responsavel(false); };
     if (!servicos_.sincronizar_responsavel) servicos_.sincronizar_responsavel = [] { rp::sincronizar(); };
     if (!servicos_.senha_padrao_staff)
         servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
     if (!servicos_.senha_padrao_responsavel)
-        servicos_.senha_padrao_responsavel = [] { return instituicao::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
-    if (!servicos_.lancar) servicos_.lancar = [](std::function<void()> f) { std::thread(std::move(f)).detach(); };
+        servicos_.senha_padrao_responsavel = [] { return rede::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
+    if (!servicos_.lancar)
+        servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
 
     setObjectName(QStringLiteral("TelaLogin"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
 
-    const int sh = app->sh();
+    const int sh = app->area_util().second;
     m = medidas_login(sh);
-    perfil = texto_de(app->sessao(), "perfil", "professor");
+    perfil = app->perfil("professor");
     const std::string titulo = perfil == "professor" ? "login.titulo_professor"
                                : perfil == "tecnico"  ? "login.titulo_tecnico"
                                                       : "login.titulo_pesquisador";
@@ -274,7 +247,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
     linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, "gray60"));
-    _btn_ajuda = botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, "#64B5F6", true, false, "gray25", 4);
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, "#64B5F6", true, false, "gray25", 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
@@ -305,7 +278,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     entry_senha->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
                                               "QLineEdit:disabled{color:%2;}")
                                    .arg(css("gray90"), css("gray50")));
-    _btn_olho = botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
+    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
     _btn_olho->setObjectName(QStringLiteral("btn_olho"));
     _btn_olho->setFixedSize(m.btn_height, m.btn_height);
     le->addWidget(entry_senha);
@@ -313,7 +286,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     _pintar_borda(_cor_borda_normal);
     coluna_->addWidget(_entry_frame, 0, Qt::AlignHCenter);
 
-    lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, cores::cor("ERRO"));
+    lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, base::cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
     lbl_erro->setAlignment(Qt::AlignHCenter);
@@ -348,7 +321,7 @@ TelaLogin::TelaLogin(std::shared_ptr<AppLogin> a, ServicosLogin s)
     coluna_->addWidget(botoes, 0, Qt::AlignHCenter);
 
     if (perfil == "professor") {
-        _lbl_esqueci = botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, "#64B5F6", false, true);
+        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, "#64B5F6", false, true);
         _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
         coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
         _box_recup = new QFrame(_card);
@@ -458,16 +431,10 @@ void TelaLogin::_confirmar()
                 // An unavailable record of the Responsible Professor is no match.
             }
         }
-        // The application object carries the hand-back: the screen may be
-        // destroyed between any check made here and the call being queued.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [eu, ok, eh_resp, sem_verificacao, senha] {
-                if (!eu) return;
-                eu->senha_confirmada_ = senha;
-                eu->_resultado(ok, eh_resp, sem_verificacao);
-            },
-            Qt::QueuedConnection);
+        comum::entregar(eu, [eu, ok, eh_resp, sem_verificacao, senha] {
+            eu->senha_confirmada_ = senha;
+            eu->_resultado(ok, eh_resp, sem_verificacao);
+        });
     });
 }
 
@@ -481,16 +448,16 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
         _pintar_confirmar();
         entry_senha->setEnabled(true);
         entry_senha->clear();
-        _pintar_borda(cores::cor("ERRO"));
-        utils::after(this, 2000, [this] { _pintar_borda(_cor_borda_normal); });
+        _pintar_borda(base::cores::cor("ERRO"));
+        comum::utils::after(this, 2000, [this] { _pintar_borda(_cor_borda_normal); });
         _ao_fim_da_coluna(lbl_erro, 8);
         entry_senha->setFocus(Qt::OtherFocusReason);
         return;
     }
 
     auto a = app;
-    a->sessao()["eh_responsavel"] = eh_resp;
-    const Json vinculo = a->sessao().value("vinculo", Json::object());
+    a->definir_eh_responsavel(eh_resp);
+    const Json vinculo = a->vinculo().value_or(Json::object());
     std::string grupo = texto_de(vinculo, "instituicao");
     if (grupo.empty()) grupo = texto_de(vinculo, "fingerprint");
     if (!grupo.empty()) {
@@ -504,40 +471,36 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
             } catch (...) {
                 estado = "indisponivel";
             }
-            if (estado == "ok" || !janela) return;
-            QMetaObject::invokeMethod(
-                janela.data(),
-                [janela, estado] {
-                    if (janela) _avisar_sem_k1(janela.data(), estado);
-                },
-                Qt::QueuedConnection);
+            if (estado == "ok") return;
+            comum::entregar(janela, [janela, estado] { _avisar_sem_k1(janela.data(), estado); });
         });
     }
     const std::string destino = perfil == "tecnico" ? "tecnico" : "experimentos";
-    _log_arquivo("INFO", "login ok perfil=" + perfil + " \u2192 navegar(" + destino + ")");
+    base::_log_arquivo("INFO", "login ok perfil=" + perfil + " \u2192 navegar(" + destino + ")");
 
     // Compared now, while the settings are at hand; the notice itself runs
     // on a timer of the main window, after this screen is gone.
     std::string chave;
     const std::string padrao_resp = servicos_.senha_padrao_responsavel();
     const std::string padrao_staff = servicos_.senha_padrao_staff();
-    if (eh_resp && !padrao_resp.empty() && sync::cripto::iguais_tempo_constante(senha, padrao_resp)) {
+    if (eh_resp && !padrao_resp.empty() && cripto::iguais_tempo_constante(senha, padrao_resp)) {
         chave = "login.senha_padrao_resp_aviso";
-    } else if (!padrao_staff.empty() && sync::cripto::iguais_tempo_constante(senha, padrao_staff)) {
+    } else if (!padrao_staff.empty() && cripto::iguais_tempo_constante(senha, padrao_staff)) {
         chave = "login.senha_padrao_aviso";
     }
     QWidget* janela = a->janela();
     a->navegar(destino);
     if (!chave.empty()) {
-        utils::after(janela, 400, [a, chave] {
-            fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
+        comum::utils::after(janela, 400, [a, chave] {
+            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
         });
     }
 }
 
-QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std::string& chave)
+QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
 {
-    const auto md = medidas_aviso_padrao(a->sw(), a->sh());
+    const auto [sw, sh] = a->area_util();
+    const auto md = medidas_aviso_padrao(sw, sh);
     a->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(a->janela());
     dlg->setObjectName(QStringLiteral("aviso_senha_padrao"));
@@ -579,7 +542,7 @@ QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std:
     };
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    utils::after(dlg, 50, [pd] {
+    comum::utils::after(dlg, 50, [pd] {
         if (!pd) return;
         pd->activateWindow();
         pd->setFocus(Qt::OtherFocusReason);
@@ -587,4 +550,4 @@ QWidget* TelaLogin::_avisar_senha_padrao(std::shared_ptr<AppLogin> a, const std:
     return dlg;
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::login

@@ -26,24 +26,11 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
-
-// What the screen needs of the main window (tests supply their own).
-class AppLogin {
-public:
-    virtual ~AppLogin() = default;
-    virtual QWidget* janela() = 0;
-    virtual nlohmann::ordered_json& sessao() = 0;
-    virtual int sw() = 0;
-    virtual int sh() = 0;
-    virtual void navegar(const std::string& nome) = 0;
-    virtual void bind_escape(std::function<void()> funcao) = 0;
-    virtual void definir_no_topo(bool no_topo) = 0;
-};
+namespace veltramond::telas::login {
 
 // Outside services; empty members take the real ones.
 struct ServicosLogin {
@@ -104,8 +91,8 @@ class TelaLogin : public QFrame {
     Q_OBJECT
 
 public:
-    TelaLogin(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaLogin(std::shared_ptr<AppLogin> app, ServicosLogin servicos = {});
+    TelaLogin(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaLogin(comum::AppTelas* app, ServicosLogin servicos);
 
     void _toggle_senha();
     void _cancelar();
@@ -115,7 +102,7 @@ public:
     void _resultado(bool ok, bool eh_resp = false, bool sem_verificacao = false);
     // Works after the screen is gone: it uses only the main window. Returns
     // the notice, shown.
-    static QWidget* _avisar_senha_padrao(std::shared_ptr<AppLogin> app, const std::string& chave = "login.senha_padrao_aviso");
+    static QWidget* _avisar_senha_padrao(comum::AppTelas* app, const std::string& chave = "login.senha_padrao_aviso");
 
     // Recovery (professor only).
     void _abrir_recuperacao();
@@ -137,7 +124,7 @@ public:
     bool recup_visivel() const;
     std::string cor_borda() const { return cor_borda_; }
 
-    std::shared_ptr<AppLogin> app;
+    comum::AppTelas* app;
     std::string perfil;
     MedidasLogin m{};
     QFrame* _card = nullptr;
@@ -190,4 +177,4 @@ private:
     std::string senha_confirmada_;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::login

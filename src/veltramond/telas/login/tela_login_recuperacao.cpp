@@ -18,15 +18,18 @@
 #include "rede/http.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::login {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using estilo::css;
-using i18n::tq;
+using base::i18n::tq;
 
 constexpr int TIMEOUT_RECUP_S = 15;
 
@@ -52,37 +55,30 @@ std::string texto(const Json& v, const char* chave)
     return v[chave].is_string() ? v[chave].get<std::string>() : v[chave].dump();
 }
 
-std::optional<sync::http::Resposta> post_bruto(const std::string& caminho, const Json& corpo)
+std::optional<rede::http::Resposta> post_bruto(const std::string& caminho, const Json& corpo)
 {
-    namespace sc = instituicao::supabase_config;
+    namespace sc = veltramond::rede::supabase_config;
     const std::string url = sc::SUPABASE_URL();
     if (url.empty()) return std::nullopt;
     const std::string chave = sc::SUPABASE_KEY();
-    const sync::http::Cabecalhos cab{
+    const rede::http::Cabecalhos cab{
         {"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
-    return sync::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
+    return rede::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
 }
 
 std::optional<nlohmann::json> post_backend(const std::string& caminho, const Json& corpo)
 {
     const auto r = post_bruto(caminho, corpo);
     if (!r || !r->ok()) return std::nullopt;
-    const auto v = sync::http::decodificar_json(*r);
+    const auto v = rede::http::decodificar_json(*r);
     if (!v || !v->is_object()) return std::nullopt;
     return v;
 }
 
-// Runs `f` on the interface thread if the screen still exists then. The
-// application object is the context, so the call is queued safely even when
-// the screen goes away meanwhile.
+// Runs `f` on the interface thread if the screen still exists then.
 void devolver(QPointer<TelaLogin> eu, std::function<void(TelaLogin*)> f)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [eu, f = std::move(f)] {
-            if (eu) f(eu.data());
-        },
-        Qt::QueuedConnection);
+    comum::entregar(eu, [eu, f = std::move(f)] { f(eu.data()); });
 }
 
 ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo);
@@ -177,7 +173,7 @@ std::map<std::string, std::string> TelaLogin::_coletar_emails_recup(const std::o
     } catch (...) {
         // The option is simply left out.
     }
-    opcoes["campus"] = i18n::t("login.recup_campus_generico");
+    opcoes["campus"] = base::i18n::t("login.recup_campus_generico");
     return opcoes;
 }
 
@@ -248,8 +244,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         rb->setFont(estilo::fonte(pequena));
         // A palette rather than a style sheet keeps the toolkit's indicator visible.
         QPalette pal = rb->palette();
-        pal.setColor(QPalette::WindowText, cores::qcor("gray85"));
-        pal.setColor(QPalette::Base, cores::qcor("gray30"));
+        pal.setColor(QPalette::WindowText, base::cores::qcor("gray85"));
+        pal.setColor(QPalette::Base, base::cores::qcor("gray30"));
         rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;
@@ -260,7 +256,7 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         por(box_layout_, rb, 20, 4, 4, Qt::AlignLeft);
     }
     if (_recup_alvo.empty()) {
-        por(box_layout_, rotulo_box(box, tq("login.recup_sem_email"), pequena, cores::cor("ATENCAO"), false, 300), 16,
+        por(box_layout_, rotulo_box(box, tq("login.recup_sem_email"), pequena, base::cores::cor("ATENCAO"), false, 300), 16,
             4, 12, Qt::AlignHCenter);
         return;
     }
@@ -288,7 +284,7 @@ void TelaLogin::_enviar_codigo_recup()
         _btn_recup_enviar->setText(QStringLiteral("..."));
     }
     _status_recup(QString(), "gray70");
-    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    const Json vinculo = app->vinculo().value_or(Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, vinculo] {
         const ResultadoEnvio r = chamar_edge(alvo, vinculo);
@@ -347,7 +343,7 @@ void TelaLogin::_pos_envio_codigo(bool ok, const std::vector<std::string>&, cons
     if (!ok) {
         QString t = tq(chave_motivo_recup(erro));
         if (!motivo.empty()) t += QStringLiteral("\n") + QString::fromStdString(motivo);
-        _status_recup(t, cores::cor("ERRO"));
+        _status_recup(t, base::cores::cor("ERRO"));
         return;
     }
     _mostrar_fase_codigo(alvo);
@@ -415,17 +411,17 @@ void TelaLogin::_salvar_nova_senha(const std::string& alvo)
     const bool codigo_ok =
         codigo.size() == 6 && std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!codigo_ok) {
-        _status_recup(tq("login.recup_codigo_invalido"), cores::cor("ERRO"));
+        _status_recup(tq("login.recup_codigo_invalido"), base::cores::cor("ERRO"));
         return;
     }
     if (nova1.empty() || nova1 != nova2) {
-        _status_recup(tq("login.recup_senhas_diferentes"), cores::cor("ERRO"));
+        _status_recup(tq("login.recup_senhas_diferentes"), base::cores::cor("ERRO"));
         return;
     }
     _status_recup(QStringLiteral("..."), "gray70");
     // One reset at a time: a second press would spend the code again.
     if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(false);
-    const Json vinculo = app->sessao().value("vinculo", Json::object());
+    const Json vinculo = app->vinculo().value_or(Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, codigo, nova1, vinculo] {
         const ResultadoRedefinir r = redefinir(alvo, codigo, nova1, vinculo);
@@ -456,7 +452,7 @@ ResultadoRedefinir redefinir(const std::string& alvo, const std::string& codigo,
         // about the code; only the backend's own refusal does.
         if (!r || !r->respondeu() || r->status >= 500) return ResultadoRedefinir::rede;
         if (!r->ok()) return ResultadoRedefinir::recusado;
-        const auto v = sync::http::decodificar_json(*r);
+        const auto v = rede::http::decodificar_json(*r);
         if (!v || !v->is_object()) return ResultadoRedefinir::rede;
         return v->contains("ok") && verdadeiro((*v)["ok"]) ? ResultadoRedefinir::ok : ResultadoRedefinir::recusado;
     } catch (...) {
@@ -478,7 +474,7 @@ void TelaLogin::_pos_redefinir(ResultadoRedefinir r, const std::string& nova_sen
     if (r != ResultadoRedefinir::ok) {
         if (visivel) {
             _status_recup(tq(r == ResultadoRedefinir::rede ? "login.recup_erro_rede_salvar" : "login.recup_codigo_invalido"),
-                          cores::cor("ERRO"));
+                          base::cores::cor("ERRO"));
             if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(true);
         }
         return;
@@ -496,7 +492,7 @@ void TelaLogin::_pos_redefinir(ResultadoRedefinir r, const std::string& nova_sen
     }
     if (visivel) {
         _limpar_box();
-        auto* l = rotulo_box(_box_recup, tq("login.recup_sucesso"), _recup_font, cores::cor("OK"), true, 320);
+        auto* l = rotulo_box(_box_recup, tq("login.recup_sucesso"), _recup_font, base::cores::cor("OK"), true, 320);
         l->setObjectName(QStringLiteral("lbl_recup_sucesso"));
         por(box_layout_, l, 16, 18, 18, Qt::AlignHCenter);
     }
@@ -505,4 +501,4 @@ void TelaLogin::_pos_redefinir(ResultadoRedefinir r, const std::string& nova_sen
     entry_senha->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::login

@@ -12,16 +12,16 @@
 #include "dados/identidade_maquina.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::mini {
 
-using i18n::t;
-using i18n::tq;
-using namespace mini_ui;
+using base::i18n::t;
+using base::i18n::tq;
+using namespace comum::estilo::mini;
 
 std::function<void(const std::string&)> TelaMini::abrir_url_fn = [](const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
@@ -80,11 +80,6 @@ QString estilo_abas(std::string_view fundo, std::string_view barra, std::string_
 
 }  // namespace
 
-void TelaMini::_postar(VeltramondApp* a, std::function<void()> f)
-{
-    if (a != nullptr) a->postar(std::move(f));
-}
-
 void TelaMini::_prender(Espera& espera)
 {
     espera.textos_antes.clear();
@@ -108,18 +103,18 @@ void TelaMini::_soltar(const Espera& espera)
     }
 }
 
-TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
+TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaMini"));
     setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css("gray10")));
     setAutoFillBackground(true);
-    const Json vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : Json();
-    _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && mini::campus_definido(vinculo["campus_id"])
+    const Json vinculo = app->vinculo().value_or(Json());
+    _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && veltramond::mini::campus_definido(vinculo["campus_id"])
                      ? vinculo["campus_id"]
                      : Json();
-    _sh = app->_sh > 0 ? app->_sh : 1080;
+    _sh = app->sh() > 0 ? app->sh() : 1080;
     const int sh = _sh;
-    const mini::Medidas m = mini::medidas(sh);
+    const veltramond::mini::Medidas m = veltramond::mini::medidas(sh);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -146,11 +141,11 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
                                              "#89b4fa;border-radius:6px;}QPushButton:hover{background:%1;}")
                                   .arg(css("gray25")));
     connect(btn_status, &QPushButton::clicked, this, [this] {
-        const std::string base = mini::MINI_URL();
+        const std::string base = veltramond::mini::MINI_URL();
         if (!base.empty())
             abrir_url_fn(base + "/status");
         else  // no address, no status page: say why rather than doing nothing
-            utils::dialogo_info(app, tq("mini.status_sem_endereco"));
+            comum::utils::dialogo_info(app, tq("mini.status_sem_endereco"));
     });
     lcab->addWidget(btn_status);
     lcab->addStretch(1);
@@ -175,7 +170,7 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     _form_nova = quadro(_tab_local, "gray17", 10);
     _form_nova->hide();
     _lay_local->addWidget(_form_nova);
-    _scroll_p = new utils::CTkScrollRapido(_tab_local);
+    _scroll_p = new comum::utils::CTkScrollRapido(_tab_local);
     _lay_local->addWidget(_scroll_p, 1);
     _frame_edicao = new QFrame(_tab_local);
     _frame_edicao->hide();
@@ -217,7 +212,7 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     _btn_info->setStyleSheet(_btn_info->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
     lajuda->addWidget(_btn_info, 0, Qt::AlignLeft);
     connect(_btn_info, &QPushButton::clicked, this, [this] { _toggle_info(); });
-    toque_unico::proteger(_btn_info, toque_unico::Tipo::alterna);
+    comum::toque_unico::proteger(_btn_info, comum::toque_unico::Tipo::alterna);
     auto* moldura_ajuda = new QWidget(_scroll_p->conteudo());
     auto* lmol = new QVBoxLayout(moldura_ajuda);
     lmol->setContentsMargins(4, 4, 4, 8);
@@ -232,7 +227,7 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
 
     auto* linst = new QVBoxLayout(_tab_inst);
     linst->setContentsMargins(0, 0, 0, 0);
-    _scroll_inst = new utils::CTkScrollRapido(_tab_inst);
+    _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
     linst->addWidget(_scroll_inst);
 
     // Footer.
@@ -246,14 +241,14 @@ TelaMini::TelaMini(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(
     _btn_nova_pesq = botao(rod, tq("mini.nova_pesquisa_btn"), m.fs, true, "#1B365D", "#142748", m.btn_nova_w, m.bh,
                            m.bh / 4);
     connect(_btn_nova_pesq, &QPushButton::clicked, this, [this] { _toggle_form_nova(); });
-    toque_unico::proteger(_btn_nova_pesq, toque_unico::Tipo::alterna);
+    comum::toque_unico::proteger(_btn_nova_pesq, comum::toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);
     raiz->addWidget(rod);
 
     connect(_inner_tabs, &QTabWidget::currentChanged, this, [this](int) { _on_inner_tab(); });
     app->bind_escape([this] { _voltar(); });
 
-    if (mini::MINI_URL().empty()) {
+    if (veltramond::mini::MINI_URL().empty()) {
         // Without an address nothing can be reached: say so instead of failing every call.
         _lbl_nao_configurado = rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, "#ef4444", true);
         _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
@@ -285,7 +280,7 @@ void TelaMini::destroy()
 {
     _parar_pulse();
     if (_ping_job != 0) {
-        utils::after_cancel(_ping_job);
+        comum::utils::after_cancel(_ping_job);
         _ping_job = 0;
     }
 }
@@ -316,9 +311,9 @@ void TelaMini::_voltar()
 
 void TelaMini::_pingar_status()
 {
-    _em_fundo([] { return mini::_mini_saudavel(); }, [this](bool ok) { _atualizar_dot(ok); });
+    _em_fundo([] { return veltramond::mini::_mini_saudavel(); }, [this](bool ok) { _atualizar_dot(ok); });
     QPointer<TelaMini> eu(this);
-    _ping_job = utils::after(app, 60000, [eu] {
+    _ping_job = comum::utils::after(app, 60000, [eu] {
         if (eu) eu->_pingar_status();
     });
 }
@@ -349,7 +344,7 @@ void TelaMini::_parar_pulse()
 {
     _pulse_ativo = false;
     if (_pulse_job != 0) {
-        utils::after_cancel(_pulse_job);
+        comum::utils::after_cancel(_pulse_job);
         _pulse_job = 0;
     }
 }
@@ -357,10 +352,10 @@ void TelaMini::_parar_pulse()
 void TelaMini::_pulse_tick()
 {
     if (!_pulse_ativo || _dot == nullptr) return;
-    cor_rotulo(_dot, mini::cor_pulso(_pulse_step));
-    _pulse_step = (_pulse_step + 1) % mini::PULSE_PASSOS;
+    cor_rotulo(_dot, veltramond::mini::cor_pulso(_pulse_step));
+    _pulse_step = (_pulse_step + 1) % veltramond::mini::PULSE_PASSOS;
     QPointer<TelaMini> eu(this);
-    _pulse_job = utils::after(app, mini::PULSE_INTERVALO, [eu] {
+    _pulse_job = comum::utils::after(app, veltramond::mini::PULSE_INTERVALO, [eu] {
         if (eu) eu->_pulse_tick();
     });
 }
@@ -369,26 +364,26 @@ void TelaMini::_pulse_tick()
 
 void TelaMini::_carregar()
 {
-    const Json vinculo = app->sessao.contains("vinculo") ? app->sessao["vinculo"] : Json::object();
+    const Json vinculo = app->vinculo().value_or(Json::object());
     const Json campus = _campus_id;
     const std::string contexto = t("mini.contexto_pesquisas");
     struct Resultado {
-        std::optional<mini::Carga> carga;
+        std::optional<veltramond::mini::Carga> carga;
         std::string erro;
     };
     _em_fundo(
         [vinculo, campus, contexto] {
             Resultado r;
             try {
-                r.carga = mini::buscar_visao(vinculo, campus, [] {
+                r.carga = veltramond::mini::buscar_visao(vinculo, campus, [] {
                     const auto fp = dados::identidade_maquina::fingerprint();
                     if (!fp) throw std::runtime_error("sem fingerprint");
                     return *fp;
                 });
             } catch (const std::exception& e) {
-                r.erro = mini::_msg_erro_amigavel(e, contexto);
+                r.erro = veltramond::mini::_msg_erro_amigavel(e, contexto);
             } catch (...) {
-                r.erro = mini::_msg_erro_desconhecido(contexto);
+                r.erro = veltramond::mini::_msg_erro_desconhecido(contexto);
             }
             return r;
         },
@@ -413,7 +408,7 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         _tab_inst = new QWidget;
         auto* linst = new QVBoxLayout(_tab_inst);
         linst->setContentsMargins(0, 0, 0, 0);
-        _scroll_inst = new utils::CTkScrollRapido(_tab_inst);
+        _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
         linst->addWidget(_scroll_inst);
         _inner_tabs->addTab(_tab_inst, tq("mini.aba_instituicao"));
         _tab_inst_existe = true;
@@ -427,10 +422,10 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
     }
 
     limpar(_lay_cards);
-    const Json* proprio = mini::bloco_proprio(_dados, _campus_id);
+    const Json* proprio = veltramond::mini::bloco_proprio(_dados, _campus_id);
     if (proprio != nullptr && proprio->contains("pesquisas") && (*proprio)["pesquisas"].is_array() &&
         !(*proprio)["pesquisas"].empty()) {
-        const mini::Cota c = mini::cota(*proprio);
+        const veltramond::mini::Cota c = veltramond::mini::cota(*proprio);
         auto* faixa = quadro(_scroll_p_cards, "gray17", 8);
         auto* lf = new QHBoxLayout(faixa);
         lf->setContentsMargins(14, 8, 14, 8);
@@ -438,8 +433,8 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
                          tq("mini.sessoes_utilizadas",
                             {{"total_sess", c.total},
                              {"limite_sess", c.limite},
-                             {"disponiveis", t(mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
-                             {"pesquisas", t(mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
+                             {"disponiveis", t(veltramond::mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
+                             {"pesquisas", t(veltramond::mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
                          std::max(11, sh / 78), false, c.cor);
         l->setObjectName(QStringLiteral("cota"));
         lf->addWidget(l);
@@ -459,7 +454,7 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         limpar(_scroll_inst->conteudo()->layout());
         for (const auto& b : _dados)
             _campus_row(_scroll_inst->conteudo(), b,
-                        mini::como_texto(b.value("campus_id", Json())) == mini::como_texto(_campus_id), sh, fs);
+                        veltramond::mini::como_texto(b.value("campus_id", Json())) == veltramond::mini::como_texto(_campus_id), sh, fs);
         qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())->addStretch(1);
     }
 }
@@ -487,14 +482,14 @@ void TelaMini::_campus_row(QWidget* parent, const Json& campus, bool proprio, in
     auto* seta = rotulo(cab, proprio ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"), fs, false, "gray60");
     lc->addWidget(seta);
     lc->addSpacing(8);
-    const std::string nome = mini::campo_texto(campus, "campus_nome");
+    const std::string nome = veltramond::mini::campo_texto(campus, "campus_nome");
     QLabel* rot_nome = rotulo(cab, nome.empty() ? tq("comum.campus") : qs(nome), fs, true, proprio ? "gray85" : "gray50");
     lc->addWidget(rot_nome);
     std::vector<QLabel*> rotulos{seta, rot_nome};
     if (!proprio) {
         const Json ps = campus.value("pesquisas", Json::array());
         const int n = ps.is_array() ? static_cast<int>(ps.size()) : 0;
-        auto* cont = rotulo(cab, n > 0 ? tq(mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
+        auto* cont = rotulo(cab, n > 0 ? tq(veltramond::mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
                             std::max(11, sh / 78), false, "gray45");
         lc->addSpacing(10);
         lc->addWidget(cont);
@@ -534,4 +529,4 @@ void TelaMini::_on_inner_tab()
     }
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

@@ -2,7 +2,7 @@
 // The Mini screen: the desktop console of the Mini. Header with the service
 // health, the own-campus tab (quota and study cards, the new-study form, the
 // study editor) and, for institutions with several campuses, the institution
-// tab. Decisions live in mini/nucleo and mini/acoes; this class holds the
+// tab. Decisions live in mini/nucleo, mini/acoes and mini/painel; this class holds the
 // layout and the wiring. Every remote call runs on a worker thread and comes
 // back through the main window, guarded by a QPointer to its target.
 
@@ -21,6 +21,7 @@
 
 #include "mini/acoes.h"
 #include "mini/cliente.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 
 class QLabel;
@@ -31,33 +32,34 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
-
-namespace utils {
+namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
-}
+}  // namespace veltramond::telas::comum::utils
+
+namespace veltramond::telas::mini {
+
 
 class TelaMini : public QFrame {
     Q_OBJECT
 public:
-    using Json = mini::Json;
+    using Json = veltramond::mini::Json;
 
-    TelaMini(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaMini(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaMini() override;
 
     // Seams: the system browser and the native folder chooser (tests answer them).
     static std::function<void(const std::string& url)> abrir_url_fn;
     static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     Json _dados = Json::array();
     std::map<std::string, std::string> _chaves;
-    utils::IdAfter _ping_job = 0;
-    utils::IdAfter _pulse_job = 0;
+    comum::utils::IdAfter _ping_job = 0;
+    comum::utils::IdAfter _pulse_job = 0;
     bool _pulse_ativo = false;
     int _pulse_step = 0;
     Json _campus_id;
@@ -97,7 +99,7 @@ public:
                         QLineEdit* e_senha_conf);
     // A creation left incomplete: says what is missing and offers to finish
     // the study or to delete it.
-    void _tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r);
+    void _tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, const veltramond::mini::ResultadoCriacao& r);
 
     // ---- editor ----
     void _abrir_edicao(const Json& p);
@@ -133,10 +135,10 @@ public:
     QWidget* _tab_local = nullptr;
     QWidget* _tab_inst = nullptr;
     QFrame* _form_nova = nullptr;
-    utils::CTkScrollRapido* _scroll_p = nullptr;
+    comum::utils::CTkScrollRapido* _scroll_p = nullptr;
     QFrame* _frame_edicao = nullptr;
     QWidget* _scroll_p_cards = nullptr;
-    utils::CTkScrollRapido* _scroll_inst = nullptr;
+    comum::utils::CTkScrollRapido* _scroll_inst = nullptr;
     QPushButton* _btn_nova_pesq = nullptr;
     QPushButton* _btn_info = nullptr;
     QWidget* _fi_det = nullptr;
@@ -146,20 +148,12 @@ public:
     QLabel* _lbl_nao_configurado = nullptr;
 
     // Runs `trabalho` on a worker thread and `fim` with its result on the
-    // interface thread, only while this screen exists. `trabalho` must not throw.
+    // interface thread, only while this screen exists.
     template <class F, class G>
     void _em_fundo(F trabalho, G fim)
     {
-        QPointer<TelaMini> eu(this);
-        VeltramondApp* a = app;
-        std::thread([eu, a, trabalho = std::move(trabalho), fim = std::move(fim)]() mutable {
-            auto r = trabalho();
-            _postar(a, [eu, r = std::move(r), fim = std::move(fim)]() mutable {
-                if (eu) fim(std::move(r));
-            });
-        }).detach();
+        comum::em_fundo(this, "mini", std::move(trabalho), std::move(fim));
     }
-    static void _postar(VeltramondApp* a, std::function<void()> f);
 
     // What a request holds while it runs: its buttons, disabled, and a label
     // that shows `texto` (in the colour `cor` when given) until the outcome.
@@ -211,4 +205,4 @@ private:
     QVBoxLayout* _lay_cards = nullptr;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

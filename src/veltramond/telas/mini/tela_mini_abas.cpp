@@ -6,19 +6,20 @@
 
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
+#include "mini/painel.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::mini {
 
-using i18n::t;
-using i18n::tq;
-using namespace mini_ui;
-using mini::Json;
+using base::i18n::t;
+using base::i18n::tq;
+using namespace comum::estilo::mini;
+using veltramond::mini::Json;
 
 namespace {
 
@@ -26,7 +27,7 @@ QVBoxLayout* corpo(QWidget* parent)
 {
     auto* lp = new QVBoxLayout(parent);
     lp->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new utils::CTkScrollRapido(parent);
+    auto* scroll = new comum::utils::CTkScrollRapido(parent);
     lp->addWidget(scroll);
     auto* l = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     l->setContentsMargins(14, 6, 14, 6);
@@ -57,7 +58,7 @@ void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& cha
     _em_fundo(
         [slug, chave, recurso] {
             R r;
-            r.erro = _tentar([&] { r.dados = mini::_mini_get(mini::caminho_painel(slug, recurso), chave); });
+            r.erro = _tentar([&] { r.dados = veltramond::mini::ler_lista_painel(slug, chave, recurso); });
             return r;
         },
         [espera, exibir = std::move(exibir)](R r) {
@@ -86,7 +87,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
         esvaziar(area);
         auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
         const int fp = std::max(11, sh / 78);
-        const mini::VistaPesquisadores v = mini::vista_pesquisadores(data);
+        const veltramond::mini::VistaPesquisadores v = veltramond::mini::vista_pesquisadores(data);
         auto titulo = [&](const char* chave_txt, int acima) {
             lay->addSpacing(acima);
             lay->addWidget(rotulo(area, tq(chave_txt), fs, true, "gray75"));
@@ -95,25 +96,23 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             auto* c = quadro(area, "gray18", 6);
             auto* lc = new QHBoxLayout(c);
             lc->setContentsMargins(12, 8, 12, 8);
-            lc->addWidget(rotulo(c, qs(mini::campo_texto(r, "nome") + "  \u00B7  " + mini::campo_texto(r, "email")), fs,
+            lc->addWidget(rotulo(c, qs(veltramond::mini::campo_texto(r, "nome") + "  \u00B7  " + veltramond::mini::campo_texto(r, "email")), fs,
                                  false, cor));
             lc->addStretch(1);
             auto* rem = botao(c, tq("comum.remover"), fp, false, "#4A1515", "#3A0000", 80, std::max(26, sh / 40), bh / 4);
-            const std::string id = mini::campo_texto(r, "id");
+            const std::string id = veltramond::mini::campo_texto(r, "id");
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
-                if (!utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), QStringLiteral("#7C2D2F")))
+                if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), QStringLiteral("#7C2D2F")))
                     return;
                 _ocupado(
                     Espera{.botoes = {g_rem}},
                     [id, slug, chave] {
-                        return _tentar([&] {
-                            mini::_mini_delete(mini::caminho_painel(slug, "pesquisadores/" + mini::segmento(id)), chave);
-                        });
+                        return _tentar([&] { veltramond::mini::remover_pesquisador(slug, chave, id); });
                     },
                     [this, recarregar](std::optional<std::string> erro) {
                         if (erro)
-                            utils::dialogo_erro(app, qs(*erro));
+                            comum::utils::dialogo_erro(app, qs(*erro));
                         else
                             (*recarregar)();
                     });
@@ -149,19 +148,17 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             QPointer<QLabel> g_e(lbl_e);
             QPointer<QPushButton> g_add(add);
             connect(add, &QPushButton::clicked, this, [=, this] {
-                const std::string nome = mini::aparar(e_nm->text().toStdString());
-                const std::string email = mini::aparar(e_em->text().toStdString());
+                const std::string nome = veltramond::mini::aparar(e_nm->text().toStdString());
+                const std::string email = veltramond::mini::aparar(e_em->text().toStdString());
                 if (nome.empty() || email.empty()) {
                     lbl_e->setText(tq("mini.erro_nome_email"));
                     return;
                 }
-                mini::Campos campos{{"nome", nome}, {"email", email}};
-                if (orientador) campos.emplace_back("orientador", "true");
                 // One request per press: the button waits for the answer.
                 _ocupado(
                     Espera{.botoes = {g_add}},
-                    [slug, chave, campos] {
-                        return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "pesquisadores"), chave, campos); });
+                    [slug, chave, nome, email, orientador] {
+                        return _tentar([&] { veltramond::mini::adicionar_pesquisador(slug, chave, nome, email, orientador); });
                     },
                     [g_e, recarregar, area](std::optional<std::string> erro) {
                         if (erro) {
@@ -206,10 +203,10 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
 void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh,
                         int fs, int bh, const std::map<std::string, std::string>& exp_nomes, std::function<void()> _reload)
 {
-    const bool ativa = mini::verdadeiro(s.value("ativa", Json()));
+    const bool ativa = veltramond::mini::verdadeiro(s.value("ativa", Json()));
     const int ft = std::max(11, sh / 78);
-    const std::string sid = mini::campo_texto(s, "id");
-    const std::string nome = mini::campo_texto(s, "nome");
+    const std::string sid = veltramond::mini::campo_texto(s, "id");
+    const std::string nome = veltramond::mini::campo_texto(s, "nome");
     auto* c = quadro(parent, "gray17", 8);
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 10, 14, 10);
@@ -224,7 +221,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     const Json exps = s.value("experimentos", Json::array());
     if (exps.is_array())
         for (const Json& e : exps) {
-            const std::string id = mini::como_texto(e);
+            const std::string id = veltramond::mini::como_texto(e);
             const auto it = exp_nomes.find(id);
             lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, "gray60"));
         }
@@ -247,7 +244,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     const Espera linha{.botoes = {tog, del}};
     auto fim = [this, _reload](std::optional<std::string> erro) {
         if (erro)
-            utils::dialogo_erro(app, qs(*erro));
+            comum::utils::dialogo_erro(app, qs(*erro));
         else
             _reload();
     };
@@ -255,23 +252,18 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
         _ocupado(
             linha,
             [slug, chave, sid] {
-                return _tentar([&] {
-                    mini::_mini_post_json(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid) + "/ativar"),
-                                          chave, Json::object());
-                });
+                return _tentar([&] { veltramond::mini::alternar_sequencia(slug, chave, sid); });
             },
             fim);
     });
     connect(del, &QPushButton::clicked, this, [=, this] {
-        if (!utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
+        if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
                                     QStringLiteral("#7C2D2F")))
             return;
         _ocupado(
             linha,
             [slug, chave, sid] {
-                return _tentar([&] {
-                    mini::_mini_delete(mini::caminho_painel(slug, "sequencias/" + mini::segmento(sid)), chave);
-                });
+                return _tentar([&] { veltramond::mini::excluir_sequencia(slug, chave, sid); });
             },
             fim);
     });
@@ -282,7 +274,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
 {
     QVBoxLayout* l = corpo(parent);
     QWidget* scroll = l->parentWidget();
-    l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", mini::host_mini()}}), std::max(11, sh / 78), false,
+    l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", veltramond::mini::host_mini()}}), std::max(11, sh / 78), false,
                         "gray55", true));
     l->addSpacing(6);
     l->addWidget(rotulo(scroll, tq("mini.experimentos_cadastrados_titulo"), fs, true, "gray70"));
@@ -319,19 +311,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         g_seqs->layout()->addWidget(carregando);
         QPointer<QLabel> g_car(carregando);
         struct R {
-            Json seqs;
-            std::map<std::string, std::string> nomes;
+            veltramond::mini::Sequencias s;
             std::optional<std::string> erro;
         };
         _em_fundo(
             [slug, chave] {
                 R r;
-                r.erro = _tentar([&] {
-                    r.seqs = mini::_mini_get(mini::caminho_painel(slug, "sequencias"), chave);
-                    const auto nomes = mini::nomes_experimentos(mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave));
-                    if (!nomes) throw mini::ErroMini(mini::TipoErro::outro, "experimento sem id");
-                    r.nomes = *nomes;
-                });
+                r.erro = _tentar([&] { r.s = veltramond::mini::ler_sequencias(slug, chave); });
                 return r;
             },
             [this, g_seqs, g_car, slug, chave, sh, fs, bh, recarregar](R r) {
@@ -344,13 +330,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 }
                 if (!g_seqs) return;
                 esvaziar(g_seqs);
-                if (!r.seqs.is_array() || r.seqs.empty()) {
+                if (!r.s.seqs.is_array() || r.s.seqs.empty()) {
                     auto* vazio = rotulo(g_seqs, tq("mini.nenhum_experimento"), fs, false, "gray55");
                     vazio->setContentsMargins(0, 8, 0, 8);
                     g_seqs->layout()->addWidget(vazio);
                     return;
                 }
-                for (const Json& s : r.seqs) _seq_row(g_seqs, s, slug, chave, sh, fs, bh, r.nomes, *recarregar);
+                for (const Json& s : r.s.seqs) _seq_row(g_seqs, s, slug, chave, sh, fs, bh, r.s.nomes, *recarregar);
             });
     };
 
@@ -371,7 +357,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         e_nome->setObjectName(QStringLiteral("seq_nome"));
         lf->addWidget(e_nome);
         lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, "gray60"));
-        auto* area = new utils::CTkScrollRapido(g_form, QStringLiteral("#383838"));
+        auto* area = new comum::utils::CTkScrollRapido(g_form, QStringLiteral("#383838"));
         area->setFixedHeight(140);
         area->setObjectName(QStringLiteral("seq_area"));
         lf->addWidget(area);
@@ -390,7 +376,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
             _em_fundo(
                 [slug, chave] {
                     R r;
-                    r.erro = _tentar([&] { r.exps = mini::_mini_get(mini::caminho_painel(slug, "experimentos"), chave); });
+                    r.erro = _tentar([&] { r.exps = veltramond::mini::ler_lista_painel(slug, chave, "experimentos"); });
                     return r;
                 },
                 [g_area, vars, fs, sh, carregar_exps](R r) {
@@ -410,11 +396,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                         la->addWidget(rotulo(g_area, tq("mini.nenhum_vltmd"), fs, false, "gray55"));
                         return;
                     }
-                    const auto nomes = mini::nomes_experimentos(r.exps);
-                    for (const Json& e : r.exps) {
-                        const std::string id = mini::campo_texto(e, "id");
-                        if (id.empty()) continue;
-                        const std::string rotulo_exp = nomes && nomes->count(id) ? nomes->at(id) : id;
+                    for (const auto& [id, rotulo_exp] : veltramond::mini::opcoes_experimentos(r.exps)) {
                         auto* cb = new QCheckBox(qs(rotulo_exp), g_area);
                         cb->setFont(fonte(fs));
                         cb->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray85")));
@@ -441,7 +423,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         QPointer<QLabel> g_err(lbl_err);
         QPointer<QPushButton> g_criar(criar);
         connect(criar, &QPushButton::clicked, this, [=, this] {
-            const std::string nome = mini::aparar(e_nome->text().toStdString());
+            const std::string nome = veltramond::mini::aparar(e_nome->text().toStdString());
             if (nome.empty()) {
                 lbl_err->setText(tq("mini.erro_nome_obrigatorio"));
                 return;
@@ -453,12 +435,9 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 lbl_err->setText(tq("mini.erro_selecione_arquivo"));
                 return;
             }
-            const mini::Campos campos{{"nome", nome}, {"experimentos", mini::lista_json(ids)}};
             _ocupado(
                 Espera{.botoes = {g_criar}, .aviso = g_err, .texto = tq("mini.criando")},
-                [slug, chave, campos] {
-                    return _tentar([&] { mini::_mini_post_form(mini::caminho_painel(slug, "sequencias"), chave, campos); });
-                },
+                [slug, chave, nome, ids] { return _tentar([&] { veltramond::mini::criar_sequencia(slug, chave, nome, ids); }); },
                 [g_err, g_form, fechar_form, recarregar](std::optional<std::string> erro) {
                     if (erro) {
                         if (g_err) g_err->setText(qs(*erro));
@@ -498,7 +477,7 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
             esvaziar(area);
             auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
             const int fp = std::max(11, sh / 78);
-            const auto linhas = mini::linhas_participantes(dados);
+            const auto linhas = veltramond::mini::linhas_participantes(dados);
             lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, "gray55"));
             if (linhas.empty()) {
                 lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, "gray55"));
@@ -565,11 +544,11 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, "gray55"));
                 return;
             }
-            const std::string cor_ok = cores::cor("OK");
-            const std::string cor_inativo = cores::cor("INATIVO");
+            const std::string cor_ok = base::cores::cor("OK");
+            const std::string cor_inativo = base::cores::cor("INATIVO");
             for (const Json& reg : dados) {
-                const std::string nome = mini::campo_texto(reg, "nome");
-                const bool selado = mini::verdadeiro(reg.value("selado", Json()));
+                const std::string nome = veltramond::mini::campo_texto(reg, "nome");
+                const bool selado = veltramond::mini::verdadeiro(reg.value("selado", Json()));
                 const Json tam = reg.value("tamanho", Json(0));
                 const long long bytes = tam.is_number() ? tam.get<long long>() : 0;
                 auto* f = quadro(g_lista, "gray17", 4);
@@ -579,7 +558,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
                                      selado ? cor_ok : cor_inativo));
                 lf->addSpacing(10);
-                lf->addWidget(rotulo(f, qs(mini::tamanho_kb(bytes)), fs, false, "gray50"));
+                lf->addWidget(rotulo(f, qs(veltramond::mini::tamanho_kb(bytes)), fs, false, "gray50"));
                 lf->addSpacing(10);
                 const int lado = std::max(24, sh / 40);
                 auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);
@@ -587,12 +566,12 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
                     const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
                     if (pasta.empty()) return;
-                    _em_fundo([slug, chave, nome, pasta] { return mini::baixar_arquivo(slug, chave, nome, pasta); },
-                              [this](mini::ResultadoDownload d) {
+                    _em_fundo([slug, chave, nome, pasta] { return veltramond::mini::baixar_arquivo(slug, chave, nome, pasta); },
+                              [this](veltramond::mini::ResultadoDownload d) {
                                   if (d.ok)
-                                      utils::dialogo_info(app, qs(d.mensagem));
+                                      comum::utils::dialogo_info(app, qs(d.mensagem));
                                   else
-                                      utils::dialogo_erro(app, qs(d.mensagem));
+                                      comum::utils::dialogo_erro(app, qs(d.mensagem));
                               });
                 });
                 lf->addWidget(b);
@@ -605,7 +584,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
 std::string TelaMini::_escolher_pasta(const std::string& titulo)
 {
     std::string pasta;
-    utils::fora_do_topo(app, [&] { pasta = escolher_pasta_fn(app, titulo); });
+    comum::utils::fora_do_topo(app, [&] { pasta = escolher_pasta_fn(app, titulo); });
     return pasta;
 }
 
@@ -613,12 +592,12 @@ void TelaMini::_baixar_zip(const std::string& slug, const std::string& chave)
 {
     const std::string pasta = _escolher_pasta(t("mini.salvar_zip_em"));
     if (pasta.empty()) return;
-    _em_fundo([slug, chave, pasta] { return mini::baixar_tudo(slug, chave, pasta); },
-              [this](mini::ResultadoDownload d) {
+    _em_fundo([slug, chave, pasta] { return veltramond::mini::baixar_tudo(slug, chave, pasta); },
+              [this](veltramond::mini::ResultadoDownload d) {
                   if (d.ok)
-                      utils::dialogo_info(app, qs(d.mensagem));
+                      comum::utils::dialogo_info(app, qs(d.mensagem));
                   else
-                      utils::dialogo_erro(app, qs(d.mensagem));
+                      comum::utils::dialogo_erro(app, qs(d.mensagem));
               });
 }
 
@@ -653,17 +632,17 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
     QPointer<QLabel> g_msg(msg);
     QPointer<QPushButton> g_salvar(salvar);
     connect(salvar, &QPushButton::clicked, this, [=, this] {
-        const std::string atual = mini::aparar(e_atual->text().toStdString());
-        const std::string nova = mini::aparar(e_nova->text().toStdString());
-        const std::string conf = mini::aparar(e_conf->text().toStdString());
-        if (const auto erro = mini::checar_troca_senha(nova, conf)) {
+        const std::string atual = veltramond::mini::aparar(e_atual->text().toStdString());
+        const std::string nova = veltramond::mini::aparar(e_nova->text().toStdString());
+        const std::string conf = veltramond::mini::aparar(e_conf->text().toStdString());
+        if (const auto erro = veltramond::mini::checar_troca_senha(nova, conf)) {
             msg->setText(tq(*erro));
             cor_rotulo(msg, "#ef4444");
             return;
         }
         _ocupado(
             Espera{.botoes = {g_salvar}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
-            [slug, chave, atual, nova] { return mini::alterar_senha_painel(slug, chave, atual, nova); },
+            [slug, chave, atual, nova] { return veltramond::mini::alterar_senha_painel(slug, chave, atual, nova); },
             [this, g_msg, g_salvar](std::optional<std::string> erro) {
                 if (!g_msg) return;
                 if (erro) {
@@ -676,14 +655,14 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
                 g_msg->setText(tq("mini.senha_alterada_recarregando"));
                 cor_rotulo(g_msg, "#81C784");
                 QPointer<TelaMini> eu(this);
-                utils::after(app, 1800, [eu] {
+                comum::utils::after(app, 1800, [eu] {
                     if (eu) eu->_fechar_edicao();
                 });
-                utils::after(app, 1800, [eu] {
+                comum::utils::after(app, 1800, [eu] {
                     if (eu) eu->_carregar();
                 });
             });
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

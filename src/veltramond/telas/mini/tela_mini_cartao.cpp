@@ -12,16 +12,16 @@
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::mini {
 
-using i18n::t;
-using i18n::tq;
-using namespace mini_ui;
-using mini::Json;
+using base::i18n::t;
+using base::i18n::tq;
+using namespace comum::estilo::mini;
+using veltramond::mini::Json;
 
 namespace {
 
@@ -91,19 +91,19 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
 {
     const int bh2 = std::max(30, sh / 32);
     const int fb = std::max(12, sh / 72);
-    const std::string pid = mini::campo_texto(p, "id");
+    const std::string pid = veltramond::mini::campo_texto(p, "id");
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
-    const bool ativa = mini::verdadeiro(p.value("ativa", Json()));
-    const std::string slug = mini::campo_texto(p, "slug");
-    const bool tem_senha = mini::verdadeiro(p.value("tem_senha", Json()));
-    const std::string nome = p.contains("nome_pesquisa") ? mini::campo_texto(p, "nome_pesquisa") : "\u2014";
-    const std::string autores = mini::campo_texto(p, "autores");
+    const bool ativa = veltramond::mini::verdadeiro(p.value("ativa", Json()));
+    const std::string slug = veltramond::mini::campo_texto(p, "slug");
+    const bool tem_senha = veltramond::mini::verdadeiro(p.value("tem_senha", Json()));
+    const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa") : "\u2014";
+    const std::string autores = veltramond::mini::campo_texto(p, "autores");
     const Json sessoes = p.value("sessoes", Json(0));
-    const std::string url_completa = mini::link_participante(slug);
-    const std::string url_pesq = mini::url_painel(pid);
+    const std::string url_completa = veltramond::mini::link_participante(slug);
+    const std::string url_pesq = veltramond::mini::url_painel(pid);
     const QString uuid_curto = qs(pid).left(8);
-    const QString host = qs(mini::host_mini());
+    const QString host = qs(veltramond::mini::host_mini());
 
     auto* cartao = new QFrame(parent);
     cartao->setObjectName(QStringLiteral("cartao"));
@@ -158,7 +158,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* copiar1 = botao_copiar();
     l3->addWidget(copiar1);
     l3->addStretch(1);
-    l3->addWidget(rotulo(cartao, tq(mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
+    l3->addWidget(rotulo(cartao, tq(veltramond::mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
                          std::max(11, sh / 78), false, "gray50"));
     // The label shows "Copied!" for a while; the timer belongs to the main
     // window and restores only a label that still exists.
@@ -166,7 +166,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
         copiar(url);
         lbl->setText(tq("mini.copiado"));
         QPointer<QLabel> guarda(lbl);
-        utils::after(app, 1800, [guarda, texto] {
+        comum::utils::after(app, 1800, [guarda, texto] {
             if (guarda) guarda->setText(texto());
         });
     };
@@ -239,20 +239,20 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
 
 void TelaMini::_toggle_ativa(const Json& p)
 {
-    const bool nova = !mini::verdadeiro(p.value("ativa", Json()));
-    if (nova && !mini::pode_ativar(_dados, _campus_id)) {
-        utils::dialogo_info(app, tq("mini.limite_2_ativas"));
+    const bool nova = !veltramond::mini::verdadeiro(p.value("ativa", Json()));
+    if (nova && !veltramond::mini::pode_ativar(_dados, _campus_id)) {
+        comum::utils::dialogo_info(app, tq("mini.limite_2_ativas"));
         return;
     }
-    const std::string pid = mini::campo_texto(p, "id");
-    const std::string slug = mini::campo_texto(p, "slug");
+    const std::string pid = veltramond::mini::campo_texto(p, "id");
+    const std::string slug = veltramond::mini::campo_texto(p, "slug");
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
     _em_fundo(
-        [pid, slug, chave, nova] { return _tentar([&] { mini::alternar_ativa(pid, slug, chave, nova); }); },
+        [pid, slug, chave, nova] { return _tentar([&] { veltramond::mini::alternar_ativa(pid, slug, chave, nova); }); },
         [this](std::optional<std::string> erro) {
             if (erro)
-                utils::dialogo_erro(app, qs(*erro));
+                comum::utils::dialogo_erro(app, qs(*erro));
             else
                 _carregar();
         });
@@ -294,7 +294,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     lay->addWidget(rod);
     connect(cancelar, &QPushButton::clicked, this, [this] { _carregar(); });
 
-    const std::string pesquisa_id = mini::campo_texto(p, "id");
+    const std::string pesquisa_id = veltramond::mini::campo_texto(p, "id");
     QPointer<QLineEdit> g_senha(e_senha);
     QPointer<QLabel> g_err(lbl_err);
     QPointer<QPushButton> g_conf(confirmar);
@@ -305,14 +305,14 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
         const std::string digitada = g_senha->text().toStdString();
         if (digitada.empty()) return;
         _ocupado(Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
-                 [pesquisa_id, digitada] { return mini::verificar_senha(pesquisa_id, digitada); },
-                 [g_senha, g_err, callback](mini::Verificacao v) {
-                     if (v.estado == mini::Verificacao::Estado::ok) {
+                 [pesquisa_id, digitada] { return veltramond::mini::verificar_senha(pesquisa_id, digitada); },
+                 [g_senha, g_err, callback](veltramond::mini::Verificacao v) {
+                     if (v.estado == veltramond::mini::Verificacao::Estado::ok) {
                          callback();
                          return;
                      }
                      if (!g_err) return;
-                     if (v.estado == mini::Verificacao::Estado::recusada) {
+                     if (v.estado == veltramond::mini::Verificacao::Estado::recusada) {
                          g_err->setText(tq("login.erro"));
                          if (g_senha) {
                              g_senha->clear();
@@ -330,20 +330,20 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
 
 void TelaMini::_excluir_pesquisa(const Json& p)
 {
-    const std::string nome = p.contains("nome_pesquisa") ? mini::campo_texto(p, "nome_pesquisa") : t("mini.esta_pesquisa");
-    if (!utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}), QStringLiteral("#7C2D2F")))
+    const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa") : t("mini.esta_pesquisa");
+    if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}), QStringLiteral("#7C2D2F")))
         return;
-    const std::string pid = mini::campo_texto(p, "id");
-    const std::string slug = mini::campo_texto(p, "slug");
+    const std::string pid = veltramond::mini::campo_texto(p, "id");
+    const std::string slug = veltramond::mini::campo_texto(p, "slug");
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
-    _em_fundo([pid, slug, chave] { return mini::excluir_pesquisa(pid, slug, chave); },
+    _em_fundo([pid, slug, chave] { return veltramond::mini::excluir_pesquisa(pid, slug, chave); },
               [this](std::optional<std::string> erro) {
                   if (erro)
-                      utils::dialogo_erro(app, qs(*erro));
+                      comum::utils::dialogo_erro(app, qs(*erro));
                   else
                       _carregar();
               });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

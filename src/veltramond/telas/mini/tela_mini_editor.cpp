@@ -9,17 +9,17 @@
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::mini {
 
-using i18n::t;
-using i18n::tq;
-using namespace mini_ui;
-using mini::Json;
+using base::i18n::t;
+using base::i18n::tq;
+using namespace comum::estilo::mini;
+using veltramond::mini::Json;
 
 namespace {
 
@@ -48,11 +48,11 @@ QTextEdit* caixa_texto(QWidget* pai, int tam, int altura)
     return txt;
 }
 
-QVBoxLayout* corpo_rolavel(QWidget* parent, utils::CTkScrollRapido** scroll_saida = nullptr)
+QVBoxLayout* corpo_rolavel(QWidget* parent, comum::utils::CTkScrollRapido** scroll_saida = nullptr)
 {
     auto* lp = new QVBoxLayout(parent);
     lp->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new utils::CTkScrollRapido(parent);
+    auto* scroll = new comum::utils::CTkScrollRapido(parent);
     lp->addWidget(scroll);
     if (scroll_saida != nullptr) *scroll_saida = scroll;
     auto* l = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
@@ -64,8 +64,8 @@ QVBoxLayout* corpo_rolavel(QWidget* parent, utils::CTkScrollRapido** scroll_said
 
 void TelaMini::_abrir_edicao(const Json& p)
 {
-    const std::string pid = mini::campo_texto(p, "id");
-    const std::string slug = mini::campo_texto(p, "slug");
+    const std::string pid = veltramond::mini::campo_texto(p, "id");
+    const std::string slug = veltramond::mini::campo_texto(p, "slug");
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
     const int sh = _sh;
@@ -95,7 +95,7 @@ void TelaMini::_abrir_edicao(const Json& p)
     connect(voltar, &QPushButton::clicked, this, [this] { _fechar_edicao(); });
     lc->addWidget(voltar);
     lc->addSpacing(12);
-    lc->addWidget(rotulo(cab, qs(mini::campo_texto(p, "nome_pesquisa")), fs, true, "gray85"));
+    lc->addWidget(rotulo(cab, qs(veltramond::mini::campo_texto(p, "nome_pesquisa")), fs, true, "gray85"));
     lc->addStretch(1);
     lay->addWidget(cab);
 
@@ -145,13 +145,13 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     lbl("mini.nome_pesquisa_label");
     QLineEdit* e_nome = entrada(scroll, fs);
     e_nome->setObjectName(QStringLiteral("id_nome"));
-    e_nome->setText(qs(mini::campo_texto(p, "nome_pesquisa")));
+    e_nome->setText(qs(veltramond::mini::campo_texto(p, "nome_pesquisa")));
     l->addWidget(e_nome);
     lbl("mini.slug_url_label");
     lbl("mini.slug_ajuda", true);
     QLineEdit* e_slug = entrada(scroll, fs);
     e_slug->setObjectName(QStringLiteral("id_slug"));
-    e_slug->setText(qs(mini::campo_texto(p, "slug")));
+    e_slug->setText(qs(veltramond::mini::campo_texto(p, "slug")));
     l->addWidget(e_slug);
 
     auto linha_link = [&](QLineEdit*& e, const char* cor) {
@@ -174,8 +174,8 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     QPushButton* copiar_part = linha_link(e_link_part, "#5a8a6a");
     e_link_part->setObjectName(QStringLiteral("id_link"));
     auto link_de = [e_slug] {
-        const std::string s = mini::aparar(e_slug->text().toStdString());
-        return s.empty() ? std::string() : mini::link_participante(s);
+        const std::string s = veltramond::mini::aparar(e_slug->text().toStdString());
+        return s.empty() ? std::string() : veltramond::mini::link_participante(s);
     };
     auto atualizar_link_part = [e_link_part, link_de] { e_link_part->setText(qs(link_de())); };
     atualizar_link_part();
@@ -186,7 +186,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     lbl("mini.endereco_painel_label");
     QLineEdit* e_link = nullptr;
     QPushButton* copiar_painel = linha_link(e_link, "gray50");
-    const std::string url_painel = mini::url_painel(pid);
+    const std::string url_painel = veltramond::mini::url_painel(pid);
     e_link->setText(qs(url_painel));
     connect(copiar_painel, &QPushButton::clicked, this, [url_painel] {
         QGuiApplication::clipboard()->setText(qs(url_painel));
@@ -214,8 +214,8 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     // second save in the same editor reaches the study under its new slug.
     auto slug_atual = std::make_shared<std::string>(slug);
     connect(salvar, &QPushButton::clicked, this, [=, this] {
-        const std::string novo = mini::aparar(e_slug->text().toStdString());
-        _salvar_identificacao(mini::aparar(e_nome->text().toStdString()), novo, txt_desc->toPlainText().toStdString(),
+        const std::string novo = veltramond::mini::aparar(e_slug->text().toStdString());
+        _salvar_identificacao(veltramond::mini::aparar(e_nome->text().toStdString()), novo, txt_desc->toPlainText().toStdString(),
                               *slug_atual, chave, lbl_err, [slug_atual, novo] { *slug_atual = novo; });
     });
     txt_desc->setReadOnly(true);
@@ -223,9 +223,9 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     _em_fundo(
         [pid]() -> std::optional<std::string> {
             try {
-                const Json r = mini::_sup_get("mini_pesquisas", {{"select", "descricao"}, {"id", "eq." + pid}});
+                const Json r = veltramond::mini::_sup_get("mini_pesquisas", {{"select", "descricao"}, {"id", "eq." + pid}});
                 if (!r.is_array()) return std::nullopt;
-                return r.empty() ? std::string() : mini::campo_texto(r[0], "descricao");
+                return r.empty() ? std::string() : veltramond::mini::campo_texto(r[0], "descricao");
             } catch (...) {
                 return std::nullopt;
             }
@@ -258,7 +258,7 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
         Espera{.botoes = {salvar}, .aviso = g_err, .texto = tq("comum.salvando"), .cor = "gray55"},
         [nome, slug_novo, descricao, slug_atual, chave] {
             return _tentar([&] {
-                mini::_mini_patch_form(mini::caminho_painel(slug_atual, "identificacao"), chave,
+                veltramond::mini::_mini_patch_form(veltramond::mini::caminho_painel(slug_atual, "identificacao"), chave,
                                        {{"nome_pesquisa", nome}, {"novo_slug", slug_novo}, {"descricao", descricao}});
             });
         },
@@ -274,7 +274,7 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
             cor_rotulo(g_err, "#81C784");
             // Only the confirmation itself is cleared: a later message stays.
             const QString ok = g_err->text();
-            utils::after(app, 2500, [g_err, ok] {
+            comum::utils::after(app, 2500, [g_err, ok] {
                 if (g_err && g_err->text() == ok) g_err->clear();
             });
             _carregar();
@@ -314,12 +314,12 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
     const std::string col = coluna;
     auto geracao = std::make_shared<int>(0);
     QObject::connect(salvar, &QPushButton::clicked, tela, [=] {
-        const std::string valor = mini::aparar(g_txt->toPlainText().toStdString());
+        const std::string valor = veltramond::mini::aparar(g_txt->toPlainText().toStdString());
         const int minha = ++*geracao;
         tela->_ocupado(
             TelaMini::Espera{.botoes = {g_btn}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
             [pid, col, valor] {
-                return TelaMini::_tentar([&] { mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}}); });
+                return TelaMini::_tentar([&] { veltramond::mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}}); });
             },
             [tela, g_msg, geracao, minha, col](std::optional<std::string> erro) {
                 if (!g_msg) return;
@@ -331,7 +331,7 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
                 g_msg->setText(tq(col == "tcle" ? "mini.tcle_salvo" : "mini.instrucoes_salvas"));
                 cor_rotulo(g_msg, "#81C784");
                 // The clearing belongs to this save: a later message is not hidden.
-                utils::after(tela->app, 3000, [g_msg, geracao, minha] {
+                comum::utils::after(tela->app, 3000, [g_msg, geracao, minha] {
                     if (g_msg && *geracao == minha) g_msg->clear();
                 });
             });
@@ -339,9 +339,9 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
     tela->_em_fundo(
         [pid, col]() -> std::optional<std::string> {
             try {
-                const Json r = mini::_sup_get("mini_pesquisas", {{"select", col}, {"id", "eq." + pid}});
+                const Json r = veltramond::mini::_sup_get("mini_pesquisas", {{"select", col}, {"id", "eq." + pid}});
                 if (!r.is_array()) return std::nullopt;
-                return r.empty() ? std::string() : mini::campo_texto(r[0], col.c_str());
+                return r.empty() ? std::string() : veltramond::mini::campo_texto(r[0], col.c_str());
             } catch (...) {
                 return std::nullopt;
             }
@@ -374,4 +374,4 @@ void TelaMini::_build_ed_tcle(QWidget* parent, const std::string& pid, int sh, i
     aba_texto(this, parent, pid, sh, fs, bh, "tcle", "mini.tcle_desc", "mini.salvar_tcle_btn");
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

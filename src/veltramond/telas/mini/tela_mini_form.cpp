@@ -7,17 +7,17 @@
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "base/i18n.h"
-#include "telas/mini/estilo_mini.h"
+#include "telas/comum/estilo.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::mini {
 
-using i18n::t;
-using i18n::tq;
-using namespace mini_ui;
-using mini::Json;
+using base::i18n::t;
+using base::i18n::tq;
+using namespace comum::estilo::mini;
+using veltramond::mini::Json;
 
 namespace {
 
@@ -57,17 +57,17 @@ private:
 
 std::string aparado(QLineEdit* e)
 {
-    return mini::aparar(e->text().toStdString());
+    return veltramond::mini::aparar(e->text().toStdString());
 }
 
 }  // namespace
 
 void TelaMini::_toggle_form_nova()
 {
-    switch (mini::pode_abrir_form(_dados, _campus_id)) {
-    case mini::AberturaForm::sem_campus: utils::dialogo_info(app, tq("mini.campus_nao_identificado")); return;
-    case mini::AberturaForm::limite: utils::dialogo_info(app, tq("mini.limite_10_pesquisas")); return;
-    case mini::AberturaForm::ok: break;
+    switch (veltramond::mini::pode_abrir_form(_dados, _campus_id)) {
+    case veltramond::mini::AberturaForm::sem_campus: comum::utils::dialogo_info(app, tq("mini.campus_nao_identificado")); return;
+    case veltramond::mini::AberturaForm::limite: comum::utils::dialogo_info(app, tq("mini.limite_10_pesquisas")); return;
+    case veltramond::mini::AberturaForm::ok: break;
     }
     if (!_form_nova->isHidden())
         _fechar_form_nova();
@@ -159,7 +159,7 @@ void TelaMini::_abrir_form_nova()
     criar->setEnabled(!_criando);
 
     e_nome->installEventFilter(new AoSoltarTecla(e_nome, [e_nome, e_slug] {
-        e_slug->setText(QString::fromStdString(mini::auto_slug(e_nome->text().toStdString())));
+        e_slug->setText(QString::fromStdString(veltramond::mini::auto_slug(e_nome->text().toStdString())));
     }));
     connect(cancelar, &QPushButton::clicked, this, [this] { _fechar_form_nova(); });
     connect(criar, &QPushButton::clicked, this, [=, this] {
@@ -189,18 +189,18 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
                               QLineEdit* e_senha_conf)
 {
     if (_criando) return;
-    mini::NovaPesquisa nova;
+    veltramond::mini::NovaPesquisa nova;
     nova.nome = aparado(e_nome);
     nova.slug = aparado(e_slug);
     nova.autores = aparado(e_autores);
     nova.senha = aparado(e_senha_nova);
-    if (const auto erro = mini::checar_nova(nova.nome, nova.slug, nova.senha, aparado(e_senha_conf))) {
+    if (const auto erro = veltramond::mini::checar_nova(nova.nome, nova.slug, nova.senha, aparado(e_senha_conf))) {
         _lbl_form_err->setText(tq(*erro));
         return;
     }
     // The Mini addresses a study by its slug: one it could never address is
     // refused before anything is created.
-    if (!mini::slug_valido(nova.slug)) {
+    if (!veltramond::mini::slug_valido(nova.slug)) {
         _lbl_form_err->setText(tq("mini.slug_invalido"));
         return;
     }
@@ -211,59 +211,59 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
     _criando = true;
     _ocupado(Espera{.botoes = {_form_nova->findChild<QPushButton*>(QStringLiteral("criar"))}, .aviso = _lbl_form_err,
                     .texto = tq("mini.criando")},
-             [nova] { return mini::criar_pesquisa(nova); },
-             [this, nova](mini::ResultadoCriacao r) {
+             [nova] { return veltramond::mini::criar_pesquisa(nova); },
+             [this, nova](veltramond::mini::ResultadoCriacao r) {
                  _criando = false;
                  if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
-                 if (r.estado == mini::ResultadoCriacao::Estado::falhou) {
+                 if (r.estado == veltramond::mini::ResultadoCriacao::Estado::falhou) {
                      if (_lbl_form_err) _lbl_form_err->setText(qs(r.mensagem));
                      return;
                  }
                  _fechar_form_nova();
                  _carregar();
-                 if (r.estado == mini::ResultadoCriacao::Estado::incompleta)
+                 if (r.estado == veltramond::mini::ResultadoCriacao::Estado::incompleta)
                      _tratar_incompleta(nova, r);
                  else if (r.aviso_sem_zk)
-                     utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
+                     comum::utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
              });
 }
 
-void TelaMini::_tratar_incompleta(const mini::NovaPesquisa& nova, const mini::ResultadoCriacao& r)
+void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, const veltramond::mini::ResultadoCriacao& r)
 {
     // Without the study's id there is nothing to finish or remove from here.
     if (r.pesquisa_id.empty()) {
-        utils::dialogo_erro(app, qs(r.mensagem));
+        comum::utils::dialogo_erro(app, qs(r.mensagem));
         return;
     }
-    const std::string escolha = utils::_dialogo_base(
+    const std::string escolha = comum::utils::_dialogo_base(
         app, qs(r.mensagem) + QStringLiteral("\n\n") + tq("mini.incompleta_pergunta"), QStringLiteral("\u26A0"),
         QStringLiteral("#F59E0B"),
-        std::vector<utils::BotaoDialogo>{{tq("mini.concluir_criacao_btn"), "concluir", QStringLiteral("#1B365D"),
+        std::vector<comum::utils::BotaoDialogo>{{tq("mini.concluir_criacao_btn"), "concluir", QStringLiteral("#1B365D"),
                                           QStringLiteral("#142748")},
                                          {tq("mini.excluir_incompleta_btn"), "excluir", QStringLiteral("#7F1D1D"),
                                           QStringLiteral("#5B1515")},
                                          {tq("mini.depois_btn"), "depois", QStringLiteral("gray30"), QStringLiteral("gray20")}});
     if (escolha == "concluir") {
-        _em_fundo([nova, r] { return mini::concluir_criacao(nova, r); },
-                  [this, nova](mini::ResultadoCriacao r2) {
+        _em_fundo([nova, r] { return veltramond::mini::concluir_criacao(nova, r); },
+                  [this, nova](veltramond::mini::ResultadoCriacao r2) {
                       _carregar();
-                      if (r2.estado == mini::ResultadoCriacao::Estado::incompleta)
+                      if (r2.estado == veltramond::mini::ResultadoCriacao::Estado::incompleta)
                           _tratar_incompleta(nova, r2);
                       else if (r2.aviso_sem_zk)
-                          utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
+                          comum::utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
                       else
-                          utils::dialogo_info(app, tq("mini.criada_concluida"));
+                          comum::utils::dialogo_info(app, tq("mini.criada_concluida"));
                   });
     } else if (escolha == "excluir") {
-        _em_fundo([r, slug = nova.slug] { return mini::excluir_pesquisa(r.pesquisa_id, slug, r.chave_painel); },
+        _em_fundo([r, slug = nova.slug] { return veltramond::mini::excluir_pesquisa(r.pesquisa_id, slug, r.chave_painel); },
                   [this](std::optional<std::string> erro) {
                       _carregar();
                       if (erro)
-                          utils::dialogo_erro(app, qs(*erro));
+                          comum::utils::dialogo_erro(app, qs(*erro));
                       else
-                          utils::dialogo_info(app, tq("mini.incompleta_excluida"));
+                          comum::utils::dialogo_info(app, tq("mini.incompleta_excluida"));
                   });
     }
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::mini

@@ -11,14 +11,17 @@
 #include <QVBoxLayout>
 
 #include "arranque/arranque.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/i18n_seletor.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::perfil {
 
 namespace {
 
@@ -84,11 +87,11 @@ std::string proxima_tela(const std::string& perfil)
     return (perfil == "professor" || perfil == "pesquisador" || perfil == "tecnico") ? "login" : "identificacao";
 }
 
-TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
+TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
-    using i18n::tq;
-    const int sw = app->_sw;
-    const int sh = app->_sh;
+    using base::i18n::tq;
+    const int sw = app->sw();
+    const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
     setObjectName(QStringLiteral("TelaPerfil"));
     setStyleSheet(QStringLiteral("QFrame#TelaPerfil{background:%1;}").arg(estilo::css("gray10")));
@@ -173,16 +176,16 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     bs.hover = "#B71C1C";
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
-    connect(_btn_sair, &QPushButton::clicked, this, [this] { app->_dlg_confirmar_fechar(); });
+    connect(_btn_sair, &QPushButton::clicked, this, [this] { app->confirmar_fechar(); });
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
     v->addLayout(rodape);
 
     // Hover of the panels: pointer polling, no enter/leave bindings.
-    utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
+    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
 
     // Bottom-right cluster around the language selector.
-    _seletor = i18n::criar_seletor(this, app, _m.font_tec);
+    _seletor = comum::i18n::criar_seletor(this, app, _m.font_tec);
     auto* caixa = _seletor ? qobject_cast<QBoxLayout*>(_seletor->layout()) : nullptr;
     estilo::Botao bt;
     bt.largura = std::max(150, sh / 6);
@@ -194,7 +197,7 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
     connect(_btn_tec, &QPushButton::clicked, this, [this] { _selecionar("tecnico"); });
     _lbl_upd = estilo::rotulo(_seletor ? static_cast<QWidget*>(_seletor) : this, QString(), _m.font_tec,
-                              cores::cor("ATENCAO"), true);
+                              base::cores::cor("ATENCAO"), true);
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
     bsob.cor = "gray30";
@@ -203,8 +206,8 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
     estilo::Botao bd = bsob;
     bd.largura = std::max(90, sh / 11);
-    if (cores::perfil_atual() != cores::PADRAO) {
-        bd.cor = cores::cor("OK");
+    if (base::cores::perfil_atual() != base::cores::PADRAO) {
+        bd.cor = base::cores::cor("OK");
         bd.hover = "#3a7de0";
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
@@ -222,29 +225,26 @@ TelaPerfil::TelaPerfil(VeltramondApp* app_, const nlohmann::ordered_json&) : QFr
     _posicionar_seletor();
 
     // Update notice: a known newer version at once, else ask the check.
-    const auto info = arranque::servicos::obter_info_update();
+    const auto info = app->info_update();
     if (!info.is_null()) {
         _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
     } else {
         QPointer<TelaPerfil> eu(this);
-        VeltramondApp* a = app;
-        arranque::servicos::verificar_update_async([eu, a](const nlohmann::ordered_json& r) {
+        app->verificar_update([eu](const nlohmann::ordered_json& r) {
             if (r.is_null()) return;
             const std::string versao = arranque::texto_de(r, "versao_atual");
-            a->postar([eu, versao] {
-                if (eu) eu->_mostrar_aviso_update(versao);
-            });
+            comum::entregar(eu, [eu, versao] { eu->_mostrar_aviso_update(versao); });
         });
     }
 
-    app->bind_escape([a = app] { a->_dlg_confirmar_fechar(); });
+    app->bind_escape([a = app] { a->confirmar_fechar(); });
 }
 
 TelaPerfil::~TelaPerfil() = default;
 
 void TelaPerfil::_mostrar_aviso_update(const std::string& versao)
 {
-    _lbl_upd->setText(i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
+    _lbl_upd->setText(base::i18n::tq("perfil.update_disponivel", {{"versao", versao}}));
     // The row grows leftwards with the notice: place it again or the notice
     // is squeezed under the buttons beside it.
     _posicionar_seletor();
@@ -295,14 +295,14 @@ void TelaPerfil::_poll_paineis()
 
 void TelaPerfil::_selecionar(const std::string& perfil)
 {
-    app->sessao["perfil"] = perfil;
-    app->sessao["ambiente"] = ambiente_do_perfil(perfil);
-    nlohmann::ordered_json vinculo = app->sessao.value("vinculo", nlohmann::ordered_json::object());
+    const std::string ambiente = ambiente_do_perfil(perfil);
+    app->definir_perfil(perfil);
+    app->definir_ambiente(ambiente);
+    const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json::object());
     const std::string grupo = arranque::grupo_de(vinculo);
-    const std::string ambiente = app->sessao["ambiente"].get<std::string>();
     if (!grupo.empty() && !ambiente.empty())
-        arranque::servicos::sincronizar_em_background(grupo, ambiente, arranque::texto_de(vinculo, "campus_id"));
+        app->sincronizar_experimentos(grupo, ambiente, arranque::texto_de(vinculo, "campus_id"));
     app->navegar(proxima_tela(perfil));
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

@@ -16,11 +16,11 @@
 class QLabel;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 struct MedidasPerfil {
     int font_marca, font_amb, font_botao, btn_height, btn_width, pad_botoes, painel_pad, sep_w, cell, gap;
@@ -56,10 +56,10 @@ class TelaPerfil : public QFrame {
     Q_OBJECT
 
 public:
-    explicit TelaPerfil(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaPerfil(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaPerfil() override;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
 
     void _selecionar(const std::string& perfil);
     Q_INVOKABLE void _mostrar_consent_analytics();
@@ -93,4 +93,4 @@ private:
     MedidasPerfil _m{};
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

@@ -20,15 +20,17 @@
 #include "arranque/arranque.h"
 #include "base/cores.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 #include "base/versao.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::perfil {
 
 MedidasConsent medidas_consent(int sw, int sh)
 {
@@ -85,26 +87,26 @@ std::string linha_instituicao(const nlohmann::ordered_json& vinculo)
     if (inst.empty()) return {};
     std::string campus = arranque::texto_de(vinculo, "campus_nome");
     if (campus == "único") campus.clear();
-    std::string linha = i18n::t("perfil.instituicao_label", {{"inst", inst}});
-    if (!campus.empty()) linha += i18n::t("perfil.campus_sufixo", {{"campus", campus}});
+    std::string linha = base::i18n::t("perfil.instituicao_label", {{"inst", inst}});
+    if (!campus.empty()) linha += base::i18n::t("perfil.campus_sufixo", {{"campus", campus}});
     return linha;
 }
 
 void TelaPerfil::_mostrar_consent_analytics()
 {
-    using i18n::tq;
+    using base::i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
-    const MedidasConsent m = medidas_consent(app->_sw, app->_sh);
+    const MedidasConsent m = medidas_consent(app->sw(), app->sh());
     app->definir_no_topo(false);
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->_sw,
-                           app->_sh);
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->sw(),
+                           app->sh());
 
     QPointer<estilo::Dialogo> ref(dlg);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     auto fechar = [ref, a] {
         a->definir_no_topo(true);
         if (ref) ref->close();
@@ -163,15 +165,15 @@ void TelaPerfil::_mostrar_consent_analytics()
     QTextDocument* doc = caixa->document();
     doc->setTextWidth(m.caixa_w - 2 * caixa->frameWidth());
     const int alto_texto = static_cast<int>(std::ceil(doc->size().height())) + 2 * caixa->frameWidth();
-    caixa->setFixedSize(m.caixa_w, std::min(alto_texto, std::max(m.caixa_h, app->_sh / 2)));
+    caixa->setFixedSize(m.caixa_w, std::min(alto_texto, std::max(m.caixa_h, app->sh() / 2)));
     v->activate();
-    utils::centrar_janela(dlg, m.w, std::min(v->sizeHint().height(), app->_sh), app->_sw, app->_sh);
+    comum::utils::centrar_janela(dlg, m.w, std::min(v->sizeHint().height(), app->sh()), app->sw(), app->sh());
 
     // Modal from the start (it only takes effect when set before showing):
     // clicks on the main window are refused while it is open.
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
-    utils::after(dlg, 50, [ref] {
+    comum::utils::after(dlg, 50, [ref] {
         if (!ref) return;
         ref->activateWindow();
         ref->setFocus(Qt::ActiveWindowFocusReason);
@@ -208,14 +210,14 @@ private:
 
 void TelaPerfil::_abrir_sobre()
 {
-    using i18n::tq;
+    using base::i18n::tq;
     app->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(app);
     _dlg_sobre = dlg;
     dlg->setObjectName(QStringLiteral("dlg_sobre"));
     dlg->setWindowTitle(tq("perfil.sobre_titulo"));
     QPointer<estilo::Dialogo> ref(dlg);
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     auto fechar = [ref, a] {
         a->definir_no_topo(true);
         if (ref) ref->close();
@@ -248,7 +250,7 @@ void TelaPerfil::_abrir_sobre()
     v->addWidget(banda);
 
     v->addSpacing(18);
-    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", versao::VERSION}}), 14, "gray55"), 0,
+    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", base::versao::VERSION}}), 14, "gray55"), 0,
                  Qt::AlignHCenter);
     v->addSpacing(12);
     QLabel* desc = estilo::rotulo(corpo, tq("perfil.software_descricao"), 15, "gray80");
@@ -257,9 +259,9 @@ void TelaPerfil::_abrir_sobre()
     desc->setContentsMargins(16, 0, 16, 0);
     v->addWidget(desc);
     v->addSpacing(6);
-    const std::string inst = linha_instituicao(app->sessao.value("vinculo", nlohmann::ordered_json::object()));
+    const std::string inst = linha_instituicao(app->vinculo().value_or(nlohmann::ordered_json::object()));
     if (!inst.empty()) {
-        QLabel* li = estilo::rotulo(corpo, QString::fromStdString(inst), 13, cores::cor("OK"));
+        QLabel* li = estilo::rotulo(corpo, QString::fromStdString(inst), 13, base::cores::cor("OK"));
         li->setAlignment(Qt::AlignHCenter);
         li->setWordWrap(true);
         li->setObjectName(QStringLiteral("lbl_instituicao"));
@@ -270,8 +272,8 @@ void TelaPerfil::_abrir_sobre()
         espaco->setFixedHeight(14);
         v->addWidget(espaco);
     }
-    for (const Link& l : {link_site(), link_social()}) {
-        const bool site = l.url == link_site().url;
+    for (const splash::Link& l : {splash::link_site(), splash::link_social()}) {
+        const bool site = l.url == splash::link_site().url;
         const QString sinal = QString::fromUtf8(site ? "\U0001F310" : "\U0001F4F7");
         v->addSpacing(4);
         v->addWidget(new LinkSobre(corpo, sinal + QStringLiteral("  ") + QString::fromStdString(l.texto),
@@ -309,8 +311,8 @@ void TelaPerfil::_abrir_sobre()
 
 void TelaPerfil::_abrir_seletor_daltonismo()
 {
-    using i18n::tq;
-    const MedidasDaltonismo m = medidas_daltonismo(app->_sw, app->_sh);
+    using base::i18n::tq;
+    const MedidasDaltonismo m = medidas_daltonismo(app->sw(), app->sh());
     _overlay = estilo::quadro(this, "gray10");
     _overlay->setObjectName(QStringLiteral("overlay_daltonismo"));
     estilo::borda_quadro(_overlay, "gray10", 0, 0, "transparent");
@@ -336,12 +338,12 @@ void TelaPerfil::_abrir_seletor_daltonismo()
         {"tritanopia", "perfil.daltonismo_tritanopia"},
         {"monocromatico", "perfil.daltonismo_monocromatico"},
     };
-    const std::string inicial = cores::perfil_atual();
+    const std::string inicial = base::cores::perfil_atual();
     auto* grupo = new QButtonGroup(painel);
     auto selecao = std::make_shared<std::string>(inicial);
     auto quadros = std::make_shared<std::vector<std::pair<QFrame*, std::string>>>();
     auto repintar = [selecao, quadros] {
-        const auto pal = cores::paleta(*selecao);
+        const auto pal = base::cores::paleta(*selecao);
         for (auto& [q, papel] : *quadros) estilo::borda_quadro(q, pal.at(papel), 8, 0, "transparent");
     };
     for (const auto& [codigo, chave] : opcoes) {
@@ -360,7 +362,7 @@ void TelaPerfil::_abrir_seletor_daltonismo()
         QObject::connect(r, &QRadioButton::toggled, painel, [selecao, repintar, c](bool marcado) {
             if (!marcado) return;
             *selecao = c;
-            cores::definir_perfil(c);
+            base::cores::definir_perfil(c);
             repintar();
         });
         vp->addWidget(r, 0, Qt::AlignLeft);
@@ -413,7 +415,7 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     b.raio = m.fechar_raio;
     QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
     fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     QObject::connect(fechar, &QPushButton::clicked, _overlay, [a] { a->navegar("perfil"); });
     v->addWidget(fechar, 0, Qt::AlignHCenter);
     v->addSpacing(m.fechar_pad);
@@ -423,4 +425,4 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     app->bind_escape([a] { a->navegar("perfil"); });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

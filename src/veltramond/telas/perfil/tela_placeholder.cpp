@@ -5,19 +5,21 @@
 #include <QVBoxLayout>
 
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-TelaPlaceholder::TelaPlaceholder(VeltramondApp* app_, const std::string& nome, const nlohmann::ordered_json&)
+namespace veltramond::telas::perfil {
+
+TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome, const nlohmann::ordered_json&)
     : QFrame(app_), app(app_), nome_tela(nome)
 {
-    using i18n::tq;
+    using base::i18n::tq;
     setObjectName(QStringLiteral("TelaPlaceholder"));
     setStyleSheet(QStringLiteral("QFrame#TelaPlaceholder{background:%1;}").arg(estilo::css("gray10")));
     setAutoFillBackground(true);
-    const int sh = app->_sh;
+    const int sh = app->sh();
     auto* v = new QVBoxLayout(this);
     v->addStretch(1);
     QLabel* titulo = estilo::rotulo(this, tq("app.tela_" + nome), std::max(22, sh / 36), "gray90", true);
@@ -38,17 +40,17 @@ TelaPlaceholder::TelaPlaceholder(VeltramondApp* app_, const std::string& nome, c
     const bool sem_volta = nome == "perfil";
     QPushButton* voltar = estilo::botao(this, tq(sem_volta ? "perfil.encerrar" : "comum.voltar"), b);
     voltar->setObjectName(QStringLiteral("btn_voltar"));
-    VeltramondApp* a = app;
+    comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a, sem_volta] {
-        if (sem_volta) a->_dlg_confirmar_fechar();
+        if (sem_volta) a->confirmar_fechar();
         else a->navegar("perfil");
     });
     v->addWidget(voltar, 0, Qt::AlignHCenter);
     v->addStretch(1);
     app->bind_escape([a, sem_volta] {
-        if (sem_volta) a->_dlg_confirmar_fechar();
+        if (sem_volta) a->confirmar_fechar();
         else a->navegar("perfil");
     });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

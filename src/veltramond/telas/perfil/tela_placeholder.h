@@ -7,20 +7,20 @@
 #include <QFrame>
 #include <nlohmann/json.hpp>
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::perfil {
 
 class TelaPlaceholder : public QFrame {
     Q_OBJECT
 public:
-    TelaPlaceholder(VeltramondApp* app, const std::string& nome_tela,
+    TelaPlaceholder(comum::AppTelas* app, const std::string& nome_tela,
                     const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::string nome_tela;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::perfil

@@ -2,11 +2,7 @@
 #include "instituicao/chave_k1.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,40 +14,21 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/utils_resumos.h"
-#include "telas/janela/veltramond_app.h"
-#include "base/threads_contadas.h"
+#include "telas/comum/em_fundo.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
+#include "telas/comum/app_telas.h"
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
-void na_interface(std::function<void()> f)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
+void em_daemon(std::function<void()> f) { comum::em_trabalhador("seguranca", std::move(f)); }
 
-namespace {
-
-base::ThreadsContadas& threads_da_seguranca()
-{
-    static auto* t = new base::ThreadsContadas;
-    return *t;
-}
-
-}  // namespace
-
-void em_daemon(std::function<void()> f)
-{
-    threads_da_seguranca().iniciar(std::move(f));
-}
-
-bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
-{
-    return threads_da_seguranca().aguardar(limite);
-}
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite) { return comum::aguardar_trabalhos(limite); }
 
 MedidasCard medidas_card(int sw, int sh)
 {
@@ -62,12 +39,12 @@ MedidasCard medidas_card(int sw, int sh)
 std::function<bool(const std::string&)> CardSeguranca::verificar_responsavel_fn;
 std::function<bool(const std::string&)> CardSeguranca::verificar_tecnico_fn;
 
-CardSeguranca::CardSeguranca(QWidget* tela_, VeltramondApp* app_, QFrame* frame_seg_, utils::IdAfter* job)
+CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* frame_seg_, comum::utils::IdAfter* job)
     : QObject(tela_), tela(tela_), app(app_), frame_seg(frame_seg_), _job_cripto(job)
 {
     setObjectName(QStringLiteral("card_seguranca"));
-    _sh = app->_sh;
-    _sw = app->_sw;
+    _sh = app->sh();
+    _sw = app->sw();
     _m = medidas_card(_sw, _sh);
 
     auto* desc = estilo::rotulo(frame_seg, tq("configuracoes.seguranca_descricao"), _m.font_small, "gray55");
@@ -75,8 +52,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, VeltramondApp* app_, QFrame* frame_
     desc->setMaximumWidth(_m.wrap);
     _empacotar(desc, 8);
 
-    nlohmann::ordered_json vinculo;
-    if (app->sessao.is_object() && app->sessao.contains("vinculo")) vinculo = app->sessao["vinculo"];
+    const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json());
     _grupo_cripto = grupo_do_vinculo(vinculo);
 
     _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, "gray70", true);
@@ -182,8 +158,7 @@ void CardSeguranca::_cripto_atualizar_status()
         // institution's key from another machine.
         const bool espera = estado == "precisa_codigo" || estado == "sem_resposta";
         const std::string impressao = espera ? impressao_desta_maquina() : std::string();
-        na_interface([eu, estado, impressao] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, estado, impressao] {
             eu->_aplicar(estado);
             if (impressao.empty()) {
                 eu->_lbl_impressao->hide();
@@ -203,21 +178,21 @@ void CardSeguranca::_aplicar(const std::string& estado)
         _lbl_cripto_status->setMinimumHeight(0);
         _lbl_cripto_status->setText(tq(p.texto));
         _lbl_cripto_status->setStyleSheet(
-            QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(cores::cor(p.papel))));
+            QStringLiteral("color:%1;background:transparent;").arg(QString::fromStdString(base::cores::cor(p.papel))));
     } catch (...) {
     }
     _btn_cripto_janela->setEnabled(p.janela_ativa);
     _btn_cripto_gerar->setText(tq(p.botao_gerar));
     _btn_cripto_gerar->setEnabled(p.gerar_ativo);
     _cripto_parar_vigia();
-    if (p.vigiar) *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+    if (p.vigiar) *_job_cripto = comum::utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
 }
 
 void CardSeguranca::_cripto_vigiar_chave()
 {
     *_job_cripto = 0;
     try {
-        if (cr::k1_disponivel()) {
+        if (cripto::k1_disponivel()) {
             _cripto_atualizar_status();
             return;
         }
@@ -228,13 +203,13 @@ void CardSeguranca::_cripto_vigiar_chave()
     if (_ciclos_vigia % 6 == 0) {
         const std::string grupo = _grupo_cripto;
         std::string fp;
-        if (app->sessao.is_object() && app->sessao.contains("vinculo") && app->sessao["vinculo"].is_object()) {
-            const auto& v = app->sessao["vinculo"];
+        if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
+            const auto& v = *v_;
             if (v.contains("fingerprint") && v["fingerprint"].is_string()) fp = v["fingerprint"].get<std::string>();
         }
         em_daemon([grupo, fp] { _cripto_tentar_buscar(grupo, fp); });
     }
-    *_job_cripto = utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
+    *_job_cripto = comum::utils::after(tela, 5000, [this] { _cripto_vigiar_chave(); });
 }
 
 void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint)
@@ -250,7 +225,7 @@ void CardSeguranca::_cripto_tentar_buscar(const std::string& grupo, const std::s
 
 void CardSeguranca::_cripto_parar_vigia()
 {
-    if (*_job_cripto) utils::after_cancel(*_job_cripto);
+    if (*_job_cripto) comum::utils::after_cancel(*_job_cripto);
     *_job_cripto = 0;
 }
 
@@ -261,19 +236,18 @@ void CardSeguranca::_zk_atualizar_status_institucional()
     em_daemon([eu, grupo] {
         std::optional<nlohmann::json> st;
         try {
-            st = sync::maquina::status_zk_instituicao(grupo);
+            st = instituicao::maquina::status_zk_instituicao(grupo);
         } catch (...) {
         }
-        na_interface([eu, st] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, st] {
             if (!st) {
                 eu->_lbl_zk_institucional->setText(QString());
                 return;
             }
             try {
                 const auto reg = nlohmann::ordered_json::parse(st->dump());
-                std::vector<std::string> linhas = utils::linhas_status_zk(reg);
-                const bool problema = utils::zk_tem_problema(reg);
+                std::vector<std::string> linhas = comum::utils::linhas_status_zk(reg);
+                const bool problema = comum::utils::zk_tem_problema(reg);
                 if (problema) linhas.push_back(tq("zk.tecnico_acao").toStdString());
                 std::string texto;
                 for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
@@ -291,13 +265,13 @@ void CardSeguranca::_zk_atualizar_status_institucional()
 void CardSeguranca::_cripto_gerar_codigo()
 {
     if (_grupo_cripto.empty()) {
-        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
         return;
     }
     // The institution already has a key (this machine has yet to receive it):
     // the refusal needs no password first.
     if (_estado_pintado == "precisa_codigo") {
-        utils::dialogo_info(app, _msg_card("cripto.gerar_bloqueado"));
+        comum::utils::dialogo_info(app, _msg_card("cripto.gerar_bloqueado"));
         return;
     }
     _status_aguarde();
@@ -310,8 +284,7 @@ void CardSeguranca::_depois_do_responsavel(std::function<void()> seguir, const s
     QPointer<CardSeguranca> eu(this);
     em_daemon([eu, seguir, chave_label, aceita_tecnico] {
         const Responsavel r = consultar_responsavel();
-        na_interface([eu, r, seguir, chave_label, aceita_tecnico] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, r, seguir, chave_label, aceita_tecnico] {
             if (r == Responsavel::ausente)
                 seguir();
             else
@@ -325,26 +298,25 @@ void CardSeguranca::_cripto_gerar_prosseguir()
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    VeltramondApp* a = app;
+    // The refusal is told on the window, even when the card went meanwhile.
+    QPointer<comum::AppTelas> a(app);
     const QString titulo = tq("configuracoes.seguranca_titulo") + QStringLiteral("\n\n");
     em_daemon([eu, grupo, a, titulo] {
         const std::string estado = cr::estado_k1_confirmado(grupo);
         if (estado == "precisa_codigo" || estado == "indisponivel" || estado == "sem_resposta") {
-            na_interface([eu, a, titulo, estado] {
+            comum::entregar(a, [eu, a, titulo, estado] {
                 if (eu) eu->_cripto_atualizar_status();
                 if (estado == "precisa_codigo")
-                    utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
+                    comum::utils::dialogo_info(a, titulo + tq("cripto.gerar_bloqueado"));
                 else if (estado == "sem_resposta")
-                    utils::dialogo_erro(a, titulo + tq("cripto.gerar_sem_resposta"));
+                    comum::utils::dialogo_erro(a, titulo + tq("cripto.gerar_sem_resposta"));
                 else
-                    utils::dialogo_erro(a, titulo + tq("cripto.status_indisponivel"));
+                    comum::utils::dialogo_erro(a, titulo + tq("cripto.status_indisponivel"));
             });
             return;
         }
         auto rot = cr::preparar_k1(grupo);
-        na_interface([eu, rot]() mutable {
-            if (eu) eu->_cripto_pos_preparar(std::move(rot));
-        });
+        comum::entregar(eu, [eu, rot]() mutable { eu->_cripto_pos_preparar(std::move(rot)); });
     });
 }
 
@@ -352,7 +324,7 @@ void CardSeguranca::_cripto_pos_preparar(std::optional<cr::RotacaoK1> rot)
 {
     _cripto_atualizar_status();
     if (!rot) {
-        utils::dialogo_erro(app, _msg_card("cripto.gerar_erro"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.gerar_erro"));
         return;
     }
     _abrir_fluxo_confirmacao_k1(*rot);
@@ -363,7 +335,7 @@ void CardSeguranca::_cripto_pos_preparar(std::optional<cr::RotacaoK1> rot)
 void CardSeguranca::_cripto_abrir_janela()
 {
     if (_grupo_cripto.empty()) {
-        utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
+        comum::utils::dialogo_erro(app, _msg_card("cripto.status_indisponivel"));
         return;
     }
     _depois_do_responsavel([this] { _cripto_janela_prosseguir(); }, "cripto.janela_resp_label", true);
@@ -374,15 +346,16 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     _status_aguarde();
     const std::string grupo = _grupo_cripto;
     QPointer<CardSeguranca> eu(this);
-    VeltramondApp* a = app;
+    // A failure is told on the window, even when the card went meanwhile.
+    QPointer<comum::AppTelas> a(app);
     const QString erro = _msg_card("cripto.janela_erro");
     em_daemon([eu, grupo, horas, a, erro] {
-        const auto resposta = cr::abrir_janela_matricula(grupo, horas, cr::nome_do_host());
+        const auto resposta = cr::abrir_janela_matricula(grupo, horas, cripto::nome_do_host());
         const bool ok = resposta && resposta->is_object() && resposta->contains("ok") && (*resposta)["ok"] == true;
         if (!ok) {
-            na_interface([eu, a, erro] {
+            comum::entregar(a, [eu, a, erro] {
                 if (eu) eu->_cripto_atualizar_status();
-                utils::dialogo_erro(a, erro);
+                comum::utils::dialogo_erro(a, erro);
             });
             return;
         }
@@ -391,15 +364,14 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
             ate = (*resposta)["aberta_ate"].get<std::string>();
         const std::string hora = _hora_local_janela(ate);
         auto pendentes = listar_pendentes(grupo);
-        na_interface([eu, hora, pendentes] {
-            if (!eu) return;
+        comum::entregar(eu, [eu, hora, pendentes] {
             eu->_cripto_atualizar_status();
             eu->_cripto_janela_confirmar(hora, pendentes);
         });
     });
 }
 
-CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto)
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, comum::utils::IdAfter* job_cripto)
 {
     return new CardSeguranca(tela, app, frame_seg, job_cripto);
 }

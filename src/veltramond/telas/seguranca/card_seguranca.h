@@ -27,8 +27,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::seguranca {
@@ -46,7 +46,7 @@ public:
     // `frame_seg` the card frame it made (a vertical layout with the title),
     // `job_cripto` the screen's slot for the key watcher's pending tick, so
     // the screen's own stop of its timers also stops the watcher.
-    CardSeguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg, utils::IdAfter* job_cripto);
+    CardSeguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, comum::utils::IdAfter* job_cripto);
 
     // ---- status and watcher ----
     void _cripto_atualizar_status();
@@ -59,7 +59,7 @@ public:
     // ---- generating ----
     void _cripto_gerar_codigo();
     void _cripto_gerar_prosseguir();
-    void _cripto_pos_preparar(std::optional<sync::cripto::RotacaoK1> rot);
+    void _cripto_pos_preparar(std::optional<instituicao::cripto::RotacaoK1> rot);
 
     // ---- the gate ----
     void _cripto_prompt_responsavel(std::function<void()> ao_autorizar = nullptr,
@@ -72,7 +72,7 @@ public:
     void _cripto_janela_confirmar(const std::string& ate, std::optional<std::vector<Pendente>> pendentes);
 
     // ---- code dialogs ----
-    void _abrir_fluxo_confirmacao_k1(const sync::cripto::RotacaoK1& rot);
+    void _abrir_fluxo_confirmacao_k1(const instituicao::cripto::RotacaoK1& rot);
     void _cripto_inserir_codigo();
 
     // Tests: the password checks of the gate (nullptr: the real ones).
@@ -80,7 +80,7 @@ public:
     static std::function<bool(const std::string&)> verificar_tecnico_fn;
 
     QWidget* tela;
-    VeltramondApp* app;
+    comum::AppTelas* app;
     QFrame* frame_seg;
     int _sh = 0;
     int _sw = 0;
@@ -93,7 +93,7 @@ public:
     QPushButton* _btn_cripto_inserir = nullptr;
     QPushButton* _btn_cripto_janela = nullptr;
     QLabel* _lbl_zk_institucional = nullptr;
-    utils::IdAfter* _job_cripto;
+    comum::utils::IdAfter* _job_cripto;
     int _ciclos_vigia = 0;
     std::string _estado_pintado;
 
@@ -125,15 +125,13 @@ private:
 
 // The card in the Settings screen: makes it in `frame_seg` and starts its
 // first refreshes. The card is a child of `tela` and dies with it.
-CardSeguranca* montar_card_seguranca(QWidget* tela, VeltramondApp* app, QFrame* frame_seg,
-                                     utils::IdAfter* job_cripto);
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg,
+                                     comum::utils::IdAfter* job_cripto);
 
-// Runs `f` on the interface thread, after the current event.
-void na_interface(std::function<void()> f);
-// Runs `f` on a thread of its own that nothing waits for.
+// Runs `f` on a counted worker of the screens (comum::em_trabalhador).
 void em_daemon(std::function<void()> f);
-// Tests only: wait until every thread started by em_daemon has ended. False
-// when that did not happen within `limite`.
+// Tests only: wait until every worker of the screens has ended. False when
+// that did not happen within `limite`.
 bool _aguardar_threads_para_testes(std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 }  // namespace veltramond::telas::seguranca

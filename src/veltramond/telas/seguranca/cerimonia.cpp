@@ -114,9 +114,40 @@ std::string _hora_local_janela(const std::optional<std::string>& iso)
 
 // ---- pause after failures ----------------------------------------------------
 
+Tentativas::Vez Tentativas::comecar()
+{
+    std::lock_guard trava(mutex_);
+    if (em_curso_) return {};
+    if (const long long espera = espera_travada(); espera > 0) return {false, espera};
+    em_curso_ = true;
+    return {true, 0};
+}
+
+void Tentativas::terminar(bool certa)
+{
+    std::lock_guard trava(mutex_);
+    em_curso_ = false;
+    contar_travada(certa);
+}
+
+void Tentativas::contar_travada(bool certa)
+{
+    if (certa) {
+        falhas_ = 0;
+    } else {
+        ++falhas_;
+        ultima_ = agora_ms();
+    }
+}
+
 long long Tentativas::espera_ms() const
 {
     std::lock_guard trava(mutex_);
+    return espera_travada();
+}
+
+long long Tentativas::espera_travada() const
+{
     if (falhas_ < LIVRES) return 0;
     long long espera = BASE_MS;
     for (int i = LIVRES; i < falhas_ && espera < TETO_MS; ++i) espera *= 2;
@@ -128,14 +159,13 @@ long long Tentativas::espera_ms() const
 void Tentativas::falhou()
 {
     std::lock_guard trava(mutex_);
-    ++falhas_;
-    ultima_ = agora_ms();
+    contar_travada(false);
 }
 
 void Tentativas::acertou()
 {
     std::lock_guard trava(mutex_);
-    falhas_ = 0;
+    contar_travada(true);
 }
 
 int Tentativas::falhas() const
@@ -162,13 +192,15 @@ Tentativas& tentativas_codigo()
     return t;
 }
 
+long long segundos_de_espera(long long ms) { return (ms + 999) / 1000; }
+
 // ---- waiting machines --------------------------------------------------------
 
 std::string impressao_chave(std::string_view pub_b64)
 {
-    const auto pub = sync::cripto::de_base64(pub_b64);
+    const auto pub = cripto::de_base64(pub_b64);
     if (!pub || pub->size() != 32) return {};
-    const std::string h = sync::cripto::hex(sync::cripto::sha256(*pub).substr(0, 8));
+    const std::string h = cripto::hex(cripto::sha256(*pub).substr(0, 8));
     std::string r;
     for (std::size_t i = 0; i < h.size(); ++i) {
         if (i && i % 4 == 0) r.push_back('-');
@@ -180,9 +212,9 @@ std::string impressao_chave(std::string_view pub_b64)
 std::string impressao_desta_maquina()
 {
     try {
-        const auto par = sync::cripto::_par_matricula();
+        const auto par = instituicao::cripto::_par_matricula();
         if (!par) return {};
-        return impressao_chave(sync::cripto::base64(par->publica));
+        return impressao_chave(cripto::base64(par->publica));
     } catch (...) {
         return {};
     }
@@ -191,7 +223,7 @@ std::string impressao_desta_maquina()
 std::optional<std::vector<Pendente>> listar_pendentes(const std::string& grupo)
 {
     try {
-        const auto lista = sync::cripto::listar_solicitacoes(grupo);
+        const auto lista = instituicao::cripto::listar_solicitacoes(grupo);
         if (!lista || !lista->is_object() || !lista->contains("ok") || (*lista)["ok"] != true) return std::nullopt;
         std::vector<Pendente> r;
         if (!lista->contains("pendentes") || !(*lista)["pendentes"].is_array()) return r;
@@ -214,21 +246,21 @@ std::optional<std::vector<Pendente>> listar_pendentes(const std::string& grupo)
 
 // ---- key writes ----------------------------------------------------------------
 
-std::string comitar(const sync::cripto::RotacaoK1& rot)
+std::string comitar(const instituicao::cripto::RotacaoK1& rot)
 {
     std::lock_guard trava(g_escrita);
     // Another key may have reached this machine since the rotation was
     // prepared (a code entry, an envelope, a second rotation): writing this
     // one over it would lose it. The rotation's own key, written by an
     // earlier try, is no obstacle.
-    if (const auto local = sync::cripto::carregar_k1(); local && !rot.chave_igual(*local)) return "erro_local";
-    return sync::cripto::comitar_k1(rot);
+    if (const auto local = cripto::carregar_k1(); local && !rot.chave_igual(*local)) return "erro_local";
+    return instituicao::cripto::comitar_k1(rot);
 }
 
 bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior)
 {
     std::lock_guard trava(g_escrita);
-    return sync::cripto::aplicar_codigo(grupo, rc, anterior);
+    return instituicao::cripto::aplicar_codigo(grupo, rc, anterior);
 }
 
 }  // namespace veltramond::telas::seguranca

@@ -55,6 +55,17 @@ public:
     static constexpr long long BASE_MS = 5000;
     static constexpr long long TETO_MS = 300000;
 
+    // A dialog's try of the secret. It is refused while another try of the
+    // same secret runs, from whichever dialog (the pause would mean nothing
+    // if tries ran side by side), and while the pause lasts. A taken try
+    // is ended by terminar() with its outcome, whatever became of the dialog.
+    struct Vez {
+        bool tomada = false;
+        long long espera_ms = 0;  // refused for the pause: what is left of it
+    };
+    Vez comecar();
+    void terminar(bool certa);
+
     // Milliseconds still to wait before the next try is taken; 0 when free.
     long long espera_ms() const;
     void falhou();
@@ -65,12 +76,18 @@ public:
     static void _definir_relogio_para_testes(std::function<long long()> agora);
 
 private:
+    long long espera_travada() const;
+    void contar_travada(bool certa);
+
     mutable std::mutex mutex_;
     int falhas_ = 0;
     long long ultima_ = 0;
+    bool em_curso_ = false;
 };
 Tentativas& tentativas_senha();
 Tentativas& tentativas_codigo();
+// A pause in whole seconds for its message, rounded up: 1 ms left reads 1 s.
+long long segundos_de_espera(long long ms);
 
 // A machine waiting for the key, as the backend lists it. `impressao` is
 // derived here from the public key the envelope would be sealed to, so it
@@ -92,7 +109,7 @@ std::string impressao_desta_maquina();
 
 // The card's writes of K1, one at a time within the program, so a retried
 // commit and a code entry never interleave their disk and backend steps.
-std::string comitar(const sync::cripto::RotacaoK1& rot);
+std::string comitar(const instituicao::cripto::RotacaoK1& rot);
 bool aplicar_codigo(const std::string& grupo, std::string_view rc, std::filesystem::path* anterior);
 
 }  // namespace veltramond::telas::seguranca

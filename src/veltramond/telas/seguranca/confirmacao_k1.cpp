@@ -17,12 +17,15 @@
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/em_fundo.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
 namespace {
 
@@ -44,7 +47,7 @@ struct Fluxo {
 void _log(const std::string& msg)
 {
     try {
-        veltramond::_log_arquivo("AVISO", "K1 confirmacao: " + msg);
+        base::_log_arquivo("AVISO", "K1 confirmacao: " + msg);
     } catch (...) {
     }
 }
@@ -270,11 +273,11 @@ void _comitar(const std::shared_ptr<Fluxo>& f)
     f->comitando = true;
     _tela_aguardando(f);
     const cr::RotacaoK1 rot = f->rot;
-    em_daemon([f, rot] {
+    const QPointer<JanelaChave> top = f->top;
+    em_daemon([f, rot, top] {
         const std::string resultado = comitar(rot);
-        na_interface([f, resultado] {
+        comum::entregar(top, [f, resultado] {
             f->comitando = false;
-            if (!f->top) return;
             if (f->card) f->card->_cripto_atualizar_status();
             if (f->card && resultado == "ok") f->card->_zk_atualizar_status_institucional();
             if (resultado == "ok")

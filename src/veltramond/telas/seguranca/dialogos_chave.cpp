@@ -15,13 +15,16 @@
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/app_telas.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
-using i18n::tq;
-namespace cr = sync::cripto;
+using base::i18n::tq;
+namespace cr = veltramond::instituicao::cripto;
 
 namespace {
 
@@ -31,8 +34,6 @@ void pintar(QLabel* lbl, const QString& texto, const std::string& cor)
     lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     JanelaChave::ajustar_altura(lbl);
 }
-
-QString segundos(long long ms) { return QString::number((ms + 999) / 1000); }
 
 }  // namespace
 
@@ -64,23 +65,24 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
     top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
 
-    // While one check runs, further confirmations wait for it: the pause
-    // after failures would mean nothing if checks could run side by side.
-    auto verificando = std::make_shared<bool>(false);
     QPointer<CardSeguranca> eu(this);
-    auto _confirmar = [eu, ptop, entry, lbl_msg, verificando] {
-        if (!eu || !ptop || *verificando) return;
+    auto _confirmar = [eu, ptop, entry, lbl_msg] {
+        if (!eu || !ptop) return;
         const std::string senha = entry->text().toStdString();
         if (senha.empty()) return;
-        if (const long long espera = tentativas_senha().espera_ms(); espera > 0) {
-            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+        const auto vez = tentativas_senha().comecar();
+        if (!vez.tomada) {
+            if (vez.espera_ms > 0)
+                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       "#E0A030");
             return;
         }
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
-        *verificando = true;
         const bool aceita_tecnico = eu->_cripto_aceita_tecnico;
-        em_daemon([eu, ptop, entry, lbl_msg, verificando, senha, aceita_tecnico] {
+        // The try ends whatever became of the dialog: to the window.
+        QPointer<comum::AppTelas> janela(eu->app);
+        em_daemon([eu, ptop, janela, entry, lbl_msg, senha, aceita_tecnico] {
             bool ok = false;
             try {
                 ok = verificar_responsavel_fn ? verificar_responsavel_fn(senha)
@@ -96,16 +98,14 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
                     ok = false;
                 }
             }
-            na_interface([eu, ptop, entry, lbl_msg, verificando, ok] {
-                *verificando = false;
+            comum::entregar(janela, [eu, ptop, entry, lbl_msg, ok] {
+                tentativas_senha().terminar(ok);
                 if (!eu || !ptop) return;
                 if (ok) {
-                    tentativas_senha().acertou();
                     ptop->fechar();
                     if (eu->_cripto_ao_autorizar) eu->_cripto_ao_autorizar();
                     return;
                 }
-                tentativas_senha().falhou();
                 pintar(lbl_msg, tq(eu->_cripto_aceita_tecnico ? "cripto.janela_senha_erro" : "cripto.gerar_resp_erro"),
                        "#E53935");
                 entry->clear();
@@ -142,34 +142,31 @@ void CardSeguranca::_cripto_inserir_codigo()
     auto _fechar = top->fechar_por(cancelar);
     QPointer<JanelaChave> ptop(top);
 
-    // One attempt at a time: two would race to write the key file, and the
-    // pause after wrong codes would mean nothing.
-    auto tentando = std::make_shared<bool>(false);
     QPointer<CardSeguranca> eu(this);
-    auto _salvar = [eu, ptop, entry, lbl_msg, salvar, cancelar, tentando, _fechar] {
-        if (!eu || !ptop || *tentando) return;
+    auto _salvar = [eu, ptop, entry, lbl_msg, salvar, cancelar, _fechar] {
+        if (!eu || !ptop) return;
         const std::string texto = entry->text().trimmed().toStdString();
         if (texto.empty()) return;
-        if (const long long espera = tentativas_codigo().espera_ms(); espera > 0) {
-            pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", segundos(espera).toStdString()}}), "#E0A030");
+        const auto vez = tentativas_codigo().comecar();
+        if (!vez.tomada) {
+            if (vez.espera_ms > 0)
+                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       "#E0A030");
             return;
         }
         const std::string grupo = eu->_grupo_cripto;
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
         lbl_msg->repaint();
-        *tentando = true;
-        em_daemon([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, grupo, texto] {
+        // The try ends whatever became of the dialog: to the window.
+        QPointer<comum::AppTelas> janela(eu->app);
+        em_daemon([eu, ptop, janela, lbl_msg, salvar, cancelar, _fechar, grupo, texto] {
             std::filesystem::path anterior;
             const bool ok = aplicar_codigo(grupo, texto, &anterior);
-            na_interface([eu, ptop, lbl_msg, salvar, cancelar, tentando, _fechar, ok, anterior] {
-                *tentando = false;
-                if (ok)
-                    tentativas_codigo().acertou();
-                else
-                    tentativas_codigo().falhou();
+            comum::entregar(janela, [eu, ptop, lbl_msg, salvar, cancelar, _fechar, ok, anterior] {
+                tentativas_codigo().terminar(ok);
                 if (!ptop) return;
                 if (!ok) {
-                    pintar(lbl_msg, tq("cripto.inserir_erro"), cores::cor("ERRO"));
+                    pintar(lbl_msg, tq("cripto.inserir_erro"), base::cores::cor("ERRO"));
                     return;
                 }
                 if (eu) {
@@ -179,15 +176,15 @@ void CardSeguranca::_cripto_inserir_codigo()
                     eu->_zk_atualizar_status_institucional();
                 }
                 if (anterior.empty()) {
-                    pintar(lbl_msg, tq("cripto.inserir_ok"), cores::cor("OK"));
-                    utils::after(ptop, 1500, _fechar);
+                    pintar(lbl_msg, tq("cripto.inserir_ok"), base::cores::cor("OK"));
+                    comum::utils::after(ptop, 1500, _fechar);
                     return;
                 }
                 // The key that was here differs from the institution's: it
                 // was kept aside, and this must be read, so the dialog stays.
                 const auto u8 = anterior.u8string();
                 pintar(lbl_msg, tq("cripto.inserir_ok_chave_antiga", {{"caminho", std::string(u8.begin(), u8.end())}}),
-                       cores::cor("ATENCAO"));
+                       base::cores::cor("ATENCAO"));
                 salvar->hide();
                 cancelar->setText(tq("comum.fechar"));
             });
@@ -278,14 +275,14 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         *ocupado = true;
         em_daemon([ptop, grupo, preencher, ocupado] {
             auto lista = listar_pendentes(grupo);
-            na_interface([ptop, preencher, ocupado, lista] {
+            comum::entregar(ptop, [preencher, ocupado, lista] {
                 *ocupado = false;
-                if (ptop) preencher(lista);
+                preencher(lista);
             });
         });
     };
     connect(atualizar, &QPushButton::clicked, top, recarregar);
-    connect(enviar, &QPushButton::clicked, top, [ptop, eu, grupo, caixas, lbl_msg, ocupado, recarregar] {
+    connect(enviar, &QPushButton::clicked, top, [ptop, grupo, caixas, lbl_msg, ocupado, recarregar] {
         if (!ptop || *ocupado) return;
         std::vector<std::string> pubs;
         for (const auto& [cb, pub] : *caixas)
@@ -296,13 +293,12 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         }
         *ocupado = true;
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
-        em_daemon([ptop, eu, grupo, pubs, lbl_msg, ocupado, recarregar] {
+        em_daemon([ptop, grupo, pubs, lbl_msg, ocupado, recarregar] {
             const int n = cr::atender_matriculas(grupo, true, &pubs);
-            na_interface([ptop, eu, lbl_msg, ocupado, recarregar, n] {
+            comum::entregar(ptop, [lbl_msg, ocupado, recarregar, n] {
                 *ocupado = false;
-                if (!ptop) return;
                 pintar(lbl_msg, tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural", {{"n", std::to_string(n)}}),
-                       n > 0 ? cores::cor("OK") : std::string("#E0A030"));
+                       n > 0 ? base::cores::cor("OK") : std::string("#E0A030"));
                 recarregar();
             });
         });
@@ -314,9 +310,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         ptop->fechar();
         em_daemon([eu, grupo] {
             cr::fechar_janela_matricula(grupo);
-            na_interface([eu] {
-                if (eu) eu->_cripto_atualizar_status();
-            });
+            comum::entregar(eu, [eu] { eu->_cripto_atualizar_status(); });
         });
     };
     top->ao_pedido_fechar = _fechar;

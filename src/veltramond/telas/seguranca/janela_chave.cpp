@@ -14,10 +14,12 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
 
@@ -64,7 +66,7 @@ int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
     return px;
 }
 
-JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& medidas,
+JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& medidas,
                          int sw, int sh, int alto)
     : QWidget(tela, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),
@@ -72,7 +74,7 @@ JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titul
       app_(app)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
+    comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
     if (app_) app_->definir_no_topo(false);
@@ -87,7 +89,7 @@ JanelaChave::JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titul
     lay->setSpacing(0);
     raiz->addWidget(content);
 
-    utils::trazer_em(this, 50);
+    comum::utils::trazer_em(this, 50);
 }
 
 JanelaChave::~JanelaChave() = default;
@@ -266,7 +268,7 @@ void JanelaChave::pedir_fechar()
     if (!ao_pedido_fechar) return;
     // The handler may rebuild or close this window: run it after the event.
     auto f = ao_pedido_fechar;
-    utils::after(this, 0, [f] { f(); });
+    comum::utils::after(this, 0, [f] { f(); });
 }
 
 void JanelaChave::closeEvent(QCloseEvent* ev)

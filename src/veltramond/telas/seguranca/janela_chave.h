@@ -20,8 +20,8 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::seguranca {
@@ -52,7 +52,7 @@ class JanelaChave : public QWidget {
 public:
     // A window of m.dlg_w x m.dlg_h (or of height `alto` when given), centred
     // on a screen of sw x sh.
-    JanelaChave(QWidget* tela, VeltramondApp* app, const QString& titulo, const MedidasDialogo& m, int sw, int sh,
+    JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& m, int sw, int sh,
                 int alto = 0);
     ~JanelaChave() override;
 
@@ -113,7 +113,7 @@ protected:
 private:
     void pedir_fechar();
 
-    VeltramondApp* app_;
+    comum::AppTelas* app_;
     bool fechando_ = false;
 };
 

@@ -4,10 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QDialog>
@@ -15,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,7 +21,6 @@
 
 #include "base/json_entrada.h"
 #include "base/_base.h"
-#include "analytics/crash.h"
 #include "base/config_store.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
@@ -32,20 +28,22 @@
 #include "dados/pasta_csv.h"
 #include "base/tempo_iso.h"
 #include "base/cores.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace veltramond::telas::selecao {
 
 namespace {
 
-QString css(const char* nome) { return cores::qcor(nome).name(); }
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using comum::estilo::css;
+using comum::estilo::qs;
 
 std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao) {
     if (!s.is_object()) return padrao;
@@ -54,12 +52,12 @@ std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
     return it->get<std::string>();
 }
 
-using utils::rotulo;
+using comum::estilo::rotulo;
 
 std::optional<QDateTime> local_de(const std::string& iso) {
     std::string s = iso;
     if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s = s.substr(0, s.size() - 1) + "+00:00";
-    const auto inst = dados::tempo_iso::ler(s);
+    const auto inst = base::tempo_iso::ler(s);
     if (!inst) return std::nullopt;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(inst->time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
@@ -106,9 +104,7 @@ std::string _formatar_data_curta(const std::string& iso) {
     return "\xe2\x80\x94";
 }
 
-std::string _exp_slug(const JsonSel& exp) { return encerramento::slug_experimento(exp); }
-
-namespace selecao {
+std::string _exp_slug(const JsonSel& exp) { return dados::csv_sessao::slug_experimento(exp); }
 
 std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome) {
     const std::string ex = texto_de(exp, "nome_exibido", "");
@@ -165,17 +161,17 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
 }
 
 LinhaHistorico linha_historico(const JsonSel* h) {
-    if (h && h->is_string() && h->get<std::string>() == "desativado") return {i18n::t("selecao.historico_desativado"), "gray40"};
-    if (!h || !h->is_array()) return {i18n::t("selecao.historico_offline"), "gray40"};
-    if (h->empty()) return {i18n::t("selecao.primeira_sessao"), "#B5894A"};
-    return {i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), "gray40"};
+    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), "gray40"};
+    if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), "#B5894A"};
+    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
 }
 
 bool analisador_liberado_em(const std::string& caminho) {
     try {
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return false;
-        const auto j = dados::json_entrada::ler<nlohmann::json>(
+        const auto j = base::json_entrada::ler<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return false;
         auto it = j.find("analisador_liberado_alunos");
@@ -202,7 +198,7 @@ bool email_permitido(const std::string& perfil, const std::string& caminho_confi
     try {
         std::ifstream f(caminho_config, std::ios::binary);
         if (!f) return true;
-        const auto j = dados::json_entrada::ler<nlohmann::json>(
+        const auto j = base::json_entrada::ler<nlohmann::json>(
             std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
         if (!j.is_object()) return true;
         auto it = j.find("email_aluno_ativo");
@@ -235,7 +231,7 @@ std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarC
             auto it = entrada.find("name");
             if (it != entrada.end() && it->is_string()) nome = it->get<std::string>();
         }
-        if (nome.empty() || !encerramento::nome_pertence(nome, slug)) continue;
+        if (nome.empty() || !dados::csv_sessao::nome_pertence(nome, slug)) continue;
         // The name comes from the server: the file must land directly in `pasta`.
         const auto local = base::caminho_utf8(dados::historico::nome_local_do_csv(sujeito, nome));
         if (local.empty() || local.has_parent_path() || local == "." || local == "..") continue;
@@ -245,56 +241,52 @@ std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarC
     return escritos;
 }
 
-}  // namespace selecao
-
 // ---- the screen ----
 
 std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
     TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
         return dados::historico::listar_csvs(i, s, p);
     };
-std::function<void(VeltramondApp*)> TelaSelecao::abrir_analisador_fn;
+std::function<void(comum::AppTelas*)> TelaSelecao::abrir_analisador_fn;
 
-TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
+TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
-    const auto [sw, sh] = utils::dims_uteis(app);
+    const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
-    JsonSel& s = app->sessao;
-    if (!s.is_object()) s = JsonSel::object();
-    const std::string perfil = texto_de(s, "perfil", "aluno");
-    s["ambiente"] = perfil == "aluno" ? "aula" : "pesquisa";
+    const std::string perfil = app->perfil("aluno");
+    app->definir_ambiente(perfil == "aluno" ? "aula" : "pesquisa");
 
     posicao_ponteiro = [] { return QCursor::pos(); };
     QPointer<TelaSelecao> eu(this);
-    utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
+    comum::utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
     installEventFilter(this);
 
-    const JsonSel* hist = s.contains("historico_sujeito") ? &s["historico_sujeito"] : nullptr;
+    const std::optional<JsonSel> hist = app->historico_sujeito();
     _hist_desativado = hist && hist->is_string() && hist->get<std::string>() == "desativado";
     const auto hist_por_exp = selecao::agrupar_historico(hist ? *hist : JsonSel());
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    const std::string nome = texto_de(s, "nome_ficticio", "");
+    const std::string nome = app->nome_ficticio();
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
-        lbl_ola = rotulo(this, i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, true, "gray85");
+        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, "gray85", true);
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
-        const auto linha = selecao::linha_historico(hist);
-        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, false, linha.cor);
+        const auto linha = selecao::linha_historico(hist ? &*hist : nullptr);
+        lbl_historico = rotulo(this, qs(linha.texto), m.font_sub, linha.cor, false);
         lbl_historico->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_historico);
         lay->addSpacing(std::max(4, sh / 120));
     } else {
         lay->addSpacing(sh / 30);
     }
-    auto* titulo = rotulo(this, i18n::tq("selecao.titulo"), m.font_titulo, true, "gray85");
+    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, "gray85", true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(sh / 40);
@@ -305,13 +297,13 @@ TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kw
     ll->setContentsMargins(m.pad_lista, 0, m.pad_lista, 0);
     lay->addWidget(lista_frame, 1);
 
-    const auto exps = selecao::ordenar(dados::gerenciador::listar(texto_de(s, "ambiente", "aula")).registros(), hist_por_exp);
+    const auto exps = selecao::ordenar(dados::gerenciador::listar(app->ambiente("aula")).registros(), hist_por_exp);
     if (exps.empty()) {
-        lbl_vazio = rotulo(lista_frame, i18n::tq("selecao.vazio"), m.font_label, false, "gray50");
+        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, "gray50", false);
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
         rolagem->setStyleSheet(rolagem->styleSheet() +
                                QStringLiteral("QScrollArea{border-radius:10px;}"
                                               "QScrollBar:vertical{width:%1px;background:transparent;}"
@@ -325,7 +317,7 @@ TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kw
         rolagem->installEventFilter(this);
         rolagem->viewport()->installEventFilter(this);
         ll->addWidget(rolagem, 1);
-        const JsonSel vinculo = s.contains("vinculo") ? s["vinculo"] : JsonSel();
+        const JsonSel vinculo = app->vinculo().value_or(JsonSel());
         const std::string inst = texto_de(vinculo, "instituicao", "");
         for (const auto& exp : exps) {
             auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
@@ -355,23 +347,23 @@ TelaSelecao::TelaSelecao(VeltramondApp* app_, const nlohmann::ordered_json& /*kw
                              .arg(m.btn_height / 4));
         return b;
     };
-    btn_voltar = botao(i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
+        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
         hr->addWidget(btn_analisador);
         hr->addSpacing(m.pad_botao_x);
     }
     hr->addStretch(1);
-    btn_iniciar = botao(i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
-    for (auto* b : {btn_voltar, btn_iniciar}) toque_unico::proteger(b);
+    for (auto* b : {btn_voltar, btn_iniciar}) comum::toque_unico::proteger(b);
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_iniciar);
     hr->addSpacing(m.pad_botao_x);
@@ -463,10 +455,10 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, i18n::t("selecao.sem_nome"))), font_label, true, "gray85");
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, "gray85", true);
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
-    auto* lbl_dl = new QLabel(i18n::tq("selecao.baixar_csv"), row_topo);
+    auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
     lbl_dl->setObjectName(QStringLiteral("lbl_dl"));
     lbl_dl->setTextFormat(Qt::PlainText);
     {
@@ -482,14 +474,14 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     ht->addWidget(lbl_dl, 0, Qt::AlignRight);
     lc->addWidget(row_topo);
 
-    const std::string nome_part = texto_de(app->sessao, "nome_ficticio", "");
+    const std::string nome_part = app->nome_ficticio();
     const std::string slug = _exp_slug(exp);
     QPointer<TelaSelecao> eu(this);
     _armar_download(lbl_dl, exp, inst, nome_part, slug);
     if (!sessoes_exp.empty()) lbl_dl->show();
     else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
 
-    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, false, "gray55");
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, "gray55", false);
     lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
     auto* wd = new QWidget(card);
     auto* hd = new QHBoxLayout(wd);
@@ -511,7 +503,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setPixelSize(font_ajuda);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
         return l;
     };
 
@@ -522,7 +514,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* hi = new QHBoxLayout(frame_ind);
         hi->setContentsMargins(14, 0, 14, 8);
         hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, i18n::tq("selecao.realizado_em"), font_ajuda, false, "gray55"));
+        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, "gray55", false));
         hi->addSpacing(6);
         for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
             hi->addWidget(chip(frame_ind, sessoes_exp[i]));
@@ -536,7 +528,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
             he->setContentsMargins(14, 0, 14, 8);
             he->setSpacing(0);
             frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, false, "#78909C");
+            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, "#78909C", false);
             lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
             lbl_mais->setCursor(Qt::PointingHandCursor);
             hi->addSpacing(4);
@@ -549,7 +541,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
                 if (!pe) return;
                 if (pe->isVisibleTo(pe->parentWidget())) {
                     pe->hide();
-                    lbl_mais->setText(i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                    lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
                     return;
                 }
                 if (!*preenchido) {
@@ -561,7 +553,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
                     he->addStretch(1);
                 }
                 pe->show();
-                lbl_mais->setText(i18n::tq("selecao.ocultar_ocorrencias"));
+                lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
             });
             hi->addStretch(1);
             lc->addWidget(frame_ind);
@@ -580,23 +572,24 @@ void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, c
                                          const std::string& slug) {
     if (_hist_desativado) return;
     QPointer<QLabel> alvo(lbl);
-    VeltramondApp* janela = app;
     auto listar = listar_csvs_fn;
-    std::thread([alvo, janela, listar, inst, sujeito, slug] {
-        try {
-            const auto lista = listar(inst, sujeito, slug + "_");
-            // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
-            const bool tem = std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
-                return o.is_object() && o.contains("name") && o["name"].is_string() &&
-                       encerramento::nome_pertence(o["name"].get<std::string>(), slug);
-            });
-            if (!tem) return;
-            janela->postar([alvo] {
-                if (alvo) alvo->show();
-            });
-        } catch (...) {
-        }
-    }).detach();
+    comum::em_fundo(
+        lbl, "csv_disponivel",
+        [listar, inst, sujeito, slug] {
+            try {
+                const auto lista = listar(inst, sujeito, slug + "_");
+                // The prefix also matches a longer slug ("A_" finds "A_B_…"): keep whole-name matches only.
+                return std::any_of(lista.begin(), lista.end(), [&](const nlohmann::json& o) {
+                    return o.is_object() && o.contains("name") && o["name"].is_string() &&
+                           dados::csv_sessao::nome_pertence(o["name"].get<std::string>(), slug);
+                });
+            } catch (...) {
+                return false;
+            }
+        },
+        [alvo](bool tem) {
+            if (tem) alvo->show();
+        });
 }
 
 // ---- download of earlier results ----
@@ -667,16 +660,10 @@ protected:
     }
 };
 
-// Runs on the interface thread; callable from any thread. The application
-// object outlives every screen and window.
-void na_interface(std::function<void()> f) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
-
 // One use of a download label: everything the dialog and the worker need,
 // fixed when the label was clicked.
 struct Baixa {
-    QPointer<VeltramondApp> app;
+    QPointer<comum::AppTelas> app;
     QPointer<QLabel> lbl;
     JsonSel exp;
     std::string inst, sujeito, slug;
@@ -685,29 +672,30 @@ struct Baixa {
 
 void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
     if (!lbl) return;
-    lbl->setText(i18n::tq(chave));
-    lbl->setStyleSheet(estilo_lbl_dl(cores::qcor(cor).name()));
+    lbl->setText(base::i18n::tq(chave));
+    lbl->setStyleSheet(estilo_lbl_dl(comum::estilo::hex(cor)));
     lbl->setCursor(Qt::ArrowCursor);
 }
 
 void executar_local(const Baixa& b) {
     estado_label(b.lbl, "selecao.baixando_csv", "gray55");
-    crash::iniciar_thread("baixar_csv", [b] {
+    comum::em_trabalhador("baixar_csv", [b] {
         try {
             const std::string pasta = dados::pasta_csv::resolver();
             const auto escritos =
                 selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
             if (escritos.empty()) {
-                na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+                comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
                 return;
             }
-            na_interface([lbl = b.lbl, app = b.app, pasta] {
-                estado_label(lbl, "selecao.baixar_ok", cores::cor("OK"));
-                // Shown even when the screen was left meanwhile.
-                if (app) utils::dialogo_info(app, i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
+            // To the window: where the files went is shown even when the
+            // screen was left meanwhile (its label went with it).
+            comum::entregar(b.app, [lbl = b.lbl, app = b.app, pasta] {
+                estado_label(lbl, "selecao.baixar_ok", base::cores::cor("OK"));
+                comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
             });
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", cores::cor("ERRO")); });
+            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
             throw;
         }
     });
@@ -715,8 +703,8 @@ void executar_local(const Baixa& b) {
 
 void executar_email(const Baixa& b, const std::string& dest) {
     estado_label(b.lbl, "selecao.enviando_email", "gray55");
-    const std::string perfil = b.app ? texto_de(b.app->sessao, "perfil", "aluno") : std::string("aluno");
-    crash::iniciar_thread("email_csv", [b, dest, perfil] {
+    const std::string perfil = b.app ? b.app->perfil("aluno") : std::string("aluno");
+    comum::em_trabalhador("email_csv", [b, dest, perfil] {
         const char* chave = "selecao.email_erro";
         try {
             QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored
@@ -726,7 +714,7 @@ void executar_email(const Baixa& b, const std::string& dest) {
                 if (escritos.empty()) {
                     chave = "selecao.baixar_erro";
                 } else {
-                    const std::string nome_exp = encerramento::nome_do_experimento(b.exp, "experimento");
+                    const std::string nome_exp = dados::csv_sessao::nome_do_experimento(b.exp, "experimento");
                     if (dados::email_csv::enviar_csvs(escritos, nome_exp, b.sujeito, dest, perfil).first) {
                         dados::email_csv::salvar_email(b.sujeito, dest);
                         chave = "selecao.email_enviado";
@@ -734,11 +722,11 @@ void executar_email(const Baixa& b, const std::string& dest) {
                 }
             }
         } catch (...) {
-            na_interface([lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", cores::cor("ERRO")); });
+            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
             throw;
         }
         const bool ok = std::string(chave) == "selecao.email_enviado";
-        na_interface([lbl = b.lbl, chave, ok] { estado_label(lbl, chave, cores::cor(ok ? "OK" : "ERRO")); });
+        comum::entregar(b.lbl, [lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
     });
 }
 
@@ -779,12 +767,12 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
                               const std::string& slug) {
     if (!lbl) return;
     desarmar(lbl);
-    const auto [sw, sh] = utils::dims_uteis(app);
+    const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
     const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
 
-    const std::string perfil = texto_de(app->sessao, "perfil", "aluno");
-    if (!selecao::email_permitido(perfil, dados::config_store::caminho_config().string())) {
+    const std::string perfil = app->perfil("aluno");
+    if (!selecao::email_permitido(perfil, base::config_store::caminho_config().string())) {
         executar_local(b);
         return;
     }
@@ -811,7 +799,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     v->setSpacing(0);
 
     QPointer<DialogoDestino> pd(dlg);
-    QPointer<VeltramondApp> pa(app);
+    QPointer<comum::AppTelas> pa(app);
     QPointer<TelaSelecao> eu(this);
     QPointer<QLabel> pl(lbl);
     auto fechar_dialogo = [pd, pa, estava_no_topo] {
@@ -823,16 +811,16 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         if (eu && pl) eu->_armar_download(pl, exp, inst, sujeito, slug);
     };
 
-    auto* titulo = rotulo(frame, i18n::tq("selecao.destino_titulo"), m.font_b, true, "gray85");
+    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, "gray85", true);
     titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
     v->addSpacing(14);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(10);
-    auto* btn_local = botao_dlg(frame, i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
+    auto* btn_local = botao_dlg(frame, base::i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
     btn_local->setObjectName(QStringLiteral("btn_destino_local"));
     v->addWidget(btn_local, 0, Qt::AlignHCenter);
     v->addSpacing(8);
-    auto* btn_email = botao_dlg(frame, i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
+    auto* btn_email = botao_dlg(frame, base::i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
     btn_email->setObjectName(QStringLiteral("btn_destino_email"));
     v->addWidget(btn_email, 0, Qt::AlignHCenter);
     v->addSpacing(14);
@@ -854,7 +842,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         }
         const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
         v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, i18n::tq("selecao.email_destino"), m.font_b, false, "gray70");
+        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, "gray70", false);
         v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
         v->addSpacing(6);
         auto* entry = new QLineEdit(frame);
@@ -870,7 +858,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         v->addWidget(entry, 0, Qt::AlignHCenter);
         QLabel* dica = nullptr;
         if (!lembrado.empty()) {
-            dica = rotulo(frame, i18n::tq("selecao.email_lembrado_maquina"), m.font_s, false, "gray50");
+            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, "gray50", false);
             dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
             dica->setWordWrap(true);
             dica->setAlignment(Qt::AlignHCenter);
@@ -878,13 +866,13 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
             v->addSpacing(5);
             v->addWidget(dica, 0, Qt::AlignHCenter);
         }
-        auto* lbl_err = rotulo(frame, QString(), m.font_s, false, "gray50");
+        auto* lbl_err = rotulo(frame, QString(), m.font_s, "gray50", false);
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
-        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(cores::cor("ERRO"))));
+        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(base::cores::cor("ERRO"))));
         lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
         v->addSpacing(2);
         v->addWidget(lbl_err, 0, Qt::AlignHCenter);
-        auto* btn_enviar = botao_dlg(frame, i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
+        auto* btn_enviar = botao_dlg(frame, base::i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
         btn_enviar->setObjectName(QStringLiteral("btn_enviar"));
         v->addSpacing(8);
         v->addWidget(btn_enviar, 0, Qt::AlignHCenter);
@@ -897,7 +885,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
             if (!pe) return;
             const std::string dest = pe->text().trimmed().toStdString();
             if (!selecao::email_aceito(dest)) {
-                if (perr) perr->setText(i18n::tq("selecao.email_invalido"));
+                if (perr) perr->setText(base::i18n::tq("selecao.email_invalido"));
                 return;
             }
             fechar_dialogo();
@@ -943,18 +931,16 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
 
 void TelaSelecao::_iniciar() {
     if (!_experimento_selecionado) return;
-    app->sessao["experimento"] = *_experimento_selecionado;
-    app->sessao["pre_teste"] = false;
-    app->sessao["pre_teste_origem"] = "selecao";
+    app->escolher_experimento(*_experimento_selecionado, false, "selecao");
     app->navegar("instrucoes");
 }
 
 void TelaSelecao::_voltar() { app->navegar("identificacao"); }
 
-bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(dados::config_store::caminho_config().string()); }
+bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(base::config_store::caminho_config().string()); }
 
 void TelaSelecao::_abrir_analisador() {
     if (abrir_analisador_fn) abrir_analisador_fn(app);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::selecao

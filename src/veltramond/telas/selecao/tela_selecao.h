@@ -19,11 +19,11 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::selecao {
 
 using JsonSel = nlohmann::ordered_json;
 
@@ -35,7 +35,6 @@ std::string _formatar_data_curta(const std::string& iso);
 std::string _exp_slug(const JsonSel& exp);
 
 // Helpers of the screen, kept apart so that they can be checked without widgets.
-namespace selecao {
 // `nome_exibido` when not empty, else `nome`, else (no `nome` key) the `sem_nome` text.
 std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome);
 // "≥ N min", "—" or "N min".
@@ -81,13 +80,12 @@ using BaixarCsv = std::function<bool(const std::string&, const std::string&, con
 // prefix also matches a longer slug that begins with this one.
 std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
                                          const std::string& sujeito, const std::string& slug, const std::string& pasta);
-}  // namespace selecao
 
 class TelaSelecao : public QFrame {
     Q_OBJECT
 
 public:
-    TelaSelecao(VeltramondApp* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    TelaSelecao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaSelecao() override;
 
     void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp, const std::string& inst,
@@ -111,9 +109,9 @@ public:
     static std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
         listar_csvs_fn;
     // The analysis-program launcher (installed by the launcher's module).
-    static std::function<void(VeltramondApp*)> abrir_analisador_fn;
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
 
-    VeltramondApp* app;
+    comum::AppTelas* app;
     std::optional<JsonSel> _experimento_selecionado;
     std::vector<std::pair<JsonSel, QPointer<QFrame>>> _botoes_itens;
     struct HoverCard {
@@ -145,4 +143,4 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::selecao

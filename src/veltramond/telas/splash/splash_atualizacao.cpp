@@ -19,13 +19,16 @@
 #include "telas/configuracoes/atualizar_programa.h"
 #include "telas/configuracoes/nucleo.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/estilo.h"
 #include "telas/splash/tela_splash.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/app_telas.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
 
-using i18n::tq;
+namespace veltramond::telas::splash {
+
+using base::i18n::tq;
 namespace inst = atualizacao::instalador;
 
 std::function<void()> TelaSplash::encerrar_fn;
@@ -47,14 +50,7 @@ std::string texto(const nlohmann::ordered_json& o, const char* k)
 // Posts a step to the interface thread; dropped when the splash is gone.
 void postar(QPointer<TelaSplash> alvo, std::function<void(TelaSplash*)> passo)
 {
-    auto* a = QCoreApplication::instance();
-    if (!a) return;
-    QMetaObject::invokeMethod(
-        a,
-        [alvo, passo = std::move(passo)] {
-            if (alvo) passo(alvo.data());
-        },
-        Qt::QueuedConnection);
+    comum::entregar(alvo, [alvo, passo = std::move(passo)] { passo(alvo.data()); });
 }
 
 }  // namespace
@@ -133,7 +129,7 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     _auto_versao = texto(info, "versao_atual");
     _auto_em_andamento = true;
     *_auto_cancelado = false;
-    if (_job) utils::after_cancel(_job);
+    if (_job) comum::utils::after_cancel(_job);
     _job = 0;
     _lbl_update->setText(tq("splash.update_baixando", {{"versao", _auto_versao}}));
 
@@ -166,8 +162,8 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
 
     *_auto_blocos = 0;
     _auto_blocos_visto = 0;
-    _auto_wd = utils::after(this, WATCHDOG_MS, [this] { _watchdog_auto_update(); });
-    _auto_prazo = utils::after(this, PRAZO_MS, [this] { _cancelar_auto_update("tempo esgotado"); });
+    _auto_wd = comum::utils::after(this, WATCHDOG_MS, [this] { _watchdog_auto_update(); });
+    _auto_prazo = comum::utils::after(this, PRAZO_MS, [this] { _cancelar_auto_update("tempo esgotado"); });
 
     QPointer<TelaSplash> eu(this);
     auto cancelado = _auto_cancelado;
@@ -205,13 +201,13 @@ void TelaSplash::_watchdog_auto_update()
         return;
     }
     _auto_blocos_visto = agora;
-    _auto_wd = utils::after(this, WATCHDOG_MS, [this] { _watchdog_auto_update(); });
+    _auto_wd = comum::utils::after(this, WATCHDOG_MS, [this] { _watchdog_auto_update(); });
 }
 
 void TelaSplash::_cancelar_temporizadores()
 {
     for (auto* id : {&_auto_wd, &_auto_prazo}) {
-        if (*id) utils::after_cancel(*id);
+        if (*id) comum::utils::after_cancel(*id);
         *id = 0;
     }
 }
@@ -238,7 +234,7 @@ void TelaSplash::_cancelar_auto_update(const std::string& motivo)
     inst::log("auto-update interrompido (" + (motivo.empty() ? std::string("pedido do usuario") : motivo) + ")");
     _encerrar_ui_auto();
     _mostrar_aviso_update(_auto_versao);
-    _job = utils::after(this, 1000, [this] { _avancar(); });
+    _job = comum::utils::after(this, 1000, [this] { _avancar(); });
 }
 
 void TelaSplash::_auto_falhou(const std::string& erro)
@@ -249,7 +245,7 @@ void TelaSplash::_auto_falhou(const std::string& erro)
     inst::log("auto-update: download falhou (" + erro + ")");
     _encerrar_ui_auto();
     _lbl_update->setText(tq("splash.update_falhou"));
-    _job = utils::after(this, 2500, [this] { _avancar(); });
+    _job = comum::utils::after(this, 2500, [this] { _avancar(); });
 }
 
 void TelaSplash::_auto_instalar(const std::string& caminho)
@@ -280,7 +276,7 @@ void TelaSplash::_auto_instalar(const std::string& caminho)
     inst::log("auto-update: FALHA ao iniciar o instalador: " + *erro);
     _encerrar_ui_auto();
     _lbl_update->setText(tq("splash.update_falhou"));
-    _job = utils::after(this, 2500, [this] { _avancar(); });
+    _job = comum::utils::after(this, 2500, [this] { _avancar(); });
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::splash

@@ -13,14 +13,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
-#include "telas/splash/splash_estilo.h"
-#include "telas/janela/veltramond_app.h"
+#include "telas/comum/i18n_seletor.h"
+#include "telas/comum/estilo.h"
+#include "telas/comum/app_telas.h"
+#include "telas/comum/em_fundo.h"
 #include "base/versao.h"
 
-namespace veltramond::telas {
+namespace estilo = veltramond::telas::comum::estilo;
+
+namespace veltramond::telas::splash {
 
 namespace {
 
@@ -33,7 +36,7 @@ int arred(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::string config_texto(const char* chave, const char* padrao)
 {
-    const auto v = dados::config_store::obter(chave, padrao);
+    const auto v = base::config_store::obter(chave, padrao);
     return v.is_string() && !v.get<std::string>().empty() ? v.get<std::string>() : std::string(padrao);
 }
 
@@ -91,10 +94,10 @@ Link link_social()
             config_texto("link_social_url", "https://instagram.com/veltramond")};
 }
 
-TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_fullscreen, int splash_w, int splash_h)
+TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fullscreen, int splash_w, int splash_h)
     : QFrame(pai), app(app_), _mostrar_erro_init(mostrar_erro_fullscreen), _t_criada(arranque::agora())
 {
-    using i18n::tq;
+    using base::i18n::tq;
     _m = medidas_splash(splash_w, splash_h);
     _escala_texto = _m.escala_texto;
     setObjectName(QStringLiteral("TelaSplash"));
@@ -126,7 +129,7 @@ TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_full
     auto* vc = new QVBoxLayout(conteudo);
     vc->setContentsMargins(48, 20, 48, 0);
     vc->setSpacing(0);
-    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", versao::VERSION}}), _m.s11, "gray50");
+    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11, "gray50");
     vc->addWidget(versao, 0, Qt::AlignHCenter);
     vc->addSpacing(2);
     vc->addWidget(rotulo_creme(conteudo, tq("splash.copyright"), _m.s11, "gray50"), 0, Qt::AlignHCenter);
@@ -154,7 +157,7 @@ TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_full
     v->addWidget(conteudo, 1);
 
     // 4. Language selector over the bottom-right corner.
-    i18n::criar_seletor(this, app, _m.s11);
+    comum::i18n::criar_seletor(this, app, _m.s11);
 
     // 5. Update notice (filled by the update flow).
     _lbl_update = rotulo_creme(this, QString(), 11, "#2E7D32", true);
@@ -213,18 +216,18 @@ TelaSplash::TelaSplash(QWidget* pai, VeltramondApp* app_, bool mostrar_erro_full
     v->addWidget(_frame_acao);
 
     // Update brake, update check, deferred failure frame.
-    try {
-        arranque::servicos::freio_reconciliar();
-    } catch (...) {
-    }
     QPointer<TelaSplash> eu(this);
-    arranque::servicos::verificar_update_async([eu, app_](const nlohmann::ordered_json& info) {
-        if (info.is_null() || app_ == nullptr) return;
-        app_->postar([eu, info] {
-            if (eu) eu->_on_resultado_update(info);
+    if (app_ != nullptr) {
+        try {
+            app_->freio_reconciliar();
+        } catch (...) {
+        }
+        app_->verificar_update([eu](const nlohmann::ordered_json& info) {
+            if (info.is_null()) return;
+            comum::entregar(eu, [eu, info] { eu->_on_resultado_update(info); });
         });
-    });
-    if (_mostrar_erro_init) _job = utils::after(this, 100, [this] { _on_falha_fullscreen(); });
+    }
+    if (_mostrar_erro_init) _job = comum::utils::after(this, 100, [this] { _on_falha_fullscreen(); });
 }
 
 TelaSplash::~TelaSplash() = default;
@@ -247,7 +250,7 @@ QProgressBar* TelaSplash::_criar_barra(QWidget* pai, int largura, int altura)
 void TelaSplash::pintar_arranque(int n, int total, const QString& nome, double fracao, const QString& nota)
 {
     _lbl_tarefa->setText(nome);
-    _lbl_contagem->setText(i18n::tq("splash.arranque.contagem", {{"n", n}, {"total", total}}));
+    _lbl_contagem->setText(base::i18n::tq("splash.arranque.contagem", {{"n", n}, {"total", total}}));
     _barra_arranque->setValue(static_cast<int>(std::lround(std::clamp(fracao, 0.0, 1.0) * 1000)));
     _lbl_nota->setText(nota);
 }
@@ -257,17 +260,17 @@ void TelaSplash::arranque_concluido()
     _arranque_pronto = true;
     _btn_entrar->setEnabled(true);
     if (_mostrar_erro_init || _auto_em_andamento) return;
-    const double t0 = (app != nullptr && app->_t_splash_visivel > 0) ? app->_t_splash_visivel : _t_criada;
+    const double t0 = (app != nullptr && app->t_splash_visivel() > 0) ? app->t_splash_visivel() : _t_criada;
     const long long espera = atraso_saida(t0, arranque::agora());
-    if (_job) utils::after_cancel(_job);
-    _job = utils::after(this, static_cast<int>(espera), [this] { _avancar(); });
+    if (_job) comum::utils::after_cancel(_job);
+    _job = comum::utils::after(this, static_cast<int>(espera), [this] { _avancar(); });
 }
 
 void TelaSplash::_avancar()
 {
     if (_avancou || !_arranque_pronto || _auto_em_andamento) return;
     _avancou = true;
-    if (_job) utils::after_cancel(_job);
+    if (_job) comum::utils::after_cancel(_job);
     _job = 0;
     if (app) app->fechar_splash();
 }
@@ -294,7 +297,7 @@ void TelaSplash::_on_falha_fullscreen()
 
 QFrame* TelaSplash::_criar_frame_erro()
 {
-    using i18n::tq;
+    using base::i18n::tq;
     QFrame* f = estilo::quadro(this, CREAM);
     auto* v = new QVBoxLayout(f);
     v->setContentsMargins(0, 8, 0, 20);
@@ -330,7 +333,7 @@ QFrame* TelaSplash::_criar_frame_erro()
 
 void TelaSplash::_usar_modo_janela()
 {
-    if (app) app->_ativar_modo_maximizado();
+    if (app) app->ativar_modo_maximizado();
     _mostrar_erro_init = false;
     _avancar();
 }
@@ -350,4 +353,4 @@ bool TelaSplash::eventFilter(QObject* obj, QEvent* ev)
     return QFrame::eventFilter(obj, ev);
 }
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::splash

@@ -23,11 +23,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace veltramond {
-class VeltramondApp;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
-namespace veltramond::telas {
+namespace veltramond::telas::splash {
 
 using arranque::ARRANQUE_TAREFAS;
 inline constexpr int PISO_SPLASH_MS = 1200;
@@ -58,7 +58,7 @@ class TelaSplash : public QFrame {
     Q_OBJECT
 
 public:
-    TelaSplash(QWidget* pai, VeltramondApp* app, bool mostrar_erro_fullscreen = false, int splash_w = 900,
+    TelaSplash(QWidget* pai, comum::AppTelas* app, bool mostrar_erro_fullscreen = false, int splash_w = 900,
                int splash_h = 630);
     ~TelaSplash() override;
 
@@ -67,7 +67,7 @@ public:
     void _avancar();
     void completar_depois_de_visivel();
 
-    VeltramondApp* app = nullptr;
+    comum::AppTelas* app = nullptr;
     bool _avancou = false;
     bool _mostrar_erro_init = false;
     std::atomic<bool> _auto_em_andamento{false};
@@ -76,8 +76,8 @@ public:
     std::string _auto_versao;
     std::shared_ptr<std::atomic<int>> _auto_blocos = std::make_shared<std::atomic<int>>(0);
     int _auto_blocos_visto = 0;
-    utils::IdAfter _auto_wd = 0;
-    utils::IdAfter _auto_prazo = 0;
+    comum::utils::IdAfter _auto_wd = 0;
+    comum::utils::IdAfter _auto_prazo = 0;
     QFrame* _frame_auto = nullptr;
     QProgressBar* _barra_auto = nullptr;
     QLabel* _lbl_auto = nullptr;
@@ -128,8 +128,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
-    utils::IdAfter _job = 0;
+    comum::utils::IdAfter _job = 0;
     MedidasSplash _m{};
 };
 
-}  // namespace veltramond::telas
+}  // namespace veltramond::telas::splash

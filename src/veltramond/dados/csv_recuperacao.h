@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace veltramond::telas::encerramento::recuperacao {
+namespace veltramond::dados::csv_recuperacao {
 
 // "recuperacao" in this machine's own data folder.
 std::filesystem::path pasta();
@@ -22,4 +22,4 @@ std::vector<std::filesystem::path> pendentes();
 // person at the machine can act on (disk full, folder read-only, ...).
 std::string motivo(const std::error_code& erro);
 
-}  // namespace veltramond::telas::encerramento::recuperacao
+}  // namespace veltramond::dados::csv_recuperacao

@@ -9,10 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "dados/historico.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 #include "sessao/motor.h"
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::sessao::fim_sessao {
+
+using dados::csv_sessao::DadosSessaoCsv;
+using dados::csv_sessao::Json;
 
 // The session's inputs as the session screen holds them.
 struct EntradaSessao {
@@ -26,13 +29,13 @@ struct EntradaSessao {
 };
 
 // The file's inputs; the engine's row lists are referenced, not copied.
-DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessao& e);
+DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao& e);
 
 // Fields of "sessao_encerrada", in their order.
-Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc);
+Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc);
 
 // The history record's arguments; machine id and host name passed in.
-dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, const EntradaSessao& e,
+dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
                                             const std::string& machine_id, const std::string& hostname,
                                             const QDateTime& agora_utc);
 
@@ -41,4 +44,4 @@ bool sync_sessao_ativo();
 // `email_aluno_ativo` of config.json; true when absent or on any trouble.
 bool email_aluno_ativo();
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::sessao::fim_sessao

@@ -9,7 +9,7 @@
 
 #include <QDateTime>
 
-namespace veltramond::telas::identificacao {
+namespace veltramond::dados::nomes_participante {
 
 inline constexpr int LIMITE_NOME = 60;
 inline constexpr const char* _EXTRA_PERMITIDOS = " -_.'";
@@ -47,4 +47,4 @@ std::string _mais_parecido(const std::string& nome, const std::vector<std::strin
 // "YYYY-MM-DDTHH:MM:SS[.ffffff]" of a local time.
 std::string _texto_usado_em(const QDateTime& t);
 
-}  // namespace veltramond::telas::identificacao
+}  // namespace veltramond::dados::nomes_participante

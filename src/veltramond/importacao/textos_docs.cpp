@@ -1,16 +1,19 @@
-// Word documents and RTF as plain text for the text gallery.
+#include "importacao/textos_docs.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include "dados/zip_extracao.h"
-#include "telas/galerias/nucleo.h"
 
-namespace veltramond::telas::galerias {
+namespace veltramond::importacao {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -152,4 +155,4 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
     return out;
 }
 
-}  // namespace veltramond::telas::galerias
+}  // namespace veltramond::importacao

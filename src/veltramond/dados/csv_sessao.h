@@ -15,7 +15,7 @@
 
 #include "dados/reforco.h"
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::dados::csv_sessao {
 
 using Json = nlohmann::ordered_json;
 using Linha = std::vector<Json>;
@@ -104,4 +104,4 @@ CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta,
 // so. Throws only when both refuse, with the results folder's error.
 CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora);
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::dados::csv_sessao

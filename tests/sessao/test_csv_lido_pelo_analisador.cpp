@@ -5,9 +5,9 @@
 
 #include "core/dados.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 
-using namespace veltramond::telas::encerramento;
+using namespace veltramond::dados::csv_sessao;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 
 #include <algorithm>
 #include <cerrno>
 
 #include "base/_base.h"
 
-namespace veltramond::telas::encerramento::recuperacao {
+namespace veltramond::dados::csv_recuperacao {
 
 namespace fs = std::filesystem;
 
@@ -53,4 +53,4 @@ std::string motivo(const std::error_code& erro)
     return "execucao.motivo_outro";
 }
 
-}  // namespace veltramond::telas::encerramento::recuperacao
+}  // namespace veltramond::dados::csv_recuperacao

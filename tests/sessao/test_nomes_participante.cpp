@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 
-using namespace veltramond::telas::identificacao;
+using namespace veltramond::dados::nomes_participante;
 
 namespace {
 

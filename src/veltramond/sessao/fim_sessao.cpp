@@ -1,4 +1,4 @@
-#include "telas/encerramento/fim_sessao.h"
+#include "sessao/fim_sessao.h"
 
 #include <fstream>
 #include <set>
@@ -11,21 +11,21 @@
 
 #include <QSysInfo>
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::sessao::fim_sessao {
 
 namespace {
 
-dados::tempo_iso::Instante instante(const QDateTime& t) {
-    return dados::tempo_iso::Instante(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+base::tempo_iso::Instante instante(const QDateTime& t) {
+    return base::tempo_iso::Instante(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
 }
 
-std::string texto(const Json& r, const char* k) {
+std::string texto(const sessao::Json& r, const char* k) {
     if (!r.is_object()) return {};
     auto it = r.find(k);
-    return (it == r.end() || it->is_null()) ? std::string() : texto_celula(*it);
+    return (it == r.end() || it->is_null()) ? std::string() : dados::csv_sessao::texto_celula(*it);
 }
 
-long long numero_maquina_inteiro(const Json& v) {
+long long numero_maquina_inteiro(const sessao::Json& v) {
     if (!v.is_object()) return 1;
     auto it = v.find("numero_maquina");
     if (it == v.end()) return 1;
@@ -39,8 +39,8 @@ long long numero_maquina_inteiro(const Json& v) {
     }
 }
 
-const Json& fases_de(const Json& exp) {
-    static const Json vazio = Json::array();
+const sessao::Json& fases_de(const sessao::Json& exp) {
+    static const sessao::Json vazio = sessao::Json::array();
     if (!exp.is_object()) return vazio;
     auto it = exp.find("fases");
     return (it != exp.end() && it->is_array()) ? *it : vazio;
@@ -48,7 +48,7 @@ const Json& fases_de(const Json& exp) {
 
 }  // namespace
 
-DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessao& e) {
+DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao& e) {
     DadosSessaoCsv d;
     d.exp = e.exp;
     d.vinculo = e.vinculo;
@@ -65,21 +65,21 @@ DadosSessaoCsv dados_do_motor(const execucao::MotorSessao& m, const EntradaSessa
     d.linhas_pmin = &m.linhas_pmin;
     d.linhas_som = &m._linhas_som;
     d.hostname = QSysInfo::machineHostName().toStdString();
-    d.perfil_cor = cores::perfil_atual();
-    d.versao = versao::VERSION;
+    d.perfil_cor = base::cores::perfil_atual();
+    d.versao = base::versao::VERSION;
     return d;
 }
 
-Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
-    const Json& fases = fases_de(e.exp);
+sessao::Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
+    const sessao::Json& fases = fases_de(e.exp);
     std::set<std::string> vistos;
-    Json esquemas = Json::array();
-    for (const Json& f : fases) {
+    sessao::Json esquemas = sessao::Json::array();
+    for (const sessao::Json& f : fases) {
         const std::string c = texto(f, "esquema");
         if (vistos.insert(c).second) esquemas.push_back(c);
     }
     const long long dur = e.inicio_sessao.isValid() ? e.inicio_sessao.msecsTo(agora_utc) / 1000 : 0;
-    return Json{{"perfil", e.ambiente},
+    return sessao::Json{{"perfil", e.ambiente},
                 {"pre_teste", e.pre_teste},
                 {"num_fases", fases.size()},
                 {"esquemas", esquemas},
@@ -87,7 +87,7 @@ Json evento_encerrada(const execucao::MotorSessao& m, const EntradaSessao& e, co
                 {"pontuacao_final", m.pontos}};
 }
 
-dados::historico::Sessao historico_da_sessao(const execucao::MotorSessao& m, const EntradaSessao& e,
+dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
                                             const std::string& machine_id, const std::string& hostname,
                                             const QDateTime& agora_utc) {
     dados::historico::Sessao s;
@@ -118,7 +118,7 @@ bool email_aluno_ativo() {
         if (!f) return true;
         std::stringstream ss;
         ss << f.rdbuf();
-        const Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
+        const sessao::Json j = base::json_entrada::ler_ou_lancar<sessao::Json>(ss.str());
         if (!j.is_object()) return true;
         auto it = j.find("email_aluno_ativo");
         if (it == j.end()) return true;
@@ -137,11 +137,11 @@ bool sync_sessao_ativo() {
         if (!f) return false;
         std::stringstream ss;
         ss << f.rdbuf();
-        const Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
+        const sessao::Json j = base::json_entrada::ler_ou_lancar<sessao::Json>(ss.str());
         if (!j.is_object()) return false;
         auto it = j.find("sync_dados_sessao");
         if (it == j.end()) return false;
-        const Json& v = *it;
+        const sessao::Json& v = *it;
         if (v.is_boolean()) return v.get<bool>();
         if (v.is_number()) return v.get<double>() != 0.0;
         if (v.is_string()) return !v.get<std::string>().empty();
@@ -151,4 +151,4 @@ bool sync_sessao_ativo() {
     }
 }
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::sessao::fim_sessao

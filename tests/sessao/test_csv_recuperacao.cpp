@@ -14,12 +14,13 @@
 
 #include "base/io_atomico.h"
 #include "suporte/pasta_temporaria.h"
-#include "telas/encerramento/csv_recuperacao.h"
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_recuperacao.h"
+#include "dados/csv_sessao.h"
 
-using namespace veltramond::telas::encerramento;
+using namespace veltramond::dados::csv_sessao;
+namespace recuperacao = veltramond::dados::csv_recuperacao;
 namespace fs = std::filesystem;
-namespace io = veltramond::dados::io_atomico;
+namespace io = veltramond::base::io_atomico;
 
 namespace csv_rec {
 

@@ -11,10 +11,11 @@
 #include "suporte/locale_virgula.h"
 #include "suporte/pasta_temporaria.h"
 #include "base/celula_planilha.h"
-#include "telas/encerramento/csv_sessao.h"
-#include "telas/encerramento/fim_sessao.h"
+#include "dados/csv_sessao.h"
+#include "sessao/fim_sessao.h"
 
-using namespace veltramond::telas::encerramento;
+using namespace veltramond::dados::csv_sessao;
+using namespace veltramond::sessao::fim_sessao;
 using veltramond::dados::reforco::RC;
 
 namespace {
@@ -90,7 +91,7 @@ TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
     vt_teste::LocaleVirgula virgula;
     VT_EXIGIR_LOCALE_VIRGULA();
     vt_sessao_teste::Sessao s;
-    veltramond::telas::execucao::OpcoesSessao op;
+    veltramond::sessao::OpcoesSessao op;
     op.com_som = true;
     const Json fases = Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"n_segundos", "60"},
                                             {"_rc", {{"sons", {1}}}}})});
@@ -273,42 +274,6 @@ TEST(CsvSessao, PastaImpossivelFalhaSemArquivo) {
     EXPECT_FALSE(std::filesystem::exists(base / "arquivo" / "sub"));
 }
 
-#include "telas/encerramento/copia_csv.h"
-
-TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
-    namespace fs = std::filesystem;
-    const auto base = vt_teste::nova_pasta();
-    fs::create_directories(base / "res");
-    fs::create_directories(base / "pen");
-    const auto origem = base / "res" / "a.csv";
-    std::ofstream(origem, std::ios::binary) << "novo";
-    const auto quando = fs::file_time_type::clock::now() - std::chrono::hours(48);
-    fs::last_write_time(origem, quando);
-    // a read-only original keeps its times too (they are set before the mode)
-    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-    const fs::perms ro = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    for (const fs::perms modo : {rw, ro}) {
-        SCOPED_TRACE(static_cast<int>(modo));
-        fs::permissions(origem, modo);
-        if (fs::exists(base / "pen" / "a.csv")) fs::permissions(base / "pen" / "a.csv", rw);
-        std::ofstream(base / "pen" / "a.csv", std::ios::binary) << "velho e maior";
-        auto r = copiar_csv(origem, base / "pen");
-        ASSERT_TRUE(r.first) << r.second;
-        std::ifstream f(base / "pen" / "a.csv", std::ios::binary);
-        std::string lido((std::istreambuf_iterator<char>(f)), {});
-        EXPECT_EQ(lido, "novo");
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(base / "pen" / "a.csv") - quando).count(), 0);
-        EXPECT_EQ(fs::status(base / "pen" / "a.csv").permissions() & fs::perms::all, modo);
-    }
-    fs::permissions(origem, rw);
-
-    EXPECT_FALSE(copiar_csv(origem, base / "res").first);  // the same file
-    EXPECT_FALSE(copiar_csv(base / "res" / "nada.csv", base / "pen").first);
-    EXPECT_FALSE(copiar_csv(origem, base / "nao_existe").first);
-    EXPECT_EQ(std::distance(fs::directory_iterator(base / "pen"), fs::directory_iterator()), 1);  // no temporary left
-    EXPECT_EQ(nome_drive("E:\\"), "E:");
-}
-
 // The spreadsheet rule, one table: what a spreadsheet could run gets a "'",
 // a sign before a plain number (alone or followed by plain words) stays as
 // typed; the full-width signs count as the ASCII ones.
@@ -356,7 +321,7 @@ TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula) {
         {"-5 \xC3", "-5 \xC3"},
     };
     for (const auto& [digitado, celula] : casos)
-        EXPECT_EQ(veltramond::dados::celula_planilha::protegida(digitado), celula) << digitado;
+        EXPECT_EQ(veltramond::base::celula_planilha::protegida(digitado), celula) << digitado;
 }
 
 // Every cell a person typed goes through the rule: title, participant,

@@ -1,4 +1,4 @@
-#include "telas/encerramento/csv_sessao.h"
+#include "dados/csv_sessao.h"
 
 #include <exception>
 #include <regex>
@@ -12,17 +12,18 @@
 #include "base/io_atomico.h"
 #include "base/log_arquivo.h"
 #include "base/pastas_escritas.h"
+#include "base/utf8.h"
 #include "base/numero_texto.h"
 #include "dados/registro.h"
-#include "telas/encerramento/csv_recuperacao.h"
+#include "dados/csv_recuperacao.h"
 
-namespace veltramond::telas::encerramento {
+namespace veltramond::dados::csv_sessao {
 
 namespace {
 
 const std::string TRACO = "\u2014";
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using base::qs;
 std::string us(const QString& s) { return s.toStdString(); }
 
 bool falso(const Json& v) {
@@ -63,7 +64,7 @@ namespace {
 // participant, figure names, parameters, texts, answers) goes out raw; the
 // program's own cells never start with a sign other than a plain number's.
 void celula(std::string& out, std::string_view bruta) {
-    const std::string c = dados::celula_planilha::protegida(std::string(bruta));
+    const std::string c = base::celula_planilha::protegida(std::string(bruta));
     if (c.find_first_of(",\"\r\n") == std::string::npos) {
         out += c;
         return;
@@ -122,7 +123,7 @@ std::string texto_celula(const Json& v) {
         case Json::value_t::boolean: return v.get<bool>() ? "True" : "False";
         case Json::value_t::number_integer: return std::to_string(v.get<long long>());
         case Json::value_t::number_unsigned: return std::to_string(v.get<unsigned long long>());
-        case Json::value_t::number_float: return dados::numero_texto::real(v.get<double>());
+        case Json::value_t::number_float: return base::numero_texto::real(v.get<double>());
         default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
@@ -311,8 +312,8 @@ CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta,
     const std::string ts = carimbo(agora);
     const std::filesystem::path alvo = nome_livre(pasta, nome_arquivo(d, ts));
     const std::string bytes = compor_csv(d, agora);
-    dados::pastas_escritas::lembrar(pasta);
-    dados::io_atomico::escrever_atomico(alvo, bytes);
+    base::pastas_escritas::lembrar(pasta);
+    base::io_atomico::escrever_atomico(alvo, bytes);
     return {base::texto_caminho(alvo), ts};
 }
 
@@ -324,31 +325,31 @@ CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem:
     std::exception_ptr original;
     try {
         const std::filesystem::path alvo = nome_livre(pasta, nome);
-        dados::pastas_escritas::lembrar(pasta);
-        dados::io_atomico::escrever_atomico(alvo, bytes);
+        base::pastas_escritas::lembrar(pasta);
+        base::io_atomico::escrever_atomico(alvo, bytes);
         return {base::texto_caminho(alvo), ts};
     } catch (const std::filesystem::filesystem_error& e) {
         erro = e.code();
         original = std::current_exception();
-        _log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+        base::_log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
     } catch (const std::exception& e) {
         original = std::current_exception();
-        _log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+        base::_log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
     }
     try {
-        const std::filesystem::path alvo = nome_livre(recuperacao::pasta(), nome);
-        dados::io_atomico::escrever_atomico(alvo, bytes);
-        _log_arquivo("AVISO", "[CSV] sessao guardada na pasta de recuperacao: " + base::texto_caminho(alvo));
+        const std::filesystem::path alvo = nome_livre(csv_recuperacao::pasta(), nome);
+        base::io_atomico::escrever_atomico(alvo, bytes);
+        base::_log_arquivo("AVISO", "[CSV] sessao guardada na pasta de recuperacao: " + base::texto_caminho(alvo));
         CsvSalvo r{base::texto_caminho(alvo), ts};
         r.em_recuperacao = true;
-        r.motivo = recuperacao::motivo(erro);
+        r.motivo = csv_recuperacao::motivo(erro);
         r.pasta_recusada = base::texto_caminho(pasta);
         return r;
     } catch (const std::exception& e) {
-        _log_arquivo("ERRO", "[CSV] pasta de recuperacao tambem recusou o arquivo (" + std::string(e.what()) + ")");
+        base::_log_arquivo("ERRO", "[CSV] pasta de recuperacao tambem recusou o arquivo (" + std::string(e.what()) + ")");
     }
     // Neither folder took it: the results folder's own error, as before.
     std::rethrow_exception(original);
 }
 
-}  // namespace veltramond::telas::encerramento
+}  // namespace veltramond::dados::csv_sessao

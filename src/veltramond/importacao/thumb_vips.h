@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace veltramond::telas::editor {
+namespace veltramond::importacao {
 
 struct PixelsRGB {
     int largura = 0;
@@ -22,4 +22,4 @@ std::optional<PixelsRGB> thumb_vips(const std::string& caminho_utf8, int largura
 // libvips started once for the process; false when it cannot start.
 bool iniciar_vips();
 
-}  // namespace veltramond::telas::editor
+}  // namespace veltramond::importacao

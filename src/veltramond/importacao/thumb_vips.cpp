@@ -1,10 +1,10 @@
 #include <vips/vips8>
 
-#include "telas/editor/thumb_vips.h"
+#include "importacao/thumb_vips.h"
 
 #include <mutex>
 
-namespace veltramond::telas::editor {
+namespace veltramond::importacao {
 
 bool iniciar_vips() {
     static std::once_flag f;
@@ -42,4 +42,4 @@ std::optional<PixelsRGB> thumb_vips(const std::string& caminho_utf8, int largura
     }
 }
 
-}  // namespace veltramond::telas::editor
+}  // namespace veltramond::importacao

@@ -1,4 +1,4 @@
-#include "telas/encerramento/nomes_participante.h"
+#include "dados/nomes_participante.h"
 
 #include <fstream>
 #include <map>
@@ -13,14 +13,15 @@
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
 #include "base/log_arquivo.h"
+#include "base/utf8.h"
 
-namespace veltramond::telas::identificacao {
+namespace veltramond::dados::nomes_participante {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using base::qs;
 
 std::u32string pontos(const QString& s) {
     std::u32string r;
@@ -52,7 +53,7 @@ std::optional<Json> ler_json(const std::filesystem::path& p) {
         if (!f) return std::nullopt;
         std::stringstream ss;
         ss << f.rdbuf();
-        Json j = dados::json_entrada::ler_ou_lancar<Json>(ss.str());
+        Json j = base::json_entrada::ler_ou_lancar<Json>(ss.str());
         if (!j.is_object()) return std::nullopt;
         return j;
     } catch (...) {
@@ -217,17 +218,17 @@ void _registrar_nome_local(const std::string& nome, const std::string& ambiente,
                    std::filesystem::symlink_status(_nomes_locais_path(), ec).type() != std::filesystem::file_type::not_found) {
             // Damaged: set aside, as every other store of ours does, before
             // the new list replaces it; left alone when it cannot be.
-            if (!dados::de_lado::por_de_lado(_nomes_locais_path())) {
-                _log_arquivo("ERRO", "[NOMES] nomes_locais.json danificado e impossivel de por de lado: nada gravado");
+            if (!base::de_lado::por_de_lado(_nomes_locais_path())) {
+                base::_log_arquivo("ERRO", "[NOMES] nomes_locais.json danificado e impossivel de por de lado: nada gravado");
                 return;
             }
-            _log_arquivo("AVISO", "[NOMES] nomes_locais.json danificado posto de lado");
+            base::_log_arquivo("AVISO", "[NOMES] nomes_locais.json danificado posto de lado");
         }
         Json lista = Json::array();
         for (const auto& reg : regs) lista.push_back({{"nome", reg.nome}, {"usado_em", _texto_usado_em(reg.usado_em)}});
         tudo[ambiente] = std::move(lista);
         // Whole file or nothing: a half-written list would lose the other environment's names.
-        dados::io_atomico::escrever_json_atomico(_nomes_locais_path(), tudo, dados::io_atomico::OpcoesJson{std::nullopt, false});
+        base::io_atomico::escrever_json_atomico(_nomes_locais_path(), tudo, base::io_atomico::OpcoesJson{std::nullopt, false});
     } catch (...) {
     }
 }
@@ -253,4 +254,4 @@ std::string _mais_parecido(const std::string& nome, const std::vector<std::strin
     return razao >= _LIMIAR_SIMILAR ? melhor : std::string();
 }
 
-}  // namespace veltramond::telas::identificacao
+}  // namespace veltramond::dados::nomes_participante

@@ -1,0 +1,211 @@
+// The style module: colour names as sheet text, each colour of a button in
+// its own rule, frames and named rules whose sheet stays on their widget, and
+// labels that keep the font they are meant to.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "base/cores.h"
+#include "telas/comum/estilo.h"
+
+namespace estilo = veltramond::telas::comum::estilo;
+namespace cores = veltramond::base::cores;
+
+namespace {
+
+TEST(Estilo, NomesDeCorComoTextoDeFolha)
+{
+    struct Caso {
+        const char* nome;
+        const char* esperado;
+    };
+    // "transparent" must stay a word: as "#rrggbb" it would be opaque black.
+    // A name the palette does not know is left for the sheet to reject.
+    for (const Caso& c : {Caso{"gray17", "#2b2b2b"}, Caso{"grey85", "#d9d9d9"}, Caso{"#1B365D", "#1b365d"},
+                          Caso{"white", "#ffffff"}, Caso{"green", "#00ff00"}, Caso{"transparent", "transparent"},
+                          Caso{"cor_que_nao_existe", "cor_que_nao_existe"}}) {
+        EXPECT_EQ(estilo::css(c.nome), QString::fromUtf8(c.esperado)) << c.nome;
+    }
+}
+
+// The colour a rule of the sheet gives to `propriedade`.
+QString regra(const QString& folha, const QString& seletor, const QString& propriedade)
+{
+    const QRegularExpression re(QRegularExpression::escape(seletor) + QStringLiteral("\\{[^}]*\\b") +
+                                QRegularExpression::escape(propriedade) + QStringLiteral(":(#[0-9a-f]{6})"));
+    const auto m = re.match(folha);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QColor cor_no_meio(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
+
+TEST(Estilo, CadaCorDoBotaoNaSuaRegra)
+{
+    // Different colours, so that two swapped ones show.
+    const std::string fundo = "#204060", hover = "#608020", texto = "#e0e0e0", desativado = "#905010";
+    struct Construtor {
+        const char* nome;
+        std::function<QPushButton*(QWidget*)> fazer;
+        const char* seletor_hover;
+        std::string desativado;
+    };
+    const Construtor construtores[] = {
+        {"botao",
+         [&](QWidget* pai) {
+             estilo::Botao b;
+             b.largura = 120;
+             b.altura = 40;
+             b.cor = fundo;
+             b.hover = hover;
+             b.cor_texto = texto;
+             b.cor_texto_desativado = desativado;
+             return estilo::botao(pai, QString(), b);
+         },
+         "QPushButton:hover", desativado},
+        {"estilo_botao",
+         [&](QWidget* pai) {
+             auto* b = new QPushButton(pai);
+             b->setFixedSize(120, 40);
+             b->setStyleSheet(estilo::estilo_botao(fundo, hover, 6, texto, desativado));
+             return b;
+         },
+         "QPushButton:hover:enabled", desativado},
+        {"mini::botao",
+         [&](QWidget* pai) { return estilo::mini::botao(pai, QString(), 12, false, fundo, hover, 120, 40, 6, texto); },
+         "QPushButton:hover:enabled", "gray50"},
+    };
+    for (const Construtor& c : construtores) {
+        QWidget pai;
+        QPushButton* b = c.fazer(&pai);
+        const QString folha = b->styleSheet();
+        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton"), QStringLiteral("background")), estilo::css(fundo))
+            << c.nome;
+        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton"), QStringLiteral("color")), estilo::css(texto)) << c.nome;
+        EXPECT_EQ(regra(folha, QString::fromUtf8(c.seletor_hover), QStringLiteral("background")), estilo::css(hover))
+            << c.nome;
+        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton:disabled"), QStringLiteral("color")), estilo::css(c.desativado))
+            << c.nome;
+        // A sheet Qt cannot read leaves the platform's grey button.
+        b->resize(120, 40);
+        EXPECT_EQ(cor_no_meio(b).name(), estilo::css(fundo)) << c.nome;
+    }
+}
+
+TEST(Estilo, FolhaDoQuadroNaoDesceAosFilhos)
+{
+    struct Construtor {
+        const char* nome;
+        std::function<QFrame*(QWidget*)> fazer;
+    };
+    const Construtor construtores[] = {
+        {"quadro", [](QWidget* pai) { return estilo::quadro(pai, "#204060", 0, 3, "#e02020"); }},
+        {"mini::quadro", [](QWidget* pai) { return estilo::mini::quadro(pai, "#204060", 0, "#e02020"); }},
+    };
+    for (const Construtor& c : construtores) {
+        QWidget pai;
+        QFrame* f = c.fazer(&pai);
+        f->resize(100, 100);
+        auto* filho = new QFrame(f);
+        filho->setGeometry(30, 30, 40, 40);
+        const QImage img = f->grab().toImage();
+        EXPECT_EQ(img.pixelColor(0, 0).name().toStdString(), "#e02020") << c.nome << ": the frame's own border";
+        // Had the sheet reached the plain frame inside, its edge would carry the border too.
+        EXPECT_EQ(img.pixelColor(30, 30).name().toStdString(), "#204060") << c.nome;
+        EXPECT_EQ(img.pixelColor(50, 50).name().toStdString(), "#204060") << c.nome;
+    }
+}
+
+TEST(Estilo, FonteDeTamanhoMinimo)
+{
+    // A screen too small for its sizes still gets a font it can set.
+    EXPECT_EQ(estilo::fonte(0).pixelSize(), 1);
+    EXPECT_EQ(estilo::fonte(-5, true).pixelSize(), 1);
+    EXPECT_TRUE(estilo::fonte(18, true).bold());
+    EXPECT_EQ(estilo::fonte(18).pixelSize(), 18);
+}
+
+TEST(Estilo, RotuloNaFamiliaDoPaiENaCorDada)
+{
+    // Most labels are built inside a screen whose font they keep; only a
+    // label that names its family (the brand mark) leaves it.
+    QWidget pai;
+    QFont familia = pai.font();
+    familia.setFamily(QStringLiteral("Familia Do Pai"));
+    pai.setFont(familia);
+    struct Caso {
+        const char* nome;
+        std::function<QLabel*()> fazer;
+        const char* familia;
+    };
+    const Caso casos[] = {
+        {"rotulo", [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true); },
+         "Familia Do Pai"},
+        {"rotulo(QFont)",
+         [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), estilo::fonte(17, true), "#204060"); },
+         "Familia Do Pai"},
+        {"rotulo, familia",
+         [&] {
+             return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra"));
+         },
+         "Outra"},
+    };
+    for (const Caso& c : casos) {
+        QLabel* l = c.fazer();
+        EXPECT_EQ(l->font().family().toStdString(), c.familia) << c.nome;
+        EXPECT_EQ(l->font().pixelSize(), 17) << c.nome;
+        EXPECT_TRUE(l->font().bold()) << c.nome;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << c.nome << ": outside text never becomes markup";
+        EXPECT_EQ(regra(QStringLiteral("QLabel{") + l->styleSheet() + QStringLiteral("}"), QStringLiteral("QLabel"),
+                        QStringLiteral("color")),
+                  QStringLiteral("#204060"))
+            << c.nome;
+    }
+}
+
+TEST(Estilo, RegraPorNomeSoNoWidgetDoNome)
+{
+    // A gallery sets one sheet on its container before the widgets exist;
+    // each rule must reach the widget of its name and no other.
+    struct Caso {
+        const char* nome;
+        QString folha;
+        std::function<QWidget*(QWidget*)> fazer;
+    };
+    const Caso casos[] = {
+        {"css_botao_de", estilo::css_botao_de("alvo", "#204060", "#608020", "white", 0, 12),
+         [](QWidget* pai) { return new QPushButton(pai); }},
+        // The extra declarations go last, so they win over the rule's own fill.
+        {"css_rotulo_de", estilo::css_rotulo_de("alvo", "white", 12, false, "background:#204060;"),
+         [](QWidget* pai) { return new QLabel(pai); }},
+    };
+    for (const Caso& c : casos) {
+        QWidget pai;
+        pai.setStyleSheet(QStringLiteral("QWidget{background:#e02020;}") + c.folha);
+        pai.resize(200, 40);
+        QWidget* alvo = c.fazer(&pai);
+        alvo->setObjectName(QStringLiteral("alvo"));
+        alvo->setGeometry(0, 0, 100, 40);
+        QWidget* outro = c.fazer(&pai);
+        outro->setObjectName(QStringLiteral("outro"));
+        outro->setGeometry(100, 0, 100, 40);
+        const QImage img = pai.grab().toImage();
+        EXPECT_EQ(img.pixelColor(50, 20).name().toStdString(), "#204060") << c.nome;
+        EXPECT_NE(img.pixelColor(150, 20).name().toStdString(), "#204060") << c.nome;
+    }
+    EXPECT_TRUE(estilo::css_botao_de("alvo", "#204060", "#608020", "white", 0, 12)
+                    .contains(QStringLiteral("QPushButton#alvo:hover { background:#608020; }")));
+}
+
+}  // namespace
