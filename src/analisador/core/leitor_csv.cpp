@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -223,6 +222,16 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
     return true;
 }
 
+// The number of set bits, without the library call that std::popcount
+// becomes on processors the build does not assume a count instruction of.
+inline std::size_t bits_em(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
 // The cell from `de` to `ate` as plain digits, 1 to 18 (an empty cell reads
 // 0 here: the callers that tell it apart look first).
 [[gnu::always_inline]] inline bool digitos_em(const char* p, std::size_t de, std::size_t ate, std::int64_t& v)
@@ -312,7 +321,7 @@ public:
                 // written into the list's slack: a loop to each block's
                 // count of commas would guess its end wrong at every block.
                 // The top bit keeps the count of zeros defined once v is spent.
-                const std::size_t quantas = static_cast<std::size_t>(std::popcount(v));
+                const std::size_t quantas = bits_em(v);
                 std::size_t* saida = fins + i + 1;
                 for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
                     saida[0] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
@@ -425,13 +434,52 @@ private:
     std::uint64_t outras_ = 0;
 };
 
-// One push per value, present or not: a branch per case kept the compiler
-// from inlining it.
-template <typename T>
-inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
-{
-    v.push_back(tem ? std::optional<T>(valor) : std::optional<T>());
-}
+// Where the data rows' values go: the record's lists sized ahead (from a
+// guess that the loop doubles when the rows outrun it) and written by index,
+// since a push per value and list costs more than reading the cells.
+// `series` holds one list per click column, empty while it has seen only zeros.
+struct SaidaDasLinhas {
+    std::int64_t* tempo = nullptr;
+    std::int64_t* fases = nullptr;
+    std::optional<std::int64_t>* lag = nullptr;
+    std::optional<double>* u = nullptr;
+    std::optional<std::int64_t>* pontos = nullptr;
+    std::vector<std::int64_t*> series;  // null: that column's list is still empty
+
+    explicit SaidaDasLinhas(std::size_t n_cols) : series(n_cols, nullptr) {}
+
+    void crescer(DadosParticipante& d, std::vector<std::vector<std::int64_t>>& listas, std::size_t capacidade)
+    {
+        d.tempo_s.resize(capacidade);
+        d.fases.resize(capacidade);
+        d.lag_apresentado.resize(capacidade);
+        d.u_imprevisibilidade.resize(capacidade);
+        d.pontos.resize(capacidade);
+        tempo = d.tempo_s.data();
+        fases = d.fases.data();
+        lag = d.lag_apresentado.data();
+        u = d.u_imprevisibilidade.data();
+        pontos = d.pontos.data();
+        for (std::size_t k = 0; k < series.size(); ++k)
+            if (series[k]) {
+                listas[k].resize(capacidade);
+                series[k] = listas[k].data();
+            }
+    }
+
+    // The lists cut to the rows read.
+    static void fechar(DadosParticipante& d, std::vector<std::vector<std::int64_t>>& listas, std::size_t n_linhas)
+    {
+        d.tempo_s.resize(n_linhas);
+        d.fases.resize(n_linhas);
+        d.lag_apresentado.resize(n_linhas);
+        d.u_imprevisibilidade.resize(n_linhas);
+        d.pontos.resize(n_linhas);
+        for (auto& l : listas)
+            if (!l.empty())
+                l.resize(n_linhas);
+    }
+};
 
 // Short texts (a row's reinforcement cell) compared without a library call.
 inline bool iguais(std::string_view a, std::string_view b)
@@ -540,11 +588,14 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // anything): its zeros are written out when another value comes.
     std::vector<std::vector<std::int64_t>> series(n_cols);
     std::vector<std::int64_t> valores(n_cols);
-    // The lists are sized once from the first row's length: the rows of a
+    // The lists are sized from the first row's length: the rows of a
     // session are much alike. The guess never passes the bound above nor
     // one row per 32 bytes of what is left of the text, so a file made to
-    // look long sizes nothing by it; a wrong guess only costs regrowth.
-    std::size_t linhas_previstas = 0;
+    // look long sizes nothing by it; a short guess is doubled, within the
+    // bound, and the lists are cut to the rows read at the end.
+    std::size_t n_linhas = 0;
+    std::size_t capacidade = 0;
+    SaidaDasLinhas saida(n_cols);
     LinhaDados l;
     std::string* ref_atual = nullptr;
     std::int64_t ref_fase = 0;
@@ -601,37 +652,38 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 ref_atual->assign(l.ref);
         }
 
-        const std::size_t n_linhas = d.tempo_s.size();
         if (n_linhas + 1 > max_linhas)
             throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
-        if (n_linhas == 0) {
-            const std::size_t resto = texto.size() - inicio_linha;
-            const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
-            linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
-            d.tempo_s.reserve(linhas_previstas);
-            d.fases.reserve(linhas_previstas);
-            d.lag_apresentado.reserve(linhas_previstas);
-            d.u_imprevisibilidade.reserve(linhas_previstas);
-            d.pontos.reserve(linhas_previstas);
+        if (n_linhas == capacidade) {
+            if (n_linhas == 0) {
+                const std::size_t resto = texto.size() - inicio_linha;
+                const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
+                capacidade = std::min(max_linhas, resto / tamanho + 1);
+            } else {
+                capacidade = std::min(max_linhas, 2 * capacidade);
+            }
+            saida.crescer(d, series, capacidade);
         }
-        d.tempo_s.push_back(l.tempo);
-        d.fases.push_back(l.fase);
-        guardar(d.lag_apresentado, l.tem_lag, l.lag);
-        guardar(d.u_imprevisibilidade, l.tem_u, l.u);
-        guardar(d.pontos, l.tem_pontos, l.pontos);
+        saida.tempo[n_linhas] = l.tempo;
+        saida.fases[n_linhas] = l.fase;
+        saida.lag[n_linhas] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
+        saida.u[n_linhas] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
+        saida.pontos[n_linhas] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
         for (std::size_t k = 0; k < n_cols; ++k) {
-            auto& serie = series[k];
-            if (serie.empty()) {
+            std::int64_t* serie = saida.series[k];
+            if (!serie) {
                 if (valores[k] == 0)
                     continue;
-                serie.reserve(std::max(linhas_previstas, n_linhas + 1));
-                serie.assign(n_linhas, 0);
+                series[k].resize(capacidade);  // the zeros of the rows before
+                serie = saida.series[k] = series[k].data();
             }
-            serie.push_back(valores[k]);
+            serie[n_linhas] = valores[k];
         }
+        ++n_linhas;
         max_qtd = algum_qtd ? std::max(max_qtd, l.qtd) : l.qtd;
         algum_qtd = true;
     }
+    saida.fechar(d, series, n_linhas);
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
     while (linhas.proxima())
