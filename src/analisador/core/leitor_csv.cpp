@@ -434,52 +434,13 @@ private:
     std::uint64_t outras_ = 0;
 };
 
-// Where the data rows' values go: the record's lists sized ahead (from a
-// guess that the loop doubles when the rows outrun it) and written by index,
-// since a push per value and list costs more than reading the cells.
-// `series` holds one list per click column, empty while it has seen only zeros.
-struct SaidaDasLinhas {
-    std::int64_t* tempo = nullptr;
-    std::int64_t* fases = nullptr;
-    std::optional<std::int64_t>* lag = nullptr;
-    std::optional<double>* u = nullptr;
-    std::optional<std::int64_t>* pontos = nullptr;
-    std::vector<std::int64_t*> series;  // null: that column's list is still empty
-
-    explicit SaidaDasLinhas(std::size_t n_cols) : series(n_cols, nullptr) {}
-
-    void crescer(DadosParticipante& d, std::vector<std::vector<std::int64_t>>& listas, std::size_t capacidade)
-    {
-        d.tempo_s.resize(capacidade);
-        d.fases.resize(capacidade);
-        d.lag_apresentado.resize(capacidade);
-        d.u_imprevisibilidade.resize(capacidade);
-        d.pontos.resize(capacidade);
-        tempo = d.tempo_s.data();
-        fases = d.fases.data();
-        lag = d.lag_apresentado.data();
-        u = d.u_imprevisibilidade.data();
-        pontos = d.pontos.data();
-        for (std::size_t k = 0; k < series.size(); ++k)
-            if (series[k]) {
-                listas[k].resize(capacidade);
-                series[k] = listas[k].data();
-            }
-    }
-
-    // The lists cut to the rows read.
-    static void fechar(DadosParticipante& d, std::vector<std::vector<std::int64_t>>& listas, std::size_t n_linhas)
-    {
-        d.tempo_s.resize(n_linhas);
-        d.fases.resize(n_linhas);
-        d.lag_apresentado.resize(n_linhas);
-        d.u_imprevisibilidade.resize(n_linhas);
-        d.pontos.resize(n_linhas);
-        for (auto& l : listas)
-            if (!l.empty())
-                l.resize(n_linhas);
-    }
-};
+// One push per value, present or not: a branch per case kept the compiler
+// from inlining it.
+template <typename T>
+inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
+{
+    v.push_back(tem ? std::optional<T>(valor) : std::optional<T>());
+}
 
 // Short texts (a row's reinforcement cell) compared without a library call.
 inline bool iguais(std::string_view a, std::string_view b)
@@ -588,14 +549,11 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // anything): its zeros are written out when another value comes.
     std::vector<std::vector<std::int64_t>> series(n_cols);
     std::vector<std::int64_t> valores(n_cols);
-    // The lists are sized from the first row's length: the rows of a
+    // The lists are sized once from the first row's length: the rows of a
     // session are much alike. The guess never passes the bound above nor
     // one row per 32 bytes of what is left of the text, so a file made to
-    // look long sizes nothing by it; a short guess is doubled, within the
-    // bound, and the lists are cut to the rows read at the end.
-    std::size_t n_linhas = 0;
-    std::size_t capacidade = 0;
-    SaidaDasLinhas saida(n_cols);
+    // look long sizes nothing by it; a wrong guess only costs regrowth.
+    std::size_t linhas_previstas = 0;
     LinhaDados l;
     std::string* ref_atual = nullptr;
     std::int64_t ref_fase = 0;
@@ -652,38 +610,37 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 ref_atual->assign(l.ref);
         }
 
+        const std::size_t n_linhas = d.tempo_s.size();
         if (n_linhas + 1 > max_linhas)
             throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
-        if (n_linhas == capacidade) {
-            if (n_linhas == 0) {
-                const std::size_t resto = texto.size() - inicio_linha;
-                const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
-                capacidade = std::min(max_linhas, resto / tamanho + 1);
-            } else {
-                capacidade = std::min(max_linhas, 2 * capacidade);
-            }
-            saida.crescer(d, series, capacidade);
+        if (n_linhas == 0) {
+            const std::size_t resto = texto.size() - inicio_linha;
+            const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
+            linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
+            d.tempo_s.reserve(linhas_previstas);
+            d.fases.reserve(linhas_previstas);
+            d.lag_apresentado.reserve(linhas_previstas);
+            d.u_imprevisibilidade.reserve(linhas_previstas);
+            d.pontos.reserve(linhas_previstas);
         }
-        saida.tempo[n_linhas] = l.tempo;
-        saida.fases[n_linhas] = l.fase;
-        saida.lag[n_linhas] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
-        saida.u[n_linhas] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
-        saida.pontos[n_linhas] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
+        d.tempo_s.push_back(l.tempo);
+        d.fases.push_back(l.fase);
+        guardar(d.lag_apresentado, l.tem_lag, l.lag);
+        guardar(d.u_imprevisibilidade, l.tem_u, l.u);
+        guardar(d.pontos, l.tem_pontos, l.pontos);
         for (std::size_t k = 0; k < n_cols; ++k) {
-            std::int64_t* serie = saida.series[k];
-            if (!serie) {
+            auto& serie = series[k];
+            if (serie.empty()) {
                 if (valores[k] == 0)
                     continue;
-                series[k].resize(capacidade);  // the zeros of the rows before
-                serie = saida.series[k] = series[k].data();
+                serie.reserve(std::max(linhas_previstas, n_linhas + 1));
+                serie.assign(n_linhas, 0);
             }
-            serie[n_linhas] = valores[k];
+            serie.push_back(valores[k]);
         }
-        ++n_linhas;
         max_qtd = algum_qtd ? std::max(max_qtd, l.qtd) : l.qtd;
         algum_qtd = true;
     }
-    saida.fechar(d, series, n_linhas);
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
     while (linhas.proxima())
