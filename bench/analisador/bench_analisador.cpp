@@ -230,6 +230,29 @@ void BM_ParseMistura(benchmark::State& st)
 }
 BENCHMARK(BM_ParseMistura)->Unit(benchmark::kMillisecond);
 
+// The same mix with every data row through the general CSV split (the
+// reader before its quick row loop), beside the same floor: the quick
+// loop's gain in one run, whatever the machine.
+void BM_ParseMisturaGeral(benchmark::State& st)
+{
+    const auto& arquivos = mistura();
+    std::int64_t bytes = 0;
+    for (const auto& p : arquivos)
+        bytes += static_cast<std::int64_t>(fs::file_size(p));
+    const PisoLeitura piso(arquivos);
+    for (auto _ : st)
+        for (const auto& p : arquivos) {
+            std::ifstream f(p, std::ios::binary);
+            std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
+            f.read(b.data(), static_cast<std::streamsize>(b.size()));
+            auto d = core::_ler_csv_bytes_geral(b, p);
+            benchmark::DoNotOptimize(d);
+        }
+    st.SetBytesProcessed(st.iterations() * bytes);
+    piso.publicar(st);
+}
+BENCHMARK(BM_ParseMisturaGeral)->Unit(benchmark::kMillisecond);
+
 void BM_ParseCsv1000Sessoes(benchmark::State& st)
 {
     const auto& p = arquivo_sessao();

@@ -1,16 +1,61 @@
 // libFuzzer entry for the session-file reader: any bytes give a record,
-// nothing, or ArquivoCifradoError; never a crash or a hang.
+// nothing, or ArquivoCifradoError; never a crash or a hang. The quick row
+// loop and the general split give the same reading of every input.
 #include "core/dados.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
+
+namespace {
+
+using namespace analisador::core;
+
+std::optional<LeituraCsv> ler(LeituraCsv (*leitor)(std::string_view, const std::filesystem::path&), std::string_view t)
+{
+    try {
+        return leitor(t, "f.csv");
+    } catch (const ArquivoCifradoError&) {
+        return std::nullopt;
+    }
+}
+
+bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].has_value() != b[i].has_value()
+            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
+            return false;
+    return true;
+}
+
+bool iguais(const LeituraCsv& a, const LeituraCsv& b)
+{
+    if (a.motivo != b.motivo || a.incompleto != b.incompleto || a.dados.has_value() != b.dados.has_value())
+        return false;
+    if (!a.dados)
+        return true;
+    const DadosParticipante& x = *a.dados;
+    const DadosParticipante& y = *b.dados;
+    return x.titulo == y.titulo && x.participante == y.participante && x.data == y.data && x.eh_absoluta == y.eh_absoluta
+           && x.figuras == y.figuras && x.tempo_s == y.tempo_s && x.fases == y.fases && x.cliques == y.cliques
+           && x.lag_apresentado == y.lag_apresentado && mesmos_u(x.u_imprevisibilidade, y.u_imprevisibilidade)
+           && x.esquemas == y.esquemas && x.ref_condicionado == y.ref_condicionado && x.pontos == y.pontos;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho)
 {
-    try {
-        (void)analisador::core::parse_csv_bytes(std::string(reinterpret_cast<const char*>(dados), tamanho), "f.csv");
-    } catch (const analisador::core::ArquivoCifradoError&) {
-    }
+    const std::string texto(reinterpret_cast<const char*>(dados), tamanho);
+    const auto rapido = ler(ler_csv_bytes, texto);
+    const auto geral = ler(_ler_csv_bytes_geral, texto);
+    if (rapido.has_value() != geral.has_value() || (rapido && !iguais(*rapido, *geral)))
+        std::abort();
     return 0;
 }

@@ -87,4 +87,8 @@ std::string _ler_texto(const std::filesystem::path& caminho);
 
 std::string _limpar_nome_figura(std::string_view nome);
 
+// ler_csv_bytes with every data row through the general CSV split, as the
+// reader was before its quick row loop: the tests compare the two.
+LeituraCsv _ler_csv_bytes_geral(std::string_view bytes, const std::filesystem::path& caminho);
+
 }  // namespace analisador::core

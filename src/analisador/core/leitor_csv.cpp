@@ -222,6 +222,218 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
     return true;
 }
 
+// The number of set bits, without the library call that std::popcount
+// becomes on processors the build does not assume a count instruction of.
+inline std::size_t bits_em(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// The cell from `de` to `ate` as plain digits, 1 to 18 (an empty cell reads
+// 0 here: the callers that tell it apart look first).
+[[gnu::always_inline]] inline bool digitos_em(const char* p, std::size_t de, std::size_t ate, std::int64_t& v)
+{
+    const std::size_t len = ate - de;
+    if (len == 0) {
+        v = 0;
+        return true;
+    }
+    return inteiro_so_digitos(std::string_view(p + de, len), v);
+}
+
+// The data rows of the usual form read in one pass over their bytes: the
+// separators found 64 bytes at a time, then each column's value taken
+// straight from its cell, without building the row's list of cells. It
+// answers only for a row that ends in LF or CR LF, holds no quote, reaches
+// every column read and has only the quick forms of values (plain digits, a
+// short decimal for U, a reinforcement text without blanks around it); any
+// other row it leaves to the general split and ler_linha, so what it gives
+// is what they give.
+class LinhasRapidas {
+public:
+    LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
+        : p_(texto.data()), n_(texto.size()), col_(col), fins_(n_celulas + 1 + 64)
+    {
+        // Time in the first cell, as the session program writes it; a file
+        // laid out otherwise, or whose columns overlap, takes the general path.
+        ativo_ = col.tempo == 0;
+        std::vector<bool> usada(n_celulas);
+        const auto marcar = [&](std::size_t i) {
+            if (i == ColunasDados::NENHUMA)
+                return;
+            if (i >= n_celulas || usada[i])
+                ativo_ = false;
+            else
+                usada[i] = true;
+        };
+        for (const std::size_t i : {col.tempo, col.fase, col.pontos, col.qtd, col.lag, col.u, col.ref})
+            marcar(i);
+        for (std::size_t k = 0; k < col.n_cliques; ++k)
+            marcar(col.fase + 1 + k);
+    }
+
+    bool ativo() const { return ativo_; }
+
+    // The row that starts at `pos` into `l` and `cliques`, and `pos` past
+    // it; false, with nothing moved, for a row left to the general path.
+    bool ler(std::size_t& pos, LinhaDados& l, std::int64_t* cliques)
+    {
+        // Locals only: every value stored through `l` or `cliques` could
+        // alias a member, which the compiler would then read again.
+        const char* const p = p_;
+        const std::size_t n = n_;
+        const std::size_t inicio = pos;
+        if (inicio >= n)
+            return false;
+        std::size_t base = base_;
+        std::uint64_t virgulas = virgulas_;
+        std::uint64_t outras = outras_;
+        if (inicio >= base && inicio - base < 64) {
+            const std::uint64_t daqui = ~std::uint64_t{0} << (inicio - base);
+            virgulas &= daqui;
+            outras &= daqui;
+        } else {
+            base = inicio;
+            const Marcas m = marcas(p + inicio, n - inicio);
+            virgulas = m.virgulas;
+            outras = m.outras;
+        }
+
+        // Where each cell read ends, its comma or the row's end for the last,
+        // from fins[1] on; fins[0] is the place before the row, so that cell
+        // k runs from fins[k] + 1 to fins[k + 1].
+        std::size_t* const fins = fins_.data();
+        const std::size_t total = fins_.size() - 1 - 64;
+        constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
+        fins[0] = inicio - 1;
+        std::size_t i = 0;
+        std::size_t fim_linha = 0;
+        std::size_t proxima = 0;
+        for (;;) {
+            // The commas before the block's first line end or quote; past the
+            // last column read, only that end is looked for.
+            std::uint64_t v = outras != 0 ? virgulas & ((outras & (0 - outras)) - 1) : virgulas;
+            if (i < total) {
+                // Four at a time whatever their number, the unused ends
+                // written into the list's slack: a loop to each block's
+                // count of commas would guess its end wrong at every block.
+                // The top bit keeps the count of zeros defined once v is spent.
+                const std::size_t quantas = bits_em(v);
+                std::size_t* saida = fins + i + 1;
+                for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
+                    saida[0] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    saida[1] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    saida[2] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    saida[3] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                }
+                i = std::min(i + quantas, total);
+            }
+            if (outras != 0) {
+                const std::size_t q = base + static_cast<std::size_t>(zeros_a_direita(outras));
+                if (p[q] == '\n')
+                    proxima = q + 1;
+                else if (p[q] == '\r' && q + 1 < n && p[q + 1] == '\n')
+                    proxima = q + 2;
+                else
+                    return false;
+                fim_linha = q;
+                break;
+            }
+            base += 64;
+            if (base >= n)
+                return false;  // no line end: a last row, maybe cut short
+            const Marcas m = marcas(p + base, n - base);
+            virgulas = m.virgulas;
+            outras = m.outras;
+        }
+        if (fim_linha - inicio > LinhasCsv::LIMITE_CELULA)
+            return false;
+        // A row short of the last column read is the general path's.
+        if (i < total) {
+            if (i + 1 < total)
+                return false;
+            fins[total] = fim_linha;
+        }
+
+        // The values go to locals first: a store through `l` or `cliques`
+        // could alias the cell ends, which would then be read again.
+        const ColunasDados& col = col_;
+        const auto de = [fins](std::size_t k) { return fins[k] + 1; };
+        const auto ate = [fins](std::size_t k) { return fins[k + 1]; };
+        const auto vazia = [fins](std::size_t k) { return fins[k + 1] == fins[k] + 1; };
+        std::int64_t tempo = 0;
+        std::int64_t fase = 0;
+        if (vazia(0) || vazia(col.fase) || !digitos_em(p, de(0), ate(0), tempo)
+            || !digitos_em(p, de(col.fase), ate(col.fase), fase))
+            return false;
+        std::int64_t qtd = static_cast<std::int64_t>(col.n_cliques);
+        if (col.qtd != ColunasDados::NENHUMA && !vazia(col.qtd) && !digitos_em(p, de(col.qtd), ate(col.qtd), qtd))
+            return false;
+        std::int64_t lag = 0;
+        const bool tem_lag = col.lag != ColunasDados::NENHUMA && !vazia(col.lag);
+        if (tem_lag && !digitos_em(p, de(col.lag), ate(col.lag), lag))
+            return false;
+        std::int64_t pontos = 0;
+        const bool tem_pontos = !vazia(col.pontos);
+        if (tem_pontos && !digitos_em(p, de(col.pontos), ate(col.pontos), pontos))
+            return false;
+        double u = 0.0;
+        const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
+        if (tem_u && !decimal_curto(std::string_view(p + de(col.u), ate(col.u) - de(col.u)), u)) {
+            std::int64_t inteiro = 0;
+            if (!digitos_em(p, de(col.u), ate(col.u), inteiro))
+                return false;
+            u = static_cast<double>(inteiro);
+        }
+        std::string_view ref;
+        if (col.ref != ColunasDados::NENHUMA && !vazia(col.ref)) {
+            ref = std::string_view(p + de(col.ref), ate(col.ref) - de(col.ref));
+            if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
+                return false;
+        }
+        // The click cells last: on a bad one the row is left with only
+        // `cliques` written, which the general path writes again.
+        const std::size_t c0 = col.fase + 1;
+        for (std::size_t k = 0; k < col.n_cliques; ++k)
+            if (!digitos_em(p, fins[c0 + k] + 1, fins[c0 + k + 1], cliques[k]))
+                return false;
+        l.tempo = tempo;
+        l.fase = fase;
+        l.qtd = qtd;
+        l.lag = lag;
+        l.tem_lag = tem_lag;
+        l.pontos = pontos;
+        l.tem_pontos = tem_pontos;
+        l.u = u;
+        l.tem_u = tem_u;
+        l.ref = ref;
+
+        base_ = base;
+        virgulas_ = virgulas;
+        outras_ = outras;
+        pos = proxima;
+        return true;
+    }
+
+private:
+    const char* p_;
+    std::size_t n_;
+    ColunasDados col_;
+    std::vector<std::size_t> fins_;
+    bool ativo_ = false;
+    // The marks of 64 bytes from base_ on, kept from one row to the next.
+    std::size_t base_ = std::numeric_limits<std::size_t>::max();
+    std::uint64_t virgulas_ = 0;
+    std::uint64_t outras_ = 0;
+};
+
 // One push per value, present or not: a branch per case kept the compiler
 // from inlining it.
 template <typename T>
@@ -242,8 +454,9 @@ inline bool iguais(std::string_view a, std::string_view b)
 }
 
 // The record of the text, or an empty one with `motivo` saying why not.
+// `atalho` lets LinhasRapidas read the data rows of the usual form.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
-                         bool& incompleto)
+                         bool& incompleto, bool atalho)
 {
     motivo = MotivoRecusa::sem_tabela;
     incompleto = false;
@@ -359,24 +572,34 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     };
 
     // Data rows up to the first blank row or a row that does not start with a number.
-    for (std::size_t inicio_linha = linhas.posicao(); linhas.proxima(n_celulas); inicio_linha = linhas.posicao()) {
-        const auto& c = linhas.celulas();
-        if (c.empty() || em_branco(c[0]))
-            break;
-        std::int64_t primeira = 0;
-        const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
-        if (!primeira_lida && !eh_numero(c[0])) {
-            ver_titulo(c);
-            break;
+    LinhasRapidas rapidas(texto, col, n_celulas);
+    atalho = atalho && rapidas.ativo();
+    for (std::size_t pos = linhas.posicao();;) {
+        const std::size_t inicio_linha = pos;
+        if (!atalho || !rapidas.ler(pos, l, valores.data())) {
+            if (linhas.posicao() != inicio_linha)
+                linhas.recomecar_em(inicio_linha);
+            if (!linhas.proxima(n_celulas))
+                break;
+            pos = linhas.posicao();
+            const auto& c = linhas.celulas();
+            if (c.empty() || em_branco(c[0]))
+                break;
+            std::int64_t primeira = 0;
+            const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
+            if (!primeira_lida && !eh_numero(c[0])) {
+                ver_titulo(c);
+                break;
+            }
+            // The session program ends every row with a line end: a last row
+            // without one that stops short of the columns read was cut where the
+            // file was, and its missing cells would read as counts of 0. (A whole
+            // row that only lost its line end, as a hand-trimmed file may, stays.)
+            if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n')
+                break;
+            if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
+                continue;
         }
-        // The session program ends every row with a line end: a last row
-        // without one that stops short of the columns read was cut where the
-        // file was, and its missing cells would read as counts of 0. (A whole
-        // row that only lost its line end, as a hand-trimmed file may, stays.)
-        if (c.size() < n_celulas && linhas.posicao() == texto.size() && !texto.empty() && texto.back() != '\n')
-            break;
-        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
-            continue;
         if (!l.ref.empty()) {
             // Every row of a phase usually repeats the same text: store it only when it changes.
             if (!ref_atual || ref_fase != l.fase) {
@@ -392,7 +615,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
         if (n_linhas == 0) {
             const std::size_t resto = texto.size() - inicio_linha;
-            const std::size_t tamanho = std::max<std::size_t>(linhas.posicao() - inicio_linha, 32);
+            const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
             linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
             d.tempo_s.reserve(linhas_previstas);
             d.fases.reserve(linhas_previstas);
@@ -418,7 +641,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         max_qtd = algum_qtd ? std::max(max_qtd, l.qtd) : l.qtd;
         algum_qtd = true;
     }
-    // The rest of the file must still split cleanly.
+    // The rest of the file must still split cleanly (the loop above ends
+    // with the general split, just past the row that ended the table).
     while (linhas.proxima())
         ver_titulo(linhas.celulas());
     incompleto = !viu_tela_vazia || !viu_textos || (por_minuto && !viu_minuto);
@@ -473,13 +697,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 }
 
 // The record of a file's bytes, or why there is none (see ler_csv).
-LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho)
+LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho, bool atalho = true)
 {
     LeituraCsv r;
     try {
         std::string aberto;
         const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto);
-        DadosParticipante d = montar(texto, caminho, r.motivo, r.incompleto);
+        DadosParticipante d = montar(texto, caminho, r.motivo, r.incompleto, atalho);
         if (r.motivo == MotivoRecusa::nenhum)
             r.dados = std::move(d);
         else
@@ -534,6 +758,11 @@ std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho)
 LeituraCsv ler_csv_bytes(std::string_view bytes, const std::filesystem::path& caminho)
 {
     return leitura_dos_bytes(bytes, caminho);
+}
+
+LeituraCsv _ler_csv_bytes_geral(std::string_view bytes, const std::filesystem::path& caminho)
+{
+    return leitura_dos_bytes(bytes, caminho, false);
 }
 
 LeituraCsv ler_csv(const std::filesystem::path& caminho)

@@ -4,6 +4,7 @@
 // and the UTF-8 check. Kept apart so they can be tested and fuzzed alone.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -12,7 +13,79 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analisador::core {
+
+// The marks of 64 bytes of the text, one bit per byte: the commas, and apart
+// the other characters the split stops at (LF, CR and the double quote).
+// Shared by the split below and the reader's data-row loop.
+struct Marcas {
+    std::uint64_t virgulas;
+    std::uint64_t outras;
+};
+
+inline Marcas marcas_64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i virgula = _mm_set1_epi8(',');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i aspas = _mm_set1_epi8('"');
+    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto de = [&](int k, Marcas& m) {
+        // Written out per quarter: a loop over them left the shifts to a count in a register.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
+        m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula)) << (16 * k);
+        m.outras |= bits(o) << (16 * k);
+    };
+    Marcas m{0, 0};
+    de(0, m);
+    de(1, m);
+    de(2, m);
+    de(3, m);
+    return m;
+#else
+    Marcas m{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        if (p[i] == ',')
+            m.virgulas |= std::uint64_t{1} << i;
+        else if (p[i] == '\n' || p[i] == '\r' || p[i] == '"')
+            m.outras |= std::uint64_t{1} << i;
+    }
+    return m;
+#endif
+}
+
+// The last bytes of the text, copied out so that nothing past its end is read.
+inline Marcas marcas_no_fim(const char* p, std::size_t resto)
+{
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64(copia);
+}
+
+inline Marcas marcas(const char* p, std::size_t resto)
+{
+    return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto);
+}
+
+inline int zeros_a_direita(std::uint64_t m)
+{
+#if defined(__GNUC__)
+    return __builtin_ctzll(m);
+#else
+    int n = 0;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
 
 // Text that the CSV split refuses (unterminated quote, lone CR, a cell longer
 // than the limit) or a number that has no whole value (infinite).
@@ -36,6 +109,9 @@ public:
     const std::vector<std::string_view>& celulas() const { return celulas_; }
     // Where the next row starts in the text.
     std::size_t posicao() const { return pos_; }
+    // Go on from `pos`, the start of a row that the caller reached by
+    // reading the rows before it some other way.
+    void recomecar_em(std::size_t pos);
 
 private:
     // The quoted cell that starts at `pos`, decoded into `celula`; the

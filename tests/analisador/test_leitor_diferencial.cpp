@@ -1,0 +1,241 @@
+// The reader's quick row loop against its general path: for the fixture
+// sessions, files laid out like the session program's in both recording
+// modes, and those files mutated (cut anywhere, quotes, line ends, blanks,
+// signs, exponents, huge numbers, bytes that are no UTF-8, long cells), both
+// give the same record, the same refusal and reason, the same note of a file
+// cut short.
+#include "core/dados.h"
+#include "core/texto_csv.h"
+#include "suporte/pasta_temporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace analisador::core;
+
+namespace {
+
+std::string ler_arquivo(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// U cells may read NaN ("nan"): the same bits are the same value here.
+bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].has_value() != b[i].has_value()
+            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
+            return false;
+    return true;
+}
+
+// What each path gives: the reading, or that it threw (only a sealed file that does not open does).
+struct Resultado {
+    LeituraCsv leitura;
+    bool lancou = false;
+};
+
+template <typename F>
+Resultado ler_por(F&& ler, const std::string& texto)
+{
+    Resultado r;
+    try {
+        r.leitura = ler(texto, "/nao/existe/s.csv");
+    } catch (const ArquivoCifradoError&) {
+        r.lancou = true;
+    }
+    return r;
+}
+
+void conferir(const std::string& texto, const std::string& caso)
+{
+    SCOPED_TRACE(caso);
+    const Resultado rapido = ler_por(ler_csv_bytes, texto);
+    const Resultado geral = ler_por(_ler_csv_bytes_geral, texto);
+    ASSERT_EQ(rapido.lancou, geral.lancou);
+    EXPECT_EQ(rapido.leitura.motivo, geral.leitura.motivo);
+    EXPECT_EQ(rapido.leitura.incompleto, geral.leitura.incompleto);
+    ASSERT_EQ(rapido.leitura.dados.has_value(), geral.leitura.dados.has_value());
+    if (!rapido.leitura.dados)
+        return;
+    const DadosParticipante& a = *rapido.leitura.dados;
+    const DadosParticipante& b = *geral.leitura.dados;
+    EXPECT_EQ(a.titulo, b.titulo);
+    EXPECT_EQ(a.participante, b.participante);
+    EXPECT_EQ(a.data, b.data);
+    EXPECT_EQ(a.eh_absoluta, b.eh_absoluta);
+    EXPECT_EQ(a.figuras, b.figuras);
+    EXPECT_EQ(a.tempo_s, b.tempo_s);
+    EXPECT_EQ(a.fases, b.fases);
+    EXPECT_EQ(a.cliques, b.cliques);
+    EXPECT_EQ(a.lag_apresentado, b.lag_apresentado);
+    EXPECT_TRUE(mesmos_u(a.u_imprevisibilidade, b.u_imprevisibilidade));
+    EXPECT_EQ(a.esquemas, b.esquemas);
+    EXPECT_EQ(a.ref_condicionado, b.ref_condicionado);
+    EXPECT_EQ(a.pontos, b.pontos);
+}
+
+// A session laid out as the session program writes it: metadata, the phase
+// table, the per-second table with `figuras` figures among nine click
+// columns (running totals, or counts per second when `absoluta`), the
+// empty-screen and end-of-phase sections and the per-minute table.
+std::string sessao(unsigned semente, int figuras, bool absoluta, int segundos)
+{
+    std::mt19937 rnd(semente);
+    std::string t = "\xEF\xBB\xBFTitulo,\"Sessao, com virgula\"\r\nParticipante,Ana\r\nData,01/12/2026\r\n"
+                    "Tipo_de_registro,"
+                    + std::string(absoluta ? "absoluta" : "acumulada")
+                    + "\r\nRegistro_por_minuto,Sim\r\n"
+                      ",Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,VR,media=3\r\n,3,EXT,—\r\n\r\n"
+                      "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase";
+    for (int k = 0; k < 9; ++k)
+        t += k < figuras ? ",Cliques_Fig" + std::to_string(k + 1) + ".jpg" : ",Cliques_fig" + std::to_string(k + 1);
+    t += ",Pontos,Progresso,Reforco_condicionado,Quantidade_Figuras,Figura_alvo,LAG_apresentado,"
+         "LAG_apresentado_acumulado,U_imprevisibilidade,Cliques_vazia_exibicao,Modo_posicao_grade,Grade_pos1\r\n";
+    long total[9] = {};
+    long pontos = 0;
+    for (int s = 1; s <= segundos; ++s) {
+        const int fase = 1 + (s - 1) * 3 / segundos;
+        long neste[9] = {};
+        for (unsigned n = rnd() % 4; n > 0; --n) {
+            const auto f = rnd() % static_cast<unsigned>(figuras);
+            ++neste[f];
+            ++total[f];
+            pontos += rnd() % 2;
+        }
+        std::string l = std::to_string(s) + "," + std::to_string(fase);
+        for (int k = 0; k < 9; ++k)
+            l += "," + std::to_string(k < figuras ? (absoluta ? neste[k] : total[k]) : 0);
+        l += "," + std::to_string(pontos) + ",1/3," + (fase == 3 ? "Sim" : "Nao") + "," + std::to_string(figuras) + ",—,"
+             + std::to_string(rnd() % 4) + ",7," + (s > 10 ? "0." + std::to_string(1000 + rnd() % 9000) : "")
+             + ",0,Aleatoria,Fig1.jpg\r\n";
+        t += l;
+    }
+    t += "\r\n\r\n\r\nRespostas durante tela vazia\r\nFase,Total,Cliques\r\n\r\n\r\n"
+         "Textos e respostas ao fim da fase\r\nFase,Texto_exibido,Resposta\r\n1,\"Diga \"\"sim\"\"\",sim\r\n\r\n"
+         "Respostas por minuto durante exibicao das figuras (frequencia acumulada)\r\nMinuto_na_fase,Fase,Cliques\r\n"
+         "1,1,3\r\n";
+    return t;
+}
+
+// The start of each cell of the per-second table's rows.
+std::vector<std::size_t> celulas_de_dados(const std::string& t)
+{
+    std::vector<std::size_t> r;
+    std::size_t p = t.find("\nTempo_em_segundos");
+    p = t.find('\n', p + 1) + 1;
+    const std::size_t fim = t.find("\r\n\r\n", p);
+    r.push_back(p);
+    for (; p < fim; ++p)
+        if (t[p] == ',' || t[p] == '\n')
+            r.push_back(p + 1);
+    return r;
+}
+
+TEST(LeitorDiferencial, FixturesESessoesInteiras)
+{
+    for (const char* nome : {"analisador/sessao_acumulada.csv", "analisador/sessao_absoluta.csv",
+                             "analisador/selado/Ana_20261201_100330.csv", "encerramento/sessao_completa.csv",
+                             "estrada/sessao_estrada.csv"})
+        conferir(ler_arquivo(vt_teste::pasta_fixtures() / nome), nome);
+    for (const int figuras : {1, 3, 9})
+        for (const bool absoluta : {false, true}) {
+            const std::string t = sessao(static_cast<unsigned>(figuras), figuras, absoluta, 1200);
+            conferir(t, "sessao " + std::to_string(figuras) + (absoluta ? " absoluta" : " acumulada"));
+            // LF alone at every line end, as a file saved again by another program may have it.
+            std::string lf;
+            for (const char c : t)
+                if (c != '\r')
+                    lf += c;
+            conferir(lf, "so LF");
+        }
+}
+
+// Cut at every byte of a few rows around the table's first and last rows
+// and at spread points elsewhere: rows cut short, a CR without its LF, a
+// file with no line end after its last row.
+TEST(LeitorDiferencial, CortadoEmQualquerPonto)
+{
+    for (const bool absoluta : {false, true}) {
+        const std::string t = sessao(7, 3, absoluta, 60);
+        const auto celulas = celulas_de_dados(t);
+        const std::size_t ini = celulas.front();
+        const std::size_t fim = t.find("\r\n\r\n", ini);
+        for (std::size_t c = 0; c < t.size(); ++c) {
+            const bool perto = (c >= ini && c < ini + 400) || (c + 400 >= fim && c < fim + 8);
+            if (perto || c % 37 == 0)
+                conferir(t.substr(0, c), "cortado em " + std::to_string(c));
+        }
+    }
+}
+
+// One cell of a data row replaced, for every column and a table of texts
+// that sit on or just past the quick forms' edges.
+TEST(LeitorDiferencial, CelulasAlteradas)
+{
+    const std::string longa(LinhasCsv::LIMITE_CELULA + 1, '7');
+    const std::vector<std::string> textos = {
+        "",          " ",         " 5",        "5 ",        "\t5",       "-3",        "+4",        "-",
+        "--1",       "0",         "00000012",  "123456789", "12345678901234567", "123456789012345678",
+        "1234567890123456789",    "99999999999999999999999", "-99999999999999999999999",
+        "1e3",       "1E-2",      "1e400",     "-1e400",    "1e-400",    "inf",       "nan",
+        "0x10",      "1.5",       "-2.25",     ".5",        "5.",        "0.12345678901234567",
+        "1,2",       "\"9\"",     "\"1\"\"2\"", "a\"b",     "\"",        "\r",        "\r\n",
+        "\n",        "\xC3\xA9",  "\xFF",      "\xC3",      "Sim",       " Sim",      "Sim ",
+        "\xEF\xBC\x8B" "1",       "12a",       "a12",       "1 2",       longa,
+    };
+    for (const bool absoluta : {false, true}) {
+        const std::string t = sessao(11, 3, absoluta, 40);
+        const auto celulas = celulas_de_dados(t);
+        // Every cell of the third row and of the last (a phase's last row
+        // gives the reinforcement text that the record keeps).
+        const std::size_t por_linha = 2 + 9 + 11;  // time, phase, nine clicks, Pontos .. Grade_pos1
+        std::vector<std::size_t> alvos;
+        for (std::size_t k = 0; k < por_linha; ++k) {
+            alvos.push_back(2 * por_linha + k);
+            alvos.push_back(39 * por_linha + k);
+        }
+        for (const std::size_t alvo : alvos) {
+            const std::size_t de = celulas[alvo];
+            std::size_t ate = de;
+            while (t[ate] != ',' && t[ate] != '\r')
+                ++ate;
+            for (const auto& texto : textos) {
+                std::string m = t;
+                m.replace(de, ate - de, texto);
+                conferir(m, "celula " + std::to_string(alvo) + " = [" + texto.substr(0, 24) + "]");
+            }
+        }
+    }
+}
+
+// Random edits over the table: bytes that end or open cells and rows, and
+// runs of digits, signs and blanks, several at once.
+TEST(LeitorDiferencial, EdicoesAleatorias)
+{
+    static constexpr const char* PEDACOS[] = {",", "\r", "\n", "\r\n", "\"", " ", "-", "+", "e", ".", "9", "\xFF", "\xE2\x80\x94", ""};
+    std::mt19937 rnd(2026);
+    for (int caso = 0; caso < 600; ++caso) {
+        std::string t = sessao(static_cast<unsigned>(caso), 1 + caso % 9, caso % 2 == 1, 30);
+        const auto celulas = celulas_de_dados(t);
+        const std::size_t ini = celulas.front();
+        const std::size_t fim = t.find("\r\n\r\n", ini);
+        for (unsigned e = 1 + rnd() % 3; e > 0; --e) {
+            const std::size_t p = ini + rnd() % (fim - ini);
+            const std::size_t apagar = rnd() % 3;
+            t.replace(p, std::min(apagar, t.size() - p), PEDACOS[rnd() % std::size(PEDACOS)]);
+        }
+        conferir(t, "caso " + std::to_string(caso));
+    }
+}
+
+}  // namespace
