@@ -245,7 +245,7 @@ void BM_ParseMisturaGeral(benchmark::State& st)
             std::ifstream f(p, std::ios::binary);
             std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
             f.read(b.data(), static_cast<std::streamsize>(b.size()));
-            auto d = core::_ler_csv_bytes_geral(b, p);
+            auto d = analisador::core::_ler_csv_bytes_geral(b, p);
             benchmark::DoNotOptimize(d);
         }
     st.SetBytesProcessed(st.iterations() * bytes);
