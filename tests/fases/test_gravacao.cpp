@@ -174,12 +174,6 @@ TEST(PreTeste, NuncaGravadoTemIdNulo)
     EXPECT_EQ(r["nome"], "Ensaio");
     EXPECT_EQ(r["fases"], fases);
     EXPECT_EQ(ger::listar("aula").size(), antes);
-
-    json sessao = json{{"ambiente", "aula"}};
-    fa::marcar_pre_teste(sessao, r);
-    EXPECT_EQ(chaves_gravadas(sessao), (std::vector<std::string>{"ambiente", "experimento", "pre_teste", "pre_teste_origem"}));
-    EXPECT_EQ(sessao["pre_teste"], true);
-    EXPECT_EQ(sessao["pre_teste_origem"], "editor");
 }
 
 // The pre-test runs the edits but carries the totals of the copy as opened.

@@ -149,10 +149,4 @@ json registro_pre_teste(const std::optional<json>& experimento, const TextosExpe
     return r;
 }
 
-void marcar_pre_teste(json& sessao, const json& registro) {
-    sessao["experimento"] = registro;
-    sessao["pre_teste"] = true;
-    sessao["pre_teste_origem"] = "editor";
-}
-
 }  // namespace veltramond::fases

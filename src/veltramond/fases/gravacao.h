@@ -74,7 +74,4 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
 // when the experiment was never stored.
 json registro_pre_teste(const std::optional<json>& experimento, const TextosExperimento& textos, const json& fases);
 
-// Puts a pre-test record into the session dict, in the order the screens expect.
-void marcar_pre_teste(json& sessao, const json& registro);
-
 }  // namespace veltramond::fases
