@@ -207,7 +207,10 @@ const std::vector<fs::path>& mistura()
     return lista;
 }
 
-void BM_ParseMistura(benchmark::State& st)
+// Reads the whole mix with `ler` on every pass, beside the floor of reading
+// its bytes; every file of the mix must give a whole record.
+template <class Ler>
+void medir_mistura(benchmark::State& st, Ler ler)
 {
     const auto& arquivos = mistura();
     std::int64_t bytes = 0;
@@ -222,11 +225,16 @@ void BM_ParseMistura(benchmark::State& st)
     const PisoLeitura piso(arquivos);
     for (auto _ : st)
         for (const auto& p : arquivos) {
-            auto d = analisador::core::parse_csv(p);
+            auto d = ler(p);
             benchmark::DoNotOptimize(d);
         }
     st.SetBytesProcessed(st.iterations() * bytes);
     piso.publicar(st);
+}
+
+void BM_ParseMistura(benchmark::State& st)
+{
+    medir_mistura(st, [](const fs::path& p) { return analisador::core::parse_csv(p); });
 }
 BENCHMARK(BM_ParseMistura)->Unit(benchmark::kMillisecond);
 
@@ -235,21 +243,12 @@ BENCHMARK(BM_ParseMistura)->Unit(benchmark::kMillisecond);
 // loop's gain in one run, whatever the machine.
 void BM_ParseMisturaGeral(benchmark::State& st)
 {
-    const auto& arquivos = mistura();
-    std::int64_t bytes = 0;
-    for (const auto& p : arquivos)
-        bytes += static_cast<std::int64_t>(fs::file_size(p));
-    const PisoLeitura piso(arquivos);
-    for (auto _ : st)
-        for (const auto& p : arquivos) {
-            std::ifstream f(p, std::ios::binary);
-            std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
-            f.read(b.data(), static_cast<std::streamsize>(b.size()));
-            auto d = analisador::core::_ler_csv_bytes_geral(b, p);
-            benchmark::DoNotOptimize(d);
-        }
-    st.SetBytesProcessed(st.iterations() * bytes);
-    piso.publicar(st);
+    medir_mistura(st, [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::string b(static_cast<std::size_t>(fs::file_size(p)), '\0');
+        f.read(b.data(), static_cast<std::streamsize>(b.size()));
+        return analisador::core::_ler_csv_bytes_geral(b, p);
+    });
 }
 BENCHMARK(BM_ParseMisturaGeral)->Unit(benchmark::kMillisecond);
 
