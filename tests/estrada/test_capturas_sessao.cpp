@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
+#include "fase_fixa.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/encerrar.h"
@@ -54,25 +55,6 @@ void foto_sessao(const QString& nome)
 template <typename T>
 T* tela_em_cena(VeltramondApp* app) { return qobject_cast<T*>(app->_frame_atual.data()); }
 
-Json fase_de_captura(const std::string& esquema, const Json& params, const std::string& reforcos, const std::string& tempo_min,
-          const std::string& tipo_entre, const std::string& texto_entre)
-{
-    return Json{{"esquema", esquema},
-                {"params", params},
-                {"estimulos", {"circulo_azul.png", "quadrado_vermelho.png", "triangulo_verde.png"}},
-                {"pasta_figuras", "figuras"},
-                {"modo_posicao", "Fixa"},
-                {"posicoes_estimulos",
-                 {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
-                {"figura_alvo", "Fixa"},
-                {"figura_fixa", "quadrado_vermelho.png"},
-                {"criterio_reforcos", reforcos},
-                {"criterio_tempo_min", tempo_min},
-                {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", false}, {"mais1", true}}},
-                {"tipo_entre_fases", tipo_entre},
-                {"texto_entre_fases", texto_entre}};
-}
-
 }  // namespace
 
 TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
@@ -96,8 +78,8 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
                      {"instrucoes", "Clique nas figuras."},
                      {"registro", {{"frequencia", "acumulada"}}},
                      {"fases",
-                      {fase_de_captura("FR", {{"fr_valor", "2"}}, "2", "", "Texto + caixa de resposta", "Como foi a primeira fase?"),
-                       fase_de_captura("EXT", {{"ext_inatividade", ""}}, "", "1", "Sem texto", "")}},
+                      {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", "", false, "Texto + caixa de resposta", "Como foi a primeira fase?"),
+                       vt_estrada::fase_fixa("EXT", {{"ext_inatividade", ""}}, "", "1", false)}},
                      {"tempo_total_min", 0},
                      {"tempo_total_indefinido", true},
                      {"disponivel", true},

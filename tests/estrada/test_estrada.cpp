@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
+#include "fase_fixa.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
@@ -38,25 +39,6 @@ namespace te = veltramond::telas::execucao;
 namespace cfg = veltramond::base::config_store;
 namespace enc = veltramond::telas::encerramento;
 
-// Three figures in fixed cells, a fixed target (not the first picture, so a
-// target lost on the way falls back visibly) and schedules without chance, so
-// that the same clicks always give the same file.
-Json fase(const std::string& esquema, const Json& params, const std::string& reforcos, const std::string& tempo_min) {
-    return Json{{"esquema", esquema},
-                {"params", params},
-                {"estimulos", {"circulo_azul.png", "quadrado_vermelho.png", "triangulo_verde.png"}},
-                {"pasta_figuras", "figuras"},
-                {"modo_posicao", "Fixa"},
-                {"posicoes_estimulos",
-                 {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
-                {"figura_alvo", "Fixa"},
-                {"figura_fixa", "quadrado_vermelho.png"},
-                {"criterio_reforcos", reforcos},
-                {"criterio_tempo_min", tempo_min},
-                {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", true}, {"mais1", true}}},
-                {"tipo_entre_fases", "Sem texto"},
-                {"texto_entre_fases", ""}};
-}
 
 Json experimento_da_estrada() {
     return Json{{"id", "estrada-0001"},
@@ -65,7 +47,7 @@ Json experimento_da_estrada() {
                 {"descricao", "Duas fases curtas"},
                 {"instrucoes", "Clique nas figuras."},
                 {"registro", {{"frequencia", "acumulada"}}},
-                {"fases", {fase("FR", {{"fr_valor", "2"}}, "2", ""), fase("EXT", {{"ext_inatividade", ""}}, "", "1")}},
+                {"fases", {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", ""), vt_estrada::fase_fixa("EXT", {{"ext_inatividade", ""}}, "", "1")}},
                 {"tempo_total_min", 0},
                 {"tempo_total_indefinido", true},
                 {"disponivel", true},
