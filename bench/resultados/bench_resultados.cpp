@@ -2,6 +2,7 @@
 // both queues on the interface thread, and building a results e-mail in memory.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "dados/email_csv.h"
@@ -11,8 +12,13 @@
 
 namespace {
 
-// The data folders in a fresh temporary folder before the first use.
-void preparar() { vt_bench::casa_temporaria("vt-bench-res-"); }
+// The data folders in a fresh temporary folder before the first use, and
+// the e-mail module where the build puts it unless APPDIR names another place.
+void preparar()
+{
+    if (!std::getenv("APPDIR")) ::setenv("APPDIR", VT_BIN_DIR, 1);
+    vt_bench::casa_temporaria("vt-bench-res-");
+}
 
 // A tick with 20 CSVs and 20 history records waiting: two reads of small files.
 void BM_PendenciasDasDuasFilas(benchmark::State& state)
