@@ -18,6 +18,8 @@
 #include <QStringListModel>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +287,9 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
     for (auto _ : st) {
         piso_bytes += ler_bytes_s(n);
         a->_ultimo_grafico.reset();
+        // What an earlier run freed goes back to the system first, so that
+        // the peak is this chart's own.
+        malloc_trim(0);
         zerar_pico();
         base = mb_de_status("VmRSS:");
         const auto t0 = relogio::now();
@@ -328,8 +333,7 @@ void registrar_medias()
     for (const auto& b : analisador::janela::App::BOTOES_MEDIA()) {
         const std::string nome = std::string("BM_Media/") + (b.manipulador + 1);  // without the leading '_'
         benchmark::RegisterBenchmark((nome + "/em_fluxo").c_str(), BM_Media, b.manipulador, false)
-            ->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)->UseManualTime()->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+            ->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark((nome + "/lista_inteira").c_str(), BM_Media, b.manipulador, true)
             ->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     }
