@@ -129,8 +129,9 @@ public:
     std::optional<UltimoGrafico> _ultimo_grafico;
     std::set<std::string> _avisados_absoluta;
     // The chart's status line: files of the last chart that were cut short,
-    // or refused and why. Filled by _csv_sel and _csvs_media, shown once the
-    // chart is drawn (or at once when no chart came of it).
+    // or refused and why. Filled by _csv_sel, _csvs_media and an average's
+    // end, shown once the chart is drawn (or at once when no chart came of
+    // it); while an average is read the line counts its files instead.
     QStringList _notas_leitura;
     void _mostrar_estado_grafico();
 
