@@ -500,6 +500,26 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     EXPECT_EQ(a->_fig->graphCount(), 0);  // bars, not the LAG line
     EXPECT_TRUE(estado->completo().isEmpty());
 
+    // A colour profile chosen while the files are read is the one drawn.
+    {
+        LeituraPresa presa;
+        a->_ler_arquivo = presa.leitor();
+        a->disparar_grafico("_grafico_acumulado_fase_media");
+        ASSERT_TRUE(presa.algum_esperando());
+        a->_ao_trocar_perfil("Monocromático (Escala de cinza)");
+        presa.soltar();
+        ASSERT_TRUE(va_teste::esperar_media(*a));
+        a->_ler_arquivo = ler_sessao;
+    }
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    EXPECT_EQ(a->_ultimo_grafico->kwargs.perfil, std::optional<std::string>("monocromatico"));
+    QCustomPlot mono;
+    mono.resize(a->_fig->size());
+    analisador::graficos::gerar_grafico_acumulado_por_fase_media(lista, &mono, "monocromatico");
+    ASSERT_GT(mono.graphCount(), 0);
+    EXPECT_EQ(a->_fig->graph(0)->pen(), mono.graph(0)->pen());
+    va_teste::fechar_dialogos(*a);
+
     // "Limpar" of the averaging list: the chart stays, the count goes.
     const auto* antes = a->_fig->plottable(0);
     LeituraPresa presa;

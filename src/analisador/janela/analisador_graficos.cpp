@@ -519,8 +519,14 @@ void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesG
                                                                  "acumulados só para o gráfico."));
         if (lida.erro)
             _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(*lida.erro));
-        else if (lida.ref)
-            _plotar(lida.construtor, DadosGrafico(std::move(*lida.ref)), op);
+        else if (lida.ref) {
+            // The colour profile only colours the drawing: one chosen while
+            // the files were read is the one the chart is drawn with.
+            OpcoesGrafico desenho = op;
+            if (desenho.perfil)
+                desenho.perfil = _perfil_cor;
+            _plotar(lida.construtor, DadosGrafico(std::move(*lida.ref)), desenho);
+        }
     }
     _mostrar_estado_grafico();
     emit grafico_concluido();
