@@ -88,7 +88,7 @@ struct TaxaU {
 TaxaU analise_taxa_u_individual(const DadosParticipante& d);
 TaxaU analise_taxa_u_media(const std::vector<DadosParticipante>& lista);
 
-// Pieces the averages share with their one-record-at-a-time forms.
+// Helpers the averages share with their one-record-at-a-time forms.
 
 // Points of figures in one phase: time from the phase's start (seconds) and
 // the clicks counted from it. A phase that comes back goes on from where its
