@@ -109,8 +109,9 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
 
 App::~App()
 {
-    // The worker reports to this window: it stops before the window goes.
+    // The workers report to this window: they stop before the window goes.
     _parar_carga();
+    _parar_media();
 }
 
 void App::_montar_ui()
