@@ -93,6 +93,41 @@ TEST_F(I18n, TabelaVaziaTentaDeNovoACadaChamada)
     EXPECT_EQ(t("comum.voltar"), "Voltar");
 }
 
+// What a language file gives: what the whole document would, with every
+// fault of the text leaving no table at all.
+TEST_F(I18n, TabelaComoODocumentoDaria)
+{
+    const std::string fundo = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        std::string texto;
+        const char* esperado;  // t("k"); "k" when the key is absent
+    } casos[] = {
+        {R"({"k": "a"}  )" "\n", "a"},
+        {R"({"k": "\u00e9\n"})", "\xc3\xa9\n"},
+        {R"({"k": "a", "k": "b"})", "b"},
+        {R"({"k": "a", "k": 1})", "k"},
+        {R"({"k": 1, "k": "a"})", "a"},
+        {R"({"k": "a", "k": {"x": "y"}})", "k"},
+        {R"({"o": {"k": "dentro"}})", "k"},
+        {R"({"o": {"k": "dentro"}, "k": "fora"})", "fora"},
+        {R"({"l": ["x", {"k": "y"}], "k": "a", "m": [[]]})", "a"},
+        {R"({"k": null})", "k"},
+        {R"(["k", "a"])", "k"},
+        {R"("k")", "k"},
+        {R"({"k": "a"} {})", "k"},
+        {R"({"k": "a",})", "k"},
+        {R"({"k": "a", "n": 1e400})", "k"},
+        {R"({"k": "a", "d": )" + fundo + "}", "k"},
+        {std::string(R"({"k": "a"})") + '\0', "k"},
+        {"", "k"},
+    };
+    for (const auto& c : casos) {
+        idioma("pt", c.texto);
+        i18n::carregar("pt");
+        EXPECT_EQ(t("k"), c.esperado) << c.texto;
+    }
+}
+
 struct CasoFormato {
     const char* modelo;
     std::vector<Campo> campos;
