@@ -17,3 +17,6 @@ pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(VMIME REQUIRED IMPORTED_TARGET vmime)
 pkg_check_modules(VT_GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
+# Where the toolkit draws text through fontconfig, the program reads its
+# configuration ahead (telas/janela); elsewhere nothing is read ahead.
+pkg_check_modules(VT_FONTCONFIG QUIET IMPORTED_TARGET fontconfig)

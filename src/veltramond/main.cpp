@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <QPointer>
 
@@ -29,9 +31,23 @@ using namespace veltramond::base; using namespace veltramond::telas::janela;
 int main(int argc, char** argv)
 {
     veltramond::analytics::crash::instalar();
-    _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
 
+    // While the toolkit connects to the display the main thread mostly
+    // waits: the first log line and the font configuration, which need no
+    // toolkit, are done meanwhile on a thread of their own, and are both
+    // done before anything else logs or resolves a font.
+    auto adiantado = [] {
+        _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
+        veltramond::telas::janela::ler_configuracao_de_fontes();
+    };
+    std::thread em_paralelo;
+    try {
+        em_paralelo = std::thread(adiantado);
+    } catch (const std::system_error&) {
+        adiantado();
+    }
     veltramond::telas::janela::crash::AplicacaoVeltramond qapp(argc, argv);
+    if (em_paralelo.joinable()) em_paralelo.join();
     // The toolkit set every category from the user's locale; numbers in files
     // and requests keep a full stop whatever the language.
     std::setlocale(LC_NUMERIC, "C");
