@@ -15,6 +15,7 @@
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/instancia_unica.h"
 #include "base/log_arquivo.h"
+#include "base/i18n.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/comum/fila_avisos.h"
@@ -33,12 +34,13 @@ int main(int argc, char** argv)
     veltramond::analytics::crash::instalar();
 
     // While the toolkit connects to the display the main thread mostly
-    // waits: the first log line and the font configuration, which need no
-    // toolkit, are done meanwhile on a thread of their own, and are both
-    // done before anything else logs or resolves a font.
+    // waits: the first log line, the font configuration and the language's
+    // texts, which need no toolkit, are read meanwhile on a thread of their
+    // own, done before anything else logs, resolves a font or translates.
     auto adiantado = [] {
         _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
         veltramond::telas::janela::ler_configuracao_de_fontes();
+        veltramond::base::i18n::adiantar();
     };
     std::thread em_paralelo;
     try {

@@ -93,6 +93,26 @@ TEST_F(I18n, TabelaVaziaTentaDeNovoACadaChamada)
     EXPECT_EQ(t("comum.voltar"), "Voltar");
 }
 
+// A table read ahead serves only the next load of the same file, once.
+TEST_F(I18n, AdiantadaServeSoAProximaCargaDoMesmoArquivo)
+{
+    veltramond::base::config_store::atualizar({{"idioma", "pt"}});
+    i18n::adiantar();
+    idioma("pt", R"({"comum.voltar": "Voltar de novo"})");
+    i18n::carregar("en");  // another file: read as it is, and the one read ahead dropped
+    EXPECT_EQ(t("comum.voltar"), "Back");
+    i18n::carregar("pt");
+    EXPECT_EQ(t("comum.voltar"), "Voltar de novo");
+
+    i18n::adiantar();
+    idioma("pt", R"({"comum.voltar": "Terceira"})");
+    i18n::carregar();  // the stored language: what was read ahead
+    EXPECT_EQ(i18n::idioma_atual(), "pt");
+    EXPECT_EQ(t("comum.voltar"), "Voltar de novo");
+    i18n::carregar("pt");  // used once
+    EXPECT_EQ(t("comum.voltar"), "Terceira");
+}
+
 // What a language file gives: what the whole document would, with every
 // fault of the text leaving no table at all.
 TEST_F(I18n, TabelaComoODocumentoDaria)

@@ -29,7 +29,7 @@ namespace {
 
 using Tabela = std::unordered_map<std::string, std::string>;
 
-std::mutex g_mutex;  // guards the two values below, never held while reading files
+std::mutex g_mutex;  // guards the two values below and the table read ahead; never held while reading files
 std::string g_idioma = "pt";
 std::shared_ptr<const Tabela> g_strings = std::make_shared<const Tabela>();
 
@@ -418,7 +418,18 @@ bool idioma_valido(std::string_view codigo)
 
 fs::path PASTA_IDIOMAS() { return base::PASTA_APP() / "dados" / "idiomas"; }
 
-void carregar(const std::string& idioma)
+namespace {
+
+// A table read by adiantar(), with the file it came from.
+struct Adiantada {
+    fs::path arquivo;
+    std::shared_ptr<const Tabela> tabela;
+};
+std::optional<Adiantada> g_adiantada;  // guarded by g_mutex
+
+// The language to load and its file: the stored one without argument, and
+// Portuguese for a code not offered or a file that is missing.
+std::pair<std::string, fs::path> escolher(const std::string& idioma)
 {
     std::string codigo = idioma;
     if (codigo.empty()) {
@@ -435,7 +446,32 @@ void carregar(const std::string& idioma)
         arquivo = PASTA_IDIOMAS() / "pt.json";
         codigo = "pt";
     }
-    auto tabela = ler_tabela(arquivo);
+    return {codigo, arquivo};
+}
+
+}  // namespace
+
+void adiantar()
+{
+    try {
+        const fs::path arquivo = escolher({}).second;
+        auto tabela = ler_tabela(arquivo);
+        std::lock_guard<std::mutex> trava(g_mutex);
+        g_adiantada = Adiantada{arquivo, std::move(tabela)};
+    } catch (...) {
+    }
+}
+
+void carregar(const std::string& idioma)
+{
+    auto [codigo, arquivo] = escolher(idioma);
+    std::shared_ptr<const Tabela> tabela;
+    {
+        std::lock_guard<std::mutex> trava(g_mutex);
+        if (g_adiantada && g_adiantada->arquivo == arquivo) tabela = std::move(g_adiantada->tabela);
+        g_adiantada.reset();
+    }
+    if (!tabela) tabela = ler_tabela(arquivo);
     {
         std::lock_guard<std::mutex> trava(g_mutex);
         g_idioma = codigo;
