@@ -16,4 +16,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(VMIME REQUIRED IMPORTED_TARGET vmime)
-pkg_check_modules(VT_GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
+# GLib only: libgobject comes with libvips, which is opened on first use
+# (base/vips_adiado.cpp); its headers come with libvips' own.
+pkg_check_modules(VT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+# Where the toolkit draws text through fontconfig, the program reads its
+# configuration ahead (telas/janela); elsewhere nothing is read ahead.
+pkg_check_modules(VT_FONTCONFIG QUIET IMPORTED_TARGET fontconfig)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <QPointer>
 
@@ -13,6 +15,7 @@
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/instancia_unica.h"
 #include "base/log_arquivo.h"
+#include "base/i18n.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/comum/fila_avisos.h"
@@ -29,9 +32,24 @@ using namespace veltramond::base; using namespace veltramond::telas::janela;
 int main(int argc, char** argv)
 {
     veltramond::analytics::crash::instalar();
-    _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
 
+    // While the toolkit connects to the display the main thread mostly
+    // waits: the first log line, the font configuration and the language's
+    // texts, which need no toolkit, are read meanwhile on a thread of their
+    // own, done before anything else logs, resolves a font or translates.
+    auto adiantado = [] {
+        _log_arquivo("INFO", std::string("app iniciado — versão ") + veltramond::base::versao::VERSION);
+        veltramond::telas::janela::ler_configuracao_de_fontes();
+        veltramond::base::i18n::adiantar();
+    };
+    std::thread em_paralelo;
+    try {
+        em_paralelo = std::thread(adiantado);
+    } catch (const std::system_error&) {
+        adiantado();
+    }
     veltramond::telas::janela::crash::AplicacaoVeltramond qapp(argc, argv);
+    if (em_paralelo.joinable()) em_paralelo.join();
     // The toolkit set every category from the user's locale; numbers in files
     // and requests keep a full stop whatever the language.
     std::setlocale(LC_NUMERIC, "C");

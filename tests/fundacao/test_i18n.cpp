@@ -93,6 +93,61 @@ TEST_F(I18n, TabelaVaziaTentaDeNovoACadaChamada)
     EXPECT_EQ(t("comum.voltar"), "Voltar");
 }
 
+// A table read ahead serves only the next load of the same file, once.
+TEST_F(I18n, AdiantadaServeSoAProximaCargaDoMesmoArquivo)
+{
+    veltramond::base::config_store::atualizar({{"idioma", "pt"}});
+    i18n::adiantar();
+    idioma("pt", R"({"comum.voltar": "Voltar de novo"})");
+    i18n::carregar("en");  // another file: read as it is, and the one read ahead dropped
+    EXPECT_EQ(t("comum.voltar"), "Back");
+    i18n::carregar("pt");
+    EXPECT_EQ(t("comum.voltar"), "Voltar de novo");
+
+    i18n::adiantar();
+    idioma("pt", R"({"comum.voltar": "Terceira"})");
+    i18n::carregar();  // the stored language: what was read ahead
+    EXPECT_EQ(i18n::idioma_atual(), "pt");
+    EXPECT_EQ(t("comum.voltar"), "Voltar de novo");
+    i18n::carregar("pt");  // used once
+    EXPECT_EQ(t("comum.voltar"), "Terceira");
+}
+
+// What a language file gives: what the whole document would, with every
+// fault of the text leaving no table at all.
+TEST_F(I18n, TabelaComoODocumentoDaria)
+{
+    const std::string fundo = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        std::string texto;
+        const char* esperado;  // t("k"); "k" when the key is absent
+    } casos[] = {
+        {R"({"k": "a"}  )" "\n", "a"},
+        {R"({"k": "\u00e9\n"})", "\xc3\xa9\n"},
+        {R"({"k": "a", "k": "b"})", "b"},
+        {R"({"k": "a", "k": 1})", "k"},
+        {R"({"k": 1, "k": "a"})", "a"},
+        {R"({"k": "a", "k": {"x": "y"}})", "k"},
+        {R"({"o": {"k": "dentro"}})", "k"},
+        {R"({"o": {"k": "dentro"}, "k": "fora"})", "fora"},
+        {R"({"l": ["x", {"k": "y"}], "k": "a", "m": [[]]})", "a"},
+        {R"({"k": null})", "k"},
+        {R"(["k", "a"])", "k"},
+        {R"("k")", "k"},
+        {R"({"k": "a"} {})", "k"},
+        {R"({"k": "a",})", "k"},
+        {R"({"k": "a", "n": 1e400})", "k"},
+        {R"({"k": "a", "d": )" + fundo + "}", "k"},
+        {std::string(R"({"k": "a"})") + '\0', "k"},
+        {"", "k"},
+    };
+    for (const auto& c : casos) {
+        idioma("pt", c.texto);
+        i18n::carregar("pt");
+        EXPECT_EQ(t("k"), c.esperado) << c.texto;
+    }
+}
+
 struct CasoFormato {
     const char* modelo;
     std::vector<Campo> campos;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -30,7 +29,7 @@ namespace {
 
 using Tabela = std::unordered_map<std::string, std::string>;
 
-std::mutex g_mutex;  // guards the two values below, never held while reading files
+std::mutex g_mutex;  // guards the two values below and the table read ahead; never held while reading files
 std::string g_idioma = "pt";
 std::shared_ptr<const Tabela> g_strings = std::make_shared<const Tabela>();
 
@@ -40,18 +39,93 @@ std::shared_ptr<const Tabela> tabela_atual()
     return g_strings;
 }
 
+// The whole file in one read ("" where it cannot be read).
+std::string ler_bytes(const fs::path& arquivo)
+{
+    std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff n = in.tellg();
+    if (n <= 0) return {};
+    std::string bruto(static_cast<size_t>(n), '\0');
+    in.seekg(0);
+    in.read(bruto.data(), n);
+    bruto.resize(static_cast<size_t>(in.gcount()));
+    return bruto;
+}
+
+// Fills the table straight from the parser's events: the language files are
+// read before the first window, and building the whole document only to copy
+// its strings out cost more than the parse itself. The table is what the
+// document would give: the top level must be an object, a key given twice
+// takes its last value, only string values are kept, and any fault of the
+// text leaves the table empty.
+class LeitorTabela : public nlohmann::json_sax<json> {
+public:
+    explicit LeitorTabela(Tabela& tab) : tab_(tab) {}
+
+    bool null() override { return escalar(); }
+    bool boolean(bool) override { return escalar(); }
+    bool number_integer(number_integer_t) override { return escalar(); }
+    bool number_unsigned(number_unsigned_t) override { return escalar(); }
+    bool number_float(number_float_t, const string_t&) override { return escalar(); }
+    bool binary(binary_t&) override { return escalar(); }
+    bool string(string_t& v) override
+    {
+        if (nivel_ == 0) return false;
+        if (nivel_ == 1) tab_.insert_or_assign(chave_, std::move(v));
+        return true;
+    }
+    bool key(string_t& k) override
+    {
+        if (nivel_ == 1) chave_ = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) override { return abrir(); }
+    bool start_array(std::size_t) override
+    {
+        if (nivel_ == 0) return false;  // a list where the object should be
+        return abrir();
+    }
+    bool end_object() override { return fechar(); }
+    bool end_array() override { return fechar(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // A value that is not a string replaces an earlier string of its key.
+    bool escalar()
+    {
+        if (nivel_ == 0) return false;
+        if (nivel_ == 1) tab_.erase(chave_);
+        return true;
+    }
+    bool abrir()
+    {
+        if (nivel_ == 1) tab_.erase(chave_);
+        ++nivel_;
+        return true;
+    }
+    bool fechar()
+    {
+        --nivel_;
+        return true;
+    }
+
+    Tabela& tab_;
+    std::string chave_;
+    int nivel_ = 0;
+};
+
 std::shared_ptr<const Tabela> ler_tabela(const fs::path& arquivo)
 {
     auto tab = std::make_shared<Tabela>();
     try {
-        std::ifstream in(arquivo, std::ios::binary);
-        if (!in) return tab;
-        const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bruto = ler_bytes(arquivo);
         if (bruto.rfind("\xef\xbb\xbf", 0) == 0) return tab;
-        const json v = json_entrada::ler<json>(bruto);
-        if (v.is_discarded() || !v.is_object()) return tab;
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (it.value().is_string()) tab->emplace(it.key(), it.value().get<std::string>());
+        // The same bounds as every JSON read from outside (nesting, NUL).
+        if (json_entrada::examinar(bruto).defeito != json_entrada::Defeito::nenhum) return tab;
+        tab->reserve(bruto.size() / 64);
+        LeitorTabela leitor(*tab);
+        if (!json::sax_parse(bruto.begin(), bruto.end(), &leitor)) tab->clear();
     } catch (...) {
         tab->clear();
     }
@@ -344,7 +418,18 @@ bool idioma_valido(std::string_view codigo)
 
 fs::path PASTA_IDIOMAS() { return base::PASTA_APP() / "dados" / "idiomas"; }
 
-void carregar(const std::string& idioma)
+namespace {
+
+// A table read by adiantar(), with the file it came from.
+struct Adiantada {
+    fs::path arquivo;
+    std::shared_ptr<const Tabela> tabela;
+};
+std::optional<Adiantada> g_adiantada;  // guarded by g_mutex
+
+// The language to load and its file: the stored one without argument, and
+// Portuguese for a code not offered or a file that is missing.
+std::pair<std::string, fs::path> escolher(const std::string& idioma)
 {
     std::string codigo = idioma;
     if (codigo.empty()) {
@@ -361,7 +446,32 @@ void carregar(const std::string& idioma)
         arquivo = PASTA_IDIOMAS() / "pt.json";
         codigo = "pt";
     }
-    auto tabela = ler_tabela(arquivo);
+    return {codigo, arquivo};
+}
+
+}  // namespace
+
+void adiantar()
+{
+    try {
+        const fs::path arquivo = escolher({}).second;
+        auto tabela = ler_tabela(arquivo);
+        std::lock_guard<std::mutex> trava(g_mutex);
+        g_adiantada = Adiantada{arquivo, std::move(tabela)};
+    } catch (...) {
+    }
+}
+
+void carregar(const std::string& idioma)
+{
+    auto [codigo, arquivo] = escolher(idioma);
+    std::shared_ptr<const Tabela> tabela;
+    {
+        std::lock_guard<std::mutex> trava(g_mutex);
+        if (g_adiantada && g_adiantada->arquivo == arquivo) tabela = std::move(g_adiantada->tabela);
+        g_adiantada.reset();
+    }
+    if (!tabela) tabela = ler_tabela(arquivo);
     {
         std::lock_guard<std::mutex> trava(g_mutex);
         g_idioma = codigo;

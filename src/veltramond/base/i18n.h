@@ -40,6 +40,11 @@ std::filesystem::path PASTA_IDIOMAS();
 // A code outside IDIOMAS loads Portuguese.
 void carregar(const std::string& idioma = {});
 
+// Reads the stored language's file ahead, on any thread; the next `carregar`
+// of that same file takes what was read instead of reading it again (once).
+// Start-up runs it while the toolkit connects to the display.
+void adiantar();
+
 // Puts Qt's own translation of `codigo` in place of the previous one (none
 // for English). True when one was installed; only on the interface thread.
 // `carregar` calls it.

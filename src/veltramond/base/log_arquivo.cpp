@@ -1,9 +1,9 @@
 #include "base/log_arquivo.h"
 
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/_base.h"
@@ -19,32 +19,36 @@ std::mutex g_log_lock;
 
 constexpr size_t LINHAS_MANTIDAS = 499;
 
-// Lines of the old file, each ending normalised to LF (universal newlines).
-// A line that is not valid UTF-8 (a bad byte, a write cut in the middle of a
-// character) is left out on its own: the lines around it are kept.
-std::vector<std::string> linhas_do_arquivo(const fs::path& arquivo)
+// The old file in one read ("" where there is none).
+std::string ler_antigo(const fs::path& arquivo)
 {
-    std::vector<std::string> linhas;
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return linhas;
-    const std::string bruto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return linhas;
-    std::string atual;
-    auto fechar = [&](bool com_fim) {
-        if (com_fim) atual.push_back('\n');
-        if (base::utf8_valido(atual)) linhas.push_back(std::move(atual));
-        atual.clear();
-    };
-    for (size_t i = 0; i < bruto.size(); ++i) {
-        const char c = bruto[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < bruto.size() && bruto[i + 1] == '\n') ++i;
-            fechar(true);
-        } else {
-            atual.push_back(c);
-        }
+    std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff n = in.tellg();
+    if (n <= 0) return {};
+    std::string bruto(static_cast<size_t>(n), '\0');
+    in.seekg(0);
+    in.read(bruto.data(), n);
+    if (in.bad()) return {};
+    bruto.resize(static_cast<size_t>(in.gcount()));
+    return bruto;
+}
+
+// Lines of the old file, without their endings (CR, LF or CRLF: universal
+// newlines), the last one also when it has none. A line that is not valid
+// UTF-8 (a bad byte, a write cut in the middle of a character) is left out
+// on its own: the lines around it are kept.
+std::vector<std::string_view> linhas_do_arquivo(std::string_view bruto)
+{
+    std::vector<std::string_view> linhas;
+    size_t i = 0;
+    while (i < bruto.size()) {
+        const size_t fim = bruto.find_first_of("\r\n", i);
+        const std::string_view texto = bruto.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
+        if (base::utf8_valido(texto)) linhas.push_back(texto);
+        if (fim == std::string_view::npos) break;
+        i = fim + (bruto[fim] == '\r' && fim + 1 < bruto.size() && bruto[fim + 1] == '\n' ? 2 : 1);
     }
-    if (!atual.empty()) fechar(false);
     return linhas;
 }
 
@@ -66,12 +70,17 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
         entrada += "\n";
 
         std::lock_guard<std::mutex> trava(g_log_lock);
-        std::vector<std::string> linhas = linhas_do_arquivo(arquivo);
+        const std::string antigo = ler_antigo(arquivo);
+        const std::vector<std::string_view> linhas = linhas_do_arquivo(antigo);
         const size_t inicio = linhas.size() > LINHAS_MANTIDAS ? linhas.size() - LINHAS_MANTIDAS : 0;
         std::string texto;
-        for (size_t i = inicio; i < linhas.size(); ++i) texto += linhas[i];
-        // The old file may end without a line break (a write cut short).
-        if (!texto.empty() && texto.back() != '\n') texto.push_back('\n');
+        texto.reserve(antigo.size() + entrada.size() + 1);
+        // The old file may end without a line break (a write cut short):
+        // every kept line gets one.
+        for (size_t i = inicio; i < linhas.size(); ++i) {
+            texto += linhas[i];
+            texto.push_back('\n');
+        }
         texto += entrada;
         io_atomico::escrever_atomico_sem_sincronizar_pasta(arquivo, texto);
     } catch (...) {

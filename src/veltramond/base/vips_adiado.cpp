@@ -32,6 +32,8 @@
 // are the same. A VIPSHOME set by the user is left alone, and so are its
 // modules. libvips' own messages, which no label shows, lose their
 // translation: it looks for them under VIPSHOME too.
+//
+// GObject, which libvips is built on, comes with it the same way (below).
 #include <vips/vips8>
 
 #include <dlfcn.h>
@@ -256,6 +258,35 @@ void* vips_image_write_to_memory(VipsImage* in, size_t* size)
 {
     VT_REAL(void* (*)(VipsImage*, size_t*), "vips_image_write_to_memory");
     return f(in, size);
+}
+
+// The few GObject functions that the libvips C++ headers call inline (an
+// image's references, an option's value). libvips brings libgobject with it,
+// so the program links none: its type system is no longer set up, with
+// libffi mapped beside it, before main. Only reached for objects of libvips.
+// The parentheses keep gobject.h's macro of the same name out.
+gpointer(g_object_ref)(gpointer object)
+{
+    VT_REAL(gpointer (*)(gpointer), "g_object_ref");
+    return f(object);
+}
+
+void g_object_unref(gpointer object)
+{
+    VT_REAL(void (*)(gpointer), "g_object_unref");
+    f(object);
+}
+
+gboolean g_type_check_instance_is_a(GTypeInstance* instance, GType iface_type)
+{
+    VT_REAL(gboolean (*)(GTypeInstance*, GType), "g_type_check_instance_is_a");
+    return f(instance, iface_type);
+}
+
+void g_value_unset(GValue* value)
+{
+    VT_REAL(void (*)(GValue*), "g_value_unset");
+    f(value);
 }
 
 }  // extern "C"

@@ -7,6 +7,10 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#if VT_COM_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace veltramond::telas::janela {
 
 int _carregar_fontes(const std::filesystem::path& pasta)
@@ -28,6 +32,15 @@ void _aplicar_fonte_padrao()
     QFont f = QApplication::font();
     f.setFamily(QString::fromUtf8(FAMILIA_PADRAO));
     QApplication::setFont(f);
+}
+
+void ler_configuracao_de_fontes()
+{
+#if VT_COM_FONTCONFIG
+    // The library keeps the configuration it read for the whole process,
+    // and the toolkit's own call then finds it there.
+    FcInit();
+#endif
 }
 
 }  // namespace veltramond::telas::janela

@@ -13,4 +13,11 @@ int _carregar_fontes(const std::filesystem::path& pasta);
 // Makes "Inter" the application's default family.
 void _aplicar_fonte_padrao();
 
+// Reads the system's font configuration (what the toolkit reads on the first
+// font it resolves or registers), where the toolkit takes it from a library
+// this call can reach; nothing elsewhere. Needs no toolkit object: main runs
+// it on a thread of its own while the toolkit connects to the display, so
+// that the main thread finds it read. Safe beside the toolkit's own reading.
+void ler_configuracao_de_fontes();
+
 }  // namespace veltramond::telas::janela
