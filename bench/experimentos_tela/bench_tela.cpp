@@ -1,6 +1,7 @@
 // The Experiments screen over one environment of N experiments (ten phases
 // of nine pictures each, ~15 KB a record as stored): time from the click that
-// opens it to the list drawn at its real width, the longest the interface
+// opens it to the list drawn at its real width (and, as tela_ms, to the
+// screen in view and answering, the longest of three), the longest the interface
 // thread went without turning its event loop (the click's own turn and the
 // half second after the list is drawn included), and the process's resident
 // memory once it is open. Anchors in the same run: the empty screen (N = 0),
@@ -131,15 +132,18 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
     total.start();
     volta.start();
     Medida m;
+    // A beat every millisecond; between beats the loop sleeps, so a worker
+    // on the same core gets it as it would in the program.
     QTimer batida;
-    batida.setInterval(0);
+    batida.setTimerType(Qt::PreciseTimer);
+    batida.setInterval(1);
     QObject::connect(&batida, &QTimer::timeout, [&] {
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
         volta.restart();
     });
     batida.start();
     while (!pronto() && total.elapsed() < limite_ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
@@ -168,7 +172,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     const int n = static_cast<int>(state.range(0));
     loja(n);
     ger::listar("aula");
-    double pausa = 0, com_cauda = 0, desenhados = 0;
+    double pausa = 0, tela = 0, desenhados = 0;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return tela_atual() == nullptr; });
@@ -180,15 +184,18 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             janela().navegar("experimentos");
             feita = true;
         });
-        const auto usavel = rodar_ate([&] { return feita && lista_pronta(static_cast<std::size_t>(n)); });
+        // The screen in view (answering, its list maybe still to come), then the list.
+        const auto aberta = rodar_ate([&] { return feita && tela_atual() && tela_atual()->isVisible(); });
+        const auto usavel = rodar_ate([&] { return lista_pronta(static_cast<std::size_t>(n)); });
         // What the screen still does right after (a late redraw, banners).
         const auto cauda = rodar_ate([] { return false; }, 500);
-        state.SetIterationTime(usavel.ms / 1000.0);
-        pausa = std::max({pausa, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
-        com_cauda = std::max(com_cauda, usavel.ms);
+        state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
+        pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        tela = std::max(tela, aberta.ms);
         if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
     }
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["tela_ms"] = tela;
     state.counters["rss_mb"] = rss_mb();
     state.counters["cards_desenhados"] = desenhados;
     state.counters["bytes_loja"] = n ? static_cast<double>(fs::file_size(ger::_caminho("aula"))) : 0.0;
