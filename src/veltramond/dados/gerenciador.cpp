@@ -324,6 +324,22 @@ std::optional<Identidade> identidade_de(const struct stat& st)
     return id;
 }
 
+// The parser grows every array and object by doubling: the spare room of a
+// large list held for the program's life is given back (about a tenth of it).
+// Depth is bounded by the reading's own nesting check.
+void encolher_lista_lida(json& v)
+{
+    if (v.is_array()) {
+        auto& a = v.get_ref<json::array_t&>();
+        a.shrink_to_fit();
+        for (auto& x : a) encolher_lista_lida(x);
+    } else if (v.is_object()) {
+        auto& o = v.get_ref<json::object_t&>();
+        o.shrink_to_fit();
+        for (auto& par : o) encolher_lista_lida(par.second);
+    }
+}
+
 const std::shared_ptr<json>& lista_vazia()
 {
     static const auto vazia = std::make_shared<json>(json::array());
@@ -375,6 +391,7 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         estado = fs::exists(fs::symlink_status(caminho, ec)) ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
         return lista_vazia();
     }
+    encolher_lista_lida(*valor);
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
     return valor;
