@@ -160,7 +160,7 @@ te::TelaExperimentos* tela_atual()
 bool lista_pronta(std::size_t n)
 {
     auto* t = tela_atual();
-    if (!t || !t->isVisible() || t->_lista->specs().size() != n) return false;
+    if (!t || !t->isVisible() || t->lista_carregando() || t->_lista->specs().size() != n) return false;
     if (n == 0) return true;
     const auto& f = t->_lista->faixas();
     if (f.empty() || !f.front().card) return false;
