@@ -1,14 +1,15 @@
 // The Experiments screen over one environment of N experiments (ten phases
 // of nine pictures each, ~15 KB a record as stored): time from the click that
 // opens it to the list drawn at its real width (and, as tela_ms, to the
-// screen in view and answering, the longest of three), the longest the interface
-// thread went without turning its event loop (the click's own turn and the
-// half second after the list is drawn included), and the process's resident
-// memory once it is open. Anchors in the same run: the empty screen (N = 0),
-// and the same store read alone, the first time (what any screen listing it
-// pays) and again (the program's kept listing).
+// screen in view and answering, the longest of three); the longest the
+// interface thread went without turning its event loop (the click's own turn
+// and the half second after the list is drawn included; bloqueio_lista_ms
+// counts only from the screen in view on, which is what the list costs); and
+// the process's resident memory once it is open. Anchors in the same run: the
+// empty screen (N = 0), and the same store read alone, the first time (what
+// any screen listing it pays) and again (the program's kept listing).
 // Memory grows only within one process: run one size per process for its
-// resident figure (--benchmark_filter='/1000$').
+// resident figure (--benchmark_filter='BM_AbrirTela/1000/').
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -172,7 +173,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     const int n = static_cast<int>(state.range(0));
     loja(n);
     ger::listar("aula");
-    double pausa = 0, tela = 0, desenhados = 0;
+    double pausa = 0, pausa_lista = 0, tela = 0, desenhados = 0;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return tela_atual() == nullptr; });
@@ -191,11 +192,14 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         const auto cauda = rodar_ate([] { return false; }, 500);
         state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
         pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         tela = std::max(tela, aberta.ms);
         if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
     }
     state.counters["maior_bloqueio_ms"] = pausa;
     state.counters["tela_ms"] = tela;
+    // The longest block once the screen is in view: what the list itself costs.
+    state.counters["bloqueio_lista_ms"] = pausa_lista;
     state.counters["rss_mb"] = rss_mb();
     state.counters["cards_desenhados"] = desenhados;
     state.counters["bytes_loja"] = n ? static_cast<double>(fs::file_size(ger::_caminho("aula"))) : 0.0;
