@@ -1,13 +1,15 @@
 // The Experiments screen over one environment of N experiments (ten phases
 // of nine pictures each, ~15 KB a record as stored): time from the click that
-// opens it to the list drawn at its real width, the longest the interface
-// thread went without turning its event loop (the click's own turn and the
-// half second after the list is drawn included), and the process's resident
-// memory once it is open. Anchors in the same run: the empty screen (N = 0),
-// and the same store read alone, the first time (what any screen listing it
-// pays) and again (the program's kept listing).
+// opens it to the list drawn at its real width (and, as tela_ms, to the
+// screen in view and answering, the longest of three); the longest the
+// interface thread went without turning its event loop (the click's own turn
+// and the half second after the list is drawn included; bloqueio_lista_ms
+// counts only from the screen in view on, which is what the list costs); and
+// the process's resident memory once it is open. Anchors in the same run: the
+// empty screen (N = 0), and the same store read alone, the first time (what
+// any screen listing it pays) and again (the program's kept listing).
 // Memory grows only within one process: run one size per process for its
-// resident figure (--benchmark_filter='/1000$').
+// resident figure (--benchmark_filter='BM_AbrirTela/1000/').
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -101,15 +103,18 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
     total.start();
     volta.start();
     Medida m;
+    // A beat every millisecond; between beats the loop sleeps, so a worker
+    // on the same core gets it as it would in the program.
     QTimer batida;
-    batida.setInterval(0);
+    batida.setTimerType(Qt::PreciseTimer);
+    batida.setInterval(1);
     QObject::connect(&batida, &QTimer::timeout, [&] {
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
         volta.restart();
     });
     batida.start();
     while (!pronto() && total.elapsed() < limite_ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
@@ -126,7 +131,7 @@ te::TelaExperimentos* tela_atual()
 bool lista_pronta(std::size_t n)
 {
     auto* t = tela_atual();
-    if (!t || !t->isVisible() || t->_lista->specs().size() != n) return false;
+    if (!t || !t->isVisible() || t->lista_carregando() || t->_lista->specs().size() != n) return false;
     if (n == 0) return true;
     const auto& f = t->_lista->faixas();
     if (f.empty() || !f.front().card) return false;
@@ -138,7 +143,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     const int n = static_cast<int>(state.range(0));
     loja(n);
     ger::listar("aula");
-    double pausa = 0, com_cauda = 0, desenhados = 0;
+    double pausa = 0, pausa_lista = 0, tela = 0, desenhados = 0;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return tela_atual() == nullptr; });
@@ -150,15 +155,21 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             janela().navegar("experimentos");
             feita = true;
         });
-        const auto usavel = rodar_ate([&] { return feita && lista_pronta(static_cast<std::size_t>(n)); });
+        // The screen in view (answering, its list maybe still to come), then the list.
+        const auto aberta = rodar_ate([&] { return feita && tela_atual() && tela_atual()->isVisible(); });
+        const auto usavel = rodar_ate([&] { return lista_pronta(static_cast<std::size_t>(n)); });
         // What the screen still does right after (a late redraw, banners).
         const auto cauda = rodar_ate([] { return false; }, 500);
-        state.SetIterationTime(usavel.ms / 1000.0);
-        pausa = std::max({pausa, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
-        com_cauda = std::max(com_cauda, usavel.ms);
+        state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
+        pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        tela = std::max(tela, aberta.ms);
         if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
     }
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["tela_ms"] = tela;
+    // The longest block once the screen is in view: what the list itself costs.
+    state.counters["bloqueio_lista_ms"] = pausa_lista;
     state.counters["rss_mb"] = rss_mb();
     state.counters["cards_desenhados"] = desenhados;
     state.counters["bytes_loja"] = n ? static_cast<double>(fs::file_size(ger::_caminho("aula"))) : 0.0;

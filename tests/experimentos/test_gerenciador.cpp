@@ -1,5 +1,6 @@
 // Experiment store and lifecycle operations.
 #include <atomic>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "experimentos/auxiliar.h"
+#include "suporte/espera.h"
 
 using namespace teste_exp;
 
@@ -403,6 +405,58 @@ TEST_F(Loja, ArquivoMudadoPorForaEReLido)
     EXPECT_EQ(gr::modificado_em_atual("aula", "a"), "M");
     fs::remove(gr::_caminho("aula"));
     EXPECT_TRUE(gr::listar("aula").empty());
+}
+
+// The listing held ready is handed only while listing again would give the
+// same without reading or converting anything; it never waits on the store.
+TEST_F(Loja, ListagemGuardadaSoQuandoNadaPrecisaSerLido)
+{
+    const fs::path arq = gr::_caminho("aula");
+    EXPECT_TRUE(gr::listagem_guardada("aula").has_value()) << "no file: the empty listing";
+    EXPECT_TRUE(gr::listagem_guardada("aula")->empty());
+    figura("a/gato.jpg");
+    escrever(arq, R"([{"id":"a","nome":"A","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
+    EXPECT_FALSE(gr::listagem_guardada("aula")) << "never read";
+    const gr::Lista lida = gr::listar("aula");
+    ASSERT_TRUE(gr::listagem_guardada("aula"));
+    EXPECT_EQ(&gr::listagem_guardada("aula")->registros(), &lida.registros()) << "the same snapshot, not a copy";
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> mudar;
+    };
+    const std::vector<Caso> casos = {
+        {"gravado pela loja (ainda nao convertido)", [] { gr::criar("aula", "B"); }},
+        {"mudado por fora", [&] { escrever(arq, R"([{"id":"a","nome":"Z"}])"); }},
+        {"a figura de uma celula apareceu", [&] {
+             escrever(arq, R"([{"id":"a","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
+             gr::listar("aula");
+             figura("b/gato.jpg");
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gr::listar("aula");
+        ASSERT_TRUE(gr::listagem_guardada("aula"));
+        c.mudar();
+        EXPECT_FALSE(gr::listagem_guardada("aula"));
+        const gr::Lista nova = gr::listar("aula");
+        ASSERT_TRUE(gr::listagem_guardada("aula"));
+        EXPECT_EQ(gr::listagem_guardada("aula")->registros(), nova.registros());
+    }
+
+    // Held by another thread (a reader in the middle of a parse): none, at once.
+    vt_teste::Sinal segurando, soltar;
+    std::thread outro([&] {
+        std::lock_guard<std::recursive_mutex> g(gr::_lock());
+        segurando.soltar();
+        soltar.esperar();
+    });
+    EXPECT_TRUE(segurando.esperar());
+    EXPECT_FALSE(gr::listagem_guardada("aula"));
+    soltar.soltar();
+    outro.join();
+    EXPECT_TRUE(gr::listagem_guardada("aula"));
 }
 
 // A grid cell re-linked because its picture was missing is listed with its

@@ -2,6 +2,8 @@
 // cards in order, the trash round trip, Back, the card list's drawing rules.
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
+#include <set>
 #include <thread>
 #include <fstream>
 
@@ -22,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/experimentos/tooltip.h"
 #include <QMouseEvent>
@@ -102,7 +106,8 @@ protected:
         tela_->resize(w, h);
         tela_->show();
         if (tela_->layout()) tela_->layout()->activate();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, std::chrono::seconds(5));
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
+                                  std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -343,6 +348,107 @@ TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
 // to the end with the wheel draws the last card (and takes the far ones off
 // again), whose number is right and whose buttons act on its experiment. A
 // change made in place to a card not drawn shows when it is drawn.
+// A store too large to read at once, and not held ready, is read on a
+// worker: the screen is in view and answers meanwhile, with a placeholder in
+// the list. What arrives or is asked for during the reading (a sync that
+// brought a record, a switch to the trash) is what the list shows when the
+// reading ends: the listing the worker read by then is older than the store.
+TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
+{
+    enum class NoMeio { nada, sync_trouxe_um, foi_a_lixeira };
+    struct Caso {
+        const char* nome;
+        NoMeio no_meio;
+        std::set<std::string> nomes_no_fim;
+    };
+    const Caso casos[] = {
+        {"nada no meio", NoMeio::nada, {"A", "B"}},
+        {"sync no meio", NoMeio::sync_trouxe_um, {"A", "B", "C"}},
+        {"lixeira no meio", NoMeio::foi_a_lixeira, {"T"}},
+    };
+    const auto limite_antes = te::TelaExperimentos::limite_leitura_direta;
+    const auto ler_antes = te::TelaExperimentos::ler_lista_fn;
+    struct Restaurar {
+        std::uintmax_t limite;
+        decltype(te::TelaExperimentos::ler_lista_fn) ler;
+        ~Restaurar() {
+            te::TelaExperimentos::limite_leitura_direta = limite;
+            te::TelaExperimentos::ler_lista_fn = ler;
+        }
+    } restaurar{limite_antes, ler_antes};
+    te::TelaExperimentos::limite_leitura_direta = 0;
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+        semear("aula", "A");
+        semear("aula", "B");
+        ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
+        // Written, so not yet converted for listing: nothing is held ready.
+        ASSERT_FALSE(ger::listagem_guardada("aula"));
+
+        // The worker's first reading stops half-way (after reading) until released.
+        std::atomic<bool> leu{false};
+        auto liberar = std::make_shared<vt_teste::Sinal>();
+        std::atomic<int> leituras{0};
+        te::TelaExperimentos::ler_lista_fn = [&leu, liberar, &leituras](const std::string& amb, bool lixeira) {
+            ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+            if (leituras++ == 0) {
+                leu = true;
+                liberar->esperar();
+            }
+            return l;
+        };
+        // Whatever ends this case, the worker is let go and has finished.
+        struct Soltar {
+            std::shared_ptr<vt_teste::Sinal> s;
+            ~Soltar() {
+                s->soltar();
+                veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10));
+            }
+        } soltar{liberar};
+
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(1920, 1080);
+        tela_->show();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
+        vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; }, std::chrono::seconds(5));
+        EXPECT_TRUE(tela_->lista_carregando());
+        EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
+        EXPECT_TRUE(tela_->_lista->specs().empty());
+        // It answers: the options menu opens and closes.
+        tela_->_btn_opcoes->click();
+        vt_app_teste::esvaziar_fila();
+        EXPECT_TRUE(tela_->_overlay_opcoes);
+        tela_->_fechar_opcoes();
+
+        if (c.no_meio == NoMeio::sync_trouxe_um) {
+            semear("aula", "C");
+            tela_->_on_sync_concluido(1, 0);  // what the sync's completion runs on this thread
+        } else if (c.no_meio == NoMeio::foi_a_lixeira) {
+            tela_->_toggle_lixeira();
+        }
+        liberar->soltar();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+
+        std::set<std::string> nomes;
+        for (const auto& s : tela_->_lista->specs()) nomes.insert(s.titulo);
+        EXPECT_EQ(nomes, c.nomes_no_fim);
+        EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
+        EXPECT_EQ(tela_->_modo_lixeira, c.no_meio == NoMeio::foi_a_lixeira);
+        if (c.no_meio == NoMeio::sync_trouxe_um) {
+            EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        }
+        if (c.no_meio != NoMeio::foi_a_lixeira) {
+            EXPECT_EQ(tela_->_ids_render.size(), c.nomes_no_fim.size());
+        }
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+    }
+}
+
 TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
 {
     constexpr int N = 300;

@@ -92,7 +92,8 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(app->_sw, app->_sh);
         tela_->show();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10; }, std::chrono::seconds(5));
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
+                                  std::chrono::seconds(5));
         return tela_;
     }
     J semear(const std::string& nome, const std::string& amb = "aula")

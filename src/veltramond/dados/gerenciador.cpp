@@ -324,6 +324,22 @@ std::optional<Identidade> identidade_de(const struct stat& st)
     return id;
 }
 
+// The parser grows every array and object by doubling: the spare room of a
+// large list held for the program's life is given back (about a tenth of it).
+// Depth is bounded by the reading's own nesting check.
+void encolher_lista_lida(json& v)
+{
+    if (v.is_array()) {
+        auto& a = v.get_ref<json::array_t&>();
+        a.shrink_to_fit();
+        for (auto& x : a) encolher_lista_lida(x);
+    } else if (v.is_object()) {
+        auto& o = v.get_ref<json::object_t&>();
+        o.shrink_to_fit();
+        for (auto& par : o) encolher_lista_lida(par.second);
+    }
+}
+
 const std::shared_ptr<json>& lista_vazia()
 {
     static const auto vazia = std::make_shared<json>(json::array());
@@ -358,7 +374,11 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
     {
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return lista_vazia();
-        texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        // In one read of the size it had; whatever it grew by since is read after.
+        texto.resize(static_cast<std::size_t>(st.st_size));
+        f.read(texto.data(), static_cast<std::streamsize>(texto.size()));
+        texto.resize(static_cast<std::size_t>(f.gcount()));
+        if (!f.bad() && !f.eof()) texto.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
     auto valor = std::make_shared<json>(base::json_entrada::ler<json>(texto));
@@ -371,6 +391,7 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         estado = fs::exists(fs::symlink_status(caminho, ec)) ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
         return lista_vazia();
     }
+    encolher_lista_lida(*valor);
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
     return valor;
@@ -718,6 +739,21 @@ const std::shared_ptr<const json>& Lista::vazia()
 }
 
 Lista listar(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente)); }
+
+std::optional<Lista> listagem_guardada(const std::string& ambiente, bool lixeira)
+{
+    const fs::path caminho = _caminho(ambiente, lixeira);
+    // A reader on a worker holds the lock for a whole parse: then it is not ready.
+    std::unique_lock<std::recursive_mutex> g(_lock(), std::try_to_lock);
+    if (!g.owns_lock()) return std::nullopt;
+    struct stat st{};
+    if (::stat(caminho.c_str(), &st) != 0) return errno == ENOENT ? std::optional<Lista>(Lista()) : std::nullopt;
+    auto it = g_guardadas.find(caminho.string());
+    if (it == g_guardadas.end() || !(it->second.id == *identidade_de(st)) || !it->second.entregue ||
+        !existencias_valem(it->second.existencias))
+        return std::nullopt;
+    return Lista(it->second.entregue);
+}
 
 Lista listar_lixeira(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente, true)); }
 

@@ -80,6 +80,10 @@ private:
 // ---- Store ----
 Lista listar(const std::string& ambiente);
 Lista listar_lixeira(const std::string& ambiente);
+// The listing when the store holds it ready (the file unchanged since it was
+// read and converted), without reading, converting or waiting on the store's
+// lock; none when it would have to. An absent file is an empty listing.
+std::optional<Lista> listagem_guardada(const std::string& ambiente, bool lixeira = false);
 std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id);
 json criar(const std::string& ambiente, const std::string& nome);
 // The same record with `conteudo`'s keys merged over it (as `salvar` would,

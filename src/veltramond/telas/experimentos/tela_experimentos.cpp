@@ -1,10 +1,13 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -295,29 +298,13 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
 
     _log("__init__: antes de _iniciar_sync_e_badges");
     _iniciar_sync_e_badges();
-    _log("__init__: depois de _iniciar_sync_e_badges, antes de render#1");
-    _renderizar_lista();
+    _log("__init__: depois de _iniciar_sync_e_badges");
+    // The cards come in the next turn of the event loop: building the screen
+    // and a thousand cards in one turn held the interface thread for more
+    // than a frame.
+    _render_feito = true;  // what asks for a redraw from now on is drawn, once the opening ends
+    _proximo_turno([this] { _abrir_lista(); });
     _carregar_mini_status();
-    _log("__init__: depois de render#1");
-
-    // Experiments that arrived since the last visit (sync, import, copies);
-    // those created here in this run are not news.
-    {
-        const std::set<std::string> agora = _ids_render;
-        const std::set<std::string> conhecidos = _carregar_ids_conhecidos(ambiente);
-        const std::set<std::string> criados = ger::obter_ids_criados_aqui();
-        int n = 0;
-        for (const auto& id : agora)
-            if (!conhecidos.count(id) && !criados.count(id)) ++n;
-        _salvar_ids_conhecidos(ambiente, agora);
-        _n_novos_construcao = n;
-        if (n > 0) {
-            QPointer<TelaExperimentos> eu(this);
-            comum::utils::after(this, 500, [eu, n] {
-                if (eu) eu->_exibir_banner_sync(n, 0);
-            });
-        }
-    }
 
     QPointer<TelaExperimentos> eu(this);
     // The checks answer on their worker threads: the answer is only handed
@@ -396,6 +383,11 @@ ex::SpecCard TelaExperimentos::_spec_card(const json& exp, int numero)
 
 ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int numero)
 {
+    return ex::_spec_card(std::move(exp), numero, _contexto_card(), _acoes_card());
+}
+
+ex::ContextoCard TelaExperimentos::_contexto_card()
+{
     ex::ContextoCard ctx;
     ctx.ambiente = ambiente;
     ctx.perfil = app->perfil();
@@ -406,7 +398,11 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
     ctx.resumo_expandido = &_resumo_expandido;
     ctx.mini_disponiveis = &_mini_disponiveis;
     if (const auto v = app->vinculo(); v && v->is_object()) ctx.vinculo = *v;
+    return ctx;
+}
 
+ex::AcoesCard TelaExperimentos::_acoes_card()
+{
     QPointer<TelaExperimentos> eu(this);
     auto guarda_exp = [eu](void (TelaExperimentos::*m)(const json&)) {
         return [eu, m](const json& e) {
@@ -431,16 +427,107 @@ ex::SpecCard TelaExperimentos::_spec_card(std::shared_ptr<const json> exp, int n
     acoes.toggle_resumo = guarda_id(&TelaExperimentos::_toggle_resumo);
     // Publish, the popups, visibility, lock and Send to Mini.
     if (_pub) _pub->ligar_acoes(acoes);
-    return ex::_spec_card(std::move(exp), numero, ctx, acoes);
+    return acoes;
+}
+
+std::function<ger::Lista(const std::string&, bool)> TelaExperimentos::ler_lista_fn = [](const std::string& amb, bool lixeira) {
+    return lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+};
+
+void TelaExperimentos::_proximo_turno(std::function<void()> f)
+{
+    // A timer of its own, not the window's clock. Due a millisecond on, so
+    // that the timers, input and paints already waiting run first: a timer
+    // due at once may run in the same pass as the step that armed it.
+    auto* t = new QTimer(this);
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    connect(t, &QTimer::timeout, this, [t, f = std::move(f)] {
+        t->deleteLater();
+        f();
+    });
+    t->start(1);
+}
+
+void TelaExperimentos::_abrir_lista()
+{
+    _abertura_pendente = false;
+    _pedido_na_carga = false;
+    if (_modo_pendencias) {
+        _renderizar_lista();
+        return;
+    }
+    const bool lixeira = _modo_lixeira;
+    std::optional<ger::Lista> pronta = ger::listagem_guardada(ambiente, lixeira);
+    if (!pronta) {
+        std::error_code ec;
+        const auto tamanho = std::filesystem::file_size(ger::_caminho(ambiente, lixeira), ec);
+        if (ec || tamanho < limite_leitura_direta) pronta = ler_lista_fn(ambiente, lixeira);
+    }
+    _carga_em_curso = true;
+    if (pronta) {
+        _montar_em_turnos(*pronta);
+        return;
+    }
+    // The screen answers while the store is read; the list says it is coming.
+    scroll->hide();
+    _lista->show();
+    _lista->repopular({}, t("comum.carregando"));
+    QPointer<TelaExperimentos> eu(this);
+    comum::em_fundo(
+        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler(amb, lixeira); },
+        [eu, lixeira](ger::Lista lista) {
+            // Asked for meanwhile (a sync, another view): drawn from the store as it is now.
+            if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
+                eu->_carga_em_curso = false;
+                eu->_abrir_lista();
+            } else {
+                eu->_montar_em_turnos(lista);
+            }
+        },
+        [eu] {
+            eu->_carga_em_curso = false;
+            eu->_renderizar_lista();
+        });
+}
+
+void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
+{
+    _montagem = std::make_unique<Montagem>(_preparar(listagem));
+    _passo_montagem();
+}
+
+void TelaExperimentos::_passo_montagem()
+{
+    // The cards' texts a slice per turn: a thousand of them in one go took
+    // longer than a frame.
+    QElapsedTimer fatia;
+    fatia.start();
+    while (_montagem->specs.size() < _montagem->itens.size() && fatia.nsecsElapsed() < 4'000'000) _montar_card(*_montagem);
+    if (_montagem->specs.size() < _montagem->itens.size()) {
+        _proximo_turno([this] { _passo_montagem(); });
+        return;
+    }
+    const std::unique_ptr<Montagem> m = std::move(_montagem);
+    _carga_em_curso = false;
+    if (_pedido_na_carga || _modo_pendencias || m->lixeira != _modo_lixeira) {
+        _abrir_lista();
+        return;
+    }
+    _concluir(std::move(*m), true);
 }
 
 void TelaExperimentos::_renderizar_lista()
 {
-    try {
-        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
-    } catch (...) {
+    if (lista_carregando()) {
+        _pedido_na_carga = true;
+        return;
     }
     if (_modo_pendencias) {
+        try {
+            base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
+        } catch (...) {
+        }
         _lista->hide();
         scroll->show();
         lbl_titulo->setText(tq("experimentos.pendencias_titulo"));
@@ -449,40 +536,90 @@ void TelaExperimentos::_renderizar_lista()
         if (_pub) _pub->desenhar_pendencias();
         return;
     }
-    scroll->hide();
-    _lista->show();
+    Montagem m = _preparar(_modo_lixeira ? ger::listar_lixeira(ambiente) : ger::listar(ambiente));
+    while (m.specs.size() < m.itens.size()) _montar_card(m);
+    _concluir(std::move(m), false);
+}
+
+TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listagem)
+{
+    Montagem m;
+    m.lixeira = _modo_lixeira;
     // The store's snapshot is shared, never copied: each card points into it
     // and keeps it alive while its buttons exist.
-    std::shared_ptr<const ger::Lista> lista;
-    std::vector<const json*> itens;
-    std::string vazio;
-    if (_modo_lixeira) {
-        lista = std::make_shared<const ger::Lista>(ger::listar_lixeira(ambiente));
-        for (const auto& e : *lista) itens.push_back(&e);
+    m.lista = std::make_shared<const ger::Lista>(listagem);
+    if (m.lixeira) {
+        for (const auto& e : *m.lista) m.itens.push_back(&e);
+    } else {
+        std::vector<const json*> na_ordem_do_arquivo;
+        for (const auto& e : *m.lista) na_ordem_do_arquivo.push_back(&e);
+        for (std::size_t i : ex::ordem_para_lista(na_ordem_do_arquivo)) m.itens.push_back(na_ordem_do_arquivo[i]);
+    }
+    // What every card shares is made once, not once per card.
+    m.ctx = _contexto_card();
+    m.acoes = _acoes_card();
+    m.specs.reserve(m.itens.size());
+    return m;
+}
+
+void TelaExperimentos::_montar_card(Montagem& m)
+{
+    const std::size_t i = m.specs.size();
+    m.specs.push_back(ex::_spec_card(std::shared_ptr<const json>(m.lista, m.itens[i]), m.lixeira ? 0 : static_cast<int>(i) + 1,
+                                     m.ctx, m.acoes));
+}
+
+void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
+{
+    try {
+        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
+    } catch (...) {
+    }
+    scroll->hide();
+    _lista->show();
+    if (m.lixeira) {
         lbl_titulo->setText(tq(ambiente == "aula" ? "experimentos.lixeira_aula" : "experimentos.lixeira_pesquisa"));
         btn_lixeira->hide();
-        _btn_limpar_lixeira->setVisible(!itens.empty());
-        vazio = t("experimentos.lixeira_vazia");
+        _btn_limpar_lixeira->setVisible(!m.itens.empty());
     } else {
-        lista = std::make_shared<const ger::Lista>(ger::listar(ambiente));
-        std::vector<const json*> na_ordem_do_arquivo;
-        for (const auto& e : *lista) na_ordem_do_arquivo.push_back(&e);
-        for (std::size_t i : ex::ordem_para_lista(na_ordem_do_arquivo)) itens.push_back(na_ordem_do_arquivo[i]);
         lbl_titulo->setText(tq(ambiente == "aula" ? "experimentos.titulo_aula" : "experimentos.titulo_pesquisa"));
         btn_lixeira->show();
         _btn_limpar_lixeira->hide();
-        vazio = t("experimentos.vazio");
     }
     _ids_render.clear();
-    for (const json* e : itens)
-        if (e->contains("id") && (*e)["id"].is_string() && !(*e)["id"].get<std::string>().empty())
-            _ids_render.insert((*e)["id"].get<std::string>());
-    std::vector<ex::SpecCard> specs;
-    specs.reserve(itens.size());
-    for (size_t i = 0; i < itens.size(); ++i)
-        specs.push_back(_spec_card(std::shared_ptr<const json>(lista, itens[i]), _modo_lixeira ? 0 : static_cast<int>(i) + 1));
-    _lista->repopular(std::move(specs), vazio);
+    for (const json* e : m.itens)
+        if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
+            _ids_render.insert(id->get<std::string>());
+    _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
     _render_feito = true;
+    if (m.lixeira) return;
+    // The opening's own bookkeeping waits for the next turn.
+    if (abertura) _proximo_turno([this] { _fim_da_abertura(); });
+    else _fim_da_abertura();
+}
+
+void TelaExperimentos::_fim_da_abertura()
+{
+    if (_abertura_feita) return;
+    _abertura_feita = true;
+    // Experiments that arrived since the last visit (sync, import, copies);
+    // those created here in this run are not news.
+    {
+        const std::set<std::string> agora = _ids_render;
+        const std::set<std::string> conhecidos = _carregar_ids_conhecidos(ambiente);
+        const std::set<std::string> criados = ger::obter_ids_criados_aqui();
+        int n = 0;
+        for (const auto& id : agora)
+            if (!conhecidos.count(id) && !criados.count(id)) ++n;
+        _salvar_ids_conhecidos(ambiente, agora);
+        _n_novos_construcao = n;
+        if (n > 0) {
+            QPointer<TelaExperimentos> eu(this);
+            comum::utils::after(this, 500, [eu, n] {
+                if (eu) eu->_exibir_banner_sync(n, 0);
+            });
+        }
+    }
 }
 
 void TelaExperimentos::_toggle_resumo(const std::string& exp_id)

@@ -2,6 +2,7 @@
 // The Experiments screen: staff's home, the experiments of one environment
 // as cards on one canvas, with the trash beside them.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "dados/gerenciador.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_canvas_lista.h"
@@ -182,9 +184,19 @@ public:
     void _rolar_topo();
     static void _log(const std::string& msg) noexcept;
 
+    // Redraws the cards from the store. While the opening still reads the
+    // list, a redraw asked for is done when the reading ends, from the store
+    // as it is then.
     void _renderizar_lista();
     experimentos::SpecCard _spec_card(const json& exp, int numero);
     experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
+    // True until the opening has drawn its first list (the screen answers meanwhile).
+    bool lista_carregando() const { return _abertura_pendente || _carga_em_curso; }
+    // A store file at least this large that is not held ready is read on a
+    // worker, with a placeholder shown meanwhile; a smaller one is read at once.
+    static inline std::uintmax_t limite_leitura_direta = 256u << 10;
+    // The worker's reading (tests replace it to hold it half-way).
+    static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
     void _toggle_resumo(const std::string& exp_id);
 
     void _toggle_lixeira();
@@ -272,6 +284,35 @@ public:
     PublicacaoTela* _pub = nullptr;
 
 private:
+    // The opening, in the turn after the screen is built: the list held
+    // ready (or small) is drawn then; else it is read on a worker.
+    void _abrir_lista();
+    // One drawing of the list: the snapshot, its order and the cards so far.
+    struct Montagem {
+        bool lixeira = false;
+        std::shared_ptr<const dados::gerenciador::Lista> lista;
+        std::vector<const json*> itens;
+        experimentos::ContextoCard ctx;
+        experimentos::AcoesCard acoes;
+        std::vector<experimentos::SpecCard> specs;
+    };
+    Montagem _preparar(const dados::gerenciador::Lista& lista);
+    void _montar_card(Montagem& m);
+    void _concluir(Montagem&& m, bool abertura);
+    // The opening's drawing, its cards made across turns of the event loop.
+    void _montar_em_turnos(const dados::gerenciador::Lista& lista);
+    void _passo_montagem();
+    std::unique_ptr<Montagem> _montagem;
+    void _proximo_turno(std::function<void()> f);
+    // What the opening does once its first list is drawn.
+    void _fim_da_abertura();
+    experimentos::ContextoCard _contexto_card();
+    experimentos::AcoesCard _acoes_card();
+    bool _abertura_pendente = true;
+    bool _carga_em_curso = false;
+    bool _pedido_na_carga = false;
+    bool _abertura_feita = false;
+
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
                               int delta_fonte = 0);
