@@ -1,6 +1,6 @@
-// The window with many files: every file listed after a load, clicks and
-// keys on the list, the averaged chart drawn as before, and a load that
-// leaves the window answering.
+// The window with many files: every file listed after a load (those it
+// could not read marked), clicks and keys on the list, the averaged chart
+// drawn as before, and a load that leaves the window answering.
 #include "janela/analisador.h"
 #include "janela/estilo.h"
 #include "janela/idiomas.h"
@@ -466,6 +466,20 @@ TEST_F(JanelaEscala, ArquivoSemLeituraFicaListadoMarcadoESemGrafico)
     EXPECT_TRUE(a->lista_media->model()->index(0, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
     EXPECT_FALSE(a->lista_media->model()->index(1, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
     EXPECT_LT(brilho_do_texto(*a->lista_media, 0), brilho_do_texto(*a->lista_media, 1) - 40);
+
+    // Mended and loaded again: its averaging row drops the mark, and adding
+    // it once more still leaves one row of it.
+    std::filesystem::copy_file(pasta / arquivos[0].nome, pasta / arquivos[1].nome,
+                               std::filesystem::copy_options::overwrite_existing);
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    va_teste::fechar_dialogos(*a);
+    ASSERT_EQ(va_teste::linhas(*a->lista_media), 2);
+    EXPECT_FALSE(a->lista_media->model()->index(0, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    EXPECT_FALSE(a->lista_disp->model()->index(1, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    va_teste::clicar_linha(*a->lista_disp, 1);
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    EXPECT_EQ(va_teste::linhas(*a->lista_media), 2);
 }
 
 TEST(TextosDaJanela, ProgressoNasTresLinguas)
