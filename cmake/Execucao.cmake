@@ -24,8 +24,8 @@ endfunction()
 set(VT_MANIFESTO_EXECUCAO ${CMAKE_BINARY_DIR}/arquivos_de_execucao.txt)
 
 # The interface fonts' folder, relative to bin/: where the resources put
-# them and where both programs look for them (compile definition
-# VT_PASTA_FONTES on the files that read it).
+# them and where both programs and the tests' support look for them
+# (compile definition VT_PASTA_FONTES on the files that read it).
 set(VT_PASTA_FONTES dados/fontes)
 
 # Called once, after every folder has registered its pieces.

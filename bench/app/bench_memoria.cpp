@@ -275,7 +275,7 @@ void BM_MemoriaPerfilESessoes(benchmark::State& state)
     char* argv[] = {nome, nullptr};
     // Never torn down, as in the program: daemon threads may still use what it owns.
     new QApplication(argc, argv);
-    veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / "dados" / "fontes");
+    veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / VT_PASTA_FONTES);
     veltramond::telas::janela::_aplicar_fonte_padrao();
     // No hosted service is reached; the questions of a first run are answered.
     veltramond::telas::janela::servicos::_modo_teste(true);

@@ -13,20 +13,24 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int fontes_no_manifesto()
+// The run-time list's fonts, relative to bin/.
+std::vector<std::string> fontes_do_manifesto()
 {
     std::ifstream in(vt_teste::pasta_bin().parent_path() / "arquivos_de_execucao.txt");
-    int n = 0;
+    std::vector<std::string> r;
     for (std::string linha; std::getline(in, linha);)
         if (linha.ends_with(".otf") || linha.ends_with(".ttf"))
-            ++n;
-    return n;
+            r.push_back(linha);
+    return r;
 }
+
+int fontes_no_manifesto() { return static_cast<int>(fontes_do_manifesto().size()); }
 
 TEST(FontesDoAnalisador, AchadasNaPastaDoProgramaComoConstruida)
 {
@@ -37,8 +41,20 @@ TEST(FontesDoAnalisador, AchadasNaPastaDoProgramaComoConstruida)
     EXPECT_EQ(analisador::janela::carregar_fontes(QString::fromStdString(vt_teste::pasta_bin().string())), esperadas);
     // The serif of the chart titles comes only from the program's folder
     // (no system package has it), so it names the folder that was read.
-    if (fs::exists(vt_teste::pasta_bin() / "dados" / "fontes" / "SourceSerif4-Regular.otf")) {
+    if (fs::exists(vt_teste::pasta_fontes() / "SourceSerif4-Regular.otf")) {
         EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Source Serif 4")));
+    }
+}
+
+// The tests measure texts with the fonts of the folder the run-time list fills.
+TEST(FontesDoAnalisador, PastaDosTestesEADaListaDeExecucao)
+{
+    const auto fontes = fontes_do_manifesto();
+    ASSERT_FALSE(fontes.empty());
+    for (const auto& linha : fontes) {
+        const fs::path fonte = vt_teste::pasta_bin() / linha;
+        EXPECT_EQ(fonte.parent_path(), vt_teste::pasta_fontes()) << linha;
+        EXPECT_TRUE(fs::exists(fonte)) << linha;
     }
 }
 

@@ -1,6 +1,6 @@
-// The window with many files: every file listed after a load, clicks and
-// keys on the list, the averaged chart drawn as before, and a load that
-// leaves the window answering.
+// The window with many files: every file listed after a load (those it
+// could not read marked), clicks and keys on the list, the averaged chart
+// drawn as before, and a load that leaves the window answering.
 #include "janela/analisador.h"
 #include "janela/estilo.h"
 #include "janela/idiomas.h"
@@ -559,6 +559,107 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     ASSERT_TRUE(ultima.algum_esperando());
     ultima.soltar();
     a.reset();
+}
+
+// Files the load could not read stay listed, marked in both lists (dimmed,
+// italic, the reason on the pointer), and their chart still says why.
+TEST_F(JanelaEscala, ArquivoSemLeituraFicaListadoMarcadoESemGrafico)
+{
+    const auto gravar = [&](const std::string& nome, const std::string& bytes) {
+        std::ofstream(pasta / nome, std::ios::binary) << bytes;
+        return nome;
+    };
+    const struct {
+        std::string nome;
+        std::optional<analisador::core::MotivoRecusa> motivo;  // nothing: read; nenhum: sealed
+    } arquivos[] = {
+        {va_teste::sessao(pasta, "a_lido.csv", "Ana").filename().string(), std::nullopt},
+        {gravar("b_latin1.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Jos\xE9\r\n"), analisador::core::MotivoRecusa::nao_utf8},
+        {gravar("c_sem_tabela.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"), analisador::core::MotivoRecusa::sem_tabela},
+        {va_teste::selado_sem_chave(pasta, "d_selado.csv.vtrm").filename().string(), analisador::core::MotivoRecusa::nenhum},
+        {va_teste::sessao(pasta, "e_lido.csv", "Bia").filename().string(), std::nullopt},
+    };
+    auto a = nova_janela();
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    va_teste::fechar_dialogos(*a);  // the sealed file's notice
+    ASSERT_EQ(va_teste::linhas(*a->lista_disp), 5);
+
+    // The brightest pixel of a row's text, painted as the list paints it.
+    const auto brilho_do_texto = [](ListaLinhas& lista, int linha) {
+        const QRect r = lista.visualRect(lista.model()->index(linha, 0)).adjusted(8, 4, -8, -4);
+        const QImage img = lista.viewport()->grab(r).toImage();
+        int maximo = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                maximo = std::max(maximo, qGray(img.pixel(x, y)));
+        return maximo;
+    };
+    struct VoltaIdioma {
+        ~VoltaIdioma() { definir_idioma({}); }
+    } volta;
+    for (const char* lingua : {"pt", "en", "es"}) {
+        SCOPED_TRACE(lingua);
+        definir_idioma(lingua);
+        for (int i = 0; i < 5; ++i) {
+            const auto& esperado = arquivos[i];
+            SCOPED_TRACE(esperado.nome);
+            const QModelIndex indice = a->lista_disp->model()->index(i, 0);
+            EXPECT_EQ(va_teste::texto_linha(*a->lista_disp, i), QString::fromStdString(esperado.nome));
+            EXPECT_EQ(indice.data(ModeloLinhas::PapelSemLeitura).toBool(), esperado.motivo.has_value());
+            const QString dica = indice.data(Qt::ToolTipRole).toString();
+            if (!esperado.motivo) {
+                EXPECT_TRUE(dica.isEmpty()) << dica.toStdString();
+                EXPECT_EQ(indice.data(Qt::ForegroundRole).value<QColor>(), cor_tk(COR_TEXTO_BOTAO));
+                continue;
+            }
+            const QString motivo = *esperado.motivo == analisador::core::MotivoRecusa::nenhum
+                                       ? t("analisador_janela.motivo_cifrado")
+                                       : texto_motivo(*esperado.motivo);
+            EXPECT_EQ(dica, t("analisador_janela.estado_recusado",
+                              {{"arquivo", QString::fromStdString(esperado.nome)}, {"motivo", motivo}}));
+            EXPECT_FALSE(motivo.isEmpty());
+        }
+    }
+    // Painted dimmer than a read file's row, whose text keeps the buttons' colour.
+    const int lido = brilho_do_texto(*a->lista_disp, 0);
+    EXPECT_GE(lido, qGray(cor_tk(COR_TEXTO_BOTAO).rgb()) - 8);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_LE(brilho_do_texto(*a->lista_disp, i), qGray(cor_tk(QStringLiteral("gray55")).rgb()) + 8) << i;
+
+    // Its chart: the reader's reason, nothing drawn.
+    definir_idioma("pt");
+    va_teste::clicar_linha(*a->lista_disp, 1);
+    a->disparar_grafico("_grafico_individual");
+    ASSERT_EQ(va_teste::dialogos(*a).size(), 1u);
+    EXPECT_TRUE(va_teste::dialogos(*a)[0].texto.endsWith(texto_motivo(analisador::core::MotivoRecusa::nao_utf8)));
+    EXPECT_FALSE(a->_ultimo_grafico);
+    va_teste::fechar_dialogos(*a);
+
+    // Added to the average it keeps its mark there; a read one does not.
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    va_teste::clicar_linha(*a->lista_disp, 4);
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    ASSERT_EQ(va_teste::linhas(*a->lista_media), 2);
+    EXPECT_TRUE(a->lista_media->model()->index(0, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    EXPECT_FALSE(a->lista_media->model()->index(1, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    EXPECT_LT(brilho_do_texto(*a->lista_media, 0), brilho_do_texto(*a->lista_media, 1) - 40);
+
+    // Mended and loaded again: its averaging row drops the mark, and adding
+    // it once more still leaves one row of it.
+    std::filesystem::copy_file(pasta / arquivos[0].nome, pasta / arquivos[1].nome,
+                               std::filesystem::copy_options::overwrite_existing);
+    a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    va_teste::fechar_dialogos(*a);
+    ASSERT_EQ(va_teste::linhas(*a->lista_media), 2);
+    EXPECT_FALSE(a->lista_media->model()->index(0, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    EXPECT_FALSE(a->lista_disp->model()->index(1, 0).data(ModeloLinhas::PapelSemLeitura).toBool());
+    va_teste::clicar_linha(*a->lista_disp, 1);
+    a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
+    EXPECT_EQ(va_teste::linhas(*a->lista_media), 2);
 }
 
 TEST(TextosDaJanela, ProgressoNasTresLinguas)

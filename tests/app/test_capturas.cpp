@@ -55,7 +55,7 @@ TEST(Capturas, DISABLED_TelasDeInicio)
     veltramond::base::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
     if (qEnvironmentVariableIsSet("VT_CAPTURAS_IDIOMA")) {
         veltramond::base::config_store::atualizar({{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
-        veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+        veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_fontes());
         veltramond::telas::janela::_aplicar_fonte_padrao();
     }
     auto* app = new veltramond::telas::janela::VeltramondApp();

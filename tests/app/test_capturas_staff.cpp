@@ -142,7 +142,7 @@ veltramond::telas::janela::VeltramondApp* abrir_para_capturas()
 {
     const std::string idioma = qEnvironmentVariable("VT_CAPTURAS_IDIOMA", QStringLiteral("pt")).toStdString();
     veltramond::base::i18n::carregar(idioma);
-    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_fontes());
     veltramond::telas::janela::_aplicar_fonte_padrao();
     auto* app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"},
                                                   {"idioma", idioma},

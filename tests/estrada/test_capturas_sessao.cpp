@@ -66,7 +66,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
         return t;
     };
     veltramond::base::i18n::carregar(idioma_captura().toStdString());
-    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_bin() / "dados" / "fontes");
+    veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_fontes());
     veltramond::telas::janela::_aplicar_fonte_padrao();
     auto* app = abrir_app_de_teste({{"daltonismo", "padrao"}, {"pasta_csv", "/tmp"}, {"idioma", idioma_captura().toStdString()}});
     ASSERT_TRUE(app);

@@ -27,6 +27,8 @@ fs::path nova_pasta(const std::string& prefixo)
 
 fs::path pasta_bin() { return fs::path(VT_BIN_DIR); }
 
+fs::path pasta_fontes() { return pasta_bin() / VT_PASTA_FONTES; }
+
 std::string ler_arquivo(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);

@@ -14,6 +14,9 @@ std::filesystem::path nova_pasta(const std::string& prefixo = "t");
 // Folder of the built programs and their resources (bin/ of the build tree).
 std::filesystem::path pasta_bin();
 
+// The interface fonts' folder in pasta_bin(): the one the programs read.
+std::filesystem::path pasta_fontes();
+
 // Folder of committed test fixtures (tests/data).
 std::filesystem::path pasta_fixtures();
 

@@ -38,7 +38,7 @@ public:
     {
         static const bool carregadas = [] {
             std::error_code ec;
-            for (const auto& e : std::filesystem::directory_iterator(pasta_bin() / "dados" / "fontes", ec)) {
+            for (const auto& e : std::filesystem::directory_iterator(pasta_fontes(), ec)) {
                 std::string ext = e.path().extension().string();
                 std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
                 if (ext == ".ttf" || ext == ".otf")

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -204,6 +205,16 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
         _carga.join();  // it has nothing left to do but return
     _carregando = false;
     _todos_csvs = std::move(registros);
+    if (!_para_media.empty()) {
+        // Averaging rows of files this load read again show what it found.
+        std::unordered_map<std::string_view, const RegistroArquivo*> por_caminho;
+        for (const auto& r : _todos_csvs)
+            por_caminho.emplace(r.caminho, &r);
+        for (auto& e : _para_media)
+            if (const auto it = por_caminho.find(e.caminho); it != por_caminho.end())
+                e.recusa = it->second->recusa;
+        _renderizar_media();
+    }
     if (!cifrados.empty())
         _dialogo(QStringLiteral("erro"), QString::number(cifrados.size()) + QStringLiteral(" de ") +
                                             QString::number(total) +

@@ -69,7 +69,7 @@ std::vector<EntradaLista> filtrar(const std::vector<RegistroArquivo>& registros,
                     continue;
             }
         }
-        saida.push_back({r.nome, r.caminho});
+        saida.push_back({r.nome, r.caminho, r.recusa});
     }
     return saida;
 }

@@ -3,12 +3,20 @@
 // What the window's lists hold and how the filters choose among the loaded
 // session files. No widgets here, so every rule can be tested headless.
 
+#include "core/dados.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace analisador::janela {
+
+// Why a load got no record of a file.
+struct Recusa {
+    core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;  // stays nenhum for a sealed file
+    bool cifrado = false;
+};
 
 // One loaded file: the reader's texts, or fallbacks for an unreadable file.
 struct RegistroArquivo {
@@ -17,13 +25,17 @@ struct RegistroArquivo {
     std::string experimento;   // reader's title, else the file name
     std::string participante;  // reader's participant, else "?"
     std::string data;          // reader's date text, else empty
+    std::optional<Recusa> recusa;  // set when the load could not read it
 };
 
-// A row of the available list or of the averaging list.
+// A row of the available list or of the averaging list. The rows of files
+// the load could not read stay listed, marked; one entry is another's equal
+// by file name and path alone.
 struct EntradaLista {
     std::string nome;
     std::string caminho;
-    bool operator==(const EntradaLista&) const = default;
+    std::optional<Recusa> recusa;
+    bool operator==(const EntradaLista& o) const { return nome == o.nome && caminho == o.caminho; }
 };
 
 struct ValoresFiltro {

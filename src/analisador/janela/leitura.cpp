@@ -33,7 +33,7 @@ RegistroArquivo registro_de(const std::string& caminho, const Lido& lido)
     std::string nome = nome_do_caminho(caminho);
     if (lido.dados)
         return {std::move(nome), caminho, lido.dados->titulo, lido.dados->participante, lido.dados->data};
-    return {nome, caminho, nome, "?", ""};
+    return {nome, caminho, nome, "?", "", Recusa{lido.motivo, lido.cifrado.has_value()}};
 }
 
 unsigned threads_de_leitura()

@@ -1,6 +1,7 @@
 #include "janela/lista_linhas.h"
 
 #include "janela/estilo.h"
+#include "janela/idiomas.h"
 #include "janela/texto_qt.h"
 
 #include <QFocusEvent>
@@ -36,8 +37,10 @@ public:
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(op.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
-        p->setFont(op.font);
-        p->setPen(cor_tk(COR_TEXTO_BOTAO));
+        QFont letra = op.font;
+        letra.setItalic(i.data(ModeloLinhas::PapelSemLeitura).toBool());
+        p->setFont(letra);
+        p->setPen(i.data(Qt::ForegroundRole).value<QColor>());
         p->drawText(op.rect.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     i.data(Qt::DisplayRole).toString());
         p->restore();
@@ -97,6 +100,16 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
         return cor_tk(!cor_sel_.isEmpty() && e.caminho == selecionado_ ? cor_sel_ : cor_);
     case PapelCorHover:
         return cor_tk(hover_);
+    case Qt::ForegroundRole:
+        return cor_tk(e.recusa ? QStringLiteral("gray55") : COR_TEXTO_BOTAO);
+    case PapelSemLeitura:
+        return e.recusa.has_value();
+    case Qt::ToolTipRole:
+        if (!e.recusa)
+            return {};
+        return t("analisador_janela.estado_recusado",
+                 {{"arquivo", q(e.nome)},
+                  {"motivo", e.recusa->cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(e.recusa->motivo)}});
     default:
         return {};
     }

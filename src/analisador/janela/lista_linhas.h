@@ -20,7 +20,7 @@ namespace analisador::janela {
 class ModeloLinhas : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Papel { PapelCorHover = Qt::UserRole + 1 };
+    enum Papel { PapelCorHover = Qt::UserRole + 1, PapelSemLeitura };
 
     // `prefixo` goes before each row label; `cor_sel` fills the rows of the
     // selected path (empty: no highlight).
@@ -34,7 +34,9 @@ public:
 
     int rowCount(const QModelIndex& pai = {}) const override;
     // DisplayRole: the row text; BackgroundRole: the fill; PapelCorHover:
-    // the fill under the pointer.
+    // the fill under the pointer; ForegroundRole: the text colour, dimmed
+    // (and PapelSemLeitura true) for a file the load could not read, whose
+    // ToolTipRole says why.
     QVariant data(const QModelIndex& indice, int papel) const override;
 
 private:
