@@ -83,7 +83,7 @@ struct Camada {
     // the rasterizer picks them for a shape without smoothing.
     // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
     // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
-    static long long em_64(double v)
+    [[gnu::always_inline]] static long long em_64(double v)
     {
         const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
         const auto i = static_cast<long long>(w);
@@ -91,7 +91,7 @@ struct Camada {
     }
 
     // First and last pixel column whose centre falls in xa..xb (before the clip).
-    static std::pair<long long, long long> colunas(double xa, double xb)
+    [[gnu::always_inline]] static std::pair<long long, long long> colunas(double xa, double xb)
     {
         return {(em_64(xa) + 32) >> 6, (em_64(xb) - 32) >> 6};
     }
@@ -124,10 +124,13 @@ struct Camada {
 
     // Rows ya..yb on the open stretch (see fechar_faixa), as marcar_linhas
     // takes them. Called for every dash: kept inline, one word in most calls.
-    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb)
+    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb) { linhas_na_faixa_64(em_64(ya), em_64(yb)); }
+
+    // The same with the ends already in 64ths (em_64 of ya and yb).
+    [[gnu::always_inline]] void linhas_na_faixa_64(long long ya, long long yb)
     {
-        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
-        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
+        const int l0 = static_cast<int>(std::max<long long>(area.top(), (ya + 32) >> 6));
+        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (yb - 32) >> 6));
         if (l1 < l0)
             return;
         const int k0 = l0 - area.top();
@@ -396,6 +399,220 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
     }
 }
 
+// em_64 of a value whose 64ths plus a half, `w`, were computed with a
+// rounding error well below MARGEM_64: false where w lies so close to a
+// whole number that the error could carry it over.
+constexpr double MARGEM_64 = 1e-6;
+// Coordinates and lengths below this (in pixels) keep that error below a
+// hundredth of the margin.
+constexpr double LIMITE_APROXIMADO = 1e5;
+
+// By the sum with 1.5 * 2^52, which rounds w to the nearest whole number
+// and holds it in its low bits (|w| < 2^51): no conversion, whose latency
+// showed in every dash.
+[[gnu::always_inline]] inline bool em_64_seguro(double w, long long* r)
+{
+    constexpr double MAGICO = 6755399441055744.0;
+    const double t = w + MAGICO;
+    const double fora = w - (t - MAGICO);  // exactly w minus the nearest whole number
+    *r = static_cast<long long>(std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(MAGICO))
+         - (fora < 0.0 ? 1 : 0);
+    return std::abs(fora) > MARGEM_64;
+}
+
+using Colunas = std::pair<long long, long long>;
+
+// The quick way's values for one stretch: 64ths plus a half at distance s
+// along it are y0 + y_passo s for rows, x0 + x_passo (s0 + s1) for the left
+// edge of the dash from s0 to s1 (x1 + ... for its right edge).
+struct Rapido {
+    double comprimento;
+    double y0;
+    double y_passo;
+    double x0;
+    double x1;
+    double x_passo;
+};
+
+// Walks the stretch the quick way from the pattern's state (`traco`,
+// `dentro`) on, carrying it forward, with `cols` the columns of the strip
+// being gathered. `exato(s0, s1, cols)` marks a dash the long way and
+// returns the strip's columns after it. With FIXAS every dash is in `cols`.
+// Everything the loop carries stays in registers; the rows of the dashes
+// that fall in one word of the strip are gathered and set in it once
+// (consecutive dashes mostly share a word).
+// Kept out of line: inlined into its caller, its loop lost registers to the caller's values.
+template <bool FIXAS, typename Exato>
+[[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao, std::size_t& traco, double& dentro,
+                      Colunas& cols_faixa, Exato&& exato)
+{
+    const double* const p = padrao.data();
+    const std::size_t n_padrao = padrao.size();
+    const int topo = m.area.top();
+    const int fundo = m.area.bottom();
+    std::size_t t = traco;
+    double d = dentro;
+    Colunas cols = cols_faixa;
+    int palavra = -1;
+    std::uint64_t acumuladas = 0;
+    bool marcou = false;
+    double s = 0.0;
+    while (s < r.comprimento) {
+        const double resta = p[t] - d;
+        const double passo = std::min(resta, r.comprimento - s);
+        const double s1 = s + passo;
+        if (t % 2 == 0) {
+            marcou = true;
+            const double wa = r.y0 + r.y_passo * s;
+            const double wb = r.y0 + r.y_passo * s1;
+            long long r0 = 0;
+            long long r1 = 0;
+            bool seguro = em_64_seguro(std::min(wa, wb), &r0) & em_64_seguro(std::max(wa, wb), &r1);
+            Colunas c = cols;
+            if constexpr (!FIXAS) {
+                // One piece (as marcar_trecho would lay it), or the long way.
+                const double meio = s + s1;
+                long long c0 = 0;
+                long long c1 = 0;
+                seguro = seguro & (std::abs(r.x_passo * (s1 - s)) < 1.0 - MARGEM_64)
+                         & em_64_seguro(r.x0 + r.x_passo * meio, &c0) & em_64_seguro(r.x1 + r.x_passo * meio, &c1);
+                c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+            }
+            const int l0 = static_cast<int>(std::max<long long>(topo, (r0 + 32) >> 6));
+            const int l1 = static_cast<int>(std::min<long long>(fundo, (r1 - 32) >> 6));
+            const int k0 = l0 - topo;
+            const int k1 = l1 - topo;
+            if (seguro && c == cols && l0 <= l1 && k0 >> 6 == k1 >> 6 && (k0 >> 6 == palavra || palavra < 0)) {
+                palavra = k0 >> 6;
+                acumuladas |= (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
+            } else {
+                // Anything but one more dash in the same word: the gathered rows go to the strip first.
+                if (palavra >= 0) {
+                    m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
+                    m.fw0 = std::min(m.fw0, palavra);
+                    m.fw1 = std::max(m.fw1, palavra);
+                    palavra = -1;
+                    acumuladas = 0;
+                }
+                if (!seguro) {
+                    cols = exato(s, s1, cols);
+                } else {
+                    if (c != cols) {
+                        m.fechar_faixa(cols);
+                        cols = c;
+                    }
+                    if (l0 <= l1 && k0 >> 6 == k1 >> 6) {
+                        palavra = k0 >> 6;
+                        acumuladas = (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
+                    } else {
+                        m.linhas_na_faixa_64(r0, r1);
+                    }
+                }
+            }
+        }
+        s = s1;
+        // Along the pattern: into the next dash or gap when this one ended.
+        if (passo >= resta) {
+            d = 0.0;
+            if (++t == n_padrao)
+                t = 0;
+        } else {
+            d += passo;
+        }
+    }
+    if (palavra >= 0) {
+        m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
+        m.fw0 = std::min(m.fw0, palavra);
+        m.fw1 = std::max(m.fw1, palavra);
+    }
+    traco = t;
+    dentro = d;
+    cols_faixa = cols;
+    return marcou;
+}
+
+// The dashes of the near-vertical stretch a..b (device coordinates, of
+// length `comprimento`) from the pattern's state (`traco`, `dentro`) on,
+// carried forward; `cols` are the columns of its start, those of every dash
+// when `colunas_fixas`. True when some dash was marked.
+//
+// Where a dash starts and ends is s / length along the stretch, for each
+// end, and then its rows and columns as em_64 rounds them. Those quotients
+// and products were most of the cost of a chart: the quick way takes the
+// 64ths from one product and one sum per end (the stretch's start and step
+// folded together), off by a few units in the last place, and checks that
+// each rounding decision lies far enough from its step for that not to
+// matter; a dash where one does not is computed again the long way. The
+// marks are thus the same as from the quotients.
+bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colunas cols, bool colunas_fixas,
+                       double meia, const std::vector<double>& padrao, std::size_t& traco, double& dentro)
+{
+    const double ay = a.y();
+    const double dy = b.y() - a.y();
+    const double ax = a.x();
+    const double dx = b.x() - a.x();
+    // The dash from s0 to s1 along the stretch, from the quotients; the strip's columns after it.
+    const auto exato = [&m, ay, dy, ax, dx, comprimento, colunas_fixas, meia](double s0, double s1, Colunas cols_faixa) {
+        const double f0 = s0 / comprimento;
+        const double f1 = s1 / comprimento;
+        const double ya = ay + dy * f0;
+        const double tb = ay + dy * f1;
+        // marcar_trecho's pieces joined: from its first point to its last.
+        const double yb = ya + (tb - ya) * 1.0;
+        if (colunas_fixas) {
+            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+            return cols_faixa;
+        }
+        const double xa = ax + dx * f0;
+        const double xb = ax + dx * f1;
+        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
+        if (std::abs(xb - xa) * 32.0 <= 1.0) {
+            const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
+            const auto c = Camada::colunas(xc - meia, xc + meia);
+            if (c != cols_faixa) {
+                m.fechar_faixa(cols_faixa);
+                cols_faixa = c;
+            }
+            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+        } else {
+            marcar_trecho(m, QPointF(xa, ya), QPointF(xb, tb), meia, 0.0);
+        }
+        return cols_faixa;
+    };
+
+    Colunas cols_faixa = cols;
+    bool marcou = false;
+    // Far-off or tiny values: the long way only.
+    if (!(comprimento > 1e-3
+          && std::max({std::abs(ax), std::abs(ay), std::abs(b.x()), std::abs(b.y()), comprimento, meia}) < LIMITE_APROXIMADO)) {
+        double s = 0.0;
+        while (s < comprimento) {
+            const double resta = padrao[traco] - dentro;
+            const double passo = std::min(resta, comprimento - s);
+            if (traco % 2 == 0) {
+                cols_faixa = exato(s, s + passo, cols_faixa);
+                marcou = true;
+            }
+            s += passo;
+            if (passo >= resta) {
+                dentro = 0.0;
+                if (++traco == padrao.size())
+                    traco = 0;
+            } else {
+                dentro += passo;
+            }
+        }
+    } else {
+        const double inverso = 1.0 / comprimento;
+        const Rapido r{comprimento,           ay * 64.0 + 0.5, dy * inverso * 64.0, (ax - meia) * 64.0 + 0.5,
+                       (ax + meia) * 64.0 + 0.5, dx * inverso * 32.0};
+        marcou = colunas_fixas ? percorrer_rapido<true>(m, r, padrao, traco, dentro, cols_faixa, exato)
+                               : percorrer_rapido<false>(m, r, padrao, traco, dentro, cols_faixa, exato);
+    }
+    m.fechar_faixa(cols_faixa);
+    return marcou;
+}
+
 // Strokes what the layer did not take, then lays the marks on the picture.
 void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
 {
@@ -491,57 +708,12 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
             cols = Camada::colunas(xa - meia, xa + meia);
             colunas_fixas = cols == Camada::colunas(xb - meia, xb + meia);
         }
-        double s = 0.0;
         if (vertical) {
-            // The loop below for this case alone, the same values computed the
-            // same way. A dash that marcar_trecho would lay as one piece (all
-            // but the rare dash that leans by more than 1/32 of a pixel) has
-            // its rows gathered with the other dashes on the same columns.
-            const double ay = a.y();
-            const double dy = b.y() - a.y();
-            const double ax = a.x();
-            const double dx = b.x() - a.x();
-            std::pair<long long, long long> cols_faixa = cols;
-            bool marcou = false;
-            while (s < comprimento) {
-                const double resta = padrao[traco] - dentro;
-                const double passo = std::min(resta, comprimento - s);
-                const bool fim_do_traco = passo >= resta;
-                if (traco % 2 == 0) {
-                    const double f0 = s / comprimento;
-                    const double f1 = (s + passo) / comprimento;
-                    const double ya = ay + dy * f0;
-                    const double tb = ay + dy * f1;
-                    // marcar_trecho's pieces joined: from its first point to its last.
-                    const double yb = ya + (tb - ya) * 1.0;
-                    if (colunas_fixas) {
-                        m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
-                    } else {
-                        const double xa = ax + dx * f0;
-                        const double xb = ax + dx * f1;
-                        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
-                        if (std::abs(xb - xa) * 32.0 <= 1.0) {
-                            const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
-                            const auto c = Camada::colunas(xc - meia, xc + meia);
-                            if (c != cols_faixa) {
-                                m.fechar_faixa(cols_faixa);
-                                cols_faixa = c;
-                            }
-                            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
-                        } else {
-                            marcar_trecho(m, QPointF(xa, ya), QPointF(xb, tb), meia, 0.0);
-                        }
-                    }
-                    marcou = true;
-                }
-                s += passo;
-                avancar(passo, fim_do_traco);
-            }
-            m.fechar_faixa(cols_faixa);
-            if (marcou)
+            if (tracejar_vertical(m, a, b, comprimento, cols, colunas_fixas, meia, padrao, traco, dentro))
                 resto_continua = false;
             continue;
         }
+        double s = 0.0;
         while (s < comprimento) {
             const double passo = std::min(padrao[traco] - dentro, comprimento - s);
             const bool fim_do_traco = passo >= padrao[traco] - dentro;
