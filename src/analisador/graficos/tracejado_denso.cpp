@@ -50,6 +50,9 @@ struct Camada {
     // The rows marked so far on a stretch that keeps one set of columns
     // (words fw0..fw1 of one column), set in each of its columns at its end.
     std::vector<std::uint64_t> faixa;
+    // One band of blocks turned into rows of bits while it is written, and which of them hold marks.
+    std::vector<std::uint64_t> banda;
+    std::vector<char> com_marcas;
     int fw0 = 0;
     int fw1 = -1;
     // A box marked but not yet set in the bits (columns pc0..pc1, rows pl0..pl1).
@@ -204,8 +207,10 @@ struct Camada {
 
     // Writes the marked pixels to the 32-bit pixels at `base` (`por_linha`
     // bytes a row, pixel (0, 0) standing for device pixel `origem`),
-    // clearing their bits. Blocks of 64 columns by 64 rows are turned from
-    // columns of bits into rows of bits, then written row after row.
+    // clearing their bits. Band after band of 64 rows, its blocks of 64
+    // columns are turned from columns of bits into rows of bits, then the
+    // band's pixels are written row after row, left to right: the picture is
+    // written in the order of its memory, not a block's 64 rows at a time.
     void passar_para(uchar* base, qsizetype por_linha, QPoint origem)
     {
         if (vazia())
@@ -215,11 +220,18 @@ struct Camada {
         const int g1 = (x1 - area.left()) / 64;
         const int r0 = (y0 - area.top()) / 64;
         const int r1 = (y1 - area.top()) / 64;
-        std::uint64_t bloco[64];
-        for (int g = g0; g <= g1; ++g) {
-            const int c0 = g * 64;
-            const int nc = std::min(64, largura - c0);
-            for (int r = r0; r <= r1; ++r) {
+        const auto n_blocos = static_cast<std::size_t>(g1 - g0 + 1);
+        if (banda.size() < 64 * n_blocos)
+            banda.resize(64 * n_blocos);
+        if (com_marcas.size() < n_blocos)
+            com_marcas.resize(n_blocos);
+        const std::uint64_t par = (static_cast<std::uint64_t>(cor) << 32) | cor;
+        for (int r = r0; r <= r1; ++r) {
+            bool alguma = false;
+            for (int g = g0; g <= g1; ++g) {
+                const int c0 = g * 64;
+                const int nc = std::min(64, largura - c0);
+                std::uint64_t* bloco = banda.data() + 64 * static_cast<std::size_t>(g - g0);
                 std::uint64_t algum = 0;
                 std::uint64_t* p = bits.data() + static_cast<std::size_t>(c0) * palavras + r;
                 for (int c = 0; c < nc; ++c, p += palavras) {
@@ -227,22 +239,41 @@ struct Camada {
                     algum |= *p;
                     *p = 0;
                 }
+                com_marcas[static_cast<std::size_t>(g - g0)] = algum != 0;
                 if (algum == 0)
                     continue;
+                alguma = true;
                 for (int c = nc; c < 64; ++c)
                     bloco[c] = 0;
                 transpor(bloco);
-                const int l0 = area.top() + r * 64;
-                for (int k = 0; k < 64; ++k) {
-                    if (bloco[k] == 0)
+            }
+            if (!alguma)
+                continue;
+            const int l0 = area.top() + r * 64;
+            for (int k = 0; k < 64; ++k) {
+                auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() - origem.x());
+                for (int g = g0; g <= g1; ++g) {
+                    if (!com_marcas[static_cast<std::size_t>(g - g0)])
                         continue;
-                    auto* px = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha)
-                               + (area.left() + c0 - origem.x());
-                    // Run after run of marked pixels: the dense parts of a chart are mostly long runs.
-                    for (std::uint64_t b = bloco[k]; b != 0;) {
+                    std::uint64_t b = banda[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
+                    QRgb* px = linha + g * 64;
+                    // Run after run of marked pixels, two at a time: the dense parts of a chart are mostly long runs.
+                    while (b != 0) {
                         const int de = std::countr_zero(b);
                         const int n = std::countr_zero(~(b >> de));
-                        std::fill_n(px + de, n, cor);
+                        QRgb* q = px + de;
+                        int resta = n;
+                        for (; resta >= 4; resta -= 4, q += 4) {
+                            std::memcpy(q, &par, 8);
+                            std::memcpy(q + 2, &par, 8);
+                        }
+                        if (resta >= 2) {
+                            std::memcpy(q, &par, 8);
+                            q += 2;
+                            resta -= 2;
+                        }
+                        if (resta != 0)
+                            *q = cor;
                         b = de + n >= 64 ? 0 : b & (~std::uint64_t{0} << (de + n));
                     }
                 }
