@@ -453,6 +453,12 @@ constexpr double LIMITE_APROXIMADO = 1e5;
 
 using Colunas = std::pair<long long, long long>;
 
+bool& sem_atalho()
+{
+    thread_local bool ligado = false;
+    return ligado;
+}
+
 // The quick way's values for one stretch: 64ths plus a half at distance s
 // along it are y0 + y_passo s for rows, x0 + x_passo (s0 + s1) for the left
 // edge of the dash from s0 to s1 (x1 + ... for its right edge).
@@ -614,7 +620,7 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
     Colunas cols_faixa = cols;
     bool marcou = false;
     // Far-off or tiny values: the long way only.
-    if (!(comprimento > 1e-3
+    if (sem_atalho() || !(comprimento > 1e-3
           && std::max({std::abs(ax), std::abs(ay), std::abs(b.x()), std::abs(b.y()), comprimento, meia}) < LIMITE_APROXIMADO)) {
         double s = 0.0;
         while (s < comprimento) {
@@ -766,6 +772,11 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     solida.setStyle(Qt::SolidLine);
     concluir(painter, m, resto, solida);
     return true;
+}
+
+void tracejar_sem_atalho(bool ligado)
+{
+    sem_atalho() = ligado;
 }
 
 bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
