@@ -12,9 +12,24 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VA_TRACEJADO_SSE2 1
+#endif
+
 namespace analisador::graficos {
 
 namespace {
+
+#if defined(VA_TRACEJADO_SSE2)
+// All ones in the 32-bit lanes whose bit is set in the low four bits of `q`.
+[[gnu::always_inline]] inline __m128i mascara_de_4(unsigned q)
+{
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(q));
+    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
+}
+#endif
 
 // A stretch counts as vertical when it leans by less than this (dx / dy):
 // its flat-ended outline then differs from an upright box by a fiftieth of
@@ -226,6 +241,9 @@ struct Camada {
         if (com_marcas.size() < n_blocos)
             com_marcas.resize(n_blocos);
         const std::uint64_t par = (static_cast<std::uint64_t>(cor) << 32) | cor;
+#if defined(VA_TRACEJADO_SSE2)
+        const __m128i cor4 = _mm_set1_epi32(static_cast<int>(cor));
+#endif
         for (int r = r0; r <= r1; ++r) {
             bool alguma = false;
             for (int g = g0; g <= g1; ++g) {
@@ -257,6 +275,29 @@ struct Camada {
                         continue;
                     std::uint64_t b = banda[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
                     QRgb* px = linha + g * 64;
+#if defined(VA_TRACEJADO_SSE2)
+                    // A whole block's row, four pixels a step, each set where its bit is, without
+                    // a branch per run: the dense parts' short runs cost a mispredicted branch each.
+                    if (b != 0 && g * 64 + 64 <= largura) {
+                        for (int q = 0; q < 64; q += 8, b >>= 8) {
+                            const auto byte = static_cast<unsigned>(b & 0xff);
+                            if (byte == 0)
+                                continue;
+                            auto* d = reinterpret_cast<__m128i*>(px + q);
+                            if (byte == 0xff) {
+                                _mm_storeu_si128(d, cor4);
+                                _mm_storeu_si128(d + 1, cor4);
+                                continue;
+                            }
+                            const __m128i m0 = mascara_de_4(byte & 15);
+                            const __m128i m1 = mascara_de_4(byte >> 4);
+                            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(m0, _mm_loadu_si128(d)), _mm_and_si128(m0, cor4)));
+                            _mm_storeu_si128(d + 1,
+                                             _mm_or_si128(_mm_andnot_si128(m1, _mm_loadu_si128(d + 1)), _mm_and_si128(m1, cor4)));
+                        }
+                        continue;
+                    }
+#endif
                     // Run after run of marked pixels, two at a time: the dense parts of a chart are mostly long runs.
                     while (b != 0) {
                         const int de = std::countr_zero(b);
