@@ -18,6 +18,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 using namespace analisador;
@@ -375,7 +376,10 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
     aplicacao();
     analisador::graficos::Figura fig;
     fig.resize(1200, 800);
-    const fs::path png = fs::temp_directory_path() / "va_bench" / "grafico.png";
+    // This run's own file: other builds of this program share the folder, and
+    // a file written over by another run in between would give its size.
+    static const std::string nome_png = "grafico." + std::to_string(std::random_device{}()) + ".png";
+    const fs::path png = fs::temp_directory_path() / "va_bench" / nome_png;
     fs::create_directories(png.parent_path());
     double desenho_s = 0.0;
     double exportar_s = 0.0;
@@ -407,6 +411,8 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
     st.counters["png_ms"] = 1000.0 * (exportar_s - desenho_s) / n;
     st.counters["com_png_por_desenho"] = desenho_s > 0 ? exportar_s / desenho_s : 0.0;
     st.counters["png_kb"] = static_cast<double>(fs::file_size(png)) / 1024.0;
+    std::error_code ignorado;
+    fs::remove(png, ignorado);
     if (simples) {
         st.counters["piso_com_png_ms"] = 1000.0 * simples_s / n;
         st.counters["com_png_por_piso"] = simples_s > 0 ? exportar_s / simples_s : 0.0;

@@ -120,6 +120,18 @@ QImage ruido(int w, int h, unsigned semente)
     return img;
 }
 
+// Each row one less than the row above in every channel: every filtered
+// byte below the first row is 0xff, the largest the rows' checksum sums.
+QImage degraus(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const int v = (255 - y) & 0xff;
+        std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), w, qRgb(v, v, v));
+    }
+    return img;
+}
+
 TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
 {
     analisador::graficos::Figura fig;
@@ -141,6 +153,9 @@ TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
     igual_ao_do_toolkit(ruido(7, 2000, 4), QRect(0, 0, 7, 2000), "estreita e alta");
     // Rows longer than the compressor's restart interval: a restart after every row.
     igual_ao_do_toolkit(ruido(22000, 9, 5), QRect(0, 0, 22000, 9), "linhas muito longas");
+    // Rows of the largest bytes, longer than the checksum's blocks, and of odd lengths.
+    igual_ao_do_toolkit(degraus(30000, 12), QRect(0, 0, 30000, 12), "bytes máximos em linhas longas");
+    igual_ao_do_toolkit(degraus(5, 300), QRect(0, 0, 5, 300), "bytes máximos em linhas curtas");
     // A premultiplied image of opaque pixels, as the preview draws them.
     igual_ao_do_toolkit(ruido(64, 300, 6).convertToFormat(QImage::Format_ARGB32_Premultiplied), QRect(0, 0, 64, 300),
                         "pré-multiplicada opaca");

@@ -19,6 +19,7 @@
 
 using analisador::graficos::tracar_segmentos_denso;
 using analisador::graficos::tracejar_denso;
+using analisador::graficos::tracejar_sem_atalho;
 
 namespace {
 
@@ -265,6 +266,92 @@ TEST(TracejadoDensoDireto, NaImagemOsMesmosPixelsQuePelaCamada)
                 EXPECT_EQ(c.diferentes, 0);
             }
         }
+    }
+}
+
+// Vertical stretches whose dash ends all fall on the very steps where the
+// rows round from one to the next (a pixel centre less 1/128, with lengths
+// in 64ths), joined by short slanted steps: where the quick placement of a
+// dash is too close to call it must give way to the long one.
+std::vector<QPointF> nos_degraus()
+{
+    std::vector<QPointF> p;
+    for (int k = 0; k < 150; ++k) {
+        const double x = 45.5 + 3 * k;
+        const double alto = 20.4921875 + (k % 7) / 64.0;
+        const double baixo = 370.4921875 - (k % 5) / 64.0;
+        p.emplace_back(x, k % 2 == 0 ? baixo : alto);
+        p.emplace_back(x, k % 2 == 0 ? alto : baixo);
+    }
+    return p;
+}
+
+// Stretches that lean up to the most a vertical one may: their dashes change
+// columns along the way, and the longer ones take several pieces.
+std::vector<QPointF> inclinados(unsigned semente)
+{
+    std::mt19937 rnd(semente);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<QPointF> p;
+    double x = 45;
+    for (int k = 0; k < 300; ++k) {
+        const double y0 = 30 + 100 * u(rnd);
+        const double y1 = 250 + 120 * u(rnd);
+        p.emplace_back(x, k % 2 == 0 ? y0 : y1);
+        x += 0.019 * (y1 - y0) * u(rnd);
+        p.emplace_back(x, k % 2 == 0 ? y1 : y0);
+        x += 0.3 * u(rnd);
+    }
+    return p;
+}
+
+// The quick way of placing the dashes on near-vertical stretches gives
+// exactly the pixels of the long way, on values made to sit on its rounding
+// steps, on a chart's zig-zag and on leaning stretches, with the chart's
+// half-pixel shift and at 150 dpi.
+TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<QPointF> pontos;
+        QList<qreal> padrao;
+        double largura;
+        double escala;
+        double meio_pixel;
+    };
+    const std::vector<Caso> casos = {
+        {"degraus_1_1", nos_degraus(), {1, 1}, 1.0, 1.0, 0.0},
+        {"degraus_pontos", nos_degraus(), {0.5, 0.25}, 2.0, 1.0, 0.0},
+        {"degraus_deslocados", nos_degraus(), {1.5, 0.5}, 1.0, 1.0, 0.5},
+        {"zigue_zague_tracos", zigue_zague(31), {6, 2}, 2.0833, 1.0, 0.5},
+        {"zigue_zague_pontos_150dpi", zigue_zague(32), {1, 2}, 2.0833, 1.5, 0.5},
+        {"zigue_zague_traco_ponto", zigue_zague(33), {6, 2, 1, 2}, 2.0833, 1.0, 0.0},
+        {"inclinados_tracos", inclinados(34), {6, 2}, 2.0833, 1.0, 0.5},
+        {"inclinados_longos_150dpi", inclinados(35), {20, 3}, 2.0833, 1.5, 0.0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QPen pen(QColor(119, 119, 119), c.largura);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern(c.padrao);
+        const auto pintar = [&](bool sem_atalho) {
+            QImage img(static_cast<int>(600 * c.escala), static_cast<int>(400 * c.escala), QImage::Format_RGB32);
+            img.fill(FUNDO);
+            tracejar_sem_atalho(sem_atalho);
+            QCPPainter painter(&img);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.scale(c.escala, c.escala);
+            painter.setClipRect(QRectF(40, 20, 520, 360));
+            painter.translate(c.meio_pixel, c.meio_pixel);
+            EXPECT_TRUE(tracejar_denso(&painter, c.pontos.data(), static_cast<int>(c.pontos.size()), pen));
+            painter.end();
+            tracejar_sem_atalho(false);
+            return img;
+        };
+        const QImage longo = pintar(true);
+        const Contagem n = comparar(longo, pintar(false));
+        ASSERT_GT(n.tinta, 10000);
+        EXPECT_EQ(n.diferentes, 0) << "of " << n.tinta;
     }
 }
 

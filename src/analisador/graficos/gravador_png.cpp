@@ -4,6 +4,11 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VA_ADLER_SSE2 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -165,6 +170,56 @@ void filtrar_acima(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
     }
 }
 
+// zlib's adler32() of `n` bytes, 16 at a time: zlib's own takes them one by
+// one and was a tenth of writing a chart. For 16 bytes b0..b15 taken with
+// the sums s1, s2 as they stand, s2 grows by 16 s1 plus the sum of
+// (16 - i) bi and s1 by the bytes' sum; over a block of chunks the s1 terms
+// are the block's start value and the running sums of the chunks before
+// each, gathered in 64 bits and reduced once per block.
+uLong adler32_em_blocos(uLong adler, const uchar* p, std::size_t n)
+{
+#if defined(VA_ADLER_SSE2)
+    constexpr std::uint64_t BASE = 65521;
+    // 4,096 chunks keep every sum far from overflowing its lanes.
+    constexpr std::size_t BLOCO = 4096 * 16;
+    std::uint64_t s1 = adler & 0xffff;
+    std::uint64_t s2 = (adler >> 16) & 0xffff;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pesos_baixos = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i pesos_altos = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (n >= 16) {
+        const std::size_t pedacos = std::min(n, BLOCO) / 16;
+        __m128i anteriores = zero;  // the chunks' sums before each chunk, summed (64-bit lanes)
+        __m128i soma = zero;        // the bytes' sum (64-bit lanes)
+        __m128i pesada = zero;      // the weighted sums (32-bit lanes)
+        for (std::size_t k = 0; k < pedacos; ++k, p += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            anteriores = _mm_add_epi64(anteriores, soma);
+            soma = _mm_add_epi64(soma, _mm_sad_epu8(b, zero));
+            pesada = _mm_add_epi32(pesada, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), pesos_baixos),
+                                                         _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), pesos_altos)));
+        }
+        std::uint64_t a[2];
+        std::uint64_t c[2];
+        std::uint32_t w[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), soma);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c), anteriores);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), pesada);
+        const std::uint64_t ponderada = std::uint64_t{w[0]} + w[1] + w[2] + w[3];
+        s2 = (s2 + 16 * pedacos * s1 + 16 * (c[0] + c[1]) + ponderada) % BASE;
+        s1 = (s1 + a[0] + a[1]) % BASE;
+        n -= pedacos * 16;
+    }
+    for (; n > 0; --n, ++p) {
+        s1 += *p;
+        s2 += s1;
+    }
+    return static_cast<uLong>(((s2 % BASE) << 16) | (s1 % BASE));
+#else
+    return adler32(adler, p, static_cast<uInt>(n));
+#endif
+}
+
 // Runs deflate over what is in `f.z` with `modo`, growing the output as needed.
 bool empurrar(Faixa& f, int modo)
 {
@@ -229,7 +284,7 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
             f.adler = adler32_combine(f.adler, adler_zeros, static_cast<z_off_t>(por_linha));
         } else {
             filtrar_acima(atual, acima, largura, f.linha.data());
-            f.adler = adler32(f.adler, f.linha.data(), static_cast<uInt>(por_linha));
+            f.adler = adler32_em_blocos(f.adler, f.linha.data(), por_linha);
             filtrada = f.linha.data();
         }
         f.z.next_in = const_cast<uchar*>(filtrada);

@@ -12,9 +12,24 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VA_TRACEJADO_SSE2 1
+#endif
+
 namespace analisador::graficos {
 
 namespace {
+
+#if defined(VA_TRACEJADO_SSE2)
+// All ones in the 32-bit lanes whose bit is set in the low four bits of `q`.
+[[gnu::always_inline]] inline __m128i mascara_de_4(unsigned q)
+{
+    const __m128i bits = _mm_set1_epi32(static_cast<int>(q));
+    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
+}
+#endif
 
 // A stretch counts as vertical when it leans by less than this (dx / dy):
 // its flat-ended outline then differs from an upright box by a fiftieth of
@@ -50,6 +65,9 @@ struct Camada {
     // The rows marked so far on a stretch that keeps one set of columns
     // (words fw0..fw1 of one column), set in each of its columns at its end.
     std::vector<std::uint64_t> faixa;
+    // One band of blocks turned into rows of bits while it is written, and which of them hold marks.
+    std::vector<std::uint64_t> banda;
+    std::vector<char> com_marcas;
     int fw0 = 0;
     int fw1 = -1;
     // A box marked but not yet set in the bits (columns pc0..pc1, rows pl0..pl1).
@@ -83,7 +101,7 @@ struct Camada {
     // the rasterizer picks them for a shape without smoothing.
     // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
     // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
-    static long long em_64(double v)
+    [[gnu::always_inline]] static long long em_64(double v)
     {
         const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
         const auto i = static_cast<long long>(w);
@@ -91,7 +109,7 @@ struct Camada {
     }
 
     // First and last pixel column whose centre falls in xa..xb (before the clip).
-    static std::pair<long long, long long> colunas(double xa, double xb)
+    [[gnu::always_inline]] static std::pair<long long, long long> colunas(double xa, double xb)
     {
         return {(em_64(xa) + 32) >> 6, (em_64(xb) - 32) >> 6};
     }
@@ -124,10 +142,13 @@ struct Camada {
 
     // Rows ya..yb on the open stretch (see fechar_faixa), as marcar_linhas
     // takes them. Called for every dash: kept inline, one word in most calls.
-    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb)
+    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb) { linhas_na_faixa_64(em_64(ya), em_64(yb)); }
+
+    // The same with the ends already in 64ths (em_64 of ya and yb).
+    [[gnu::always_inline]] void linhas_na_faixa_64(long long ya, long long yb)
     {
-        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
-        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
+        const int l0 = static_cast<int>(std::max<long long>(area.top(), (ya + 32) >> 6));
+        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (yb - 32) >> 6));
         if (l1 < l0)
             return;
         const int k0 = l0 - area.top();
@@ -201,8 +222,10 @@ struct Camada {
 
     // Writes the marked pixels to the 32-bit pixels at `base` (`por_linha`
     // bytes a row, pixel (0, 0) standing for device pixel `origem`),
-    // clearing their bits. Blocks of 64 columns by 64 rows are turned from
-    // columns of bits into rows of bits, then written row after row.
+    // clearing their bits. Band after band of 64 rows, its blocks of 64
+    // columns are turned from columns of bits into rows of bits, then the
+    // band's pixels are written row after row, left to right: the picture is
+    // written in the order of its memory, not a block's 64 rows at a time.
     void passar_para(uchar* base, qsizetype por_linha, QPoint origem)
     {
         if (vazia())
@@ -212,11 +235,21 @@ struct Camada {
         const int g1 = (x1 - area.left()) / 64;
         const int r0 = (y0 - area.top()) / 64;
         const int r1 = (y1 - area.top()) / 64;
-        std::uint64_t bloco[64];
-        for (int g = g0; g <= g1; ++g) {
-            const int c0 = g * 64;
-            const int nc = std::min(64, largura - c0);
-            for (int r = r0; r <= r1; ++r) {
+        const auto n_blocos = static_cast<std::size_t>(g1 - g0 + 1);
+        if (banda.size() < 64 * n_blocos)
+            banda.resize(64 * n_blocos);
+        if (com_marcas.size() < n_blocos)
+            com_marcas.resize(n_blocos);
+        const std::uint64_t par = (static_cast<std::uint64_t>(cor) << 32) | cor;
+#if defined(VA_TRACEJADO_SSE2)
+        const __m128i cor4 = _mm_set1_epi32(static_cast<int>(cor));
+#endif
+        for (int r = r0; r <= r1; ++r) {
+            bool alguma = false;
+            for (int g = g0; g <= g1; ++g) {
+                const int c0 = g * 64;
+                const int nc = std::min(64, largura - c0);
+                std::uint64_t* bloco = banda.data() + 64 * static_cast<std::size_t>(g - g0);
                 std::uint64_t algum = 0;
                 std::uint64_t* p = bits.data() + static_cast<std::size_t>(c0) * palavras + r;
                 for (int c = 0; c < nc; ++c, p += palavras) {
@@ -224,22 +257,64 @@ struct Camada {
                     algum |= *p;
                     *p = 0;
                 }
+                com_marcas[static_cast<std::size_t>(g - g0)] = algum != 0;
                 if (algum == 0)
                     continue;
+                alguma = true;
                 for (int c = nc; c < 64; ++c)
                     bloco[c] = 0;
                 transpor(bloco);
-                const int l0 = area.top() + r * 64;
-                for (int k = 0; k < 64; ++k) {
-                    if (bloco[k] == 0)
+            }
+            if (!alguma)
+                continue;
+            const int l0 = area.top() + r * 64;
+            for (int k = 0; k < 64; ++k) {
+                auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() - origem.x());
+                for (int g = g0; g <= g1; ++g) {
+                    if (!com_marcas[static_cast<std::size_t>(g - g0)])
                         continue;
-                    auto* px = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha)
-                               + (area.left() + c0 - origem.x());
-                    // Run after run of marked pixels: the dense parts of a chart are mostly long runs.
-                    for (std::uint64_t b = bloco[k]; b != 0;) {
+                    std::uint64_t b = banda[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
+                    QRgb* px = linha + g * 64;
+#if defined(VA_TRACEJADO_SSE2)
+                    // A whole block's row, four pixels a step, each set where its bit is, without
+                    // a branch per run: the dense parts' short runs cost a mispredicted branch each.
+                    if (b != 0 && g * 64 + 64 <= largura) {
+                        for (int q = 0; q < 64; q += 8, b >>= 8) {
+                            const auto byte = static_cast<unsigned>(b & 0xff);
+                            if (byte == 0)
+                                continue;
+                            auto* d = reinterpret_cast<__m128i*>(px + q);
+                            if (byte == 0xff) {
+                                _mm_storeu_si128(d, cor4);
+                                _mm_storeu_si128(d + 1, cor4);
+                                continue;
+                            }
+                            const __m128i m0 = mascara_de_4(byte & 15);
+                            const __m128i m1 = mascara_de_4(byte >> 4);
+                            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(m0, _mm_loadu_si128(d)), _mm_and_si128(m0, cor4)));
+                            _mm_storeu_si128(d + 1,
+                                             _mm_or_si128(_mm_andnot_si128(m1, _mm_loadu_si128(d + 1)), _mm_and_si128(m1, cor4)));
+                        }
+                        continue;
+                    }
+#endif
+                    // Run after run of marked pixels, two at a time: the dense parts of a chart are mostly long runs.
+                    while (b != 0) {
                         const int de = std::countr_zero(b);
                         const int n = std::countr_zero(~(b >> de));
-                        std::fill_n(px + de, n, cor);
+                        QRgb* q = px + de;
+                        int resta = n;
+                        for (; resta >= 4; resta -= 4, q += 4) {
+                            std::memcpy(q, &par, 8);
+                            std::memcpy(q + 2, &par, 8);
+                        }
+                        if (resta >= 2) {
+                            std::memcpy(q, &par, 8);
+                            q += 2;
+                            resta -= 2;
+                        }
+                        if (resta != 0)
+                            *q = cor;
                         b = de + n >= 64 ? 0 : b & (~std::uint64_t{0} << (de + n));
                     }
                 }
@@ -396,6 +471,226 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
     }
 }
 
+// em_64 of a value whose 64ths plus a half, `w`, were computed with a
+// rounding error well below MARGEM_64: false where w lies so close to a
+// whole number that the error could carry it over.
+constexpr double MARGEM_64 = 1e-6;
+// Coordinates and lengths below this (in pixels) keep that error below a
+// hundredth of the margin.
+constexpr double LIMITE_APROXIMADO = 1e5;
+
+// By the sum with 1.5 * 2^52, which rounds w to the nearest whole number
+// and holds it in its low bits (|w| < 2^51): no conversion, whose latency
+// showed in every dash.
+[[gnu::always_inline]] inline bool em_64_seguro(double w, long long* r)
+{
+    constexpr double MAGICO = 6755399441055744.0;
+    const double t = w + MAGICO;
+    const double fora = w - (t - MAGICO);  // exactly w minus the nearest whole number
+    *r = static_cast<long long>(std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(MAGICO))
+         - (fora < 0.0 ? 1 : 0);
+    return std::abs(fora) > MARGEM_64;
+}
+
+using Colunas = std::pair<long long, long long>;
+
+bool& sem_atalho()
+{
+    thread_local bool ligado = false;
+    return ligado;
+}
+
+// The quick way's values for one stretch: 64ths plus a half at distance s
+// along it are y0 + y_passo s for rows, x0 + x_passo (s0 + s1) for the left
+// edge of the dash from s0 to s1 (x1 + ... for its right edge).
+struct Rapido {
+    double comprimento;
+    double y0;
+    double y_passo;
+    double x0;
+    double x1;
+    double x_passo;
+};
+
+// Walks the stretch the quick way from the pattern's state (`traco`,
+// `dentro`) on, carrying it forward, with `cols` the columns of the strip
+// being gathered. `exato(s0, s1, cols)` marks a dash the long way and
+// returns the strip's columns after it. With FIXAS every dash is in `cols`.
+// Everything the loop carries stays in registers; the rows of the dashes
+// that fall in one word of the strip are gathered and set in it once
+// (consecutive dashes mostly share a word).
+// Kept out of line: inlined into its caller, its loop lost registers to the caller's values.
+template <bool FIXAS, typename Exato>
+[[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao, std::size_t& traco, double& dentro,
+                      Colunas& cols_faixa, Exato&& exato)
+{
+    const double* const p = padrao.data();
+    const std::size_t n_padrao = padrao.size();
+    const int topo = m.area.top();
+    const int fundo = m.area.bottom();
+    std::size_t t = traco;
+    double d = dentro;
+    Colunas cols = cols_faixa;
+    int palavra = -1;
+    std::uint64_t acumuladas = 0;
+    bool marcou = false;
+    double s = 0.0;
+    while (s < r.comprimento) {
+        const double resta = p[t] - d;
+        const double passo = std::min(resta, r.comprimento - s);
+        const double s1 = s + passo;
+        if (t % 2 == 0) {
+            marcou = true;
+            const double wa = r.y0 + r.y_passo * s;
+            const double wb = r.y0 + r.y_passo * s1;
+            long long r0 = 0;
+            long long r1 = 0;
+            bool seguro = em_64_seguro(std::min(wa, wb), &r0) & em_64_seguro(std::max(wa, wb), &r1);
+            Colunas c = cols;
+            if constexpr (!FIXAS) {
+                // One piece (as marcar_trecho would lay it), or the long way.
+                const double meio = s + s1;
+                long long c0 = 0;
+                long long c1 = 0;
+                seguro = seguro & (std::abs(r.x_passo * (s1 - s)) < 1.0 - MARGEM_64)
+                         & em_64_seguro(r.x0 + r.x_passo * meio, &c0) & em_64_seguro(r.x1 + r.x_passo * meio, &c1);
+                c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+            }
+            const int l0 = static_cast<int>(std::max<long long>(topo, (r0 + 32) >> 6));
+            const int l1 = static_cast<int>(std::min<long long>(fundo, (r1 - 32) >> 6));
+            const int k0 = l0 - topo;
+            const int k1 = l1 - topo;
+            if (seguro && c == cols && l0 <= l1 && k0 >> 6 == k1 >> 6 && (k0 >> 6 == palavra || palavra < 0)) {
+                palavra = k0 >> 6;
+                acumuladas |= (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
+            } else {
+                // Anything but one more dash in the same word: the gathered rows go to the strip first.
+                if (palavra >= 0) {
+                    m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
+                    m.fw0 = std::min(m.fw0, palavra);
+                    m.fw1 = std::max(m.fw1, palavra);
+                    palavra = -1;
+                    acumuladas = 0;
+                }
+                if (!seguro) {
+                    cols = exato(s, s1, cols);
+                } else {
+                    if (c != cols) {
+                        m.fechar_faixa(cols);
+                        cols = c;
+                    }
+                    if (l0 <= l1 && k0 >> 6 == k1 >> 6) {
+                        palavra = k0 >> 6;
+                        acumuladas = (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
+                    } else {
+                        m.linhas_na_faixa_64(r0, r1);
+                    }
+                }
+            }
+        }
+        s = s1;
+        // Along the pattern: into the next dash or gap when this one ended.
+        if (passo >= resta) {
+            d = 0.0;
+            if (++t == n_padrao)
+                t = 0;
+        } else {
+            d += passo;
+        }
+    }
+    if (palavra >= 0) {
+        m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
+        m.fw0 = std::min(m.fw0, palavra);
+        m.fw1 = std::max(m.fw1, palavra);
+    }
+    traco = t;
+    dentro = d;
+    cols_faixa = cols;
+    return marcou;
+}
+
+// The dashes of the near-vertical stretch a..b (device coordinates, of
+// length `comprimento`) from the pattern's state (`traco`, `dentro`) on,
+// carried forward; `cols` are the columns of its start, those of every dash
+// when `colunas_fixas`. True when some dash was marked.
+//
+// Where a dash starts and ends is s / length along the stretch, for each
+// end, and then its rows and columns as em_64 rounds them. Those quotients
+// and products were most of the cost of a chart: the quick way takes the
+// 64ths from one product and one sum per end (the stretch's start and step
+// folded together), off by a few units in the last place, and checks that
+// each rounding decision lies far enough from its step for that not to
+// matter; a dash where one does not is computed again the long way. The
+// marks are thus the same as from the quotients.
+bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colunas cols, bool colunas_fixas,
+                       double meia, const std::vector<double>& padrao, std::size_t& traco, double& dentro)
+{
+    const double ay = a.y();
+    const double dy = b.y() - a.y();
+    const double ax = a.x();
+    const double dx = b.x() - a.x();
+    // The dash from s0 to s1 along the stretch, from the quotients; the strip's columns after it.
+    const auto exato = [&m, ay, dy, ax, dx, comprimento, colunas_fixas, meia](double s0, double s1, Colunas cols_faixa) {
+        const double f0 = s0 / comprimento;
+        const double f1 = s1 / comprimento;
+        const double ya = ay + dy * f0;
+        const double tb = ay + dy * f1;
+        // marcar_trecho's pieces joined: from its first point to its last.
+        const double yb = ya + (tb - ya) * 1.0;
+        if (colunas_fixas) {
+            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+            return cols_faixa;
+        }
+        const double xa = ax + dx * f0;
+        const double xb = ax + dx * f1;
+        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
+        if (std::abs(xb - xa) * 32.0 <= 1.0) {
+            const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
+            const auto c = Camada::colunas(xc - meia, xc + meia);
+            if (c != cols_faixa) {
+                m.fechar_faixa(cols_faixa);
+                cols_faixa = c;
+            }
+            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
+        } else {
+            marcar_trecho(m, QPointF(xa, ya), QPointF(xb, tb), meia, 0.0);
+        }
+        return cols_faixa;
+    };
+
+    Colunas cols_faixa = cols;
+    bool marcou = false;
+    // Far-off or tiny values: the long way only.
+    if (sem_atalho() || !(comprimento > 1e-3
+          && std::max({std::abs(ax), std::abs(ay), std::abs(b.x()), std::abs(b.y()), comprimento, meia}) < LIMITE_APROXIMADO)) {
+        double s = 0.0;
+        while (s < comprimento) {
+            const double resta = padrao[traco] - dentro;
+            const double passo = std::min(resta, comprimento - s);
+            if (traco % 2 == 0) {
+                cols_faixa = exato(s, s + passo, cols_faixa);
+                marcou = true;
+            }
+            s += passo;
+            if (passo >= resta) {
+                dentro = 0.0;
+                if (++traco == padrao.size())
+                    traco = 0;
+            } else {
+                dentro += passo;
+            }
+        }
+    } else {
+        const double inverso = 1.0 / comprimento;
+        const Rapido r{comprimento,           ay * 64.0 + 0.5, dy * inverso * 64.0, (ax - meia) * 64.0 + 0.5,
+                       (ax + meia) * 64.0 + 0.5, dx * inverso * 32.0};
+        marcou = colunas_fixas ? percorrer_rapido<true>(m, r, padrao, traco, dentro, cols_faixa, exato)
+                               : percorrer_rapido<false>(m, r, padrao, traco, dentro, cols_faixa, exato);
+    }
+    m.fechar_faixa(cols_faixa);
+    return marcou;
+}
+
 // Strokes what the layer did not take, then lays the marks on the picture.
 void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
 {
@@ -491,57 +786,12 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
             cols = Camada::colunas(xa - meia, xa + meia);
             colunas_fixas = cols == Camada::colunas(xb - meia, xb + meia);
         }
-        double s = 0.0;
         if (vertical) {
-            // The loop below for this case alone, the same values computed the
-            // same way. A dash that marcar_trecho would lay as one piece (all
-            // but the rare dash that leans by more than 1/32 of a pixel) has
-            // its rows gathered with the other dashes on the same columns.
-            const double ay = a.y();
-            const double dy = b.y() - a.y();
-            const double ax = a.x();
-            const double dx = b.x() - a.x();
-            std::pair<long long, long long> cols_faixa = cols;
-            bool marcou = false;
-            while (s < comprimento) {
-                const double resta = padrao[traco] - dentro;
-                const double passo = std::min(resta, comprimento - s);
-                const bool fim_do_traco = passo >= resta;
-                if (traco % 2 == 0) {
-                    const double f0 = s / comprimento;
-                    const double f1 = (s + passo) / comprimento;
-                    const double ya = ay + dy * f0;
-                    const double tb = ay + dy * f1;
-                    // marcar_trecho's pieces joined: from its first point to its last.
-                    const double yb = ya + (tb - ya) * 1.0;
-                    if (colunas_fixas) {
-                        m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
-                    } else {
-                        const double xa = ax + dx * f0;
-                        const double xb = ax + dx * f1;
-                        // marcar_trecho's one piece: ceil(v) <= 1 just when v <= 1.
-                        if (std::abs(xb - xa) * 32.0 <= 1.0) {
-                            const double xc = (xa + (xa + (xb - xa) * 1.0)) / 2.0;
-                            const auto c = Camada::colunas(xc - meia, xc + meia);
-                            if (c != cols_faixa) {
-                                m.fechar_faixa(cols_faixa);
-                                cols_faixa = c;
-                            }
-                            m.linhas_na_faixa(std::min(ya, yb), std::max(ya, yb));
-                        } else {
-                            marcar_trecho(m, QPointF(xa, ya), QPointF(xb, tb), meia, 0.0);
-                        }
-                    }
-                    marcou = true;
-                }
-                s += passo;
-                avancar(passo, fim_do_traco);
-            }
-            m.fechar_faixa(cols_faixa);
-            if (marcou)
+            if (tracejar_vertical(m, a, b, comprimento, cols, colunas_fixas, meia, padrao, traco, dentro))
                 resto_continua = false;
             continue;
         }
+        double s = 0.0;
         while (s < comprimento) {
             const double passo = std::min(padrao[traco] - dentro, comprimento - s);
             const bool fim_do_traco = passo >= padrao[traco] - dentro;
@@ -563,6 +813,11 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     solida.setStyle(Qt::SolidLine);
     concluir(painter, m, resto, solida);
     return true;
+}
+
+void tracejar_sem_atalho(bool ligado)
+{
+    sem_atalho() = ligado;
 }
 
 bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
