@@ -253,6 +253,20 @@ std::string limpar_utf8(std::string_view s, std::string_view substituto)
 
 // ---------------------------------------------------------------------------
 
+std::string ler_arquivo_inteiro(const std::filesystem::path& arquivo)
+{
+    std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff n = in.tellg();
+    if (n <= 0) return {};
+    std::string bruto(static_cast<size_t>(n), '\0');
+    in.seekg(0);
+    in.read(bruto.data(), n);
+    if (in.bad()) return {};
+    bruto.resize(static_cast<size_t>(in.gcount()));
+    return bruto;
+}
+
 std::string carimbo_agora()
 {
     const std::time_t agora = std::time(nullptr);

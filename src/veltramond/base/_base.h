@@ -96,5 +96,7 @@ std::string utf8_substituir_invalidos(std::string_view s);
 // Path from / to UTF-8 text, never through the locale.
 std::filesystem::path caminho_utf8(std::string_view texto);
 std::string texto_caminho(const std::filesystem::path& p);
+// A file's bytes in one read; "" where it is missing, empty or cannot be read.
+std::string ler_arquivo_inteiro(const std::filesystem::path& arquivo);
 
 }  // namespace veltramond::base

@@ -39,19 +39,6 @@ std::shared_ptr<const Tabela> tabela_atual()
     return g_strings;
 }
 
-// The whole file in one read ("" where it cannot be read).
-std::string ler_bytes(const fs::path& arquivo)
-{
-    std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff n = in.tellg();
-    if (n <= 0) return {};
-    std::string bruto(static_cast<size_t>(n), '\0');
-    in.seekg(0);
-    in.read(bruto.data(), n);
-    bruto.resize(static_cast<size_t>(in.gcount()));
-    return bruto;
-}
 
 // Fills the table straight from the parser's events: the language files are
 // read before the first window, and building the whole document only to copy
@@ -119,7 +106,7 @@ std::shared_ptr<const Tabela> ler_tabela(const fs::path& arquivo)
 {
     auto tab = std::make_shared<Tabela>();
     try {
-        const std::string bruto = ler_bytes(arquivo);
+        const std::string bruto = ler_arquivo_inteiro(arquivo);
         if (bruto.rfind("\xef\xbb\xbf", 0) == 0) return tab;
         // The same bounds as every JSON read from outside (nesting, NUL).
         if (json_entrada::examinar(bruto).defeito != json_entrada::Defeito::nenhum) return tab;

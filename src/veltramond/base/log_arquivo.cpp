@@ -19,20 +19,6 @@ std::mutex g_log_lock;
 
 constexpr size_t LINHAS_MANTIDAS = 499;
 
-// The old file in one read ("" where there is none).
-std::string ler_antigo(const fs::path& arquivo)
-{
-    std::ifstream in(arquivo, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff n = in.tellg();
-    if (n <= 0) return {};
-    std::string bruto(static_cast<size_t>(n), '\0');
-    in.seekg(0);
-    in.read(bruto.data(), n);
-    if (in.bad()) return {};
-    bruto.resize(static_cast<size_t>(in.gcount()));
-    return bruto;
-}
 
 // Lines of the old file, without their endings (CR, LF or CRLF: universal
 // newlines), the last one also when it has none. A line that is not valid
@@ -70,7 +56,7 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
         entrada += "\n";
 
         std::lock_guard<std::mutex> trava(g_log_lock);
-        const std::string antigo = ler_antigo(arquivo);
+        const std::string antigo = ler_arquivo_inteiro(arquivo);
         const std::vector<std::string_view> linhas = linhas_do_arquivo(antigo);
         const size_t inicio = linhas.size() > LINHAS_MANTIDAS ? linhas.size() - LINHAS_MANTIDAS : 0;
         std::string texto;
