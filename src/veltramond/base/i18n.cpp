@@ -39,7 +39,6 @@ std::shared_ptr<const Tabela> tabela_atual()
     return g_strings;
 }
 
-
 // Fills the table straight from the parser's events: the language files are
 // read before the first window, and building the whole document only to copy
 // its strings out cost more than the parse itself. The table is what the

@@ -19,7 +19,6 @@ std::mutex g_log_lock;
 
 constexpr size_t LINHAS_MANTIDAS = 499;
 
-
 // Lines of the old file, without their endings (CR, LF or CRLF: universal
 // newlines), the last one also when it has none. A line that is not valid
 // UTF-8 (a bad byte, a write cut in the middle of a character) is left out
