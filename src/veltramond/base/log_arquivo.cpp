@@ -1,6 +1,5 @@
 #include "base/log_arquivo.h"
 
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
