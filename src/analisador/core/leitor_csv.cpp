@@ -383,12 +383,12 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             const std::int64_t* const c = lote.cliques.data() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
-                std::size_t j = 0;
-                while (j < r && c[j] == 0)
-                    ++j;
-                if (j == r)
+                std::int64_t algum = 0;
+                for (std::size_t i = 0; i < r; ++i)
+                    algum |= c[i];
+                if (algum == 0)
                     continue;
-                serie.reserve(std::max(linhas_previstas, n0 + j + 1));
+                serie.reserve(std::max(linhas_previstas, n0 + r));
                 serie.assign(n0, 0);
             }
             serie.insert(serie.end(), c, c + r);

@@ -26,6 +26,25 @@ namespace {
     return inteiro_so_digitos(std::string_view(c, len), v);
 }
 
+// U as the session program writes it, one digit, a point and four: the
+// value decimal_curto gives (the same whole number over the same power of
+// ten), without its loop. False for any other form.
+[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, double& u)
+{
+    if (len != 6 || c[1] != '.')
+        return false;
+    const auto d = [c](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])) - 48u; };
+    const unsigned d0 = d(0);
+    const unsigned d2 = d(2);
+    const unsigned d3 = d(3);
+    const unsigned d4 = d(4);
+    const unsigned d5 = d(5);
+    if ((d0 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9))
+        return false;
+    u = static_cast<double>(d0 * 10000 + d2 * 1000 + d3 * 100 + d4 * 10 + d5) / 1e4;
+    return true;
+}
+
 bool tem_avx2()
 {
 #if defined(VA_VARREDURA_AVX2)

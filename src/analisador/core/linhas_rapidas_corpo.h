@@ -49,8 +49,16 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             // Every cell read within the first 64 bytes, as in a session's
             // rows: as many ends taken every row, a loop whose end is never
             // guessed wrong.
-            for (std::size_t k = 1; k <= total; ++k) {
-                fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v));
+            // Four at a time, those past the last into the list's slack;
+            // the top bit keeps the count of zeros defined once v is spent.
+            for (std::size_t k = 1; k <= total; k += 4) {
+                fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
                 v &= v - 1;
             }
             std::uint64_t o = m.outras;
@@ -139,7 +147,7 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         if (tem_pontos && !numero(col.pontos, pontos))
             break;
         const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
-        if (tem_u && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
+        if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
             if (!numero(col.u, inteiro))
                 break;
