@@ -360,9 +360,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             d.u_imprevisibilidade.reserve(linhas_previstas);
             d.pontos.reserve(linhas_previstas);
         }
-        d.tempo_s.insert(d.tempo_s.end(), lote.tempo.data(), lote.tempo.data() + r);
-        d.fases.insert(d.fases.end(), lote.fase.data(), lote.fase.data() + r);
-        const std::uint32_t* const presentes = lote.presentes.data();
+        d.tempo_s.insert(d.tempo_s.end(), lote.tempo.get(), lote.tempo.get() + r);
+        d.fases.insert(d.fases.end(), lote.fase.get(), lote.fase.get() + r);
+        const std::uint32_t* const presentes = lote.presentes.get();
         d.lag_apresentado.resize(n0 + r);
         d.u_imprevisibilidade.resize(n0 + r);
         d.pontos.resize(n0 + r);
@@ -380,7 +380,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         max_qtd = algum_qtd ? std::max(max_qtd, maior) : maior;
         algum_qtd = true;
         for (std::size_t k = 0; k < n_cols; ++k) {
-            const std::int64_t* const c = lote.cliques.data() + k * lote.capacidade;
+            const std::int64_t* const c = lote.cliques.get() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
                 std::int64_t algum = 0;

@@ -167,15 +167,15 @@ LoteDados::LoteDados(std::size_t n)
     // row, few enough that a file of very many click columns holds little.
     : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
       n_cliques(n),
-      tempo(capacidade),
-      fase(capacidade),
-      qtd(capacidade),
-      lag(capacidade),
-      pontos(capacidade),
-      u(capacidade),
-      presentes(capacidade),
-      ref(capacidade),
-      cliques(capacidade * n)
+      tempo(new std::int64_t[capacidade]),
+      fase(new std::int64_t[capacidade]),
+      qtd(new std::int64_t[capacidade]),
+      lag(new std::int64_t[capacidade]),
+      pontos(new std::int64_t[capacidade]),
+      u(new double[capacidade]),
+      presentes(new std::uint32_t[capacidade]),
+      ref(new std::string_view[capacidade]),
+      cliques(new std::int64_t[capacidade * n])
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -65,17 +66,18 @@ struct LoteDados {
     std::size_t n_cliques = 0;
     // Where the first row of the last LinhasRapidas::ler that read any ends.
     std::size_t fim_da_primeira_lida = 0;
-    std::vector<std::int64_t> tempo;
-    std::vector<std::int64_t> fase;
-    std::vector<std::int64_t> qtd;
-    std::vector<std::int64_t> lag;
-    std::vector<std::int64_t> pontos;
-    std::vector<double> u;
+    // Not cleared when made: only the rows held are ever read.
+    std::unique_ptr<std::int64_t[]> tempo;
+    std::unique_ptr<std::int64_t[]> fase;
+    std::unique_ptr<std::int64_t[]> qtd;
+    std::unique_ptr<std::int64_t[]> lag;
+    std::unique_ptr<std::int64_t[]> pontos;
+    std::unique_ptr<double[]> u;
     // Which of lag, U and points the row has (TEM_LAG, TEM_U, TEM_PONTOS).
-    std::vector<std::uint32_t> presentes;
-    std::vector<std::string_view> ref;  // empty: none
+    std::unique_ptr<std::uint32_t[]> presentes;
+    std::unique_ptr<std::string_view[]> ref;  // empty: none
     // Click column k of row r at cliques[k * capacidade + r].
-    std::vector<std::int64_t> cliques;
+    std::unique_ptr<std::int64_t[]> cliques;
 
     static constexpr std::uint32_t TEM_LAG = 1;
     static constexpr std::uint32_t TEM_U = 2;
