@@ -204,6 +204,8 @@ inline bool iguais(std::string_view a, std::string_view b)
     return true;
 }
 
+thread_local std::size_t linhas_rapidas_lidas = 0;
+
 // The record of the text, or an empty one with `motivo` saying why not.
 // `atalho` lets LinhasRapidas read the data rows of the usual form.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
@@ -211,6 +213,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 {
     motivo = MotivoRecusa::sem_tabela;
     incompleto = false;
+    linhas_rapidas_lidas = 0;
     DadosParticipante d;
     LinhasCsv linhas(texto);
 
@@ -405,6 +408,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             const std::size_t inicio = pos;
             rapidas.ler(pos, lote);
             if (lote.n > antes) {
+                linhas_rapidas_lidas += lote.n - antes;
                 for (std::size_t i = antes; i < lote.n; ++i)
                     guardar_ref(lote.fase[i], lote.ref[i]);
                 caber(0);
@@ -532,6 +536,8 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
 }
 
 }  // namespace
+
+std::size_t _linhas_rapidas_da_ultima_leitura() { return linhas_rapidas_lidas; }
 
 std::string _limpar_nome_figura(std::string_view nome)
 {

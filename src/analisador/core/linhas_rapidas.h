@@ -84,6 +84,12 @@ struct LoteDados {
     static constexpr std::uint32_t TEM_PONTOS = 4;
 };
 
+// How many data rows the quick loop read in this thread's last reading of a
+// file: the tests hold it to every row of a file of the usual form, so that
+// a loop that leaves rows to the general path (which still gives the same
+// record, only slower) shows.
+std::size_t _linhas_rapidas_da_ultima_leitura();
+
 // The data rows of the usual form read in one pass over their bytes: the
 // separators found 64 bytes at a time, then each column's value taken
 // straight from its cell, without building the row's list of cells. It
