@@ -1,11 +1,18 @@
 #include "core/texto_csv.h"
 
+#include "core/linhas_rapidas.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VA_UTF8_AVX2 1
+#endif
 
 
 namespace analisador::core {
@@ -473,38 +480,86 @@ inline std::size_t sequencia_utf8(const unsigned char* p, std::size_t i, std::si
 
 }  // namespace
 
-bool utf8_valido(std::string_view s)
+namespace {
+
+// The sequences whose bytes `altos` marks in the 64 bytes from `i`, each
+// checked where it starts and its bytes taken out of the marks, so a row's
+// one or two such characters cost no new scan from the byte after them;
+// `i` moves to the next block (past a sequence that runs over this one's
+// end). False at a malformed sequence.
+inline bool sequencias_do_bloco(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t altos)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
+    std::size_t proximo = i + 64;
+    while (altos != 0) {
+        const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
+        const std::size_t len = sequencia_utf8(p, j, n);
+        if (len == 0)
+            return false;
+        const std::size_t depois = j + len - i;
+        if (depois >= 64) {
+            // The sequence runs to or past the block's end.
+            proximo = j + len;
+            break;
+        }
+        altos &= ~std::uint64_t{0} << depois;
+    }
+    i = proximo;
+    return true;
+}
+
 #if defined(__SSE2__)
-    // 64 bytes at a time: their high bits mark every byte of a sequence at
-    // once. Each sequence is checked where it starts and its bytes taken out
-    // of the marks, so a row's one or two such characters cost no new scan
-    // from the byte after them.
+// The text's whole 64-byte blocks from `i`, their high bits marking every
+// byte of a sequence at once; `i` ends at the first byte after them.
+bool blocos_utf8(const unsigned char* p, std::size_t n, std::size_t& i)
+{
     while (i + 64 <= n) {
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
         const auto altos_de = [&](int k) {
             return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))));
         };
-        std::uint64_t altos = altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48);
-        std::size_t proximo = i + 64;
-        while (altos != 0) {
-            const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
-            const std::size_t len = sequencia_utf8(p, j, n);
-            if (len == 0)
-                return false;
-            const std::size_t depois = j + len - i;
-            if (depois >= 64) {
-                // The sequence runs to or past the block's end.
-                proximo = j + len;
-                break;
-            }
-            altos &= ~std::uint64_t{0} << depois;
-        }
-        i = proximo;
+        if (!sequencias_do_bloco(p, n, i, altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48)))
+            return false;
     }
+    return true;
+}
+#endif
+
+#if defined(VA_UTF8_AVX2)
+// The same with two loads a block; run only where the processor has AVX2
+// (the choice the quick row loop makes, see linhas_rapidas.h).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
+{
+    while (i + 64 <= n) {
+        const auto a = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i))));
+        const auto b =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32))));
+        if (!sequencias_do_bloco(p, n, i, std::uint64_t{a} | (std::uint64_t{b} << 32)))
+            return false;
+    }
+    return true;
+}
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+bool utf8_valido(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+#if defined(VA_UTF8_AVX2)
+    if (_varredura_em_uso() == CaminhoVarredura::avx2) {
+        if (!blocos_utf8_avx2(p, n, i))
+            return false;
+    } else if (!blocos_utf8(p, n, i)) {
+        return false;
+    }
+#elif defined(__SSE2__)
+    if (!blocos_utf8(p, n, i))
+        return false;
 #endif
     while (i < n) {
         i = fim_do_ascii(p, i, n);
