@@ -19,6 +19,12 @@ namespace {
 // reads 0 here: the callers that tell it apart look first).
 [[gnu::always_inline]] inline bool digitos_em(const char* c, std::size_t len, std::int64_t& v)
 {
+    // One digit first: most cells of a session (padding columns, figure counts, lags) hold one.
+    if (len == 1) [[likely]] {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(c[0])) - '0';
+        v = static_cast<std::int64_t>(d);
+        return d <= 9;
+    }
     if (len == 0) {
         v = 0;
         return true;

@@ -160,12 +160,17 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         }
         // The click cells last: on a bad one the row is left with only its
         // click slots written, which the general path writes again.
-        const std::size_t c0 = col.fase + 1;
+        // Each cell starts one past where the one before ended.
+        const std::uint32_t* fim_clique = fins + col.fase + 1;
+        const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
         std::int64_t* cliques = o_cliques + r;
         std::size_t k = 0;
-        for (; k < col.n_cliques; ++k, cliques += capacidade)
-            if (!numero(c0 + k, *cliques))
+        for (; k < col.n_cliques; ++k, cliques += capacidade) {
+            const char* const depois = q + fim_clique[k + 1];
+            if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques))
                 break;
+            celula = depois + 1;
+        }
         if (k < col.n_cliques)
             break;
         o_tempo[r] = tempo;
