@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define VA_VARREDURA_AVX2 1
 #endif

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define VA_UTF8_AVX2 1
 #endif
