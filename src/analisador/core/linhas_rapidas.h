@@ -58,7 +58,8 @@ CaminhoVarredura _varredura_em_uso();
 struct LoteDados {
     explicit LoteDados(std::size_t n_cliques);
 
-    // The row `r` from one read one cell at a time.
+    // The row `r` from one read one cell at a time (its reinforcement text
+    // is stored by the caller first, and not read from here again).
     void guardar(std::size_t r, const LinhaDados& l, const std::int64_t* valores_cliques);
 
     std::size_t capacidade = 0;  // rows
