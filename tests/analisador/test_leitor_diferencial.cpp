@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -193,6 +194,37 @@ std::vector<std::size_t> celulas_de_dados(const std::string& t)
     return r;
 }
 
+// The text with the named columns of the per-second table left out, from
+// its header and every row of it: another layout for the quick loop.
+std::string sem_colunas(const std::string& t, const std::vector<std::string>& nomes)
+{
+    const std::size_t ini = t.find("\nTempo_em_segundos") + 1;
+    const std::size_t fim = t.find("\r\n\r\n", ini);
+    std::vector<bool> fora;
+    std::string r = t.substr(0, ini);
+    for (std::size_t p = ini; p < fim + 2;) {
+        const std::size_t f = t.find("\r\n", p);
+        std::vector<std::string> celulas;
+        for (std::size_t c = p;;) {
+            const std::size_t v = std::min(t.find(',', c), f);
+            celulas.push_back(t.substr(c, v - c));
+            if (v == f)
+                break;
+            c = v + 1;
+        }
+        if (fora.empty())
+            for (const auto& c : celulas)
+                fora.push_back(std::find(nomes.begin(), nomes.end(), c) != nomes.end());
+        std::string linha;
+        for (std::size_t k = 0; k < celulas.size(); ++k)
+            if (k >= fora.size() || !fora[k])
+                linha += (linha.empty() ? "" : ",") + celulas[k];
+        r += linha + "\r\n";
+        p = f + 2;
+    }
+    return r + t.substr(fim + 2);
+}
+
 TEST(LeitorDiferencial, FixturesESessoesInteiras)
 {
     for (const char* nome : {"analisador/sessao_acumulada.csv", "analisador/sessao_absoluta.csv",
@@ -210,6 +242,14 @@ TEST(LeitorDiferencial, FixturesESessoesInteiras)
                     lf += c;
             conferir_todas_rapidas(lf, "so LF");
         }
+    // Other layouts: no padding click columns (Pontos right after the
+    // figures'), no U nor figure count, no progress nor reinforcement text.
+    const std::string t = sessao(4, 3, false, 300);
+    const std::vector<std::string> padding = {"Cliques_fig4", "Cliques_fig5", "Cliques_fig6",
+                                              "Cliques_fig7", "Cliques_fig8", "Cliques_fig9"};
+    conferir_todas_rapidas(sem_colunas(t, padding), "sem colunas de preenchimento");
+    conferir_todas_rapidas(sem_colunas(t, {"U_imprevisibilidade", "Quantidade_Figuras"}), "sem U nem quantidade");
+    conferir_todas_rapidas(sem_colunas(t, {"Progresso", "Reforco_condicionado"}), "sem progresso nem reforco");
 }
 
 // Cut at every byte of a few rows around the table's first and last rows
