@@ -23,6 +23,11 @@ endfunction()
 
 set(VT_MANIFESTO_EXECUCAO ${CMAKE_BINARY_DIR}/arquivos_de_execucao.txt)
 
+# The interface fonts' folder, relative to bin/: where the resources put
+# them and where both programs look for them (compile definition
+# VT_PASTA_FONTES on the files that read it).
+set(VT_PASTA_FONTES dados/fontes)
+
 # Called once, after every folder has registered its pieces.
 function(vt_fechar_execucao)
   get_property(alvos GLOBAL PROPERTY VT_ALVOS_EXECUCAO)

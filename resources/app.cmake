@@ -55,10 +55,10 @@ if(NOT EXISTS ${_vt_cache_fontes}/source-serif-4.5.1/SourceSerif4-Regular.otf)
 endif()
 foreach(_f ${_vt_fontes})
   get_filename_component(_nome ${_f} NAME)
-  add_custom_command(OUTPUT ${VT_BIN}/dados/fontes/${_nome}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_f} ${VT_BIN}/dados/fontes/${_nome}
+  add_custom_command(OUTPUT ${VT_BIN}/${VT_PASTA_FONTES}/${_nome}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_f} ${VT_BIN}/${VT_PASTA_FONTES}/${_nome}
     DEPENDS ${_f})
-  list(APPEND _vt_app_saidas ${VT_BIN}/dados/fontes/${_nome})
+  list(APPEND _vt_app_saidas ${VT_BIN}/${VT_PASTA_FONTES}/${_nome})
 endforeach()
 
 add_custom_target(vt_recursos_app ALL DEPENDS ${_vt_app_saidas})

@@ -1,6 +1,6 @@
 // Analyzer on a large results folder: the window loading 10 to 3,000
 // one-hour session files until its list is usable, a click on the list, and
-// the averaged frequency chart over as many. Each figure beside its floor:
+// each averaged chart over as many. Each figure beside its floor:
 // reading the same bytes, and a bare list view of as many rows (and, as an
 // anchor, the files through the reader alone); peak resident memory of each
 // step. The files are made once into a cache folder under the temporary
@@ -17,6 +17,8 @@
 #include <QListView>
 #include <QStringListModel>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -235,10 +237,35 @@ void BM_CliqueNaLista(benchmark::State& st)
 }
 BENCHMARK(BM_CliqueNaLista)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-// The averaged frequency chart over the first n files, drawn. `inteira`:
-// the same chart from every record held at once (how the other averaged
-// charts still read their files), for comparison.
-void BM_MediaFrequencia(benchmark::State& st, bool inteira)
+// Runs the event loop until the averaged chart under way is drawn (or
+// refused), with the loop's longest pause as esperar_carga takes it.
+bool esperar_media(analisador::janela::App& a, double& maior_pausa_s)
+{
+    maior_pausa_s = 0.0;
+    if (!a.calculando_media())
+        return true;
+    QEventLoop laco;
+    QObject::connect(&a, &analisador::janela::App::grafico_concluido, &laco, &QEventLoop::quit);
+    QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
+    QTimer passo;
+    auto ultimo = relogio::now();
+    QObject::connect(&passo, &QTimer::timeout, [&] {
+        maior_pausa_s = std::max(maior_pausa_s, segundos_desde(ultimo));
+        ultimo = relogio::now();
+    });
+    passo.start(1);
+    const bool ok = laco.exec() == 0;
+    maior_pausa_s = std::max(maior_pausa_s, segundos_desde(ultimo));
+    return ok;
+}
+
+// Each averaged chart over the first n files, from the button to the drawn
+// chart, read on the window's worker. `inteira`: the same chart the way every
+// averaged chart but the frequency was made before, every record held at
+// once and the chart built on the window's thread, for comparison. Beside
+// it: the floor (the same bytes read one after the other), the peak resident
+// size over the size before, and the window's longest pause.
+void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
 {
     const auto n = static_cast<std::size_t>(st.range(0));
     if (n > arquivos().size()) {
@@ -249,26 +276,47 @@ void BM_MediaFrequencia(benchmark::State& st, bool inteira)
     for (std::size_t i = 0; i < n; ++i)
         a->_para_media.push_back({fs::path(arquivos()[i]).filename().string(), arquivos()[i]});
     a->_renderizar_media();
+    const analisador::janela::BotaoGrafico* botao = nullptr;
+    for (const auto& b : analisador::janela::App::BOTOES_MEDIA())
+        if (std::string_view(b.manipulador) == manipulador)
+            botao = &b;
     double piso_bytes = 0.0;
     double pico = 0.0;
     double base = 0.0;
+    double maior_pausa = 0.0;
     for (auto _ : st) {
         piso_bytes += ler_bytes_s(n);
+        a->_ultimo_grafico.reset();
+        // What an earlier run freed goes back to the system first, so that
+        // the peak is this chart's own.
+        malloc_trim(0);
         zerar_pico();
         base = mb_de_status("VmRSS:");
         const auto t0 = relogio::now();
+        double pausa = 0.0;
         if (inteira) {
+            const auto ini = relogio::now();
             auto lista = a->_csvs_media();
             if (!lista) {
                 st.SkipWithError("files not read");
                 break;
             }
-            a->_plotar(analisador::janela::construtor_por_nome("gerar_grafico_media"), std::move(*lista),
-                       {std::string("acumulada"), std::string("padrao")});
+            analisador::janela::OpcoesGrafico op;
+            if (botao->com_modo)
+                op.modo = "acumulada";
+            if (botao->com_perfil)
+                op.perfil = "padrao";
+            a->_plotar(analisador::janela::construtor_por_nome(botao->construtor), std::move(*lista), op);
+            pausa = segundos_desde(ini);
         } else {
-            a->disparar_grafico("_grafico_media");
+            a->disparar_grafico(manipulador);
+            if (!esperar_media(*a, pausa)) {
+                st.SkipWithError("average did not end");
+                break;
+            }
         }
         st.SetIterationTime(segundos_desde(t0));
+        maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
         if (!a->_ultimo_grafico)
             st.SkipWithError("no chart");
@@ -277,10 +325,19 @@ void BM_MediaFrequencia(benchmark::State& st, bool inteira)
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
     st.counters["rss_antes_mb"] = base;
     st.counters["rss_pico_mb"] = pico;
+    st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;
 }
-BENCHMARK_CAPTURE(BM_MediaFrequencia, em_fluxo, false)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_MediaFrequencia, lista_inteira, true)->Arg(100)->Arg(1000)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void registrar_medias()
+{
+    for (const auto& b : analisador::janela::App::BOTOES_MEDIA()) {
+        const std::string nome = std::string("BM_Media/") + (b.manipulador + 1);  // without the leading '_'
+        benchmark::RegisterBenchmark((nome + "/em_fluxo").c_str(), BM_Media, b.manipulador, false)
+            ->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark((nome + "/lista_inteira").c_str(), BM_Media, b.manipulador, true)
+            ->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+}
+const bool medias_registradas = (registrar_medias(), true);
 
 }  // namespace

@@ -3,16 +3,12 @@
 // worst case a caller on the interface thread meets.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "base/_base.h"
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
 #include "base/config_store.h"
+#include "suporte/casa_temporaria.h"
 
 namespace {
 
@@ -21,11 +17,7 @@ namespace fila = veltramond::analytics::fila;
 void preparar()
 {
     static const bool pronto = [] {
-        const auto raiz = std::filesystem::temp_directory_path() / ("vt-bench-an-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(raiz);
-        ::setenv("HOME", raiz.c_str(), 1);
-        ::setenv("LOCALAPPDATA", raiz.c_str(), 1);
-        veltramond::base::_reiniciar_para_testes();
+        vt_bench::casa_temporaria("vt-bench-an-");
         veltramond::base::config_store::atualizar({{"analytics", true}});
         return true;
     }();

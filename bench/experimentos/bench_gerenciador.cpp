@@ -16,6 +16,7 @@
 #include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "base/io_atomico.h"
+#include "suporte/experimento_tipico.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
@@ -24,51 +25,8 @@ using json = gr::json;
 namespace {
 
 constexpr int EXPERIMENTOS = 1000;
-constexpr int FASES = 10;
-constexpr int FIGURAS = 9;
 
 fs::path g_raiz;
-
-json fase_tipica(int i)
-{
-    json estimulos = json::array();
-    json posicoes = json::array();
-    for (int f = 0; f < FIGURAS; ++f) {
-        const std::string p = (gr::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg")).string();
-        estimulos.push_back(p);
-        posicoes.push_back(p);
-    }
-    return {{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
-            {"params", {{"valor", 5}, {"variacao", 2}, {"ext_reforco_condicionado", false}}},
-            {"estimulos", estimulos},
-            {"figura_fixa", estimulos[0]},
-            {"posicoes_estimulos", posicoes},
-            {"figura_alvo", "Sorteada"},
-            {"pasta_figuras", gr::PASTA_FIGURAS().string()},
-            {"criterio_reforcos", 20},
-            {"criterio_tempo_min", 5},
-            {"criterio_inatividade_s", 60},
-            {"reforco_condicionado", {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
-            {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}};
-}
-
-json experimento_tipico(int n)
-{
-    json fases = json::array();
-    for (int i = 0; i < FASES; ++i) fases.push_back(fase_tipica(i));
-    return {{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
-            {"nome", "Experimento " + std::to_string(n)},
-            {"nome_exibido", "Experimento " + std::to_string(n)},
-            {"criado_em", "16/12/2026 10:24"},
-            {"descricao", "Esquemas de reforço em sequência, com extinção no fim."},
-            {"instrucoes", "Clique nas figuras para ganhar pontos."},
-            {"registro", {{"frequencia", "acumulada"}, {"por_minuto", false}}},
-            {"tempo_total_min", 30},
-            {"tempo_total_indefinido", false},
-            {"reforcos_total", 200},
-            {"reforcos_indefinido", true},
-            {"fases", fases}};
-}
 
 // Once per process: a private data folder holding the big store and the pictures.
 void preparar()
@@ -91,13 +49,13 @@ void preparar()
 
     std::mt19937 rng(42);
     fs::create_directories(gr::PASTA_FIGURAS() / "animais");
-    for (int f = 0; f < FIGURAS; ++f) {
+    for (int f = 0; f < vt_bench::FIGURAS_TIPICAS; ++f) {
         std::string bytes(15000, '\0');
         for (auto& c : bytes) c = static_cast<char>(rng());
-        std::ofstream(gr::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg"), std::ios::binary) << bytes;
+        std::ofstream(vt_bench::figura_tipica(f), std::ios::binary) << bytes;
     }
     json lista = json::array();
-    for (int n = 0; n < EXPERIMENTOS; ++n) lista.push_back(gr::_exp_para_relativo(experimento_tipico(n)));
+    for (int n = 0; n < EXPERIMENTOS; ++n) lista.push_back(gr::_exp_para_relativo(vt_bench::experimento_tipico(n, "Experimento " + std::to_string(n))));
     gr::_salvar(gr::_caminho("aula"), lista);
     gr::listar("aula");  // a running program has read its store before
 }

@@ -30,6 +30,7 @@
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "suporte/experimento_tipico.h"
 #include "suporte/janela_de_banco.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -50,43 +51,12 @@ veltramond::telas::janela::VeltramondApp& janela()
     return vt_bench::janela_de_banco(BASE, nome, true);
 }
 
-J fase_tipica(int i)
-{
-    J estimulos = J::array();
-    for (int f = 0; f < 9; ++f)
-        estimulos.push_back((ger::PASTA_FIGURAS() / "animais" / ("figura_" + std::to_string(f) + ".jpg")).string());
-    return {{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
-            {"params", {{"valor", 5}, {"variacao", 2}, {"ext_reforco_condicionado", false}}},
-            {"estimulos", estimulos},
-            {"figura_fixa", estimulos[0]},
-            {"posicoes_estimulos", estimulos},
-            {"figura_alvo", "Sorteada"},
-            {"pasta_figuras", ger::PASTA_FIGURAS().string()},
-            {"criterio_reforcos", 20},
-            {"criterio_tempo_min", 5},
-            {"criterio_inatividade_s", 60},
-            {"reforco_condicionado", {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
-            {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}};
-}
-
+// Names zero-padded, so that their order by name is their order by number.
 J experimento_tipico(int n)
 {
-    J fases = J::array();
-    for (int i = 0; i < 10; ++i) fases.push_back(fase_tipica(i));
     char nome[32];
     std::snprintf(nome, sizeof nome, "Experimento %05d", n);
-    return {{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
-            {"nome", nome},
-            {"nome_exibido", nome},
-            {"criado_em", "16/12/2026 10:24"},
-            {"descricao", "Esquemas de reforço em sequência, com extinção no fim."},
-            {"instrucoes", "Clique nas figuras para ganhar pontos."},
-            {"registro", {{"frequencia", "acumulada"}, {"por_minuto", false}}},
-            {"tempo_total_min", 30},
-            {"tempo_total_indefinido", false},
-            {"reforcos_total", 200},
-            {"reforcos_indefinido", true},
-            {"fases", fases}};
+    return vt_bench::experimento_tipico(n, nome);
 }
 
 // The store of `n` experiments, written once per size in a process.

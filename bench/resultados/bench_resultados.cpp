@@ -3,28 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "base/_base.h"
 #include "dados/email_csv.h"
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
+#include "suporte/casa_temporaria.h"
 
 namespace {
 
-// Points the data folders at a fresh temporary folder before the first use.
+// The data folders in a fresh temporary folder before the first use, and
+// the e-mail module where the build puts it unless APPDIR names another place.
 void preparar()
 {
-    static const bool pronto = [] {
-        const auto raiz = std::filesystem::temp_directory_path() / ("vt-bench-res-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(raiz);
-        ::setenv("HOME", raiz.c_str(), 1);
-        ::setenv("LOCALAPPDATA", raiz.c_str(), 1);
-        veltramond::base::_reiniciar_para_testes();
-        return true;
-    }();
-    (void)pronto;
+    if (!std::getenv("APPDIR")) ::setenv("APPDIR", VT_BIN_DIR, 1);
+    vt_bench::casa_temporaria("vt-bench-res-");
 }
 
 // A tick with 20 CSVs and 20 history records waiting: two reads of small files.

@@ -35,11 +35,13 @@ add_library(va_janela STATIC
   ${VA_SRC}/janela/analisador_graficos.cpp
   ${VA_SRC}/janela/captura.cpp
   ${VA_SRC}/janela/estilo.cpp
+  ${VA_SRC}/janela/fontes.cpp
   ${VA_SRC}/janela/graficos_janela.cpp
   ${VA_SRC}/janela/leitura.cpp
   ${VA_SRC}/janela/lista_linhas.cpp
   ${VA_SRC}/janela/toolbar_pt.cpp)
 target_include_directories(va_janela PUBLIC ${VA_SRC})
+set_source_files_properties(${VA_SRC}/janela/fontes.cpp PROPERTIES COMPILE_DEFINITIONS VT_PASTA_FONTES="${VT_PASTA_FONTES}")
 target_link_libraries(va_janela PUBLIC vt_comum va_janela_base va_core va_graficos Qt6::Widgets Qt6::Svg
   Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     if (!seguir) return 0;
 
     try {
-        veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / "dados" / "fontes");
+        veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / VT_PASTA_FONTES);
         veltramond::telas::janela::_aplicar_fonte_padrao();
         veltramond::telas::selecao::TelaSelecao::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
         veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;

@@ -2,8 +2,8 @@
 // nothing, or ArquivoCifradoError; never a crash or a hang. The quick row
 // loop and the general split give the same reading of every input.
 #include "core/dados.h"
+#include "registros.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,17 +23,6 @@ std::optional<LeituraCsv> ler(LeituraCsv (*leitor)(std::string_view, const std::
     }
 }
 
-bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].has_value() != b[i].has_value()
-            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
-            return false;
-    return true;
-}
-
 bool iguais(const LeituraCsv& a, const LeituraCsv& b)
 {
     if (a.motivo != b.motivo || a.incompleto != b.incompleto || a.dados.has_value() != b.dados.has_value())
@@ -44,7 +33,7 @@ bool iguais(const LeituraCsv& a, const LeituraCsv& b)
     const DadosParticipante& y = *b.dados;
     return x.titulo == y.titulo && x.participante == y.participante && x.data == y.data && x.eh_absoluta == y.eh_absoluta
            && x.figuras == y.figuras && x.tempo_s == y.tempo_s && x.fases == y.fases && x.cliques == y.cliques
-           && x.lag_apresentado == y.lag_apresentado && mesmos_u(x.u_imprevisibilidade, y.u_imprevisibilidade)
+           && x.lag_apresentado == y.lag_apresentado && va_teste::mesmos_u(x.u_imprevisibilidade, y.u_imprevisibilidade)
            && x.esquemas == y.esquemas && x.ref_condicionado == y.ref_condicionado && x.pontos == y.pontos;
 }
 

@@ -5,9 +5,12 @@
 
 #include "core/dados.h"
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,18 @@ inline std::string ler(const std::filesystem::path& caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// U cells may read NaN ("nan"): the same bits are the same value here.
+inline bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].has_value() != b[i].has_value()
+            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
+            return false;
+    return true;
 }
 
 }  // namespace va_teste

@@ -9,38 +9,18 @@
 #include "core/dados.h"
 #include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
+#include "registros.h"
 #include "suporte/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
 using namespace analisador::core;
 
 namespace {
-
-std::string ler_arquivo(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// U cells may read NaN ("nan"): the same bits are the same value here.
-bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].has_value() != b[i].has_value()
-            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
-            return false;
-    return true;
-}
 
 // What each path gives: the reading, or that it threw (only a sealed file that does not open does).
 struct Resultado {
@@ -131,7 +111,7 @@ void conferir_com(const Resultado& rapido, const Resultado& geral)
     EXPECT_EQ(a.fases, b.fases);
     EXPECT_EQ(a.cliques, b.cliques);
     EXPECT_EQ(a.lag_apresentado, b.lag_apresentado);
-    EXPECT_TRUE(mesmos_u(a.u_imprevisibilidade, b.u_imprevisibilidade));
+    EXPECT_TRUE(va_teste::mesmos_u(a.u_imprevisibilidade, b.u_imprevisibilidade));
     EXPECT_EQ(a.esquemas, b.esquemas);
     EXPECT_EQ(a.ref_condicionado, b.ref_condicionado);
     EXPECT_EQ(a.pontos, b.pontos);
@@ -230,7 +210,7 @@ TEST(LeitorDiferencial, FixturesESessoesInteiras)
     for (const char* nome : {"analisador/sessao_acumulada.csv", "analisador/sessao_absoluta.csv",
                              "analisador/selado/Ana_20261201_100330.csv", "encerramento/sessao_completa.csv",
                              "estrada/sessao_estrada.csv"})
-        conferir(ler_arquivo(vt_teste::pasta_fixtures() / nome), nome);
+        conferir(va_teste::ler(vt_teste::pasta_fixtures() / nome), nome);
     for (const int figuras : {1, 3, 9})
         for (const bool absoluta : {false, true}) {
             const std::string t = sessao(static_cast<unsigned>(figuras), figuras, absoluta, 1200);

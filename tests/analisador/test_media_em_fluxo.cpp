@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -133,4 +134,248 @@ TEST(MediaEmFluxo, IgualAMediaDaListaInteiraEmMuitosRegistrosSorteados)
 TEST(MediaEmFluxo, SemRegistroEErro)
 {
     EXPECT_THROW(MediaFrequenciaEmFluxo().resultado(), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------- the other eight averages
+
+namespace {
+
+void igual(const std::optional<LinhaSerie>& obtida, const std::optional<LinhaSerie>& esperada, const char* qual)
+{
+    SCOPED_TRACE(qual);
+    ASSERT_EQ(obtida.has_value(), esperada.has_value());
+    if (!esperada)
+        return;
+    EXPECT_EQ(obtida->indice, esperada->indice);
+    EXPECT_EQ(obtida->rotulo, esperada->rotulo);
+    EXPECT_TRUE(mesmos_bits(obtida->x, esperada->x));
+    EXPECT_TRUE(mesmos_bits(obtida->y, esperada->y)) << obtida->y.size() << " vs " << esperada->y.size() << " points";
+}
+
+template <typename Fluxo>
+Fluxo alimentado(const std::vector<DadosParticipante>& lista, Fluxo f = {})
+{
+    for (const auto& d : lista)
+        f.adicionar(d);
+    return f;
+}
+
+// Every averaged analysis fed record by record against its whole-list function.
+void comparar_as_outras(const std::vector<DadosParticipante>& lista)
+{
+    {
+        const auto e = analise_lag_media(lista);
+        const auto o = alimentado<MediaLagEmFluxo>(lista).resultado();
+        igual(o.linha, e.linha, "LAG");
+        EXPECT_EQ(o.n_series, e.n_series);
+    }
+    {
+        const auto e = analise_u_media(lista);
+        const auto o = alimentado<MediaUEmFluxo>(lista).resultado();
+        igual(o.linha, e.linha, "U");
+        EXPECT_EQ(o.n_series, e.n_series);
+        EXPECT_EQ(o.alerta_u, e.alerta_u);
+        EXPECT_EQ(o.n_figs_alerta, e.n_figs_alerta);
+    }
+    {
+        SCOPED_TRACE("distribuicao");
+        const auto e = analise_distribuicao_media(lista);
+        const auto o = alimentado<MediaDistribuicaoEmFluxo>(lista).resultado();
+        EXPECT_EQ(o.fases, e.fases);
+        EXPECT_EQ(o.figuras, e.figuras);
+        ASSERT_EQ(o.alturas.size(), e.alturas.size());
+        for (std::size_t i = 0; i < e.alturas.size(); ++i)
+            EXPECT_TRUE(mesmos_bits(o.alturas[i], e.alturas[i])) << i;
+    }
+    for (const std::optional<std::int64_t> fase : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{2}}) {
+        SCOPED_TRACE(fase ? "transicoes na fase 2" : "transicoes");
+        std::optional<Matriz> e;
+        try {
+            e = analise_transicoes_media(lista, fase);
+        } catch (const std::runtime_error&) {
+        }
+        if (!e) {
+            EXPECT_THROW(alimentado(lista, MediaTransicoesEmFluxo(fase)), std::runtime_error);
+            continue;
+        }
+        const auto o = alimentado(lista, MediaTransicoesEmFluxo(fase)).resultado();
+        EXPECT_EQ(o.n, e->n);
+        EXPECT_TRUE(mesmos_bits(o.v, e->v));
+    }
+    {
+        SCOPED_TRACE("acumulado por fase");
+        const auto e = analise_acumulado_por_fase_media(lista);
+        const auto o = alimentado<MediaAcumuladoPorFaseEmFluxo>(lista).resultado();
+        ASSERT_EQ(o.size(), e.size());
+        for (std::size_t k = 0; k < e.size(); ++k) {
+            EXPECT_EQ(o[k].fase, e[k].fase);
+            ASSERT_EQ(o[k].linhas.size(), e[k].linhas.size());
+            for (std::size_t j = 0; j < e[k].linhas.size(); ++j)
+                igual(o[k].linhas[j], e[k].linhas[j], e[k].linhas[j].rotulo.c_str());
+        }
+    }
+    {
+        SCOPED_TRACE("U por fase");
+        const auto e = analise_u_por_fase_media(lista);
+        const auto o = alimentado<MediaUPorFaseEmFluxo>(lista).resultado();
+        EXPECT_EQ(o.fases, e.fases);
+        EXPECT_TRUE(mesmos_bits(o.valores, e.valores));
+    }
+    {
+        const auto e = analise_lag_u_media(lista);
+        const auto o = alimentado<MediaLagUEmFluxo>(lista).resultado();
+        igual(o.lag, e.lag, "LAG x U: LAG");
+        igual(o.u, e.u, "LAG x U: U");
+    }
+    {
+        SCOPED_TRACE("taxa x U");
+        const auto e = analise_taxa_u_media(lista);
+        const auto o = alimentado<MediaTaxaUEmFluxo>(lista).resultado();
+        EXPECT_EQ(o.fases, e.fases);
+        EXPECT_TRUE(mesmos_bits(o.taxa, e.taxa));
+        EXPECT_TRUE(mesmos_bits(o.u, e.u));
+    }
+}
+
+// A record with LAG, U (in the file, or left to be recomputed), points and phases given per tick.
+DadosParticipante completo(std::vector<std::int64_t> fases, std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques,
+                           std::vector<std::int64_t> tempo, std::vector<std::optional<std::int64_t>> lag,
+                           std::vector<std::optional<double>> u, std::vector<std::optional<std::int64_t>> pontos)
+{
+    auto d = registro(std::move(fases), std::move(cliques), std::move(tempo));
+    d.lag_apresentado = std::move(lag);
+    d.u_imprevisibilidade = std::move(u);
+    d.pontos = std::move(pontos);
+    return d;
+}
+
+std::vector<Caso> casos_das_outras()
+{
+    const auto nada = std::nullopt;
+    return {
+        // Some with U in the file, some recomputed, in between: the file's come first in the sums.
+        {"U do arquivo e recalculado alternados",
+         {completo({1, 1, 2}, {{"A", {1, 2, 4}}, {"B", {0, 1, 1}}}, {0, 3, 7}, {2, nada, 5}, {0.1, 0.7, nada}, {0, 1, 1}),
+          completo({1, 2, 2}, {{"A", {1, 1, 3}}, {"B", {2, 3, 3}}}, {1, 2, 9}, {nada, nada, nada}, {nada, nada, nada}, {}),
+          completo({1, 1}, {{"A", {0, 2}}, {"B", {1, 1}}}, {0, 5}, {1, 3}, {0.3, 0.9}, {0, 2}),
+          completo({2, 2, 2, 2}, {{"A", {1, 2, 2, 5}}, {"B", {0, 2, 3, 3}}}, {0, 1, 4, 12}, {3, 1, 4, 1}, {nada, nada, nada, nada},
+                   {1, 1, 2, 3})}},
+        // A phase that comes back, phases the reference lacks or has alone.
+        {"fase que volta e fases diferentes",
+         {completo({1, 2, 1, 3}, {{"A", {1, 3, 4, 9}}, {"B", {2, 2, 5, 5}}}, {2, 5, 11, 13}, {1, 2, 3, 4}, {0.2, 0.4, 0.6, 0.8}, {0, 1, 2, 3}),
+          completo({2, 2, 4}, {{"A", {5, 6, 7}}, {"B", {0, 0, 1}}}, {1, 2, 3}, {nada, 7, nada}, {nada, 0.5, nada}, {1, 1, 1}),
+          completo({1, 3, 3, 1}, {{"A", {0, 1, 1, 6}}, {"B", {1, 4, 4, 4}}}, {0, 7, 8, 20}, {nada, nada, nada, nada}, {0.9, nada, 0.1, nada},
+                   {nada, 2, nada, 4})}},
+        {"tempos fora de ordem e repetidos",
+         {completo({1, 1, 2, 2}, {{"A", {3, 1, 2, 8}}, {"B", {0, 4, 4, 5}}}, {6, 2, 2, 9}, {4, 1, nada, 2}, {0.5, nada, 0.25, 0.75}, {2, 1, 1, 3}),
+          completo({1, 2, 1}, {{"A", {1, 2, 3}}, {"B", {3, 2, 1}}}, {3, 1, 5}, {2, 2, 2}, {nada, nada, nada}, {0, 0, 1})}},
+        {"tempos negativos",
+         {completo({1, 1}, {{"A", {1, 2}}, {"B", {0, 1}}}, {-6, -2}, {1, 2}, {0.1, 0.2}, {0, 1}),
+          completo({1, 2}, {{"A", {3, 4}}, {"B", {1, 1}}}, {-1, 4}, {nada, 3}, {nada, nada}, {0, 0})}},
+        // Nothing to average in LAG, and U that cannot be recomputed from one figure.
+        {"sem LAG e U impossivel",
+         {completo({1, 1, 1}, {{"A", {1, 2, 3}}}, {1, 2, 3}, {nada, nada, nada}, {nada, nada, nada}, {0, 0, 0}),
+          completo({1, 1}, {{"A", {0, 5}}}, {1, 9}, {nada, nada}, {nada, nada}, {})}},
+        // Columns shorter than the ticks, and no ticks at all.
+        {"colunas curtas e registro sem ticks",
+         {completo({1, 1, 2}, {{"A", {1, 2}}, {"B", {0}}}, {1, 2, 3}, {5}, {0.4}, {1}),
+          completo({}, {{"A", {}}, {"B", {}}}, {}, {}, {}, {}),
+          completo({1, 2}, {{"A", {2, 3}}, {"B", {1, 2}}}, {4, 8}, {1, nada}, {nada, 0.6}, {0, 1})}},
+        // A record with another number of figures: the transitions refuse the list.
+        {"figuras em numero diferente",
+         {completo({1, 1}, {{"A", {1, 2}}, {"B", {1, 1}}}, {1, 2}, {1, 1}, {0.5, 0.5}, {0, 1}),
+          completo({1, 1}, {{"A", {1, 2}}, {"B", {0, 1}}, {"C", {0, 0}}}, {1, 2}, {2, 2}, {0.2, 0.2}, {0, 0})}},
+        {"um registro",
+         {completo({1, 2, 2}, {{"A", {1, 3, 4}}, {"B", {1, 1, 2}}}, {0, 4, 10}, {1, nada, 2}, {nada, nada, nada}, {0, 1, 1})}},
+    };
+}
+
+// A semester's mix: different lengths, gaps, phases that come back, files
+// with and without U or LAG, out-of-order ticks now and then.
+std::vector<DadosParticipante> sorteados(std::mt19937& rnd, int quantos)
+{
+    const auto sorte = [&](unsigned n) { return static_cast<int>(rnd() % n); };
+    std::vector<DadosParticipante> lista;
+    for (int r = 0; r < quantos; ++r) {
+        const int n = 1 + sorte(150);
+        std::vector<std::int64_t> tempo;
+        std::vector<std::int64_t> fases;
+        std::int64_t t = sorte(3);
+        std::int64_t fase = 1 + sorte(2);
+        for (int i = 0; i < n; ++i) {
+            tempo.push_back(t);
+            if (sorte(25) == 0)
+                fase = 1 + sorte(4);
+            fases.push_back(fase);
+            t += 1 + sorte(4);
+        }
+        if (n > 3 && sorte(8) == 0)
+            std::swap(tempo[static_cast<std::size_t>(sorte(static_cast<unsigned>(n)))], tempo[static_cast<std::size_t>(n - 1)]);
+        std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques;
+        for (const char* nome : {"A", "B", "C"}) {
+            std::vector<std::int64_t> s;
+            std::int64_t c = 0;
+            for (int i = 0; i < n; ++i)
+                s.push_back(c += sorte(3));
+            cliques.emplace_back(nome, std::move(s));
+        }
+        const bool com_lag = sorte(4) != 0;
+        const bool com_u = sorte(3) != 0;
+        std::vector<std::optional<std::int64_t>> lag(static_cast<std::size_t>(n));
+        std::vector<std::optional<double>> u(static_cast<std::size_t>(n));
+        std::vector<std::optional<std::int64_t>> pontos;
+        std::int64_t p = 0;
+        for (int i = 0; i < n; ++i) {
+            if (com_lag && sorte(3) != 0)
+                lag[static_cast<std::size_t>(i)] = sorte(6);
+            if (com_u && sorte(4) != 0)
+                u[static_cast<std::size_t>(i)] = static_cast<double>(sorte(1000)) / 997.0;
+            pontos.push_back(sorte(10) == 0 ? std::optional<std::int64_t>{} : std::optional<std::int64_t>{p += sorte(2)});
+        }
+        lista.push_back(completo(std::move(fases), std::move(cliques), std::move(tempo), std::move(lag), std::move(u),
+                                 std::move(pontos)));
+    }
+    return lista;
+}
+
+}  // namespace
+
+TEST(MediaEmFluxo, AsOutrasOitoIguaisAsDaListaInteira)
+{
+    for (const auto& c : casos_das_outras()) {
+        SCOPED_TRACE(c.nome);
+        comparar_as_outras(c.lista);
+    }
+    // The frequency cases too (records without LAG, U or points), those whose
+    // ticks all have a time, as every read file's have: the per-phase
+    // analyses index the times by the phases' ticks.
+    for (const auto& c : casos()) {
+        if (std::any_of(c.lista.begin(), c.lista.end(),
+                        [](const DadosParticipante& d) { return d.tempo_s.size() < d.fases.size(); }))
+            continue;
+        SCOPED_TRACE(c.nome);
+        comparar_as_outras(c.lista);
+    }
+}
+
+TEST(MediaEmFluxo, AsOutrasOitoIguaisEmMuitosRegistrosSorteados)
+{
+    std::mt19937 rnd(4545);
+    for (int rodada = 0; rodada < 6; ++rodada) {
+        SCOPED_TRACE(rodada);
+        comparar_as_outras(sorteados(rnd, 50));
+    }
+}
+
+TEST(MediaEmFluxo, AsOutrasSemRegistro)
+{
+    // As their whole-list functions: no LAG to average is an empty line, the rest refuse.
+    EXPECT_FALSE(MediaLagEmFluxo().resultado().linha);
+    EXPECT_THROW(MediaUEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaDistribuicaoEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaTransicoesEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaAcumuladoPorFaseEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaUPorFaseEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaLagUEmFluxo().resultado(), std::invalid_argument);
+    EXPECT_THROW(MediaTaxaUEmFluxo().resultado(), std::invalid_argument);
 }

@@ -71,6 +71,14 @@ bool esperar_carga(analisador::janela::App& app, int limite_ms)
     return fim.wait(limite_ms);
 }
 
+bool esperar_media(analisador::janela::App& app, int limite_ms)
+{
+    if (!app.calculando_media())
+        return true;
+    QSignalSpy fim(&app, &analisador::janela::App::grafico_concluido);
+    return fim.wait(limite_ms);
+}
+
 int linhas(const analisador::janela::ListaLinhas& lista)
 {
     return lista.model()->rowCount();

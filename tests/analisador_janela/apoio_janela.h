@@ -26,6 +26,8 @@ std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const
 
 // Waits (bounded) for the load under way, if any, to show its files.
 [[nodiscard]] bool esperar_carga(analisador::janela::App& app, int limite_ms = 30000);
+// Waits (bounded) for the averaged chart under way, if any, to be drawn or refused.
+[[nodiscard]] bool esperar_media(analisador::janela::App& app, int limite_ms = 30000);
 
 // A list's rows as shown: text and fill.
 int linhas(const analisador::janela::ListaLinhas& lista);

@@ -80,6 +80,10 @@ int main(int argc, char** argv)
     for (const auto* tabela : {&analisador::janela::App::BOTOES_INDIVIDUAL(), &analisador::janela::App::BOTOES_MEDIA()}) {
         for (const auto& b : *tabela) {
             a.findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
+            QElapsedTimer media;
+            media.start();
+            while (a.calculando_media() && media.elapsed() < 60000)
+                esperar(50);
             capturar(saida.filePath(QStringLiteral("%1_%2.png").arg(n++, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(b.manipulador))));
             fechar_dialogos(a);
         }

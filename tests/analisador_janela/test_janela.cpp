@@ -820,6 +820,7 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     // The average names both, and the line shows what its width holds.
     a->_para_media = {{"cortado.csv", cortado}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}};
     a->disparar_grafico("_grafico_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
     fechar_dialogos(*a);
     EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
@@ -846,6 +847,7 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
             for (const char* modo : {"acumulada", "absoluta"}) {
                 a->definir_modo_freq(modo);
                 a->findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
+                ASSERT_TRUE(va_teste::esperar_media(*a)) << b.manipulador;
                 for (const auto& d : dialogos(*a))
                     EXPECT_NE(d.tipo, QStringLiteral("erro")) << b.manipulador << ": " << d.texto.toStdString();
                 fechar_dialogos(*a);

@@ -7,6 +7,7 @@
 #include "janela/lista_linhas.h"
 
 #include "apoio_janela.h"
+#include "graficos/figura.h"
 #include "graficos/graficos.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/espera.h"
@@ -24,6 +25,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -227,6 +229,7 @@ TEST_F(JanelaEscala, MediaDeFrequenciaDesenhaOQueAListaInteiraDesenha)
         SCOPED_TRACE(modo);
         a->definir_modo_freq(modo);
         a->disparar_grafico("_grafico_media");
+        ASSERT_TRUE(va_teste::esperar_media(*a));
         va_teste::fechar_dialogos(*a);
         ASSERT_TRUE(a->_ultimo_grafico.has_value());
         QCustomPlot antes;
@@ -263,6 +266,7 @@ TEST_F(JanelaEscala, AcumuladoPorFaseMedioRedesenhaDoQueFoiCalculado)
         lista.push_back(std::move(*d));
     }
     a->disparar_grafico("_grafico_acumulado_fase_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
     va_teste::fechar_dialogos(*a);
     ASSERT_TRUE(a->_ultimo_grafico.has_value());
     EXPECT_TRUE(std::holds_alternative<analisador::core::DadosParticipante>(a->_ultimo_grafico->args));
@@ -376,6 +380,182 @@ TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
     LeituraPresa ultima;
     a->_ler_arquivo = ultima.leitor();
     a->_carregar_pasta(pasta.string());
+    ASSERT_TRUE(ultima.algum_esperando());
+    ultima.soltar();
+    a.reset();
+}
+
+// Every averaged chart, folded file by file on a worker, exports the PNG the
+// whole-list builder exports from the same files; a list the transitions
+// refuse gives the builder's error and leaves the last chart as it was.
+TEST_F(JanelaEscala, CadaMediaExportaOQueAListaInteiraExporta)
+{
+    std::vector<std::string> caminhos = distintas(5);
+    caminhos.push_back(va_teste::sessao(pasta, "fixa.csv", "Duda").string());
+    caminhos.push_back(va_teste::sessao(pasta, "abs.csv", "Eva", true).string());
+    auto a = nova_janela();
+    // Shown, so the figure has the size it keeps from one chart to the next.
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const auto& c : caminhos) {
+        a->_para_media.push_back({nome_do_caminho(c), c});
+        auto d = analisador::core::parse_csv(c);
+        ASSERT_TRUE(d) << c;
+        lista.push_back(std::move(*d));
+    }
+    const auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    int desenhados = 0;
+    for (const auto& b : App::BOTOES_MEDIA()) {
+        for (const char* modo : {"acumulada", "absoluta"}) {
+            if (!b.com_modo && std::string_view(modo) == "absoluta")
+                continue;
+            SCOPED_TRACE(std::string(b.manipulador) + " " + modo);
+            a->definir_modo_freq(modo);
+            OpcoesGrafico op;
+            if (b.com_modo)
+                op.modo = modo;
+            if (b.com_perfil)
+                op.perfil = a->_perfil_cor;
+            QCustomPlot esperado;
+            esperado.resize(a->_fig->size());
+            std::optional<std::string> erro;
+            try {
+                construtor_por_nome(b.construtor)(DadosGrafico(lista), &esperado, op);
+            } catch (const std::exception& e) {
+                erro = e.what();
+            }
+            a->_ultimo_grafico.reset();
+            a->disparar_grafico(b.manipulador);
+            EXPECT_TRUE(a->calculando_media());
+            ASSERT_TRUE(va_teste::esperar_media(*a));
+            const auto ds = va_teste::dialogos(*a);
+            va_teste::fechar_dialogos(*a);
+            if (erro) {
+                EXPECT_FALSE(a->_ultimo_grafico.has_value());
+                ASSERT_FALSE(ds.empty());
+                EXPECT_TRUE(ds.back().texto.endsWith(QString::fromStdString(*erro))) << ds.back().texto.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(a->_ultimo_grafico.has_value());
+            // One record is kept for the redraws, not the list.
+            EXPECT_TRUE(std::holds_alternative<analisador::core::DadosParticipante>(a->_ultimo_grafico->args));
+            const auto p_janela = pasta / "janela.png";
+            const auto p_lista = pasta / "lista.png";
+            ASSERT_FALSE(analisador::graficos::exportar_figura(a->_fig, p_janela, 100));
+            ASSERT_FALSE(analisador::graficos::exportar_figura(&esperado, p_lista, 100));
+            const std::string png = bytes(p_janela);
+            EXPECT_GT(png.size(), 1000u);
+            EXPECT_TRUE(png == bytes(p_lista));
+            ++desenhados;
+        }
+    }
+    EXPECT_GE(desenhados, 9);
+}
+
+// The window answers while an average is read, the status line counts its
+// files, and a new chart request or the averaging list's "Limpar" ends it:
+// nothing of the old one is drawn when what it posted runs.
+TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
+{
+    const auto caminhos = muitos(6);
+    auto a = nova_janela();
+    a->show();
+    for (const auto& c : caminhos)
+        a->_para_media.push_back({nome_do_caminho(c), c});
+    a->_renderizar_media();
+    auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
+    ASSERT_TRUE(estado);
+    {
+        LeituraPresa presa;
+        a->_ler_arquivo = presa.leitor();
+        a->disparar_grafico("_grafico_lag_media");
+        ASSERT_TRUE(presa.algum_esperando());
+        EXPECT_TRUE(a->calculando_media());
+        EXPECT_EQ(estado->completo(), QStringLiteral("Lendo arquivos… 0 de 6"));
+        bool disparou = false;
+        QTimer::singleShot(0, a.get(), [&] { disparou = true; });
+        EXPECT_TRUE(vt_teste::esperar_ate([&] { return disparou; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(a->calculando_media());
+        EXPECT_FALSE(a->_ultimo_grafico.has_value());
+        // A second average replaces the first, which never draws.
+        a->_ler_arquivo = ler_sessao;
+        presa.soltar();
+        a->disparar_grafico("_grafico_distribuicao_media");
+        ASSERT_TRUE(va_teste::esperar_media(*a));
+    }
+    QCoreApplication::processEvents();
+    va_teste::fechar_dialogos(*a);
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    QCustomPlot esperado;
+    esperado.resize(a->_fig->size());
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const auto& c : caminhos)
+        lista.push_back(*analisador::core::parse_csv(c));
+    analisador::graficos::gerar_grafico_distribuicao_media(lista, &esperado, a->_perfil_cor);
+    EXPECT_EQ(a->_fig->plottableCount(), esperado.plottableCount());
+    EXPECT_EQ(a->_fig->graphCount(), 0);  // bars, not the LAG line
+    EXPECT_TRUE(estado->completo().isEmpty());
+
+    // A colour profile chosen while the files are read is the one drawn.
+    {
+        LeituraPresa presa;
+        a->_ler_arquivo = presa.leitor();
+        a->disparar_grafico("_grafico_acumulado_fase_media");
+        ASSERT_TRUE(presa.algum_esperando());
+        a->_ao_trocar_perfil("Monocromático (Escala de cinza)");
+        presa.soltar();
+        ASSERT_TRUE(va_teste::esperar_media(*a));
+        a->_ler_arquivo = ler_sessao;
+    }
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    EXPECT_EQ(a->_ultimo_grafico->kwargs.perfil, std::optional<std::string>("monocromatico"));
+    QCustomPlot mono;
+    mono.resize(a->_fig->size());
+    analisador::graficos::gerar_grafico_acumulado_por_fase_media(lista, &mono, "monocromatico");
+    ASSERT_GT(mono.graphCount(), 0);
+    EXPECT_EQ(a->_fig->graph(0)->pen(), mono.graph(0)->pen());
+    va_teste::fechar_dialogos(*a);
+
+    // "Limpar" of the averaging list: the chart stays, the count goes.
+    const auto* antes = a->_fig->plottable(0);
+    LeituraPresa presa;
+    a->_ler_arquivo = presa.leitor();
+    a->disparar_grafico("_grafico_u_media");
+    ASSERT_TRUE(presa.algum_esperando());
+    presa.soltar();
+    a->_limpar_media();
+    EXPECT_FALSE(a->calculando_media());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->_fig->plottable(0), antes);
+    EXPECT_TRUE(estado->completo().isEmpty());
+    EXPECT_EQ(va_teste::linhas(*a->lista_media), 0);
+
+    // An individual chart asked for meanwhile wins too.
+    for (const auto& c : caminhos)
+        a->_para_media.push_back({nome_do_caminho(c), c});
+    LeituraPresa outra;
+    a->_ler_arquivo = outra.leitor();
+    a->disparar_grafico("_grafico_taxa_u_media");
+    ASSERT_TRUE(outra.algum_esperando());
+    outra.soltar();
+    a->_ler_arquivo = ler_sessao;
+    a->_selecionar(caminhos[0]);
+    a->disparar_grafico("_grafico_individual");
+    EXPECT_FALSE(a->calculando_media());
+    QCoreApplication::processEvents();
+    va_teste::fechar_dialogos(*a);
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    EXPECT_EQ(std::get<analisador::core::DadosParticipante>(a->_ultimo_grafico->args).participante, "Ana0");
+    EXPECT_GT(a->_fig->graphCount(), 0);
+
+    // A window closed during an average stops it first.
+    LeituraPresa ultima;
+    a->_ler_arquivo = ultima.leitor();
+    a->disparar_grafico("_grafico_media");
     ASSERT_TRUE(ultima.algum_esperando());
     ultima.soltar();
     a.reset();

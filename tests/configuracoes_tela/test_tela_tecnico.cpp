@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QLayout>
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -134,11 +136,20 @@ TEST(MedidasTecnico, SeguemAlturaELarguraDaTela)
 
 TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
 {
-    auto* t = abrir();
-    std::vector<std::string> titulos;
-    for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
-        titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
-    EXPECT_EQ(titulos, (std::vector<std::string>{"SISTEMA", "ACESSO", "DADOS"}));
+    using Titulos = std::vector<std::string>;
+    const std::pair<const char*, Titulos> idiomas[] = {{"en", {"SYSTEM", "ACCESS", "DATA"}},
+                                                       {"es", {"SISTEMA", "ACCESO", "DATOS"}},
+                                                       {"pt", {"SISTEMA", "ACESSO", "DADOS"}}};
+    for (const auto& [idioma, esperado] : idiomas) {
+        veltramond::base::i18n::carregar(idioma);
+        delete tela_.data();
+        auto* t = abrir();
+        Titulos titulos;
+        for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
+            titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
+        EXPECT_EQ(titulos, esperado) << idioma;
+    }
+    auto* t = tela_.data();
     // Build order, column by column; the security card comes last, in "Dados".
     const std::vector<QFrame*> ordem = {t->frame_update, t->frame_modo,  t->frame_csv,
                                         t->frame_analisador, t->frame_senhas, t->frame_inst,
@@ -153,6 +164,39 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
               veltramond::base::i18n::tq("configuracoes.modo_janela_titulo"));
     EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo), "gray18");
+}
+
+// No fixed text on the screen: built in Portuguese, English and Spanish, no
+// widget shows the same words in all three, save the brand, the program's
+// name and the results folder's path.
+TEST_F(TelaTec, NenhumTextoIgualNosTresIdiomas)
+{
+    auto textos = [this](const char* idioma) {
+        veltramond::base::i18n::carregar(idioma);
+        delete tela_.data();
+        auto* t = abrir();
+        std::vector<QString> r;
+        for (QWidget* w : t->findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(w))
+                r.push_back(l->text());
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                r.push_back(b->text());
+        }
+        return r;
+    };
+    const std::vector<QString> pt = textos("pt"), en = textos("en"), es = textos("es");
+    ASSERT_EQ(en.size(), pt.size());
+    ASSERT_EQ(es.size(), pt.size());
+    const QStringList nomes = {QStringLiteral("Veltra"), QStringLiteral("mond\u2122"), QStringLiteral("Analisador\nVeltramond")};
+    const QRegularExpression palavra(QStringLiteral("[^\\W\\d_]{3,}"));
+    int conferidos = 0;
+    for (std::size_t i = 0; i < pt.size(); ++i) {
+        if (!pt[i].contains(palavra) || nomes.contains(pt[i]) || QDir::isAbsolutePath(pt[i])) continue;
+        ++conferidos;
+        EXPECT_FALSE(en[i] == pt[i] && es[i] == pt[i]) << "the same in every language: " << pt[i].toStdString();
+    }
+    EXPECT_GT(conferidos, 20);
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(TelaTec, LarguraDeBotaoCabeOTextoMaisLargo)

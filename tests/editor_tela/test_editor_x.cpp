@@ -47,7 +47,6 @@ using namespace std::chrono_literals;
 constexpr QRgb PROFESSOR = 0x142748;
 constexpr QRgb NOVO = 0x2B5EA7;
 constexpr QRgb PRE_TESTE = 0xB5894A;
-constexpr QRgb SENHA = 0x404040;    // the password entry
 constexpr QRgb NAVY = 0x1B365D;     // add phase, Save, the overlay's Confirm
 constexpr QRgb ENTRADA = 0x333333;  // the name entries
 constexpr QRgb MENU = 0x1F6AA5;     // the phase form's option menus
@@ -59,7 +58,6 @@ constexpr QRgb ENCERRAR = 0xB71C1C; // End in the Escape dialog
 constexpr QRgb SIM = 0x1565C0;      // Yes of the pre-test's save question
 constexpr QRgb BOTAO_CINZA = 0x4D4D4D;  // the saved-data dialog's Exit and copy buttons
 constexpr QRgb ALUNO = 0x2E5492;    // the student's button, and the student's colour after it
-constexpr QRgb PARTICIPANTE = 0x9B7535;
 constexpr QRgb CARD = 0x333333;     // a selection card at rest
 constexpr QRgb INICIAR = 0x2E7D32;
 constexpr QRgb CONTINUAR = 0x2B5EA7;
@@ -214,17 +212,7 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(professor) << "no profile screen";
     tela("e_01_perfil.png");
-    ASSERT_TRUE(clicar(professor->center()));
-    std::optional<QRect> senha;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        senha = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
-        return senha && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no login screen";
-    ASSERT_TRUE(clicar(QPoint(senha->left() + 30, senha->center().y())));
-    ASSERT_TRUE(digitar(QStringLiteral("lab-senha")));
-    tela("e_02_login.png");
-    ASSERT_TRUE(tecla("Return"));
+    ASSERT_NO_FATAL_FAILURE(entrar_com_senha(professor->center(), QStringLiteral("lab-senha"), "e_02_login.png"));
 
     // Experiments screen: New.
     const auto novo = esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 20s);

@@ -37,10 +37,8 @@ using xr::pecas;
 using namespace std::chrono_literals;
 
 constexpr QRgb PROFESSOR = 0x142748;
-constexpr QRgb PARTICIPANTE = 0x9B7535;
 constexpr QRgb ALUNO = 0x2E5492;
 constexpr QRgb NOVO = 0x2B5EA7;       // New on the Experiments screen
-constexpr QRgb SENHA = 0x404040;      // the password entry
 constexpr QRgb PRE_TESTE = 0xB5894A;  // the editor's pre-test button
 constexpr QRgb NAVY = 0x1B365D;       // add phase, and the open phase's row
 constexpr QRgb ENTRADA = 0x333333;    // the editor's name entries, and a phase row at rest
@@ -51,7 +49,6 @@ constexpr QRgb INICIAR = 0x2E7D32;
 constexpr QRgb CONTINUAR = 0x2B5EA7;
 constexpr QRgb FIGURA = 0xFF00FF;     // the one picture of the walk's experiment
 constexpr QRgb NOME_ALUNO = 0x404040; // the student's name entry
-constexpr QRgb CURSOR = 0xBFBFBF;
 constexpr QRgb ENCERRAR = 0xB71C1C;    // End in the Escape dialog
 constexpr QRgb EMAIL = 0x1565C0;       // the saved-data dialog's e-mail button
 constexpr QRgb BOTAO_CINZA = 0x4D4D4D; // its Exit and copy buttons
@@ -133,16 +130,7 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
     ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(professor) << "no profile screen";
-    ASSERT_TRUE(clicar(professor->center()));
-    std::optional<QRect> senha;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        senha = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
-        return senha && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no login screen";
-    ASSERT_TRUE(clicar(QPoint(senha->left() + 30, senha->center().y())));
-    ASSERT_TRUE(digitar(QStringLiteral("lab-senha")));
-    ASSERT_TRUE(tecla("Return"));
+    ASSERT_NO_FATAL_FAILURE(entrar_com_senha(professor->center(), QStringLiteral("lab-senha")));
     const auto novo = esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 20s);
     ASSERT_TRUE(novo) << "no Experiments screen";
     ASSERT_TRUE(clicar(novo->center()));
@@ -305,13 +293,7 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
                                                 {"analytics_consent_shown", true},
                                                 {"modo_janela", "maximizado"},
                                                 {"idioma", idioma && *idioma ? idioma : "pt"}}));
-    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
-    const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 40s);
-    ASSERT_TRUE(aluno) << "no profile screen";
-    ASSERT_TRUE(esperar_cor(PARTICIPANTE));
-    ASSERT_TRUE(clicar(aluno->center()));
-    ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), NOME_ALUNO, CURSOR); }, 20s, 50ms))
-        << "the name entry did not take the keyboard";
+    ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     const auto [lugar, total] = lugar_do_duplo();

@@ -90,12 +90,7 @@ protected:
     // first experiment, its instructions.
     void ate_a_sessao()
     {
-        ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
-        const auto aluno = esperar_cor(ALUNO, {}, 40s);
-        ASSERT_TRUE(aluno) << "no profile screen";
-        ASSERT_TRUE(clicar(aluno->center()));
-        ASSERT_TRUE(esperar_cor(ALUNO, {PARTICIPANTE})) << "no identification screen";
-        ASSERT_TRUE(esperar([&] { return xr::cursor_na_entrada(tela(), ENTRADA, CURSOR); }, 10s, 50ms));
+        ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
         ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
         ASSERT_TRUE(tecla("Return"));
         ASSERT_TRUE(esperar([&] { return !caixa(tela(), ALUNO).has_value(); }, 20s)) << "no selection screen";

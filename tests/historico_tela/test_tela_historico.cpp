@@ -26,9 +26,7 @@
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
-#include "suporte/relay_falso.h"
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "base/cores.h"
@@ -36,7 +34,7 @@
 #include "telas/historico/tela_historico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
-#include "suporte/maquina_vinculada.h"
+#include "suporte/downloads_de_sujeito.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -48,8 +46,6 @@ namespace {
 
 const std::string CSV = "\xEF\xBB\xBFParticipante,Ana\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
 const std::string INST = "Inst Teste";
-
-using EnvVar = vt_teste::VariavelTemporaria;
 
 std::vector<J> linhas_exemplo() {
     return {
@@ -63,20 +59,10 @@ std::vector<J> linhas_exemplo() {
     };
 }
 
-class TelaHist : public vt_app_teste::ComJanela<> {
+class TelaHist : public vt_teste::DownloadsDeSujeito<vt_app_teste::ComJanela<>> {
 protected:
     void SetUp() override {
-        veltramond::base::i18n::carregar("pt");
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
-        cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::rede::http::_limitar_timeout_para_testes(3000);
-        maquina_.backend(backend_.url()).fingerprint();
-        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
-        backend_.listagem_storage("dados-sessao");
-        endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
-        tmp_ = vt_teste::nova_pasta("tmp");
-        tmpdir_.emplace("TMPDIR", tmp_.string());
+        ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
         destino_ = vt_teste::nova_pasta("destino");
         veltramond::telas::historico::TelaHistorico::executar_fn = [](std::function<void()> f) { f(); };
         veltramond::telas::historico::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m, const std::string& a, int d) {
@@ -107,7 +93,7 @@ protected:
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
-        maquina_.desfazer();
+        DownloadsDeSujeito::TearDown();
     }
 
     veltramond::telas::historico::TelaHistorico* abrir() {
@@ -144,11 +130,7 @@ protected:
         w->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    vt_teste::RelayFalso relay_;
-    std::optional<EnvVar> endpoint_, tmpdir_;
-    fs::path tmp_, destino_;
+    fs::path destino_;
     std::string pasta_escolhida_;
     std::vector<J> linhas_;
     std::vector<std::vector<std::string>> pedidos_;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR) under a prefix and checks
 # the installed copy: every run-time file in the programs' private folder,
-# the links on the search path, the menu entries and their icon; then starts
-# the installed program offscreen, through its link, and waits (bounded) for
-# its profile screen in its log.
-# Usage: instalar.sh <build folder> <staging folder> <prefix>
+# the links on the search path, the menu entries and their icon, and that the
+# analysis program's font loader (run by CONFERIR_FONTES on the installed
+# folder) finds every font; then starts the installed program offscreen,
+# through its link, and waits (bounded) for its profile screen in its log.
+# Usage: instalar.sh <build folder> <staging folder> <prefix> <conferir_fontes>
 set -euo pipefail
 BUILD="$1"
 PALCO="$2"
 PREFIXO="$3"
+CONFERIR_FONTES="$4"
 PASTA="$PALCO$PREFIXO/lib/veltramond"
 rm -rf "$PALCO"
 mkdir -p "$PALCO"
@@ -51,6 +53,10 @@ for tam in 32x32 256x256; do
 done
 [ -f "$PASTA/veltramond.ini.exemplo" ] || { echo "no settings template"; falta=1; }
 [ ! -e "$PASTA/veltramond.ini" ] || { echo "an installation settings file was installed: every machine would be institutional"; falta=1; }
+fontes=$(grep -cE '\.(otf|ttf)$' "$BUILD/arquivos_de_execucao.txt" || true)
+[ "$fontes" -gt 0 ] || { echo "the run-time list names no font"; falta=1; }
+achadas=$(QT_QPA_PLATFORM=offscreen "$CONFERIR_FONTES" "$PASTA")
+[ "$achadas" = "$fontes" ] || { echo "the analysis program finds $achadas of the $fontes installed fonts in $PASTA"; falta=1; }
 [ "$falta" -eq 0 ] || exit 1
 
 # Start through the link on the search path, in a home of its own.

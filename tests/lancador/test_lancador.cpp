@@ -17,6 +17,7 @@
 #include "apoio_lancador.h"
 #include "telas/janela/crash_qt.h"
 #include "base/config_store.h"
+#include "base/i18n.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/lancador/tela_analisador.h"
 
@@ -175,18 +176,23 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
 
     ::setenv("VELTRAMOND_CSV", "/herdado/da/janela", 1);
     ::setenv("VELTRAMOND_DALTONISMO", "herdado", 1);
+    ::setenv("VELTRAMOND_IDIOMA", "en", 1);
     ::setenv("VT_TESTE_HERDADA", "sim", 1);
+    const std::string idioma_antes = veltramond::base::i18n::idioma_atual();
 
+    // The language shown at the click goes along, over the inherited one.
     struct Caso {
         std::optional<std::string> guardado;
         std::string enviado;
+        const char* idioma;
     };
-    const Caso casos[] = {{std::nullopt, "padrao"}, {"deuteranopia", "deuteranopia"}, {"roxo", "roxo"}};
+    const Caso casos[] = {{std::nullopt, "padrao", "es"}, {"deuteranopia", "deuteranopia", "pt"}, {"roxo", "roxo", "en"}};
     int n = 0;
     for (const Caso& c : casos) {
         const fs::path saida = raiz / ("ambiente" + std::to_string(++n) + ".txt");
         ::setenv("SAIDA", saida.c_str(), 1);
         definir_daltonismo(c.guardado);
+        veltramond::base::i18n::carregar(c.idioma);
         app->definir_no_topo(true);
 
         ta::abrir_analisador(app);
@@ -201,6 +207,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         EXPECT_EQ(env.at("VELTRAMOND_CSV"), ta::_ler_pasta_csv());
         EXPECT_FALSE(ta::_ler_pasta_csv().empty());
         EXPECT_EQ(env.at("VELTRAMOND_DALTONISMO"), c.enviado);
+        EXPECT_EQ(env.at("VELTRAMOND_IDIOMA"), c.idioma);
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
         ASSERT_TRUE(liberar(fifo));
@@ -208,7 +215,9 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
+    ::unsetenv("VELTRAMOND_IDIOMA");
     ::unsetenv("VT_TESTE_HERDADA");
+    veltramond::base::i18n::carregar(idioma_antes);
     ::unsetenv("SAIDA");
     ::unsetenv("FIFO");
     definir_daltonismo(std::nullopt);

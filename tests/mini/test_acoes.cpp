@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <sys/resource.h>
@@ -516,6 +517,45 @@ TEST_F(Acoes, ArquivoRecebidoComEntradasPerigosasERecusado)
     const auto vazio = veltramond::mini::reescrever_arquivo(zip_cru({{"chave-zk.json", "{}"}}), chave, msg);
     ASSERT_TRUE(vazio);
     EXPECT_TRUE(entradas(*vazio).empty());
+}
+
+// What stops the reading of a received archive, or a listed name that
+// cannot be a file here, shows as a translated text in each language; the
+// technical words stay in the detail, for the log.
+TEST_F(Acoes, ArquivoRecusadoDizOMotivoNaLinguaDaTela)
+{
+    const auto chave = [] { return std::pair<std::optional<std::string>, std::optional<std::string>>{}; };
+    const std::pair<const char*, std::string> ruins[] = {
+        {"not a ZIP", "isto nao e zip"},
+        {"an entry that climbs out", zip_cru({{"../fora.csv", "x"}, {"ok.csv", "y"}})},
+        {"an absolute entry", zip_cru({{"/abs.csv", "x"}})},
+        {"a cut-short archive", zip_cru({{"a.csv", std::string(4000, 'a')}}).substr(0, 60)},
+    };
+    const std::string id = falso.criar("7", "s", "S");
+    const std::string chave_painel = falso.pesquisa(id).chave_painel;
+    std::set<std::string> textos;
+    for (const char* lingua : {"pt", "en", "es"}) {
+        SCOPED_TRACE(lingua);
+        veltramond::base::i18n::carregar(lingua);
+        for (const auto& [caso, bytes] : ruins) {
+            std::string msg;
+            try {
+                veltramond::mini::reescrever_arquivo(bytes, chave, msg);
+                ADD_FAILURE() << caso << ": accepted";
+            } catch (const veltramond::mini::ErroMini& e) {
+                EXPECT_EQ(e.what(), t("mini.erro_arquivo_recebido")) << caso;
+                EXPECT_FALSE(e.detalhe().empty()) << caso;
+                EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e).find(e.detalhe()), std::string::npos) << caso;
+                textos.insert(e.what());
+            }
+        }
+        const auto r = veltramond::mini::baixar_arquivo("s", chave_painel, "pasta/..", pasta.caminho());
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.mensagem.find(t("mini.erro_nome_arquivo")), std::string::npos) << r.mensagem;
+        textos.insert(t("mini.erro_nome_arquivo"));
+    }
+    veltramond::base::i18n::carregar("pt");
+    EXPECT_EQ(textos.size(), 6u) << "not a text of its own in each language";
 }
 
 // A download whose writing fails part-way (the file may not grow past 16 KiB,

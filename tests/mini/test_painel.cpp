@@ -1,6 +1,9 @@
 // The panel tabs' requests against the stand-in Mini.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "base/i18n.h"
 #include "mini/painel.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
@@ -49,21 +52,35 @@ TEST_F(Painel, SequenciasDepoisOsNomesDosExperimentos)
     EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"GET sequencias", "GET experimentos"}));
 }
 
+// The tab shows the failure's own text: it is in the loaded language, and
+// the technical words stay in the detail for the log.
 TEST_F(Painel, ExperimentoSemIdFalhaAAbaInteira)
 {
-    for (const J& sem_id : {J{{"nome", "X"}}, J{{"id", nullptr}, {"nome", "X"}}, J("solto")}) {
-        falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
-            s.experimentos = J::array({J{{"id", "e1"}, {"nome", "A"}}, sem_id});
-            s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}}});
-        });
-        try {
-            veltramond::mini::ler_sequencias("estudo", chave);
-            ADD_FAILURE() << "no error for " << sem_id;
-        } catch (const veltramond::mini::ErroMini& e) {
-            EXPECT_EQ(e.tipo(), veltramond::mini::TipoErro::outro) << sem_id;
-            EXPECT_STREQ(e.what(), "experimento sem id");
+    namespace i18n = veltramond::base::i18n;
+    const std::string idioma = i18n::idioma_atual();
+    std::set<std::string> textos;
+    for (const char* lang : {"pt", "en", "es"}) {
+        i18n::carregar(lang);
+        for (const J& sem_id : {J{{"nome", "X"}}, J{{"id", nullptr}, {"nome", "X"}}, J("solto")}) {
+            falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
+                s.experimentos = J::array({J{{"id", "e1"}, {"nome", "A"}}, sem_id});
+                s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}}});
+            });
+            try {
+                veltramond::mini::ler_sequencias("estudo", chave);
+                ADD_FAILURE() << "no error for " << sem_id;
+            } catch (const veltramond::mini::ErroMini& e) {
+                EXPECT_EQ(e.tipo(), veltramond::mini::TipoErro::outro) << sem_id;
+                EXPECT_EQ(e.what(), i18n::t("mini.erro_experimento_sem_id")) << lang;
+                EXPECT_NE(std::string(e.what()), "mini.erro_experimento_sem_id") << lang << ": no text for the key";
+                EXPECT_STRNE(e.what(), "experimento sem id") << lang;
+                EXPECT_EQ(e.detalhe(), "experimento sem id");
+                textos.insert(e.what());
+            }
         }
     }
+    i18n::carregar(idioma);
+    EXPECT_EQ(textos.size(), 3u) << "one text per language";
     // The sequences' own failure comes first, and nothing more is asked.
     falso.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500);
     falso.limpar_pedidos();

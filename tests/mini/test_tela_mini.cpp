@@ -765,6 +765,8 @@ namespace {
 // xdotool, like the other manual captures disabled in normal runs:
 // --gtest_also_run_disabled_tests with VT_MINI_DEMO=<seconds> runs the screen
 // against the stand-ins until it is left or the time runs out.
+// VT_MINI_SEM_ID=1 gives the active study an experiment without id, which
+// its sequences tab then reports.
 TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");
@@ -786,6 +788,7 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
         s.resultados = {{"ana.csv.vtrm", veltramond::cripto::cripto_zk::selar("sujeito;acertos\nAna;3\n", pub)},
                         {"bia.csv", "sujeito;acertos\nBia;2\n"}};
         s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Memória"}}, J{{"id", "e2"}, {"nome", "Atenção"}}});
+        if (std::getenv("VT_MINI_SEM_ID")) s.experimentos.push_back(J{{"nome", "Sem id"}});
         s.participantes = J::array({J{{"id", "p-0001-aaaa"}, {"fase_atual", 1}, {"pontos_total", 12}}});
     });
     tela_ = new veltramond::telas::mini::TelaMini(app);

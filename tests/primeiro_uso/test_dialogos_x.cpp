@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include "base/_base.h"
 #include "base/config_store.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 
@@ -34,10 +36,21 @@ constexpr QRgb NAO = 0x4D4D4D;       // and its No
 
 class DialogosX : public xr::Passeio {};
 
+// Lines of the window's focus step after the splash in the program's log.
+std::size_t linhas_de_foco_no_log()
+{
+    std::ifstream f(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::size_t n = 0;
+    for (std::size_t i = 0; (i = log.find("[ARRANQUE] foco:", i)) != std::string::npos; ++i) ++n;
+    return n;
+}
+
 TEST_F(DialogosX, PerguntaDeFecharFeitaNaSplashFicaAcimaDaJanela)
 {
     ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
     veltramond::base::_reiniciar_para_testes();
+    const std::size_t focos_antes = linhas_de_foco_no_log();
     // No first-start question: the close question is the only dialog.
     ASSERT_NO_FATAL_FAILURE(
         comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1366, 768), {{"analytics_consent_shown", true}}));
@@ -55,13 +68,23 @@ TEST_F(DialogosX, PerguntaDeFecharFeitaNaSplashFicaAcimaDaJanela)
     const bool splash_ainda = caixa(tela("d_01_pergunta.png"), CREME, QRectF(0, 0, 1, 1), 20000).has_value();
     if (!splash_ainda) GTEST_SKIP() << "the splash was gone before the question came: too slow a machine to show the case";
 
-    // The splash goes; the main window takes the focus back 80 ms later. The
-    // question must still be on top: a covered modal question leaves the
-    // program deaf to every click.
+    // The splash goes; the main window takes the focus back 80 ms later (its
+    // log says when). The question must still be on top: a covered modal
+    // question leaves the program deaf to every click.
     ASSERT_TRUE(esperar([&] { return !caixa(tela(), CREME, QRectF(0, 0, 1, 1), 20000); }, 20s)) << "the splash stayed";
-    EXPECT_FALSE(esperar([&] { return !caixa(tela(), SIM, QRectF(0.2, 0.2, 0.6, 0.6), 300); }, 2s))
+    ASSERT_TRUE(vt_teste::esperar_ate("the window's focus step after the splash",
+                                      [&] { return linhas_de_foco_no_log() > focos_antes; }, 20s, 20ms));
+    // An input handled after that step: whatever the step asked of the
+    // display has reached it. The pointer moves over the question's text,
+    // off its buttons, so that neither shows its hover colour; a window
+    // covering the question is blocked by it and handles no move.
+    const std::size_t antes = entradas().size();
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(sim->left()),
+                            QString::number(sim->top() - sim->height())}));
+    const bool movimento = esperar_entrada(antes, "movimento").has_value();
+    EXPECT_TRUE(caixa(tela("d_02_depois_da_splash.png"), SIM, QRectF(0.2, 0.2, 0.6, 0.6), 300))
         << "the main window covered the close question (see " << capturas_ << ")";
-    tela("d_02_depois_da_splash.png");
+    ASSERT_TRUE(movimento) << "the move over the question was not handled";
 
     // It still takes its clicks: No (the grey button beside Yes) closes it
     // and the program goes on.

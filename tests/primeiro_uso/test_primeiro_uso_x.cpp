@@ -37,8 +37,6 @@ using xr::pecas;
 using namespace std::chrono_literals;
 
 constexpr QRgb PROFESSOR = 0x142748;     // the professor's button on the profile screen
-constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
-constexpr QRgb SENHA = 0x404040;         // the password entry
 constexpr QRgb AZUL = 0x2B5EA7;          // the notices' button, and New on the Experiments screen
 constexpr QRgb CINZA = 0x4D4D4D;         // the grey buttons of the Experiments screen's bar
 constexpr QRgb PRE_TESTE = 0xB5894A;     // the editor's pre-test button
@@ -118,16 +116,7 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // Login with the factory password.
     const auto professor = esperar_cor(PROFESSOR);
     ASSERT_TRUE(professor);
-    ASSERT_TRUE(clicar(professor->center()));
-    std::optional<QRect> senha;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        senha = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
-        return senha && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no login screen";
-    ASSERT_TRUE(clicar(QPoint(senha->left() + 30, senha->center().y())));
-    ASSERT_TRUE(digitar(QStringLiteral("4321")));
-    ASSERT_TRUE(tecla("Return"));
+    ASSERT_NO_FATAL_FAILURE(entrar_com_senha(professor->center(), QStringLiteral("4321")));
 
     // Two notices follow the login (factory password, cloud data): one at a
     // time, each gone with its own click, the next one on top of the screen.

@@ -3,6 +3,9 @@
 // Professor" from "could not ask", and the texts of the popups.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 #include "suporte/backend_falso.h"
+#include "suporte/mini_falso.h"
+#include "mini/cliente.h"
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
@@ -155,6 +160,46 @@ TEST_F(Nucleo, CampiOcultosEBotaoDePendencias)
     EXPECT_EQ(pc::_texto_btn_pendencias(0, false), base);
     EXPECT_EQ(pc::_texto_btn_pendencias(3, true), base + " (3) \u26A0");
     EXPECT_EQ(pc::_texto_btn_pendencias(0, true), base + " \u26A0");
+}
+
+// A Mini that cannot be reached or answers the upload with something else
+// than an object: the message a person reads is translated in each
+// language; the technical words stay in the detail.
+TEST_F(Nucleo, FalhasDoEnvioAoMiniTraduzidas)
+{
+    namespace mini = veltramond::mini;
+    namespace http = veltramond::rede::http;
+    vt_teste::MiniFalso falso(back);
+    const std::string id = falso.criar("7", "s", "S");
+    const J estudo = {{"slug", "s"}, {"chave_painel", falso.pesquisa(id).chave_painel}};
+    falso.falhar("/p/s/painel/upload", vt_teste::Falha::lixo);
+    auto erro = [&](const std::function<void()>& f) -> std::optional<mini::ErroMini> {
+        try {
+            f();
+        } catch (const mini::ErroMini& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    std::set<std::string> vistos;
+    for (const char* lingua : {"pt", "en", "es"}) {
+        SCOPED_TRACE(lingua);
+        veltramond::base::i18n::carregar(lingua);
+        mini::_definir_mini_url_para_testes(falso.url());
+        const auto lixo = erro([&] { pc::enviar_experimento_mini(estudo, pc::corpo_upload_mini("x", "y")); });
+        ASSERT_TRUE(lixo);
+        EXPECT_EQ(lixo->what(), http::mensagem_falha(http::Falha::resposta_invalida));
+        EXPECT_EQ(lixo->detalhe(), "resposta JSON invalida");
+        mini::_definir_mini_url_para_testes(std::string());
+        const auto sem_mini = erro([&] { pc::listar_experimentos_mini(estudo); });
+        ASSERT_TRUE(sem_mini);
+        EXPECT_EQ(sem_mini->what(), t("mini.nao_configurado"));
+        vistos.insert(lixo->what());
+        vistos.insert(sem_mini->what());
+    }
+    mini::_definir_mini_url_para_testes(std::nullopt);
+    veltramond::base::i18n::carregar("pt");
+    EXPECT_EQ(vistos.size(), 6u) << "not a text of its own in each language";
 }
 
 TEST_F(Nucleo, NomeNoMiniECorpoDoEnvio)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "../instituicao/ambiente.h"
+#include "base/i18n.h"
 #include "instituicao/chave_k1.h"
 #include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
@@ -234,14 +235,23 @@ TEST(SegundosDeEspera, ArredondaParaCima)
     for (const auto& [ms, s] : casos) EXPECT_EQ(sg::segundos_de_espera(ms), s) << ms;
 }
 
+// The closing time in local time, its words in the loaded language.
 TEST(HoraJanela, HoraLocalDoFechamento)
 {
+    namespace i18n = veltramond::base::i18n;
     const vt_teste::FusoTemporario fuso("<-03>3");
-    EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00Z"), "01/03 \u00e0s 11:30");
-    EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00+00:00"), "01/03 \u00e0s 11:30");
-    EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00"), "01/03 \u00e0s 11:30");
-    EXPECT_EQ(sg::_hora_local_janela("2025-13-01T10:00:00"), "2025-13-01 10:00");
-    EXPECT_EQ(sg::_hora_local_janela(std::nullopt), "");
+    const std::string idioma = i18n::idioma_atual();
+    const std::pair<const char*, const char*> idiomas[] = {
+        {"pt", "01/03 \u00e0s 11:30"}, {"en", "01/03 at 11:30"}, {"es", "01/03 a las 11:30"}};
+    for (const auto& [lang, esperado] : idiomas) {
+        i18n::carregar(lang);
+        EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00Z"), esperado);
+        EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00+00:00"), esperado);
+        EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00"), esperado);
+        EXPECT_EQ(sg::_hora_local_janela("2025-13-01T10:00:00"), "2025-13-01 10:00");
+        EXPECT_EQ(sg::_hora_local_janela(std::nullopt), "");
+    }
+    i18n::carregar(idioma);
 }
 
 TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)

@@ -28,9 +28,7 @@
 #include "dados/pasta_csv.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
-#include "suporte/relay_falso.h"
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "base/cores.h"
@@ -38,7 +36,7 @@
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
-#include "suporte/maquina_vinculada.h"
+#include "suporte/downloads_de_sujeito.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas::selecao;
@@ -52,8 +50,6 @@ const std::string CSV1 = "\xEF\xBB\xBFParticipante,Ana Maria\r\nTempo_em_segundo
 const std::string CSV3 = "\xEF\xBB\xBFParticipante,Ana Maria\r\nTempo_em_segundos,Fase\r\n7,2\r\n";
 
 std::string ler(const fs::path& p) { return vt_app_teste::ler_arquivo(p); }
-
-using EnvVar = vt_teste::VariavelTemporaria;
 
 }  // namespace
 
@@ -163,20 +159,10 @@ TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
 
 namespace {
 
-class TelaDownload : public vt_app_teste::ComJanela<> {
+class TelaDownload : public vt_teste::DownloadsDeSujeito<vt_app_teste::ComJanela<>> {
 protected:
     void SetUp() override {
-        veltramond::base::i18n::carregar("pt");
-        std::error_code ec;
-        fs::remove(veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json", ec);
-        cripto::_definir_cripto_ok_para_testes(true);
-        veltramond::rede::http::_limitar_timeout_para_testes(3000);
-        maquina_.backend(backend_.url()).fingerprint();
-        ASSERT_TRUE(maquina_.k1(std::string(32, '\x07')));
-        backend_.listagem_storage("dados-sessao");
-        endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
-        tmp_ = vt_teste::nova_pasta("tmp");
-        tmpdir_.emplace("TMPDIR", tmp_.string());
+        ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
         resultados_ = vt_teste::nova_pasta("resultados");
         ASSERT_TRUE(veltramond::dados::pasta_csv::definir(resultados_.string()));
         te::TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
@@ -198,7 +184,7 @@ protected:
         delete tela_.data();
         if (auto* d = QApplication::activeModalWidget()) delete d;
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        maquina_.desfazer();
+        DownloadsDeSujeito::TearDown();
     }
 
     void perfil(const char* p, bool email_aluno) {
@@ -270,11 +256,7 @@ protected:
         EXPECT_EQ(lbl->text(), texto);
     }
 
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    vt_teste::RelayFalso relay_;
-    std::optional<EnvVar> endpoint_, tmpdir_;
-    fs::path tmp_, resultados_;
+    fs::path resultados_;
     std::vector<std::string> infos_;
     QPointer<te::TelaSelecao> tela_;
     std::size_t base_listagens_ = 0;

@@ -114,12 +114,16 @@ struct Fixture : ::testing::Test {
                               {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
     }
     void abrir(bool pre_teste) {
-        app->sessao_ = Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
-                            {"pre_teste", pre_teste}, {"pre_teste_origem", "editor"}};
+        abrir_com(Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
+                       {"pre_teste", pre_teste}, {"pre_teste_origem", "editor"}});
+    }
+    // The session screen over `sessao`, in simulated time, `largura` x `altura`.
+    void abrir_com(Json sessao, int largura = 1920, int altura = 1080) {
+        app->sessao_ = std::move(sessao);
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
         tela = new TelaExecucao(app, std::move(t));
-        tela->setGeometry(0, 0, 1920, 1080);
+        tela->setGeometry(0, 0, largura, altura);
         app->show();
         tela->show();
         QApplication::processEvents();
@@ -484,14 +488,7 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     Json exp = experimento(figs);
     exp["fases"][0]["reforco_condicionado"]["som"] = true;
     exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
-    app->sessao_ = Json{{"perfil", "aluno"}, {"experimento", exp}};
-    auto t = std::make_unique<TempoSimulado>();
-    tempo = t.get();
-    tela = new TelaExecucao(app, std::move(t));
-    tela->setGeometry(0, 0, 1920, 1080);
-    app->show();
-    tela->show();
-    QApplication::processEvents();
+    abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}});
     ASSERT_NE(tela->_vol_frame, nullptr);
     EXPECT_EQ(tela->motor()._volume(), 50);
     EXPECT_TRUE(tela->_btn_vol_menos->isEnabled());
@@ -558,15 +555,8 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         SCOPED_TRACE(onde);
         app->sw_ = c.sw;
         app->sh_ = c.sh;
-        app->sessao_ = Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}};
-        auto t = std::make_unique<TempoSimulado>();
-        tempo = t.get();
         app->resize(c.w, c.h);
-        tela = new TelaExecucao(app, std::move(t));
-        tela->setGeometry(0, 0, c.w, c.h);
-        app->show();
-        tela->show();
-        QApplication::processEvents();
+        abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}}, c.w, c.h);
         ASSERT_NE(tela->_vol_frame, nullptr);
         std::vector<QRect> celulas;
         for (QPushButton* b : tela->_btns) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());

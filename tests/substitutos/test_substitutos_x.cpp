@@ -41,8 +41,6 @@ using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 constexpr QRgb PROFESSOR = 0x142748;    // the professor's button on the profile screen
-constexpr QRgb PARTICIPANTE = 0x9B7535; // the research participant's button
-constexpr QRgb SENHA = 0x404040;        // the password entry
 constexpr QRgb AZUL = 0x2B5EA7;         // the notices' button, and New on the Experiments screen
 constexpr QRgb PUBLICAR = 0x37474F;     // "Publish to the lab" on an experiment's card
 constexpr QRgb CINZA = 0x4D4D4D;        // the bar's grey buttons, and a locked card's button for others
@@ -250,19 +248,7 @@ protected:
                                << "; the end of its log:\n"
                                << fim_do_log(localappdata);
         tela((std::string(prefixo) + "_00_perfil.png").c_str());
-        ASSERT_TRUE(x_.clicar(professor->center()));
-        std::optional<QRect> senha;
-        ASSERT_TRUE(esperar(
-            [&] {
-                const QImage img = tela();
-                senha = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
-                return senha && !caixa(img, PARTICIPANTE);
-            },
-            20s))
-            << "no login screen";
-        ASSERT_TRUE(x_.clicar(QPoint(senha->left() + 30, senha->center().y())));
-        ASSERT_TRUE(x_.digitar(QString::fromLatin1(senha_digitada)));
-        ASSERT_TRUE(x_.tecla("Return"));
+        ASSERT_NO_FATAL_FAILURE(entrar_com_senha(professor->center(), QString::fromLatin1(senha_digitada)));
         ASSERT_TRUE(esperar([&] { return na_tela_experimentos(); }, 30s)) << "no Experiments screen";
         for (int i = 0; i < avisos; ++i) {
             std::optional<QRect> ok;

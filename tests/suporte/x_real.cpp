@@ -495,4 +495,22 @@ void Passeio::do_perfil_ao_nome_do_aluno()
         << "the name entry did not take the keyboard";
 }
 
+void Passeio::entrar_com_senha(QPoint professor, const QString& senha, const char* captura)
+{
+    constexpr QRgb SENHA = 0x404040;         // the password entry
+    constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button, gone once the login shows
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(clicar(professor));
+    std::optional<QRect> entrada;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        entrada = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
+        return entrada && !caixa(img, PARTICIPANTE);
+    }, 20s)) << "no login screen";
+    ASSERT_TRUE(clicar(QPoint(entrada->left() + 30, entrada->center().y())));
+    ASSERT_TRUE(digitar(senha));
+    if (captura) tela(captura);
+    ASSERT_TRUE(tecla("Return"));
+}
+
 }  // namespace vt_teste::x

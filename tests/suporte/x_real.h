@@ -180,6 +180,12 @@ protected:
     // ASSERT_NO_FATAL_FAILURE.
     void do_perfil_ao_nome_do_aluno();
 
+    // From the profile screen to the login sent: a click on the professor's
+    // button at `professor`, `senha` typed into the login screen's password
+    // entry (the screen kept as `captura` when given) and Return. Call it
+    // under ASSERT_NO_FATAL_FAILURE.
+    void entrar_com_senha(QPoint professor, const QString& senha, const char* captura = nullptr);
+
     bool clicar(QPoint p) { return x_.clicar(p); }
     bool tecla(const char* nome) { return x_.tecla(nome); }
     bool digitar(const QString& texto) { return x_.digitar(texto); }

@@ -46,16 +46,9 @@ const std::vector<std::int64_t>* serie_de(const DadosParticipante& d, const std:
     return it == d.cliques.end() ? nullptr : &it->second;
 }
 
-// Points of one figure in one phase: time from the phase's start (seconds)
-// and the clicks counted from it. A phase that comes back goes on from where
-// its previous stretch stopped, so the time and clicks of the phases in
-// between are not counted in it.
-struct PontosFase {
-    std::vector<double> xs;
-    std::vector<std::vector<double>> ys;  // per requested figure
-};
+}  // namespace
 
-PontosFase pontos_da_fase(const DadosParticipante& d, std::int64_t fase, const std::vector<std::string>& nomes)
+PontosFase _pontos_da_fase(const DadosParticipante& d, std::int64_t fase, const std::vector<std::string>& nomes)
 {
     PontosFase p;
     p.ys.resize(nomes.size());
@@ -82,6 +75,8 @@ PontosFase pontos_da_fase(const DadosParticipante& d, std::int64_t fase, const s
     }
     return p;
 }
+
+namespace {
 
 std::vector<double> em_minutos(const std::vector<double>& segundos)
 {
@@ -289,9 +284,7 @@ SerieTempo analise_u_media(const std::vector<DadosParticipante>& lista)
     return s;
 }
 
-namespace {
-
-double fatia(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, const std::string& nome, bool& tem_fase)
+double _fatia_da_fase(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, const std::string& nome, bool& tem_fase)
 {
     const auto* totais = buscar_fase(cpf, fase);
     tem_fase = totais != nullptr;
@@ -308,8 +301,6 @@ double fatia(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, const std::st
     return total > 0 ? da_figura / total * 100.0 : 0.0;
 }
 
-}  // namespace
-
 Distribuicao analise_distribuicao_individual(const DadosParticipante& d)
 {
     Distribuicao r;
@@ -320,7 +311,7 @@ Distribuicao analise_distribuicao_individual(const DadosParticipante& d)
         std::vector<double> alturas;
         for (const auto fase : r.fases) {
             bool tem = false;
-            alturas.push_back(fatia(cpf, fase, nome, tem));
+            alturas.push_back(_fatia_da_fase(cpf, fase, nome, tem));
         }
         r.alturas.push_back(std::move(alturas));
     }
@@ -345,7 +336,7 @@ Distribuicao analise_distribuicao_media(const std::vector<DadosParticipante>& li
             std::size_t n = 0;
             for (const auto& cpf : todos) {
                 bool tem = false;
-                const double v = fatia(cpf, fase, nome, tem);
+                const double v = _fatia_da_fase(cpf, fase, nome, tem);
                 if (tem) {
                     soma += v;
                     ++n;
@@ -385,7 +376,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_individual(const DadosPartici
 {
     std::vector<PainelFase> r;
     for (const auto fase : _fases_unicas(d)) {
-        const auto p = pontos_da_fase(d, fase, d.figuras);
+        const auto p = _pontos_da_fase(d, fase, d.figuras);
         PainelFase painel{fase, {}};
         const auto x = em_minutos(p.xs);
         for (std::size_t j = 0; j < d.figuras.size(); ++j)
@@ -405,7 +396,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
         std::vector<PontosFase> pontos;
         double t_max = 0.0;
         for (const auto& d : lista) {
-            auto p = pontos_da_fase(d, fase, ref.figuras);
+            auto p = _pontos_da_fase(d, fase, ref.figuras);
             if (p.xs.empty())
                 continue;
             t_max = pontos.empty() ? p.xs.back() : std::max(t_max, p.xs.back());

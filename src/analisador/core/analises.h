@@ -88,4 +88,20 @@ struct TaxaU {
 TaxaU analise_taxa_u_individual(const DadosParticipante& d);
 TaxaU analise_taxa_u_media(const std::vector<DadosParticipante>& lista);
 
+// Helpers the averages share with their one-record-at-a-time forms.
+
+// Points of figures in one phase: time from the phase's start (seconds) and
+// the clicks counted from it. A phase that comes back goes on from where its
+// previous stretch stopped, so the time and clicks of the phases in between
+// are not counted in it.
+struct PontosFase {
+    std::vector<double> xs;
+    std::vector<std::vector<double>> ys;  // per requested figure
+};
+PontosFase _pontos_da_fase(const DadosParticipante& d, std::int64_t fase, const std::vector<std::string>& nomes);
+
+// One figure's share (percent) of the clicks of one phase; tem_fase tells
+// whether the record has that phase at all.
+double _fatia_da_fase(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, const std::string& nome, bool& tem_fase);
+
 }  // namespace analisador::core

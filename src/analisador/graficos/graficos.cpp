@@ -308,9 +308,15 @@ Figura* gerar_grafico_lag_individual(const DadosParticipante& dados, Figura* fig
 
 Figura* gerar_grafico_lag_media(const ListaDados& lista_dados, Figura* fig)
 {
-    auto* ax = _preparar_fig(fig);
+    if (lista_dados.empty())
+        _preparar_fig(fig);  // an empty list leaves a cleared figure
     const auto& ref = referencia(lista_dados);
-    const auto s = analise_lag_media(lista_dados);
+    return gerar_grafico_lag_media(ref, analise_lag_media(lista_dados), lista_dados.size(), fig);
+}
+
+Figura* gerar_grafico_lag_media(const DadosParticipante& ref, const SerieTempo& s, std::size_t n, Figura* fig)
+{
+    auto* ax = _preparar_fig(fig);
     if (!s.linha) {
         mensagem(ax, "Nenhum CSV contém dados de LAG apresentado.");
         acabamento_tempo(ax, "LAG apresentado", {}, QCPRange(0, 1), {});
@@ -320,7 +326,7 @@ Figura* gerar_grafico_lag_media(const ListaDados& lista_dados, Figura* fig)
         acabamento_tempo(ax, "LAG apresentado", {&s.linha->x}, std::nullopt, {&s.linha->y});
     }
     legenda_padrao(ax, plotaveis(ax), true);
-    _legenda_inferior(fig, texto_media_n(lista_dados.size()), ref.titulo);
+    _legenda_inferior(fig, texto_media_n(n), ref.titulo);
     return fig;
 }
 
@@ -348,9 +354,15 @@ Figura* gerar_grafico_u_individual(const DadosParticipante& dados, Figura* fig)
 
 Figura* gerar_grafico_u_media(const ListaDados& lista_dados, Figura* fig)
 {
-    auto* ax = _preparar_fig(fig);
+    if (lista_dados.empty())
+        _preparar_fig(fig);
     const auto& ref = referencia(lista_dados);
-    const auto s = analise_u_media(lista_dados);
+    return gerar_grafico_u_media(ref, analise_u_media(lista_dados), lista_dados.size(), fig);
+}
+
+Figura* gerar_grafico_u_media(const DadosParticipante& ref, const SerieTempo& s, std::size_t n, Figura* fig)
+{
+    auto* ax = _preparar_fig(fig);
     std::vector<const std::vector<double>*> xs;
     if (!s.linha) {
         mensagem(ax, "Respostas insuficientes para calcular U\nem nenhum participante.");
@@ -363,7 +375,7 @@ Figura* gerar_grafico_u_media(const ListaDados& lista_dados, Figura* fig)
     }
     acabamento_tempo(ax, ROTULO_U, xs, QCPRange(-0.02, 1.05), {});
     legenda_padrao(ax, plotaveis(ax), true);
-    _legenda_inferior(fig, texto_media_n(lista_dados.size()), ref.titulo, EXTRA_U);
+    _legenda_inferior(fig, texto_media_n(n), ref.titulo, EXTRA_U);
     return fig;
 }
 
@@ -428,8 +440,14 @@ Figura* gerar_grafico_distribuicao_individual(const DadosParticipante& dados, Fi
 Figura* gerar_grafico_distribuicao_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil)
 {
     const auto& ref = referencia(lista_dados);
-    return desenhar_distribuicao(analise_distribuicao_media(lista_dados), fig, perfil, "% de respostas (média)",
-                                 "Distribuição média por fase (N=" + std::to_string(lista_dados.size()) + ") — " + ref.titulo);
+    return gerar_grafico_distribuicao_media(ref, analise_distribuicao_media(lista_dados), lista_dados.size(), fig, perfil);
+}
+
+Figura* gerar_grafico_distribuicao_media(const DadosParticipante& ref, const Distribuicao& dist, std::size_t n, Figura* fig,
+                                         std::string_view perfil)
+{
+    return desenhar_distribuicao(dist, fig, perfil, "% de respostas (média)",
+                                 "Distribuição média por fase (N=" + std::to_string(n) + ") — " + ref.titulo);
 }
 
 // ---------------------------------------------------------------- transitions
@@ -558,12 +576,26 @@ Figura* gerar_grafico_transicoes_individual(const DadosParticipante& dados, Figu
 
 Figura* gerar_grafico_transicoes_media(const ListaDados& lista_dados, Figura* fig, std::optional<std::int64_t> fase)
 {
-    auto* ax = eixos_transicoes(fig);
+    if (lista_dados.empty())
+        eixos_transicoes(fig);
     const auto& ref = referencia(lista_dados);
-    const auto m = analise_transicoes_media(lista_dados, fase);
+    Matriz m;
+    try {
+        m = analise_transicoes_media(lista_dados, fase);
+    } catch (...) {
+        eixos_transicoes(fig);  // refused lists leave a cleared figure too
+        throw;
+    }
+    return gerar_grafico_transicoes_media(ref, m, lista_dados.size(), fig, fase);
+}
+
+Figura* gerar_grafico_transicoes_media(const DadosParticipante& ref, const Matriz& m, std::size_t n, Figura* fig,
+                                       std::optional<std::int64_t> fase)
+{
+    auto* ax = eixos_transicoes(fig);
     return desenhar_transicoes(m, ref.figuras, fig, true,
-                               "Matriz de transições média (N=" + std::to_string(lista_dados.size()) + ")"
-                                   + sufixo_fase(fase) + " — " + ref.titulo,
+                               "Matriz de transições média (N=" + std::to_string(n) + ")" + sufixo_fase(fase) + " — " +
+                                   ref.titulo,
                                ax);
 }
 
@@ -694,10 +726,15 @@ Figura* gerar_grafico_u_por_fase_individual(const DadosParticipante& dados, Figu
 Figura* gerar_grafico_u_por_fase_media(const ListaDados& lista_dados, Figura* fig)
 {
     const auto& ref = referencia(lista_dados);
-    const std::string n = std::to_string(lista_dados.size());
-    return desenhar_u_por_fase(analise_u_por_fase_media(lista_dados), fig, "Média U (N=" + n + ")", true,
-                               "U por fase — Média (N=" + n + ") — " + ref.titulo, texto_media_n(lista_dados.size()),
-                               ref.titulo);
+    return gerar_grafico_u_por_fase_media(ref, analise_u_por_fase_media(lista_dados), lista_dados.size(), fig);
+}
+
+Figura* gerar_grafico_u_por_fase_media(const DadosParticipante& ref, const ValoresPorFase& v, std::size_t n_registros,
+                                       Figura* fig)
+{
+    const std::string n = std::to_string(n_registros);
+    return desenhar_u_por_fase(v, fig, "Média U (N=" + n + ")", true, "U por fase — Média (N=" + n + ") — " + ref.titulo,
+                               texto_media_n(n_registros), ref.titulo);
 }
 
 // ---------------------------------------------------------------- twin axes
@@ -751,9 +788,15 @@ Figura* gerar_grafico_lag_u_individual(const DadosParticipante& dados, Figura* f
 
 Figura* gerar_grafico_lag_u_media(const ListaDados& lista_dados, Figura* fig)
 {
-    auto* ax = eixos_gemeos(fig, 0.18);
+    if (lista_dados.empty())
+        eixos_gemeos(fig, 0.18);
     const auto& ref = referencia(lista_dados);
-    const auto s = analise_lag_u_media(lista_dados);
+    return gerar_grafico_lag_u_media(ref, analise_lag_u_media(lista_dados), lista_dados.size(), fig);
+}
+
+Figura* gerar_grafico_lag_u_media(const DadosParticipante& ref, const LagU& s, std::size_t n, Figura* fig)
+{
+    auto* ax = eixos_gemeos(fig, 0.18);
     std::vector<QCPAbstractPlottable*> itens;
     std::vector<const std::vector<double>*> xs;
     if (s.lag) {
@@ -774,8 +817,8 @@ Figura* gerar_grafico_lag_u_media(const ListaDados& lista_dados, Figura* fig)
     faixa_com_piso(eixo_x(ax), 0.0, xs);
     _adicionar_fases(ax, tempo_em_minutos(ref), ref.fases, ref.esquemas, ref.ref_condicionado);
     legenda_padrao(ax, itens);
-    _titulo_inferior(fig, "LAG × U — Média (N=" + std::to_string(lista_dados.size()) + ") — " + ref.titulo);
-    _legenda_inferior(fig, texto_media_n(lista_dados.size()), ref.titulo);
+    _titulo_inferior(fig, "LAG × U — Média (N=" + std::to_string(n) + ") — " + ref.titulo);
+    _legenda_inferior(fig, texto_media_n(n), ref.titulo);
     return fig;
 }
 
@@ -812,10 +855,14 @@ Figura* gerar_grafico_taxa_u_individual(const DadosParticipante& dados, Figura* 
 Figura* gerar_grafico_taxa_u_media(const ListaDados& lista_dados, Figura* fig)
 {
     const auto& ref = referencia(lista_dados);
-    const std::string n = std::to_string(lista_dados.size());
-    return desenhar_taxa_u(analise_taxa_u_media(lista_dados), fig, "U médio",
-                           "Taxa de reforços × U — Média (N=" + n + ") — " + ref.titulo, texto_media_n(lista_dados.size()),
-                           ref.titulo);
+    return gerar_grafico_taxa_u_media(ref, analise_taxa_u_media(lista_dados), lista_dados.size(), fig);
+}
+
+Figura* gerar_grafico_taxa_u_media(const DadosParticipante& ref, const TaxaU& t, std::size_t n_registros, Figura* fig)
+{
+    const std::string n = std::to_string(n_registros);
+    return desenhar_taxa_u(t, fig, "U médio", "Taxa de reforços × U — Média (N=" + n + ") — " + ref.titulo,
+                           texto_media_n(n_registros), ref.titulo);
 }
 
 }  // namespace analisador::graficos

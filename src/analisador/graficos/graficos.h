@@ -35,20 +35,28 @@ Figura* gerar_grafico_media(const DadosParticipante& ref, const core::Frequencia
 // LAG presented over time.
 Figura* gerar_grafico_lag_individual(const DadosParticipante& dados, Figura* fig);
 Figura* gerar_grafico_lag_media(const ListaDados& lista_dados, Figura* fig);
+// Each average also from its result already computed over `n` records, `ref`
+// being the first of them: what the list form draws from the same numbers.
+Figura* gerar_grafico_lag_media(const DadosParticipante& ref, const core::SerieTempo& s, std::size_t n, Figura* fig);
 
 // U over time.
 Figura* gerar_grafico_u_individual(const DadosParticipante& dados, Figura* fig);
 Figura* gerar_grafico_u_media(const ListaDados& lista_dados, Figura* fig);
+Figura* gerar_grafico_u_media(const DadosParticipante& ref, const core::SerieTempo& s, std::size_t n, Figura* fig);
 
 // Share of responses per figure in each phase (stacked bars).
 Figura* gerar_grafico_distribuicao_individual(const DadosParticipante& dados, Figura* fig,
                                               std::string_view perfil = "padrao");
 Figura* gerar_grafico_distribuicao_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil = "padrao");
+Figura* gerar_grafico_distribuicao_media(const DadosParticipante& ref, const core::Distribuicao& dist, std::size_t n,
+                                         Figura* fig, std::string_view perfil = "padrao");
 
 // Transition matrix as a heat map, whole session or one phase.
 Figura* gerar_grafico_transicoes_individual(const DadosParticipante& dados, Figura* fig,
                                             std::optional<std::int64_t> fase = std::nullopt);
 Figura* gerar_grafico_transicoes_media(const ListaDados& lista_dados, Figura* fig,
+                                       std::optional<std::int64_t> fase = std::nullopt);
+Figura* gerar_grafico_transicoes_media(const DadosParticipante& ref, const core::Matriz& m, std::size_t n, Figura* fig,
                                        std::optional<std::int64_t> fase = std::nullopt);
 
 // Cumulative frequency within each phase, one subplot per phase.
@@ -63,14 +71,18 @@ Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref, con
 // U per phase.
 Figura* gerar_grafico_u_por_fase_individual(const DadosParticipante& dados, Figura* fig);
 Figura* gerar_grafico_u_por_fase_media(const ListaDados& lista_dados, Figura* fig);
+Figura* gerar_grafico_u_por_fase_media(const DadosParticipante& ref, const core::ValoresPorFase& v, std::size_t n,
+                                       Figura* fig);
 
 // LAG and U on twin axes.
 Figura* gerar_grafico_lag_u_individual(const DadosParticipante& dados, Figura* fig);
 Figura* gerar_grafico_lag_u_media(const ListaDados& lista_dados, Figura* fig);
+Figura* gerar_grafico_lag_u_media(const DadosParticipante& ref, const core::LagU& s, std::size_t n, Figura* fig);
 
 // Reinforcement rate and U per phase on twin axes.
 Figura* gerar_grafico_taxa_u_individual(const DadosParticipante& dados, Figura* fig);
 Figura* gerar_grafico_taxa_u_media(const ListaDados& lista_dados, Figura* fig);
+Figura* gerar_grafico_taxa_u_media(const DadosParticipante& ref, const core::TaxaU& t, std::size_t n, Figura* fig);
 
 // Shared helpers of the charts.
 QCPAxisRect* _preparar_fig(Figura* fig);

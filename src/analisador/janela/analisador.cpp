@@ -4,6 +4,7 @@
 
 #include "janela/captura.h"
 #include "janela/estilo.h"
+#include "janela/fontes.h"
 #include "janela/registro.h"
 #include "janela/texto_qt.h"
 #include "janela/toolbar_pt.h"
@@ -76,9 +77,7 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
     const QString icone = QDir(dir).filePath(QStringLiteral("icone-windows.ico"));
     if (QFileInfo::exists(icone))
         setWindowIcon(QIcon(icone));
-    const QString fontes = QDir(dir).filePath(QStringLiteral("fontes"));
-    for (const QFileInfo& f : QDir(fontes).entryInfoList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(f.absoluteFilePath());
+    carregar_fontes(dir);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {
         const int sw = tela->size().width(), sh = tela->size().height();
@@ -110,8 +109,9 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
 
 App::~App()
 {
-    // The worker reports to this window: it stops before the window goes.
+    // The workers report to this window: they stop before the window goes.
     _parar_carga();
+    _parar_media();
 }
 
 void App::_montar_ui()

@@ -90,7 +90,13 @@ public:
     std::optional<std::size_t> _ler_media(const std::function<void(core::DadosParticipante&&)>& receber);
     void _plotar(const janela::Construtor& func, const janela::DadosGrafico& args, const janela::OpcoesGrafico& kwargs);
     // Runs the handler of that name (_grafico_individual, _grafico_lag_media, ...).
+    // An averaged chart reads its files on a worker and returns at once: the
+    // chart's status line counts the files read, the window goes on
+    // answering, and grafico_concluido follows once it is drawn (or refused).
+    // Any later chart request, or the averaging list's "Limpar", ends one
+    // still running.
     void disparar_grafico(const std::string& manipulador);
+    bool calculando_media() const { return _calculando_media; }
     static const std::vector<janela::BotaoGrafico>& BOTOES_INDIVIDUAL();
     static const std::vector<janela::BotaoGrafico>& BOTOES_MEDIA();
     std::string modo_freq() const;
@@ -123,8 +129,9 @@ public:
     std::optional<UltimoGrafico> _ultimo_grafico;
     std::set<std::string> _avisados_absoluta;
     // The chart's status line: files of the last chart that were cut short,
-    // or refused and why. Filled by _csv_sel and _csvs_media, shown once the
-    // chart is drawn (or at once when no chart came of it).
+    // or refused and why. Filled by _csv_sel, _csvs_media and an average's
+    // end, shown once the chart is drawn (or at once when no chart came of
+    // it); while an average is read the line counts its files instead.
     QStringList _notas_leitura;
     void _mostrar_estado_grafico();
 
@@ -148,6 +155,7 @@ public:
 
 signals:
     void carga_concluida();
+    void grafico_concluido();
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
@@ -177,9 +185,13 @@ private:
     void _concluir_carga(std::uint64_t geracao, std::vector<janela::RegistroArquivo> registros,
                          const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,
                          const std::string& pasta);
-    // The averaged frequency chart, summed file by file as they are read.
-    void _plotar_media_frequencia(const janela::OpcoesGrafico& op);
-    void _plotar_acumulado_por_fase_media(std::vector<core::DadosParticipante>&& lista, const janela::OpcoesGrafico& op);
+    // An averaged chart: each file folded into the chart's average as it is
+    // read, on a worker; only the first record is kept whole (it titles the
+    // chart and marks the phases).
+    struct MediaLida;
+    void _calcular_media(const janela::BotaoGrafico& botao, const janela::OpcoesGrafico& op);
+    void _concluir_media(std::uint64_t geracao, MediaLida&& lida, const janela::OpcoesGrafico& op);
+    void _parar_media();
     void _montar_botoes_graficos(QVBoxLayout* pai, const std::vector<janela::BotaoGrafico>& botoes, bool media);
 
     QRadioButton* _radio_acumulada = nullptr;
@@ -188,6 +200,9 @@ private:
     std::jthread _carga;
     std::uint64_t _geracao_carga = 0;  // results of an older load are dropped
     bool _carregando = false;
+    std::jthread _media;
+    std::uint64_t _geracao_media = 0;  // results of an older average are dropped
+    bool _calculando_media = false;
 };
 
 }  // namespace analisador::janela

@@ -1,6 +1,6 @@
 // The chart buttons, the frequency choice, reading the participants' files
-// again for each chart (the averaged frequency summed as they are read),
-// drawing, and the export of the figure.
+// again for each chart (an average folded file by file as they are read, on
+// a worker), drawing, and the export of the figure.
 #include "janela/analisador.h"
 
 #include "core/media_em_fluxo.h"
@@ -19,6 +19,9 @@
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
+
+#include <chrono>
+#include <memory>
 
 namespace analisador::janela {
 
@@ -92,7 +95,108 @@ QStringList notas_de_leitura(const std::vector<std::string>& incompletos, const 
     return notas;
 }
 
+namespace g = analisador::graficos;
+using Registro = core::DadosParticipante;
+
+// What an averaged chart keeps while its files are read, and the chart it
+// makes of that once the last file is in.
+struct Acumulador {
+    std::function<void(const Registro&)> adicionar;
+    std::function<Construtor(std::size_t n)> fechar;
+};
+
+// The builder draws the average computed once: a change of colour profile
+// redraws the same numbers.
+template <typename Fluxo, typename Resultado, typename Desenhar>
+Acumulador acumular(std::shared_ptr<Fluxo> fluxo, Resultado resultado, Desenhar desenhar)
+{
+    return {[fluxo](const Registro& d) { fluxo->adicionar(d); },
+            [fluxo, resultado, desenhar](std::size_t n) -> Construtor {
+                auto r = std::make_shared<const decltype(resultado(*fluxo))>(resultado(*fluxo));
+                return [r, n, desenhar](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& o) {
+                    desenhar(std::get<Registro>(d), *r, n, fig, o);
+                };
+            }};
+}
+
+template <typename Fluxo, typename Desenhar>
+Acumulador acumular(Desenhar desenhar)
+{
+    return acumular(std::make_shared<Fluxo>(), [](const Fluxo& f) { return f.resultado(); }, desenhar);
+}
+
+std::string perfil_de(const OpcoesGrafico& o) { return o.perfil.value_or("padrao"); }
+
+// The averaged chart of that builder's name; nothing for any other name.
+std::optional<Acumulador> acumulador_de(std::string_view construtor, const OpcoesGrafico& op)
+{
+    if (construtor == "gerar_grafico_media") {
+        const std::string modo = op.modo.value_or("acumulada");
+        return acumular(
+            std::make_shared<core::MediaFrequenciaEmFluxo>(),
+            [modo](const core::MediaFrequenciaEmFluxo& f) { return f.resultado(modo); },
+            [](const Registro& ref, const core::Frequencia& f, std::size_t n, QCustomPlot* fig, const OpcoesGrafico& o) {
+                g::gerar_grafico_media(ref, f, n, fig, o.modo.value_or("acumulada"), perfil_de(o));
+            });
+    }
+    if (construtor == "gerar_grafico_lag_media")
+        return acumular<core::MediaLagEmFluxo>(
+            [](const Registro& ref, const core::SerieTempo& s, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_lag_media(ref, s, n, fig);
+            });
+    if (construtor == "gerar_grafico_u_media")
+        return acumular<core::MediaUEmFluxo>(
+            [](const Registro& ref, const core::SerieTempo& s, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_u_media(ref, s, n, fig);
+            });
+    if (construtor == "gerar_grafico_distribuicao_media")
+        return acumular<core::MediaDistribuicaoEmFluxo>(
+            [](const Registro& ref, const core::Distribuicao& r, std::size_t n, QCustomPlot* fig, const OpcoesGrafico& o) {
+                g::gerar_grafico_distribuicao_media(ref, r, n, fig, perfil_de(o));
+            });
+    // The buttons never pass a phase: the matrix covers the whole session.
+    if (construtor == "gerar_grafico_transicoes_media")
+        return acumular<core::MediaTransicoesEmFluxo>(
+            [](const Registro& ref, const core::Matriz& m, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_transicoes_media(ref, m, n, fig);
+            });
+    if (construtor == "gerar_grafico_acumulado_por_fase_media")
+        return acumular<core::MediaAcumuladoPorFaseEmFluxo>(
+            [](const Registro& ref, const std::vector<core::PainelFase>& p, std::size_t n, QCustomPlot* fig,
+               const OpcoesGrafico& o) { g::gerar_grafico_acumulado_por_fase_media(ref, p, n, fig, perfil_de(o)); });
+    if (construtor == "gerar_grafico_u_por_fase_media")
+        return acumular<core::MediaUPorFaseEmFluxo>(
+            [](const Registro& ref, const core::ValoresPorFase& v, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_u_por_fase_media(ref, v, n, fig);
+            });
+    if (construtor == "gerar_grafico_lag_u_media")
+        return acumular<core::MediaLagUEmFluxo>(
+            [](const Registro& ref, const core::LagU& s, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_lag_u_media(ref, s, n, fig);
+            });
+    if (construtor == "gerar_grafico_taxa_u_media")
+        return acumular<core::MediaTaxaUEmFluxo>(
+            [](const Registro& ref, const core::TaxaU& t, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
+                g::gerar_grafico_taxa_u_media(ref, t, n, fig);
+            });
+    return std::nullopt;
+}
+
 }  // namespace
+
+// What the worker of an average hands back: the notes of the read, the first
+// record and the chart's builder, or the error that stopped the average.
+struct App::MediaLida {
+    std::size_t lidos = 0;
+    std::vector<std::string> cifrados;
+    // Files left out: name, and why (a sealed file's reason stays `nenhum`).
+    std::vector<std::pair<std::string, std::optional<core::MotivoRecusa>>> de_fora;
+    std::vector<std::string> incompletos;
+    std::vector<std::string> absolutos;  // paths
+    std::optional<Registro> ref;
+    Construtor construtor;
+    std::optional<std::string> erro;
+};
 
 const std::vector<BotaoGrafico>& App::BOTOES_INDIVIDUAL()
 {
@@ -298,51 +402,134 @@ std::optional<std::size_t> App::_ler_media(const std::function<void(core::DadosP
     return lidos;
 }
 
-void App::_plotar_media_frequencia(const OpcoesGrafico& op)
+void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
 {
-    // Only the first record is kept whole (it titles the chart and marks
-    // the phases); the others are summed into the average and let go.
-    std::optional<core::DadosParticipante> ref;
-    core::MediaFrequenciaEmFluxo media;
-    std::optional<std::size_t> n;
-    try {
-        n = _ler_media([&](core::DadosParticipante&& d) {
-            media.adicionar(d);
-            if (!ref)
-                ref = std::move(d);
-        });
-    } catch (const std::exception& e) {
-        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
+    if (_para_media.empty()) {
+        _dialogo(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro."));
+        _mostrar_estado_grafico();
         return;
     }
-    if (!n || !ref)
+    auto acumulador = acumulador_de(botao.construtor, op);
+    if (!acumulador) {
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\ngráfico indisponível nesta versão"));
         return;
-    auto f = std::make_shared<const core::Frequencia>(media.resultado(op.modo.value_or("acumulada")));
-    const std::size_t total = *n;
-    Construtor func = [f, total](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& o) {
-        graficos::gerar_grafico_media(std::get<core::DadosParticipante>(d), *f, total, fig,
-                                      o.modo.value_or("acumulada"), o.perfil.value_or("padrao"));
-    };
-    _plotar(func, DadosGrafico(std::move(*ref)), op);
+    }
+    std::vector<std::string> caminhos;
+    std::vector<std::string> nomes;
+    for (const auto& e : _para_media) {
+        caminhos.push_back(e.caminho);
+        nomes.push_back(e.nome);
+    }
+    const std::uint64_t geracao = ++_geracao_media;
+    const std::size_t total = caminhos.size();
+    _calculando_media = true;
+    _lbl_estado_grafico->definir(texto_progresso(0, total));
+    _media = std::jthread([this, geracao, caminhos = std::move(caminhos), nomes = std::move(nomes), total, op,
+                           acc = std::move(*acumulador), ler = _ler_arquivo](std::stop_token parar) {
+        auto lida = std::make_shared<MediaLida>();
+        auto ultimo = std::chrono::steady_clock::now();
+        try {
+            ler_em_ordem(
+                caminhos, ler,
+                [&](std::size_t i, Lido&& l) {
+                    if (l.cifrado) {
+                        lida->de_fora.emplace_back(nomes[i], std::nullopt);
+                        lida->cifrados.push_back(std::move(*l.cifrado));
+                    } else if (!l.dados) {
+                        lida->de_fora.emplace_back(nomes[i], l.motivo);
+                    } else {
+                        if (l.incompleto)
+                            lida->incompletos.push_back(nomes[i]);
+                        if (l.dados->eh_absoluta)
+                            lida->absolutos.push_back(caminhos[i]);
+                        ++lida->lidos;
+                        // After an error the files are still read for their notes, as before.
+                        if (!lida->erro) {
+                            try {
+                                acc.adicionar(*l.dados);
+                            } catch (const std::exception& e) {
+                                lida->erro = e.what();
+                            }
+                        }
+                        if (!lida->ref)
+                            lida->ref = std::move(*l.dados);
+                    }
+                    const auto agora = std::chrono::steady_clock::now();
+                    if (agora - ultimo >= std::chrono::milliseconds(100)) {
+                        ultimo = agora;
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, geracao, feitos = i + 1, total] {
+                                if (geracao == _geracao_media)
+                                    _lbl_estado_grafico->definir(texto_progresso(feitos, total));
+                            },
+                            Qt::QueuedConnection);
+                    }
+                },
+                threads_de_leitura(), parar);
+            if (parar.stop_requested())
+                return;
+            if (lida->lidos > 0 && !lida->erro)
+                lida->construtor = acc.fechar(lida->lidos);
+        } catch (const std::exception& e) {
+            lida->erro = e.what();
+        } catch (...) {
+            lida->erro = "erro desconhecido";
+        }
+        QMetaObject::invokeMethod(
+            this, [this, geracao, lida, op] { _concluir_media(geracao, std::move(*lida), op); }, Qt::QueuedConnection);
+    });
 }
 
-void App::_plotar_acumulado_por_fase_media(std::vector<core::DadosParticipante>&& lista, const OpcoesGrafico& op)
+void App::_parar_media()
 {
-    // Averaged once: a change of colour profile redraws the same panels,
-    // and only the first record (the title) is kept.
-    std::shared_ptr<const std::vector<core::PainelFase>> paineis;
-    try {
-        paineis = std::make_shared<const std::vector<core::PainelFase>>(core::analise_acumulado_por_fase_media(lista));
-    } catch (const std::exception& e) {
-        _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(e.what()));
-        return;
+    ++_geracao_media;
+    if (_media.joinable()) {
+        _media.request_stop();
+        _media.join();
     }
-    const std::size_t total = lista.size();
-    Construtor func = [paineis, total](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& o) {
-        graficos::gerar_grafico_acumulado_por_fase_media(std::get<core::DadosParticipante>(d), *paineis, total, fig,
-                                                         o.perfil.value_or("padrao"));
-    };
-    _plotar(func, DadosGrafico(std::move(lista.front())), op);
+    _calculando_media = false;
+}
+
+void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesGrafico& op)
+{
+    if (geracao != _geracao_media)
+        return;  // a later request or a "Limpar" came first
+    if (_media.joinable())
+        _media.join();  // it has nothing left to do but return
+    _calculando_media = false;
+    std::vector<Recusado> de_fora;
+    for (const auto& [nome, motivo] : lida.de_fora)
+        de_fora.push_back({nome, motivo ? texto_motivo(*motivo) : t("analisador_janela.motivo_cifrado")});
+    bool novo = false;
+    for (const auto& c : lida.absolutos)
+        novo = _avisados_absoluta.insert(c).second || novo;
+    _notas_leitura = notas_de_leitura(lida.incompletos, de_fora);
+    if (lida.lidos == 0) {
+        _dialogo(QStringLiteral("erro"), lida.cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
+                                                               : QString::fromUtf8(lida.cifrados.front()));
+    } else {
+        // An average that quietly drops participants reads as the whole group's.
+        if (!de_fora.empty())
+            _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
+        if (!lida.absolutos.empty() && novo)
+            _dialogo(QStringLiteral("aviso"), QString::number(lida.absolutos.size()) + QStringLiteral(" de ") +
+                                                  QString::number(lida.lidos) +
+                                                  QStringLiteral(" arquivo(s) da média eram de frequência absoluta; "
+                                                                 "acumulados só para o gráfico."));
+        if (lida.erro)
+            _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(*lida.erro));
+        else if (lida.ref) {
+            // The colour profile only colours the drawing: one chosen while
+            // the files were read is the one the chart is drawn with.
+            OpcoesGrafico desenho = op;
+            if (desenho.perfil)
+                desenho.perfil = _perfil_cor;
+            _plotar(lida.construtor, DadosGrafico(std::move(*lida.ref)), desenho);
+        }
+    }
+    _mostrar_estado_grafico();
+    emit grafico_concluido();
 }
 
 void App::_plotar(const Construtor& func, const DadosGrafico& args, const OpcoesGrafico& kwargs)
@@ -379,34 +566,19 @@ void App::disparar_grafico(const std::string& manipulador)
         op.modo = modo_freq();
     if (botao->com_perfil)
         op.perfil = _perfil_cor;
+    // A chart asked for now replaces an average still being read.
+    _parar_media();
     _notas_leitura.clear();
-    if (std::string_view(botao->construtor) == "gerar_grafico_media") {
-        _plotar_media_frequencia(op);
+    if (botao->media) {
+        _calcular_media(*botao, op);
+        return;
+    }
+    auto um = _csv_sel();
+    if (!um) {
         _mostrar_estado_grafico();
         return;
     }
-    DadosGrafico dados;
-    if (botao->media) {
-        auto lista = _csvs_media();
-        if (!lista) {
-            _mostrar_estado_grafico();
-            return;
-        }
-        if (std::string_view(botao->construtor) == "gerar_grafico_acumulado_por_fase_media") {
-            _plotar_acumulado_por_fase_media(std::move(*lista), op);
-            _mostrar_estado_grafico();
-            return;
-        }
-        dados = std::move(*lista);
-    } else {
-        auto um = _csv_sel();
-        if (!um) {
-            _mostrar_estado_grafico();
-            return;
-        }
-        dados = std::move(*um);
-    }
-    _plotar(construtor_por_nome(botao->construtor), dados, op);
+    _plotar(construtor_por_nome(botao->construtor), DadosGrafico(std::move(*um)), op);
     _mostrar_estado_grafico();
 }
 

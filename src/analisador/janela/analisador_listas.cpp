@@ -396,6 +396,12 @@ void App::_limpar_disponiveis()
 
 void App::_limpar_media()
 {
+    if (_calculando_media) {
+        // The average of a list no longer shown stops, and so does its count.
+        _parar_media();
+        _notas_leitura.clear();
+        _mostrar_estado_grafico();
+    }
     _para_media.clear();
     _renderizar_media();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include <zip.h>
@@ -63,6 +64,15 @@ void avisar(const std::string& texto)
 {
     // Only the failure's own text: never a password, key or panel key.
     base::_log_arquivo("AVISO", "[tela_mini] Definir-senha/K1 init falhou: " + texto);
+}
+
+// A failed download's technical words, for the log; the screen shows the
+// translated message.
+void registrar_download_falho(const std::exception& e)
+{
+    const auto* em = dynamic_cast<const ErroMini*>(&e);
+    base::_log_arquivo("AVISO", std::string("[tela_mini] download falhou: ") +
+                                    (em && !em->detalhe().empty() ? em->detalhe() : e.what()));
 }
 
 }  // namespace
@@ -246,7 +256,7 @@ ResultadoDownload baixar_arquivo(const std::string& slug, const std::string& cha
     ResultadoDownload res;
     try {
         std::optional<std::string> local = nome_local(nome);
-        if (!local) throw ErroMini(TipoErro::outro, "nome de arquivo invalido: " + nome);
+        if (!local) throw ErroMini(TipoErro::outro, t("mini.erro_nome_arquivo"), 0, "nome de arquivo invalido: " + nome);
         std::string bytes = _mini_baixar(caminho_painel(slug, "csv/" + caminho_arquivo(nome)), chave, 20);
         if (cripto_zk::eh_selado(bytes)) {
             auto [priv, msg] = _obter_priv_zk(slug, chave);
@@ -270,6 +280,7 @@ ResultadoDownload baixar_arquivo(const std::string& slug, const std::string& cha
         const std::u8string u = res.caminho.u8string();
         res.mensagem = t("mini.download_concluido", {{"caminho", std::string(u.begin(), u.end())}});
     } catch (const std::exception& e) {
+        registrar_download_falho(e);
         res.ok = false;
         res.mensagem = _msg_erro_amigavel(e);
     }
@@ -284,12 +295,12 @@ std::optional<std::string> reescrever_arquivo(
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t* fonte = zip_source_buffer_create(recebido.data(), recebido.size(), 0, &erro);
-    if (fonte == nullptr) throw ErroMini(TipoErro::outro, "arquivo ZIP invalido");
+    if (fonte == nullptr) throw ErroMini(TipoErro::outro, t("mini.erro_arquivo_recebido"), 0, "arquivo ZIP invalido");
     zip_t* z = zip_open_from_source(fonte, ZIP_RDONLY, &erro);
     if (z == nullptr) {
         zip_source_free(fonte);
         zip_error_fini(&erro);
-        throw ErroMini(TipoErro::outro, "arquivo ZIP invalido");
+        throw ErroMini(TipoErro::outro, t("mini.erro_arquivo_recebido"), 0, "arquivo ZIP invalido");
     }
     struct Fechar {
         zip_t* z;
@@ -297,21 +308,28 @@ std::optional<std::string> reescrever_arquivo(
     } fechar{z};
 
     const zip_int64_t n = zip_get_num_entries(z, 0);
-    dados::zip_extracao::Orcamento orcamento(ZIP_BYTES_MAX, ZIP_ENTRADAS_MAX);
-    orcamento.gastar_entradas(static_cast<std::uint64_t>(std::max<zip_int64_t>(0, n)), "resultados");
     std::vector<std::pair<std::string, std::string>> entradas;
     bool algum_selado = false;
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const char* c_nome = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        if (c_nome == nullptr) throw ErroMini(TipoErro::outro, "entrada ZIP ilegivel");
-        const std::string nome = c_nome;
-        if (!nome_de_entrada_seguro(nome)) throw ErroMini(TipoErro::outro, "entrada ZIP com nome inseguro: " + nome);
-        if (nome.back() == '/') continue;  // a folder entry carries no data
-        std::ostringstream saida;
-        dados::zip_extracao::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, ZIP_ENTRADA_MAX, orcamento);
-        std::string bytes = std::move(saida).str();
-        algum_selado = algum_selado || cripto_zk::eh_selado(bytes);
-        entradas.emplace_back(nome, std::move(bytes));
+    // Whatever stops the reading (a damaged entry, a limit, a name that
+    // would leave the folder) shows as one translated text; its own words
+    // go to the log.
+    try {
+        dados::zip_extracao::Orcamento orcamento(ZIP_BYTES_MAX, ZIP_ENTRADAS_MAX);
+        orcamento.gastar_entradas(static_cast<std::uint64_t>(std::max<zip_int64_t>(0, n)), "resultados");
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const char* c_nome = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+            if (c_nome == nullptr) throw std::runtime_error("entrada ZIP ilegivel");
+            const std::string nome = c_nome;
+            if (!nome_de_entrada_seguro(nome)) throw std::runtime_error("entrada ZIP com nome inseguro: " + nome);
+            if (nome.back() == '/') continue;  // a folder entry carries no data
+            std::ostringstream saida;
+            dados::zip_extracao::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, ZIP_ENTRADA_MAX, orcamento);
+            std::string bytes = std::move(saida).str();
+            algum_selado = algum_selado || cripto_zk::eh_selado(bytes);
+            entradas.emplace_back(nome, std::move(bytes));
+        }
+    } catch (const std::exception& e) {
+        throw ErroMini(TipoErro::outro, t("mini.erro_arquivo_recebido"), 0, e.what());
     }
 
     std::optional<std::string> priv;
@@ -369,6 +387,7 @@ ResultadoDownload baixar_tudo(const std::string& slug, const std::string& chave,
         const std::u8string u = res.caminho.u8string();
         res.mensagem = t("mini.download_concluido", {{"caminho", std::string(u.begin(), u.end())}});
     } catch (const std::exception& e) {
+        registrar_download_falho(e);
         res.ok = false;
         res.mensagem = _msg_erro_amigavel(e);
     }

@@ -1,5 +1,6 @@
 #include "mini/painel.h"
 
+#include "base/i18n.h"
 #include "mini/nucleo.h"
 
 namespace veltramond::mini {
@@ -14,7 +15,7 @@ Sequencias ler_sequencias(const std::string& slug, const std::string& chave)
     Sequencias r;
     r.seqs = ler_lista_painel(slug, chave, "sequencias");
     const auto nomes = nomes_experimentos(ler_lista_painel(slug, chave, "experimentos"));
-    if (!nomes) throw ErroMini(TipoErro::outro, "experimento sem id");
+    if (!nomes) throw ErroMini(TipoErro::outro, base::i18n::t("mini.erro_experimento_sem_id"), 0, "experimento sem id");
     r.nomes = *nomes;
     return r;
 }

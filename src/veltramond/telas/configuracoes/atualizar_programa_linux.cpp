@@ -1,6 +1,7 @@
 #include "telas/configuracoes/atualizar_programa.h"
 
 #include "atualizacao/instalador.h"
+#include "base/i18n.h"
 
 namespace veltramond::telas::configuracoes {
 
@@ -15,7 +16,7 @@ std::optional<std::string> instalar_baixado(const std::string& caminho)
             if (motivo.empty()) motivo = info;
         });
     if (iniciou) return std::nullopt;
-    return motivo.empty() ? std::string("falha ao aplicar a atualizacao") : motivo;
+    return motivo.empty() ? base::i18n::t("atualizacao.falha_aplicar") : motivo;
 }
 
 std::optional<std::string> instalar_automatico(const std::string& caminho)

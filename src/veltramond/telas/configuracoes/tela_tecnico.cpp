@@ -187,7 +187,9 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
     qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout())->addLayout(linha);
 
     const std::pair<const char*, QWidget**> colunas[3] = {
-        {"Sistema", &col_sistema}, {"Acesso", &col_acesso}, {"Dados", &col_dados}};
+        {"configuracoes.coluna_sistema", &col_sistema},
+        {"configuracoes.coluna_acesso", &col_acesso},
+        {"configuracoes.coluna_dados", &col_dados}};
     const std::pair<int, int> lados[3] = {{0, _m.gap}, {_m.gap, _m.gap}, {_m.gap, 0}};
     for (int i = 0; i < 3; ++i) {
         auto* col = new QWidget(scroll->conteudo());
@@ -196,7 +198,7 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
         auto* v = new QVBoxLayout(col);
         v->setContentsMargins(lados[i].first, 0, lados[i].second, 0);
         v->setSpacing(0);
-        auto* titulo = estilo::rotulo(col, QString::fromUtf8(colunas[i].first).toUpper(), _m.font_small, "gray40", true);
+        auto* titulo = estilo::rotulo(col, tq(colunas[i].first).toUpper(), _m.font_small, "gray40", true);
         titulo->setContentsMargins(4, 0, 4, 0);
         v->addWidget(titulo);
         v->addSpacing(std::max(4, _sh / 160));

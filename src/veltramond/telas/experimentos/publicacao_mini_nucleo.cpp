@@ -1,5 +1,6 @@
 #include "telas/experimentos/publicacao_mini_nucleo.h"
 
+#include "base/i18n.h"
 #include "base/json_entrada.h"
 #include "mini/cliente.h"
 #include "rede/http.h"
@@ -33,7 +34,7 @@ using veltramond::mini::conferir;
 std::string url_painel(const json& estudo, const std::string& resto)
 {
     const std::string base = veltramond::mini::MINI_URL();
-    if (base.empty()) throw ErroMini(TipoErro::outro, "MINI_URL");
+    if (base.empty()) throw ErroMini(TipoErro::outro, veltramond::base::i18n::t("mini.nao_configurado"), 0, "MINI_URL vazio");
     return base + "/" + veltramond::mini::caminho_painel(campo(estudo, "slug"), resto);
 }
 
@@ -91,8 +92,10 @@ json enviar_experimento_mini(const json& estudo, const std::string& corpo)
     h["Content-Type"] = std::string("multipart/form-data; boundary=") + FRONTEIRA;
     const auto r = conferir(http::post(url_painel(estudo, "upload"), h, corpo, 30));
     const json v = base::json_entrada::ler<json>(r.corpo);
-    if (v.is_discarded()) throw ErroMini(TipoErro::json, "resposta JSON invalida");
-    if (!v.is_object()) throw ErroMini(TipoErro::outro, "resposta inesperada do upload");
+    if (v.is_discarded())
+        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta JSON invalida");
+    if (!v.is_object())
+        throw ErroMini(TipoErro::outro, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta inesperada do upload");
     return v;
 }
 

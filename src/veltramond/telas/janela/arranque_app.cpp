@@ -377,7 +377,10 @@ void VeltramondApp::_recuperar_foco()
         // keeps the keyboard. Whoever opened it took the window off the top for
         // as long as it is open and gives the top back when it closes: put back
         // now, the window would cover a chooser that has no top of its own.
-        if (comum::utils::dialogos_acima(this) != nullptr) return;
+        if (comum::utils::dialogos_acima(this) != nullptr) {
+            base::_log_arquivo("INFO", "[ARRANQUE] foco: a pergunta aberta fica acima da janela");
+            return;
+        }
         if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
         // A field that already has the keyboard (a prompt opened, a field the
@@ -385,6 +388,7 @@ void VeltramondApp::_recuperar_foco()
         // only when nothing inside holds it.
         QWidget* com_foco = focusWidget();
         if (com_foco == nullptr || com_foco == this) setFocus(Qt::ActiveWindowFocusReason);
+        base::_log_arquivo("INFO", "[ARRANQUE] foco: de volta na janela");
     } catch (...) {
     }
 }

@@ -11,6 +11,7 @@
 
 #include "base/_base.h"
 #include "base/config_store.h"
+#include "base/i18n.h"
 #include "dados/pasta_csv.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
@@ -123,21 +124,24 @@ std::string _ler_perfil_daltonismo()
 std::string _analisador_disponivel() { return _primeiro_executavel(_candidatos(_locais())); }
 
 std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, const std::string& pasta_csv,
-                                         const std::string& perfil_cor)
+                                         const std::string& perfil_cor, const std::string& idioma)
 {
     std::vector<std::string> env;
-    env.reserve(base.size() + 2);
+    env.reserve(base.size() + 3);
     for (const std::string& e : base) {
-        if (e.rfind("VELTRAMOND_CSV=", 0) == 0 || e.rfind("VELTRAMOND_DALTONISMO=", 0) == 0) continue;
+        if (e.rfind("VELTRAMOND_CSV=", 0) == 0 || e.rfind("VELTRAMOND_DALTONISMO=", 0) == 0 ||
+            e.rfind("VELTRAMOND_IDIOMA=", 0) == 0)
+            continue;
         env.push_back(e);
     }
     env.push_back("VELTRAMOND_CSV=" + pasta_csv);
     env.push_back("VELTRAMOND_DALTONISMO=" + perfil_cor);
+    env.push_back("VELTRAMOND_IDIOMA=" + idioma);
     return env;
 }
 
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             comum::AppTelas* app)
+             const std::string& idioma, comum::AppTelas* app)
 {
     if (app) {
         try {
@@ -147,7 +151,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     }
     std::vector<std::string> base;
     for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) base.push_back(e.toStdString());
-    const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor));
+    const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor, idioma));
     if (!app) {
         // Nobody waits for the result, but the child must still be reaped.
         comum::em_trabalhador("analisador", [filho] { esperar_processo(filho); });
@@ -169,7 +173,7 @@ void abrir_analisador(comum::AppTelas* app)
     const std::string perfil_cor = _ler_perfil_daltonismo();
     const std::string caminho = _analisador_disponivel();
     if (!caminho.empty()) {
-        _lancar(caminho, pasta_csv, perfil_cor, app);
+        _lancar(caminho, pasta_csv, perfil_cor, base::i18n::idioma_atual(), app);
         return;
     }
     new _DialogoDownload(app, pasta_csv);

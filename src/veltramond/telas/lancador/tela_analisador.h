@@ -54,12 +54,12 @@ std::string _ler_perfil_daltonismo();
 // Path of the analysis program to start, "" when none is present. Looked up
 // again at each call.
 std::string _analisador_disponivel();
-// Starts `caminho` without waiting, with VELTRAMOND_CSV and
-// VELTRAMOND_DALTONISMO set in its environment. With `app`, the main window
+// Starts `caminho` without waiting, with VELTRAMOND_CSV, VELTRAMOND_DALTONISMO
+// and VELTRAMOND_IDIOMA set in its environment. With `app`, the main window
 // stops being always-on-top until the child ends. Throws std::system_error
 // when the system refuses to start it.
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
-             comum::AppTelas* app = nullptr);
+             const std::string& idioma, comum::AppTelas* app = nullptr);
 
 // Where the analysis program may be, fixed once per process.
 struct Locais {
@@ -76,10 +76,12 @@ std::string _primeiro_executavel(const std::vector<std::filesystem::path>& candi
 // (Windows; nullopt when unset).
 std::filesystem::path _caminho_instalado(const std::string& home, const std::optional<std::string>& local_appdata);
 
-// The child's environment: `base` ("NAME=value" entries) with the two
-// variables replaced.
+// The child's environment: `base` ("NAME=value" entries) with the three
+// variables replaced. The language replaces an inherited one too: the
+// analyzer opened from here speaks the language this program shows now,
+// which the person may have changed since the environment was set.
 std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, const std::string& pasta_csv,
-                                         const std::string& perfil_cor);
+                                         const std::string& perfil_cor, const std::string& idioma);
 
 // Tests only: replace the places looked at (nullopt goes back to the real ones).
 void _definir_locais_para_testes(std::optional<Locais> locais);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "base/i18n.h"
 #include "instituicao/responsavel_cache.h"
 
 namespace veltramond::telas::seguranca {
@@ -102,8 +103,8 @@ std::string _hora_local_janela(const std::optional<std::string>& iso)
         static const std::regex com_fuso(R"([+-]\d\d:?\d\d$)");
         if (!std::regex_search(trocado, com_fuso)) dt.setTimeZone(QTimeZone::utc());
         const QDateTime local = dt.toLocalTime();
-        return local.toString(QStringLiteral("dd/MM")).toStdString() + " \u00e0s " +
-               local.toString(QStringLiteral("HH:mm")).toStdString();
+        return base::i18n::t("cripto.dia_e_hora", {{"dia", local.toString(QStringLiteral("dd/MM")).toStdString()},
+                                                  {"hora", local.toString(QStringLiteral("HH:mm")).toStdString()}});
     }
     // First 16 code points, as the text was given.
     const QString q = QString::fromStdString(s);
