@@ -78,6 +78,28 @@ inline std::size_t contar_bits(std::uint64_t x)
     return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
 }
 
+// Which of the 32 bytes from `p` are digits, one bit each, and each byte
+// less '0' into d[i].
+inline std::uint64_t digitos_32(const char* p, unsigned char* d)
+{
+#if defined(__SSE2__)
+    const auto de = [&](int k) {
+        const __m128i y = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), _mm_set1_epi8('0'));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), y);
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(y, _mm_set1_epi8(9)), y))));
+    };
+    return de(0) | (de(1) << 16);
+#else
+    std::uint64_t r = 0;
+    for (int i = 0; i < 32; ++i) {
+        d[i] = static_cast<unsigned char>(static_cast<unsigned char>(p[i]) - '0');
+        r |= std::uint64_t{d[i] <= 9} << i;
+    }
+    return r;
+#endif
+}
+
 #include "core/linhas_rapidas_corpo.h"
 
 }  // namespace basico
@@ -137,6 +159,13 @@ inline std::uint64_t outras_aqui(const char* p, std::size_t resto)
 }
 
 inline std::size_t contar_bits(std::uint64_t x) { return static_cast<std::size_t>(__builtin_popcountll(x)); }
+
+inline std::uint64_t digitos_32(const char* p, unsigned char* d)
+{
+    const __m256i y = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('0'));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), y);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(9)), y)));
+}
 
 #include "core/linhas_rapidas_corpo.h"
 

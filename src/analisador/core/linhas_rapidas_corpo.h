@@ -2,7 +2,8 @@
 // linhas_rapidas.cpp inside a namespace of its own, after that build's
 // `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
 // `outras_aqui` (only the line ends and quotes of them) and `contar_bits`
-// (set bits of a word). No include guard: it is meant to be
+// (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
+// their values). No include guard: it is meant to be
 // included more than once.
 
 // The rows from `pos` on into `lote`, as LinhasRapidas::ler says.
@@ -45,7 +46,8 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
         std::size_t fim = 0;  // the row's end mark, from its start
-        if (contar_bits(v) >= total) [[likely]] {
+        const bool no_primeiro_bloco = contar_bits(v) >= total;
+        if (no_primeiro_bloco) [[likely]] {
             // Every cell read within the first 64 bytes, as in a session's
             // rows: as many ends taken every row, a loop whose end is never
             // guessed wrong.
@@ -162,17 +164,37 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         // click slots written, which the general path writes again.
         // Each cell starts one past where the one before ended.
         const std::uint32_t* fim_clique = fins + col.fase + 1;
-        const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
         std::int64_t* cliques = o_cliques + r;
-        std::size_t k = 0;
-        for (; k < col.n_cliques; ++k, cliques += capacidade) {
-            const char* const depois = q + fim_clique[k + 1];
-            if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques))
-                break;
-            celula = depois + 1;
+        const std::size_t n_cliques = col.n_cliques;
+        bool cliques_lidos = false;
+        if (no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
+            // All of one byte, as in a file of counts per second: the commas
+            // every other byte from the one before the first, the bytes
+            // between them digits, checked and read 32 at a time.
+            const std::size_t a = fim_clique[0];
+            const std::uint64_t alternados = ((std::uint64_t{1} << (2 * n_cliques + 2)) - 1) / 3;  // bits 0, 2, .., 2n
+            if (((m.virgulas >> a) & ((std::uint64_t{2} << (2 * n_cliques)) - 1)) == alternados) {
+                unsigned char valores[32];
+                const std::uint64_t nos_digitos = alternados >> 2;  // bits 0, 2, .., 2n - 2
+                if ((digitos_32(q + a + 1, valores) & nos_digitos) == nos_digitos) {
+                    for (std::size_t k = 0; k < n_cliques; ++k)
+                        cliques[k * capacidade] = valores[2 * k];
+                    cliques_lidos = true;
+                }
+            }
         }
-        if (k < col.n_cliques)
-            break;
+        if (!cliques_lidos) {
+            const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
+            std::size_t k = 0;
+            for (; k < n_cliques; ++k, cliques += capacidade) {
+                const char* const depois = q + fim_clique[k + 1];
+                if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques))
+                    break;
+                celula = depois + 1;
+            }
+            if (k < n_cliques)
+                break;
+        }
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
