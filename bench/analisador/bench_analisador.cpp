@@ -2,6 +2,7 @@
 // and averaged over 1,000, and drawing each chart kind at 1200x800.
 #include "core/analises.h"
 #include "core/dados.h"
+#include "core/linhas_rapidas.h"
 #include "graficos/graficos.h"
 #include "sessao_gerada.h"
 
@@ -238,6 +239,16 @@ void BM_ParseMistura(benchmark::State& st)
     medir_mistura(st, [](const fs::path& p) { return analisador::core::parse_csv(p); });
 }
 BENCHMARK(BM_ParseMistura)->Unit(benchmark::kMillisecond);
+
+// The same mix with the quick row loop's plain build, the one a processor
+// without AVX2 runs (on such a processor, the same as BM_ParseMistura).
+void BM_ParseMisturaBasica(benchmark::State& st)
+{
+    analisador::core::_escolher_varredura(analisador::core::CaminhoVarredura::basico);
+    medir_mistura(st, [](const fs::path& p) { return analisador::core::parse_csv(p); });
+    analisador::core::_escolher_varredura(analisador::core::CaminhoVarredura::automatico);
+}
+BENCHMARK(BM_ParseMisturaBasica)->Unit(benchmark::kMillisecond);
 
 // The same mix with every data row through the general CSV split (the
 // reader before its quick row loop), beside the same floor: the quick

@@ -6,6 +6,7 @@ add_library(va_core STATIC
   ${VA_SRC}/cripto_zk.cpp
   ${VA_SRC}/core/texto_csv.cpp
   ${VA_SRC}/core/leitor_csv.cpp
+  ${VA_SRC}/core/linhas_rapidas.cpp
   ${VA_SRC}/core/u.cpp
   ${VA_SRC}/core/estilos.cpp
   ${VA_SRC}/core/medidas.cpp
@@ -16,7 +17,10 @@ set_source_files_properties(${VA_SRC}/core/analises.cpp PROPERTIES SKIP_UNITY_BU
 # The reader's row loop relies on its small helpers being inlined; in a batch
 # with the rest the compiler's growth budget for the unit runs out first and
 # they become calls (a third slower): compiled on their own.
-set_source_files_properties(${VA_SRC}/core/leitor_csv.cpp ${VA_SRC}/core/texto_csv.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The quick row loop's file builds part of itself for AVX2 under a pragma,
+# which must not reach the files a batch would put after it.
+set_source_files_properties(${VA_SRC}/core/leitor_csv.cpp ${VA_SRC}/core/texto_csv.cpp ${VA_SRC}/core/linhas_rapidas.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(va_core PUBLIC ${VA_SRC})
 target_link_libraries(va_core PUBLIC vt_comum OpenSSL::Crypto nlohmann_json::nlohmann_json)
 list(APPEND VA_BIBLIOTECAS va_core)

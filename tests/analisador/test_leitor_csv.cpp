@@ -1,6 +1,7 @@
 // Session-file reader: the fixture sessions in the main program's layout and
 // the tolerant rules for malformed or unusual files.
 #include "core/dados.h"
+#include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
 #include "registros.h"
 #include "suporte/pasta_temporaria.h"
@@ -492,6 +493,8 @@ TEST(TextoCsv, DecimaisIguaisAoLeitorGeral)
 }
 
 // The UTF-8 check done the plain way, one code point at a time.
+void utf8_igual_ao_conferido();
+
 bool utf8_simples(std::string_view s)
 {
     std::size_t i = 0;
@@ -516,8 +519,23 @@ bool utf8_simples(std::string_view s)
 }
 
 // Random texts of ASCII runs and whole, cut or malformed sequences, at every
-// offset from the start: the check must agree with the plain one.
+// offset from the start: the check must agree with the plain one, in both
+// of its builds (the 64-byte blocks read with SSE2 or with AVX2) where the
+// processor runs both.
 TEST(TextoCsv, Utf8IgualAoConferidoPontoAPonto)
+{
+    struct Volta {
+        ~Volta() { _escolher_varredura(CaminhoVarredura::automatico); }
+    } volta;
+    for (const CaminhoVarredura caminho : {CaminhoVarredura::basico, CaminhoVarredura::avx2}) {
+        if (_escolher_varredura(caminho) != caminho)
+            continue;
+        SCOPED_TRACE(caminho == CaminhoVarredura::avx2 ? "AVX2" : "basico");
+        utf8_igual_ao_conferido();
+    }
+}
+
+void utf8_igual_ao_conferido()
 {
     std::mt19937 rnd(20261220);
     const std::string_view pedacos[] = {

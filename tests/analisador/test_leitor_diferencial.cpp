@@ -1,16 +1,20 @@
 // The reader's quick row loop against its general path: for the fixture
 // sessions, files laid out like the session program's in both recording
 // modes, and those files mutated (cut anywhere, quotes, line ends, blanks,
-// signs, exponents, huge numbers, bytes that are no UTF-8, long cells), both
-// give the same record, the same refusal and reason, the same note of a file
-// cut short.
+// signs, exponents, huge numbers, bytes that are no UTF-8, long cells, rows
+// at every place in a 64-byte block, cells read spread past a row's first
+// 64 bytes), both give the same record, the same refusal and reason, the
+// same note of a file cut short. The quick loop is checked in each of its
+// builds the processor can run (the plain one and AVX2).
 #include "core/dados.h"
+#include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
 #include "registros.h"
 #include "suporte/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -22,6 +26,7 @@ namespace {
 struct Resultado {
     LeituraCsv leitura;
     bool lancou = false;
+    std::size_t rapidas = 0;  // rows the quick loop read
 };
 
 template <typename F>
@@ -36,11 +41,59 @@ Resultado ler_por(F&& ler, const std::string& texto)
     return r;
 }
 
+// The builds of the quick loop this processor runs.
+const std::vector<CaminhoVarredura>& caminhos()
+{
+    static const std::vector<CaminhoVarredura> lista = [] {
+        std::vector<CaminhoVarredura> r{CaminhoVarredura::basico};
+        if (_escolher_varredura(CaminhoVarredura::avx2) == CaminhoVarredura::avx2)
+            r.push_back(CaminhoVarredura::avx2);
+        _escolher_varredura(CaminhoVarredura::automatico);
+        return r;
+    }();
+    return lista;
+}
+
+// The quick loop's build set for one reading, the automatic choice back after it.
+Resultado ler_rapido_por(CaminhoVarredura caminho, const std::string& texto)
+{
+    struct Volta {
+        ~Volta() { _escolher_varredura(CaminhoVarredura::automatico); }
+    } volta;
+    _escolher_varredura(caminho);
+    Resultado r = ler_por(ler_csv_bytes, texto);
+    r.rapidas = _linhas_rapidas_da_ultima_leitura();
+    return r;
+}
+
+void conferir_com(const Resultado& rapido, const Resultado& geral);
+
 void conferir(const std::string& texto, const std::string& caso)
 {
     SCOPED_TRACE(caso);
-    const Resultado rapido = ler_por(ler_csv_bytes, texto);
     const Resultado geral = ler_por(_ler_csv_bytes_geral, texto);
+    for (const CaminhoVarredura c : caminhos()) {
+        SCOPED_TRACE(c == CaminhoVarredura::avx2 ? "AVX2" : "basico");
+        conferir_com(ler_rapido_por(c, texto), geral);
+    }
+}
+
+// conferir, for a file whose every data row is of the usual form: each
+// build of the quick loop must also read them all itself.
+void conferir_todas_rapidas(const std::string& texto, const std::string& caso)
+{
+    conferir(texto, caso);
+    SCOPED_TRACE(caso);
+    for (const CaminhoVarredura c : caminhos()) {
+        SCOPED_TRACE(c == CaminhoVarredura::avx2 ? "AVX2" : "basico");
+        const Resultado r = ler_rapido_por(c, texto);
+        ASSERT_TRUE(r.leitura.dados.has_value());
+        EXPECT_EQ(r.rapidas, r.leitura.dados->tempo_s.size());
+    }
+}
+
+void conferir_com(const Resultado& rapido, const Resultado& geral)
+{
     ASSERT_EQ(rapido.lancou, geral.lancou);
     EXPECT_EQ(rapido.leitura.motivo, geral.leitura.motivo);
     EXPECT_EQ(rapido.leitura.incompleto, geral.leitura.incompleto);
@@ -121,6 +174,37 @@ std::vector<std::size_t> celulas_de_dados(const std::string& t)
     return r;
 }
 
+// The text with the named columns of the per-second table left out, from
+// its header and every row of it: another layout for the quick loop.
+std::string sem_colunas(const std::string& t, const std::vector<std::string>& nomes)
+{
+    const std::size_t ini = t.find("\nTempo_em_segundos") + 1;
+    const std::size_t fim = t.find("\r\n\r\n", ini);
+    std::vector<bool> fora;
+    std::string r = t.substr(0, ini);
+    for (std::size_t p = ini; p < fim + 2;) {
+        const std::size_t f = t.find("\r\n", p);
+        std::vector<std::string> celulas;
+        for (std::size_t c = p;;) {
+            const std::size_t v = std::min(t.find(',', c), f);
+            celulas.push_back(t.substr(c, v - c));
+            if (v == f)
+                break;
+            c = v + 1;
+        }
+        if (fora.empty())
+            for (const auto& c : celulas)
+                fora.push_back(std::find(nomes.begin(), nomes.end(), c) != nomes.end());
+        std::string linha;
+        for (std::size_t k = 0; k < celulas.size(); ++k)
+            if (k >= fora.size() || !fora[k])
+                linha += (linha.empty() ? "" : ",") + celulas[k];
+        r += linha + "\r\n";
+        p = f + 2;
+    }
+    return r + t.substr(fim + 2);
+}
+
 TEST(LeitorDiferencial, FixturesESessoesInteiras)
 {
     for (const char* nome : {"analisador/sessao_acumulada.csv", "analisador/sessao_absoluta.csv",
@@ -130,14 +214,22 @@ TEST(LeitorDiferencial, FixturesESessoesInteiras)
     for (const int figuras : {1, 3, 9})
         for (const bool absoluta : {false, true}) {
             const std::string t = sessao(static_cast<unsigned>(figuras), figuras, absoluta, 1200);
-            conferir(t, "sessao " + std::to_string(figuras) + (absoluta ? " absoluta" : " acumulada"));
+            conferir_todas_rapidas(t, "sessao " + std::to_string(figuras) + (absoluta ? " absoluta" : " acumulada"));
             // LF alone at every line end, as a file saved again by another program may have it.
             std::string lf;
             for (const char c : t)
                 if (c != '\r')
                     lf += c;
-            conferir(lf, "so LF");
+            conferir_todas_rapidas(lf, "so LF");
         }
+    // Other layouts: no padding click columns (Pontos right after the
+    // figures'), no U nor figure count, no progress nor reinforcement text.
+    const std::string t = sessao(4, 3, false, 300);
+    const std::vector<std::string> padding = {"Cliques_fig4", "Cliques_fig5", "Cliques_fig6",
+                                              "Cliques_fig7", "Cliques_fig8", "Cliques_fig9"};
+    conferir_todas_rapidas(sem_colunas(t, padding), "sem colunas de preenchimento");
+    conferir_todas_rapidas(sem_colunas(t, {"U_imprevisibilidade", "Quantidade_Figuras"}), "sem U nem quantidade");
+    conferir_todas_rapidas(sem_colunas(t, {"Progresso", "Reforco_condicionado"}), "sem progresso nem reforco");
 }
 
 // Cut at every byte of a few rows around the table's first and last rows
@@ -215,6 +307,79 @@ TEST(LeitorDiferencial, EdicoesAleatorias)
             t.replace(p, std::min(apagar, t.size() - p), PEDACOS[rnd() % std::size(PEDACOS)]);
         }
         conferir(t, "caso " + std::to_string(caso));
+    }
+}
+
+// The choice of build: AVX2 only where the processor has it, the plain one
+// always, and each reading uses the one set when it starts.
+TEST(LeitorDiferencial, EscolhaDoCaminho)
+{
+    EXPECT_EQ(_escolher_varredura(CaminhoVarredura::basico), CaminhoVarredura::basico);
+    EXPECT_EQ(_varredura_em_uso(), CaminhoVarredura::basico);
+    const CaminhoVarredura avx2 = _escolher_varredura(CaminhoVarredura::avx2);
+    EXPECT_EQ(avx2 == CaminhoVarredura::avx2, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(_varredura_em_uso(), avx2);
+    EXPECT_NE(_escolher_varredura(CaminhoVarredura::automatico), CaminhoVarredura::automatico);
+}
+
+// Each row's marks are taken from its own first byte, 64 bytes at a time,
+// and the text's last bytes from a copy: a metadata line of every length
+// from 0 to 63 more puts the table's rows at every place in a block, and the
+// text ends at every place too (whole, and cut in its last rows).
+TEST(LeitorDiferencial, LinhasEmTodoLugarDoBloco)
+{
+    for (const bool absoluta : {false, true}) {
+        const std::string base = sessao(5, 3, absoluta, 12);
+        const std::size_t depois_do_titulo = base.find("\r\n") + 2;
+        for (std::size_t extra = 0; extra < 64; ++extra) {
+            std::string t = base;
+            t.insert(depois_do_titulo, "Nota," + std::string(extra, 'n') + "\r\n");
+            conferir_todas_rapidas(t, "nota de " + std::to_string(extra));
+            const std::size_t fim = t.find("\r\n\r\n", t.find("\nTempo_em_segundos"));
+            for (std::size_t c = fim - 70; c <= fim + 2; c += 7)
+                conferir(t.substr(0, c + extra % 7), "nota de " + std::to_string(extra) + ", cortado");
+            // Ended just past a row's line end (CR LF, or LF alone): its last bytes are the text's.
+            for (std::size_t c = fim + 2, k = 0; k < 3; c = t.rfind("\r\n", c - 3) + 2, ++k) {
+                const std::string cortado = t.substr(0, c);
+                conferir_todas_rapidas(cortado, "nota de " + std::to_string(extra) + ", fim de linha");
+                std::string lf;
+                for (const char ch : cortado)
+                    if (ch != '\r')
+                        lf += ch;
+                conferir_todas_rapidas(lf, "nota de " + std::to_string(extra) + ", fim de linha so LF");
+            }
+        }
+    }
+}
+
+// The cells read usually all end within a row's first 64 bytes, taken in a
+// fixed loop; a row whose cells run past them is read block by block. An
+// unread cell before the last read one (Figura_alvo) of every length from 0
+// to 90 bytes moves the last ends across the first block's end and the next;
+// on a row of its own, and on every row, in both recording modes.
+TEST(LeitorDiferencial, CelulasLidasAlemDoPrimeiroBloco)
+{
+    for (const bool absoluta : {false, true}) {
+        const std::string base = sessao(9, 9, absoluta, 15);
+        const auto celulas = celulas_de_dados(base);
+        const std::size_t por_linha = 2 + 9 + 11;
+        const std::size_t alvo = 4 * por_linha + 15;  // Figura_alvo of the fifth row
+        for (std::size_t tam = 0; tam <= 90; ++tam) {
+            const std::string texto(tam, 'x');
+            std::string uma = base;
+            uma.replace(celulas[alvo], 3, texto);  // the cell holds the 3-byte dash
+            conferir_todas_rapidas(uma, "uma linha, figura alvo de " + std::to_string(tam));
+            std::string todas;
+            for (std::size_t i = 0; i < base.size(); ++i) {
+                if (i + 3 <= base.size() && base.compare(i, 3, "\xE2\x80\x94") == 0 && base[i - 1] == ',' && base[i + 3] == ',') {
+                    todas += texto;
+                    i += 2;
+                } else {
+                    todas += base[i];
+                }
+            }
+            conferir_todas_rapidas(todas, "todas as linhas, figura alvo de " + std::to_string(tam));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/dados.h"
 
+#include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
 #include "cripto_zk.h"
 
@@ -135,36 +136,6 @@ inline std::string_view aparada(std::string_view s)
     return aparar(s);
 }
 
-// Where a data row's values are, by cell position; an absent column sits at
-// a position no row reaches. The click columns are those between Fase and
-// Pontos.
-struct ColunasDados {
-    static constexpr std::size_t NENHUMA = std::numeric_limits<std::size_t>::max();
-    std::size_t tempo = NENHUMA;
-    std::size_t fase = NENHUMA;
-    std::size_t pontos = NENHUMA;
-    std::size_t qtd = NENHUMA;
-    std::size_t lag = NENHUMA;
-    std::size_t u = NENHUMA;
-    std::size_t ref = NENHUMA;
-    std::size_t n_cliques = 0;
-};
-
-// One data row as read. Plain values and flags rather than std::optional
-// until they are stored: copying an optional through memory stalls the loop.
-struct LinhaDados {
-    std::int64_t tempo = 0;
-    std::int64_t fase = 0;
-    std::int64_t qtd = 0;
-    std::int64_t lag = 0;
-    std::int64_t pontos = 0;
-    double u = 0.0;
-    bool tem_lag = false;
-    bool tem_u = false;
-    bool tem_pontos = false;
-    std::string_view ref;  // empty: none
-};
-
 // Reads one data row into `l` and its click counts into `cliques` (one per
 // click column; an empty or missing cell counts 0). `primeira`, when given,
 // is the first cell's value, already read as plain digits. False when the row is
@@ -222,226 +193,6 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
     return true;
 }
 
-// The number of set bits, without the library call that std::popcount
-// becomes on processors the build does not assume a count instruction of.
-inline std::size_t bits_em(std::uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
-}
-
-// The cell from `de` to `ate` as plain digits, 1 to 18 (an empty cell reads
-// 0 here: the callers that tell it apart look first).
-[[gnu::always_inline]] inline bool digitos_em(const char* p, std::size_t de, std::size_t ate, std::int64_t& v)
-{
-    const std::size_t len = ate - de;
-    if (len == 0) {
-        v = 0;
-        return true;
-    }
-    return inteiro_so_digitos(std::string_view(p + de, len), v);
-}
-
-// The data rows of the usual form read in one pass over their bytes: the
-// separators found 64 bytes at a time, then each column's value taken
-// straight from its cell, without building the row's list of cells. It
-// answers only for a row that ends in LF or CR LF, holds no quote, reaches
-// every column read and has only the quick forms of values (plain digits, a
-// short decimal for U, a reinforcement text without blanks around it); any
-// other row it leaves to the general split and ler_linha, so what it gives
-// is what they give.
-class LinhasRapidas {
-public:
-    LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
-        : p_(texto.data()), n_(texto.size()), col_(col), fins_(n_celulas + 1 + 64)
-    {
-        // Time in the first cell, as the session program writes it; a file
-        // laid out otherwise, or whose columns overlap, takes the general path.
-        ativo_ = col.tempo == 0;
-        std::vector<bool> usada(n_celulas);
-        const auto marcar = [&](std::size_t i) {
-            if (i == ColunasDados::NENHUMA)
-                return;
-            if (i >= n_celulas || usada[i])
-                ativo_ = false;
-            else
-                usada[i] = true;
-        };
-        for (const std::size_t i : {col.tempo, col.fase, col.pontos, col.qtd, col.lag, col.u, col.ref})
-            marcar(i);
-        for (std::size_t k = 0; k < col.n_cliques; ++k)
-            marcar(col.fase + 1 + k);
-    }
-
-    bool ativo() const { return ativo_; }
-
-    // The row that starts at `pos` into `l` and `cliques`, and `pos` past
-    // it; false, with nothing moved, for a row left to the general path.
-    bool ler(std::size_t& pos, LinhaDados& l, std::int64_t* cliques)
-    {
-        // Locals only: every value stored through `l` or `cliques` could
-        // alias a member, which the compiler would then read again.
-        const char* const p = p_;
-        const std::size_t n = n_;
-        const std::size_t inicio = pos;
-        if (inicio >= n)
-            return false;
-        std::size_t base = base_;
-        std::uint64_t virgulas = virgulas_;
-        std::uint64_t outras = outras_;
-        if (inicio >= base && inicio - base < 64) {
-            const std::uint64_t daqui = ~std::uint64_t{0} << (inicio - base);
-            virgulas &= daqui;
-            outras &= daqui;
-        } else {
-            base = inicio;
-            const Marcas m = marcas(p + inicio, n - inicio);
-            virgulas = m.virgulas;
-            outras = m.outras;
-        }
-
-        // Where each cell read ends, its comma or the row's end for the last,
-        // from fins[1] on; fins[0] is the place before the row, so that cell
-        // k runs from fins[k] + 1 to fins[k + 1].
-        std::size_t* const fins = fins_.data();
-        const std::size_t total = fins_.size() - 1 - 64;
-        constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
-        fins[0] = inicio - 1;
-        std::size_t i = 0;
-        std::size_t fim_linha = 0;
-        std::size_t proxima = 0;
-        for (;;) {
-            // The commas before the block's first line end or quote; past the
-            // last column read, only that end is looked for.
-            std::uint64_t v = outras != 0 ? virgulas & ((outras & (0 - outras)) - 1) : virgulas;
-            if (i < total) {
-                // Four at a time whatever their number, the unused ends
-                // written into the list's slack: a loop to each block's
-                // count of commas would guess its end wrong at every block.
-                // The top bit keeps the count of zeros defined once v is spent.
-                const std::size_t quantas = bits_em(v);
-                std::size_t* saida = fins + i + 1;
-                for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
-                    saida[0] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
-                    v &= v - 1;
-                    saida[1] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
-                    v &= v - 1;
-                    saida[2] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
-                    v &= v - 1;
-                    saida[3] = base + static_cast<std::size_t>(zeros_a_direita(v | ALTO));
-                    v &= v - 1;
-                }
-                i = std::min(i + quantas, total);
-            }
-            if (outras != 0) {
-                const std::size_t q = base + static_cast<std::size_t>(zeros_a_direita(outras));
-                if (p[q] == '\n')
-                    proxima = q + 1;
-                else if (p[q] == '\r' && q + 1 < n && p[q + 1] == '\n')
-                    proxima = q + 2;
-                else
-                    return false;
-                fim_linha = q;
-                break;
-            }
-            base += 64;
-            if (base >= n)
-                return false;  // no line end: a last row, maybe cut short
-            const Marcas m = marcas(p + base, n - base);
-            virgulas = m.virgulas;
-            outras = m.outras;
-        }
-        if (fim_linha - inicio > LinhasCsv::LIMITE_CELULA)
-            return false;
-        // A row short of the last column read is the general path's.
-        if (i < total) {
-            if (i + 1 < total)
-                return false;
-            fins[total] = fim_linha;
-        }
-
-        // The values go to locals first: a store through `l` or `cliques`
-        // could alias the cell ends, which would then be read again.
-        const ColunasDados& col = col_;
-        const auto de = [fins](std::size_t k) { return fins[k] + 1; };
-        const auto ate = [fins](std::size_t k) { return fins[k + 1]; };
-        const auto vazia = [fins](std::size_t k) { return fins[k + 1] == fins[k] + 1; };
-        std::int64_t tempo = 0;
-        std::int64_t fase = 0;
-        if (vazia(0) || vazia(col.fase) || !digitos_em(p, de(0), ate(0), tempo)
-            || !digitos_em(p, de(col.fase), ate(col.fase), fase))
-            return false;
-        std::int64_t qtd = static_cast<std::int64_t>(col.n_cliques);
-        if (col.qtd != ColunasDados::NENHUMA && !vazia(col.qtd) && !digitos_em(p, de(col.qtd), ate(col.qtd), qtd))
-            return false;
-        std::int64_t lag = 0;
-        const bool tem_lag = col.lag != ColunasDados::NENHUMA && !vazia(col.lag);
-        if (tem_lag && !digitos_em(p, de(col.lag), ate(col.lag), lag))
-            return false;
-        std::int64_t pontos = 0;
-        const bool tem_pontos = !vazia(col.pontos);
-        if (tem_pontos && !digitos_em(p, de(col.pontos), ate(col.pontos), pontos))
-            return false;
-        double u = 0.0;
-        const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
-        if (tem_u && !decimal_curto(std::string_view(p + de(col.u), ate(col.u) - de(col.u)), u)) {
-            std::int64_t inteiro = 0;
-            if (!digitos_em(p, de(col.u), ate(col.u), inteiro))
-                return false;
-            u = static_cast<double>(inteiro);
-        }
-        std::string_view ref;
-        if (col.ref != ColunasDados::NENHUMA && !vazia(col.ref)) {
-            ref = std::string_view(p + de(col.ref), ate(col.ref) - de(col.ref));
-            if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
-                return false;
-        }
-        // The click cells last: on a bad one the row is left with only
-        // `cliques` written, which the general path writes again.
-        const std::size_t c0 = col.fase + 1;
-        for (std::size_t k = 0; k < col.n_cliques; ++k)
-            if (!digitos_em(p, fins[c0 + k] + 1, fins[c0 + k + 1], cliques[k]))
-                return false;
-        l.tempo = tempo;
-        l.fase = fase;
-        l.qtd = qtd;
-        l.lag = lag;
-        l.tem_lag = tem_lag;
-        l.pontos = pontos;
-        l.tem_pontos = tem_pontos;
-        l.u = u;
-        l.tem_u = tem_u;
-        l.ref = ref;
-
-        base_ = base;
-        virgulas_ = virgulas;
-        outras_ = outras;
-        pos = proxima;
-        return true;
-    }
-
-private:
-    const char* p_;
-    std::size_t n_;
-    ColunasDados col_;
-    std::vector<std::size_t> fins_;
-    bool ativo_ = false;
-    // The marks of 64 bytes from base_ on, kept from one row to the next.
-    std::size_t base_ = std::numeric_limits<std::size_t>::max();
-    std::uint64_t virgulas_ = 0;
-    std::uint64_t outras_ = 0;
-};
-
-// One push per value, present or not: a branch per case kept the compiler
-// from inlining it.
-template <typename T>
-inline void guardar(std::vector<std::optional<T>>& v, bool tem, T valor)
-{
-    v.push_back(tem ? std::optional<T>(valor) : std::optional<T>());
-}
-
 // Short texts (a row's reinforcement cell) compared without a library call.
 inline bool iguais(std::string_view a, std::string_view b)
 {
@@ -453,6 +204,8 @@ inline bool iguais(std::string_view a, std::string_view b)
     return true;
 }
 
+thread_local std::size_t linhas_rapidas_lidas = 0;
+
 // The record of the text, or an empty one with `motivo` saying why not.
 // `atalho` lets LinhasRapidas read the data rows of the usual form.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
@@ -460,6 +213,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
 {
     motivo = MotivoRecusa::sem_tabela;
     incompleto = false;
+    linhas_rapidas_lidas = 0;
     DadosParticipante d;
     LinhasCsv linhas(texto);
 
@@ -571,51 +325,37 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         viu_minuto = viu_minuto || t.starts_with(INICIO_TITULO_MINUTO);
     };
 
-    // Data rows up to the first blank row or a row that does not start with a number.
-    LinhasRapidas rapidas(texto, col, n_celulas);
-    atalho = atalho && rapidas.ativo();
-    for (std::size_t pos = linhas.posicao();;) {
-        const std::size_t inicio_linha = pos;
-        if (!atalho || !rapidas.ler(pos, l, valores.data())) {
-            if (linhas.posicao() != inicio_linha)
-                linhas.recomecar_em(inicio_linha);
-            if (!linhas.proxima(n_celulas))
-                break;
-            pos = linhas.posicao();
-            const auto& c = linhas.celulas();
-            if (c.empty() || em_branco(c[0]))
-                break;
-            std::int64_t primeira = 0;
-            const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
-            if (!primeira_lida && !eh_numero(c[0])) {
-                ver_titulo(c);
-                break;
-            }
-            // The session program ends every row with a line end: a last row
-            // without one that stops short of the columns read was cut where the
-            // file was, and its missing cells would read as counts of 0. (A whole
-            // row that only lost its line end, as a hand-trimmed file may, stays.)
-            if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n')
-                break;
-            if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
-                continue;
+    const auto guardar_ref = [&](std::int64_t fase, std::string_view ref) {
+        if (ref.empty())
+            return;
+        // Every row of a phase usually repeats the same text: store it only when it changes.
+        if (!ref_atual || ref_fase != fase) {
+            ref_atual = &d.ref_condicionado[fase];  // map entries stay in place
+            ref_fase = fase;
         }
-        if (!l.ref.empty()) {
-            // Every row of a phase usually repeats the same text: store it only when it changes.
-            if (!ref_atual || ref_fase != l.fase) {
-                ref_atual = &d.ref_condicionado[l.fase];  // map entries stay in place
-                ref_fase = l.fase;
-            }
-            if (!iguais(*ref_atual, l.ref))
-                ref_atual->assign(l.ref);
-        }
+        if (!iguais(*ref_atual, ref))
+            ref_atual->assign(ref);
+    };
 
-        const std::size_t n_linhas = d.tempo_s.size();
-        if (n_linhas + 1 > max_linhas)
+    // The rows kept go to a batch first, which the record then takes whole,
+    // a list at a time. The reinforcement texts are stored as each row comes
+    // (those of the general split do not outlive its next row).
+    LoteDados lote(n_cols);
+    bool primeira_vista = false;
+    std::size_t inicio_primeira = 0;  // where the first row kept starts and ends
+    std::size_t fim_primeira = 0;
+    const auto caber = [&](std::size_t mais) {
+        if (d.tempo_s.size() + lote.n + mais > max_linhas)
             throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
-        if (n_linhas == 0) {
-            const std::size_t resto = texto.size() - inicio_linha;
-            const std::size_t tamanho = std::max<std::size_t>(pos - inicio_linha, 32);
+    };
+    const auto esvaziar = [&] {
+        const std::size_t r = lote.n;
+        if (r == 0)
+            return;
+        const std::size_t n0 = d.tempo_s.size();
+        if (n0 == 0) {
+            const std::size_t resto = texto.size() - inicio_primeira;
+            const std::size_t tamanho = std::max<std::size_t>(fim_primeira - inicio_primeira, 32);
             linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
             d.tempo_s.reserve(linhas_previstas);
             d.fases.reserve(linhas_previstas);
@@ -623,24 +363,102 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             d.u_imprevisibilidade.reserve(linhas_previstas);
             d.pontos.reserve(linhas_previstas);
         }
-        d.tempo_s.push_back(l.tempo);
-        d.fases.push_back(l.fase);
-        guardar(d.lag_apresentado, l.tem_lag, l.lag);
-        guardar(d.u_imprevisibilidade, l.tem_u, l.u);
-        guardar(d.pontos, l.tem_pontos, l.pontos);
+        d.tempo_s.insert(d.tempo_s.end(), lote.tempo.get(), lote.tempo.get() + r);
+        d.fases.insert(d.fases.end(), lote.fase.get(), lote.fase.get() + r);
+        const std::uint32_t* const presentes = lote.presentes.get();
+        d.lag_apresentado.resize(n0 + r);
+        d.u_imprevisibilidade.resize(n0 + r);
+        d.pontos.resize(n0 + r);
+        for (std::size_t i = 0; i < r; ++i) {
+            if (presentes[i] & LoteDados::TEM_LAG)
+                d.lag_apresentado[n0 + i] = lote.lag[i];
+            if (presentes[i] & LoteDados::TEM_U)
+                d.u_imprevisibilidade[n0 + i] = lote.u[i];
+            if (presentes[i] & LoteDados::TEM_PONTOS)
+                d.pontos[n0 + i] = lote.pontos[i];
+        }
+        std::int64_t maior = lote.qtd[0];
+        for (std::size_t i = 1; i < r; ++i)
+            maior = std::max(maior, lote.qtd[i]);
+        max_qtd = algum_qtd ? std::max(max_qtd, maior) : maior;
+        algum_qtd = true;
         for (std::size_t k = 0; k < n_cols; ++k) {
+            const std::int64_t* const c = lote.cliques.get() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
-                if (valores[k] == 0)
+                std::int64_t algum = 0;
+                for (std::size_t i = 0; i < r; ++i)
+                    algum |= c[i];
+                if (algum == 0)
                     continue;
-                serie.reserve(std::max(linhas_previstas, n_linhas + 1));
-                serie.assign(n_linhas, 0);
+                serie.reserve(std::max(linhas_previstas, n0 + r));
+                serie.assign(n0, 0);
             }
-            serie.push_back(valores[k]);
+            serie.insert(serie.end(), c, c + r);
         }
-        max_qtd = algum_qtd ? std::max(max_qtd, l.qtd) : l.qtd;
-        algum_qtd = true;
+        lote.n = 0;
+    };
+
+    // Data rows up to the first blank row or a row that does not start with a number.
+    LinhasRapidas rapidas(texto, col, n_celulas);
+    atalho = atalho && rapidas.ativo();
+    for (std::size_t pos = linhas.posicao();;) {
+        if (atalho) {
+            const std::size_t antes = lote.n;
+            const std::size_t inicio = pos;
+            rapidas.ler(pos, lote);
+            if (lote.n > antes) {
+                linhas_rapidas_lidas += lote.n - antes;
+                for (std::size_t i = antes; i < lote.n; ++i)
+                    guardar_ref(lote.fase[i], lote.ref[i]);
+                caber(0);
+                if (!primeira_vista) {
+                    primeira_vista = true;
+                    inicio_primeira = inicio;
+                    fim_primeira = lote.fim_da_primeira_lida;
+                }
+                if (lote.n == lote.capacidade) {
+                    esvaziar();
+                    continue;
+                }
+            }
+        }
+        // The row at `pos` is the general split's.
+        const std::size_t inicio_linha = pos;
+        if (linhas.posicao() != inicio_linha)
+            linhas.recomecar_em(inicio_linha);
+        if (!linhas.proxima(n_celulas))
+            break;
+        pos = linhas.posicao();
+        const auto& c = linhas.celulas();
+        if (c.empty() || em_branco(c[0]))
+            break;
+        std::int64_t primeira = 0;
+        const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
+        if (!primeira_lida && !eh_numero(c[0])) {
+            ver_titulo(c);
+            break;
+        }
+        // The session program ends every row with a line end: a last row
+        // without one that stops short of the columns read was cut where the
+        // file was, and its missing cells would read as counts of 0. (A whole
+        // row that only lost its line end, as a hand-trimmed file may, stays.)
+        if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n')
+            break;
+        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
+            continue;
+        guardar_ref(l.fase, l.ref);
+        caber(1);
+        if (!primeira_vista) {
+            primeira_vista = true;
+            inicio_primeira = inicio_linha;
+            fim_primeira = pos;
+        }
+        lote.guardar(lote.n++, l, valores.data());
+        if (lote.n == lote.capacidade)
+            esvaziar();
     }
+    esvaziar();
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
     while (linhas.proxima())
@@ -680,12 +498,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             constexpr auto minimo = std::numeric_limits<std::int64_t>::min();
             std::int64_t soma = 0;
             for (auto& v : serie) {
-                if (v > 0 && soma > maximo - v)
-                    soma = maximo;
-                else if (v < 0 && soma < minimo - v)
-                    soma = minimo;
-                else
-                    soma += v;
+                // One test a value: the sign only matters once the sum overflows.
+                if (__builtin_add_overflow(soma, v, &soma)) [[unlikely]]
+                    soma = v > 0 ? maximo : minimo;
                 v = soma;
             }
         }
@@ -721,6 +536,8 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
 }
 
 }  // namespace
+
+std::size_t _linhas_rapidas_da_ultima_leitura() { return linhas_rapidas_lidas; }
 
 std::string _limpar_nome_figura(std::string_view nome)
 {

@@ -1,11 +1,19 @@
 #include "core/texto_csv.h"
 
+#include "core/linhas_rapidas.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+// The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define VA_UTF8_AVX2 1
+#endif
 
 
 namespace analisador::core {
@@ -473,38 +481,157 @@ inline std::size_t sequencia_utf8(const unsigned char* p, std::size_t i, std::si
 
 }  // namespace
 
-bool utf8_valido(std::string_view s)
+namespace {
+
+// The sequences whose bytes `altos` marks in the 64 bytes from `i`, each
+// checked where it starts and its bytes taken out of the marks, so a row's
+// one or two such characters cost no new scan from the byte after them;
+// `i` moves to the next block (past a sequence that runs over this one's
+// end). False at a malformed sequence.
+inline bool sequencias_do_bloco(const unsigned char* p, std::size_t n, std::size_t& i, std::uint64_t altos)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
+    std::size_t proximo = i + 64;
+    while (altos != 0) {
+        const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
+        const std::size_t len = sequencia_utf8(p, j, n);
+        if (len == 0)
+            return false;
+        const std::size_t depois = j + len - i;
+        if (depois >= 64) {
+            // The sequence runs to or past the block's end.
+            proximo = j + len;
+            break;
+        }
+        altos &= ~std::uint64_t{0} << depois;
+    }
+    i = proximo;
+    return true;
+}
+
 #if defined(__SSE2__)
-    // 64 bytes at a time: their high bits mark every byte of a sequence at
-    // once. Each sequence is checked where it starts and its bytes taken out
-    // of the marks, so a row's one or two such characters cost no new scan
-    // from the byte after them.
+// The text's whole 64-byte blocks from `i`, their high bits marking every
+// byte of a sequence at once; `i` ends at the first byte after them.
+bool blocos_utf8(const unsigned char* p, std::size_t n, std::size_t& i)
+{
     while (i + 64 <= n) {
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
         const auto altos_de = [&](int k) {
             return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))));
         };
-        std::uint64_t altos = altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48);
-        std::size_t proximo = i + 64;
-        while (altos != 0) {
-            const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
-            const std::size_t len = sequencia_utf8(p, j, n);
-            if (len == 0)
-                return false;
-            const std::size_t depois = j + len - i;
-            if (depois >= 64) {
-                // The sequence runs to or past the block's end.
-                proximo = j + len;
-                break;
-            }
-            altos &= ~std::uint64_t{0} << depois;
-        }
-        i = proximo;
+        if (!sequencias_do_bloco(p, n, i, altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48)))
+            return false;
     }
+    return true;
+}
+#endif
+
+#if defined(VA_UTF8_AVX2)
+// The same, 32 bytes at a time without a branch per sequence, for the
+// processors with AVX2 (the choice the quick row loop makes, see
+// linhas_rapidas.h). Each byte is judged with the three before it: three
+// table lookups on the high and low halves of the byte before and the high
+// half of the byte itself give the faults a pair can show (a lead without
+// its continuation, a continuation without its lead, overlong forms,
+// surrogates, code points past U+10FFFF); the third and fourth bytes of a
+// sequence are those two and three after a lead of three or four. `i` ends
+// at the first byte not judged, the start of a sequence the last 32 bytes
+// leave unfinished included, for the plain check to go on from there.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
+{
+    constexpr char CURTA = 1 << 0;          // a lead not followed by its continuation
+    constexpr char LONGA = 1 << 1;          // a continuation after ASCII
+    constexpr char SOBRELONGA_3 = 1 << 2;   // E0 80..9F
+    constexpr char GRANDE = 1 << 3;         // F4 90.., F5..
+    constexpr char SUBSTITUTO = 1 << 4;     // ED A0..BF
+    constexpr char SOBRELONGA_2 = 1 << 5;   // C0, C1
+    constexpr char GRANDE_1000 = 1 << 6;    // F5.. 80..8F
+    constexpr char SOBRELONGA_4 = 1 << 6;   // F0 80..8F
+    constexpr char DUAS_CONT = static_cast<char>(1 << 7);  // a continuation after a continuation
+    constexpr char VAI = CURTA | LONGA | DUAS_CONT;
+    const __m256i alto_1 = _mm256_setr_epi8(
+        LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, DUAS_CONT, DUAS_CONT, DUAS_CONT, DUAS_CONT,
+        CURTA | SOBRELONGA_2, CURTA, CURTA | SOBRELONGA_3 | SUBSTITUTO, CURTA | GRANDE | GRANDE_1000 | SOBRELONGA_4,
+        LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, LONGA, DUAS_CONT, DUAS_CONT, DUAS_CONT, DUAS_CONT,
+        CURTA | SOBRELONGA_2, CURTA, CURTA | SOBRELONGA_3 | SUBSTITUTO, CURTA | GRANDE | GRANDE_1000 | SOBRELONGA_4);
+    constexpr char G = GRANDE | GRANDE_1000;
+    const __m256i baixo_1 = _mm256_setr_epi8(
+        VAI | SOBRELONGA_3 | SOBRELONGA_2 | SOBRELONGA_4, VAI | SOBRELONGA_2, VAI, VAI, VAI | GRANDE, VAI | G, VAI | G,
+        VAI | G, VAI | G, VAI | G, VAI | G, VAI | G, VAI | G, VAI | G | SUBSTITUTO, VAI | G, VAI | G,
+        VAI | SOBRELONGA_3 | SOBRELONGA_2 | SOBRELONGA_4, VAI | SOBRELONGA_2, VAI, VAI, VAI | GRANDE, VAI | G, VAI | G,
+        VAI | G, VAI | G, VAI | G, VAI | G, VAI | G, VAI | G, VAI | G | SUBSTITUTO, VAI | G, VAI | G);
+    constexpr char C80 = LONGA | SOBRELONGA_2 | DUAS_CONT | SOBRELONGA_3 | GRANDE_1000 | SOBRELONGA_4;
+    constexpr char C90 = LONGA | SOBRELONGA_2 | DUAS_CONT | SOBRELONGA_3 | GRANDE;
+    constexpr char CA0 = LONGA | SOBRELONGA_2 | DUAS_CONT | SUBSTITUTO | GRANDE;
+    const __m256i alto_2 = _mm256_setr_epi8(
+        CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, C80, C90, CA0, CA0, CURTA, CURTA, CURTA, CURTA,
+        CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, CURTA, C80, C90, CA0, CA0, CURTA, CURTA, CURTA, CURTA);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    // Unfinished at the end: a lead of two or more last, of three or more
+    // one before, of four two before.
+    const __m256i maximos = _mm256_setr_epi8(
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    __m256i erro = _mm256_setzero_si256();
+    __m256i anterior = _mm256_setzero_si256();
+    __m256i inacabada = _mm256_setzero_si256();
+    for (; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        if (_mm256_movemask_epi8(x) == 0) {
+            erro = _mm256_or_si256(erro, inacabada);
+            inacabada = _mm256_setzero_si256();
+        } else {
+            const __m256i meio = _mm256_permute2x128_si256(anterior, x, 0x21);
+            const __m256i ant1 = _mm256_alignr_epi8(x, meio, 15);
+            const __m256i ant2 = _mm256_alignr_epi8(x, meio, 14);
+            const __m256i ant3 = _mm256_alignr_epi8(x, meio, 13);
+            const __m256i casos = _mm256_and_si256(
+                _mm256_and_si256(_mm256_shuffle_epi8(alto_1, _mm256_and_si256(_mm256_srli_epi16(ant1, 4), nibble)),
+                                 _mm256_shuffle_epi8(baixo_1, _mm256_and_si256(ant1, nibble))),
+                _mm256_shuffle_epi8(alto_2, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+            const __m256i terceiro = _mm256_subs_epu8(ant2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m256i quarto = _mm256_subs_epu8(ant3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            // At or above 0x80 exactly for a lead of three (four) bytes two (three) before.
+            const __m256i deve_cont = _mm256_and_si256(_mm256_or_si256(terceiro, quarto), _mm256_set1_epi8(static_cast<char>(0x80)));
+            erro = _mm256_or_si256(erro, _mm256_xor_si256(deve_cont, casos));
+            inacabada = _mm256_subs_epu8(x, maximos);
+        }
+        anterior = x;
+    }
+    if (!_mm256_testz_si256(erro, erro))
+        return false;
+    if (!_mm256_testz_si256(inacabada, inacabada)) {
+        // Back to the lead of the sequence the judged bytes leave unfinished.
+        if (i >= 3 && p[i - 3] >= 0xF0)
+            i -= 3;
+        else if (i >= 2 && p[i - 2] >= 0xE0)
+            i -= 2;
+        else
+            i -= 1;
+    }
+    return true;
+}
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+bool utf8_valido(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+#if defined(VA_UTF8_AVX2)
+    if (_varredura_em_uso() == CaminhoVarredura::avx2) {
+        if (!blocos_utf8_avx2(p, n, i))
+            return false;
+    } else if (!blocos_utf8(p, n, i)) {
+        return false;
+    }
+#elif defined(__SSE2__)
+    if (!blocos_utf8(p, n, i))
+        return false;
 #endif
     while (i < n) {
         i = fim_do_ascii(p, i, n);

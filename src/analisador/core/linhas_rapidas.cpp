@@ -1,0 +1,257 @@
+#include "core/linhas_rapidas.h"
+
+#include "core/texto_csv.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+// The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define VA_VARREDURA_AVX2 1
+#endif
+
+namespace analisador::core {
+
+namespace {
+
+// The cell of `len` bytes at `c` as plain digits, 1 to 18 (an empty cell
+// reads 0 here: the callers that tell it apart look first).
+[[gnu::always_inline]] inline bool digitos_em(const char* c, std::size_t len, std::int64_t& v)
+{
+    // One digit first: most cells of a session (padding columns, figure counts, lags) hold one.
+    if (len == 1) [[likely]] {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(c[0])) - '0';
+        v = static_cast<std::int64_t>(d);
+        return d <= 9;
+    }
+    if (len == 0) {
+        v = 0;
+        return true;
+    }
+    return inteiro_so_digitos(std::string_view(c, len), v);
+}
+
+// U as the session program writes it, one digit, a point and four: the
+// value decimal_curto gives (the same whole number over the same power of
+// ten), without its loop. False for any other form.
+[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, double& u)
+{
+    if (len != 6 || c[1] != '.')
+        return false;
+    const auto d = [c](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])) - 48u; };
+    const unsigned d0 = d(0);
+    const unsigned d2 = d(2);
+    const unsigned d3 = d(3);
+    const unsigned d4 = d(4);
+    const unsigned d5 = d(5);
+    if ((d0 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9))
+        return false;
+    u = static_cast<double>(d0 * 10000 + d2 * 1000 + d3 * 100 + d4 * 10 + d5) / 1e4;
+    return true;
+}
+
+bool tem_avx2()
+{
+#if defined(VA_VARREDURA_AVX2)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+           && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+namespace basico {
+
+inline Marcas marcas_aqui(const char* p, std::size_t resto) { return marcas(p, resto); }
+inline std::uint64_t outras_aqui(const char* p, std::size_t resto) { return marcas(p, resto).outras; }
+
+// Without the library call that std::popcount becomes on processors the
+// build does not assume a count instruction of.
+inline std::size_t contar_bits(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Which of the 32 bytes from `p` are digits, one bit each, and each byte
+// less '0' into d[i].
+inline std::uint64_t digitos_32(const char* p, unsigned char* d)
+{
+#if defined(__SSE2__)
+    const auto de = [&](int k) {
+        const __m128i y = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), _mm_set1_epi8('0'));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), y);
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(y, _mm_set1_epi8(9)), y))));
+    };
+    return de(0) | (de(1) << 16);
+#else
+    std::uint64_t r = 0;
+    for (int i = 0; i < 32; ++i) {
+        d[i] = static_cast<unsigned char>(static_cast<unsigned char>(p[i]) - '0');
+        r |= std::uint64_t{d[i] <= 9} << i;
+    }
+    return r;
+#endif
+}
+
+#include "core/linhas_rapidas_corpo.h"
+
+}  // namespace basico
+
+#if defined(VA_VARREDURA_AVX2)
+// Everything up to pop_options is built for AVX2, BMI and the count
+// instruction; only tem_avx2() lets it run.
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+namespace avx2 {
+
+inline Marcas marcas_64_avx2(const char* p)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i virgula = _mm256_set1_epi8(',');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i aspas = _mm256_set1_epi8('"');
+    const auto bits = [](__m256i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(x))); };
+    const auto outras = [&](__m256i x) {
+        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(x, cr)), _mm256_cmpeq_epi8(x, aspas));
+    };
+    return {bits(_mm256_cmpeq_epi8(a, virgula)) | (bits(_mm256_cmpeq_epi8(b, virgula)) << 32),
+            bits(outras(a)) | (bits(outras(b)) << 32)};
+}
+
+inline Marcas marcas_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]]
+        return marcas_64_avx2(p);
+    // The last bytes, copied out so that nothing past the text's end is read.
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64_avx2(copia);
+}
+
+inline std::uint64_t outras_64_avx2(const char* p)
+{
+    const auto de = [](const char* x) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
+                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(o)));
+    };
+    return de(p) | (de(p + 32) << 32);
+}
+
+inline std::uint64_t outras_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]]
+        return outras_64_avx2(p);
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return outras_64_avx2(copia);
+}
+
+inline std::size_t contar_bits(std::uint64_t x) { return static_cast<std::size_t>(__builtin_popcountll(x)); }
+
+inline std::uint64_t digitos_32(const char* p, unsigned char* d)
+{
+    const __m256i y = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('0'));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), y);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(9)), y)));
+}
+
+#include "core/linhas_rapidas_corpo.h"
+
+}  // namespace avx2
+#pragma GCC pop_options
+#endif
+
+CaminhoVarredura caminho_possivel(CaminhoVarredura c)
+{
+    static const bool avx2 = tem_avx2();
+    if (c == CaminhoVarredura::automatico)
+        return avx2 ? CaminhoVarredura::avx2 : CaminhoVarredura::basico;
+    return c == CaminhoVarredura::avx2 && avx2 ? CaminhoVarredura::avx2 : CaminhoVarredura::basico;
+}
+
+std::atomic<CaminhoVarredura>& caminho_escolhido()
+{
+    static std::atomic<CaminhoVarredura> c{caminho_possivel(CaminhoVarredura::automatico)};
+    return c;
+}
+
+}  // namespace
+
+CaminhoVarredura _escolher_varredura(CaminhoVarredura c)
+{
+    const CaminhoVarredura r = caminho_possivel(c);
+    caminho_escolhido().store(r, std::memory_order_relaxed);
+    return r;
+}
+
+CaminhoVarredura _varredura_em_uso() { return caminho_escolhido().load(std::memory_order_relaxed); }
+
+LoteDados::LoteDados(std::size_t n)
+    // Rows enough that a batch's arrays are taken whole at little cost per
+    // row, few enough that a file of very many click columns holds little.
+    : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
+      n_cliques(n),
+      tempo(new std::int64_t[capacidade]),
+      fase(new std::int64_t[capacidade]),
+      qtd(new std::int64_t[capacidade]),
+      lag(new std::int64_t[capacidade]),
+      pontos(new std::int64_t[capacidade]),
+      u(new double[capacidade]),
+      presentes(new std::uint32_t[capacidade]),
+      ref(new std::string_view[capacidade]),
+      cliques(new std::int64_t[capacidade * n])
+{
+}
+
+void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* valores_cliques)
+{
+    tempo[r] = l.tempo;
+    fase[r] = l.fase;
+    qtd[r] = l.qtd;
+    lag[r] = l.lag;
+    pontos[r] = l.pontos;
+    u[r] = l.u;
+    presentes[r] = (l.tem_lag ? TEM_LAG : 0) | (l.tem_u ? TEM_U : 0) | (l.tem_pontos ? TEM_PONTOS : 0);
+    ref[r] = l.ref;
+    for (std::size_t k = 0; k < n_cliques; ++k)
+        cliques[k * capacidade + r] = valores_cliques[k];
+}
+
+LinhasRapidas::LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
+    : estado_{texto.data(), texto.size(), col, std::vector<std::uint32_t>(n_celulas + 1 + 64)}, ler_(basico::ler_linhas_rapidas)
+{
+#if defined(VA_VARREDURA_AVX2)
+    if (_varredura_em_uso() == CaminhoVarredura::avx2)
+        ler_ = avx2::ler_linhas_rapidas;
+#endif
+    // Time in the first cell, as the session program writes it; a file
+    // laid out otherwise, or whose columns overlap, takes the general path.
+    ativo_ = col.tempo == 0;
+    std::vector<bool> usada(n_celulas);
+    const auto marcar = [&](std::size_t i) {
+        if (i == ColunasDados::NENHUMA)
+            return;
+        if (i >= n_celulas || usada[i])
+            ativo_ = false;
+        else
+            usada[i] = true;
+    };
+    for (const std::size_t i : {col.tempo, col.fase, col.pontos, col.qtd, col.lag, col.u, col.ref})
+        marcar(i);
+    for (std::size_t k = 0; k < col.n_cliques; ++k)
+        marcar(col.fase + 1 + k);
+}
+
+}  // namespace analisador::core

@@ -1,0 +1,213 @@
+// The quick row loop's body, included once per processor build by
+// linhas_rapidas.cpp inside a namespace of its own, after that build's
+// `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
+// `outras_aqui` (only the line ends and quotes of them) and `contar_bits`
+// (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
+// their values). No include guard: it is meant to be
+// included more than once.
+
+// The rows from `pos` on into `lote`, as LinhasRapidas::ler says.
+void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+{
+    // Locals only, and cell ends of a type no value stored aliases: each
+    // store into the batch would otherwise make the compiler read them again.
+    const char* const p = e.p;
+    const std::size_t n = e.n;
+    const ColunasDados col = e.col;
+    std::uint32_t* const fins = e.fins.data();
+    const std::size_t total = e.fins.size() - 1 - 64;
+    const std::size_t capacidade = lote.capacidade;
+    std::int64_t* const o_tempo = lote.tempo.get();
+    std::int64_t* const o_fase = lote.fase.get();
+    std::int64_t* const o_qtd = lote.qtd.get();
+    std::int64_t* const o_lag = lote.lag.get();
+    std::int64_t* const o_pontos = lote.pontos.get();
+    double* const o_u = lote.u.get();
+    std::uint32_t* const o_presentes = lote.presentes.get();
+    std::string_view* const o_ref = lote.ref.get();
+    std::int64_t* const o_cliques = lote.cliques.get();
+    const std::size_t r0 = lote.n;
+    std::size_t r = r0;
+    std::size_t pos = pos_lote;
+    constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
+    constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
+
+    // Each row on its own: its marks from its first byte. Where each cell
+    // read ends (its comma, or the row's end for the last) goes to fins[1]
+    // on, as offsets from the row's start; fins[0] is the place before the
+    // row, so that cell k runs from fins[k] + 1 to fins[k + 1].
+    fins[0] = ~std::uint32_t{0};
+    for (; r < capacidade; ++r) {
+        if (pos >= n)
+            break;
+        const char* const q = p + pos;
+        const std::size_t resto = n - pos;
+        const Marcas m = marcas_aqui(q, resto);
+        // The commas before the first line end or quote.
+        std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
+        std::size_t fim = 0;  // the row's end mark, from its start
+        const bool no_primeiro_bloco = contar_bits(v) >= total;
+        if (no_primeiro_bloco) [[likely]] {
+            // Every cell read within the first 64 bytes, as in a session's
+            // rows: as many ends taken every row, a loop whose end is never
+            // guessed wrong.
+            // Four at a time, those past the last into the list's slack;
+            // the top bit keeps the count of zeros defined once v is spent.
+            for (std::size_t k = 1; k <= total; k += 4) {
+                fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+                fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                v &= v - 1;
+            }
+            std::uint64_t o = m.outras;
+            std::size_t b = 0;
+            while (o == 0) {
+                b += 64;
+                if (b >= resto || b > LIMITE)
+                    break;
+                o = outras_aqui(q + b, resto - b);
+            }
+            if (o == 0)
+                break;  // no line end: a last row, maybe cut short
+            fim = b + static_cast<std::size_t>(zeros_a_direita(o));
+        } else {
+            // Cells further in, or fewer than the columns read: block by
+            // block, the ends of each written four at a time into the
+            // list's slack. The top bit keeps the count of zeros defined
+            // once v is spent.
+            std::size_t i = 0;
+            std::size_t b = 0;
+            Marcas mb = m;
+            bool achou = false;
+            for (;;) {
+                std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
+                if (i < total) {
+                    const std::size_t quantas = contar_bits(w);
+                    std::uint32_t* saida = fins + i + 1;
+                    for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
+                        saida[0] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                        w &= w - 1;
+                        saida[1] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                        w &= w - 1;
+                        saida[2] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                        w &= w - 1;
+                        saida[3] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                        w &= w - 1;
+                    }
+                    i = std::min(i + quantas, total);
+                }
+                if (mb.outras != 0) {
+                    fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
+                    achou = true;
+                    break;
+                }
+                b += 64;
+                if (b >= resto || b > LIMITE)
+                    break;
+                mb = marcas_aqui(q + b, resto - b);
+            }
+            // No line end, or a row short of the last column read: the general path's.
+            if (!achou || i + 1 < total)
+                break;
+            if (i < total)
+                fins[total] = static_cast<std::uint32_t>(fim);
+        }
+        // A row too long for a cell, or whose first mark is a quote or a lone CR, is the general path's.
+        if (fim > LIMITE)
+            break;
+        std::size_t proxima = 0;
+        if (q[fim] == '\n')
+            proxima = pos + fim + 1;
+        else if (q[fim] == '\r' && fim + 1 < resto && q[fim + 1] == '\n')
+            proxima = pos + fim + 2;
+        else
+            break;
+
+        const auto de = [q, fins](std::size_t k) { return q + static_cast<std::uint32_t>(fins[k] + 1); };
+        const auto tam = [fins](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - fins[k] - 1); };
+        const auto vazia = [fins](std::size_t k) { return fins[k + 1] == fins[k] + 1; };
+        const auto numero = [&](std::size_t k, std::int64_t& x) { return digitos_em(de(k), tam(k), x); };
+        std::int64_t tempo = 0;
+        std::int64_t fase = 0;
+        std::int64_t qtd = static_cast<std::int64_t>(col.n_cliques);
+        std::int64_t lag = 0;
+        std::int64_t pontos = 0;
+        double u = 0.0;
+        std::string_view ref;
+        if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
+            break;
+        if (col.qtd != ColunasDados::NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
+            break;
+        const bool tem_lag = col.lag != ColunasDados::NENHUMA && !vazia(col.lag);
+        if (tem_lag && !numero(col.lag, lag))
+            break;
+        const bool tem_pontos = !vazia(col.pontos);
+        if (tem_pontos && !numero(col.pontos, pontos))
+            break;
+        const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
+        if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
+            std::int64_t inteiro = 0;
+            if (!numero(col.u, inteiro))
+                break;
+            u = static_cast<double>(inteiro);
+        }
+        if (col.ref != ColunasDados::NENHUMA && !vazia(col.ref)) {
+            ref = std::string_view(de(col.ref), tam(col.ref));
+            if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
+                break;
+        }
+        // The click cells last: on a bad one the row is left with only its
+        // click slots written, which the general path writes again.
+        // Each cell starts one past where the one before ended.
+        const std::uint32_t* fim_clique = fins + col.fase + 1;
+        std::int64_t* cliques = o_cliques + r;
+        const std::size_t n_cliques = col.n_cliques;
+        bool cliques_lidos = false;
+        if (no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
+            // All of one byte, as in a file of counts per second: the commas
+            // every other byte from the one before the first, the bytes
+            // between them digits, checked and read 32 at a time.
+            const std::size_t a = fim_clique[0];
+            const std::uint64_t alternados = ((std::uint64_t{1} << (2 * n_cliques + 2)) - 1) / 3;  // bits 0, 2, .., 2n
+            if (((m.virgulas >> a) & ((std::uint64_t{2} << (2 * n_cliques)) - 1)) == alternados) {
+                unsigned char valores[32];
+                const std::uint64_t nos_digitos = alternados >> 2;  // bits 0, 2, .., 2n - 2
+                if ((digitos_32(q + a + 1, valores) & nos_digitos) == nos_digitos) {
+                    for (std::size_t k = 0; k < n_cliques; ++k)
+                        cliques[k * capacidade] = valores[2 * k];
+                    cliques_lidos = true;
+                }
+            }
+        }
+        if (!cliques_lidos) {
+            const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
+            std::size_t k = 0;
+            for (; k < n_cliques; ++k, cliques += capacidade) {
+                const char* const depois = q + fim_clique[k + 1];
+                if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques))
+                    break;
+                celula = depois + 1;
+            }
+            if (k < n_cliques)
+                break;
+        }
+        o_tempo[r] = tempo;
+        o_fase[r] = fase;
+        o_qtd[r] = qtd;
+        o_lag[r] = lag;
+        o_pontos[r] = pontos;
+        o_u[r] = u;
+        o_presentes[r] = (tem_lag ? LoteDados::TEM_LAG : 0) | (tem_u ? LoteDados::TEM_U : 0)
+                         | (tem_pontos ? LoteDados::TEM_PONTOS : 0);
+        o_ref[r] = ref;
+        if (r == r0)
+            lote.fim_da_primeira_lida = proxima;
+        pos = proxima;
+    }
+    lote.n = r;
+    pos_lote = pos;
+}
