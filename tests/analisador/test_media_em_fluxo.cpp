@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -287,6 +286,12 @@ std::vector<Caso> casos_das_outras()
           completo({1, 1}, {{"A", {1, 2}}, {"B", {0, 1}}, {"C", {0, 0}}}, {1, 2}, {2, 2}, {0.2, 0.2}, {0, 0})}},
         {"um registro",
          {completo({1, 2, 2}, {{"A", {1, 3, 4}}, {"B", {1, 1, 2}}}, {0, 4, 10}, {1, nada, 2}, {nada, nada, nada}, {0, 1, 1})}},
+        // Built by hand with fewer times than phases: the ticks past the last
+        // time count in no phase's stretch, so phase 3 has none at all.
+        {"menos tempos que fases",
+         {completo({1, 1, 2, 2, 3}, {{"A", {1, 2, 4, 5, 9}}, {"B", {0, 1, 1, 3, 3}}}, {0, 2, 5}, {1, 2, 3, 4, 5},
+                   {0.1, 0.2, 0.3, 0.4, 0.5}, {0, 1, 1, 2, 4}),
+          completo({3, 1, 2}, {{"A", {2, 3, 3}}, {"B", {0, 0, 2}}}, {1, 4, 6}, {2, nada, 1}, {nada, 0.5, nada}, {0, 1, 2})}},
     };
 }
 
@@ -346,13 +351,9 @@ TEST(MediaEmFluxo, AsOutrasOitoIguaisAsDaListaInteira)
         SCOPED_TRACE(c.nome);
         comparar_as_outras(c.lista);
     }
-    // The frequency cases too (records without LAG, U or points), those whose
-    // ticks all have a time, as every read file's have: the per-phase
-    // analyses index the times by the phases' ticks.
+    // The frequency cases too (records without LAG, U or points), with one
+    // whose ticks have no times at all.
     for (const auto& c : casos()) {
-        if (std::any_of(c.lista.begin(), c.lista.end(),
-                        [](const DadosParticipante& d) { return d.tempo_s.size() < d.fases.size(); }))
-            continue;
         SCOPED_TRACE(c.nome);
         comparar_as_outras(c.lista);
     }

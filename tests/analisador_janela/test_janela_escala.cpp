@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -130,6 +131,39 @@ private:
     std::condition_variable mudou_;
     int esperando_ = 0;
     bool solto_ = false;
+};
+
+// Tells when a worker has returned: the last copy of the reader it was given
+// goes with the thread's own state, after everything it posts is queued.
+class FimDoLeitor {
+public:
+    Leitor envolver(Leitor ler)
+    {
+        auto marca = std::make_shared<Marca>(*this);
+        return [ler = std::move(ler), marca](const std::string& caminho) { return ler(caminho); };
+    }
+    bool esperar()
+    {
+        std::unique_lock l(m_);
+        return mudou_.wait_for(l, std::chrono::seconds(10), [this] { return fim_; });
+    }
+
+private:
+    struct Marca {
+        explicit Marca(FimDoLeitor& f) : dono(f) {}
+        ~Marca()
+        {
+            {
+                std::lock_guard l(dono.m_);
+                dono.fim_ = true;
+            }
+            dono.mudou_.notify_all();
+        }
+        FimDoLeitor& dono;
+    };
+    std::mutex m_;
+    std::condition_variable mudou_;
+    bool fim_ = false;
 };
 
 TEST_F(JanelaEscala, ListaMostraCadaArquivoDeUmaCargaGrande)
@@ -559,6 +593,66 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     ASSERT_TRUE(ultima.algum_esperando());
     ultima.soltar();
     a.reset();
+}
+
+// An average whose result is already queued when a new chart request or
+// "Limpar" comes: the result runs after them and must change nothing.
+TEST_F(JanelaEscala, MediaJaNaFilaDepoisDeNovoPedidoOuLimparNaoDesenha)
+{
+    const auto caminhos = muitos(3);
+    // Before the window, so they outlive its workers whatever fails.
+    LeituraPresa presa_lag;
+    LeituraPresa presa_u;
+    FimDoLeitor fim_lag;
+    FimDoLeitor fim_u;
+    auto a = nova_janela();
+    a->show();
+    for (const auto& c : caminhos)
+        a->_para_media.push_back({nome_do_caminho(c), c});
+    auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
+    ASSERT_TRUE(estado);
+    QSignalSpy concluidos(a.get(), &App::grafico_concluido);
+    // Starts an average and lets it finish without the window taking its result.
+    const auto na_fila = [&](const char* manipulador, LeituraPresa& presa, FimDoLeitor& fim) {
+        a->_ler_arquivo = fim.envolver(presa.leitor());
+        a->disparar_grafico(manipulador);
+        ASSERT_TRUE(presa.algum_esperando());
+        a->_ler_arquivo = ler_sessao;
+        presa.soltar();
+        ASSERT_TRUE(fim.esperar());
+        EXPECT_TRUE(a->calculando_media());
+        EXPECT_EQ(concluidos.count(), 0);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(na_fila("_grafico_lag_media", presa_lag, fim_lag));
+    a->disparar_grafico("_grafico_distribuicao_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
+    // The first chart finished is the one asked for last.
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const auto& c : caminhos)
+        lista.push_back(*analisador::core::parse_csv(c));
+    QCustomPlot esperado;
+    esperado.resize(a->_fig->size());
+    analisador::graficos::gerar_grafico_distribuicao_media(lista, &esperado, a->_perfil_cor);
+    ASSERT_TRUE(a->_ultimo_grafico.has_value());
+    EXPECT_EQ(a->_fig->graphCount(), 0);  // bars, not the LAG line
+    EXPECT_EQ(a->_fig->plottableCount(), esperado.plottableCount());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(concluidos.count(), 1);
+    EXPECT_EQ(a->_fig->graphCount(), 0);
+    va_teste::fechar_dialogos(*a);
+
+    const auto* antes = a->_fig->plottable(0);
+    concluidos.clear();
+    ASSERT_NO_FATAL_FAILURE(na_fila("_grafico_u_media", presa_u, fim_u));
+    a->_limpar_media();
+    EXPECT_FALSE(a->calculando_media());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(concluidos.count(), 0);
+    EXPECT_EQ(a->_fig->plottable(0), antes);
+    EXPECT_EQ(a->_fig->graphCount(), 0);  // no U line either
+    EXPECT_TRUE(estado->completo().isEmpty());
+    EXPECT_TRUE(va_teste::dialogos(*a).empty());
 }
 
 // Files the load could not read stay listed, marked in both lists (dimmed,

@@ -88,7 +88,10 @@ std::vector<std::int64_t> _fases_unicas(const DadosParticipante& d)
 std::vector<std::pair<std::size_t, std::size_t>> trechos_da_fase(const DadosParticipante& d, std::int64_t fase)
 {
     std::vector<std::pair<std::size_t, std::size_t>> r;
-    for (std::size_t i = 0; i < d.fases.size(); ++i) {
+    // Callers index the times by these ticks: a tick without a time (a record
+    // built by hand; the reader keeps both in step) is in no stretch.
+    const std::size_t n = std::min(d.fases.size(), d.tempo_s.size());
+    for (std::size_t i = 0; i < n; ++i) {
         if (d.fases[i] != fase)
             continue;
         if (!r.empty() && r.back().second + 1 == i)

@@ -41,7 +41,8 @@ PorFase<double> _taxa_reforcos_por_fase(const DadosParticipante& d);
 PorFase<std::optional<double>> _u_por_fase(const DadosParticipante& d);
 PorFase<std::optional<double>> _lag_por_fase(const DadosParticipante& d);
 
-// Indices of the ticks of each stretch (run of consecutive ticks) of a phase.
+// Indices of the ticks of each stretch (run of consecutive ticks) of a phase;
+// only ticks that have a time.
 std::vector<std::pair<std::size_t, std::size_t>> trechos_da_fase(const DadosParticipante& d, std::int64_t fase);
 
 // n x n counts, row = figure responded on first, column = the next one.
