@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace analisador::core {
@@ -206,6 +207,44 @@ inline bool iguais(std::string_view a, std::string_view b)
 
 thread_local std::size_t linhas_rapidas_lidas = 0;
 
+// A batch's column of a value some rows lack, read as the record's optional
+// values: appending through it writes each slot once, where growing the list
+// first would clear every slot before its value comes.
+template <class T>
+struct OpcionaisDoLote {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::optional<T>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::optional<T>;
+
+    const T* valor;
+    const std::uint32_t* presentes;
+    std::uint32_t marca;
+
+    std::optional<T> operator*() const { return (*presentes & marca) ? std::optional<T>(*valor) : std::nullopt; }
+    OpcionaisDoLote& operator++()
+    {
+        ++valor;
+        ++presentes;
+        return *this;
+    }
+    OpcionaisDoLote operator++(int)
+    {
+        OpcionaisDoLote a = *this;
+        ++*this;
+        return a;
+    }
+    bool operator==(const OpcionaisDoLote& o) const { return presentes == o.presentes; }
+};
+
+template <class T>
+void acrescentar_opcionais(std::vector<std::optional<T>>& v, const T* valores, const std::uint32_t* presentes,
+                           std::size_t r, std::uint32_t marca)
+{
+    v.insert(v.end(), OpcionaisDoLote<T>{valores, presentes, marca}, OpcionaisDoLote<T>{valores + r, presentes + r, marca});
+}
+
 // The record of the text, or an empty one with `motivo` saying why not.
 // `atalho` lets LinhasRapidas read the data rows of the usual form.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
@@ -366,17 +405,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         d.tempo_s.insert(d.tempo_s.end(), lote.tempo.get(), lote.tempo.get() + r);
         d.fases.insert(d.fases.end(), lote.fase.get(), lote.fase.get() + r);
         const std::uint32_t* const presentes = lote.presentes.get();
-        d.lag_apresentado.resize(n0 + r);
-        d.u_imprevisibilidade.resize(n0 + r);
-        d.pontos.resize(n0 + r);
-        for (std::size_t i = 0; i < r; ++i) {
-            if (presentes[i] & LoteDados::TEM_LAG)
-                d.lag_apresentado[n0 + i] = lote.lag[i];
-            if (presentes[i] & LoteDados::TEM_U)
-                d.u_imprevisibilidade[n0 + i] = lote.u[i];
-            if (presentes[i] & LoteDados::TEM_PONTOS)
-                d.pontos[n0 + i] = lote.pontos[i];
-        }
+        acrescentar_opcionais(d.lag_apresentado, lote.lag.get(), presentes, r, LoteDados::TEM_LAG);
+        acrescentar_opcionais(d.u_imprevisibilidade, lote.u.get(), presentes, r, LoteDados::TEM_U);
+        acrescentar_opcionais(d.pontos, lote.pontos.get(), presentes, r, LoteDados::TEM_PONTOS);
         std::int64_t maior = lote.qtd[0];
         for (std::size_t i = 1; i < r; ++i)
             maior = std::max(maior, lote.qtd[i]);
