@@ -238,6 +238,39 @@ struct OpcionaisDoLote {
     bool operator==(const OpcionaisDoLote& o) const { return presentes == o.presentes; }
 };
 
+// Whether any of the `n` values is not 0, and the largest of them (n >= 1):
+// four running results rather than one, so that the loop is not held to
+// one value a step by the result it carries.
+bool algum_nao_zero(const std::int64_t* c, std::size_t n)
+{
+    std::int64_t a = 0, b = 0, e = 0, f = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a |= c[i];
+        b |= c[i + 1];
+        e |= c[i + 2];
+        f |= c[i + 3];
+    }
+    for (; i < n; ++i)
+        a |= c[i];
+    return (a | b | e | f) != 0;
+}
+
+std::int64_t o_maior(const std::int64_t* c, std::size_t n)
+{
+    std::int64_t a = c[0], b = c[0], e = c[0], f = c[0];
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a = std::max(a, c[i]);
+        b = std::max(b, c[i + 1]);
+        e = std::max(e, c[i + 2]);
+        f = std::max(f, c[i + 3]);
+    }
+    for (; i < n; ++i)
+        a = std::max(a, c[i]);
+    return std::max(std::max(a, b), std::max(e, f));
+}
+
 template <class T>
 void acrescentar_opcionais(std::vector<std::optional<T>>& v, const T* valores, const std::uint32_t* presentes,
                            std::size_t r, std::uint32_t marca)
@@ -408,19 +441,14 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         acrescentar_opcionais(d.lag_apresentado, lote.lag.get(), presentes, r, LoteDados::TEM_LAG);
         acrescentar_opcionais(d.u_imprevisibilidade, lote.u.get(), presentes, r, LoteDados::TEM_U);
         acrescentar_opcionais(d.pontos, lote.pontos.get(), presentes, r, LoteDados::TEM_PONTOS);
-        std::int64_t maior = lote.qtd[0];
-        for (std::size_t i = 1; i < r; ++i)
-            maior = std::max(maior, lote.qtd[i]);
+        const std::int64_t maior = o_maior(lote.qtd.get(), r);
         max_qtd = algum_qtd ? std::max(max_qtd, maior) : maior;
         algum_qtd = true;
         for (std::size_t k = 0; k < n_cols; ++k) {
             const std::int64_t* const c = lote.cliques.get() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
-                std::int64_t algum = 0;
-                for (std::size_t i = 0; i < r; ++i)
-                    algum |= c[i];
-                if (algum == 0)
+                if (!algum_nao_zero(c, r))
                     continue;
                 serie.reserve(std::max(linhas_previstas, n0 + r));
                 serie.assign(n0, 0);
