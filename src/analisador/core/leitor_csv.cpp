@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace analisador::core {
@@ -206,6 +207,77 @@ inline bool iguais(std::string_view a, std::string_view b)
 
 thread_local std::size_t linhas_rapidas_lidas = 0;
 
+// A batch's column of a value some rows lack, read as the record's optional
+// values: appending through it writes each slot once, where growing the list
+// first would clear every slot before its value comes.
+template <class T>
+struct OpcionaisDoLote {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::optional<T>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::optional<T>;
+
+    const T* valor;
+    const std::uint32_t* presentes;
+    std::uint32_t marca;
+
+    std::optional<T> operator*() const { return (*presentes & marca) ? std::optional<T>(*valor) : std::nullopt; }
+    OpcionaisDoLote& operator++()
+    {
+        ++valor;
+        ++presentes;
+        return *this;
+    }
+    OpcionaisDoLote operator++(int)
+    {
+        OpcionaisDoLote a = *this;
+        ++*this;
+        return a;
+    }
+    bool operator==(const OpcionaisDoLote& o) const { return presentes == o.presentes; }
+};
+
+// Whether any of the `n` values is not 0, and the largest of them (n >= 1):
+// four running results rather than one, so that the loop is not held to
+// one value a step by the result it carries.
+bool algum_nao_zero(const std::int64_t* c, std::size_t n)
+{
+    std::int64_t a = 0, b = 0, e = 0, f = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a |= c[i];
+        b |= c[i + 1];
+        e |= c[i + 2];
+        f |= c[i + 3];
+    }
+    for (; i < n; ++i)
+        a |= c[i];
+    return (a | b | e | f) != 0;
+}
+
+std::int64_t o_maior(const std::int64_t* c, std::size_t n)
+{
+    std::int64_t a = c[0], b = c[0], e = c[0], f = c[0];
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a = std::max(a, c[i]);
+        b = std::max(b, c[i + 1]);
+        e = std::max(e, c[i + 2]);
+        f = std::max(f, c[i + 3]);
+    }
+    for (; i < n; ++i)
+        a = std::max(a, c[i]);
+    return std::max(std::max(a, b), std::max(e, f));
+}
+
+template <class T>
+void acrescentar_opcionais(std::vector<std::optional<T>>& v, const T* valores, const std::uint32_t* presentes,
+                           std::size_t r, std::uint32_t marca)
+{
+    v.insert(v.end(), OpcionaisDoLote<T>{valores, presentes, marca}, OpcionaisDoLote<T>{valores + r, presentes + r, marca});
+}
+
 // The record of the text, or an empty one with `motivo` saying why not.
 // `atalho` lets LinhasRapidas read the data rows of the usual form.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
@@ -366,30 +438,17 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         d.tempo_s.insert(d.tempo_s.end(), lote.tempo.get(), lote.tempo.get() + r);
         d.fases.insert(d.fases.end(), lote.fase.get(), lote.fase.get() + r);
         const std::uint32_t* const presentes = lote.presentes.get();
-        d.lag_apresentado.resize(n0 + r);
-        d.u_imprevisibilidade.resize(n0 + r);
-        d.pontos.resize(n0 + r);
-        for (std::size_t i = 0; i < r; ++i) {
-            if (presentes[i] & LoteDados::TEM_LAG)
-                d.lag_apresentado[n0 + i] = lote.lag[i];
-            if (presentes[i] & LoteDados::TEM_U)
-                d.u_imprevisibilidade[n0 + i] = lote.u[i];
-            if (presentes[i] & LoteDados::TEM_PONTOS)
-                d.pontos[n0 + i] = lote.pontos[i];
-        }
-        std::int64_t maior = lote.qtd[0];
-        for (std::size_t i = 1; i < r; ++i)
-            maior = std::max(maior, lote.qtd[i]);
+        acrescentar_opcionais(d.lag_apresentado, lote.lag.get(), presentes, r, LoteDados::TEM_LAG);
+        acrescentar_opcionais(d.u_imprevisibilidade, lote.u.get(), presentes, r, LoteDados::TEM_U);
+        acrescentar_opcionais(d.pontos, lote.pontos.get(), presentes, r, LoteDados::TEM_PONTOS);
+        const std::int64_t maior = o_maior(lote.qtd.get(), r);
         max_qtd = algum_qtd ? std::max(max_qtd, maior) : maior;
         algum_qtd = true;
         for (std::size_t k = 0; k < n_cols; ++k) {
             const std::int64_t* const c = lote.cliques.get() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
-                std::int64_t algum = 0;
-                for (std::size_t i = 0; i < r; ++i)
-                    algum |= c[i];
-                if (algum == 0)
+                if (!algum_nao_zero(c, r))
                     continue;
                 serie.reserve(std::max(linhas_previstas, n0 + r));
                 serie.assign(n0, 0);
