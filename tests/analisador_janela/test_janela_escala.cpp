@@ -49,6 +49,19 @@ protected:
         a->setGeometry(0, 0, 1366, 768);
         return a;
     }
+    // The files put in the averaging list, and each as the reader gives it
+    // (a file it cannot read fails the test and is left out).
+    static std::vector<analisador::core::DadosParticipante> para_media(App& a, const std::vector<std::string>& caminhos)
+    {
+        std::vector<analisador::core::DadosParticipante> lista;
+        for (const auto& c : caminhos) {
+            a._para_media.push_back({nome_do_caminho(c), c});
+            auto d = analisador::core::parse_csv(c);
+            EXPECT_TRUE(d) << c;
+            if (d) lista.push_back(std::move(*d));
+        }
+        return lista;
+    }
     // n files P000.csv … of participants Ana0, Bia1, Caio2, Ana3, …
     std::vector<std::string> muitos(int n)
     {
@@ -252,13 +265,8 @@ TEST_F(JanelaEscala, MediaDeFrequenciaDesenhaOQueAListaInteiraDesenha)
     std::vector<std::string> caminhos = distintas(7);
     caminhos.push_back(va_teste::sessao(pasta, "abs.csv", "Duda", true).string());
     auto a = nova_janela();
-    std::vector<analisador::core::DadosParticipante> lista;
-    for (const auto& c : caminhos) {
-        a->_para_media.push_back({nome_do_caminho(c), c});
-        auto d = analisador::core::parse_csv(c);
-        ASSERT_TRUE(d) << c;
-        lista.push_back(std::move(*d));
-    }
+    auto lista = para_media(*a, caminhos);
+    ASSERT_EQ(lista.size(), caminhos.size());
     for (const char* modo : {"acumulada", "absoluta"}) {
         SCOPED_TRACE(modo);
         a->definir_modo_freq(modo);
@@ -292,13 +300,8 @@ TEST_F(JanelaEscala, AcumuladoPorFaseMedioRedesenhaDoQueFoiCalculado)
 {
     const std::vector<std::string> caminhos = distintas(5);
     auto a = nova_janela();
-    std::vector<analisador::core::DadosParticipante> lista;
-    for (const auto& c : caminhos) {
-        a->_para_media.push_back({nome_do_caminho(c), c});
-        auto d = analisador::core::parse_csv(c);
-        ASSERT_TRUE(d) << c;
-        lista.push_back(std::move(*d));
-    }
+    auto lista = para_media(*a, caminhos);
+    ASSERT_EQ(lista.size(), caminhos.size());
     a->disparar_grafico("_grafico_acumulado_fase_media");
     ASSERT_TRUE(va_teste::esperar_media(*a));
     va_teste::fechar_dialogos(*a);
@@ -431,13 +434,8 @@ TEST_F(JanelaEscala, CadaMediaExportaOQueAListaInteiraExporta)
     // Shown, so the figure has the size it keeps from one chart to the next.
     a->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
-    std::vector<analisador::core::DadosParticipante> lista;
-    for (const auto& c : caminhos) {
-        a->_para_media.push_back({nome_do_caminho(c), c});
-        auto d = analisador::core::parse_csv(c);
-        ASSERT_TRUE(d) << c;
-        lista.push_back(std::move(*d));
-    }
+    auto lista = para_media(*a, caminhos);
+    ASSERT_EQ(lista.size(), caminhos.size());
     const auto bytes = [](const std::filesystem::path& p) {
         std::ifstream f(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
