@@ -187,11 +187,13 @@ BENCHMARK(BM_AbrirTelaPrimeiraLeitura)->UseManualTime()->Unit(benchmark::kMillis
 // writes it; the kept listing is then out of date): the longest the
 // interface thread went without turning its loop, from the completion's turn
 // to the cards redrawn and the half second after. Floor in the same run
-// (/1): the same redraw made whole in the completion's turn.
+// (/1): the same redraw made whole in the completion's turn. Anchor (/2): the
+// staged redraw when the store was read again before the completion.
 void BM_RedesenhoAposSync(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const bool num_turno = state.range(1) != 0;
+    const bool num_turno = state.range(1) == 1;
+    const bool ja_lida = state.range(1) == 2;
     loja(n);
     ger::listar("aula");
     janela().navegar("perfil");
@@ -207,6 +209,7 @@ void BM_RedesenhoAposSync(benchmark::State& state)
     for (auto _ : state) {
         travado = !travado;
         ger::set_travado("aula", id, travado);
+        if (ja_lida) ger::listar("aula");
         guardada += ger::listagem_guardada("aula") ? 1 : 0;
         bool feita = false;
         QTimer::singleShot(0, t, [&] {
@@ -222,10 +225,10 @@ void BM_RedesenhoAposSync(benchmark::State& state)
         pausa = std::max({pausa, redesenho.maior_pausa_ms, cauda.maior_pausa_ms});
     }
     state.counters["bloqueio_redesenho_ms"] = pausa;
-    // Should be 0: the write leaves no listing held ready.
+    // 0 but for /2: the write leaves no listing held ready.
     state.counters["listagem_pronta"] = guardada;
 }
-BENCHMARK(BM_RedesenhoAposSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_RedesenhoAposSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2});
 
 // Anchor: the same store read alone, the first time and from the kept listing.
 void BM_AncoraLerLoja(benchmark::State& state)

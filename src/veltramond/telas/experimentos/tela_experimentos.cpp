@@ -656,12 +656,7 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
     for (const json* e : m.itens)
         if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
             _ids_render.insert(id->get<std::string>());
-    std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
     _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
-    // A listing the store no longer keeps (a sync wrote it) is last held here:
-    // freeing a thousand records took tens of milliseconds of this thread.
-    if (anterior && anterior.use_count() == 1)
-        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior)]() mutable { a.reset(); });
     _render_feito = true;
     if (m.lixeira) return;
     // The opening's own bookkeeping waits for the next turn.
