@@ -31,6 +31,7 @@
 
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "suporte/experimento_tipico.h"
 #include "suporte/janela_de_banco.h"
@@ -181,6 +182,53 @@ BENCHMARK(BM_AbrirTela)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 // The store is read for the first time by the screen itself.
 void BM_AbrirTelaPrimeiraLeitura(benchmark::State& state) { abrir(state, true); }
 BENCHMARK(BM_AbrirTelaPrimeiraLeitura)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+// A redraw after a sync that wrote the store (a lock changed, as a cycle
+// writes it; the kept listing is then out of date): the longest the
+// interface thread went without turning its loop, from the completion's turn
+// to the cards redrawn and the half second after. Floor in the same run
+// (/1): the same redraw made whole in the completion's turn. Anchor (/2): the
+// staged redraw when the store was read again before the completion.
+void BM_RedesenhoAposSync(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool num_turno = state.range(1) == 1;
+    const bool ja_lida = state.range(1) == 2;
+    loja(n);
+    ger::listar("aula");
+    janela().navegar("perfil");
+    rodar_ate([] { return tela_atual() == nullptr; });
+    janela().navegar("experimentos");
+    rodar_ate([&] { return lista_pronta(static_cast<std::size_t>(n)); });
+    // Past the screen's own delayed checks (updates, packages), which are not the redraw's.
+    rodar_ate([] { return false; }, 4500);
+    auto* t = tela_atual();
+    const std::string id = t->_lista->specs().front().exp_id;
+    bool travado = false;
+    double pausa = 0, guardada = 0;
+    for (auto _ : state) {
+        travado = !travado;
+        ger::set_travado("aula", id, travado);
+        if (ja_lida) ger::listar("aula");
+        guardada += ger::listagem_guardada("aula") ? 1 : 0;
+        bool feita = false;
+        QTimer::singleShot(0, t, [&] {
+            if (num_turno) t->_renderizar_lista();
+            else t->_on_sync_concluido(0, 0);
+            feita = true;
+        });
+        const auto redesenho = rodar_ate([&] {
+            return feita && !t->redesenho_em_curso() && veltramond::telas::comum::trabalhos_em_curso() == 0;
+        });
+        const auto cauda = rodar_ate([] { return false; }, 500);
+        state.SetIterationTime(redesenho.ms / 1000.0);
+        pausa = std::max({pausa, redesenho.maior_pausa_ms, cauda.maior_pausa_ms});
+    }
+    state.counters["bloqueio_redesenho_ms"] = pausa;
+    // 0 but for /2: the write leaves no listing held ready.
+    state.counters["listagem_pronta"] = guardada;
+}
+BENCHMARK(BM_RedesenhoAposSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2});
 
 // Anchor: the same store read alone, the first time and from the kept listing.
 void BM_AncoraLerLoja(benchmark::State& state)

@@ -449,6 +449,110 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
     }
 }
 
+// A redraw asked for by a delivery (a sync's completion) keeps the cards in
+// view while it reads the store and makes the new ones. A second delivery
+// meanwhile (while the worker reads, or between the turns that make the
+// cards) is on the list when it settles; a direct redraw meanwhile is not
+// undone by the staged one's older listing arriving late.
+TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
+{
+    enum class Meio { entrega_na_leitura, entrega_entre_turnos, direto_na_leitura };
+    struct Caso {
+        const char* nome;
+        Meio meio;
+    };
+    const Caso casos[] = {
+        {"second delivery while the worker reads", Meio::entrega_na_leitura},
+        {"second delivery between the turns", Meio::entrega_entre_turnos},
+        {"direct redraw while the worker reads", Meio::direto_na_leitura},
+    };
+    struct Restaurar {
+        std::uintmax_t limite = te::TelaExperimentos::limite_leitura_direta;
+        decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
+        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
+        ~Restaurar() {
+            te::TelaExperimentos::limite_leitura_direta = limite;
+            te::TelaExperimentos::ler_lista_fn = ler;
+            te::TelaExperimentos::fatia_montagem_ns = fatia;
+        }
+    } restaurar;
+    te::TelaExperimentos::limite_leitura_direta = 0;
+    namespace comum = veltramond::telas::comum;
+    auto nomes = [this] {
+        std::set<std::string> r;
+        for (const auto& s : tela_->_lista->specs()) r.insert(s.titulo);
+        return r;
+    };
+    auto assentou = [this] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; };
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        te::TelaExperimentos::fatia_montagem_ns = restaurar.fatia;
+        te::TelaExperimentos::ler_lista_fn = restaurar.ler;
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+        const std::string id_a = semear("aula", "A")["id"];
+        semear("aula", "B");
+        abrir();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(assentou, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+        ASSERT_EQ(nomes(), (std::set<std::string>{"A", "B"}));
+
+        // The worker's first reading stops after reading until released.
+        std::atomic<bool> leu{false};
+        auto liberar = std::make_shared<vt_teste::Sinal>();
+        struct Soltar {
+            std::shared_ptr<vt_teste::Sinal> s;
+            ~Soltar() {
+                s->soltar();
+                comum::aguardar_trabalhos(std::chrono::seconds(10));
+            }
+        } soltar{liberar};
+        auto leituras = std::make_shared<std::atomic<int>>(0);
+        te::TelaExperimentos::ler_lista_fn = [&leu, liberar, leituras](const std::string& amb, bool lixeira) {
+            ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+            if ((*leituras)++ == 0) {
+                leu = true;
+                liberar->esperar();
+            }
+            return l;
+        };
+
+        semear("aula", "C");
+        if (c.meio == Meio::entrega_entre_turnos) {
+            // Held ready, so no worker: one card per turn.
+            ger::listar("aula");
+            ASSERT_TRUE(ger::listagem_guardada("aula"));
+            te::TelaExperimentos::fatia_montagem_ns = 0;
+            liberar->soltar();
+        }
+        tela_->_on_sync_concluido(1, 0);
+        if (c.meio != Meio::entrega_entre_turnos) {
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
+        }
+        ASSERT_TRUE(tela_->redesenho_em_curso());
+        EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B"})) << "the cards shown stay meanwhile";
+        EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
+
+        semear("aula", "D");
+        if (c.meio == Meio::direto_na_leitura) {
+            tela_->_toggle_resumo(id_a);
+            EXPECT_FALSE(tela_->redesenho_em_curso());
+            EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
+        } else {
+            tela_->_on_sync_concluido(1, 0);
+        }
+        liberar->soltar();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(assentou, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
+        EXPECT_EQ(tela_->_ids_render.size(), 4u);
+        EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+    }
+}
+
 TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
 {
     constexpr int N = 300;

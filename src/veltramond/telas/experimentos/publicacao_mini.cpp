@@ -86,7 +86,7 @@ void PublicacaoTela::_carregar_mini_status()
     });
 }
 
-void PublicacaoTela::_atualizar_btns_mini() { tela_->_renderizar_lista(); }
+void PublicacaoTela::_atualizar_btns_mini() { tela_->_redesenhar_em_turnos(); }
 
 void PublicacaoTela::_confirmar_mini(const json& exp)
 {
@@ -196,7 +196,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
             comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
                 eu->tela_->_mini_disponiveis.erase(mini_id);
-                eu->tela_->_renderizar_lista();
+                eu->tela_->_redesenhar_em_turnos();
             });
             return;
         }

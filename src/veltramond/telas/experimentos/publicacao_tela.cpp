@@ -211,7 +211,7 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     const std::string perfil = this->perfil();
     const std::string g = grupo();
     if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) {
-        if (_marcar_status_carregado()) tela_->_renderizar_lista();
+        if (_marcar_status_carregado()) tela_->_redesenhar_em_turnos();
         return;
     }
     const unsigned long long seq = ++seq_status_;
@@ -248,7 +248,7 @@ bool PublicacaoTela::_marcar_status_carregado()
 
 void PublicacaoTela::_liberar_botoes_sem_status(unsigned long long /*seq*/)
 {
-    if (_marcar_status_carregado()) tela_->_renderizar_lista();
+    if (_marcar_status_carregado()) tela_->_redesenhar_em_turnos();
 }
 
 void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
@@ -284,7 +284,7 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
         }
     }
     TelaExperimentos::_log("_aplicar_badges: status mudou, render#2");
-    tela_->_renderizar_lista();
+    tela_->_redesenhar_em_turnos();
 }
 
 void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
@@ -299,15 +299,23 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
     for (size_t i = 0; i < partes.size(); ++i) lista += (i ? ", " : "") + partes[i];
     tela_->_lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
     tela_->_banner_sync->show();
-    std::set<std::string> ids;
-    try {
-        for (const auto& e : ger::listar(tela_->ambiente))
+    const auto ids_de = [](const ger::Lista& lista) {
+        std::set<std::string> ids;
+        for (const auto& e : lista)
             if (e.contains("id") && e["id"].is_string()) ids.insert(e["id"].get<std::string>());
-    } catch (...) {
+        return ids;
+    };
+    // Never throws: a failed write only means the next visit announces again.
+    const std::string amb = tela_->ambiente;
+    if (const auto pronta = ger::listagem_guardada(amb, false)) {
+        TelaExperimentos::_salvar_ids_conhecidos(amb, ids_de(*pronta));
         return;
     }
-    // Never throws: a failed write only means the next visit announces again.
-    TelaExperimentos::_salvar_ids_conhecidos(tela_->ambiente, ids);
+    // After a sync that wrote the store, converting it for listing takes long:
+    // done on a worker, not on the interface thread.
+    comum::em_fundo(
+        tela_, "experimentos_ids", [amb, ids_de] { return ids_de(ger::listar(amb)); },
+        [amb](const std::set<std::string>& ids) { TelaExperimentos::_salvar_ids_conhecidos(amb, ids); });
 }
 
 void PublicacaoTela::_verificar_resultado_sync()
@@ -320,7 +328,7 @@ void PublicacaoTela::_verificar_resultado_sync()
     // Armed before the banner, so nothing the banner does can end the chain.
     armar_periodico();
     if (r->first > 0 || r->second > 0) {
-        tela_->_renderizar_lista();  // what the banner announces is on the list too
+        tela_->_redesenhar_em_turnos();  // what the banner announces is on the list too
         _exibir_banner_sync(r->first, r->second);
     }
 }

@@ -449,6 +449,17 @@ void TelaExperimentos::_proximo_turno(std::function<void()> f)
     t->start(1);
 }
 
+std::optional<ger::Lista> TelaExperimentos::_listagem_imediata(bool lixeira)
+{
+    std::optional<ger::Lista> pronta = ger::listagem_guardada(ambiente, lixeira);
+    if (!pronta) {
+        std::error_code ec;
+        const auto tamanho = std::filesystem::file_size(ger::_caminho(ambiente, lixeira), ec);
+        if (ec || tamanho < limite_leitura_direta) pronta = ler_lista_fn(ambiente, lixeira);
+    }
+    return pronta;
+}
+
 void TelaExperimentos::_abrir_lista()
 {
     _abertura_pendente = false;
@@ -458,12 +469,7 @@ void TelaExperimentos::_abrir_lista()
         return;
     }
     const bool lixeira = _modo_lixeira;
-    std::optional<ger::Lista> pronta = ger::listagem_guardada(ambiente, lixeira);
-    if (!pronta) {
-        std::error_code ec;
-        const auto tamanho = std::filesystem::file_size(ger::_caminho(ambiente, lixeira), ec);
-        if (ec || tamanho < limite_leitura_direta) pronta = ler_lista_fn(ambiente, lixeira);
-    }
+    std::optional<ger::Lista> pronta = _listagem_imediata(lixeira);
     _carga_em_curso = true;
     if (pronta) {
         _montar_em_turnos(*pronta);
@@ -499,16 +505,31 @@ void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
 
 void TelaExperimentos::_passo_montagem()
 {
+    if (!_montagem) return;
     // The cards' texts a slice per turn: a thousand of them in one go took
     // longer than a frame.
     QElapsedTimer fatia;
     fatia.start();
-    while (_montagem->specs.size() < _montagem->itens.size() && fatia.nsecsElapsed() < 4'000'000) _montar_card(*_montagem);
+    while (_montagem->specs.size() < _montagem->itens.size()) {
+        _montar_card(*_montagem);
+        if (fatia.nsecsElapsed() >= fatia_montagem_ns) break;
+    }
     if (_montagem->specs.size() < _montagem->itens.size()) {
-        _proximo_turno([this] { _passo_montagem(); });
+        _proximo_turno([this, g = _geracao_montagem] {
+            if (g == _geracao_montagem) _passo_montagem();
+        });
         return;
     }
     const std::unique_ptr<Montagem> m = std::move(_montagem);
+    if (_redesenho_em_curso) {
+        _redesenho_em_curso = false;
+        if (_pedido_na_carga || _modo_pendencias || m->lixeira != _modo_lixeira) {
+            _redesenhar_em_turnos();
+            return;
+        }
+        _concluir(std::move(*m), false);
+        return;
+    }
     _carga_em_curso = false;
     if (_pedido_na_carga || _modo_pendencias || m->lixeira != _modo_lixeira) {
         _abrir_lista();
@@ -522,6 +543,13 @@ void TelaExperimentos::_renderizar_lista()
     if (lista_carregando()) {
         _pedido_na_carga = true;
         return;
+    }
+    if (_redesenho_em_curso) {
+        // Drawn now from the store, which holds whatever the staged one would show.
+        _redesenho_em_curso = false;
+        _pedido_na_carga = false;
+        _montagem.reset();
+        ++_geracao_montagem;
     }
     if (_modo_pendencias) {
         try {
@@ -539,6 +567,44 @@ void TelaExperimentos::_renderizar_lista()
     Montagem m = _preparar(_modo_lixeira ? ger::listar_lixeira(ambiente) : ger::listar(ambiente));
     while (m.specs.size() < m.itens.size()) _montar_card(m);
     _concluir(std::move(m), false);
+}
+
+void TelaExperimentos::_redesenhar_em_turnos()
+{
+    if (lista_carregando() || _redesenho_em_curso) {
+        _pedido_na_carga = true;
+        return;
+    }
+    if (_modo_pendencias) {
+        _renderizar_lista();
+        return;
+    }
+    _pedido_na_carga = false;
+    const bool lixeira = _modo_lixeira;
+    std::optional<ger::Lista> pronta = _listagem_imediata(lixeira);
+    _redesenho_em_curso = true;
+    const unsigned geracao = ++_geracao_montagem;
+    if (pronta) {
+        _montar_em_turnos(*pronta);
+        return;
+    }
+    QPointer<TelaExperimentos> eu(this);
+    comum::em_fundo(
+        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler(amb, lixeira); },
+        [eu, geracao, lixeira](ger::Lista lista) {
+            if (geracao != eu->_geracao_montagem) return;
+            if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
+                eu->_redesenho_em_curso = false;
+                eu->_redesenhar_em_turnos();
+            } else {
+                eu->_montar_em_turnos(lista);
+            }
+        },
+        [eu, geracao] {
+            if (geracao != eu->_geracao_montagem) return;
+            eu->_redesenho_em_curso = false;
+            eu->_renderizar_lista();
+        });
 }
 
 TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listagem)

@@ -188,6 +188,13 @@ public:
     // list, a redraw asked for is done when the reading ends, from the store
     // as it is then.
     void _renderizar_lista();
+    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
+    // cards are made across turns, a listing not held ready is read on a
+    // worker, and the cards shown stay until the new ones replace them. One
+    // asked for meanwhile is drawn when it ends, from the store as it is then;
+    // a direct redraw meanwhile replaces it.
+    void _redesenhar_em_turnos();
+    bool redesenho_em_curso() const { return _redesenho_em_curso; }
     experimentos::SpecCard _spec_card(const json& exp, int numero);
     experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
     // True until the opening has drawn its first list (the screen answers meanwhile).
@@ -195,6 +202,9 @@ public:
     // A store file at least this large that is not held ready is read on a
     // worker, with a placeholder shown meanwhile; a smaller one is read at once.
     static inline std::uintmax_t limite_leitura_direta = 256u << 10;
+    // How long one turn makes cards for (at least one card per turn); tests
+    // shorten it to hold a drawing half-way.
+    static inline std::int64_t fatia_montagem_ns = 4'000'000;
     // The worker's reading (tests replace it to hold it half-way).
     static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
     void _toggle_resumo(const std::string& exp_id);
@@ -303,6 +313,8 @@ private:
     void _montar_em_turnos(const dados::gerenciador::Lista& lista);
     void _passo_montagem();
     std::unique_ptr<Montagem> _montagem;
+    // The listing when it can be had at once (held ready, or a small store).
+    std::optional<dados::gerenciador::Lista> _listagem_imediata(bool lixeira);
     void _proximo_turno(std::function<void()> f);
     // What the opening does once its first list is drawn.
     void _fim_da_abertura();
@@ -312,6 +324,9 @@ private:
     bool _carga_em_curso = false;
     bool _pedido_na_carga = false;
     bool _abertura_feita = false;
+    bool _redesenho_em_curso = false;
+    // Bumped when a staged redraw is dropped: its late steps and reading do nothing.
+    unsigned _geracao_montagem = 0;
 
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,

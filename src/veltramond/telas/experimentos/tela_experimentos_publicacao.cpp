@@ -38,7 +38,7 @@ void TelaExperimentos::_sync_manual()
 // lock or a visibility redraws the cards and announces nothing.
 void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
 {
-    _renderizar_lista();
+    _redesenhar_em_turnos();
     if (novos > 0 || atualizados > 0) _pub->_exibir_banner_sync(novos, atualizados);
 }
 
