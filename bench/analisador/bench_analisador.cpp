@@ -276,19 +276,25 @@ void BM_ParseCsv1000Sessoes(benchmark::State& st)
 }
 BENCHMARK(BM_ParseCsv1000Sessoes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The nine analyses the analyzer draws for one participant.
+void nove_analises(const analisador::core::DadosParticipante& d)
+{
+    benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_lag_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_u_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(d));
+    benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(d));
+    benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(d));
+    benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(d));
+}
+
 void BM_NoveAnalisesIndividuais(benchmark::State& st)
 {
     const auto& d = sessoes().front();
     for (auto _ : st) {
-        benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_lag_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_u_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(d));
-        benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(d));
-        benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(d));
-        benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(d));
+        nove_analises(d);
     }
 }
 BENCHMARK(BM_NoveAnalisesIndividuais)->Unit(benchmark::kMillisecond);
@@ -305,15 +311,7 @@ void BM_ParseMaisNoveAnalises(benchmark::State& st)
             st.SkipWithError("parse failed");
             break;
         }
-        benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_lag_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_u_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(*d));
-        benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(*d));
+        nove_analises(*d);
     }
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
     piso.publicar(st);
@@ -325,15 +323,7 @@ void BM_NoveAnalisesIndividuais1000(benchmark::State& st)
     const auto& l = sessoes();
     for (auto _ : st)
         for (const auto& d : l) {
-            benchmark::DoNotOptimize(analisador::core::analise_frequencia_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_lag_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_u_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_distribuicao_individual(d));
-            benchmark::DoNotOptimize(analisador::core::_calcular_transicoes(d));
-            benchmark::DoNotOptimize(analisador::core::analise_acumulado_por_fase_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_u_por_fase_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_lag_u_individual(d));
-            benchmark::DoNotOptimize(analisador::core::analise_taxa_u_individual(d));
+            nove_analises(d);
         }
 }
 BENCHMARK(BM_NoveAnalisesIndividuais1000)->Unit(benchmark::kMillisecond)->Iterations(1);
