@@ -100,7 +100,8 @@ std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& op
 //   hidden while they are written; their names carry no process id.
 // The settings store's fixed "config.json.tmp" is the one other name; its
 // own next write takes it over, and start-up removes an old one by its full
-// path (remover_temporarios_de).
+// path (remover_temporarios_de). The sound player's copies live in folders
+// of its own under the system's temporary folder and are cleaned by it.
 std::filesystem::path nome_temporario(const std::filesystem::path& destino);
 std::filesystem::path nome_temporario_numerado(const std::filesystem::path& destino, unsigned n);
 inline constexpr const char* PREFIXO_PACOTE = ".veltramond_pacote_";
