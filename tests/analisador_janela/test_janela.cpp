@@ -129,7 +129,8 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     EXPECT_EQ(a->_todos_csvs[1].experimento, "b.csv.vtrm");
     EXPECT_EQ(a->_todos_csvs[1].participante, "?");
     EXPECT_EQ(a->_todos_csvs[1].data, "");
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()) +
+                                        QStringLiteral("\nSem leitura: 1. b.csv.vtrm: arquivo cifrado que não pôde ser aberto."));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"a.CSV", "b.csv.vtrm"}));
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 2);
 
@@ -143,6 +144,42 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     for (int i = 0; i < a->_combo_exp->count(); ++i)
         escolhas << a->_combo_exp->itemText(i);
     EXPECT_EQ(escolhas, (QStringList{QStringLiteral("Todos"), QStringLiteral("Teste, com vírgula"), QStringLiteral("b.csv.vtrm")}));
+}
+
+// A sealed file that could not be opened is a file not read like a damaged
+// one: the data-source line counts it and, when it comes first, names it.
+TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
+{
+    const QString cifrado = QStringLiteral("arquivo cifrado que não pôde ser aberto.");
+    const QString sem_tabela = texto_motivo(analisador::core::MotivoRecusa::sem_tabela);
+    struct Caso {
+        std::vector<std::string> sessoes, ruins, selados;
+        QString nota;  // the line under the folder, empty when none
+    };
+    const std::vector<Caso> casos = {
+        {{"ok.csv"}, {"ruim.csv"}, {"selado.csv.vtrm"}, QStringLiteral("Sem leitura: 2. ruim.csv: ") + sem_tabela},
+        {{"ok.csv"}, {"ruim.csv"}, {"a_selado.csv.vtrm"}, QStringLiteral("Sem leitura: 2. a_selado.csv.vtrm: ") + cifrado},
+        {{"ok.csv"}, {}, {"selado.csv.vtrm", "z.csv.vtrm"}, QStringLiteral("Sem leitura: 2. selado.csv.vtrm: ") + cifrado},
+        {{"ok.csv"}, {"ruim.csv"}, {}, QStringLiteral("Sem leitura: 1. ruim.csv: ") + sem_tabela},
+        {{"ok.csv", "p.csv"}, {}, {}, QString()},
+    };
+    auto a = nova_janela();
+    for (const Caso& c : casos) {
+        const auto p = vt_teste::nova_pasta("fonte");
+        for (const auto& n : c.sessoes) va_teste::sessao(p, n, "Ana");
+        for (const auto& n : c.ruins) std::ofstream(p / n) << "nada de sessão";
+        for (const auto& n : c.selados) va_teste::selado_sem_chave(p, n);
+        SCOPED_TRACE(c.nota.toStdString());
+        a->_carregar_pasta(p.string());
+        ASSERT_TRUE(va_teste::esperar_carga(*a));
+        const std::size_t total = c.sessoes.size() + c.ruins.size() + c.selados.size();
+        QString esperado = QString::number(total) + QStringLiteral(" arquivo(s) de:\n") + QString::fromStdString(p.string());
+        if (!c.nota.isEmpty()) esperado += QStringLiteral("\n") + c.nota;
+        EXPECT_EQ(a->lbl_pasta->text().toStdString(), esperado.toStdString());
+        // The sealed files are still told in their own dialog.
+        EXPECT_EQ(dialogos(*a).size(), c.selados.empty() ? 0u : 1u);
+        fechar_dialogos(*a);
+    }
 }
 
 TEST_F(Janela, PastaSemSessoesSoMudaORotuloEPastaAusenteAvisa)
