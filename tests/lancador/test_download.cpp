@@ -495,5 +495,22 @@ TEST_F(Download, AparenciaDosEstados)
                              + QString::fromUtf8(ta::NOME_INSTALADOR));
     vt_app_teste::esvaziar_fila();
     ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
+
+    // A full disk, in each language: the line wraps inside the window.
+    namespace io = veltramond::base::io_atomico;
+    linha_cfg(url("/instalador"), "");
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
+        baixar(ref2);
+        io::_simular_falha(std::nullopt);
+        ASSERT_FALSE(ref2.isNull());
+        EXPECT_EQ(ref2->_lbl_prog->text().toStdString(), t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}})) << idioma;
+        const QRect linha(ref2->_lbl_prog->mapTo(ref2, QPoint(0, 0)), ref2->_lbl_prog->size());
+        EXPECT_GE(ref2->_lbl_prog->height(), ref2->_lbl_prog->heightForWidth(ref2->_lbl_prog->width())) << idioma;
+        EXPECT_TRUE(ref2->rect().contains(linha)) << idioma;
+        ref2->grab().save(saida + QStringLiteral("/lancador_erro_gravar_%1.png").arg(QString::fromUtf8(idioma)));
+    }
+    veltramond::base::i18n::carregar("pt");
     ref2->_fechar();
 }
