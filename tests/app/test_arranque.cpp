@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "dados/gerenciador.h"
 #include "telas/editor/modulo.h"
 #include "dados/csv_recuperacao.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace ar = veltramond::arranque;
@@ -109,6 +112,8 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
 {
     namespace fs = std::filesystem;
     namespace base = veltramond::base;
+    // The sound copies' folders are looked for here: not the machine's own.
+    const vt_teste::VariavelTemporaria tmpdir("TMPDIR", vt_teste::nova_pasta("tmp").string());
     const pid_t filho = ::fork();
     if (filho == 0) ::_exit(0);
     ::waitpid(filho, nullptr, 0);
@@ -140,4 +145,48 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
     for (const auto& p : orfaos) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(fora));
     EXPECT_TRUE(fs::exists(baixados / "E.vltmd"));
+}
+
+// The names that the rule for the program's folders cannot claim everywhere:
+// the settings store's fixed temporary (once an hour old), the installer's in
+// ~/Downloads, and the sound copies of a run that is gone. Everything else in
+// ~/Downloads is the user's and stays.
+TEST(Arranque, TemporariosDeNomeFixoDoInstaladorEDosSonsSaoRemovidos)
+{
+    namespace fs = std::filesystem;
+    namespace base = veltramond::base;
+    const fs::path tmp = vt_teste::nova_pasta("tmp");
+    const vt_teste::VariavelTemporaria tmpdir("TMPDIR", tmp.string());
+    const pid_t filho = ::fork();
+    if (filho == 0) ::_exit(0);
+    ::waitpid(filho, nullptr, 0);
+    const std::string morto = std::to_string(filho);
+    const auto escrever_antigo = [](const fs::path& p, std::chrono::minutes idade) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+        fs::last_write_time(p, fs::file_time_type::clock::now() - idade);
+        return p;
+    };
+    const fs::path downloads = fs::path(std::getenv("HOME")) / "Downloads";
+    const fs::path config_tmp = escrever_antigo(base::PASTA_DADOS() / "dados" / "config.json.tmp", std::chrono::minutes(90));
+    const fs::path instalador_tmp =
+        escrever_antigo(downloads / ("Instalador_Veltramond_Analisador.exe.tmp" + morto), std::chrono::minutes(60));
+    const fs::path copia_tmp = escrever_antigo(tmp / ("veltramond_som_" + morto + "_AbC123") / "rc_04_070.wav.tmp",
+                                               std::chrono::minutes(1));
+    std::ofstream(copia_tmp.parent_path() / ".veltramond_som") << "veltramond\n";
+    const std::vector<fs::path> ficam = {
+        escrever_antigo(downloads / ("relatorio.pdf.tmp" + morto), std::chrono::minutes(120)),
+        escrever_antigo(downloads / "Instalador_Veltramond_Analisador.exe.backup", std::chrono::minutes(120)),
+        escrever_antigo(downloads / "config.json.tmp", std::chrono::minutes(120)),
+    };
+    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), 3);
+    EXPECT_FALSE(fs::exists(config_tmp));
+    EXPECT_FALSE(fs::exists(instalador_tmp));
+    EXPECT_FALSE(fs::exists(copia_tmp.parent_path()));
+    for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
+
+    // A settings write may be on its way: a recent temporary stays.
+    escrever_antigo(config_tmp, std::chrono::minutes(5));
+    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), 0);
+    EXPECT_TRUE(fs::exists(config_tmp));
 }

@@ -7,8 +7,10 @@
 #include <poll.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +77,15 @@ Lido ler_wav(const fs::path& p)
     sf_readf_short(f, r.amostras.data(), info.frames);
     sf_close(f);
     return r;
+}
+
+// The id of a process that has ended, to name a crashed run's folder.
+std::string pid_encerrado_som()
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) ::_exit(0);
+    ::waitpid(filho, nullptr, 0);
+    return std::to_string(filho);
 }
 
 class Som : public ::testing::Test {
@@ -217,6 +228,94 @@ TEST_F(Som, PastaDeCopiasLimpaNoFimENaAberturaSoAsNossas)
     som::encerrar();
     som::iniciar({});
     EXPECT_FALSE(fs::exists(segunda));
+}
+
+// Start-up clears the copy folders of runs that are gone, and only what is
+// unmistakably ours: a folder of a live run, a folder without a process id,
+// unmarked or linked folders and files that are not copies all stay.
+TEST_F(Som, ArranqueRemoveSoAsCopiasDeRodadasEncerradas)
+{
+    const std::string morto = pid_encerrado_som();
+    const std::string vivo = std::to_string(::getppid());
+    const std::string eu = std::to_string(::getpid());
+    struct Caso {
+        std::string pasta;
+        bool marca;
+        std::vector<std::string> arquivos;
+        bool pasta_sai;
+        std::vector<std::string> ficam;  // files that stay when the folder does
+    };
+    const std::vector<Caso> casos = {
+        {"veltramond_som_" + morto + "_AbC123", true, {"rc_04_050.wav", "rc_04_070.wav.tmp"}, true, {}},
+        {"veltramond_som_" + morto + "_Vaz123", true, {}, true, {}},
+        {"veltramond_som_" + vivo + "_AbC123", true, {"rc_04_070.wav.tmp"}, false, {"rc_04_070.wav.tmp"}},
+        {"veltramond_som_" + eu + "_AbC123", true, {"rc_04_070.wav.tmp"}, false, {"rc_04_070.wav.tmp"}},
+        {"veltramond_som_velha", true, {"rc_01_050.wav.tmp"}, false, {"rc_01_050.wav.tmp"}},
+        {"veltramond_som_" + morto + "_Sem123", false, {"rc_01_050.wav.tmp"}, false, {"rc_01_050.wav.tmp"}},
+        {"veltramond_som_" + morto + "_Mix123", true, {"rc_01_050.wav.tmp", "dados.txt"}, false, {"dados.txt"}},
+        {"veltramond_som_" + morto + "_Par123", true,
+         {"rc_04_050.wav.tmp.bak", "rc_4_050.wav.tmp", "xrc_04_050.wav", "rc_04_050.WAV"}, false,
+         {"rc_04_050.wav.tmp.bak", "rc_4_050.wav.tmp", "xrc_04_050.wav", "rc_04_050.WAV"}},
+        {"veltramond_som_" + morto + "_AbC12", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
+        {"veltramond_som_" + morto + "_AbC1234", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
+        {"veltramond_som_0" + morto + "_AbC123", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
+        {"veltramond_som" + morto + "_AbC123", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
+    };
+    for (const Caso& c : casos) {
+        fs::create_directories(tmp / c.pasta);
+        if (c.marca) std::ofstream(tmp / c.pasta / ".veltramond_som") << "veltramond\n";
+        for (const auto& a : c.arquivos) std::ofstream(tmp / c.pasta / a) << "x";
+    }
+    // A sub-folder is not ours to empty; a link and a plain file of the name stay.
+    const fs::path com_sub = tmp / ("veltramond_som_" + morto + "_Sub123");
+    fs::create_directories(com_sub / "sub");
+    std::ofstream(com_sub / ".veltramond_som") << "veltramond\n";
+    std::ofstream(com_sub / "sub" / "rc_01_050.wav") << "x";
+    const fs::path alvo = vt_teste::nova_pasta("alvo-link");
+    std::ofstream(alvo / ".veltramond_som") << "veltramond\n";
+    std::ofstream(alvo / "rc_01_050.wav") << "x";
+    fs::create_directory_symlink(alvo, tmp / ("veltramond_som_" + morto + "_Lnk123"));
+    std::ofstream(tmp / ("veltramond_som_" + morto + "_Arq123")) << "x";
+
+    EXPECT_EQ(som::remover_pastas_abandonadas(), 3);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pasta);
+        EXPECT_EQ(fs::exists(tmp / c.pasta), !c.pasta_sai);
+        if (c.pasta_sai) continue;
+        std::vector<std::string> ficaram;
+        for (const auto& e : fs::directory_iterator(tmp / c.pasta))
+            if (e.path().filename() != ".veltramond_som") ficaram.push_back(e.path().filename().string());
+        std::sort(ficaram.begin(), ficaram.end());
+        std::vector<std::string> esperado = c.ficam;
+        std::sort(esperado.begin(), esperado.end());
+        EXPECT_EQ(ficaram, esperado);
+        EXPECT_EQ(fs::exists(tmp / c.pasta / ".veltramond_som"), c.marca);
+    }
+    EXPECT_TRUE(fs::exists(com_sub / "sub" / "rc_01_050.wav"));
+    EXPECT_TRUE(fs::exists(alvo / "rc_01_050.wav"));
+    EXPECT_TRUE(fs::exists(tmp / ("veltramond_som_" + morto + "_Arq123")));
+}
+
+// The copy folder's name carries this run's id, so that a session opening in
+// another run leaves it alone while this run is alive.
+TEST_F(Som, AberturaDaSessaoPoupaAPastaDeOutraRodadaViva)
+{
+    const fs::path app = usar_appdir();
+    gravar_wav(app / "sons" / "rc_04.wav", SF_FORMAT_PCM_16, 1, 8000, {10, 20});
+    const std::string nome = som::copia_atenuada(4, 50).parent_path().filename().string();
+    EXPECT_EQ(nome.rfind("veltramond_som_" + std::to_string(::getpid()) + "_", 0), 0u) << nome;
+    som::encerrar();
+
+    const fs::path viva = tmp / ("veltramond_som_" + std::to_string(::getppid()) + "_Viv123");
+    const fs::path morta = tmp / ("veltramond_som_" + pid_encerrado_som() + "_Mor123");
+    for (const auto& p : {viva, morta}) {
+        fs::create_directories(p);
+        std::ofstream(p / ".veltramond_som") << "veltramond\n";
+        std::ofstream(p / "rc_04_050.wav") << "x";
+    }
+    som::iniciar({});
+    EXPECT_TRUE(fs::exists(viva / "rc_04_050.wav"));
+    EXPECT_FALSE(fs::exists(morta));
 }
 
 TEST_F(Som, DuracaoEmSegundosGuardadaParaARodada)

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +78,12 @@ TEST(EscreverAtomico, FalhaEmCadaEtapaNaoDeixaTemporarioNemTocaNoAlvo)
         {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
         {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
         {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+        {"aos poucos", [](const fs::path& p, std::string_view d) {
+             EscritaAtomica e(p);
+             e.escrever(d.substr(0, 3));
+             e.escrever(d.substr(3));
+             e.concluir();
+         }},
     };
     for (const auto& [nome_escritor, escrever] : escritores) {
         for (const Caso& c : casos) {
@@ -224,4 +233,103 @@ TEST(EscreverAtomico, TemporarioDeProcessoDeOutroUsuarioFica)
     EXPECT_TRUE(fs::exists(vivo));
     EXPECT_FALSE(fs::exists(morto));
     EXPECT_EQ(perguntados.size(), 4u);
+}
+
+// A file written piece by piece (a download): the old target stays readable
+// until the end, the temporary carries the name the start-up clean-up knows,
+// and a write given up leaves nothing behind.
+TEST(EscreverAtomico, EscritaAosPoucosSoTrocaOAlvoNoFim)
+{
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    const fs::path alvo = pasta / "instalador.exe";
+    vt_fund::escrever(alvo, "antigo");
+    {
+        EscritaAtomica e(alvo);
+        EXPECT_EQ(e.temporario(), nome_temporario(alvo));
+        EXPECT_EQ(dono_do_temporario(e.temporario().filename().string()), ::getpid());
+        e.escrever("MZ");
+        e.escrever(std::string(70000, 'x'));
+        EXPECT_EQ(vt_fund::ler(alvo), "antigo");
+        e.concluir();
+        EXPECT_THROW(e.escrever("mais"), std::logic_error);
+    }
+    EXPECT_EQ(vt_fund::ler(alvo), "MZ" + std::string(70000, 'x'));
+    EXPECT_TRUE(sem_temporarios(pasta));
+
+    for (const bool cancelar : {true, false}) {
+        SCOPED_TRACE(cancelar ? "cancelada" : "largada");
+        {
+            EscritaAtomica e(alvo);
+            e.escrever("pela metade");
+            EXPECT_TRUE(fs::exists(e.temporario()));
+            if (cancelar) e.cancelar();
+        }
+        EXPECT_EQ(vt_fund::ler(alvo), "MZ" + std::string(70000, 'x'));
+        EXPECT_TRUE(sem_temporarios(pasta));
+    }
+    EXPECT_THROW(EscritaAtomica(pasta / "nao_existe" / "x.exe"), fs::filesystem_error);
+}
+
+// The clean-up of one target's temporaries, name by name: the target's own
+// temporary names of a process that is gone (and the fixed name once an hour
+// old) go; a live or this process's, a recent one and every look-alike stay.
+TEST(EscreverAtomico, TemporariosDeUmAlvoSoOsDeleAbandonados)
+{
+    const std::string morto = std::to_string(pid_encerrado());
+    const std::string vivo = std::to_string(::getppid());
+    const std::string eu = std::to_string(::getpid());
+    const std::string cfg = "config.json";
+    const std::string inst = "Instalador_Veltramond_Analisador.exe";
+    struct Caso {
+        std::string alvo;
+        std::string nome;
+        std::chrono::minutes idade;
+        bool sai;
+    };
+    const std::vector<Caso> casos = {
+        {cfg, "config.json.tmp", std::chrono::minutes(120), true},
+        {cfg, "config.json.tmp", std::chrono::minutes(30), false},  // may be a write in progress
+        {cfg, "config.json.tmp" + morto, std::chrono::minutes(20), true},
+        {cfg, "config.json.tmp" + morto, std::chrono::minutes(5), false},
+        {cfg, "config.json.tmp" + morto + "-2", std::chrono::minutes(120), true},
+        {cfg, "config.json.tmp" + vivo, std::chrono::minutes(120), false},
+        {cfg, "config.json.tmp" + eu, std::chrono::minutes(120), false},
+        {cfg, "config.json", std::chrono::minutes(120), false},
+        {cfg, "config.json.tmpx", std::chrono::minutes(120), false},
+        {cfg, "config.json.tmp.bak", std::chrono::minutes(120), false},
+        {cfg, "config.json.tmp0" + morto, std::chrono::minutes(120), false},
+        {cfg, "config.json.tmp" + morto + ".tmp" + morto, std::chrono::minutes(120), false},
+        {cfg, "config.json.tmp" + morto + "x", std::chrono::minutes(120), false},
+        {cfg, "velho_config.json.tmp", std::chrono::minutes(120), false},
+        {cfg, "velho_config.json.tmp" + morto, std::chrono::minutes(120), false},
+        {cfg, "fila.json.tmp" + morto, std::chrono::minutes(120), false},  // another target's
+        {cfg, "config.json.TMP", std::chrono::minutes(120), false},
+        {inst, inst + ".tmp" + morto, std::chrono::minutes(20), true},
+        {inst, inst + ".tmp" + vivo, std::chrono::minutes(120), false},
+        {inst, inst + ".backup", std::chrono::minutes(120), false},
+        {inst, inst + ".AbCdEf", std::chrono::minutes(120), false},
+        {inst, inst + ".part", std::chrono::minutes(120), false},
+        {inst, "Instalador_Veltramond_Analisador (1).exe.tmp" + morto, std::chrono::minutes(120), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path pasta = vt_teste::nova_pasta("io");
+        const fs::path p = pasta / c.nome;
+        vt_fund::escrever(p, "x");
+        fs::last_write_time(p, fs::file_time_type::clock::now() - c.idade);
+        EXPECT_EQ(remover_temporarios_de(pasta / c.alvo), c.sai ? 1 : 0);
+        EXPECT_EQ(fs::exists(p), !c.sai);
+    }
+
+    // Only regular files: neither a folder nor a link of the name goes.
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    fs::create_directories(pasta / "config.json.tmp");
+    fs::last_write_time(pasta / "config.json.tmp", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const fs::path fora = antigo(vt_teste::nova_pasta("fora") / "dados.json");
+    fs::create_symlink(fora, pasta / ("config.json.tmp" + morto));
+    EXPECT_EQ(remover_temporarios_de(pasta / cfg), 0);
+    EXPECT_TRUE(fs::is_directory(pasta / "config.json.tmp"));
+    EXPECT_TRUE(fs::is_symlink(pasta / ("config.json.tmp" + morto)));
+    EXPECT_TRUE(fs::exists(fora));
+    EXPECT_EQ(remover_temporarios_de(vt_teste::nova_pasta("io") / "nao_existe" / cfg), 0);
 }

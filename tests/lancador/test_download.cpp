@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include <QImage>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "rede/http.h"
 #include "base/i18n.h"
+#include "base/io_atomico.h"
 #include "telas/lancador/tela_analisador.h"
 #include "telas/comum/utils.h"
 
@@ -313,6 +316,44 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
     EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR});
 }
 
+// The download is written under the program's own temporary name, which the
+// start-up clean-up knows, beside the earlier copy; a full disk is told in
+// the program's words and keeps that copy.
+TEST_F(Download, TemporarioComONomeDoProgramaEDiscoCheioNaLinguaDoPrograma)
+{
+    namespace io = veltramond::base::io_atomico;
+    const fs::path pasta = vt_teste::nova_pasta("temporario");
+    const fs::path destino = pasta / ta::NOME_INSTALADOR;
+    std::ofstream(destino, std::ios::binary) << "copia anterior";
+
+    io::_simular_falha(io::Falha{io::Etapa::escrita, 1000, ENOSPC, [&](const fs::path& p) { return p == destino; }});
+    const auto erro = ta::baixar_instalador(url("/instalador"), destino, {});
+    io::_simular_falha(std::nullopt);
+    EXPECT_EQ(erro, t("analisador.erro_gravar_instalador"));
+    EXPECT_EQ(vt_app_teste::ler_arquivo(destino), "copia anterior");
+    EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR});
+
+    std::optional<std::string> resultado = std::string("nao terminou");
+    std::thread baixando([&] { resultado = ta::baixar_instalador(url("/segurar"), destino, {}); });
+    const bool metade = esperar_ate([&] {
+        std::lock_guard<std::mutex> trava(mutex);
+        return segurando;
+    }, std::chrono::seconds(30));
+    EXPECT_TRUE(metade);
+    const std::vector<fs::path> durante = conteudo(pasta);
+    {
+        std::lock_guard<std::mutex> trava(mutex);
+        liberado = true;
+    }
+    cv.notify_all();
+    baixando.join();
+    EXPECT_EQ(std::set<fs::path>(durante.begin(), durante.end()),
+              (std::set<fs::path>{ta::NOME_INSTALADOR, io::nome_temporario(destino).filename()}));
+    EXPECT_EQ(resultado, std::nullopt);
+    EXPECT_TRUE(eh_o_instalador(destino));
+    EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR});
+}
+
 TEST_F(Download, SemPastaDeResultadosVaiParaDownloadsDoUsuario)
 {
     const fs::path downloads = fs::path(std::getenv("HOME")) / "Downloads";
@@ -454,5 +495,22 @@ TEST_F(Download, AparenciaDosEstados)
                              + QString::fromUtf8(ta::NOME_INSTALADOR));
     vt_app_teste::esvaziar_fila();
     ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
+
+    // A full disk, in each language: the line wraps inside the window.
+    namespace io = veltramond::base::io_atomico;
+    linha_cfg(url("/instalador"), "");
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
+        baixar(ref2);
+        io::_simular_falha(std::nullopt);
+        ASSERT_FALSE(ref2.isNull());
+        EXPECT_EQ(ref2->_lbl_prog->text().toStdString(), t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}})) << idioma;
+        const QRect linha(ref2->_lbl_prog->mapTo(ref2, QPoint(0, 0)), ref2->_lbl_prog->size());
+        EXPECT_GE(ref2->_lbl_prog->height(), ref2->_lbl_prog->heightForWidth(ref2->_lbl_prog->width())) << idioma;
+        EXPECT_TRUE(ref2->rect().contains(linha)) << idioma;
+        ref2->grab().save(saida + QStringLiteral("/lancador_erro_gravar_%1.png").arg(QString::fromUtf8(idioma)));
+    }
+    veltramond::base::i18n::carregar("pt");
     ref2->_fechar();
 }

@@ -181,6 +181,7 @@ private:
         std::size_t n = 0;
         std::string primeiro;
         core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;
+        bool cifrado = false;  // the first one is a sealed file
     };
     void _concluir_carga(std::uint64_t geracao, std::vector<janela::RegistroArquivo> registros,
                          const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,

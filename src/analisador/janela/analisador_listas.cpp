@@ -154,11 +154,14 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
         ler_em_ordem(
             caminhos, ler,
             [&](std::size_t i, Lido&& lido) {
+                // A sealed file that could not be opened is not read either;
+                // its dialog comes on top of the count.
                 if (lido.cifrado)
                     cifrados.push_back(*lido.cifrado);
-                else if (!lido.dados && nao_lidos.n++ == 0) {
+                if (!lido.dados && nao_lidos.n++ == 0) {
                     nao_lidos.primeiro = nome_do_caminho(caminhos[i]);
                     nao_lidos.motivo = lido.motivo;
+                    nao_lidos.cifrado = lido.cifrado.has_value();
                 }
                 registros.push_back(registro_de(caminhos[i], lido));
                 const auto agora = std::chrono::steady_clock::now();
@@ -225,7 +228,7 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
     if (!pasta.empty())
         linha += QStringLiteral(" de:\n") + q(pasta);
     if (nao_lidos.n > 0)
-        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo);
+        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo, nao_lidos.cifrado);
     lbl_pasta->setText(linha);
 
     _combo_exp->clear();

@@ -110,10 +110,12 @@ QString texto_progresso(std::size_t feitos, std::size_t total)
     return t("analisador_janela.carga_progresso", {{"n", QString::number(feitos)}, {"total", QString::number(total)}});
 }
 
-QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo)
+QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo, bool cifrado)
 {
     return t("analisador_janela.carga_nao_lidos",
-             {{"n", QString::number(n)}, {"arquivo", QString::fromStdString(primeiro)}, {"motivo", texto_motivo(motivo)}});
+             {{"n", QString::number(n)},
+              {"arquivo", QString::fromStdString(primeiro)},
+              {"motivo", cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(motivo)}});
 }
 
 QString texto_motivo(core::MotivoRecusa motivo)

@@ -34,7 +34,8 @@ QString texto_motivo(core::MotivoRecusa motivo);
 QString texto_progresso(std::size_t feitos, std::size_t total);
 
 // The data-source line's note after a load: how many files could not be
-// read, and the first one with its reason.
-QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo);
+// read (sealed files that could not be opened among them), and the first one
+// with its reason.
+QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo, bool cifrado = false);
 
 }  // namespace analisador::janela

@@ -170,6 +170,8 @@ void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const 
     }
 }
 
+void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho);
+
 // The steps up to the rename; throws with the step's errno. `fd` is closed
 // here on success and left for the caller to close on failure.
 void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos,
@@ -178,6 +180,11 @@ void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, cons
     // A temporary left by an earlier run keeps its mode through O_TRUNC.
     if (privado && ::fchmod(fd, 0600) != 0) falhar("fchmod", tmp);
     escrever_todos(fd, pedacos, tmp, caminho);
+    fechar_e_trocar(fd, tmp, caminho);
+}
+
+void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho)
+{
     if (const int e = falha_simulada(Etapa::fsync, caminho)) {
         errno = e;
         falhar("fsync", tmp);
@@ -310,8 +317,13 @@ void _simular_falha(std::optional<Falha> falha)
     g_falha = std::move(falha);
 }
 
-int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima,
-                                    const std::function<int(long)>& sinal)
+namespace {
+
+// The clean-up's one loop: the regular files of `pasta` whose name `dono_de`
+// claims (a process id, 0 for a name without one), under the age and
+// liveness rules of remover_temporarios_abandonados.
+int remover_em(const fs::path& pasta, const std::function<std::optional<long>(const std::string&)>& dono_de,
+               std::chrono::seconds idade_minima, const std::function<int(long)>& sinal)
 {
     int removidos = 0;
     std::error_code ec;
@@ -321,7 +333,7 @@ int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds 
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path& caminho = it->path();
-        const auto dono = dono_do_temporario(caminho.filename().string());
+        const auto dono = dono_de(caminho.filename().string());
         if (!dono || *dono == ::getpid()) continue;
         std::error_code ec_item;
         if (!fs::is_regular_file(fs::symlink_status(caminho, ec_item))) continue;
@@ -335,6 +347,71 @@ int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds 
         if (fs::remove(caminho, ec_item)) ++removidos;
     }
     return removidos;
+}
+
+}  // namespace
+
+int remover_temporarios_abandonados(const fs::path& pasta, std::chrono::seconds idade_minima,
+                                    const std::function<int(long)>& sinal)
+{
+    return remover_em(pasta, dono_do_temporario, idade_minima, sinal);
+}
+
+int remover_temporarios_de(const fs::path& alvo, std::chrono::seconds idade_minima,
+                           const std::function<int(long)>& sinal)
+{
+    const std::string base = alvo.filename().string();
+    if (base.empty()) return 0;
+    const std::string fixo = base + ".tmp";
+    const auto dono_de = [&](const std::string& nome) -> std::optional<long> {
+        if (nome == fixo) return 0;
+        // The ".tmp" must be the one right after the target's own name.
+        if (nome.size() <= fixo.size() || nome.compare(0, fixo.size(), fixo) != 0 ||
+            nome.rfind(".tmp") != base.size())
+            return std::nullopt;
+        if (const pid_t pid = pid_do_temporario(nome); pid > 0) return pid;
+        return std::nullopt;
+    };
+    return remover_em(alvo.parent_path().empty() ? fs::path(".") : alvo.parent_path(), dono_de, idade_minima, sinal);
+}
+
+EscritaAtomica::EscritaAtomica(fs::path destino) : destino_(std::move(destino)), tmp_(nome_temporario(destino_))
+{
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) falhar("open", tmp_);
+}
+
+EscritaAtomica::~EscritaAtomica() { cancelar(); }
+
+void EscritaAtomica::escrever(std::string_view dados)
+{
+    if (resolvida_) throw std::logic_error("EscritaAtomica: escrita depois do fim");
+    escrever_todos(fd_, {dados}, tmp_, destino_);
+}
+
+void EscritaAtomica::concluir()
+{
+    if (resolvida_) throw std::logic_error("EscritaAtomica: escrita depois do fim");
+    try {
+        fechar_e_trocar(fd_, tmp_, destino_);
+    } catch (...) {
+        cancelar();
+        throw;
+    }
+    resolvida_ = true;  // the temporary is the target now
+    const fs::path pasta = destino_.parent_path();
+    sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+}
+
+void EscritaAtomica::cancelar() noexcept
+{
+    if (resolvida_) return;
+    resolvida_ = true;
+    const int e = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(tmp_.c_str());
+    errno = e;
 }
 
 void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, int indent)

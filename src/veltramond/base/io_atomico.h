@@ -39,6 +39,31 @@ void escrever_atomico_privado(const std::filesystem::path& caminho, std::string_
 void escrever_atomico_por(const std::filesystem::path& temporario, const std::filesystem::path& caminho,
                           std::string_view dados);
 
+// A file written piece by piece (a download) and put in place only whole,
+// through the same temporary name and steps as escrever_atomico: until
+// concluir returns, an earlier target is untouched. The target's folder must
+// exist. Every failure throws std::filesystem::filesystem_error. A concluir
+// that fails removes the temporary, and so does dropping the object before
+// concluir (after a failed escrever, say).
+class EscritaAtomica {
+public:
+    explicit EscritaAtomica(std::filesystem::path destino);
+    ~EscritaAtomica();
+    EscritaAtomica(const EscritaAtomica&) = delete;
+    EscritaAtomica& operator=(const EscritaAtomica&) = delete;
+
+    void escrever(std::string_view dados);
+    void concluir();
+    void cancelar() noexcept;
+    const std::filesystem::path& temporario() const { return tmp_; }
+
+private:
+    std::filesystem::path destino_;
+    std::filesystem::path tmp_;
+    int fd_ = -1;
+    bool resolvida_ = false;
+};
+
 // Forces the folder's entries to the disk, so that a rename into it outlives
 // a power cut. False when the folder cannot be opened or the system refuses;
 // never throws.
@@ -74,7 +99,9 @@ std::string json_texto(const nlohmann::ordered_json& dados, const OpcoesJson& op
 //   characters: pictures of a content package and of a gallery import,
 //   hidden while they are written; their names carry no process id.
 // The settings store's fixed "config.json.tmp" is the one other name; its
-// own next write takes it over.
+// own next write takes it over, and start-up removes an old one by its full
+// path (remover_temporarios_de). The sound player's copies live in folders
+// of its own under the system's temporary folder and are cleaned by it.
 std::filesystem::path nome_temporario(const std::filesystem::path& destino);
 std::filesystem::path nome_temporario_numerado(const std::filesystem::path& destino, unsigned n);
 inline constexpr const char* PREFIXO_PACOTE = ".veltramond_pacote_";
@@ -95,6 +122,16 @@ std::optional<long> dono_do_temporario(const std::string& nome);
 int remover_temporarios_abandonados(const std::filesystem::path& pasta,
                                     std::chrono::seconds idade_minima = std::chrono::minutes(10),
                                     const std::function<int(long pid)>& sinal = {});
+
+// The same clean-up for the temporaries of one target, beside it:
+// "<target>.tmp<pid>" and "<target>.tmp<pid>-<n>" under the rules above, and
+// the bare "<target>.tmp" of a store with a fixed temporary name once an hour
+// old. For a target in a folder that the clean-up above does not visit
+// (another program's files may share it), and for the fixed name, which that
+// clean-up leaves because it can stand for any store's. Never throws.
+int remover_temporarios_de(const std::filesystem::path& alvo,
+                           std::chrono::seconds idade_minima = std::chrono::minutes(10),
+                           const std::function<int(long pid)>& sinal = {});
 
 // Seam for tests: the next writes of a target that `alvo` accepts (every
 // target when empty) fail at `etapa` with `erro`; at the write step after

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -285,14 +288,68 @@ int volume() { return g_volume; }
 
 namespace {
 constexpr const char* MARCA_PASTA = ".veltramond_som";
+
+bool som_digitos(std::string_view t, std::size_t max)
+{
+    return !t.empty() && t.size() <= max && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The process id in a copy folder's name, "<prefix><pid>_" and mkdtemp's six
+// characters; nullopt for any other name (those of builds before the id).
+std::optional<long> pid_da_pasta(const std::string& nome)
+{
+    if (nome.rfind(_PREFIXO_TMP, 0) != 0) return std::nullopt;
+    const std::string_view resto = std::string_view(nome).substr(_PREFIXO_TMP.size());
+    const auto traco = resto.find('_');
+    if (traco == std::string_view::npos || resto.size() != traco + 7) return std::nullopt;
+    const std::string_view pid = resto.substr(0, traco);
+    const std::string_view cauda = resto.substr(traco + 1);
+    if (!som_digitos(pid, 9) || pid.front() == '0') return std::nullopt;
+    if (!std::all_of(cauda.begin(), cauda.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        return std::nullopt;
+    return std::stol(std::string(pid));
+}
+
+// A file this player writes into its copy folder: the mark, a copy
+// "rc_NN_PPP.wav" and its temporary "rc_NN_PPP.wav.tmp".
+bool arquivo_da_pasta(const std::string& nome)
+{
+    if (nome == MARCA_PASTA) return true;
+    std::string_view n = nome;
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".tmp") n.remove_suffix(4);
+    if (n.size() < 7 || n.rfind("rc_", 0) != 0 || n.substr(n.size() - 4) != ".wav") return false;
+    n = n.substr(3, n.size() - 7);
+    const auto traco = n.find('_');
+    return traco != std::string_view::npos && traco >= 2 && som_digitos(n.substr(0, traco), 4) &&
+           n.size() - traco - 1 >= 3 && som_digitos(n.substr(traco + 1), 4);
+}
+
+// A real folder of this user carrying our mark; links are never followed.
+bool pasta_marcada(const fs::path& pasta)
+{
+    struct stat st{};
+    if (::lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    struct stat marca{};
+    return ::lstat((pasta / MARCA_PASTA).c_str(), &marca) == 0 && S_ISREG(marca.st_mode);
+}
+
+// The folder's pid names a live process other than this one: it may still
+// be writing and playing its copies.
+bool de_outro_processo_vivo(const std::string& nome)
+{
+    const auto pid = pid_da_pasta(nome);
+    return pid && *pid != ::getpid() && !(::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH);
+}
+}  // namespace
 
 fs::path _pasta_tmp()
 {
     std::error_code ec;
     if (g_dir_tmp && fs::is_directory(fs::symlink_status(*g_dir_tmp, ec))) return *g_dir_tmp;
-    // mkdtemp: a new folder, readable by this user only.
-    std::string modelo = (fs::temp_directory_path() / (std::string(_PREFIXO_TMP) + "XXXXXX")).string();
+    // mkdtemp: a new folder, readable by this user only. The process id in
+    // the name lets another run tell a folder in use from a crashed run's.
+    std::string modelo =
+        (fs::temp_directory_path() / (std::string(_PREFIXO_TMP) + std::to_string(::getpid()) + "_XXXXXX")).string();
     if (!::mkdtemp(modelo.data())) throw fs::filesystem_error("mkdtemp", modelo, std::error_code(errno, std::generic_category()));
     const fs::path pasta(modelo);
     // The mark tells our folders apart from others with the same prefix.
@@ -310,14 +367,41 @@ void _limpar_temporarios()
         const std::string nome = it->path().filename().string();
         if (nome.rfind(_PREFIXO_TMP, 0) != 0) continue;
         if (g_dir_tmp && it->path() == *g_dir_tmp) continue;
-        // Only real folders of this user that carry our mark; links are never followed.
-        struct stat st{};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        struct stat marca{};
-        if (::lstat((it->path() / MARCA_PASTA).c_str(), &marca) != 0 || !S_ISREG(marca.st_mode)) continue;
+        if (!pasta_marcada(it->path()) || de_outro_processo_vivo(nome)) continue;
         std::error_code e2;
         fs::remove_all(it->path(), e2);
     }
+}
+
+int remover_pastas_abandonadas()
+{
+    int removidos = 0;
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return 0;
+    for (fs::directory_iterator it(tmp, ec), fim; !ec && it != fim; it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        const auto pid = pid_da_pasta(nome);
+        if (!pid || *pid == ::getpid() || de_outro_processo_vivo(nome) || !pasta_marcada(it->path())) continue;
+        // Only our own files, one level deep; anything else keeps the folder.
+        std::error_code e2;
+        for (fs::directory_iterator f(it->path(), e2), fim_f; !e2 && f != fim_f; f.increment(e2)) {
+            const std::string arquivo = f->path().filename().string();
+            std::error_code e3;
+            if (arquivo == MARCA_PASTA || !arquivo_da_pasta(arquivo) || !fs::is_regular_file(f->symlink_status(e3)))
+                continue;
+            if (fs::remove(f->path(), e3)) ++removidos;
+        }
+        // The mark goes last, and only when it is all that is left.
+        bool so_a_marca = true;
+        e2.clear();
+        for (fs::directory_iterator f(it->path(), e2), fim_f; !e2 && f != fim_f; f.increment(e2))
+            if (f->path().filename() != MARCA_PASTA) so_a_marca = false;
+        if (e2 || !so_a_marca) continue;
+        fs::remove(it->path() / MARCA_PASTA, e2);
+        fs::remove(it->path(), e2);
+    }
+    return removidos;
 }
 
 fs::path copia_atenuada(int n, int pct)

@@ -40,7 +40,13 @@ double duracao(int n);
 
 inline constexpr std::string_view _PREFIXO_TMP = "veltramond_som_";
 std::filesystem::path _pasta_tmp();
+// Every copy folder but the current one and those of other live runs.
 void _limpar_temporarios();
+// Program start-up: the copies (and copies cut short) in the copy folders of
+// runs that are gone, then each folder that holds nothing else. A folder
+// whose name carries no process id waits for the next session's opening.
+// Never throws; returns how many copies were removed.
+int remover_pastas_abandonadas();
 
 // ---- Linux playback ----
 inline constexpr const char* _PLAYERS_LINUX[] = {"pw-play", "paplay", "aplay"};

@@ -20,6 +20,8 @@
 #include "dados/migracao.h"
 #include "base/pastas_escritas.h"
 #include "telas/editor/modulo.h"
+#include "telas/lancador/tela_analisador.h"
+#include "sessao/som.h"
 #include "dados/csv_recuperacao.h"
 #include "base/log_arquivo.h"
 #include "instituicao/provisionamento.h"
@@ -103,6 +105,12 @@ int limpar_temporarios()
     // (io_atomico.h lists them), of a process that is gone, old enough.
     int n = 0;
     for (const auto& pasta : pastas_com_temporarios()) n += base::io_atomico::remover_temporarios_abandonados(pasta);
+    // Names that the rule above cannot claim everywhere: the settings
+    // store's fixed one, the installer's in ~/Downloads, and the sound
+    // player's copy folders in the system's temporary folder.
+    n += base::io_atomico::remover_temporarios_de(base::config_store::caminho_config());
+    n += lancador::tela_analisador::limpar_temporarios_do_instalador();
+    n += sessao::som::remover_pastas_abandonadas();
     if (n > 0) base::_log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));
     return n;
 }

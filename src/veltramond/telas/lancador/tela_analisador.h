@@ -112,10 +112,18 @@ std::pair<std::string, std::string> buscar_urls(const std::string& url_cfg, cons
 // Progress percentage of a download; nullopt when the size is unknown.
 std::optional<int> percentual(long long recebidos, long long total);
 // Downloads `url` (HTTPS only) into `destino` through a temporary file in the
-// same folder that replaces `destino` only once complete and plausible.
-// nullopt on success, else the error's text.
+// same folder (the program's own temporary name, "<destino>.tmp<pid>") that
+// replaces `destino` only once complete and plausible. nullopt on success,
+// else the error's text.
 std::optional<std::string> baixar_instalador(const std::string& url, const std::filesystem::path& destino,
                                              const std::function<void(long long, long long)>& progresso);
+
+// Where the installer is saved: the results folder, else ~/Downloads.
+std::filesystem::path _pasta_do_download(const std::string& pasta_csv);
+// Start-up: removes the installer's temporaries that a crashed download left
+// in ~/Downloads (the results folder is cleaned with the program's folders).
+// Never throws; returns how many were removed.
+int limpar_temporarios_do_instalador();
 
 class _DialogoDownload : public QWidget {
     Q_OBJECT

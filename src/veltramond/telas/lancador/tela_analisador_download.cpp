@@ -15,12 +15,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 #include "base/i18n.h"
+#include "base/io_atomico.h"
+#include "base/pastas_escritas.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
@@ -78,8 +79,6 @@ std::string texto_de_caminho(const fs::path& p)
     return std::string(u.begin(), u.end());
 }
 
-QString qtexto(const fs::path& p) { return QString::fromStdString(texto_de_caminho(p)); }
-
 int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 estilo::Botao estilo_baixar()
@@ -133,6 +132,18 @@ std::pair<std::string, std::string> buscar_urls(const std::string& url_cfg, cons
     return {campo_texto(json->front(), "analisador_url_download"), campo_texto(json->front(), "analisador_url_fallback")};
 }
 
+fs::path _pasta_do_download(const std::string& pasta_csv)
+{
+    return pasta_csv.empty() ? caminho_de_texto(QDir::homePath().toStdString()) / "Downloads" : caminho_de_texto(pasta_csv);
+}
+
+int limpar_temporarios_do_instalador()
+{
+    // Only the installer's own temporaries: the folder is the user's, and
+    // other programs' files share it.
+    return base::io_atomico::remover_temporarios_de(_pasta_do_download({}) / NOME_INSTALADOR);
+}
+
 std::optional<int> percentual(long long recebidos, long long total)
 {
     if (total <= 0) return std::nullopt;
@@ -144,10 +155,16 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
                                              const std::function<void(long long, long long)>& progresso)
 {
     if (!eh_https(url)) return t("analisador.erro_so_https");
-    // Written beside the target and renamed over it only when complete: an
-    // earlier copy survives a failed download, and no half file is left.
-    QSaveFile arquivo(qtexto(destino));
-    if (!arquivo.open(QIODevice::WriteOnly)) return arquivo.errorString().toStdString();
+    // Written beside the target under the program's own temporary name and
+    // renamed over it only when complete: an earlier copy survives a failed
+    // download, no half file is left, and what a crash leaves is known to the
+    // start-up clean-up. The system's own words stay out of the label.
+    std::optional<base::io_atomico::EscritaAtomica> arquivo;
+    try {
+        arquivo.emplace(destino);
+    } catch (const std::exception&) {
+        return t("analisador.erro_gravar_instalador");
+    }
 
     std::string inicio;  // first bytes, to tell a web page from an installer
     long long escritos = 0;
@@ -157,7 +174,9 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
     p.timeout_s = TIMEOUT_DOWNLOAD_S;
     p.ao_receber = [&](std::string_view pedaco) {
         if (inicio.size() < 512) inicio.append(pedaco.substr(0, 512 - inicio.size()));
-        if (arquivo.write(pedaco.data(), static_cast<qint64>(pedaco.size())) != static_cast<qint64>(pedaco.size())) {
+        try {
+            arquivo->escrever(pedaco);
+        } catch (const std::exception&) {
             falha_escrita = true;
             return false;
         }
@@ -168,10 +187,10 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
     const http::Resposta r = http::executar(p);
 
     auto falha = [&](std::string msg) -> std::optional<std::string> {
-        arquivo.cancelWriting();
+        arquivo->cancelar();
         return msg;
     };
-    if (falha_escrita) return falha(arquivo.errorString().toStdString());
+    if (falha_escrita) return falha(t("analisador.erro_gravar_instalador"));
     // The kind's translated text; the client's own words are not for the label.
     if (!r.ok()) return falha(http::mensagem_falha(http::falha(r)));
     const auto tipo = r.cabecalhos.find("content-type");
@@ -179,7 +198,11 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
         return falha(t("analisador.erro_pagina_html"));
     if (escritos < TAMANHO_MINIMO_INSTALADOR)
         return falha(t("analisador.erro_arquivo_pequeno", {{"bytes", escritos}}));
-    if (!arquivo.commit()) return arquivo.errorString().toStdString();
+    try {
+        arquivo->concluir();
+    } catch (const std::exception&) {
+        return t("analisador.erro_gravar_instalador");
+    }
     return std::nullopt;
 }
 
@@ -333,11 +356,13 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             return;
         }
 
-        const fs::path pasta = estado->pasta_csv.empty() ? caminho_de_texto(QDir::homePath().toStdString()) / "Downloads"
-                                                          : caminho_de_texto(estado->pasta_csv);
+        const fs::path pasta = _pasta_do_download(estado->pasta_csv);
         std::error_code ec;
         fs::create_directories(pasta, ec);
         if (ec) throw std::runtime_error(texto_de_caminho(pasta) + ": " + ec.message());
+        // The results folder is one the start-up clean-up visits once the
+        // program wrote there; ~/Downloads is not (limpar_temporarios_do_instalador).
+        if (!estado->pasta_csv.empty()) base::pastas_escritas::lembrar(pasta);
         const fs::path destino = pasta / NOME_INSTALADOR;
 
         auto progresso = [estado](long long recebidos, long long total) {
