@@ -22,10 +22,10 @@
 
 #include "base/_base.h"
 #include "dados/gerenciador_interno.h"
+#include "dados/leitura_lista.h"
 #include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "dados/texto_lista.h"
-#include "base/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -324,22 +324,6 @@ std::optional<Identidade> identidade_de(const struct stat& st)
     return id;
 }
 
-// The parser grows every array and object by doubling: the spare room of a
-// large list held for the program's life is given back (about a tenth of it).
-// Depth is bounded by the reading's own nesting check.
-void encolher_lista_lida(json& v)
-{
-    if (v.is_array()) {
-        auto& a = v.get_ref<json::array_t&>();
-        a.shrink_to_fit();
-        for (auto& x : a) encolher_lista_lida(x);
-    } else if (v.is_object()) {
-        auto& o = v.get_ref<json::object_t&>();
-        o.shrink_to_fit();
-        for (auto& par : o) encolher_lista_lida(par.second);
-    }
-}
-
 const std::shared_ptr<json>& lista_vazia()
 {
     static const auto vazia = std::make_shared<json>(json::array());
@@ -381,7 +365,7 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         if (!f.bad() && !f.eof()) texto.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
-    auto valor = std::make_shared<json>(base::json_entrada::ler<json>(texto));
+    auto valor = std::make_shared<json>(leitura_lista::ler(texto));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -391,7 +375,6 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         estado = fs::exists(fs::symlink_status(caminho, ec)) ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
         return lista_vazia();
     }
-    encolher_lista_lida(*valor);
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
     return valor;
