@@ -56,15 +56,15 @@ std::string aninhado(int niveis, const std::string& miolo)
     return r;
 }
 
-struct Caso {
+struct CasoDeTexto {
     const char* nome;
     std::string texto;
     bool aceito;
 };
 
-const std::vector<Caso>& casos()
+const std::vector<CasoDeTexto>& casos()
 {
-    static const std::vector<Caso> c = {
+    static const std::vector<CasoDeTexto> c = {
         {"repetida_fica_no_lugar_com_o_ultimo_valor", R"([{"a": 1, "b": 2, "a": 3}])", true},
         {"repetida_troca_de_tipo", R"({"a": {"x": [1, 2]}, "b": null, "a": [{"y": 1}], "c": 0})", true},
         {"repetida_depois_do_escape", R"({"a": 1, "\u0061": 2, "b": {"z": 1, "z": {}, "z": []}})", true},
@@ -104,7 +104,7 @@ const std::vector<Caso>& casos()
 
 TEST(LeituraLista, IgualALeituraSimplesNosCasosDificeis)
 {
-    for (const Caso& c : casos()) {
+    for (const CasoDeTexto& c : casos()) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(!ll::ler(c.texto).is_discarded(), c.aceito);
         compara(c.texto);
