@@ -3,6 +3,7 @@
 // lifecycle operations (visibility, trash, restore, duplicate, name check).
 #include "dados/gerenciador.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -488,14 +489,6 @@ json rel_j(const json& v)
     return _rel(v.get_ref<const std::string&>());
 }
 
-// Converts in place, reusing the value's own string.
-void abs_em(json& v)
-{
-    if (!v.is_string()) return;
-    std::string& texto = v.get_ref<std::string&>();
-    if (!texto.empty()) texto = _abs(texto);
-}
-
 bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
 
 // Existence tests made during one listing: a figure used by many experiments
@@ -520,46 +513,106 @@ std::string nome_de_arquivo(const std::string& caminho)
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-// Converts a record to handed-out form in place (listings own their copy).
-void para_absoluto(json& exp, CacheExiste* cache)
+// A picture's path in handed-out form, its text made once.
+json abs_j(const json& v)
 {
-    _normalizar_esquemas(exp);
-    if (!exp.is_object()) return;
-    auto fases = exp.find("fases");
-    if (fases == exp.end() || !fases->is_array()) return;
-    for (auto& fase : *fases) {
-        if (!fase.is_object()) continue;
-        auto e = fase.find("estimulos");
-        if (e != fase.end() && e->is_array()) {
-            for (auto& c : *e) abs_em(c);
-        } else {
-            fase["estimulos"] = json::array();
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
+    return _abs(v.get_ref<const std::string&>());
+}
+
+// The grid of a phase in handed-out form: empty cells become null; a cell
+// whose picture is missing meets the stimulus of the same file name.
+json grade_entregue(const json& posicoes, const json& estimulos, CacheExiste* cache)
+{
+    json r(json::value_t::array);
+    auto& celulas = r.get_ref<json::array_t&>();
+    celulas.reserve(posicoes.size());
+    std::unordered_map<std::string, std::string> por_nome;
+    bool montado = false;
+    for (const auto& original : posicoes) {
+        if (vazio_j(original)) {
+            celulas.emplace_back(nullptr);
+            continue;
         }
-        const json& estimulos = fase["estimulos"];
-        auto ff = fase.find("figura_fixa");
-        if (ff != fase.end() && !vazio_j(*ff)) abs_em(*ff);
-        auto pos = fase.find("posicoes_estimulos");
-        if (pos != fase.end() && pos->is_array() && !pos->empty()) {
-            std::unordered_map<std::string, std::string> por_nome;
-            bool montado = false;
-            for (auto& cel : *pos) {
-                if (vazio_j(cel)) {
-                    cel = nullptr;
-                    continue;
-                }
-                abs_em(cel);
-                if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
-                // A cell whose picture is missing meets the stimulus of the same file name.
-                if (!montado) {
-                    for (const auto& st : estimulos)
-                        if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
-                    montado = true;
-                }
-                auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get<std::string>())));
-                if (it != por_nome.end()) cel = it->second;
+        json& cel = celulas.emplace_back(abs_j(original));
+        if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
+        if (!montado) {
+            for (const auto& st : estimulos)
+                if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
+            montado = true;
+        }
+        auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get_ref<const std::string&>())));
+        if (it != por_nome.end()) cel = it->second;
+    }
+    return r;
+}
+
+// A phase in handed-out form, keys in their order: stimuli, fixed picture
+// and grid with absolute paths, the schedule's alias resolved, and stimuli
+// that are missing (added last) or not a list made an empty list.
+json fase_entregue(const json& fase, CacheExiste* cache)
+{
+    json r(json::value_t::object);
+    auto& o = r.get_ref<json::object_t&>();
+    o.reserve(fase.size() + 1);
+    // The keys of a parsed object are distinct: appended without a search.
+    const auto por = [&o](const std::string& chave, json valor) -> json& {
+        return o.json::object_t::Container::emplace_back(chave, std::move(valor)).second;
+    };
+    const json* estimulos = nullptr;
+    const json* posicoes = nullptr;
+    std::size_t lugar_posicoes = 0;
+    for (auto it = fase.begin(); it != fase.end(); ++it) {
+        const std::string& chave = it.key();
+        const json& v = it.value();
+        if (chave == "estimulos") {
+            json lista(json::value_t::array);
+            if (v.is_array()) {
+                auto& a = lista.get_ref<json::array_t&>();
+                a.reserve(v.size());
+                for (const auto& c : v) a.push_back(abs_j(c));
             }
+            estimulos = &por(chave, std::move(lista));
+        } else if (chave == "figura_fixa") {
+            por(chave, abs_j(v));
+        } else if (chave == "posicoes_estimulos" && v.is_array() && !v.empty()) {
+            // Made once the stimuli are known, which may come later.
+            posicoes = &v;
+            lugar_posicoes = o.size();
+            por(chave, nullptr);
+        } else if (chave == "esquema" && v.is_string()) {
+            auto a = _ESQUEMA_ALIAS.find(v.get_ref<const std::string&>());
+            por(chave, a != _ESQUEMA_ALIAS.end() ? json(a->second) : v);
+        } else {
+            por(chave, v);
         }
     }
+    if (!estimulos) estimulos = &por("estimulos", json::array());
+    if (posicoes) (o.begin() + static_cast<std::ptrdiff_t>(lugar_posicoes))->second = grade_entregue(*posicoes, *estimulos, cache);
+    return r;
+}
+
+// A record in handed-out form, built as a copy (the stored record is shared).
+json entregue(const json& exp, CacheExiste* cache)
+{
+    if (!exp.is_object()) return exp;
+    auto fases = exp.find("fases");
+    if (fases == exp.end() || !fases->is_array()) return exp;
+    json r(json::value_t::object);
+    auto& o = r.get_ref<json::object_t&>();
+    o.reserve(exp.size());
+    for (auto it = exp.begin(); it != exp.end(); ++it) {
+        if (it == fases) {
+            json lista(json::value_t::array);
+            auto& a = lista.get_ref<json::array_t&>();
+            a.reserve(fases->size());
+            for (const auto& fase : *fases) a.push_back(fase.is_object() ? fase_entregue(fase, cache) : fase);
+            o.json::object_t::Container::emplace_back(it.key(), std::move(lista));
+        } else {
+            o.json::object_t::Container::emplace_back(it.key(), it.value());
+        }
+    }
+    return r;
 }
 
 }  // namespace
@@ -646,12 +699,7 @@ json _exp_para_relativo(const json& exp)
     return copia;
 }
 
-json _exp_para_absoluto(const json& exp)
-{
-    json copia = exp;
-    para_absoluto(copia, nullptr);
-    return copia;
-}
+json _exp_para_absoluto(const json& exp) { return entregue(exp, nullptr); }
 
 std::vector<std::string> _figuras_rel_da_fase(const json& fase)
 {
@@ -699,11 +747,11 @@ Lista listar_arquivo(const fs::path& caminho)
     // The stored list is never changed in place, so the conversion runs outside the lock.
     CacheExiste existencias;
     auto r = std::make_shared<json>(json::array());
+    auto& registros = r->get_ref<json::array_t&>();
+    registros.reserve(static_cast<std::size_t>(
+        std::count_if(dados->begin(), dados->end(), [](const json& registro) { return registro.is_object(); })));
     for (const auto& registro : *dados)
-        if (registro.is_object()) {
-            r->push_back(registro);
-            para_absoluto(r->back(), &existencias);
-        }
+        if (registro.is_object()) registros.push_back(entregue(registro, &existencias));
     std::lock_guard<std::recursive_mutex> g(_lock());
     auto it = g_guardadas.find(caminho.string());
     if (it != g_guardadas.end() && it->second.lista == dados) {
