@@ -89,6 +89,11 @@ TEST_F(FormaEntregue, CadaFormaDeRegistroComoListada)
         // Equal compares numbers across types; the texts do not.
         EXPECT_EQ(l[0].dump(), esperado.dump());
         EXPECT_EQ(gr::_exp_para_absoluto(registro).dump(), esperado.dump());
+        // The same when the list was read first without a listing (the
+        // listing then converts what the store holds).
+        gr::_reiniciar_para_testes();
+        (void)gr::_carregar(gr::_caminho("aula"));
+        EXPECT_EQ(gr::listar("aula")[0].dump(), esperado.dump());
         // The file keeps its own form.
         EXPECT_EQ(ler_json(gr::_caminho("aula"))[1], registro);
     }

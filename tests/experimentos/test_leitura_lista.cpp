@@ -111,6 +111,26 @@ TEST(LeituraLista, IgualALeituraSimplesNosCasosDificeis)
     }
 }
 
+// The listing converts each record as the read completes it: every element
+// of the outer list is seen once, complete, in order, and nothing nested.
+TEST(LeituraLista, CadaElementoDaListaDeForaVistoUmaVezCompleto)
+{
+    const std::vector<std::pair<std::string, std::size_t>> textos = {
+        {R"([1, {"a": [2, 3], "b": {"c": [4]}}, [4, [5]], "x", {}, []])", 6},
+        {R"({"a": [1, 2], "b": [[3]]})", 0},
+        {"[]", 0},
+        {"7", 0},
+    };
+    for (const auto& [texto, quantos] : textos) {
+        SCOPED_TRACE(texto);
+        std::vector<std::string> vistos;
+        const json lido = ll::ler(texto, veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA,
+                                  [&](const json& elemento) { vistos.push_back(elemento.dump()); });
+        ASSERT_EQ(vistos.size(), quantos);
+        for (std::size_t i = 0; i < quantos; ++i) EXPECT_EQ(vistos[i], lido[i].dump());
+    }
+}
+
 // A store as the program writes it: records of ten phases with pictures,
 // numbers, flags and non-ASCII text, some records edited by hand with a key
 // repeated, in the store's file format.

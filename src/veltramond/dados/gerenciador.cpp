@@ -333,9 +333,13 @@ const std::shared_ptr<json>& lista_vazia()
 
 }  // namespace
 
-namespace interno {
+namespace {
 
-std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
+// The kept list of `caminho`, read again when the file changed. When it is
+// read, `a_cada` (if given) sees each element as soon as it is parsed and
+// `lido` becomes true once the whole list has been read and kept.
+std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga& estado,
+                                            const std::function<void(const json&)>& a_cada, bool* lido)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const std::string chave = caminho.string();
@@ -366,7 +370,7 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         if (!f.bad() && !f.eof()) texto.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (f.bad()) return lista_vazia();
     }
-    auto valor = std::make_shared<json>(leitura_lista::ler(texto));
+    auto valor = std::make_shared<json>(leitura_lista::ler(texto, base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -378,7 +382,17 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
     }
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
+    if (lido) *lido = true;
     return valor;
+}
+
+}  // namespace
+
+namespace interno {
+
+std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
+{
+    return ler_lista_vendo(caminho, estado, {}, nullptr);
 }
 
 ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
@@ -739,8 +753,25 @@ Lista listar_arquivo(const fs::path& caminho)
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
         EstadoCarga estado;
-        dados = ler_lista(caminho, estado);
+        // Should the file be read now, each record is converted as soon as it
+        // is parsed, while it is still in the processor's cache: a copy made
+        // afterwards walks the whole list again from memory.
+        CacheExiste existencias;
+        auto r = std::make_shared<json>(json::array());
+        bool lido = false;
+        dados = ler_lista_vendo(
+            caminho, estado,
+            [&](const json& registro) {
+                if (registro.is_object()) r->push_back(entregue(registro, &existencias));
+            },
+            &lido);
         auto it = g_guardadas.find(caminho.string());
+        if (lido && it != g_guardadas.end()) {
+            r->get_ref<json::array_t&>().shrink_to_fit();
+            it->second.entregue = r;
+            it->second.existencias = std::move(existencias);
+            return Lista(r);
+        }
         if (it != g_guardadas.end() && it->second.entregue && existencias_valem(it->second.existencias))
             return Lista(it->second.entregue);
     }

@@ -23,7 +23,10 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
-    explicit Montador(int profundidade) : profundidade_(profundidade) {}
+    Montador(int profundidade, const std::function<void(const json&)>& a_cada_elemento)
+        : profundidade_(profundidade), a_cada_elemento_(a_cada_elemento)
+    {
+    }
 
     bool null() { return por(json(nullptr)); }
     bool boolean(bool v) { return por(json(v)); }
@@ -103,12 +106,17 @@ private:
             return true;
         }
         const Aberto& a = abertos_.back();
-        if (a.objeto) membros_[a.destino].second = std::move(valor);
-        else elementos_.push_back(std::move(valor));
+        if (a.objeto) {
+            membros_[a.destino].second = std::move(valor);
+        } else {
+            elementos_.push_back(std::move(valor));
+            if (abertos_.size() == 1 && a_cada_elemento_) a_cada_elemento_(elementos_.back());
+        }
         return true;
     }
 
     int profundidade_;
+    const std::function<void(const json&)>& a_cada_elemento_;
     std::vector<Aberto> abertos_;
     std::vector<std::pair<std::string, json>> membros_;
     std::vector<json> elementos_;
@@ -116,11 +124,11 @@ private:
 
 }  // namespace
 
-json ler(std::string_view texto, int profundidade)
+json ler(std::string_view texto, int profundidade, const std::function<void(const json&)>& a_cada_elemento)
 {
     // The parser would take a NUL for the end of the text and ignore the rest.
     if (std::memchr(texto.data(), '\0', texto.size()) != nullptr) return json(json::value_t::discarded);
-    Montador m(profundidade);
+    Montador m(profundidade, a_cada_elemento);
     if (!json::sax_parse(texto.data(), texto.data() + texto.size(), &m)) return json(json::value_t::discarded);
     return std::move(m.raiz);
 }

@@ -8,6 +8,7 @@
 // each by doubling, and a list held for the program's life would then carry
 // the spare room or pay a second pass to give it back.
 
+#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,11 @@
 
 namespace veltramond::dados::leitura_lista {
 
-nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json_entrada::PROFUNDIDADE_MAXIMA);
+// `a_cada_elemento`, when given, sees each element of a top-level list as
+// soon as it is complete, while what it was built from is still in the
+// processor's cache (it is called whether or not the rest of the text turns
+// out valid).
+nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json_entrada::PROFUNDIDADE_MAXIMA,
+                           const std::function<void(const nlohmann::ordered_json&)>& a_cada_elemento = {});
 
 }  // namespace veltramond::dados::leitura_lista
