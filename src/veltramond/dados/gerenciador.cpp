@@ -569,7 +569,7 @@ json fase_entregue(const json& fase, CacheExiste* cache)
     json r(json::value_t::object);
     auto& o = r.get_ref<json::object_t&>();
     o.reserve(fase.size() + 1);
-    // The keys of a parsed object are distinct: appended without a search.
+    // The keys of an object are distinct: appended without a search.
     const auto por = [&o](const std::string& chave, json valor) -> json& {
         return o.json::object_t::Container::emplace_back(chave, std::move(valor)).second;
     };
