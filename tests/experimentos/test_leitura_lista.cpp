@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/json_entrada.h"
 #include "dados/leitura_lista.h"
 #include "experimentos/auxiliar.h"
@@ -36,7 +38,7 @@ void mesmo_valor(const json& a, const json& b, const std::string& onde = "$")
     }
 }
 
-// What the store read before: the plain parse behind the checks for outside input.
+// The general reading of outside input: its scan, then the library's plain parse.
 json lido_antes(const std::string& texto) { return veltramond::base::json_entrada::ler<json>(texto); }
 
 void compara(const std::string& texto)
@@ -129,6 +131,33 @@ TEST(LeituraLista, CadaElementoDaListaDeForaVistoUmaVezCompleto)
         ASSERT_EQ(vistos.size(), quantos);
         for (std::size_t i = 0; i < quantos; ++i) EXPECT_EQ(vistos[i], lido[i].dump());
     }
+}
+
+// The file's bytes whole, whatever size it was seen at before: a file may
+// grow or shrink between the look at its size and the read.
+TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
+{
+    const fs::path arq = fs::temp_directory_path() / ("vt_texto_do_arquivo_" + std::to_string(::getpid()));
+    std::string grande(300000, '\0');
+    for (std::size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>('a' + i % 26);
+    const std::vector<std::pair<std::string, std::size_t>> casos = {
+        {grande, grande.size()}, {grande, 0}, {grande, 4095}, {grande, 4096}, {grande, grande.size() * 3},
+        {"[]", 2},               {"", 0},     {"", 10},
+    };
+    for (const auto& [conteudo, previsto] : casos) {
+        SCOPED_TRACE(std::to_string(conteudo.size()) + " bytes, " + std::to_string(previsto) + " previstos");
+        escrever(arq, conteudo);
+        ll::TextoDoArquivo t;
+        ASSERT_TRUE(t.ler(arq, previsto));
+        EXPECT_EQ(t.texto(), conteudo);
+        // Read again into the same memory, after the file changed.
+        escrever(arq, conteudo + "x");
+        ASSERT_TRUE(t.ler(arq, previsto));
+        EXPECT_EQ(t.texto(), conteudo + "x");
+    }
+    fs::remove(arq);
+    ll::TextoDoArquivo ausente;
+    EXPECT_FALSE(ausente.ler(arq, 10));
 }
 
 // A store as the program writes it: records of ten phases with pictures,

@@ -359,18 +359,10 @@ std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga
     }
     estado = EstadoCarga::ilegivel;
     if (S_ISDIR(st.st_mode)) return lista_vazia();
-    std::string texto;
-    {
-        std::ifstream f(caminho, std::ios::binary);
-        if (!f) return lista_vazia();
-        // In one read of the size it had; whatever it grew by since is read after.
-        texto.resize(static_cast<std::size_t>(st.st_size));
-        f.read(texto.data(), static_cast<std::streamsize>(texto.size()));
-        texto.resize(static_cast<std::size_t>(f.gcount()));
-        if (!f.bad() && !f.eof()) texto.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        if (f.bad()) return lista_vazia();
-    }
-    auto valor = std::make_shared<json>(leitura_lista::ler(texto, base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada));
+    leitura_lista::TextoDoArquivo texto;
+    if (!texto.ler(caminho, static_cast<std::size_t>(st.st_size))) return lista_vazia();
+    auto valor =
+        std::make_shared<json>(leitura_lista::ler(texto.texto(), base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {

@@ -1,10 +1,15 @@
 #include "dados/leitura_lista.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace veltramond::dados::leitura_lista {
 
@@ -131,6 +136,50 @@ json ler(std::string_view texto, int profundidade, const std::function<void(cons
     Montador m(profundidade, a_cada_elemento);
     if (!json::sax_parse(texto.data(), texto.data() + texto.size(), &m)) return json(json::value_t::discarded);
     return std::move(m.raiz);
+}
+
+TextoDoArquivo::~TextoDoArquivo()
+{
+    if (dados_) ::munmap(dados_, capacidade_);
+}
+
+bool TextoDoArquivo::crescer(std::size_t capacidade)
+{
+    void* novo = ::mmap(nullptr, capacidade, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (novo == MAP_FAILED) return false;
+    if (dados_) {
+        std::memcpy(novo, dados_, tamanho_);
+        ::munmap(dados_, capacidade_);
+    }
+    dados_ = static_cast<char*>(novo);
+    capacidade_ = capacidade;
+    return true;
+}
+
+bool TextoDoArquivo::ler(const std::filesystem::path& caminho, std::size_t previsto)
+{
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    tamanho_ = 0;
+    // One byte past the size it had, so that a file that grew since is seen to.
+    bool ok = capacidade_ > previsto || crescer(previsto + 1);
+    while (ok) {
+        if (tamanho_ == capacidade_ && !crescer(capacidade_ * 2)) {
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::read(fd, dados_ + tamanho_, capacidade_ - tamanho_);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else {
+            tamanho_ += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace veltramond::dados::leitura_lista

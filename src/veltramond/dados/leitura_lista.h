@@ -8,6 +8,8 @@
 // each by doubling, and a list held for the program's life would then carry
 // the spare room or pay a second pass to give it back.
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -23,5 +25,29 @@ namespace veltramond::dados::leitura_lista {
 // out valid).
 nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json_entrada::PROFUNDIDADE_MAXIMA,
                            const std::function<void(const nlohmann::ordered_json&)>& a_cada_elemento = {});
+
+// A file's bytes read whole into memory of their own, given back to the
+// system as soon as the reading is over: a text of many megabytes taken from
+// the heap would leave there a hole that the values made from it, allocated
+// meanwhile, keep from being returned (the resident size would stay that
+// much higher for the program's life).
+class TextoDoArquivo {
+public:
+    TextoDoArquivo() = default;
+    TextoDoArquivo(const TextoDoArquivo&) = delete;
+    TextoDoArquivo& operator=(const TextoDoArquivo&) = delete;
+    ~TextoDoArquivo();
+
+    // Reads the whole file (`previsto`: the size it had when looked at; it
+    // may have grown since). False when it cannot be opened or read.
+    bool ler(const std::filesystem::path& caminho, std::size_t previsto);
+    std::string_view texto() const { return {dados_, tamanho_}; }
+
+private:
+    bool crescer(std::size_t capacidade);
+    char* dados_ = nullptr;
+    std::size_t capacidade_ = 0;
+    std::size_t tamanho_ = 0;
+};
 
 }  // namespace veltramond::dados::leitura_lista
