@@ -17,6 +17,7 @@
 #include "dados/gerenciador.h"
 #include "base/io_atomico.h"
 #include "suporte/experimento_tipico.h"
+#include "suporte/piso_leitura.h"
 
 namespace fs = std::filesystem;
 namespace gr = veltramond::dados::gerenciador;
@@ -71,19 +72,41 @@ void BM_listar(benchmark::State& st)
 }
 BENCHMARK(BM_listar)->Unit(benchmark::kMillisecond);
 
-// The first listing after the program starts (or after the file changed behind it).
+// The first listing after the program starts (or after the file changed
+// behind it), over stores of 10 to 3,000 experiments, beside its floors.
+std::string loja_de(int n)
+{
+    const std::string ambiente = "escala" + std::to_string(n);
+    if (!fs::exists(gr::_caminho(ambiente))) {
+        json lista = json::array();
+        for (int i = 0; i < n; ++i) lista.push_back(gr::_exp_para_relativo(vt_bench::experimento_tipico(i, "Experimento " + std::to_string(i))));
+        gr::_salvar(gr::_caminho(ambiente), lista);
+    }
+    return ambiente;
+}
+
+double relogio_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
 void BM_listar_primeira_vez(benchmark::State& st)
 {
     preparar();
+    const std::string ambiente = loja_de(static_cast<int>(st.range(0)));
+    vt_bench::PisoDeLeitura piso;
+    double gasto = 0.0;
     for (auto _ : st) {
         st.PauseTiming();
         gr::_reiniciar_para_testes();
         st.ResumeTiming();
-        auto l = gr::listar("aula");
+        const double t0 = relogio_s();
+        auto l = gr::listar(ambiente);
+        gasto += relogio_s() - t0;
         benchmark::DoNotOptimize(l);
     }
+    piso.medir(gr::_caminho(ambiente), static_cast<int>(std::min<benchmark::IterationCount>(st.iterations(), 5)));
+    piso.relatar(st, gasto, static_cast<double>(st.iterations()));
+    st.counters["bytes_do_arquivo"] = static_cast<double>(fs::file_size(gr::_caminho(ambiente)));
 }
-BENCHMARK(BM_listar_primeira_vez)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_listar_primeira_vez)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
 
 // The floor of a store write: the same bytes written and fsynced through the
 // atomic writer, timed outside the benchmark's own clock, once per iteration.
@@ -110,8 +133,6 @@ Piso piso_da_loja()
     std::ifstream f(gr::_caminho("aula"), std::ios::binary);
     return Piso{std::string(std::istreambuf_iterator<char>(f), {}), g_raiz / "piso.json"};
 }
-
-double relogio_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void BM_salvar(benchmark::State& st)
 {

@@ -7,7 +7,8 @@
 // counts only from the screen in view on, which is what the list costs); and
 // the process's resident memory once it is open. Anchors in the same run: the
 // empty screen (N = 0), and the same store read alone, the first time (what
-// any screen listing it pays) and again (the program's kept listing).
+// any screen listing it pays, beside its floors) and again (the program's
+// kept listing).
 // Memory grows only within one process: run one size per process for its
 // resident figure (--benchmark_filter='BM_AbrirTela/1000/').
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "suporte/experimento_tipico.h"
 #include "suporte/janela_de_banco.h"
+#include "suporte/piso_leitura.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
@@ -235,13 +237,20 @@ void BM_AncoraLerLoja(benchmark::State& state)
 {
     loja(static_cast<int>(state.range(0)));
     const double antes = rss_mb();
+    vt_bench::PisoDeLeitura piso;
+    double gasto = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ger::_reiniciar_para_testes();
         state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         benchmark::DoNotOptimize(ger::listar("aula"));
+        gasto += t.nsecsElapsed() / 1e9;
     }
     state.counters["rss_mb"] = rss_mb();
+    piso.medir(ger::_caminho("aula"), 3);
+    piso.relatar(state, gasto, static_cast<double>(state.iterations()));
     state.counters["rss_antes_mb"] = antes;
 }
 BENCHMARK(BM_AncoraLerLoja)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);

@@ -3,6 +3,7 @@
 // lifecycle operations (visibility, trash, restore, duplicate, name check).
 #include "dados/gerenciador.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -22,10 +23,10 @@
 
 #include "base/_base.h"
 #include "dados/gerenciador_interno.h"
+#include "dados/leitura_lista.h"
 #include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "dados/texto_lista.h"
-#include "base/json_entrada.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -324,22 +325,6 @@ std::optional<Identidade> identidade_de(const struct stat& st)
     return id;
 }
 
-// The parser grows every array and object by doubling: the spare room of a
-// large list held for the program's life is given back (about a tenth of it).
-// Depth is bounded by the reading's own nesting check.
-void encolher_lista_lida(json& v)
-{
-    if (v.is_array()) {
-        auto& a = v.get_ref<json::array_t&>();
-        a.shrink_to_fit();
-        for (auto& x : a) encolher_lista_lida(x);
-    } else if (v.is_object()) {
-        auto& o = v.get_ref<json::object_t&>();
-        o.shrink_to_fit();
-        for (auto& par : o) encolher_lista_lida(par.second);
-    }
-}
-
 const std::shared_ptr<json>& lista_vazia()
 {
     static const auto vazia = std::make_shared<json>(json::array());
@@ -348,9 +333,13 @@ const std::shared_ptr<json>& lista_vazia()
 
 }  // namespace
 
-namespace interno {
+namespace {
 
-std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
+// The kept list of `caminho`, read again when the file changed. When it is
+// read, `a_cada` (if given) sees each element as soon as it is parsed and
+// `lido` becomes true once the whole list has been read and kept.
+std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga& estado,
+                                            const std::function<void(const json&)>& a_cada, bool* lido)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const std::string chave = caminho.string();
@@ -370,18 +359,10 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
     }
     estado = EstadoCarga::ilegivel;
     if (S_ISDIR(st.st_mode)) return lista_vazia();
-    std::string texto;
-    {
-        std::ifstream f(caminho, std::ios::binary);
-        if (!f) return lista_vazia();
-        // In one read of the size it had; whatever it grew by since is read after.
-        texto.resize(static_cast<std::size_t>(st.st_size));
-        f.read(texto.data(), static_cast<std::streamsize>(texto.size()));
-        texto.resize(static_cast<std::size_t>(f.gcount()));
-        if (!f.bad() && !f.eof()) texto.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        if (f.bad()) return lista_vazia();
-    }
-    auto valor = std::make_shared<json>(base::json_entrada::ler<json>(texto));
+    leitura_lista::TextoDoArquivo texto;
+    if (!texto.ler(caminho, static_cast<std::size_t>(st.st_size))) return lista_vazia();
+    auto valor =
+        std::make_shared<json>(leitura_lista::ler(texto.texto(), base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -391,10 +372,19 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
         estado = fs::exists(fs::symlink_status(caminho, ec)) ? EstadoCarga::ilegivel : EstadoCarga::corrompido;
         return lista_vazia();
     }
-    encolher_lista_lida(*valor);
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
+    if (lido) *lido = true;
     return valor;
+}
+
+}  // namespace
+
+namespace interno {
+
+std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
+{
+    return ler_lista_vendo(caminho, estado, {}, nullptr);
 }
 
 ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
@@ -505,14 +495,6 @@ json rel_j(const json& v)
     return _rel(v.get_ref<const std::string&>());
 }
 
-// Converts in place, reusing the value's own string.
-void abs_em(json& v)
-{
-    if (!v.is_string()) return;
-    std::string& texto = v.get_ref<std::string&>();
-    if (!texto.empty()) texto = _abs(texto);
-}
-
 bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
 
 // Existence tests made during one listing: a figure used by many experiments
@@ -537,46 +519,106 @@ std::string nome_de_arquivo(const std::string& caminho)
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-// Converts a record to handed-out form in place (listings own their copy).
-void para_absoluto(json& exp, CacheExiste* cache)
+// A picture's path in handed-out form, its text made once.
+json abs_j(const json& v)
 {
-    _normalizar_esquemas(exp);
-    if (!exp.is_object()) return;
-    auto fases = exp.find("fases");
-    if (fases == exp.end() || !fases->is_array()) return;
-    for (auto& fase : *fases) {
-        if (!fase.is_object()) continue;
-        auto e = fase.find("estimulos");
-        if (e != fase.end() && e->is_array()) {
-            for (auto& c : *e) abs_em(c);
-        } else {
-            fase["estimulos"] = json::array();
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
+    return _abs(v.get_ref<const std::string&>());
+}
+
+// The grid of a phase in handed-out form: empty cells become null; a cell
+// whose picture is missing meets the stimulus of the same file name.
+json grade_entregue(const json& posicoes, const json& estimulos, CacheExiste* cache)
+{
+    json r(json::value_t::array);
+    auto& celulas = r.get_ref<json::array_t&>();
+    celulas.reserve(posicoes.size());
+    std::unordered_map<std::string, std::string> por_nome;
+    bool montado = false;
+    for (const auto& original : posicoes) {
+        if (vazio_j(original)) {
+            celulas.emplace_back(nullptr);
+            continue;
         }
-        const json& estimulos = fase["estimulos"];
-        auto ff = fase.find("figura_fixa");
-        if (ff != fase.end() && !vazio_j(*ff)) abs_em(*ff);
-        auto pos = fase.find("posicoes_estimulos");
-        if (pos != fase.end() && pos->is_array() && !pos->empty()) {
-            std::unordered_map<std::string, std::string> por_nome;
-            bool montado = false;
-            for (auto& cel : *pos) {
-                if (vazio_j(cel)) {
-                    cel = nullptr;
-                    continue;
-                }
-                abs_em(cel);
-                if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
-                // A cell whose picture is missing meets the stimulus of the same file name.
-                if (!montado) {
-                    for (const auto& st : estimulos)
-                        if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
-                    montado = true;
-                }
-                auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get<std::string>())));
-                if (it != por_nome.end()) cel = it->second;
+        json& cel = celulas.emplace_back(abs_j(original));
+        if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
+        if (!montado) {
+            for (const auto& st : estimulos)
+                if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
+            montado = true;
+        }
+        auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get_ref<const std::string&>())));
+        if (it != por_nome.end()) cel = it->second;
+    }
+    return r;
+}
+
+// A phase in handed-out form, keys in their order: stimuli, fixed picture
+// and grid with absolute paths, the schedule's alias resolved, and stimuli
+// that are missing (added last) or not a list made an empty list.
+json fase_entregue(const json& fase, CacheExiste* cache)
+{
+    json r(json::value_t::object);
+    auto& o = r.get_ref<json::object_t&>();
+    o.reserve(fase.size() + 1);
+    // The keys of an object are distinct: appended without a search.
+    const auto por = [&o](const std::string& chave, json valor) -> json& {
+        return o.json::object_t::Container::emplace_back(chave, std::move(valor)).second;
+    };
+    const json* estimulos = nullptr;
+    const json* posicoes = nullptr;
+    std::size_t lugar_posicoes = 0;
+    for (auto it = fase.begin(); it != fase.end(); ++it) {
+        const std::string& chave = it.key();
+        const json& v = it.value();
+        if (chave == "estimulos") {
+            json lista(json::value_t::array);
+            if (v.is_array()) {
+                auto& a = lista.get_ref<json::array_t&>();
+                a.reserve(v.size());
+                for (const auto& c : v) a.push_back(abs_j(c));
             }
+            estimulos = &por(chave, std::move(lista));
+        } else if (chave == "figura_fixa") {
+            por(chave, abs_j(v));
+        } else if (chave == "posicoes_estimulos" && v.is_array() && !v.empty()) {
+            // Made once the stimuli are known, which may come later.
+            posicoes = &v;
+            lugar_posicoes = o.size();
+            por(chave, nullptr);
+        } else if (chave == "esquema" && v.is_string()) {
+            auto a = _ESQUEMA_ALIAS.find(v.get_ref<const std::string&>());
+            por(chave, a != _ESQUEMA_ALIAS.end() ? json(a->second) : v);
+        } else {
+            por(chave, v);
         }
     }
+    if (!estimulos) estimulos = &por("estimulos", json::array());
+    if (posicoes) (o.begin() + static_cast<std::ptrdiff_t>(lugar_posicoes))->second = grade_entregue(*posicoes, *estimulos, cache);
+    return r;
+}
+
+// A record in handed-out form, built as a copy (the stored record is shared).
+json entregue(const json& exp, CacheExiste* cache)
+{
+    if (!exp.is_object()) return exp;
+    auto fases = exp.find("fases");
+    if (fases == exp.end() || !fases->is_array()) return exp;
+    json r(json::value_t::object);
+    auto& o = r.get_ref<json::object_t&>();
+    o.reserve(exp.size());
+    for (auto it = exp.begin(); it != exp.end(); ++it) {
+        if (it == fases) {
+            json lista(json::value_t::array);
+            auto& a = lista.get_ref<json::array_t&>();
+            a.reserve(fases->size());
+            for (const auto& fase : *fases) a.push_back(fase.is_object() ? fase_entregue(fase, cache) : fase);
+            o.json::object_t::Container::emplace_back(it.key(), std::move(lista));
+        } else {
+            o.json::object_t::Container::emplace_back(it.key(), it.value());
+        }
+    }
+    return r;
 }
 
 }  // namespace
@@ -663,12 +705,7 @@ json _exp_para_relativo(const json& exp)
     return copia;
 }
 
-json _exp_para_absoluto(const json& exp)
-{
-    json copia = exp;
-    para_absoluto(copia, nullptr);
-    return copia;
-}
+json _exp_para_absoluto(const json& exp) { return entregue(exp, nullptr); }
 
 std::vector<std::string> _figuras_rel_da_fase(const json& fase)
 {
@@ -708,19 +745,36 @@ Lista listar_arquivo(const fs::path& caminho)
     {
         std::lock_guard<std::recursive_mutex> g(_lock());
         EstadoCarga estado;
-        dados = ler_lista(caminho, estado);
+        // Should the file be read now, each record is converted as soon as it
+        // is parsed, while it is still in the processor's cache: a copy made
+        // afterwards walks the whole list again from memory.
+        CacheExiste existencias;
+        auto r = std::make_shared<json>(json::array());
+        bool lido = false;
+        dados = ler_lista_vendo(
+            caminho, estado,
+            [&](const json& registro) {
+                if (registro.is_object()) r->push_back(entregue(registro, &existencias));
+            },
+            &lido);
         auto it = g_guardadas.find(caminho.string());
+        if (lido && it != g_guardadas.end()) {
+            r->get_ref<json::array_t&>().shrink_to_fit();
+            it->second.entregue = r;
+            it->second.existencias = std::move(existencias);
+            return Lista(r);
+        }
         if (it != g_guardadas.end() && it->second.entregue && existencias_valem(it->second.existencias))
             return Lista(it->second.entregue);
     }
     // The stored list is never changed in place, so the conversion runs outside the lock.
     CacheExiste existencias;
     auto r = std::make_shared<json>(json::array());
+    auto& registros = r->get_ref<json::array_t&>();
+    registros.reserve(static_cast<std::size_t>(
+        std::count_if(dados->begin(), dados->end(), [](const json& registro) { return registro.is_object(); })));
     for (const auto& registro : *dados)
-        if (registro.is_object()) {
-            r->push_back(registro);
-            para_absoluto(r->back(), &existencias);
-        }
+        if (registro.is_object()) registros.push_back(entregue(registro, &existencias));
     std::lock_guard<std::recursive_mutex> g(_lock());
     auto it = g_guardadas.find(caminho.string());
     if (it != g_guardadas.end() && it->second.lista == dados) {

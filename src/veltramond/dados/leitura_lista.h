@@ -1,0 +1,53 @@
+#pragma once
+// The read of a store file's text: the value the JSON library's own parse
+// makes of it (the same key order; a repeated key keeps its first place and
+// its last value), or a discarded value for the same texts base::json_entrada
+// refuses (not exactly one valid value, a NUL byte, nesting deeper than the
+// bound). Built through the parser's event interface so that every array and
+// object is allocated once at its final size: the library's own build grows
+// each by doubling, and a list held for the program's life would then carry
+// the spare room or pay a second pass to give it back.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_entrada.h"
+
+namespace veltramond::dados::leitura_lista {
+
+// `a_cada_elemento`, when given, sees each element of a top-level list as
+// soon as it is complete, while what it was built from is still in the
+// processor's cache (it is called whether or not the rest of the text turns
+// out valid).
+nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json_entrada::PROFUNDIDADE_MAXIMA,
+                           const std::function<void(const nlohmann::ordered_json&)>& a_cada_elemento = {});
+
+// A file's bytes read whole into memory of their own, given back to the
+// system as soon as the reading is over: a text of many megabytes taken from
+// the heap would leave there a hole that the values made from it, allocated
+// meanwhile, keep from being returned (the resident size would stay that
+// much higher for the program's life).
+class TextoDoArquivo {
+public:
+    TextoDoArquivo() = default;
+    TextoDoArquivo(const TextoDoArquivo&) = delete;
+    TextoDoArquivo& operator=(const TextoDoArquivo&) = delete;
+    ~TextoDoArquivo();
+
+    // Reads the whole file (`previsto`: the size it had when looked at; it
+    // may have grown since). False when it cannot be opened or read.
+    bool ler(const std::filesystem::path& caminho, std::size_t previsto);
+    std::string_view texto() const { return {dados_, tamanho_}; }
+
+private:
+    bool crescer(std::size_t capacidade);
+    char* dados_ = nullptr;
+    std::size_t capacidade_ = 0;
+    std::size_t tamanho_ = 0;
+};
+
+}  // namespace veltramond::dados::leitura_lista

@@ -1,0 +1,208 @@
+// The store's own read of a list file against the JSON library's plain parse:
+// the same values of the same types, the same key order, the same texts refused.
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/json_entrada.h"
+#include "dados/leitura_lista.h"
+#include "experimentos/auxiliar.h"
+
+using namespace teste_exp;
+namespace ll = veltramond::dados::leitura_lista;
+
+namespace {
+
+// Equal as the library compares (in order, for ordered objects) and, below
+// that, of the same type at every node: 1 and 1.0, or 5 read signed and
+// unsigned, compare equal but are not the same reading.
+void mesmo_valor(const json& a, const json& b, const std::string& onde = "$")
+{
+    ASSERT_EQ(a.type(), b.type()) << onde;
+    if (a.is_object()) {
+        ASSERT_EQ(a.size(), b.size()) << onde;
+        auto ib = b.begin();
+        for (auto ia = a.begin(); ia != a.end(); ++ia, ++ib) {
+            ASSERT_EQ(ia.key(), ib.key()) << onde;
+            mesmo_valor(ia.value(), ib.value(), onde + "." + ia.key());
+        }
+    } else if (a.is_array()) {
+        ASSERT_EQ(a.size(), b.size()) << onde;
+        for (std::size_t i = 0; i < a.size(); ++i) mesmo_valor(a[i], b[i], onde + "[" + std::to_string(i) + "]");
+    } else if (a.is_number_float()) {
+        // -0.0 and 0.0 compare equal; their texts do not.
+        ASSERT_EQ(a.dump(), b.dump()) << onde;
+    } else {
+        ASSERT_EQ(a, b) << onde;
+    }
+}
+
+// The general reading of outside input: its scan, then the library's plain parse.
+json lido_antes(const std::string& texto) { return veltramond::base::json_entrada::ler<json>(texto); }
+
+void compara(const std::string& texto)
+{
+    const json esperado = lido_antes(texto);
+    const json lido = ll::ler(texto);
+    ASSERT_EQ(lido.is_discarded(), esperado.is_discarded()) << texto.substr(0, 200);
+    if (!esperado.is_discarded()) mesmo_valor(lido, esperado);
+}
+
+std::string aninhado(int niveis, const std::string& miolo)
+{
+    std::string r;
+    for (int i = 0; i < niveis; ++i) r += i % 2 ? "{\"k\":" : "[";
+    r += miolo;
+    for (int i = niveis; i-- > 0;) r += i % 2 ? "}" : "]";
+    return r;
+}
+
+struct CasoDeTexto {
+    const char* nome;
+    std::string texto;
+    bool aceito;
+};
+
+const std::vector<CasoDeTexto>& casos()
+{
+    static const std::vector<CasoDeTexto> c = {
+        {"repetida_fica_no_lugar_com_o_ultimo_valor", R"([{"a": 1, "b": 2, "a": 3}])", true},
+        {"repetida_troca_de_tipo", R"({"a": {"x": [1, 2]}, "b": null, "a": [{"y": 1}], "c": 0})", true},
+        {"repetida_depois_do_escape", R"({"a": 1, "\u0061": 2, "b": {"z": 1, "z": {}, "z": []}})", true},
+        {"repetida_tres_vezes_aninhada", R"([{"f": [{"k": 1, "k": 2, "j": 0, "k": 3}], "f": [{"k": 4}]}])", true},
+        {"chave_vazia", R"({"": 1, "a": "", "": 2})", true},
+        {"escapes", R"(["\"\\\/\b\f\n\r\t", "\u00e9\u00E7\u0000x", "\ud83d\ude00", "a\u2028b"])", true},
+        {"utf8_cru", "[\"ção\", \"日本\", \"😀\", {\"chave ç\": \"é\"}]", true},
+        {"inteiros_e_fracoes", "[0, -0, -0.0, 0.0, 1, -1, 1.5, 1e3, 1E-2, 2.5e+2, 123456789]", true},
+        {"limites_de_64_bits",
+         "[18446744073709551615, 18446744073709551616, 9223372036854775807, -9223372036854775808, -9223372036854775809]",
+         true},
+        {"inteiro_enorme", "[123456789012345678901234567890, -123456789012345678901234567890]", true},
+        {"fora_do_double", "[1e400]", false},
+        {"vazios", R"([{}, [], {"a": {}}, [[]], {"b": []}, ""])", true},
+        {"brancos_por_toda_parte", " \t\r\n[ \n{ \"a\" :\t1 ,\r\n\"b\" : [ ] } ] \n", true},
+        {"escalares_soltos", "42", true},
+        {"texto_solto", "\"x\"", true},
+        {"nulo_solto", "null", true},
+        {"no_limite_de_profundidade", aninhado(veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA, "1"), true},
+        {"um_alem_do_limite", aninhado(veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA + 1, "1"), false},
+        {"fundo_sem_fim", std::string(70000, '[') + std::string(70000, ']'), false},
+        {"truncado", R"([{"id": "a", "nome": "X"}, {"id": )", false},
+        {"resto_depois", R"([1] [2])", false},
+        {"virgula_sobrando", "[1, 2,]", false},
+        {"numeros_colados_por_branco", "[1 2]", false},
+        {"nulo_no_meio", std::string("[{\"id\": \"a\"}]") + '\0' + "{\"id\": \"b\"}]", false},
+        {"nulo_num_texto", std::string("[\"a") + '\0' + "b\"]", false},
+        {"utf8_invalido", "[\"\xff\xfe\"]", false},
+        {"surrogate_solto", R"(["\ud800"])", false},
+        {"controle_num_texto", "[\"a\nb\"]", false},
+        {"chave_sem_valor", R"({"a"})", false},
+        {"vazio", "", false},
+        {"so_brancos", "  \n", false},
+    };
+    return c;
+}
+
+TEST(LeituraLista, IgualALeituraSimplesNosCasosDificeis)
+{
+    for (const CasoDeTexto& c : casos()) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(!ll::ler(c.texto).is_discarded(), c.aceito);
+        compara(c.texto);
+    }
+}
+
+// The listing converts each record as the read completes it: every element
+// of the outer list is seen once, complete, in order, and nothing nested.
+TEST(LeituraLista, CadaElementoDaListaDeForaVistoUmaVezCompleto)
+{
+    const std::vector<std::pair<std::string, std::size_t>> textos = {
+        {R"([1, {"a": [2, 3], "b": {"c": [4]}}, [4, [5]], "x", {}, []])", 6},
+        {R"({"a": [1, 2], "b": [[3]]})", 0},
+        {"[]", 0},
+        {"7", 0},
+    };
+    for (const auto& [texto, quantos] : textos) {
+        SCOPED_TRACE(texto);
+        std::vector<std::string> vistos;
+        const json lido = ll::ler(texto, veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA,
+                                  [&](const json& elemento) { vistos.push_back(elemento.dump()); });
+        ASSERT_EQ(vistos.size(), quantos);
+        for (std::size_t i = 0; i < quantos; ++i) EXPECT_EQ(vistos[i], lido[i].dump());
+    }
+}
+
+// The file's bytes whole, whatever size it was seen at before: a file may
+// grow or shrink between the look at its size and the read.
+TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
+{
+    const fs::path arq = fs::temp_directory_path() / ("vt_texto_do_arquivo_" + std::to_string(::getpid()));
+    std::string grande(300000, '\0');
+    for (std::size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>('a' + i % 26);
+    const std::vector<std::pair<std::string, std::size_t>> casos = {
+        {grande, grande.size()}, {grande, 0}, {grande, 4095}, {grande, 4096}, {grande, grande.size() * 3},
+        {"[]", 2},               {"", 0},     {"", 10},
+    };
+    for (const auto& [conteudo, previsto] : casos) {
+        SCOPED_TRACE(std::to_string(conteudo.size()) + " bytes, " + std::to_string(previsto) + " previstos");
+        escrever(arq, conteudo);
+        ll::TextoDoArquivo t;
+        ASSERT_TRUE(t.ler(arq, previsto));
+        EXPECT_EQ(t.texto(), conteudo);
+        // Read again into the same memory, after the file changed.
+        escrever(arq, conteudo + "x");
+        ASSERT_TRUE(t.ler(arq, previsto));
+        EXPECT_EQ(t.texto(), conteudo + "x");
+    }
+    fs::remove(arq);
+    ll::TextoDoArquivo ausente;
+    EXPECT_FALSE(ausente.ler(arq, 10));
+}
+
+// A store as the program writes it: records of ten phases with pictures,
+// numbers, flags and non-ASCII text, some records edited by hand with a key
+// repeated, in the store's file format.
+TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
+{
+    json lista = json::array();
+    for (int n = 0; n < 60; ++n) {
+        json fases = json::array();
+        for (int i = 0; i < 10; ++i) {
+            json estimulos = json::array();
+            for (int f = 0; f < 9; ++f) estimulos.push_back("animais/figura_" + std::to_string((n + f) % 9) + ".jpg");
+            fases.push_back({{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
+                             {"params", {{"valor", 5 + i}, {"variacao", -i}, {"fator", 0.25 * i}, {"ext", i % 2 == 0}}},
+                             {"estimulos", estimulos},
+                             {"figura_fixa", estimulos[0]},
+                             {"posicoes_estimulos", n % 4 ? estimulos : json::array({nullptr, "", estimulos[1]})},
+                             {"reforco_condicionado", {{"sons", {1, 4, 8}}, {"brilho", true}}},
+                             {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}});
+        }
+        lista.push_back({{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
+                         {"nome", "Experimento " + std::to_string(n)},
+                         {"descricao", "Esquemas de reforço em sequência, com extinção no fim. \"aspas\" \\ /"},
+                         {"tempo_total_min", 30 + n},
+                         {"tempo_total_indefinido", n % 2 == 0},
+                         {"vazio", json::object()},
+                         {"fases", fases}});
+    }
+    // The bytes the store writes (texto_lista's full dump with an indent of 2).
+    std::string texto = lista.dump(2, ' ', false);
+    compara(texto);
+    EXPECT_EQ(ll::ler(texto), lista);
+
+    // The same list with a key repeated in some records, as a hand edit leaves it.
+    for (const auto& [velho, extra] : {std::pair<std::string, std::string>{"\"tempo_total_min\": 3", "\"nome\": \"repetido\", "},
+                                       {"\"esquema\": \"VI\"", "\"params\": [], "}}) {
+        std::string novo;
+        std::size_t de = 0;
+        for (std::size_t p; (p = texto.find(velho, de)) != std::string::npos; de = p + velho.size())
+            novo.append(texto, de, p - de).append(extra).append(velho);
+        texto = novo.append(texto, de);
+    }
+    ASSERT_NE(texto.find("\"params\": [], \"esquema\": \"VI\""), std::string::npos);
+    compara(texto);
+}
+
+}  // namespace
