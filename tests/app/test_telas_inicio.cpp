@@ -10,7 +10,6 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -169,41 +168,6 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     EXPECT_EQ(s->_lbl_tarefa->text(), veltramond::base::i18n::tq("splash.arranque.tela"));
     EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("3 de 3"));
     EXPECT_EQ(s->_barra_arranque->value(), 667);
-}
-
-// The start-up worker begins once the splash is on screen: when its first
-// task starts, this start's splash-shown line is already in the log (a
-// worker started with the window took a processor from its first paint).
-TEST(SplashDaJanela, TrabalhoDoArranqueComecaComASplashNaTela)
-{
-    veltramond::telas::janela::servicos::_modo_teste(true);
-    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
-    const auto log = veltramond::base::PASTA_LOG() / "veltramond.log";
-    const auto linhas_da_splash = [log] {
-        const std::string texto = vt_teste::ler_arquivo(log);
-        const std::string linha = "[ARRANQUE] splash visivel";
-        int n = 0;
-        for (auto i = texto.find(linha); i != std::string::npos; i = texto.find(linha, i + 1)) ++n;
-        return n;
-    };
-    const int antes = linhas_da_splash();
-    auto comecou = std::make_shared<vt_teste::Sinal>();
-    auto no_comeco = std::make_shared<std::atomic<int>>(-1);
-    VeltramondApp::_no_inicio_do_fundo_para_testes = [comecou, no_comeco, linhas_da_splash] {
-        no_comeco->store(linhas_da_splash());
-        comecou->soltar();
-    };
-    struct Limpar {
-        ~Limpar()
-        {
-            VeltramondApp::_no_inicio_do_fundo_para_testes = nullptr;
-            veltramond::telas::janela::servicos::_modo_teste(false);
-        }
-    } limpar;
-    auto* app = new VeltramondApp();
-    ASSERT_TRUE(comecou->esperar()) << "the start-up worker never started";
-    EXPECT_EQ(no_comeco->load(), antes + 1);
-    ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
 }
 
 // No log line is written on the way to the first window (each rewrites and

@@ -63,10 +63,12 @@ private:
 
 void VeltramondApp::_iniciar_arranque_em_fundo()
 {
+    try {
+        servicos::carregar_componentes();
+    } catch (...) {
+    }
     _fundo_terminou.store(false, std::memory_order_release);
-    _fundo_iniciado.store(true, std::memory_order_release);
     analytics::crash::iniciar_thread("arranque", [this] {
-        if (_no_inicio_do_fundo_para_testes) _no_inicio_do_fundo_para_testes();
         arranque::Passos p;
         p.marcar_tarefa = [this](int n) { _marcar_tarefa(n); };
         p.migrar = [] { servicos::preparar_migracao(); };

@@ -20,7 +20,6 @@
 #include "analytics/coletor.h"
 #include "arranque/arranque.h"
 #include "arranque/arranque_medidas.h"
-#include "telas/janela/arranque_servicos.h"
 #include "analytics/crash.h"
 #include "base/config_store.h"
 #include "base/log_arquivo.h"
@@ -116,12 +115,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _t_splash_visivel = 0.0;
     _sessao_encerrada = true;
 
-    // The encryption library is initialised here, before the splash's
-    // update check or the start-up worker can first use it on their threads.
-    try {
-        servicos::carregar_componentes();
-    } catch (...) {
-    }
+    _iniciar_arranque_em_fundo();
 
     if (_modo_atual == "tela_cheia") show();
     else showMaximized();
@@ -133,10 +127,6 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
     base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + idioma);
-    // The start-up worker begins once the splash is on screen: started
-    // earlier, it took a processor from the windows' creation and first
-    // paint on a busy machine, and its tasks fit in the splash's minimum time.
-    _iniciar_arranque_em_fundo();
     // Decoding the icon's four sizes (and loading the picture plugin that
     // reads them) would hold the first window back; the icon reaches the
     // windows already open when it is set.
@@ -159,8 +149,6 @@ std::pair<int, int> VeltramondApp::area_util() const
 
 void VeltramondApp::_aguardar_fundo()
 {
-    // A close while the splash is first shown comes before the worker starts.
-    if (!_fundo_iniciado.load(std::memory_order_acquire)) return;
     for (int i = 0; i < 2000 && !_fundo_terminou.load(std::memory_order_acquire); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -300,7 +288,6 @@ void VeltramondApp::bind_escape(std::function<void()> funcao)
 
 std::function<void(const std::string&)> VeltramondApp::_antes_de_construir_para_testes;
 std::function<void()> VeltramondApp::_na_segunda_tarefa_para_testes;
-std::function<void()> VeltramondApp::_no_inicio_do_fundo_para_testes;
 
 QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann::ordered_json& kwargs)
 {

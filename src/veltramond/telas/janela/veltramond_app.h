@@ -126,7 +126,6 @@ public:
     EstadoArranque _arranque;
     std::atomic<double> _t_passo{0.0};
     std::atomic<bool> _fundo_terminou{false};
-    std::atomic<bool> _fundo_iniciado{false};  // set before the worker starts
 
     double _t_splash_visivel = 0.0;  // 0 = not yet shown
     bool _sessao_encerrada = true;
@@ -162,8 +161,6 @@ public:
     // Tests: runs on the start-up worker once the second task is marked and
     // before its work (may block, to hold the progress still).
     static std::function<void()> _na_segunda_tarefa_para_testes;
-    // Tests: runs on the start-up worker before its first task.
-    static std::function<void()> _no_inicio_do_fundo_para_testes;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
