@@ -5,7 +5,10 @@
 // Median of ten starts each; the iteration time is the program's. Beside the
 // wall clock, the CPU time each had used when its window was mapped, which a
 // loaded machine hardly changes, and the shared libraries it had mapped,
-// each of which the dynamic loader maps and relocates.
+// each of which the dynamic loader maps and relocates. The program's first
+// window is its dark backdrop, shown see-through; the splash, the first thing
+// a user sees, is its second window: its map is reported beside, over the
+// same anchor.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -30,6 +33,7 @@ std::vector<std::string> ambiente(const std::string& display, const fs::path& ca
 
 struct Partida {
     double ms = -1;           // from the fork to the first map of one of its windows
+    double segunda_ms = -1;   // ... and to the map of its second window, when asked for
     double cpu_ms = -1;       // CPU its threads had used by then
     double bibliotecas = -1;  // shared libraries mapped by then
 };
@@ -48,18 +52,28 @@ double bibliotecas(pid_t pid)
     return static_cast<double>(vistas.size());
 }
 
-// One start; ms stays -1 when no window came within 10 s.
-Partida uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, const std::vector<std::string>& env)
+// One start; ms stays -1 when no window came within 10 s. The CPU time and
+// libraries are read at the first map; with `janelas` 2 the start then goes
+// on until its second window is mapped.
+Partida uma_partida(vt_banco::VigiaMapa& vigia, const std::string& programa, const std::vector<std::string>& env,
+                    size_t janelas = 1)
 {
     vigia.descartar();
     vt_banco::Processo p;
     if (!p.iniciar(programa, {}, env)) return {};
-    const auto mapa = vigia.primeiro_mapa(p.pid(), 10s);
+    const auto ms_de = [&p](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - p.partida()).count();
+    };
     Partida r;
+    const auto mapa = vigia.primeiro_mapa(p.pid(), 10s);
     r.cpu_ms = vt_banco::cpu_ms(p.pid());
     r.bibliotecas = bibliotecas(p.pid());
+    if (mapa) r.ms = ms_de(*mapa);
+    if (mapa && janelas > 1) {
+        const auto outra = vigia.primeiro_mapa(p.pid(), 10s);
+        if (outra) r.segunda_ms = ms_de(*outra);
+    }
     p.matar();
-    if (mapa) r.ms = std::chrono::duration<double, std::milli>(*mapa - p.partida()).count();
     return r;
 }
 
@@ -106,17 +120,18 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     uma_partida(vigia, ancora, env);  // both binaries in the page cache
     uma_partida(vigia, programa, env);
 
-    std::vector<double> tempos, ancoras, cpu, cpu_ancora, libs, libs_ancora;
+    std::vector<double> tempos, splash, ancoras, cpu, cpu_ancora, libs, libs_ancora;
     double carga = 0;
     for (auto _ : state) {
         const Partida a = uma_partida(vigia, ancora, env);
-        const Partida t = uma_partida(vigia, programa, env);
-        if (a.ms < 0 || t.ms < 0) {
+        const Partida t = uma_partida(vigia, programa, env, 2);
+        if (a.ms < 0 || t.ms < 0 || t.segunda_ms < 0) {
             state.SkipWithError("uma janela nao foi mapeada em 10 s");
             break;
         }
         ancoras.push_back(a.ms);
         tempos.push_back(t.ms);
+        splash.push_back(t.segunda_ms);
         cpu_ancora.push_back(a.cpu_ms);
         cpu.push_back(t.cpu_ms);
         libs_ancora.push_back(a.bibliotecas);
@@ -131,6 +146,8 @@ void BM_PrimeiraJanelaMapeada(benchmark::State& state)
     state.counters["mediana_ms"] = m;
     state.counters["ancora_mediana_ms"] = ma;
     state.counters["razao"] = m / ma;
+    state.counters["splash_mediana_ms"] = vt_banco::mediana(splash);
+    state.counters["razao_splash"] = vt_banco::mediana(splash) / ma;
     state.counters["cpu_mediana_ms"] = vt_banco::mediana(cpu);
     state.counters["ancora_cpu_mediana_ms"] = vt_banco::mediana(cpu_ancora);
     state.counters["bibliotecas"] = vt_banco::mediana(libs);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,12 +10,16 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <optional>
 
 #include "analytics/coletor.h"
+#include "base/_base.h"
 #include "app_de_teste.h"
 #include "suporte/espera.h"
+#include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
 #include "telas/janela/arranque_servicos.h"
 #include "atualizacao/verificar.h"
@@ -163,6 +168,48 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     EXPECT_EQ(s->_lbl_tarefa->text(), veltramond::base::i18n::tq("splash.arranque.tela"));
     EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("3 de 3"));
     EXPECT_EQ(s->_barra_arranque->value(), 667);
+}
+
+// No log line is written on the way to the first window (each rewrites and
+// syncs the file): the language line comes once the splash is up.
+TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
+{
+    veltramond::telas::janela::servicos::_modo_teste(true);
+    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+    // A log of this start alone: the one before is put back at the end.
+    const auto log = veltramond::base::PASTA_LOG() / "veltramond.log";
+    const auto guardado = veltramond::base::PASTA_LOG() / "veltramond.log.guardado";
+    std::error_code ec;
+    std::filesystem::rename(log, guardado, ec);
+    const bool havia = !ec;
+    struct NaPrimeiraJanela : QObject {
+        std::filesystem::path log;
+        std::optional<std::string> visto;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && !visto && qobject_cast<VeltramondApp*>(o)) visto = vt_teste::ler_arquivo(log);
+            return false;
+        }
+    } filtro;
+    filtro.log = log;
+    qApp->installEventFilter(&filtro);
+    struct Limpar {
+        QObject* f;
+        std::filesystem::path log, guardado;
+        bool havia;
+        ~Limpar()
+        {
+            qApp->removeEventFilter(f);
+            veltramond::telas::janela::servicos::_modo_teste(false);
+            std::error_code e;
+            if (havia) std::filesystem::rename(guardado, log, e);
+        }
+    } limpar{&filtro, log, guardado, havia};
+    auto* app = new VeltramondApp();
+    ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
+    ASSERT_TRUE(filtro.visto.has_value()) << "the window was never shown";
+    EXPECT_EQ(filtro.visto->find("[IDIOMA] idioma atual:"), std::string::npos);
+    EXPECT_NE(vt_teste::ler_arquivo(log).find("[IDIOMA] idioma atual:"), std::string::npos);
 }
 
 namespace {

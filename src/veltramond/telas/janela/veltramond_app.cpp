@@ -85,7 +85,9 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     setWindowTitle(QString::fromUtf8("Veltramond™"));
 
     base::i18n::carregar();
-    base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + base::i18n::idioma_atual());
+    // Logged once the splash is up: each log line rewrites and syncs the
+    // file, which on a machine busy writing can hold the first window back.
+    const std::string idioma = base::i18n::idioma_atual();
 
     _sessao = nlohmann::ordered_json::object();
     _sessao["perfil"] = nullptr;
@@ -124,6 +126,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
                  "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
+    base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + idioma);
     // Decoding the icon's four sizes (and loading the picture plugin that
     // reads them) would hold the first window back; the icon reaches the
     // windows already open when it is set.
