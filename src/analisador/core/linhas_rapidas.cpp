@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 // The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -51,6 +52,43 @@ namespace {
     u = static_cast<double>(d0 * 10000 + d2 * 1000 + d3 * 100 + d4 * 10 + d5) / 1e4;
     return true;
 }
+
+constexpr std::size_t NENHUMA = ColunasDados::NENHUMA;
+
+// Where a file's header puts the columns the quick loop reads; `total` is
+// how many cells of a row it reads.
+struct DisposicaoLida {
+    static constexpr bool fixa = false;
+    std::size_t fase;
+    std::size_t pontos;
+    std::size_t qtd;
+    std::size_t lag;
+    std::size_t u;
+    std::size_t ref;
+    std::size_t n_cliques;
+    std::size_t total;
+};
+
+// The columns as the session program lays them out, nine click columns
+// whatever the number of figures: known when the loop is built, its checks
+// of absent columns and its loops over the cells are laid out whole.
+struct DisposicaoDoPrograma {
+    static constexpr bool fixa = true;
+    static constexpr std::size_t fase = 1;
+    static constexpr std::size_t n_cliques = 9;
+    static constexpr std::size_t pontos = 11;
+    static constexpr std::size_t ref = 13;
+    static constexpr std::size_t qtd = 14;
+    static constexpr std::size_t lag = 16;
+    static constexpr std::size_t u = 18;
+    static constexpr std::size_t total = 19;
+
+    static bool e_a_de(const ColunasDados& c, std::size_t n_celulas)
+    {
+        return c.tempo == 0 && c.fase == fase && c.n_cliques == n_cliques && c.pontos == pontos && c.ref == ref
+               && c.qtd == qtd && c.lag == lag && c.u == u && n_celulas == total;
+    }
+};
 
 bool tem_avx2()
 {
@@ -232,9 +270,12 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
 LinhasRapidas::LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
     : estado_{texto.data(), texto.size(), col, std::vector<std::uint32_t>(n_celulas + 1 + 64)}, ler_(basico::ler_linhas_rapidas)
 {
+    const bool do_programa = DisposicaoDoPrograma::e_a_de(col, n_celulas);
+    if (do_programa)
+        ler_ = basico::ler_linhas_do_programa;
 #if defined(VA_VARREDURA_AVX2)
     if (_varredura_em_uso() == CaminhoVarredura::avx2)
-        ler_ = avx2::ler_linhas_rapidas;
+        ler_ = do_programa ? avx2::ler_linhas_do_programa : avx2::ler_linhas_rapidas;
 #endif
     // Time in the first cell, as the session program writes it; a file
     // laid out otherwise, or whose columns overlap, takes the general path.

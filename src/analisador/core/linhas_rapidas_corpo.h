@@ -6,16 +6,18 @@
 // their values). No include guard: it is meant to be
 // included more than once.
 
-// The rows from `pos` on into `lote`, as LinhasRapidas::ler says.
-void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+// The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
+// columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
+template <class Disposicao>
+[[gnu::always_inline]] inline void ler_linhas_com(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote,
+                                                  const Disposicao col)
 {
     // Locals only, and cell ends of a type no value stored aliases: each
     // store into the batch would otherwise make the compiler read them again.
     const char* const p = e.p;
     const std::size_t n = e.n;
-    const ColunasDados col = e.col;
     std::uint32_t* const fins = e.fins.data();
-    const std::size_t total = e.fins.size() - 1 - 64;
+    const std::size_t total = col.total;
     const std::size_t capacidade = lote.capacidade;
     std::int64_t* const o_tempo = lote.tempo.get();
     std::int64_t* const o_fase = lote.fase.get();
@@ -51,17 +53,24 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             // Every cell read within the first 64 bytes, as in a session's
             // rows: as many ends taken every row, a loop whose end is never
             // guessed wrong.
-            // Four at a time, those past the last into the list's slack;
-            // the top bit keeps the count of zeros defined once v is spent.
-            for (std::size_t k = 1; k <= total; k += 4) {
-                fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
+            if constexpr (Disposicao::fixa) {
+                // As many as the layout has, laid out whole.
+                [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    ((fins[K + 1] = static_cast<std::uint32_t>(zeros_a_direita(v)), v &= v - 1), ...);
+                }(std::make_index_sequence<Disposicao::total>{});
+            } else {
+                // Four at a time, those past the last into the list's slack;
+                // the top bit keeps the count of zeros defined once v is spent.
+                for (std::size_t k = 1; k <= total; k += 4) {
+                    fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                }
             }
             std::uint64_t o = m.outras;
             std::size_t b = 0;
@@ -140,22 +149,22 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         std::string_view ref;
         if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
             break;
-        if (col.qtd != ColunasDados::NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
+        if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
             break;
-        const bool tem_lag = col.lag != ColunasDados::NENHUMA && !vazia(col.lag);
+        const bool tem_lag = col.lag != NENHUMA && !vazia(col.lag);
         if (tem_lag && !numero(col.lag, lag))
             break;
         const bool tem_pontos = !vazia(col.pontos);
         if (tem_pontos && !numero(col.pontos, pontos))
             break;
-        const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
+        const bool tem_u = col.u != NENHUMA && !vazia(col.u);
         if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
             if (!numero(col.u, inteiro))
                 break;
             u = static_cast<double>(inteiro);
         }
-        if (col.ref != ColunasDados::NENHUMA && !vazia(col.ref)) {
+        if (col.ref != NENHUMA && !vazia(col.ref)) {
             ref = std::string_view(de(col.ref), tam(col.ref));
             if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
                 break;
@@ -177,13 +186,27 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
                 unsigned char valores[32];
                 const std::uint64_t nos_digitos = alternados >> 2;  // bits 0, 2, .., 2n - 2
                 if ((digitos_32(q + a + 1, valores) & nos_digitos) == nos_digitos) {
-                    for (std::size_t k = 0; k < n_cliques; ++k)
-                        cliques[k * capacidade] = valores[2 * k];
+                    if constexpr (Disposicao::fixa) {
+                        [&]<std::size_t... K>(std::index_sequence<K...>) {
+                            ((cliques[K * capacidade] = valores[2 * K]), ...);
+                        }(std::make_index_sequence<Disposicao::n_cliques>{});
+                    } else {
+                        for (std::size_t k = 0; k < n_cliques; ++k)
+                            cliques[k * capacidade] = valores[2 * k];
+                    }
                     cliques_lidos = true;
                 }
             }
         }
-        if (!cliques_lidos) {
+        if constexpr (Disposicao::fixa) {
+            if (!cliques_lidos) {
+                const bool todos = [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    return (digitos_em(de(col.fase + 1 + K), tam(col.fase + 1 + K), cliques[K * capacidade]) & ...);
+                }(std::make_index_sequence<Disposicao::n_cliques>{});
+                if (!todos)
+                    break;
+            }
+        } else if (!cliques_lidos) {
             const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
             std::size_t k = 0;
             for (; k < n_cliques; ++k, cliques += capacidade) {
@@ -210,4 +233,16 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
     }
     lote.n = r;
     pos_lote = pos;
+}
+
+void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+{
+    const ColunasDados& c = e.col;
+    ler_linhas_com(e, pos_lote, lote,
+                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64});
+}
+
+void ler_linhas_do_programa(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+{
+    ler_linhas_com(e, pos_lote, lote, DisposicaoDoPrograma{});
 }
