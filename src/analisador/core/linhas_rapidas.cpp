@@ -67,6 +67,7 @@ struct DisposicaoLida {
     std::size_t ref;
     std::size_t n_cliques;
     std::size_t total;
+    std::size_t capacidade;  // the batch's
 };
 
 // The columns as the session program lays them out, nine click columns
@@ -82,6 +83,8 @@ struct DisposicaoDoPrograma {
     static constexpr std::size_t lag = 16;
     static constexpr std::size_t u = 18;
     static constexpr std::size_t total = 19;
+    // A batch's rows for nine click columns (see LoteDados).
+    static constexpr std::size_t capacidade = 256;
 
     static bool e_a_de(const ColunasDados& c, std::size_t n_celulas)
     {

@@ -18,7 +18,9 @@ template <class Disposicao>
     const std::size_t n = e.n;
     std::uint32_t* const fins = e.fins.data();
     const std::size_t total = col.total;
-    const std::size_t capacidade = lote.capacidade;
+    // The batch's rows: known when built for the program's layout, so the
+    // click columns sit at fixed distances and take no register each.
+    const std::size_t capacidade = col.capacidade;
     std::int64_t* const o_tempo = lote.tempo.get();
     std::int64_t* const o_fase = lote.fase.get();
     std::int64_t* const o_qtd = lote.qtd.get();
@@ -136,9 +138,13 @@ template <class Disposicao>
         else
             break;
 
-        const auto de = [q, fins](std::size_t k) { return q + static_cast<std::uint32_t>(fins[k] + 1); };
-        const auto tam = [fins](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - fins[k] - 1); };
-        const auto vazia = [fins](std::size_t k) { return fins[k + 1] == fins[k] + 1; };
+        // Where cell k starts; the first at the row's start, known without
+        // reading fins[0] back (a store into the batch may have changed it,
+        // as far as the compiler can tell).
+        const auto inicio = [fins](std::size_t k) { return k == 0 ? std::uint32_t{0} : static_cast<std::uint32_t>(fins[k] + 1); };
+        const auto de = [q, inicio](std::size_t k) { return q + inicio(k); };
+        const auto tam = [fins, inicio](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - inicio(k)); };
+        const auto vazia = [fins, inicio](std::size_t k) { return fins[k + 1] == inicio(k); };
         const auto numero = [&](std::size_t k, std::int64_t& x) { return digitos_em(de(k), tam(k), x); };
         std::int64_t tempo = 0;
         std::int64_t fase = 0;
@@ -239,10 +245,13 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
 {
     const ColunasDados& c = e.col;
     ler_linhas_com(e, pos_lote, lote,
-                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64});
+                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64, lote.capacidade});
 }
 
 void ler_linhas_do_programa(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
 {
-    ler_linhas_com(e, pos_lote, lote, DisposicaoDoPrograma{});
+    if (lote.capacidade == DisposicaoDoPrograma::capacidade) [[likely]]
+        ler_linhas_com(e, pos_lote, lote, DisposicaoDoPrograma{});
+    else
+        ler_linhas_rapidas(e, pos_lote, lote);
 }
