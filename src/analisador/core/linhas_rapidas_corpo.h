@@ -1,7 +1,8 @@
 // The quick row loop's body, included once per processor build by
 // linhas_rapidas.cpp inside a namespace of its own, after that build's
 // `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
-// `outras_aqui` (only the line ends and quotes of them) and `contar_bits`
+// `outras_aqui` (only the line ends and quotes of them), `altos_aqui` (the
+// bytes of them that are not ASCII) and `contar_bits`
 // (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
 // their values). No include guard: it is meant to be
 // included more than once.
@@ -46,7 +47,16 @@ template <class Disposicao>
             break;
         const char* const q = p + pos;
         const std::size_t resto = n - pos;
-        const Marcas m = marcas_aqui(q, resto);
+        const MarcasDaLinha m = marcas_aqui(q, resto);
+        // The row's bytes before its line end must be UTF-8 text: the reader
+        // checks the rest of the file apart, but not the rows read here. A
+        // row with a bad sequence is the general path's.
+        bool utf8_bom = true;
+        std::size_t depois_da_sequencia = 0;
+        const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
+            if (altos != 0)
+                utf8_bom = utf8_bom && sequencias_da_linha(q, resto, b, altos, depois_da_sequencia);
+        };
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
         std::size_t fim = 0;  // the row's end mark, from its start
@@ -75,16 +85,21 @@ template <class Disposicao>
                 }
             }
             std::uint64_t o = m.outras;
+            std::uint64_t altos = m.altos;
             std::size_t b = 0;
             while (o == 0) {
+                ver_utf8(b, altos);  // a block wholly within the row
                 b += 64;
                 if (b >= resto || b > LIMITE)
                     break;
-                o = outras_aqui(q + b, resto - b);
+                const FimEAltos f = outras_aqui(q + b, resto - b);
+                o = f.outras;
+                altos = f.altos;
             }
             if (o == 0)
                 break;  // no line end: a last row, maybe cut short
             fim = b + static_cast<std::size_t>(zeros_a_direita(o));
+            ver_utf8(b, altos & ((o & (0 - o)) - 1));  // the bytes before the line end
         } else {
             // Cells further in, or fewer than the columns read: block by
             // block, the ends of each written four at a time into the
@@ -92,7 +107,7 @@ template <class Disposicao>
             // once v is spent.
             std::size_t i = 0;
             std::size_t b = 0;
-            Marcas mb = m;
+            MarcasDaLinha mb = m;
             bool achou = false;
             for (;;) {
                 std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
@@ -113,9 +128,11 @@ template <class Disposicao>
                 }
                 if (mb.outras != 0) {
                     fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
+                    ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
                     achou = true;
                     break;
                 }
+                ver_utf8(b, mb.altos);
                 b += 64;
                 if (b >= resto || b > LIMITE)
                     break;
@@ -224,6 +241,8 @@ template <class Disposicao>
             if (k < n_cliques)
                 break;
         }
+        if (!utf8_bom)
+            break;
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
