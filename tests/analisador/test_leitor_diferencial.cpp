@@ -384,3 +384,49 @@ TEST(LeitorDiferencial, CelulasLidasAlemDoPrimeiroBloco)
 }
 
 }  // namespace
+
+namespace {
+
+// The quick loop checks the UTF-8 of the rows it reads as it reads them,
+// the reader the rest of the file apart: a sequence of every length, well
+// formed or not, at every place of a row from its start to past its second
+// 64-byte block, in a cell the loop does not read before the last one it
+// reads (Figura_alvo, so that the cells read run past the first block too)
+// and in the row's last cell. The well-formed ones must leave every row to
+// the quick loop; the others must give the same refusal either way.
+TEST(LeitorDiferencial, Utf8EmTodoLugarDaLinha)
+{
+    struct Sequencia {
+        const char* bytes;
+        bool boa;
+    };
+    static constexpr Sequencia SEQUENCIAS[] = {
+        {"\xC3\xA9", true},         {"\xE2\x80\x94", true},     {"\xF0\x9F\x98\x80", true},
+        {"\xE0\xA4\x85", true},     {"\xED\x9F\xBF", true},     {"\xF4\x8F\xBF\xBF", true},
+        {"\x80", false},            {"\xC3", false},            {"\xE2\x80", false},
+        {"\xC0\xAF", false},        {"\xC1\xBF", false},        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},            {"\xC3\xA9\x80", false},    {"\xE2\x80\x94\x94", false},
+    };
+    const std::string base = sessao(13, 3, false, 12);
+    const auto celulas = celulas_de_dados(base);
+    const std::size_t por_linha = 2 + 9 + 11;
+    const std::size_t alvo = 4 * por_linha + 15;    // Figura_alvo of the fifth row (the 3-byte dash)
+    const std::size_t ultima = 6 * por_linha + 21;  // Grade_pos1 of the seventh row ("Fig1.jpg")
+    for (const Sequencia& s : SEQUENCIAS)
+        for (std::size_t antes = 0; antes <= 130; ++antes) {
+            const std::string texto = std::string(antes, 'x') + s.bytes;
+            for (const auto& [celula, tamanho] : {std::pair{alvo, std::size_t{3}}, std::pair{ultima, std::size_t{8}}}) {
+                std::string t = base;
+                t.replace(celulas[celula], tamanho, texto);
+                const std::string caso = std::string(celula == alvo ? "figura alvo" : "ultima celula") + " com "
+                                         + std::to_string(antes) + " bytes antes de " + std::to_string(&s - SEQUENCIAS);
+                if (s.boa)
+                    conferir_todas_rapidas(t, caso);
+                else
+                    conferir(t, caso);
+            }
+        }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace analisador::core {
 
@@ -69,8 +70,10 @@ BytesLidos ler_bytes(const std::filesystem::path& caminho)
 
 // The text of a file's bytes: a sealed file is opened with the study key of
 // its own folder (into `aberto`, which then holds the text); the text is
-// checked as UTF-8 and loses one leading byte-order mark.
-std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho, std::string& aberto)
+// checked as UTF-8 (unless the caller checks it itself) and loses one
+// leading byte-order mark.
+std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::path& caminho, std::string& aberto,
+                                 bool ver_utf8 = true)
 {
     if (cripto_zk::eh_selado(bytes)) {
         auto [priv, msg] = cripto_zk::obter_priv_da_pasta(caminho.parent_path());
@@ -82,7 +85,7 @@ std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::
         aberto = std::move(*conteudo);
         bytes = aberto;
     }
-    if (!utf8_valido(bytes))
+    if (ver_utf8 && !utf8_valido(bytes))
         throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
@@ -278,10 +281,28 @@ void acrescentar_opcionais(std::vector<std::optional<T>>& v, const T* valores, c
     v.insert(v.end(), OpcionaisDoLote<T>{valores, presentes, marca}, OpcionaisDoLote<T>{valores + r, presentes + r, marca});
 }
 
+// Spans of the text, [first, second), in order and apart.
+using Trechos = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Whether the text outside `ja_vistos` (whole rows, each starting after a
+// line end and ending with one, so that no sequence crosses their edges) is
+// UTF-8.
+bool resto_em_utf8(std::string_view texto, const Trechos& ja_vistos)
+{
+    std::size_t de = 0;
+    for (const auto& [a, b] : ja_vistos) {
+        if (!utf8_valido(texto.substr(de, a - de)))
+            return false;
+        de = b;
+    }
+    return utf8_valido(texto.substr(de));
+}
+
 // The record of the text, or an empty one with `motivo` saying why not.
-// `atalho` lets LinhasRapidas read the data rows of the usual form.
+// `atalho` lets LinhasRapidas read the data rows of the usual form; the
+// spans of the rows it read, which it checked as UTF-8, go to `vistos_utf8`.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
-                         bool& incompleto, bool atalho)
+                         bool& incompleto, bool atalho, Trechos& vistos_utf8)
 {
     motivo = MotivoRecusa::sem_tabela;
     incompleto = false;
@@ -466,6 +487,12 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             const std::size_t antes = lote.n;
             const std::size_t inicio = pos;
             rapidas.ler(pos, lote);
+            if (pos > inicio) {
+                if (!vistos_utf8.empty() && vistos_utf8.back().second == inicio)
+                    vistos_utf8.back().second = pos;
+                else
+                    vistos_utf8.emplace_back(inicio, pos);
+            }
             if (lote.n > antes) {
                 linhas_rapidas_lidas += lote.n - antes;
                 for (std::size_t i = antes; i < lote.n; ++i)
@@ -576,8 +603,25 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
     LeituraCsv r;
     try {
         std::string aberto;
-        const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto);
-        DadosParticipante d = montar(texto, caminho, r.motivo, r.incompleto, atalho);
+        // The text is checked as UTF-8 once read: the quick row loop checks
+        // the rows it reads as it goes, the rest is checked here after.
+        // Whatever else the reading found, a text that is not UTF-8 is refused as such.
+        const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto, false);
+        Trechos vistos;
+        const auto recusar_se_nao_utf8 = [&] {
+            if (!resto_em_utf8(texto, vistos)) {
+                r.incompleto = false;
+                throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
+            }
+        };
+        DadosParticipante d;
+        try {
+            d = montar(texto, caminho, r.motivo, r.incompleto, atalho, vistos);
+        } catch (...) {
+            recusar_se_nao_utf8();
+            throw;
+        }
+        recusar_se_nao_utf8();
         if (r.motivo == MotivoRecusa::nenhum)
             r.dados = std::move(d);
         else

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 // The AVX2 build needs GCC's target pragma; other compilers build the plain one only.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -52,6 +53,88 @@ namespace {
     return true;
 }
 
+constexpr std::size_t NENHUMA = ColunasDados::NENHUMA;
+
+// Where a file's header puts the columns the quick loop reads; `total` is
+// how many cells of a row it reads.
+struct DisposicaoLida {
+    static constexpr bool fixa = false;
+    std::size_t fase;
+    std::size_t pontos;
+    std::size_t qtd;
+    std::size_t lag;
+    std::size_t u;
+    std::size_t ref;
+    std::size_t n_cliques;
+    std::size_t total;
+    std::size_t capacidade;  // the batch's
+};
+
+// The columns as the session program lays them out, nine click columns
+// whatever the number of figures: known when the loop is built, its checks
+// of absent columns and its loops over the cells are laid out whole.
+struct DisposicaoDoPrograma {
+    static constexpr bool fixa = true;
+    static constexpr std::size_t fase = 1;
+    static constexpr std::size_t n_cliques = 9;
+    static constexpr std::size_t pontos = 11;
+    static constexpr std::size_t ref = 13;
+    static constexpr std::size_t qtd = 14;
+    static constexpr std::size_t lag = 16;
+    static constexpr std::size_t u = 18;
+    static constexpr std::size_t total = 19;
+    // A batch's rows for nine click columns (see LoteDados).
+    static constexpr std::size_t capacidade = 256;
+
+    static bool e_a_de(const ColunasDados& c, std::size_t n_celulas)
+    {
+        return c.tempo == 0 && c.fase == fase && c.n_cliques == n_cliques && c.pontos == pontos && c.ref == ref
+               && c.qtd == qtd && c.lag == lag && c.u == u && n_celulas == total;
+    }
+};
+
+// The marks of 64 bytes a row is read from, and which of them are not ASCII.
+struct MarcasDaLinha {
+    std::uint64_t virgulas;
+    std::uint64_t outras;  // line ends and quotes
+    std::uint64_t altos;   // bytes not ASCII
+};
+// Only the line ends and quotes of 64 bytes, and the bytes not ASCII.
+struct FimEAltos {
+    std::uint64_t outras;
+    std::uint64_t altos;
+};
+
+// The UTF-8 sequences that start at the bytes `altos` marks among the 64
+// from q + b, each checked whole (within the `resto` bytes of the text from
+// q), its own bytes then taken out of the marks. `depois` is where the last
+// sequence checked in the row ends: a mark before it is one of that
+// sequence's bytes. The two- and three-byte forms of a session's texts
+// (accents, the dash) are checked here; the others as utf8_valido does.
+inline bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos, std::size_t& depois)
+{
+    if (depois > b)
+        altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
+    while (altos != 0) {
+        const std::size_t j = b + static_cast<std::size_t>(zeros_a_direita(altos));
+        const auto byte = [q](std::size_t i) { return static_cast<unsigned char>(q[i]); };
+        const auto cont = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+        const unsigned c = byte(j);
+        std::size_t len = 0;
+        if (c >= 0xC2 && c <= 0xDF && j + 2 <= resto && cont(j + 1))
+            len = 2;
+        else if (c >= 0xE1 && c <= 0xEF && c != 0xED && j + 3 <= resto && cont(j + 1) && cont(j + 2))
+            len = 3;
+        else
+            len = sequencia_utf8_em(std::string_view(q, resto), j);
+        if (len == 0)
+            return false;
+        depois = j + len;
+        altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
+    }
+    return true;
+}
+
 bool tem_avx2()
 {
 #if defined(VA_VARREDURA_AVX2)
@@ -65,8 +148,41 @@ bool tem_avx2()
 
 namespace basico {
 
-inline Marcas marcas_aqui(const char* p, std::size_t resto) { return marcas(p, resto); }
-inline std::uint64_t outras_aqui(const char* p, std::size_t resto) { return marcas(p, resto).outras; }
+
+// The bytes of the 64 from `p` that are not ASCII, one bit each.
+inline std::uint64_t altos_64(const char* x)
+{
+#if defined(__SSE2__)
+    const auto de = [x](int k) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16 * k)))));
+    };
+    return de(0) | (de(1) << 16) | (de(2) << 32) | (de(3) << 48);
+#else
+    std::uint64_t r = 0;
+    for (int i = 0; i < 64; ++i)
+        r |= std::uint64_t{static_cast<unsigned char>(x[i]) >= 0x80} << i;
+    return r;
+#endif
+}
+
+// The same of the text's last bytes, `resto` of them: copied out, so that
+// nothing past its end is read.
+inline std::uint64_t altos_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]]
+        return altos_64(p);
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return altos_64(copia);
+}
+
+inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
+{
+    const Marcas m = marcas(p, resto);
+    return {m.virgulas, m.outras, altos_aqui(p, resto)};
+}
+inline FimEAltos outras_aqui(const char* p, std::size_t resto) { return {marcas(p, resto).outras, altos_aqui(p, resto)}; }
 
 // Without the library call that std::popcount becomes on processors the
 // build does not assume a count instruction of.
@@ -111,7 +227,7 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
 namespace avx2 {
 
-inline Marcas marcas_64_avx2(const char* p)
+inline MarcasDaLinha marcas_64_avx2(const char* p)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -124,10 +240,10 @@ inline Marcas marcas_64_avx2(const char* p)
         return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(x, cr)), _mm256_cmpeq_epi8(x, aspas));
     };
     return {bits(_mm256_cmpeq_epi8(a, virgula)) | (bits(_mm256_cmpeq_epi8(b, virgula)) << 32),
-            bits(outras(a)) | (bits(outras(b)) << 32)};
+            bits(outras(a)) | (bits(outras(b)) << 32), bits(a) | (bits(b) << 32)};
 }
 
-inline Marcas marcas_aqui(const char* p, std::size_t resto)
+inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
 {
     if (resto >= 64) [[likely]]
         return marcas_64_avx2(p);
@@ -137,19 +253,23 @@ inline Marcas marcas_aqui(const char* p, std::size_t resto)
     return marcas_64_avx2(copia);
 }
 
-inline std::uint64_t outras_64_avx2(const char* p)
+inline FimEAltos outras_64_avx2(const char* p)
 {
-    const auto de = [](const char* x) {
+    const auto de = [](const char* x, std::uint64_t& altos) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
         const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
                                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+        altos = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(o)));
     };
-    return de(p) | (de(p + 32) << 32);
+    std::uint64_t a0 = 0;
+    std::uint64_t a1 = 0;
+    const std::uint64_t o = de(p, a0) | (de(p + 32, a1) << 32);
+    return {o, a0 | (a1 << 32)};
 }
 
-inline std::uint64_t outras_aqui(const char* p, std::size_t resto)
+inline FimEAltos outras_aqui(const char* p, std::size_t resto)
 {
     if (resto >= 64) [[likely]]
         return outras_64_avx2(p);
@@ -232,9 +352,12 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
 LinhasRapidas::LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
     : estado_{texto.data(), texto.size(), col, std::vector<std::uint32_t>(n_celulas + 1 + 64)}, ler_(basico::ler_linhas_rapidas)
 {
+    const bool do_programa = DisposicaoDoPrograma::e_a_de(col, n_celulas);
+    if (do_programa)
+        ler_ = basico::ler_linhas_do_programa;
 #if defined(VA_VARREDURA_AVX2)
     if (_varredura_em_uso() == CaminhoVarredura::avx2)
-        ler_ = avx2::ler_linhas_rapidas;
+        ler_ = do_programa ? avx2::ler_linhas_do_programa : avx2::ler_linhas_rapidas;
 #endif
     // Time in the first cell, as the session program writes it; a file
     // laid out otherwise, or whose columns overlap, takes the general path.

@@ -96,9 +96,10 @@ std::size_t _linhas_rapidas_da_ultima_leitura();
 // straight from its cell, without building the row's list of cells. It
 // answers only for a row that ends in LF or CR LF, holds no quote, reaches
 // every column read and has only the quick forms of values (plain digits, a
-// short decimal for U, a reinforcement text without blanks around it); any
-// other row it leaves to the general split, so what it gives is what that
-// gives.
+// short decimal for U, a reinforcement text without blanks around it) and
+// whose bytes are UTF-8 text; any other row it leaves to the general split,
+// so what it gives is what that gives. The rows it reads need no other
+// check of their text: the reader checks the rest of the file apart.
 class LinhasRapidas {
 public:
     LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas);

@@ -1,22 +1,27 @@
 // The quick row loop's body, included once per processor build by
 // linhas_rapidas.cpp inside a namespace of its own, after that build's
 // `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
-// `outras_aqui` (only the line ends and quotes of them) and `contar_bits`
+// `outras_aqui` (only the line ends and quotes of them), `altos_aqui` (the
+// bytes of them that are not ASCII) and `contar_bits`
 // (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
 // their values). No include guard: it is meant to be
 // included more than once.
 
-// The rows from `pos` on into `lote`, as LinhasRapidas::ler says.
-void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+// The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
+// columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
+template <class Disposicao>
+[[gnu::always_inline]] inline void ler_linhas_com(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote,
+                                                  const Disposicao col)
 {
     // Locals only, and cell ends of a type no value stored aliases: each
     // store into the batch would otherwise make the compiler read them again.
     const char* const p = e.p;
     const std::size_t n = e.n;
-    const ColunasDados col = e.col;
     std::uint32_t* const fins = e.fins.data();
-    const std::size_t total = e.fins.size() - 1 - 64;
-    const std::size_t capacidade = lote.capacidade;
+    const std::size_t total = col.total;
+    // The batch's rows: known when built for the program's layout, so the
+    // click columns sit at fixed distances and take no register each.
+    const std::size_t capacidade = col.capacidade;
     std::int64_t* const o_tempo = lote.tempo.get();
     std::int64_t* const o_fase = lote.fase.get();
     std::int64_t* const o_qtd = lote.qtd.get();
@@ -42,7 +47,16 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             break;
         const char* const q = p + pos;
         const std::size_t resto = n - pos;
-        const Marcas m = marcas_aqui(q, resto);
+        const MarcasDaLinha m = marcas_aqui(q, resto);
+        // The row's bytes before its line end must be UTF-8 text: the reader
+        // checks the rest of the file apart, but not the rows read here. A
+        // row with a bad sequence is the general path's.
+        bool utf8_bom = true;
+        std::size_t depois_da_sequencia = 0;
+        const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
+            if (altos != 0)
+                utf8_bom = utf8_bom && sequencias_da_linha(q, resto, b, altos, depois_da_sequencia);
+        };
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
         std::size_t fim = 0;  // the row's end mark, from its start
@@ -51,29 +65,41 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             // Every cell read within the first 64 bytes, as in a session's
             // rows: as many ends taken every row, a loop whose end is never
             // guessed wrong.
-            // Four at a time, those past the last into the list's slack;
-            // the top bit keeps the count of zeros defined once v is spent.
-            for (std::size_t k = 1; k <= total; k += 4) {
-                fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
-                fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
-                v &= v - 1;
+            if constexpr (Disposicao::fixa) {
+                // As many as the layout has, laid out whole.
+                [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    ((fins[K + 1] = static_cast<std::uint32_t>(zeros_a_direita(v)), v &= v - 1), ...);
+                }(std::make_index_sequence<Disposicao::total>{});
+            } else {
+                // Four at a time, those past the last into the list's slack;
+                // the top bit keeps the count of zeros defined once v is spent.
+                for (std::size_t k = 1; k <= total; k += 4) {
+                    fins[k] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 1] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 2] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                    fins[k + 3] = static_cast<std::uint32_t>(zeros_a_direita(v | ALTO));
+                    v &= v - 1;
+                }
             }
             std::uint64_t o = m.outras;
+            std::uint64_t altos = m.altos;
             std::size_t b = 0;
             while (o == 0) {
+                ver_utf8(b, altos);  // a block wholly within the row
                 b += 64;
                 if (b >= resto || b > LIMITE)
                     break;
-                o = outras_aqui(q + b, resto - b);
+                const FimEAltos f = outras_aqui(q + b, resto - b);
+                o = f.outras;
+                altos = f.altos;
             }
             if (o == 0)
                 break;  // no line end: a last row, maybe cut short
             fim = b + static_cast<std::size_t>(zeros_a_direita(o));
+            ver_utf8(b, altos & ((o & (0 - o)) - 1));  // the bytes before the line end
         } else {
             // Cells further in, or fewer than the columns read: block by
             // block, the ends of each written four at a time into the
@@ -81,7 +107,7 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             // once v is spent.
             std::size_t i = 0;
             std::size_t b = 0;
-            Marcas mb = m;
+            MarcasDaLinha mb = m;
             bool achou = false;
             for (;;) {
                 std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
@@ -102,9 +128,11 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
                 }
                 if (mb.outras != 0) {
                     fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
+                    ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
                     achou = true;
                     break;
                 }
+                ver_utf8(b, mb.altos);
                 b += 64;
                 if (b >= resto || b > LIMITE)
                     break;
@@ -127,9 +155,13 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         else
             break;
 
-        const auto de = [q, fins](std::size_t k) { return q + static_cast<std::uint32_t>(fins[k] + 1); };
-        const auto tam = [fins](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - fins[k] - 1); };
-        const auto vazia = [fins](std::size_t k) { return fins[k + 1] == fins[k] + 1; };
+        // Where cell k starts; the first at the row's start, known without
+        // reading fins[0] back (a store into the batch may have changed it,
+        // as far as the compiler can tell).
+        const auto inicio = [fins](std::size_t k) { return k == 0 ? std::uint32_t{0} : static_cast<std::uint32_t>(fins[k] + 1); };
+        const auto de = [q, inicio](std::size_t k) { return q + inicio(k); };
+        const auto tam = [fins, inicio](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - inicio(k)); };
+        const auto vazia = [fins, inicio](std::size_t k) { return fins[k + 1] == inicio(k); };
         const auto numero = [&](std::size_t k, std::int64_t& x) { return digitos_em(de(k), tam(k), x); };
         std::int64_t tempo = 0;
         std::int64_t fase = 0;
@@ -140,22 +172,22 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
         std::string_view ref;
         if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
             break;
-        if (col.qtd != ColunasDados::NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
+        if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
             break;
-        const bool tem_lag = col.lag != ColunasDados::NENHUMA && !vazia(col.lag);
+        const bool tem_lag = col.lag != NENHUMA && !vazia(col.lag);
         if (tem_lag && !numero(col.lag, lag))
             break;
         const bool tem_pontos = !vazia(col.pontos);
         if (tem_pontos && !numero(col.pontos, pontos))
             break;
-        const bool tem_u = col.u != ColunasDados::NENHUMA && !vazia(col.u);
+        const bool tem_u = col.u != NENHUMA && !vazia(col.u);
         if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
             if (!numero(col.u, inteiro))
                 break;
             u = static_cast<double>(inteiro);
         }
-        if (col.ref != ColunasDados::NENHUMA && !vazia(col.ref)) {
+        if (col.ref != NENHUMA && !vazia(col.ref)) {
             ref = std::string_view(de(col.ref), tam(col.ref));
             if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
                 break;
@@ -177,13 +209,27 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
                 unsigned char valores[32];
                 const std::uint64_t nos_digitos = alternados >> 2;  // bits 0, 2, .., 2n - 2
                 if ((digitos_32(q + a + 1, valores) & nos_digitos) == nos_digitos) {
-                    for (std::size_t k = 0; k < n_cliques; ++k)
-                        cliques[k * capacidade] = valores[2 * k];
+                    if constexpr (Disposicao::fixa) {
+                        [&]<std::size_t... K>(std::index_sequence<K...>) {
+                            ((cliques[K * capacidade] = valores[2 * K]), ...);
+                        }(std::make_index_sequence<Disposicao::n_cliques>{});
+                    } else {
+                        for (std::size_t k = 0; k < n_cliques; ++k)
+                            cliques[k * capacidade] = valores[2 * k];
+                    }
                     cliques_lidos = true;
                 }
             }
         }
-        if (!cliques_lidos) {
+        if constexpr (Disposicao::fixa) {
+            if (!cliques_lidos) {
+                const bool todos = [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    return (digitos_em(de(col.fase + 1 + K), tam(col.fase + 1 + K), cliques[K * capacidade]) & ...);
+                }(std::make_index_sequence<Disposicao::n_cliques>{});
+                if (!todos)
+                    break;
+            }
+        } else if (!cliques_lidos) {
             const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
             std::size_t k = 0;
             for (; k < n_cliques; ++k, cliques += capacidade) {
@@ -195,6 +241,8 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
             if (k < n_cliques)
                 break;
         }
+        if (!utf8_bom)
+            break;
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
@@ -210,4 +258,19 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
     }
     lote.n = r;
     pos_lote = pos;
+}
+
+void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+{
+    const ColunasDados& c = e.col;
+    ler_linhas_com(e, pos_lote, lote,
+                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64, lote.capacidade});
+}
+
+void ler_linhas_do_programa(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)
+{
+    if (lote.capacidade == DisposicaoDoPrograma::capacidade) [[likely]]
+        ler_linhas_com(e, pos_lote, lote, DisposicaoDoPrograma{});
+    else
+        ler_linhas_rapidas(e, pos_lote, lote);
 }

@@ -617,6 +617,11 @@ bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
 
 }  // namespace
 
+std::size_t sequencia_utf8_em(std::string_view s, std::size_t i)
+{
+    return sequencia_utf8(reinterpret_cast<const unsigned char*>(s.data()), i, s.size());
+}
+
 bool utf8_valido(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());

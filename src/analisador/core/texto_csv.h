@@ -147,6 +147,10 @@ std::optional<std::int64_t> inteiro_decimal(std::string_view s);
 
 bool utf8_valido(std::string_view s);
 
+// The length of the well-formed UTF-8 sequence whose lead byte, not ASCII,
+// is s[i]; 0 when there is none there (bytes past s's end are missing).
+std::size_t sequencia_utf8_em(std::string_view s, std::size_t i);
+
 // The session program writes every typed text that a spreadsheet could run
 // as a formula with a leading "'" (one that starts with = + - @, a tab or a
 // CR, or a full-width = + - @, unless it is a sign before a plain number,
