@@ -326,9 +326,13 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
     ASSERT_FALSE(ger::listar("aula").empty());
     const J salvo = ger::listar("aula")[0];
 
-    // Runs the event loop until `feitas` parts of the opening have run (one part a turn).
+    // Runs the event loop one pass at a time until `feitas` parts of the
+    // opening have run (one part a pass). A wait that lets the loop run on
+    // for a while could build the whole phase before it is read mid-way.
     const auto rodar_partes = [](ed::TelaEditor* tela, std::size_t feitas) {
-        vt_teste::esperar_ate([&] { return tela->_etapas_ms.size() >= feitas; }, std::chrono::seconds(5));
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (tela->_etapas_ms.size() < feitas && std::chrono::steady_clock::now() < fim)
+            QCoreApplication::processEvents();
     };
     // What phase 2 becomes when its form was complete: in the list, and in the store.
     J em_memoria, gravado;
