@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         auto* app = new VeltramondApp();
         veltramond::telas::comum::foco_de_volta::instalar(app);
         veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
-        QApplication::exec();
+        app->rodar();
     } catch (...) {
         veltramond::analytics::crash::registrar_excecao_atual();
         std::fflush(nullptr);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -210,6 +211,44 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
     ASSERT_TRUE(filtro.visto.has_value()) << "the window was never shown";
     EXPECT_EQ(filtro.visto->find("[IDIOMA] idioma atual:"), std::string::npos);
     EXPECT_NE(vt_teste::ler_arquivo(log).find("[IDIOMA] idioma atual:"), std::string::npos);
+}
+
+// A close that arrives while the window waits for its splash to be on
+// screen ends the program: the event loop is then never started, where the
+// toolkit would have ignored the exit and run on with a hidden window.
+TEST(SplashDaJanela, FecharEnquantoASplashApareceEncerraOPrograma)
+{
+    veltramond::telas::janela::servicos::_modo_teste(true);
+    cfg::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
+    const QWidgetList antes = QApplication::topLevelWidgets();
+    bool fechou = false;
+    QTimer::singleShot(0, qApp, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<VeltramondApp*>(w); a && !antes.contains(w)) {
+                fechou = true;
+                a->close();
+            }
+    });
+    auto* app = new VeltramondApp();
+    ASSERT_TRUE(fechou) << "the close did not come during the splash's wait";
+    EXPECT_FALSE(app->isVisible());
+    // Bounded: were the loop started, this ends it and the test fails.
+    QTimer limite;
+    limite.setSingleShot(true);
+    bool pelo_limite = false;
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        pelo_limite = true;
+        QCoreApplication::exit(1);
+    });
+    limite.start(5000);
+    app->rodar();
+    limite.stop();
+    EXPECT_FALSE(pelo_limite) << "the event loop ran on after the window was closed";
+    // Nothing the start-up scheduled runs on the closed window afterwards.
+    EXPECT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->isVisible());
+    veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
 namespace {

@@ -127,6 +127,8 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
                      " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
                      " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
     base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + idioma);
+    // Closed while the splash was awaited: nothing more is to come.
+    if (_destruindo) return;
     // Decoding the icon's four sizes (and loading the picture plugin that
     // reads them) would hold the first window back; the icon reaches the
     // windows already open when it is set.
@@ -458,6 +460,11 @@ void VeltramondApp::destroy()
     // static destructors) freeing the folders and stores it is still using.
     _aguardar_fundo();
     QCoreApplication::exit(0);
+}
+
+void VeltramondApp::rodar()
+{
+    if (!_destruindo) QApplication::exec();
 }
 
 void VeltramondApp::report_callback_exception(const std::string& tipo, const std::string& mensagem,

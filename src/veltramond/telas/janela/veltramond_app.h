@@ -91,6 +91,11 @@ public:
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
     Q_INVOKABLE void destroy() override;
+    // Runs the event loop until the program ends. A close that came while
+    // the constructor waited for the splash has already ended it, and the
+    // toolkit ignores an exit asked for before its loop runs: then the loop
+    // is not started, or a hidden window would keep the process alive.
+    void rodar();
 
     // One-shot timer of the main window (interface thread).
     void after(int ms, std::function<void()> funcao) override;
