@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -58,6 +63,14 @@ namespace {
 // The screen that receives the lab sync's completion; a screen being torn
 // down clears the slot only while it is still its own.
 QPointer<TelaExperimentos> g_tela_sync;
+
+// Freeing a replaced listing is nobody's wait: on a busy core it yields to
+// the interface thread almost entirely (the nice value is per thread here).
+void descarte_em_segundo_plano()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 19);
+}
 
 }  // namespace
 
@@ -656,7 +669,16 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
     for (const json* e : m.itens)
         if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
             _ids_render.insert(id->get<std::string>());
+    std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
     _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
+    // Once the cards drawn from it are gone, a listing the store no longer
+    // keeps (a sync wrote it) is last held here: freeing a thousand records
+    // took some 50 ms of this thread.
+    if (anterior && anterior.use_count() == 1)
+        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior)]() mutable {
+            descarte_em_segundo_plano();
+            a.reset();
+        });
     _render_feito = true;
     if (m.lixeira) return;
     // The opening's own bookkeeping waits for the next turn.

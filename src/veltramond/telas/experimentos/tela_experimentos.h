@@ -325,6 +325,8 @@ private:
     bool _pedido_na_carga = false;
     bool _abertura_feita = false;
     bool _redesenho_em_curso = false;
+    // The listing the cards shown point into: a replaced one is freed on a worker.
+    std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
     // Bumped when a staged redraw is dropped: its late steps and reading do nothing.
     unsigned _geracao_montagem = 0;
 
