@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 #include "dados/gerenciador.h"
@@ -108,7 +109,9 @@ private:
         std::function<void()> cb;
     };
     void _registrar(const std::shared_ptr<RegistroBotao>& reg);
-    void _desenhar_janela();
+    // The cards near the viewport; with `so_a_vista`, only those in it (the
+    // rest a turn later).
+    void _desenhar_janela(bool so_a_vista = false);
     void _desenhar_card(std::size_t i);
     void _apagar_card(std::size_t i);
     int _natural(const std::string& texto);
@@ -118,6 +121,7 @@ private:
     int _btn_h;
     int _w = 0;
     bool _desenhou_visivel = false;
+    QTimer* _resto_da_janela = nullptr;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
     std::map<std::string, std::size_t> _indice;  // exp_id -> position in _specs
