@@ -110,6 +110,9 @@ protected:
         vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
+        // The opening's own bookkeeping (the known experiments) ends on a worker.
+        veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
+        vt_app_teste::esvaziar_fila();
         return tela_;
     }
     // The n-th canvas text item that reads `texto`.

@@ -691,23 +691,28 @@ void TelaExperimentos::_fim_da_abertura()
     if (_abertura_feita) return;
     _abertura_feita = true;
     // Experiments that arrived since the last visit (sync, import, copies);
-    // those created here in this run are not news.
-    {
-        const std::set<std::string> agora = _ids_render;
-        const std::set<std::string> conhecidos = _carregar_ids_conhecidos(ambiente);
-        const std::set<std::string> criados = ger::obter_ids_criados_aqui();
-        int n = 0;
-        for (const auto& id : agora)
-            if (!conhecidos.count(id) && !criados.count(id)) ++n;
-        _salvar_ids_conhecidos(ambiente, agora);
-        _n_novos_construcao = n;
-        if (n > 0) {
-            QPointer<TelaExperimentos> eu(this);
-            comum::utils::after(this, 500, [eu, n] {
-                if (eu) eu->_exibir_banner_sync(n, 0);
-            });
-        }
-    }
+    // those created here in this run are not news. The known-ids file is
+    // read, compared and written on a worker: with thousands of experiments
+    // that took longer than a frame of this thread.
+    comum::em_fundo(
+        this, "experimentos_conhecidos",
+        [agora = _ids_render, amb = ambiente] {
+            const std::set<std::string> conhecidos = _carregar_ids_conhecidos(amb);
+            const std::set<std::string> criados = ger::obter_ids_criados_aqui();
+            int n = 0;
+            for (const auto& id : agora)
+                if (!conhecidos.count(id) && !criados.count(id)) ++n;
+            _salvar_ids_conhecidos(amb, agora);
+            return n;
+        },
+        [eu = QPointer<TelaExperimentos>(this)](int n) {
+            eu->_n_novos_construcao = n;
+            if (n > 0) {
+                comum::utils::after(eu, 500, [eu, n] {
+                    if (eu) eu->_exibir_banner_sync(n, 0);
+                });
+            }
+        });
 }
 
 void TelaExperimentos::_toggle_resumo(const std::string& exp_id)
