@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
@@ -58,15 +59,16 @@ _ListaExperimentos::~_ListaExperimentos()
     disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr);
 }
 
-void _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
+std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
 {
-    _specs = std::move(specs);
+    std::vector<ex::SpecCard> velhos = std::exchange(_specs, std::move(specs));
     _indice.clear();
     for (std::size_t i = 0; i < _specs.size(); ++i) _indice.emplace(_specs[i].exp_id, i);
     _trocas.clear();
     _texto_vazio = texto_vazio;
     _tem_dados = true;
     _redesenhar();
+    return velhos;
 }
 
 int _ListaExperimentos::_altura_botoes(const ex::SpecCard& spec) const

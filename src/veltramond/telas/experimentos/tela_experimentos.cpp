@@ -670,13 +670,16 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
         if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
             _ids_render.insert(id->get<std::string>());
     std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
-    _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
-    // Once the cards drawn from it are gone, a listing the store no longer
-    // keeps (a sync wrote it) is last held here: freeing a thousand records
-    // took some 50 ms of this thread.
-    if (anterior && anterior.use_count() == 1)
-        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior)]() mutable {
+    std::vector<ex::SpecCard> velhos =
+        _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
+    // The cards replaced and the listing they point into (which, when the
+    // store no longer keeps it after a sync wrote it, is last held here) are
+    // freed on a worker: a thousand of each took tens of milliseconds of this
+    // thread.
+    if (anterior || !velhos.empty())
+        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior), v = std::move(velhos)]() mutable {
             descarte_em_segundo_plano();
+            v.clear();
             a.reset();
         });
     _render_feito = true;

@@ -61,7 +61,8 @@ public:
     _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
     ~_ListaExperimentos() override;
 
-    void repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
+    // Hands back the cards it replaces, for the caller to free where it suits.
+    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
     // Changes a button in place; the change also holds when its card is drawn
     // again (scrolled back into view, a new width). False when no card has it.
     bool atualizar_botao(const std::string& exp_id, const std::string& chave,
