@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <fstream>
@@ -108,6 +109,9 @@ protected:
         if (tela_->layout()) tela_->layout()->activate();
         vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
+        vt_app_teste::esvaziar_fila();
+        // The opening's own bookkeeping (the known experiments) ends on a worker.
+        veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -551,6 +555,74 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
     }
+}
+
+// The listing a redraw replaces is freed, and not by the interface thread
+// (a thousand records took some 50 ms of it), whichever way the list is
+// redrawn; none is kept past its cards.
+TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
+{
+    enum class Como { sync_em_turnos, direto, lixeira };
+    const std::pair<const char*, Como> casos[] = {
+        {"staged redraw after a sync", Como::sync_em_turnos},
+        {"direct redraw", Como::direto},
+        {"to the trash", Como::lixeira},
+    };
+    struct Restaurar {
+        decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
+        ~Restaurar() { te::TelaExperimentos::ler_lista_fn = ler; }
+    } restaurar;
+    namespace comum = veltramond::telas::comum;
+    // Every listing the screen reads is a copy whose freeing is noted, with the thread that did it.
+    struct Notas {
+        std::mutex m;
+        int lidas = 0;
+        std::vector<std::thread::id> liberadas;
+    };
+    auto notas = std::make_shared<Notas>();
+    te::TelaExperimentos::ler_lista_fn = [notas](const std::string& amb, bool lixeira) {
+        const ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+        std::lock_guard trava(notas->m);
+        ++notas->lidas;
+        return ger::Lista(std::shared_ptr<const J>(new J(l.registros()), [notas](const J* j) {
+            delete j;
+            std::lock_guard trava(notas->m);
+            notas->liberadas.push_back(std::this_thread::get_id());
+        }));
+    };
+    auto liberadas = [notas] {
+        std::lock_guard trava(notas->m);
+        return notas->liberadas.size();
+    };
+    for (const auto& [nome, como] : casos) {
+        SCOPED_TRACE(nome);
+        semear("aula", "A");
+        ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
+        abrir();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return tela_->_render_feito && comum::trabalhos_em_curso() == 0; },
+                                              std::chrono::seconds(10)));
+        const std::size_t antes = liberadas();
+        semear("aula", "B");  // written: the store holds no listing ready
+        if (como == Como::sync_em_turnos) tela_->_on_sync_concluido(1, 0);
+        else if (como == Como::direto) tela_->_toggle_resumo(tela_->_lista->specs().front().exp_id);
+        else tela_->_toggle_lixeira();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [&] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
+            std::chrono::seconds(10)))
+            << "the replaced listing is freed";
+        {
+            std::lock_guard trava(notas->m);
+            for (std::size_t i = antes; i < notas->liberadas.size(); ++i)
+                EXPECT_NE(notas->liberadas[i], std::this_thread::get_id()) << "freed by the interface thread";
+        }
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+        ASSERT_TRUE(comum::aguardar_trabalhos(std::chrono::seconds(10)));
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+    }
+    std::lock_guard trava(notas->m);
+    EXPECT_GT(notas->lidas, 0);
 }
 
 TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)

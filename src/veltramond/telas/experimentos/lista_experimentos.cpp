@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
@@ -40,21 +41,34 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     _f_fase.setStyleHint(QFont::Monospace);
     connect(_vista()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _desenhar_janela(); });
+    // A new drawing draws the cards in view in its own turn and those a
+    // viewport either side in the next, after the paint: all of them at once
+    // held the interface thread for longer than a frame.
+    _resto_da_janela = new QTimer(this);
+    _resto_da_janela->setSingleShot(true);
+    _resto_da_janela->setTimerType(Qt::PreciseTimer);
+    _resto_da_janela->setInterval(1);
+    connect(_resto_da_janela, &QTimer::timeout, this, [this] { _desenhar_janela(); });
 }
 
 // The scene goes with the base, after this list's members: its last scroll
 // must not reach them.
-_ListaExperimentos::~_ListaExperimentos() { disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr); }
-
-void _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
+_ListaExperimentos::~_ListaExperimentos()
 {
-    _specs = std::move(specs);
+    _resto_da_janela->stop();
+    disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
+{
+    std::vector<ex::SpecCard> velhos = std::exchange(_specs, std::move(specs));
     _indice.clear();
     for (std::size_t i = 0; i < _specs.size(); ++i) _indice.emplace(_specs[i].exp_id, i);
     _trocas.clear();
     _texto_vazio = texto_vazio;
     _tem_dados = true;
     _redesenhar();
+    return velhos;
 }
 
 int _ListaExperimentos::_altura_botoes(const ex::SpecCard& spec) const
@@ -137,18 +151,22 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
         _faixas.push_back({y, y + altura, nullptr});
         y += altura + 10;
     }
-    _desenhar_janela();
+    _desenhar_janela(true);
+    _resto_da_janela->start();
+    // Everything in view is new: painted as one rectangle, not as the union
+    // of every new item's outline, whose clip made each stroke several times slower.
+    _vista()->viewport()->update();
     return y;
 }
 
-void _ListaExperimentos::_desenhar_janela()
+void _ListaExperimentos::_desenhar_janela(bool so_a_vista)
 {
     if (_faixas.empty()) return;
     const int topo = _vista()->verticalScrollBar()->value();
     const int alt = std::max(1, _vista()->viewport()->height());
     // Drawn: the viewport and one viewport either side. Kept until two away,
     // so that scrolling back and forth near a card does not redraw it.
-    const int ini = topo - alt, fim = topo + 2 * alt;
+    const int ini = so_a_vista ? topo : topo - alt, fim = so_a_vista ? topo + alt : topo + 2 * alt;
     const int ini_manter = topo - 2 * alt, fim_manter = topo + 3 * alt;
     for (auto it = _desenhados.begin(); it != _desenhados.end();) {
         const auto& f = _faixas[it->first];

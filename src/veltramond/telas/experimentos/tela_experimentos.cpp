@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -58,6 +63,14 @@ namespace {
 // The screen that receives the lab sync's completion; a screen being torn
 // down clears the slot only while it is still its own.
 QPointer<TelaExperimentos> g_tela_sync;
+
+// Freeing a replaced listing is nobody's wait: on a busy core it yields to
+// the interface thread almost entirely (the nice value is per thread here).
+void descarte_em_segundo_plano()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 19);
+}
 
 }  // namespace
 
@@ -656,7 +669,19 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
     for (const json* e : m.itens)
         if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
             _ids_render.insert(id->get<std::string>());
-    _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
+    std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
+    std::vector<ex::SpecCard> velhos =
+        _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
+    // The cards replaced and the listing they point into (which, when the
+    // store no longer keeps it after a sync wrote it, is last held here) are
+    // freed on a worker: a thousand of each took tens of milliseconds of this
+    // thread.
+    if (anterior || !velhos.empty())
+        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior), v = std::move(velhos)]() mutable {
+            descarte_em_segundo_plano();
+            v.clear();
+            a.reset();
+        });
     _render_feito = true;
     if (m.lixeira) return;
     // The opening's own bookkeeping waits for the next turn.
@@ -669,23 +694,28 @@ void TelaExperimentos::_fim_da_abertura()
     if (_abertura_feita) return;
     _abertura_feita = true;
     // Experiments that arrived since the last visit (sync, import, copies);
-    // those created here in this run are not news.
-    {
-        const std::set<std::string> agora = _ids_render;
-        const std::set<std::string> conhecidos = _carregar_ids_conhecidos(ambiente);
-        const std::set<std::string> criados = ger::obter_ids_criados_aqui();
-        int n = 0;
-        for (const auto& id : agora)
-            if (!conhecidos.count(id) && !criados.count(id)) ++n;
-        _salvar_ids_conhecidos(ambiente, agora);
-        _n_novos_construcao = n;
-        if (n > 0) {
-            QPointer<TelaExperimentos> eu(this);
-            comum::utils::after(this, 500, [eu, n] {
-                if (eu) eu->_exibir_banner_sync(n, 0);
-            });
-        }
-    }
+    // those created here in this run are not news. The known-ids file is
+    // read, compared and written on a worker: with thousands of experiments
+    // that took longer than a frame of this thread.
+    comum::em_fundo(
+        this, "experimentos_conhecidos",
+        [agora = _ids_render, amb = ambiente] {
+            const std::set<std::string> conhecidos = _carregar_ids_conhecidos(amb);
+            const std::set<std::string> criados = ger::obter_ids_criados_aqui();
+            int n = 0;
+            for (const auto& id : agora)
+                if (!conhecidos.count(id) && !criados.count(id)) ++n;
+            _salvar_ids_conhecidos(amb, agora);
+            return n;
+        },
+        [eu = QPointer<TelaExperimentos>(this)](int n) {
+            eu->_n_novos_construcao = n;
+            if (n > 0) {
+                comum::utils::after(eu, 500, [eu, n] {
+                    if (eu) eu->_exibir_banner_sync(n, 0);
+                });
+            }
+        });
 }
 
 void TelaExperimentos::_toggle_resumo(const std::string& exp_id)

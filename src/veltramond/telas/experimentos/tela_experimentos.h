@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 #include "dados/gerenciador.h"
@@ -60,7 +61,8 @@ public:
     _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
     ~_ListaExperimentos() override;
 
-    void repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
+    // Hands back the cards it replaces, for the caller to free where it suits.
+    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
     // Changes a button in place; the change also holds when its card is drawn
     // again (scrolled back into view, a new width). False when no card has it.
     bool atualizar_botao(const std::string& exp_id, const std::string& chave,
@@ -108,7 +110,9 @@ private:
         std::function<void()> cb;
     };
     void _registrar(const std::shared_ptr<RegistroBotao>& reg);
-    void _desenhar_janela();
+    // The cards near the viewport; with `so_a_vista`, only those in it (the
+    // rest a turn later).
+    void _desenhar_janela(bool so_a_vista = false);
     void _desenhar_card(std::size_t i);
     void _apagar_card(std::size_t i);
     int _natural(const std::string& texto);
@@ -118,6 +122,7 @@ private:
     int _btn_h;
     int _w = 0;
     bool _desenhou_visivel = false;
+    QTimer* _resto_da_janela = nullptr;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
     std::map<std::string, std::size_t> _indice;  // exp_id -> position in _specs
@@ -325,6 +330,8 @@ private:
     bool _pedido_na_carga = false;
     bool _abertura_feita = false;
     bool _redesenho_em_curso = false;
+    // The listing the cards shown point into: a replaced one is freed on a worker.
+    std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
     // Bumped when a staged redraw is dropped: its late steps and reading do nothing.
     unsigned _geracao_montagem = 0;
 
