@@ -1,0 +1,146 @@
+#pragma once
+// The Experiments screen tests' fixture: one main window for the suite, the
+// store emptied before each test, a screen opened at a chosen size.
+#include <cstdio>
+#include <filesystem>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <fstream>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLayout>
+#include <QPen>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "../app/app_de_teste.h"
+#include "suporte/espera.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/texto_cabe.h"
+#include "telas/comum/em_fundo.h"
+#include "telas/comum/utils.h"
+#include "telas/experimentos/tooltip.h"
+#include <QMouseEvent>
+#include <QShortcut>
+#include "base/_base.h"
+#include "telas/janela/arranque_servicos.h"
+#include "base/config_store.h"
+#include "dados/gerenciador.h"
+#include "telas/dialogos/nucleo_dialogos.h"
+#include "base/i18n.h"
+#include "telas/experimentos/tela_experimentos.h"
+#include "telas/janela/veltramond_app.h"
+
+namespace fs = std::filesystem;
+namespace te = veltramond::telas::experimentos;
+namespace ex = veltramond::telas::experimentos;
+namespace ger = veltramond::dados::gerenciador;
+using veltramond::base::i18n::t;
+using J = nlohmann::ordered_json;
+
+namespace vt_exp_teste {
+
+class TelaExp : public vt_app_teste::ComJanela<> {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A chosen results folder: the first-run question about it, which the
+        // window asks a moment after it starts, would otherwise come up over
+        // whichever test runs then and hold the clicks.
+        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
+        ASSERT_TRUE(app);
+    }
+    void SetUp() override {
+        veltramond::base::i18n::carregar("pt");
+        for (const char* amb : {"aula", "pesquisa"}) {
+            for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
+            for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
+        }
+        tam_antes_ = {app->_sw, app->_sh};
+        app->_sw = 1920;
+        app->_sh = 1080;
+        app->sessao()["perfil"] = "professor";
+        app->sessao()["ambiente"] = "aula";
+        app->sessao()["eh_responsavel"] = false;
+        rota_antes_ = app->_tela_atual;
+    }
+    void TearDown() override {
+        delete tela_.data();
+        // The window is the whole suite's: a test that took it down a road
+        // (a test session's instructions) brings it back, and a dialog it
+        // left open goes, so that neither comes over the next test.
+        for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao().erase(chave);
+        if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != app && qobject_cast<QDialog*>(w) && w->isVisible()) {
+                w->hide();
+                w->deleteLater();
+            }
+        vt_app_teste::esvaziar_fila();
+        app->_sw = tam_antes_.first;
+        app->_sh = tam_antes_.second;
+    }
+
+    J semear(const std::string& amb, const std::string& nome, const std::string& exibido = "") {
+        J e = ger::criar(amb, nome);
+        if (!exibido.empty()) {
+            e["nome_exibido"] = exibido;
+            ger::salvar(amb, e);
+        }
+        return e;
+    }
+    te::TelaExperimentos* abrir(int w = 1920, int h = 1080) {
+        app->_sw = w;
+        app->_sh = h;
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(w, h);
+        tela_->show();
+        if (tela_->layout()) tela_->layout()->activate();
+        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
+                                  std::chrono::seconds(5));
+        vt_app_teste::esvaziar_fila();
+        // The opening's own bookkeeping (the known experiments) ends on a worker.
+        veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
+        vt_app_teste::esvaziar_fila();
+        return tela_;
+    }
+    // The n-th canvas text item that reads `texto`.
+    QGraphicsItem* item_texto(const std::string& texto, int n = 0) {
+        std::vector<QGraphicsSimpleTextItem*> achados;
+        for (QGraphicsItem* it : tela_->_lista->_cv()->items(Qt::AscendingOrder))
+            if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(texto))
+                achados.push_back(s);
+        std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
+        return n < static_cast<int>(achados.size()) ? achados[static_cast<size_t>(n)] : nullptr;
+    }
+    void clicar(QGraphicsItem* item) {
+        ASSERT_NE(item, nullptr);
+        auto* lista = tela_->_lista;
+        lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
+        vt_app_teste::esvaziar_fila();
+    }
+    static void capturar(QWidget* w, const char* nome) {
+        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
+        fs::create_directories(pasta);
+        QApplication::processEvents();
+        w->grab().save(QString::fromStdString((pasta / nome).string()));
+    }
+
+    QPointer<te::TelaExperimentos> tela_;
+    std::pair<int, int> tam_antes_;
+    std::string rota_antes_;
+};
+
+}  // namespace vt_exp_teste

@@ -1,0 +1,385 @@
+// The Experiments screen's loading and redrawing: the store read on a worker,
+// staged redraws after a delivery, replaced listings freed elsewhere, long
+// lists drawn as far as they show, the experiments new since the last visit.
+#include "fixture_tela_experimentos.h"
+
+using vt_exp_teste::TelaExp;
+
+// A store too large to read at once, and not held ready, is read on a
+// worker: the screen is in view and answers meanwhile, with a placeholder in
+// the list. What arrives or is asked for during the reading (a sync that
+// brought a record, a switch to the trash) is what the list shows when the
+// reading ends: the listing the worker read by then is older than the store.
+TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
+{
+    enum class NoMeio { nada, sync_trouxe_um, foi_a_lixeira };
+    struct Caso {
+        const char* nome;
+        NoMeio no_meio;
+        std::set<std::string> nomes_no_fim;
+    };
+    const Caso casos[] = {
+        {"nada no meio", NoMeio::nada, {"A", "B"}},
+        {"sync no meio", NoMeio::sync_trouxe_um, {"A", "B", "C"}},
+        {"lixeira no meio", NoMeio::foi_a_lixeira, {"T"}},
+    };
+    const auto limite_antes = te::TelaExperimentos::limite_leitura_direta;
+    const auto ler_antes = te::TelaExperimentos::ler_lista_fn;
+    struct Restaurar {
+        std::uintmax_t limite;
+        decltype(te::TelaExperimentos::ler_lista_fn) ler;
+        ~Restaurar() {
+            te::TelaExperimentos::limite_leitura_direta = limite;
+            te::TelaExperimentos::ler_lista_fn = ler;
+        }
+    } restaurar{limite_antes, ler_antes};
+    te::TelaExperimentos::limite_leitura_direta = 0;
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+        semear("aula", "A");
+        semear("aula", "B");
+        ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
+        // Written, so not yet converted for listing: nothing is held ready.
+        ASSERT_FALSE(ger::listagem_guardada("aula"));
+
+        // The worker's first reading stops half-way (after reading) until released.
+        std::atomic<bool> leu{false};
+        auto liberar = std::make_shared<vt_teste::Sinal>();
+        std::atomic<int> leituras{0};
+        te::TelaExperimentos::ler_lista_fn = [&leu, liberar, &leituras](const std::string& amb, bool lixeira) {
+            ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+            if (leituras++ == 0) {
+                leu = true;
+                liberar->esperar();
+            }
+            return l;
+        };
+        // Whatever ends this case, the worker is let go and has finished.
+        struct Soltar {
+            std::shared_ptr<vt_teste::Sinal> s;
+            ~Soltar() {
+                s->soltar();
+                veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10));
+            }
+        } soltar{liberar};
+
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(1920, 1080);
+        tela_->show();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
+        vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; }, std::chrono::seconds(5));
+        EXPECT_TRUE(tela_->lista_carregando());
+        EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
+        EXPECT_TRUE(tela_->_lista->specs().empty());
+        // It answers: the options menu opens and closes.
+        tela_->_btn_opcoes->click();
+        vt_app_teste::esvaziar_fila();
+        EXPECT_TRUE(tela_->_overlay_opcoes);
+        tela_->_fechar_opcoes();
+
+        if (c.no_meio == NoMeio::sync_trouxe_um) {
+            semear("aula", "C");
+            tela_->_on_sync_concluido(1, 0);  // what the sync's completion runs on this thread
+        } else if (c.no_meio == NoMeio::foi_a_lixeira) {
+            tela_->_toggle_lixeira();
+        }
+        liberar->soltar();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+
+        std::set<std::string> nomes;
+        for (const auto& s : tela_->_lista->specs()) nomes.insert(s.titulo);
+        EXPECT_EQ(nomes, c.nomes_no_fim);
+        EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
+        EXPECT_EQ(tela_->_modo_lixeira, c.no_meio == NoMeio::foi_a_lixeira);
+        if (c.no_meio == NoMeio::sync_trouxe_um) {
+            EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        }
+        if (c.no_meio != NoMeio::foi_a_lixeira) {
+            EXPECT_EQ(tela_->_ids_render.size(), c.nomes_no_fim.size());
+        }
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+    }
+}
+
+// A redraw asked for by a delivery (a sync's completion) keeps the cards in
+// view while it reads the store and makes the new ones. A second delivery
+// meanwhile (while the worker reads, or between the turns that make the
+// cards) is on the list when it settles; a direct redraw meanwhile is not
+// undone by the staged one's older listing arriving late.
+TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
+{
+    enum class Meio { entrega_na_leitura, entrega_entre_turnos, direto_na_leitura };
+    struct Caso {
+        const char* nome;
+        Meio meio;
+    };
+    const Caso casos[] = {
+        {"second delivery while the worker reads", Meio::entrega_na_leitura},
+        {"second delivery between the turns", Meio::entrega_entre_turnos},
+        {"direct redraw while the worker reads", Meio::direto_na_leitura},
+    };
+    struct Restaurar {
+        std::uintmax_t limite = te::TelaExperimentos::limite_leitura_direta;
+        decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
+        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
+        ~Restaurar() {
+            te::TelaExperimentos::limite_leitura_direta = limite;
+            te::TelaExperimentos::ler_lista_fn = ler;
+            te::TelaExperimentos::fatia_montagem_ns = fatia;
+        }
+    } restaurar;
+    te::TelaExperimentos::limite_leitura_direta = 0;
+    namespace comum = veltramond::telas::comum;
+    auto nomes = [this] {
+        std::set<std::string> r;
+        for (const auto& s : tela_->_lista->specs()) r.insert(s.titulo);
+        return r;
+    };
+    auto assentou = [this] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; };
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        te::TelaExperimentos::fatia_montagem_ns = restaurar.fatia;
+        te::TelaExperimentos::ler_lista_fn = restaurar.ler;
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+        const std::string id_a = semear("aula", "A")["id"];
+        semear("aula", "B");
+        abrir();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(assentou, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+        ASSERT_EQ(nomes(), (std::set<std::string>{"A", "B"}));
+
+        // The worker's first reading stops after reading until released.
+        std::atomic<bool> leu{false};
+        auto liberar = std::make_shared<vt_teste::Sinal>();
+        struct Soltar {
+            std::shared_ptr<vt_teste::Sinal> s;
+            ~Soltar() {
+                s->soltar();
+                comum::aguardar_trabalhos(std::chrono::seconds(10));
+            }
+        } soltar{liberar};
+        auto leituras = std::make_shared<std::atomic<int>>(0);
+        te::TelaExperimentos::ler_lista_fn = [&leu, liberar, leituras](const std::string& amb, bool lixeira) {
+            ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+            if ((*leituras)++ == 0) {
+                leu = true;
+                liberar->esperar();
+            }
+            return l;
+        };
+
+        semear("aula", "C");
+        if (c.meio == Meio::entrega_entre_turnos) {
+            // Held ready, so no worker: one card per turn.
+            ger::listar("aula");
+            ASSERT_TRUE(ger::listagem_guardada("aula"));
+            te::TelaExperimentos::fatia_montagem_ns = 0;
+            liberar->soltar();
+        }
+        tela_->_on_sync_concluido(1, 0);
+        if (c.meio != Meio::entrega_entre_turnos) {
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
+        }
+        ASSERT_TRUE(tela_->redesenho_em_curso());
+        EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B"})) << "the cards shown stay meanwhile";
+        EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
+
+        semear("aula", "D");
+        if (c.meio == Meio::direto_na_leitura) {
+            tela_->_toggle_resumo(id_a);
+            EXPECT_FALSE(tela_->redesenho_em_curso());
+            EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
+        } else {
+            tela_->_on_sync_concluido(1, 0);
+        }
+        liberar->soltar();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(assentou, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
+        EXPECT_EQ(tela_->_ids_render.size(), 4u);
+        EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+    }
+}
+
+// The listing a redraw replaces is freed, and not by the interface thread
+// (a thousand records took some 50 ms of it), whichever way the list is
+// redrawn; none is kept past its cards.
+TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
+{
+    enum class Como { sync_em_turnos, direto, lixeira };
+    const std::pair<const char*, Como> casos[] = {
+        {"staged redraw after a sync", Como::sync_em_turnos},
+        {"direct redraw", Como::direto},
+        {"to the trash", Como::lixeira},
+    };
+    struct Restaurar {
+        decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
+        ~Restaurar() { te::TelaExperimentos::ler_lista_fn = ler; }
+    } restaurar;
+    namespace comum = veltramond::telas::comum;
+    // Every listing the screen reads is a copy whose freeing is noted, with the thread that did it.
+    struct Notas {
+        std::mutex m;
+        int lidas = 0;
+        std::vector<std::thread::id> liberadas;
+    };
+    auto notas = std::make_shared<Notas>();
+    te::TelaExperimentos::ler_lista_fn = [notas](const std::string& amb, bool lixeira) {
+        const ger::Lista l = lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+        std::lock_guard trava(notas->m);
+        ++notas->lidas;
+        return ger::Lista(std::shared_ptr<const J>(new J(l.registros()), [notas](const J* j) {
+            delete j;
+            std::lock_guard trava(notas->m);
+            notas->liberadas.push_back(std::this_thread::get_id());
+        }));
+    };
+    auto liberadas = [notas] {
+        std::lock_guard trava(notas->m);
+        return notas->liberadas.size();
+    };
+    for (const auto& [nome, como] : casos) {
+        SCOPED_TRACE(nome);
+        semear("aula", "A");
+        ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
+        abrir();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return tela_->_render_feito && comum::trabalhos_em_curso() == 0; },
+                                              std::chrono::seconds(10)));
+        const std::size_t antes = liberadas();
+        semear("aula", "B");  // written: the store holds no listing ready
+        if (como == Como::sync_em_turnos) tela_->_on_sync_concluido(1, 0);
+        else if (como == Como::direto) tela_->_toggle_resumo(tela_->_lista->specs().front().exp_id);
+        else tela_->_toggle_lixeira();
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [&] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
+            std::chrono::seconds(10)))
+            << "the replaced listing is freed";
+        {
+            std::lock_guard trava(notas->m);
+            for (std::size_t i = antes; i < notas->liberadas.size(); ++i)
+                EXPECT_NE(notas->liberadas[i], std::this_thread::get_id()) << "freed by the interface thread";
+        }
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+        ASSERT_TRUE(comum::aguardar_trabalhos(std::chrono::seconds(10)));
+        for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
+        for (const auto& e : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", e["id"]);
+    }
+    std::lock_guard trava(notas->m);
+    EXPECT_GT(notas->lidas, 0);
+}
+
+// A long list opens with only the cards near the viewport drawn; scrolling
+// to the end with the wheel draws the last card (and takes the far ones off
+// again), whose number is right and whose buttons act on its experiment. A
+// change made in place to a card not drawn shows when it is drawn.
+TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
+{
+    constexpr int N = 300;
+    J lista = J::array();
+    // Written in reverse: the numbering comes from the order by name.
+    for (int n = N; n >= 1; --n) {
+        char nome[16];
+        std::snprintf(nome, sizeof nome, "Exp %03d", n);
+        lista.push_back({{"id", "id-" + std::to_string(n)}, {"nome", nome}, {"criado_em", "16/12/2026 10:24"}, {"fases", J::array()}});
+    }
+    ger::_salvar(ger::_caminho("aula"), lista);
+    auto* tela = abrir();
+    auto* l = tela->_lista;
+    ASSERT_EQ(l->specs().size(), static_cast<size_t>(N));
+    ASSERT_EQ(l->faixas().size(), static_cast<size_t>(N));
+    const int limite = 40;  // three viewports of cards at the least, with room
+    EXPECT_GT(l->cards_desenhados(), 0);
+    EXPECT_LE(l->cards_desenhados(), limite);
+    EXPECT_LT(l->_cv()->items().size(), limite * 20);
+    EXPECT_GE(l->_cv()->sceneRect().height(), l->faixas().back().base) << "the scroll extent holds every card";
+    EXPECT_EQ(item_texto(std::to_string(N) + "."), nullptr);
+
+    const std::string primeiro = l->specs().front().exp_id;
+    EXPECT_EQ(primeiro, "id-1");
+    ASSERT_NE(l->botoes().count({primeiro, "disp"}), 0u);
+
+    auto* barra = l->_vista()->verticalScrollBar();
+    int mais_desenhados = 0;
+    for (int i = 0; i < 10000 && barra->value() < barra->maximum(); ++i) {
+        ASSERT_TRUE(l->_rolar(-120));
+        mais_desenhados = std::max(mais_desenhados, l->cards_desenhados());
+    }
+    EXPECT_LE(mais_desenhados, limite) << "cards far above are taken off";
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(barra->value(), barra->maximum());
+    EXPECT_EQ(l->faixas().front().card, nullptr);
+    EXPECT_EQ(l->botoes().count({primeiro, "disp"}), 0u);
+    ASSERT_NE(l->faixas().back().card, nullptr);
+    EXPECT_EQ(l->specs().back().numero, N);
+    QGraphicsItem* numero = item_texto(std::to_string(N) + ".");
+    ASSERT_NE(numero, nullptr);
+    EXPECT_GE(numero->sceneBoundingRect().top(), l->faixas().back().topo);
+    ASSERT_NE(item_texto("Exp " + std::to_string(N)), nullptr);
+    ASSERT_NE(item_texto(std::to_string(N - 1) + "."), nullptr);
+
+    // Changed while not drawn: it shows once it is drawn again.
+    EXPECT_TRUE(l->atualizar_botao(primeiro, "disp", std::string("mudado"), std::string("#2E7D32")));
+    barra->setValue(barra->minimum());
+    vt_app_teste::esvaziar_fila();
+    ASSERT_NE(l->botoes().count({primeiro, "disp"}), 0u);
+    EXPECT_EQ(l->botoes().at({primeiro, "disp"})->txt->text(), QStringLiteral("mudado"));
+    EXPECT_EQ(l->botoes().at({primeiro, "disp"})->rect->brush().color(), QColor(QStringLiteral("#2E7D32")));
+
+    // The last card's Delete deletes the last experiment.
+    barra->setValue(barra->maximum());
+    vt_app_teste::esvaziar_fila();
+    const QRectF banda(0, l->faixas().back().topo, l->_cv()->sceneRect().width(),
+                       l->faixas().back().base - l->faixas().back().topo);
+    QGraphicsItem* excluir = nullptr;
+    for (QGraphicsItem* it : l->_cv()->items(banda))
+        if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(t("experimentos.excluir")))
+            excluir = s;
+    clicar(excluir);
+    const auto restantes = ger::listar("aula");
+    EXPECT_EQ(restantes.size(), static_cast<size_t>(N - 1));
+    for (const auto& e : restantes) EXPECT_NE(e["id"], "id-" + std::to_string(N));
+    ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+    EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], "id-" + std::to_string(N));
+    EXPECT_EQ(l->specs().size(), static_cast<size_t>(N - 1));
+}
+
+TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
+{
+    const fs::path arq = veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json";
+    std::error_code ec;
+    fs::remove(arq, ec);
+    // Created here in this run: never news, even on a first visit.
+    semear("aula", "criado_aqui");
+    // One that arrived from elsewhere (a copy is not made by `criar`).
+    ASSERT_FALSE(ger::listar("aula").empty());
+    const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
+    auto* tela = abrir();
+    EXPECT_EQ(tela->_n_novos_construcao, 1);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(tela->_lbl_sync->text(),
+              QString::fromStdString(t("experimentos.sync_banner_recebido",
+                                       {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
+    EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), tela->_ids_render);
+    delete tela_.data();
+
+    // Next visit: nothing new; a malformed file counts as no file.
+    EXPECT_EQ(abrir()->_n_novos_construcao, 0);
+    delete tela_.data();
+    {
+        std::ofstream(arq) << "{nao json";
+    }
+    EXPECT_TRUE(te::TelaExperimentos::_carregar_ids_conhecidos("aula").empty());
+    EXPECT_EQ(abrir()->_n_novos_construcao, 1);
+    EXPECT_EQ(vt_app_teste::ler_arquivo(arq).substr(0, 1), "[");
+    (void)copia;
+}
