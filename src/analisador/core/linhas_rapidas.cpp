@@ -322,14 +322,9 @@ LoteDados::LoteDados(std::size_t n)
     // Rows enough that a batch's arrays are taken whole at little cost per
     // row, few enough that a file of very many click columns holds little.
     : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
+      limite(capacidade),
       n_cliques(n),
-      tempo(new std::int64_t[capacidade]),
-      fase(new std::int64_t[capacidade]),
       qtd(new std::int64_t[capacidade]),
-      lag(new std::int64_t[capacidade]),
-      pontos(new std::int64_t[capacidade]),
-      u(new double[capacidade]),
-      presentes(new std::uint32_t[capacidade]),
       ref(new std::string_view[capacidade]),
       cliques(new std::int64_t[capacidade * n])
 {
@@ -340,10 +335,9 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
     tempo[r] = l.tempo;
     fase[r] = l.fase;
     qtd[r] = l.qtd;
-    lag[r] = l.lag;
-    pontos[r] = l.pontos;
-    u[r] = l.u;
-    presentes[r] = (l.tem_lag ? TEM_LAG : 0) | (l.tem_u ? TEM_U : 0) | (l.tem_pontos ? TEM_PONTOS : 0);
+    lag[r] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
+    pontos[r] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
+    u[r] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
     ref[r] = l.ref;
     for (std::size_t k = 0; k < n_cliques; ++k)
         cliques[k * capacidade + r] = valores_cliques[k];

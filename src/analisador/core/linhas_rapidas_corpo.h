@@ -22,15 +22,15 @@ template <class Disposicao>
     // The batch's rows: known when built for the program's layout, so the
     // click columns sit at fixed distances and take no register each.
     const std::size_t capacidade = col.capacidade;
-    std::int64_t* const o_tempo = lote.tempo.get();
-    std::int64_t* const o_fase = lote.fase.get();
+    std::int64_t* const o_tempo = lote.tempo;
+    std::int64_t* const o_fase = lote.fase;
     std::int64_t* const o_qtd = lote.qtd.get();
-    std::int64_t* const o_lag = lote.lag.get();
-    std::int64_t* const o_pontos = lote.pontos.get();
-    double* const o_u = lote.u.get();
-    std::uint32_t* const o_presentes = lote.presentes.get();
+    std::optional<std::int64_t>* const o_lag = lote.lag;
+    std::optional<std::int64_t>* const o_pontos = lote.pontos;
+    std::optional<double>* const o_u = lote.u;
     std::string_view* const o_ref = lote.ref.get();
     std::int64_t* const o_cliques = lote.cliques.get();
+    const std::size_t limite = lote.limite;
     const std::size_t r0 = lote.n;
     std::size_t r = r0;
     std::size_t pos = pos_lote;
@@ -42,7 +42,7 @@ template <class Disposicao>
     // on, as offsets from the row's start; fins[0] is the place before the
     // row, so that cell k runs from fins[k] + 1 to fins[k + 1].
     fins[0] = ~std::uint32_t{0};
-    for (; r < capacidade; ++r) {
+    for (; r < limite; ++r) {
         if (pos >= n)
             break;
         const char* const q = p + pos;
@@ -246,11 +246,9 @@ template <class Disposicao>
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
-        o_lag[r] = lag;
-        o_pontos[r] = pontos;
-        o_u[r] = u;
-        o_presentes[r] = (tem_lag ? LoteDados::TEM_LAG : 0) | (tem_u ? LoteDados::TEM_U : 0)
-                         | (tem_pontos ? LoteDados::TEM_PONTOS : 0);
+        o_lag[r] = tem_lag ? std::optional<std::int64_t>(lag) : std::nullopt;
+        o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
+        o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
         o_ref[r] = ref;
         if (r == r0)
             lote.fim_da_primeira_lida = proxima;
