@@ -170,15 +170,25 @@ template <class Disposicao>
         std::int64_t pontos = 0;
         double u = 0.0;
         std::string_view ref;
-        if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
-            break;
-        if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
-            break;
+        bool tem_pontos = false;
+        // The program's layout, in a build that reads several cells at once:
+        // the numbers of the first sixteen cells, click counts included, in
+        // one go; the rest, or every cell of a row that reading refuses, one
+        // cell at a time.
+        bool de_uma_vez = false;
+        if constexpr (Disposicao::fixa && NUMEROS_DE_UMA_VEZ)
+            de_uma_vez = pos >= 4 && numeros_do_bloco(q, fins, o_cliques + r, tempo, fase, qtd, pontos, tem_pontos);
+        if (!de_uma_vez) {
+            if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
+                break;
+            if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
+                break;
+            tem_pontos = !vazia(col.pontos);
+            if (tem_pontos && !numero(col.pontos, pontos))
+                break;
+        }
         const bool tem_lag = col.lag != NENHUMA && !vazia(col.lag);
         if (tem_lag && !numero(col.lag, lag))
-            break;
-        const bool tem_pontos = !vazia(col.pontos);
-        if (tem_pontos && !numero(col.pontos, pontos))
             break;
         const bool tem_u = col.u != NENHUMA && !vazia(col.u);
         if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
@@ -198,8 +208,8 @@ template <class Disposicao>
         const std::uint32_t* fim_clique = fins + col.fase + 1;
         std::int64_t* cliques = o_cliques + r;
         const std::size_t n_cliques = col.n_cliques;
-        bool cliques_lidos = false;
-        if (no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
+        bool cliques_lidos = de_uma_vez;
+        if (!cliques_lidos && no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
             // All of one byte, as in a file of counts per second: the commas
             // every other byte from the one before the first, the bytes
             // between them digits, checked and read 32 at a time.
