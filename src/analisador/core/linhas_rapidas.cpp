@@ -324,7 +324,12 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
         const __m256i inicio = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fins + k0)), um);
         tamanhos = _mm256_sub_epi32(fim, inicio);
         // The four bytes before each cell's end, those before its start cleared.
-        const __m256i x = _mm256_i32gather_epi32(reinterpret_cast<const int*>(q - 4), fim, 1);
+        const auto em = [q, fins, k0](std::size_t k) {
+            std::int32_t w;
+            std::memcpy(&w, q + fins[k0 + 1 + k] - 4, 4);
+            return w;
+        };
+        const __m256i x = _mm256_setr_epi32(em(0), em(1), em(2), em(3), em(4), em(5), em(6), em(7));
         const __m256i antes = _mm256_sub_epi32(_mm256_set1_epi32(32), _mm256_slli_epi32(tamanhos, 3));
         const __m256i y = _mm256_and_si256(_mm256_sub_epi8(x, _mm256_set1_epi8('0')),
                                            _mm256_sllv_epi32(_mm256_set1_epi32(-1), antes));
