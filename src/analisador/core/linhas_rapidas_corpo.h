@@ -3,9 +3,10 @@
 // `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
 // `outras_aqui` (only the line ends and quotes of them), `altos_aqui` (the
 // bytes of them that are not ASCII) and `contar_bits`
-// (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
-// their values). No include guard: it is meant to be
-// included more than once.
+// (set bits of a word), `digitos_32` (which of 32 bytes are digits, and
+// their values) and `numeros_do_bloco` (the numbers of a program-layout
+// row's first cells at once, where NUMEROS_DE_UMA_VEZ says the build has
+// it). No include guard: it is meant to be included more than once.
 
 // The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
 // columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
