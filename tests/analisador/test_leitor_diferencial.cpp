@@ -92,6 +92,20 @@ void conferir_todas_rapidas(const std::string& texto, const std::string& caso)
     }
 }
 
+// Every per-second list of a record holds one entry per row: both paths
+// fill the same lists, so comparing them alone would not see a list left
+// longer or shorter.
+void conferir_tamanhos(const DadosParticipante& d)
+{
+    const std::size_t n = d.tempo_s.size();
+    EXPECT_EQ(d.fases.size(), n);
+    EXPECT_EQ(d.lag_apresentado.size(), n);
+    EXPECT_EQ(d.u_imprevisibilidade.size(), n);
+    EXPECT_EQ(d.pontos.size(), n);
+    for (const auto& [nome, serie] : d.cliques)
+        EXPECT_EQ(serie.size(), n) << nome;
+}
+
 void conferir_com(const Resultado& rapido, const Resultado& geral)
 {
     ASSERT_EQ(rapido.lancou, geral.lancou);
@@ -102,6 +116,8 @@ void conferir_com(const Resultado& rapido, const Resultado& geral)
         return;
     const DadosParticipante& a = *rapido.leitura.dados;
     const DadosParticipante& b = *geral.leitura.dados;
+    conferir_tamanhos(a);
+    conferir_tamanhos(b);
     EXPECT_EQ(a.titulo, b.titulo);
     EXPECT_EQ(a.participante, b.participante);
     EXPECT_EQ(a.data, b.data);
@@ -230,6 +246,62 @@ TEST(LeitorDiferencial, FixturesESessoesInteiras)
     conferir_todas_rapidas(sem_colunas(t, padding), "sem colunas de preenchimento");
     conferir_todas_rapidas(sem_colunas(t, {"U_imprevisibilidade", "Quantidade_Figuras"}), "sem U nem quantidade");
     conferir_todas_rapidas(sem_colunas(t, {"Progresso", "Reforco_condicionado"}), "sem progresso nem reforco");
+}
+
+// The record of long sessions (many batches of rows) against the values
+// read straight from the text by this test's own split: a fault both paths
+// share, such as rows of one batch landing on another's, shows here.
+TEST(LeitorDiferencial, RegistroIgualAoTexto)
+{
+    for (const int figuras : {1, 9})
+        for (const bool absoluta : {false, true}) {
+            SCOPED_TRACE(std::to_string(figuras) + (absoluta ? " absoluta" : " acumulada"));
+            const std::string t = sessao(11, figuras, absoluta, 1500);
+            std::vector<std::int64_t> tempo, fase;
+            std::vector<std::optional<std::int64_t>> lag, pontos;
+            std::vector<std::optional<double>> u;
+            std::vector<std::vector<std::int64_t>> cliques(static_cast<std::size_t>(figuras));
+            const std::size_t ini = t.find('\n', t.find("\nTempo_em_segundos") + 1) + 1;
+            const std::size_t fim = t.find("\r\n\r\n", ini);
+            for (std::size_t p = ini; p < fim + 2;) {
+                const std::size_t f = t.find("\r\n", p);
+                std::vector<std::string> c;
+                for (std::size_t a = p;;) {
+                    const std::size_t v = std::min(t.find(',', a), f);
+                    c.push_back(t.substr(a, v - a));
+                    if (v == f)
+                        break;
+                    a = v + 1;
+                }
+                tempo.push_back(std::stoll(c[0]));
+                fase.push_back(std::stoll(c[1]));
+                for (int k = 0; k < figuras; ++k) {
+                    auto& s = cliques[static_cast<std::size_t>(k)];
+                    const std::int64_t x = std::stoll(c[2 + static_cast<std::size_t>(k)]);
+                    s.push_back(absoluta && !s.empty() ? s.back() + x : x);
+                }
+                pontos.emplace_back(std::stoll(c[11]));
+                lag.emplace_back(std::stoll(c[16]));
+                u.push_back(c[18].empty() ? std::nullopt : std::optional<double>(std::strtod(c[18].c_str(), nullptr)));
+                p = f + 2;
+            }
+            ASSERT_EQ(tempo.size(), 1500u);
+            for (const CaminhoVarredura caminho : caminhos()) {
+                SCOPED_TRACE(caminho == CaminhoVarredura::avx2 ? "AVX2" : "basico");
+                for (const Resultado& r : {ler_rapido_por(caminho, t), ler_por(_ler_csv_bytes_geral, t)}) {
+                    ASSERT_TRUE(r.leitura.dados.has_value());
+                    const DadosParticipante& d = *r.leitura.dados;
+                    EXPECT_EQ(d.tempo_s, tempo);
+                    EXPECT_EQ(d.fases, fase);
+                    EXPECT_EQ(d.pontos, pontos);
+                    EXPECT_EQ(d.lag_apresentado, lag);
+                    EXPECT_TRUE(va_teste::mesmos_u(d.u_imprevisibilidade, u));
+                    ASSERT_EQ(d.figuras.size(), static_cast<std::size_t>(figuras));
+                    for (int k = 0; k < figuras; ++k)
+                        EXPECT_EQ(d.cliques.at("Fig" + std::to_string(k + 1)), cliques[static_cast<std::size_t>(k)]) << k;
+                }
+            }
+        }
 }
 
 // Cut at every byte of a few rows around the table's first and last rows

@@ -210,37 +210,6 @@ inline bool iguais(std::string_view a, std::string_view b)
 
 thread_local std::size_t linhas_rapidas_lidas = 0;
 
-// A batch's column of a value some rows lack, read as the record's optional
-// values: appending through it writes each slot once, where growing the list
-// first would clear every slot before its value comes.
-template <class T>
-struct OpcionaisDoLote {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::optional<T>;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::optional<T>;
-
-    const T* valor;
-    const std::uint32_t* presentes;
-    std::uint32_t marca;
-
-    std::optional<T> operator*() const { return (*presentes & marca) ? std::optional<T>(*valor) : std::nullopt; }
-    OpcionaisDoLote& operator++()
-    {
-        ++valor;
-        ++presentes;
-        return *this;
-    }
-    OpcionaisDoLote operator++(int)
-    {
-        OpcionaisDoLote a = *this;
-        ++*this;
-        return a;
-    }
-    bool operator==(const OpcionaisDoLote& o) const { return presentes == o.presentes; }
-};
-
 // Whether any of the `n` values is not 0, and the largest of them (n >= 1):
 // four running results rather than one, so that the loop is not held to
 // one value a step by the result it carries.
@@ -272,13 +241,6 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
     for (; i < n; ++i)
         a = std::max(a, c[i]);
     return std::max(std::max(a, b), std::max(e, f));
-}
-
-template <class T>
-void acrescentar_opcionais(std::vector<std::optional<T>>& v, const T* valores, const std::uint32_t* presentes,
-                           std::size_t r, std::uint32_t marca)
-{
-    v.insert(v.end(), OpcionaisDoLote<T>{valores, presentes, marca}, OpcionaisDoLote<T>{valores + r, presentes + r, marca});
 }
 
 // Spans of the text, [first, second), in order and apart.
@@ -430,38 +392,59 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             ref_atual->assign(ref);
     };
 
-    // The rows kept go to a batch first, which the record then takes whole,
-    // a list at a time. The reinforcement texts are stored as each row comes
-    // (those of the general split do not outlive its next row).
+    // The rows kept go to a batch first (see LoteDados): its window on the
+    // record's lists is opened before each reading, and the rest of the
+    // batch is taken whole when it is full. The reinforcement texts are
+    // stored as each row comes (those of the general split do not outlive
+    // its next row).
     LoteDados lote(n_cols);
+    std::size_t guardadas = 0;  // rows in the record's lists; the slots past them are the window's
     bool primeira_vista = false;
     std::size_t inicio_primeira = 0;  // where the first row kept starts and ends
     std::size_t fim_primeira = 0;
     const auto caber = [&](std::size_t mais) {
-        if (d.tempo_s.size() + lote.n + mais > max_linhas)
+        if (guardadas + lote.n + mais > max_linhas)
             throw Recusa(MotivoRecusa::grande_demais, "mais cliques do que o arquivo contem");
+    };
+    // The lists sized to the rows kept and then `linhas` more slots.
+    const auto dimensionar = [&](std::size_t linhas) {
+        const std::size_t n = guardadas + linhas;
+        d.tempo_s.resize(n);
+        d.fases.resize(n);
+        d.lag_apresentado.resize(n);
+        d.u_imprevisibilidade.resize(n);
+        d.pontos.resize(n);
+    };
+    // The window: what the lists hold room for past the rows kept, or a
+    // whole batch when they are full (they then grow as a list does).
+    const auto abrir_janela = [&] {
+        const std::size_t livres = d.tempo_s.capacity() - guardadas;
+        lote.limite = livres > 0 ? std::min(livres, lote.capacidade) : lote.capacidade;
+        dimensionar(lote.limite);
+        lote.tempo = d.tempo_s.data() + guardadas;
+        lote.fase = d.fases.data() + guardadas;
+        lote.lag = d.lag_apresentado.data() + guardadas;
+        lote.u = d.u_imprevisibilidade.data() + guardadas;
+        lote.pontos = d.pontos.data() + guardadas;
     };
     const auto esvaziar = [&] {
         const std::size_t r = lote.n;
         if (r == 0)
             return;
-        const std::size_t n0 = d.tempo_s.size();
+        const std::size_t n0 = guardadas;
+        guardadas += r;
+        lote.n = 0;
         if (n0 == 0) {
             const std::size_t resto = texto.size() - inicio_primeira;
             const std::size_t tamanho = std::max<std::size_t>(fim_primeira - inicio_primeira, 32);
             linhas_previstas = std::min(max_linhas, resto / tamanho + 1);
+            dimensionar(0);
             d.tempo_s.reserve(linhas_previstas);
             d.fases.reserve(linhas_previstas);
             d.lag_apresentado.reserve(linhas_previstas);
             d.u_imprevisibilidade.reserve(linhas_previstas);
             d.pontos.reserve(linhas_previstas);
         }
-        d.tempo_s.insert(d.tempo_s.end(), lote.tempo.get(), lote.tempo.get() + r);
-        d.fases.insert(d.fases.end(), lote.fase.get(), lote.fase.get() + r);
-        const std::uint32_t* const presentes = lote.presentes.get();
-        acrescentar_opcionais(d.lag_apresentado, lote.lag.get(), presentes, r, LoteDados::TEM_LAG);
-        acrescentar_opcionais(d.u_imprevisibilidade, lote.u.get(), presentes, r, LoteDados::TEM_U);
-        acrescentar_opcionais(d.pontos, lote.pontos.get(), presentes, r, LoteDados::TEM_PONTOS);
         const std::int64_t maior = o_maior(lote.qtd.get(), r);
         max_qtd = algum_qtd ? std::max(max_qtd, maior) : maior;
         algum_qtd = true;
@@ -476,8 +459,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             }
             serie.insert(serie.end(), c, c + r);
         }
-        lote.n = 0;
     };
+    const auto cheio = [&] { return lote.n == lote.limite; };
+    abrir_janela();
 
     // Data rows up to the first blank row or a row that does not start with a number.
     LinhasRapidas rapidas(texto, col, n_celulas);
@@ -503,8 +487,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                     inicio_primeira = inicio;
                     fim_primeira = lote.fim_da_primeira_lida;
                 }
-                if (lote.n == lote.capacidade) {
+                if (cheio()) {
                     esvaziar();
+                    abrir_janela();
                     continue;
                 }
             }
@@ -541,10 +526,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             fim_primeira = pos;
         }
         lote.guardar(lote.n++, l, valores.data());
-        if (lote.n == lote.capacidade)
+        if (cheio()) {
             esvaziar();
+            abrir_janela();
+        }
     }
     esvaziar();
+    dimensionar(0);
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
     while (linhas.proxima())

@@ -216,6 +216,14 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 #endif
 }
 
+// This build reads each cell on its own (see avx2::numeros_do_bloco).
+constexpr bool NUMEROS_DE_UMA_VEZ = false;
+inline bool numeros_do_bloco(const char*, const std::uint32_t*, std::int64_t*, std::int64_t&, std::int64_t&,
+                             std::int64_t&, std::int64_t&, bool&)
+{
+    return false;
+}
+
 #include "core/linhas_rapidas_corpo.h"
 
 }  // namespace basico
@@ -287,6 +295,74 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(9)), y)));
 }
 
+// The numbers of a row of the program's layout among its first sixteen
+// cells, all at once, eight cells to a register: time, phase, the nine
+// click columns, points and the figure count (the reinforcement text and the
+// cells not read are passed over). `fins` as the row loop has them, each
+// cell read ending within the row, and the four bytes before the row
+// readable. True only when each of these cells is at most
+// four digits and nothing else, time and phase not empty: then the values
+// are those the loop reads one cell at a time (an empty click cell reads 0,
+// an empty figure count the number of click columns, empty points none),
+// and the click counts are written to `cliques` (column k at k * the
+// batch's rows). False leaves the row to the loop's own reading.
+constexpr bool NUMEROS_DE_UMA_VEZ = true;
+inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int64_t* cliques, std::int64_t& tempo,
+                             std::int64_t& fase, std::int64_t& qtd, std::int64_t& pontos, bool& tem_pontos)
+{
+    using D = DisposicaoDoPrograma;
+    static_assert(D::fase == 1 && D::n_cliques == 9 && D::pontos == 11 && D::ref == 13 && D::qtd == 14);
+    const __m256i um = _mm256_set1_epi32(1);
+    const __m256i quatro = _mm256_set1_epi32(4);
+    const __m256i nove = _mm256_set1_epi8(9);
+    const __m256i pesos_10_1 = _mm256_set1_epi16(0x010A);    // bytes 10, 1
+    const __m256i pesos_100_1 = _mm256_set1_epi32(0x10064);  // halves 100, 1
+    // Cells k0 .. k0 + 7: their lengths, and the bytes of each cell not
+    // digits or past four, one mark per byte of its lane.
+    const auto oito = [&](std::size_t k0, __m256i& valores, __m256i& tamanhos) {
+        const __m256i fim = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fins + k0 + 1));
+        const __m256i inicio = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fins + k0)), um);
+        tamanhos = _mm256_sub_epi32(fim, inicio);
+        // The four bytes before each cell's end, those before its start cleared.
+        const auto em = [q, fins, k0](std::size_t k) {
+            std::int32_t w;
+            std::memcpy(&w, q + fins[k0 + 1 + k] - 4, 4);
+            return w;
+        };
+        const __m256i x = _mm256_setr_epi32(em(0), em(1), em(2), em(3), em(4), em(5), em(6), em(7));
+        const __m256i antes = _mm256_sub_epi32(_mm256_set1_epi32(32), _mm256_slli_epi32(tamanhos, 3));
+        const __m256i y = _mm256_and_si256(_mm256_sub_epi8(x, _mm256_set1_epi8('0')),
+                                           _mm256_sllv_epi32(_mm256_set1_epi32(-1), antes));
+        valores = _mm256_madd_epi16(_mm256_maddubs_epi16(y, pesos_10_1), pesos_100_1);
+        const __m256i bons = _mm256_andnot_si256(_mm256_cmpgt_epi32(tamanhos, quatro),
+                                                 _mm256_cmpeq_epi8(_mm256_min_epu8(y, nove), y));
+        return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(bons));
+    };
+    __m256i v0, t0, v1, t1;
+    const std::uint32_t ruins0 = oito(0, v0, t0);
+    const std::uint32_t ruins1 = oito(8, v1, t1);
+    // Of the second eight, cells 8 to 11 and 14 (four bytes of marks each).
+    constexpr std::uint32_t LIDAS1 = 0x0F00FFFF;
+    const std::uint32_t vazias0 =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(t0, _mm256_setzero_si256())));
+    if ((ruins0 | (ruins1 & LIDAS1) | (vazias0 & 0xFF)) != 0)
+        return false;
+    alignas(32) std::int32_t a[16];
+    alignas(32) std::int32_t t[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), v0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a + 8), v1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t + 8), t1);
+    tempo = a[0];
+    fase = a[1];
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((cliques[K * D::capacidade] = a[2 + K]), ...);
+    }(std::make_index_sequence<D::n_cliques>{});
+    tem_pontos = t[D::pontos] != 0;
+    pontos = a[D::pontos];
+    qtd = t[D::qtd] != 0 ? a[D::qtd] : static_cast<std::int64_t>(D::n_cliques);
+    return true;
+}
+
 #include "core/linhas_rapidas_corpo.h"
 
 }  // namespace avx2
@@ -322,14 +398,9 @@ LoteDados::LoteDados(std::size_t n)
     // Rows enough that a batch's arrays are taken whole at little cost per
     // row, few enough that a file of very many click columns holds little.
     : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
+      limite(capacidade),
       n_cliques(n),
-      tempo(new std::int64_t[capacidade]),
-      fase(new std::int64_t[capacidade]),
       qtd(new std::int64_t[capacidade]),
-      lag(new std::int64_t[capacidade]),
-      pontos(new std::int64_t[capacidade]),
-      u(new double[capacidade]),
-      presentes(new std::uint32_t[capacidade]),
       ref(new std::string_view[capacidade]),
       cliques(new std::int64_t[capacidade * n])
 {
@@ -340,10 +411,9 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
     tempo[r] = l.tempo;
     fase[r] = l.fase;
     qtd[r] = l.qtd;
-    lag[r] = l.lag;
-    pontos[r] = l.pontos;
-    u[r] = l.u;
-    presentes[r] = (l.tem_lag ? TEM_LAG : 0) | (l.tem_u ? TEM_U : 0) | (l.tem_pontos ? TEM_PONTOS : 0);
+    lag[r] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
+    pontos[r] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
+    u[r] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
     ref[r] = l.ref;
     for (std::size_t k = 0; k < n_cliques; ++k)
         cliques[k * capacidade + r] = valores_cliques[k];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -53,8 +54,13 @@ CaminhoVarredura _escolher_varredura(CaminhoVarredura c);
 // The build a LinhasRapidas made now uses.
 CaminhoVarredura _varredura_em_uso();
 
-// Data rows as read, a batch at a time, one array per value: the reader's
-// loops write them with plain stores, and the record takes each array whole.
+// Data rows as read, a batch at a time. Time, phase, lag, U and points go
+// straight into the record's own lists, through a window of `limite` rows
+// the caller opens on them before each reading (a row left to the general
+// path is written there again, by that path, and the window's slots past
+// the rows held are dropped); the figure count, the reinforcement text and
+// the click counts stay in the batch, one array per value, for the caller
+// to take whole.
 struct LoteDados {
     explicit LoteDados(std::size_t n_cliques);
 
@@ -63,26 +69,22 @@ struct LoteDados {
     void guardar(std::size_t r, const LinhaDados& l, const std::int64_t* valores_cliques);
 
     std::size_t capacidade = 0;  // rows
+    std::size_t limite = 0;      // rows the window holds, at most capacidade
     std::size_t n = 0;           // rows held
     std::size_t n_cliques = 0;
     // Where the first row of the last LinhasRapidas::ler that read any ends.
     std::size_t fim_da_primeira_lida = 0;
+    // The window on the record's lists: row r of the batch at [r].
+    std::int64_t* tempo = nullptr;
+    std::int64_t* fase = nullptr;
+    std::optional<std::int64_t>* lag = nullptr;
+    std::optional<std::int64_t>* pontos = nullptr;
+    std::optional<double>* u = nullptr;
     // Not cleared when made: only the rows held are ever read.
-    std::unique_ptr<std::int64_t[]> tempo;
-    std::unique_ptr<std::int64_t[]> fase;
     std::unique_ptr<std::int64_t[]> qtd;
-    std::unique_ptr<std::int64_t[]> lag;
-    std::unique_ptr<std::int64_t[]> pontos;
-    std::unique_ptr<double[]> u;
-    // Which of lag, U and points the row has (TEM_LAG, TEM_U, TEM_PONTOS).
-    std::unique_ptr<std::uint32_t[]> presentes;
     std::unique_ptr<std::string_view[]> ref;  // empty: none
     // Click column k of row r at cliques[k * capacidade + r].
     std::unique_ptr<std::int64_t[]> cliques;
-
-    static constexpr std::uint32_t TEM_LAG = 1;
-    static constexpr std::uint32_t TEM_U = 2;
-    static constexpr std::uint32_t TEM_PONTOS = 4;
 };
 
 // How many data rows the quick loop read in this thread's last reading of a
@@ -106,8 +108,8 @@ public:
 
     bool ativo() const { return ativo_; }
 
-    // Rows from `pos` on into `lote` (after the rows it holds) until it is
-    // full or a row is left to the general path; `pos` moves past the rows
+    // Rows from `pos` on into `lote` (after the rows it holds) until its
+    // window is full or a row is left to the general path; `pos` moves past the rows
     // read. The reinforcement texts point into the text.
     void ler(std::size_t& pos, LoteDados& lote) { ler_(estado_, pos, lote); }
 

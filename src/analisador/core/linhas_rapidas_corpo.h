@@ -3,9 +3,10 @@
 // `marcas_aqui` (the marks of 64 bytes, or of the text's last bytes),
 // `outras_aqui` (only the line ends and quotes of them), `altos_aqui` (the
 // bytes of them that are not ASCII) and `contar_bits`
-// (set bits of a word) and `digitos_32` (which of 32 bytes are digits, and
-// their values). No include guard: it is meant to be
-// included more than once.
+// (set bits of a word), `digitos_32` (which of 32 bytes are digits, and
+// their values) and `numeros_do_bloco` (the numbers of a program-layout
+// row's first cells at once, where NUMEROS_DE_UMA_VEZ says the build has
+// it). No include guard: it is meant to be included more than once.
 
 // The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
 // columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
@@ -22,15 +23,15 @@ template <class Disposicao>
     // The batch's rows: known when built for the program's layout, so the
     // click columns sit at fixed distances and take no register each.
     const std::size_t capacidade = col.capacidade;
-    std::int64_t* const o_tempo = lote.tempo.get();
-    std::int64_t* const o_fase = lote.fase.get();
+    std::int64_t* const o_tempo = lote.tempo;
+    std::int64_t* const o_fase = lote.fase;
     std::int64_t* const o_qtd = lote.qtd.get();
-    std::int64_t* const o_lag = lote.lag.get();
-    std::int64_t* const o_pontos = lote.pontos.get();
-    double* const o_u = lote.u.get();
-    std::uint32_t* const o_presentes = lote.presentes.get();
+    std::optional<std::int64_t>* const o_lag = lote.lag;
+    std::optional<std::int64_t>* const o_pontos = lote.pontos;
+    std::optional<double>* const o_u = lote.u;
     std::string_view* const o_ref = lote.ref.get();
     std::int64_t* const o_cliques = lote.cliques.get();
+    const std::size_t limite = lote.limite;
     const std::size_t r0 = lote.n;
     std::size_t r = r0;
     std::size_t pos = pos_lote;
@@ -42,7 +43,7 @@ template <class Disposicao>
     // on, as offsets from the row's start; fins[0] is the place before the
     // row, so that cell k runs from fins[k] + 1 to fins[k + 1].
     fins[0] = ~std::uint32_t{0};
-    for (; r < capacidade; ++r) {
+    for (; r < limite; ++r) {
         if (pos >= n)
             break;
         const char* const q = p + pos;
@@ -170,15 +171,25 @@ template <class Disposicao>
         std::int64_t pontos = 0;
         double u = 0.0;
         std::string_view ref;
-        if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
-            break;
-        if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
-            break;
+        bool tem_pontos = false;
+        // The program's layout, in a build that reads several cells at once:
+        // the numbers of the first sixteen cells, click counts included, in
+        // one go; the rest, or every cell of a row that reading refuses, one
+        // cell at a time.
+        bool de_uma_vez = false;
+        if constexpr (Disposicao::fixa && NUMEROS_DE_UMA_VEZ)
+            de_uma_vez = pos >= 4 && numeros_do_bloco(q, fins, o_cliques + r, tempo, fase, qtd, pontos, tem_pontos);
+        if (!de_uma_vez) {
+            if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
+                break;
+            if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
+                break;
+            tem_pontos = !vazia(col.pontos);
+            if (tem_pontos && !numero(col.pontos, pontos))
+                break;
+        }
         const bool tem_lag = col.lag != NENHUMA && !vazia(col.lag);
         if (tem_lag && !numero(col.lag, lag))
-            break;
-        const bool tem_pontos = !vazia(col.pontos);
-        if (tem_pontos && !numero(col.pontos, pontos))
             break;
         const bool tem_u = col.u != NENHUMA && !vazia(col.u);
         if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
@@ -198,8 +209,8 @@ template <class Disposicao>
         const std::uint32_t* fim_clique = fins + col.fase + 1;
         std::int64_t* cliques = o_cliques + r;
         const std::size_t n_cliques = col.n_cliques;
-        bool cliques_lidos = false;
-        if (no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
+        bool cliques_lidos = de_uma_vez;
+        if (!cliques_lidos && no_primeiro_bloco && n_cliques >= 1 && n_cliques <= 16 && fim_clique[0] + 33 <= resto) {
             // All of one byte, as in a file of counts per second: the commas
             // every other byte from the one before the first, the bytes
             // between them digits, checked and read 32 at a time.
@@ -246,11 +257,9 @@ template <class Disposicao>
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
-        o_lag[r] = lag;
-        o_pontos[r] = pontos;
-        o_u[r] = u;
-        o_presentes[r] = (tem_lag ? LoteDados::TEM_LAG : 0) | (tem_u ? LoteDados::TEM_U : 0)
-                         | (tem_pontos ? LoteDados::TEM_PONTOS : 0);
+        o_lag[r] = tem_lag ? std::optional<std::int64_t>(lag) : std::nullopt;
+        o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
+        o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
         o_ref[r] = ref;
         if (r == r0)
             lote.fim_da_primeira_lida = proxima;
