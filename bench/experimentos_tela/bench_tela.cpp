@@ -46,14 +46,31 @@ using J = nlohmann::ordered_json;
 
 namespace {
 
-const fs::path BASE = fs::temp_directory_path() / "vt_bench_experimentos_tela";
+// A folder of this process's own: runs side by side must not share a store.
+// Never freed, so that it is still there for the removal at exit.
+const fs::path& base_do_processo()
+{
+    static const fs::path* base = [] {
+        std::string modelo = (fs::temp_directory_path() / "vt_bench_experimentos_tela_XXXXXX").string();
+        if (::mkdtemp(modelo.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        auto* p = new fs::path(modelo);
+        // Registered before the window exists, so it runs after the window is gone.
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(base_do_processo(), ec);
+        });
+        return p;
+    }();
+    return *base;
+}
 
 veltramond::telas::janela::VeltramondApp& janela()
 {
     static char nome[] = "bench_experimentos_tela";
-    static const bool limpo = (fs::remove_all(BASE), true);
-    (void)limpo;
-    return vt_bench::janela_de_banco(BASE, nome, true);
+    return vt_bench::janela_de_banco(base_do_processo(), nome, true);
 }
 
 // Names zero-padded, so that their order by name is their order by number.

@@ -140,16 +140,25 @@ TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
     const fs::path arq = fs::temp_directory_path() / ("vt_texto_do_arquivo_" + std::to_string(::getpid()));
     std::string grande(300000, '\0');
     for (std::size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>('a' + i % 26);
-    const std::vector<std::pair<std::string, std::size_t>> casos = {
+    std::vector<std::pair<std::string, std::size_t>> casos = {
         {grande, grande.size()}, {grande, 0}, {grande, 4095}, {grande, 4096}, {grande, grande.size() * 3},
         {"[]", 2},               {"", 0},     {"", 10},
     };
+    // Around and past the most one call reads: several calls, joined whole.
+    const std::size_t m = ll::TextoDoArquivo::LEITURA_MAXIMA;
+    for (const std::size_t n : {m - 1, m, m + 1, 3 * m + 12345}) {
+        std::string c(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) c[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+        casos.emplace_back(c, n);
+        casos.emplace_back(c, 100);
+    }
     for (const auto& [conteudo, previsto] : casos) {
         SCOPED_TRACE(std::to_string(conteudo.size()) + " bytes, " + std::to_string(previsto) + " previstos");
         escrever(arq, conteudo);
         ll::TextoDoArquivo t;
         ASSERT_TRUE(t.ler(arq, previsto));
         EXPECT_EQ(t.texto(), conteudo);
+        EXPECT_LE(t.maior_leitura(), ll::TextoDoArquivo::LEITURA_MAXIMA);
         // Read again into the same memory, after the file changed.
         escrever(arq, conteudo + "x");
         ASSERT_TRUE(t.ler(arq, previsto));

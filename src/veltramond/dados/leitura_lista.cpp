@@ -1,5 +1,6 @@
 #include "dados/leitura_lista.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -161,6 +162,7 @@ bool TextoDoArquivo::ler(const std::filesystem::path& caminho, std::size_t previ
     const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     tamanho_ = 0;
+    maior_leitura_ = 0;
     // One byte past the size it had, so that a file that grew since is seen to.
     bool ok = capacidade_ > previsto || crescer(previsto + 1);
     while (ok) {
@@ -168,7 +170,7 @@ bool TextoDoArquivo::ler(const std::filesystem::path& caminho, std::size_t previ
             ok = false;
             break;
         }
-        const ssize_t n = ::read(fd, dados_ + tamanho_, capacidade_ - tamanho_);
+        const ssize_t n = ::read(fd, dados_ + tamanho_, std::min(capacidade_ - tamanho_, LEITURA_MAXIMA));
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -176,6 +178,7 @@ bool TextoDoArquivo::ler(const std::filesystem::path& caminho, std::size_t previ
             break;
         } else {
             tamanho_ += static_cast<std::size_t>(n);
+            maior_leitura_ = std::max(maior_leitura_, static_cast<std::size_t>(n));
         }
     }
     ::close(fd);

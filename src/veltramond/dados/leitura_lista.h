@@ -43,11 +43,20 @@ public:
     bool ler(const std::filesystem::path& caminho, std::size_t previsto);
     std::string_view texto() const { return {dados_, tamanho_}; }
 
+    // The most one read call asks for. A single call for a file of tens of
+    // megabytes stays that many milliseconds in the kernel, which need not
+    // hand the core over meanwhile: the interface thread, waiting on the same
+    // core for its next turn, missed frames while a worker read the store.
+    static constexpr std::size_t LEITURA_MAXIMA = std::size_t{1} << 20;
+    // The largest one read call of the last ler() returned.
+    std::size_t maior_leitura() const { return maior_leitura_; }
+
 private:
     bool crescer(std::size_t capacidade);
     char* dados_ = nullptr;
     std::size_t capacidade_ = 0;
     std::size_t tamanho_ = 0;
+    std::size_t maior_leitura_ = 0;
 };
 
 }  // namespace veltramond::dados::leitura_lista
