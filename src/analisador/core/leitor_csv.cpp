@@ -395,8 +395,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // The rows kept go to a batch first (see LoteDados): its window on the
     // record's lists is opened before each reading, and the rest of the
     // batch is taken whole when it is full. The reinforcement texts are
-    // stored as each row comes (those of the general split do not outlive
-    // its next row).
+    // stored as each reading gives them (those of the general split do not
+    // outlive its next row).
     LoteDados lote(n_cols);
     std::size_t guardadas = 0;  // rows in the record's lists; the slots past them are the window's
     bool primeira_vista = false;
@@ -479,8 +479,9 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             }
             if (lote.n > antes) {
                 linhas_rapidas_lidas += lote.n - antes;
-                for (std::size_t i = antes; i < lote.n; ++i)
-                    guardar_ref(lote.fase[i], lote.ref[i]);
+                for (std::size_t i = 0; i < lote.n_refs; ++i)
+                    guardar_ref(lote.refs[i].fase, lote.refs[i].texto);
+                lote.n_refs = 0;
                 caber(0);
                 if (!primeira_vista) {
                     primeira_vista = true;

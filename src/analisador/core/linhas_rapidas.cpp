@@ -401,7 +401,7 @@ LoteDados::LoteDados(std::size_t n)
       limite(capacidade),
       n_cliques(n),
       qtd(new std::int64_t[capacidade]),
-      ref(new std::string_view[capacidade]),
+      refs(new Ref[capacidade]),
       cliques(new std::int64_t[capacidade * n])
 {
 }
@@ -414,7 +414,6 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
     lag[r] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
     pontos[r] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
     u[r] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
-    ref[r] = l.ref;
     for (std::size_t k = 0; k < n_cliques; ++k)
         cliques[k * capacidade + r] = valores_cliques[k];
 }

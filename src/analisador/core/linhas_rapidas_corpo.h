@@ -29,7 +29,8 @@ template <class Disposicao>
     std::optional<std::int64_t>* const o_lag = lote.lag;
     std::optional<std::int64_t>* const o_pontos = lote.pontos;
     std::optional<double>* const o_u = lote.u;
-    std::string_view* const o_ref = lote.ref.get();
+    LoteDados::Ref* const o_refs = lote.refs.get();
+    std::size_t n_refs = lote.n_refs;
     std::int64_t* const o_cliques = lote.cliques.get();
     const std::size_t limite = lote.limite;
     const std::size_t r0 = lote.n;
@@ -43,6 +44,16 @@ template <class Disposicao>
     // on, as offsets from the row's start; fins[0] is the place before the
     // row, so that cell k runs from fins[k] + 1 to fins[k + 1].
     fins[0] = ~std::uint32_t{0};
+    // The reinforcement text kept last, and its phase: a session repeats it
+    // on every row of a phase, and a row that repeats it adds nothing to the
+    // list. It is compared as the eight bytes from its start (the text and
+    // whatever follows it), and only when it has no more than those: equal
+    // words and lengths are equal texts, and a text that only differs after
+    // its end is kept once more, which changes nothing. `tam_ref` 0: none
+    // to compare with.
+    std::int64_t fase_ref = 0;
+    std::size_t tam_ref = 0;
+    std::uint64_t palavra_ref = 0;
     for (; r < limite; ++r) {
         if (pos >= n)
             break;
@@ -171,6 +182,8 @@ template <class Disposicao>
         std::int64_t pontos = 0;
         double u = 0.0;
         std::string_view ref;
+        std::uint64_t palavra = 0;
+        std::size_t tam_palavra = 0;  // the text's length when `palavra` holds it, else 0
         bool tem_pontos = false;
         // The program's layout, in a build that reads several cells at once:
         // the numbers of the first sixteen cells, click counts included, in
@@ -202,6 +215,10 @@ template <class Disposicao>
             ref = std::string_view(de(col.ref), tam(col.ref));
             if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
                 break;
+            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto) {
+                std::memcpy(&palavra, ref.data(), 8);
+                tam_palavra = ref.size();
+            }
         }
         // The click cells last: on a bad one the row is left with only its
         // click slots written, which the general path writes again.
@@ -260,12 +277,24 @@ template <class Disposicao>
         o_lag[r] = tem_lag ? std::optional<std::int64_t>(lag) : std::nullopt;
         o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
         o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
-        o_ref[r] = ref;
+        if (!ref.empty()) {
+            const bool repetida = tam_palavra != 0
+                                  && ((palavra ^ palavra_ref) | (tam_palavra ^ tam_ref)
+                                      | static_cast<std::uint64_t>(fase ^ fase_ref))
+                                         == 0;
+            if (!repetida) {
+                o_refs[n_refs++] = {fase, ref};
+                fase_ref = fase;
+                tam_ref = tam_palavra;
+                palavra_ref = palavra;
+            }
+        }
         if (r == r0)
             lote.fim_da_primeira_lida = proxima;
         pos = proxima;
     }
     lote.n = r;
+    lote.n_refs = n_refs;
     pos_lote = pos;
 }
 
