@@ -243,6 +243,44 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
     return std::max(std::max(a, b), std::max(e, f));
 }
 
+// Whether the time line from 0 through every tick in order is at most
+// TEMPO_MAXIMO_S long. It is taken a block at a time: a block whose ticks
+// never go back (a session's always go on) is as long as from the tick
+// before it to its last, and only the others are walked step by step.
+bool percurso_cabe(const std::vector<std::int64_t>& tempos)
+{
+    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
+    constexpr std::size_t BLOCO = 1024;
+    const std::int64_t* const t = tempos.data();
+    std::uint64_t percurso = 0;
+    std::int64_t anterior = 0;
+    for (std::size_t i = 0; i < tempos.size();) {
+        const std::size_t fim = std::min(tempos.size(), i + BLOCO);
+        bool volta = t[i] < anterior;
+        for (std::size_t k = i + 1; k < fim; ++k)
+            volta |= t[k] < t[k - 1];
+        std::uint64_t soma = 0;
+        if (!volta) {
+            soma = static_cast<std::uint64_t>(t[fim - 1]) - static_cast<std::uint64_t>(anterior);
+        } else {
+            for (std::size_t k = i; k < fim; ++k) {
+                const auto a = static_cast<std::uint64_t>(t[k]);
+                const auto b = static_cast<std::uint64_t>(k == i ? anterior : t[k - 1]);
+                const std::uint64_t passo = t[k] >= static_cast<std::int64_t>(b) ? a - b : b - a;
+                if (passo > maximo - soma)
+                    return false;
+                soma += passo;
+            }
+        }
+        if (soma > maximo - percurso)
+            return false;
+        percurso += soma;
+        anterior = t[fim - 1];
+        i = fim;
+    }
+    return true;
+}
+
 // Spans of the text, [first, second), in order and apart.
 using Trechos = std::vector<std::pair<std::size_t, std::size_t>>;
 
@@ -545,17 +583,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         return d;
     // The length of the time line from 0 through every tick in order bounds
     // both the common grid (0 to the largest time) and each phase's own.
-    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
-    std::uint64_t percurso = 0;
-    std::int64_t anterior = 0;
-    for (const std::int64_t t : d.tempo_s) {
-        const std::uint64_t passo = t >= anterior ? static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(anterior)
-                                                  : static_cast<std::uint64_t>(anterior) - static_cast<std::uint64_t>(t);
-        if (passo > maximo - percurso)
-            throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
-        percurso += passo;
-        anterior = t;
-    }
+    if (!percurso_cabe(d.tempo_s))
+        throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
     motivo = MotivoRecusa::sem_figuras;
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
     if (n_figs <= 0)
