@@ -336,6 +336,9 @@ TEST(LeitorDiferencial, CelulasAlteradas)
         "1,2",       "\"9\"",     "\"1\"\"2\"", "a\"b",     "\"",        "\r",        "\r\n",
         "\n",        "\xC3\xA9",  "\xFF",      "\xC3",      "Sim",       " Sim",      "Sim ",
         "\xEF\xBC\x8B" "1",       "12a",       "a12",       "1 2",       longa,
+        // U's own form, one digit, a point and four, and bytes just past the digits at each of its places.
+        "0.0000",    "9.9999",    ":.1234",    "/.1234",    "0:1234",    "0.:234",    "0.1/34",    "0.12:4",
+        "0.123:",    "0.123/",    "0.1\xC3\xA9",
     };
     for (const bool absoluta : {false, true}) {
         const std::string t = sessao(11, 3, absoluta, 40);

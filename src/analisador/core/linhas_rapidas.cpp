@@ -37,9 +37,28 @@ namespace {
 // U as the session program writes it, one digit, a point and four: the
 // value decimal_curto gives (the same whole number over the same power of
 // ten), without its loop. False for any other form.
-[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, double& u)
+// `oito`: the eight bytes from c are the text's to read; the cell's bytes
+// are then checked and read as one word.
+[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, bool oito, double& u)
 {
-    if (len != 6 || c[1] != '.')
+    if (len != 6)
+        return false;
+    if (oito) [[likely]] {
+        std::uint64_t x;
+        std::memcpy(&x, c, 8);
+        // Bytes 0 and 2 to 5 digits (their high half 3, and still 3 with 6
+        // added), byte 1 the point; bytes 6 and 7 not the cell's. A byte
+        // that carries when 6 is added fails the first test.
+        if ((x & 0x0000F0F0F0F0FFF0) != 0x0000303030302E30 || ((x + 0x0000060606060006) & 0x0000F0F0F0F000F0) != 0x0000303030300030)
+            return false;
+        const std::uint64_t d = x - 0x0000303030300030;
+        const auto z = static_cast<std::uint32_t>(d >> 16);           // digits 2 to 5, one a byte
+        const std::uint32_t pares = (z * 10 + (z >> 8)) & 0x00FF00FF;  // 2 and 3, 4 and 5 as numbers
+        const std::uint32_t quatro = (pares & 0xFF) * 100 + (pares >> 16);
+        u = static_cast<double>(static_cast<std::uint32_t>(d & 0xFF) * 10000 + quatro) / 1e4;
+        return true;
+    }
+    if (c[1] != '.')
         return false;
     const auto d = [c](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])) - 48u; };
     const unsigned d0 = d(0);

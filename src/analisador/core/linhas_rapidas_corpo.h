@@ -205,7 +205,7 @@ template <class Disposicao>
         if (tem_lag && !numero(col.lag, lag))
             break;
         const bool tem_u = col.u != NENHUMA && !vazia(col.u);
-        if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
+        if (tem_u && !u_curto(de(col.u), tam(col.u), inicio(col.u) + 8 <= resto, u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
             if (!numero(col.u, inteiro))
                 break;
