@@ -73,6 +73,31 @@ TEST(LeitorCsv, ArquivoDeContagensAbsolutasEhAcumuladoNaLeitura)
     EXPECT_EQ(maiuscula->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 0}));
 }
 
+// A column that has counted nothing so far keeps no list until a count
+// comes: one count alone, at each row near the ends of the reader's batches
+// of 256 rows and in the last rows (a batch of 93), is kept where it came
+// and the rows before it read 0, by the quick row loop and by the general
+// path.
+TEST(LeitorCsv, UmaContagemSoEmQualquerLinhaDeUmaColunaDeZeros)
+{
+    constexpr std::size_t LINHAS = 605;
+    for (const auto ler : {ler_csv_bytes, _ler_csv_bytes_geral})
+        for (std::size_t p = 0; p < LINHAS; ++p) {
+            if (p % 256 >= 24 && p % 256 < 232 && p < 580)
+                continue;
+            Csv c;
+            c.meta().cabecalho();
+            for (std::size_t i = 0; i < LINHAS; ++i)
+                c.dado(std::to_string(i + 1), "1", "1", "0", i == p ? "1" : "0");
+            const auto r = ler(c.texto, "/x/s.csv");
+            ASSERT_TRUE(r.dados) << p;
+            std::vector<std::int64_t> esperado(LINHAS, 0);
+            EXPECT_EQ(r.dados->cliques.at("B"), esperado) << p;
+            esperado[p] = 1;
+            EXPECT_EQ(r.dados->cliques.at("C"), esperado) << p;
+        }
+}
+
 TEST(LeitorCsv, MetadadosTabelaDeFasesEReforcoCondicionado)
 {
     const auto d = ler_texto(Csv()

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analisador::core {
 
 namespace {
@@ -212,11 +216,25 @@ thread_local std::size_t linhas_rapidas_lidas = 0;
 
 // Whether any of the `n` values is not 0, and the largest of them (n >= 1):
 // four running results rather than one, so that the loop is not held to
-// one value a step by the result it carries.
+// one value a step by the result it carries (two values each, where the
+// processor has SSE2).
 bool algum_nao_zero(const std::int64_t* c, std::size_t n)
 {
-    std::int64_t a = 0, b = 0, e = 0, f = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i x0 = _mm_setzero_si128(), x1 = x0, x2 = x0, x3 = x0;
+    const auto em = [c](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)); };
+    for (; i + 8 <= n; i += 8) {
+        x0 = _mm_or_si128(x0, em(i));
+        x1 = _mm_or_si128(x1, em(i + 2));
+        x2 = _mm_or_si128(x2, em(i + 4));
+        x3 = _mm_or_si128(x3, em(i + 6));
+    }
+    const __m128i x = _mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF)
+        return true;
+#endif
+    std::int64_t a = 0, b = 0, e = 0, f = 0;
     for (; i + 4 <= n; i += 4) {
         a |= c[i];
         b |= c[i + 1];
