@@ -482,6 +482,9 @@ TEST(LeitorDiferencial, Utf8EmTodoLugarDaLinha)
         {"\xC0\xAF", false},        {"\xC1\xBF", false},        {"\xE0\x80\xAF", false},
         {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
         {"\xFF", false},            {"\xC3\xA9\x80", false},    {"\xE2\x80\x94\x94", false},
+        // Three bytes not ASCII in a row, whole and not.
+        {"\xE1\x80\x80", true},     {"\xEF\xBF\xBD", true},     {"\xE2\xC3\xA9", false},
+        {"\xE2\x80\xC0", false},    {"\xEE\xFF\x80", false},    {"\xF0\x9F\x98", false},
     };
     const std::string base = sessao(13, 3, false, 12);
     const auto celulas = celulas_de_dados(base);

@@ -130,7 +130,8 @@ struct FimEAltos {
 // sequence checked in the row ends: a mark before it is one of that
 // sequence's bytes. The two- and three-byte forms of a session's texts
 // (accents, the dash) are checked here; the others as utf8_valido does.
-inline bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos, std::size_t& depois)
+[[gnu::noinline]] bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos,
+                                           std::size_t& depois)
 {
     if (depois > b)
         altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
@@ -151,6 +152,26 @@ inline bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b,
         depois = j + len;
         altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
     }
+    return true;
+}
+
+// sequencias_da_linha for the usual case, within the loop: the marks
+// `altos` (of the 64 bytes from q + b, with no sequence of the row checked
+// past b) are one three-byte sequence, as the dash of a session's rows, whose
+// lead byte takes any two continuation bytes. False when they are not; then
+// sequencias_da_linha answers.
+[[gnu::always_inline]] inline bool so_um_de_tres(const char* q, std::size_t b, std::uint64_t altos, std::size_t& depois)
+{
+    const auto t = static_cast<unsigned>(zeros_a_direita(altos));
+    if (depois > b || (altos >> t) != 7)
+        return false;
+    const std::size_t j = b + t;
+    const unsigned c = static_cast<unsigned char>(q[j]);
+    std::uint16_t seguintes;
+    std::memcpy(&seguintes, q + j + 1, 2);
+    if (c - 0xE1u > 0xEFu - 0xE1u || c == 0xED || (seguintes & 0xC0C0u) != 0x8080u)
+        return false;
+    depois = j + 3;
     return true;
 }
 

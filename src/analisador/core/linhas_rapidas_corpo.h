@@ -67,7 +67,9 @@ template <class Disposicao>
         std::size_t depois_da_sequencia = 0;
         const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
             if (altos != 0)
-                utf8_bom = utf8_bom && sequencias_da_linha(q, resto, b, altos, depois_da_sequencia);
+                utf8_bom = utf8_bom
+                           && (so_um_de_tres(q, b, altos, depois_da_sequencia)
+                               || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
         };
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
