@@ -98,6 +98,39 @@ TEST(LeitorCsv, UmaContagemSoEmQualquerLinhaDeUmaColunaDeZeros)
         }
 }
 
+// Each phase keeps the last reinforcement text its rows give, whatever the
+// rows before it held: texts that share their first bytes, one a prefix of
+// the other, of eight bytes and more, and empty cells after a text; the same
+// by the quick row loop and the general path.
+TEST(LeitorCsv, CadaFaseGuardaOUltimoTextoDeReforco)
+{
+    const struct {
+        std::vector<std::pair<std::string, std::string>> linhas;  // phase, text
+        std::map<std::int64_t, std::string> esperado;
+    } casos[] = {
+        {{{"1", "Sim"}, {"1", "Sim"}, {"1", "Nao"}}, {{1, "Nao"}}},
+        {{{"1", "Si"}, {"1", "Sim"}}, {{1, "Sim"}}},
+        {{{"1", "Sim"}, {"1", "Si"}}, {{1, "Si"}}},
+        {{{"1", "12345678"}, {"1", "12345678"}, {"1", "12345679"}}, {{1, "12345679"}}},
+        {{{"1", "Reforco_longo_1"}, {"1", "Reforco_longo_1"}, {"1", "Reforco_longo_2"}}, {{1, "Reforco_longo_2"}}},
+        {{{"1", "Reforco_longo_1"}, {"1", "Reforco_longo_12"}}, {{1, "Reforco_longo_12"}}},
+        {{{"1", "Sim"}, {"1", ""}, {"1", ""}}, {{1, "Sim"}}},
+        {{{"1", "Sim"}, {"2", "Sim"}, {"1", "Nao"}, {"2", "Sim"}}, {{1, "Nao"}, {2, "Sim"}}},
+        {{{"1", "Nao"}, {"2", "Nao"}, {"3", "Nao"}}, {{1, "Nao"}, {2, "Nao"}, {3, "Nao"}}},
+    };
+    for (const auto ler : {ler_csv_bytes, _ler_csv_bytes_geral})
+        for (const auto& c : casos) {
+            Csv csv;
+            csv.meta().cabecalho();
+            int t = 0;
+            for (const auto& [fase, texto] : c.linhas)
+                csv.dado(std::to_string(++t), fase, "1", "0", "0", texto);
+            const auto r = ler(csv.texto, "/x/s.csv");
+            ASSERT_TRUE(r.dados);
+            EXPECT_EQ(r.dados->ref_condicionado, c.esperado) << c.linhas.back().second;
+        }
+}
+
 TEST(LeitorCsv, MetadadosTabelaDeFasesEReforcoCondicionado)
 {
     const auto d = ler_texto(Csv()

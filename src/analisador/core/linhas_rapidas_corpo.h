@@ -47,12 +47,13 @@ template <class Disposicao>
     // The reinforcement text kept last, and its phase: a session repeats it
     // on every row of a phase, and a row that repeats it adds nothing to the
     // list. It is compared as the eight bytes from its start (the text and
-    // whatever follows it), and only when it has no more than those: equal
-    // words and lengths are equal texts, and a text that only differs after
-    // its end is kept once more, which changes nothing. `tam_ref` 0: none
-    // to compare with.
+    // what follows it), and only when it has no more than those. A text
+    // shorter than eight is followed by the comma or line end that ends its
+    // cell, which no text read here holds: equal words are equal texts. A
+    // text that only differs after its end is kept once more, which changes
+    // nothing. No word starts with a 0 byte (the text starts with no blank):
+    // 0 is none to compare with.
     std::int64_t fase_ref = 0;
-    std::size_t tam_ref = 0;
     std::uint64_t palavra_ref = 0;
     for (; r < limite; ++r) {
         if (pos >= n)
@@ -184,8 +185,7 @@ template <class Disposicao>
         std::int64_t pontos = 0;
         double u = 0.0;
         std::string_view ref;
-        std::uint64_t palavra = 0;
-        std::size_t tam_palavra = 0;  // the text's length when `palavra` holds it, else 0
+        std::uint64_t palavra = 0;  // 0: the text is not compared
         bool tem_pontos = false;
         // The program's layout, in a build that reads several cells at once:
         // the numbers of the first sixteen cells, click counts included, in
@@ -217,10 +217,8 @@ template <class Disposicao>
             ref = std::string_view(de(col.ref), tam(col.ref));
             if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
                 break;
-            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto) {
+            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto)
                 std::memcpy(&palavra, ref.data(), 8);
-                tam_palavra = ref.size();
-            }
         }
         // The click cells last: on a bad one the row is left with only its
         // click slots written, which the general path writes again.
@@ -280,14 +278,11 @@ template <class Disposicao>
         o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
         o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
         if (!ref.empty()) {
-            const bool repetida = tam_palavra != 0
-                                  && ((palavra ^ palavra_ref) | (tam_palavra ^ tam_ref)
-                                      | static_cast<std::uint64_t>(fase ^ fase_ref))
-                                         == 0;
+            const bool repetida =
+                palavra != 0 && ((palavra ^ palavra_ref) | static_cast<std::uint64_t>(fase ^ fase_ref)) == 0;
             if (!repetida) {
                 o_refs[n_refs++] = {fase, ref};
                 fase_ref = fase;
-                tam_ref = tam_palavra;
                 palavra_ref = palavra;
             }
         }
