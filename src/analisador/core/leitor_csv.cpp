@@ -542,7 +542,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 if (!primeira_vista) {
                     primeira_vista = true;
                     inicio_primeira = inicio;
-                    fim_primeira = lote.fim_da_primeira_lida;
+                    // The quick loop's rows end with a line feed.
+                    fim_primeira = texto.find('\n', inicio) + 1;
                 }
                 if (cheio()) {
                     esvaziar();

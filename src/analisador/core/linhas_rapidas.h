@@ -72,8 +72,6 @@ struct LoteDados {
     std::size_t limite = 0;      // rows the window holds, at most capacidade
     std::size_t n = 0;           // rows held
     std::size_t n_cliques = 0;
-    // Where the first row of the last LinhasRapidas::ler that read any ends.
-    std::size_t fim_da_primeira_lida = 0;
     // The window on the record's lists: row r of the batch at [r].
     std::int64_t* tempo = nullptr;
     std::int64_t* fase = nullptr;

@@ -33,8 +33,7 @@ template <class Disposicao>
     std::size_t n_refs = lote.n_refs;
     std::int64_t* const o_cliques = lote.cliques.get();
     const std::size_t limite = lote.limite;
-    const std::size_t r0 = lote.n;
-    std::size_t r = r0;
+    std::size_t r = lote.n;
     std::size_t pos = pos_lote;
     constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
     constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
@@ -286,8 +285,6 @@ template <class Disposicao>
                 palavra_ref = palavra;
             }
         }
-        if (r == r0)
-            lote.fim_da_primeira_lida = proxima;
         pos = proxima;
     }
     lote.n = r;
