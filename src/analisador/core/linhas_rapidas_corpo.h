@@ -161,11 +161,17 @@ template <class Disposicao>
         // A row too long for a cell, or whose first mark is a quote or a lone CR, is the general path's.
         if (fim > LIMITE)
             break;
+        // CR LF, as the session program ends its rows, compared at once.
+        std::uint16_t dois = 0;
+        std::uint16_t cr_lf;
+        std::memcpy(&cr_lf, "\r\n", 2);
+        if (fim + 1 < resto)
+            std::memcpy(&dois, q + fim, 2);
         std::size_t proxima = 0;
-        if (q[fim] == '\n')
-            proxima = pos + fim + 1;
-        else if (q[fim] == '\r' && fim + 1 < resto && q[fim + 1] == '\n')
+        if (dois == cr_lf)
             proxima = pos + fim + 2;
+        else if (q[fim] == '\n')
+            proxima = pos + fim + 1;
         else
             break;
 
