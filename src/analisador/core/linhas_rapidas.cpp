@@ -256,8 +256,11 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 #endif
 }
 
-// This build reads each cell on its own (see avx2::numeros_do_bloco).
+// This build reads each cell on its own (see avx2::numeros_do_bloco), and
+// the rows whose cells read run past their first 64 bytes in a call of its
+// own (see fins_por_blocos).
 constexpr bool NUMEROS_DE_UMA_VEZ = false;
+constexpr bool BLOCOS_A_PARTE = true;
 inline bool numeros_do_bloco(const char*, const std::uint32_t*, std::int64_t*, std::int64_t&, std::int64_t&,
                              std::int64_t&, std::int64_t&, bool&)
 {
@@ -347,6 +350,7 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 // and the click counts are written to `cliques` (column k at k * the
 // batch's rows). False leaves the row to the loop's own reading.
 constexpr bool NUMEROS_DE_UMA_VEZ = true;
+constexpr bool BLOCOS_A_PARTE = false;
 inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int64_t* cliques, std::int64_t& tempo,
                              std::int64_t& fase, std::int64_t& qtd, std::int64_t& pontos, bool& tem_pontos)
 {

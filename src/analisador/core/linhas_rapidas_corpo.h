@@ -6,7 +6,79 @@
 // (set bits of a word), `digitos_32` (which of 32 bytes are digits, and
 // their values) and `numeros_do_bloco` (the numbers of a program-layout
 // row's first cells at once, where NUMEROS_DE_UMA_VEZ says the build has
-// it). No include guard: it is meant to be included more than once.
+// it), and BLOCOS_A_PARTE (see fins_por_blocos). No include guard: it is
+// meant to be included more than once.
+
+// The cell ends of a row (see ler_linhas_com) whose cells read do not all
+// end within its first 64 bytes, or that has fewer: block by block, the
+// ends of each written four at a time into the list's slack (the top bit
+// keeps the count of zeros defined once a block's commas are spent), and
+// its bytes checked as UTF-8 as the loop does. The row's end mark, from its
+// start, or SEM_FIM when the row is the general path's (no line end, or
+// short of the last column read). Within the loop, or a call of its own
+// where the build says BLOCOS_A_PARTE (measured: the plain build's usual
+// rows then keep their values in registers; the AVX2 build's lose more to
+// the call than they gain).
+constexpr std::size_t SEM_FIM = ~std::size_t{0};
+[[gnu::always_inline]] inline std::size_t fins_por_blocos(const char* q, std::size_t resto, std::size_t total,
+                                                          MarcasDaLinha m, std::uint32_t* fins, bool& utf8_bom,
+                                                          std::size_t& depois_da_sequencia)
+{
+    constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
+    constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
+    const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
+        if (altos != 0)
+            utf8_bom = utf8_bom
+                       && (so_um_de_tres(q, b, altos, depois_da_sequencia)
+                           || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
+    };
+    std::size_t fim = 0;
+    std::size_t i = 0;
+    std::size_t b = 0;
+    MarcasDaLinha mb = m;
+    bool achou = false;
+    for (;;) {
+        std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
+        if (i < total) {
+            const std::size_t quantas = contar_bits(w);
+            std::uint32_t* saida = fins + i + 1;
+            for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
+                saida[0] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[1] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[2] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[3] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+            }
+            i = std::min(i + quantas, total);
+        }
+        if (mb.outras != 0) {
+            fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
+            ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
+            achou = true;
+            break;
+        }
+        ver_utf8(b, mb.altos);
+        b += 64;
+        if (b >= resto || b > LIMITE)
+            break;
+        mb = marcas_aqui(q + b, resto - b);
+    }
+    if (!achou || i + 1 < total)
+        return SEM_FIM;
+    if (i < total)
+        fins[total] = static_cast<std::uint32_t>(fim);
+    return fim;
+}
+
+[[gnu::noinline]] std::size_t fins_por_blocos_a_parte(const char* q, std::size_t resto, std::size_t total,
+                                                      MarcasDaLinha m, std::uint32_t* fins, bool& utf8_bom,
+                                                      std::size_t& depois_da_sequencia)
+{
+    return fins_por_blocos(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
+}
 
 // The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
 // columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
@@ -115,48 +187,12 @@ template <class Disposicao>
             fim = b + static_cast<std::size_t>(zeros_a_direita(o));
             ver_utf8(b, altos & ((o & (0 - o)) - 1));  // the bytes before the line end
         } else {
-            // Cells further in, or fewer than the columns read: block by
-            // block, the ends of each written four at a time into the
-            // list's slack. The top bit keeps the count of zeros defined
-            // once v is spent.
-            std::size_t i = 0;
-            std::size_t b = 0;
-            MarcasDaLinha mb = m;
-            bool achou = false;
-            for (;;) {
-                std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
-                if (i < total) {
-                    const std::size_t quantas = contar_bits(w);
-                    std::uint32_t* saida = fins + i + 1;
-                    for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
-                        saida[0] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[1] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[2] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[3] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                    }
-                    i = std::min(i + quantas, total);
-                }
-                if (mb.outras != 0) {
-                    fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
-                    ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
-                    achou = true;
-                    break;
-                }
-                ver_utf8(b, mb.altos);
-                b += 64;
-                if (b >= resto || b > LIMITE)
-                    break;
-                mb = marcas_aqui(q + b, resto - b);
-            }
-            // No line end, or a row short of the last column read: the general path's.
-            if (!achou || i + 1 < total)
-                break;
-            if (i < total)
-                fins[total] = static_cast<std::uint32_t>(fim);
+            // Cells further in, or fewer than the columns read (SEM_FIM,
+            // past LIMITE, when the row is the general path's).
+            if constexpr (BLOCOS_A_PARTE)
+                fim = fins_por_blocos_a_parte(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
+            else
+                fim = fins_por_blocos(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
         }
         // A row too long for a cell, or whose first mark is a quote or a lone CR, is the general path's.
         if (fim > LIMITE)
