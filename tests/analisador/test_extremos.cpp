@@ -184,6 +184,67 @@ TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
     EXPECT_EQ(analise_frequencia_media({*perto}).linhas.front().y.size(), 301u);
 }
 
+// The time line's bound over files of thousands of rows: the way from 0
+// through every time in order, forward and back, is held to
+// TEMPO_MAXIMO_S exactly, wherever in the file the times go back (the
+// first row, a row past the first thousand, the row right after it) and
+// wherever the longest steps are.
+TEST(Extremos, LinhaDoTempoLongaNoLimiteExato)
+{
+    constexpr std::int64_t M = TEMPO_MAXIMO_S;
+    struct Caso {
+        const char* nome;
+        std::size_t n;
+        std::int64_t (*tempo)(std::size_t);  // of row i
+    };
+    const Caso casos[] = {
+        {"so sobe", 3000, [](std::size_t i) { return std::int64_t(i) + 1; }},
+        {"um salto no meio", 3000, [](std::size_t i) { return std::int64_t(i) + (i < 1500 ? 1 : 500000); }},
+        {"volta na primeira linha", 2500, [](std::size_t i) { return i == 0 ? 300000 : std::int64_t(i); }},
+        {"volta logo depois da milesima", 3000,
+         [](std::size_t i) { return i == 1023 ? 300000 : std::int64_t(i) + 1 - (i < 1024 ? 0 : 1024); }},
+        {"volta no meio do segundo milhar", 3000,
+         [](std::size_t i) { return i == 1499 ? 300000 : std::int64_t(i) + 1 - (i < 1500 ? 0 : 1500); }},
+        {"vai e volta em cada linha", 2001, [](std::size_t i) { return std::int64_t(i % 2 ? 1 : 480); }},
+    };
+    for (const Caso& c : casos) {
+        std::vector<std::int64_t> t(c.n);
+        for (std::size_t i = 0; i < c.n; ++i)
+            t[i] = c.tempo(i);
+        // The way as it is, then its last time moved so that the way is the bound and one past it.
+        const auto comprimento = [&t] {
+            std::int64_t soma = 0;
+            std::int64_t antes = 0;
+            for (const std::int64_t x : t) {
+                soma += x >= antes ? x - antes : antes - x;
+                antes = x;
+            }
+            return soma;
+        };
+        const std::int64_t falta = M - comprimento();
+        ASSERT_GE(falta, 0) << c.nome;
+        const bool sobe = t.back() >= t[t.size() - 2];
+        t.back() += sobe ? falta : -falta;
+        ASSERT_EQ(comprimento(), M) << c.nome;
+        for (const std::int64_t alem : {0, 1}) {
+            SCOPED_TRACE(std::string(c.nome) + (alem ? ", um alem" : ", no limite"));
+            t.back() += sobe ? alem : -alem;
+            Csv csv;
+            csv.meta().cabecalho();
+            for (const std::int64_t x : t)
+                csv.dado(std::to_string(x), "1", "1", "0", "0");
+            const auto r = ler_csv_bytes(csv.texto, "/x/s.csv");
+            if (alem) {
+                EXPECT_FALSE(r.dados);
+                EXPECT_EQ(r.motivo, MotivoRecusa::tempo_longo);
+            } else {
+                ASSERT_TRUE(r.dados) << static_cast<int>(r.motivo);
+                EXPECT_EQ(r.dados->tempo_s, t);
+            }
+        }
+    }
+}
+
 // 20 000 click columns over a file with a million line ends: the reader
 // holds what the rows hold, never line ends × columns slots, so it reads the
 // file inside a 1 GiB address space.

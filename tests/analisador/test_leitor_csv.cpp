@@ -73,6 +73,64 @@ TEST(LeitorCsv, ArquivoDeContagensAbsolutasEhAcumuladoNaLeitura)
     EXPECT_EQ(maiuscula->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 0}));
 }
 
+// A column that has counted nothing so far keeps no list until a count
+// comes: one count alone, at each row near the ends of the reader's batches
+// of 256 rows and in the last rows (a batch of 93), is kept where it came
+// and the rows before it read 0, by the quick row loop and by the general
+// path.
+TEST(LeitorCsv, UmaContagemSoEmQualquerLinhaDeUmaColunaDeZeros)
+{
+    constexpr std::size_t LINHAS = 605;
+    for (const auto ler : {ler_csv_bytes, _ler_csv_bytes_geral})
+        for (std::size_t p = 0; p < LINHAS; ++p) {
+            if (p % 256 >= 24 && p % 256 < 232 && p < 580)
+                continue;
+            Csv c;
+            c.meta().cabecalho();
+            for (std::size_t i = 0; i < LINHAS; ++i)
+                c.dado(std::to_string(i + 1), "1", "1", "0", i == p ? "1" : "0");
+            const auto r = ler(c.texto, "/x/s.csv");
+            ASSERT_TRUE(r.dados) << p;
+            std::vector<std::int64_t> esperado(LINHAS, 0);
+            EXPECT_EQ(r.dados->cliques.at("B"), esperado) << p;
+            esperado[p] = 1;
+            EXPECT_EQ(r.dados->cliques.at("C"), esperado) << p;
+        }
+}
+
+// Each phase keeps the last reinforcement text its rows give, whatever the
+// rows before it held: texts that share their first bytes, one a prefix of
+// the other, of eight bytes and more, and empty cells after a text; the same
+// by the quick row loop and the general path.
+TEST(LeitorCsv, CadaFaseGuardaOUltimoTextoDeReforco)
+{
+    const struct {
+        std::vector<std::pair<std::string, std::string>> linhas;  // phase, text
+        std::map<std::int64_t, std::string> esperado;
+    } casos[] = {
+        {{{"1", "Sim"}, {"1", "Sim"}, {"1", "Nao"}}, {{1, "Nao"}}},
+        {{{"1", "Si"}, {"1", "Sim"}}, {{1, "Sim"}}},
+        {{{"1", "Sim"}, {"1", "Si"}}, {{1, "Si"}}},
+        {{{"1", "12345678"}, {"1", "12345678"}, {"1", "12345679"}}, {{1, "12345679"}}},
+        {{{"1", "Reforco_longo_1"}, {"1", "Reforco_longo_1"}, {"1", "Reforco_longo_2"}}, {{1, "Reforco_longo_2"}}},
+        {{{"1", "Reforco_longo_1"}, {"1", "Reforco_longo_12"}}, {{1, "Reforco_longo_12"}}},
+        {{{"1", "Sim"}, {"1", ""}, {"1", ""}}, {{1, "Sim"}}},
+        {{{"1", "Sim"}, {"2", "Sim"}, {"1", "Nao"}, {"2", "Sim"}}, {{1, "Nao"}, {2, "Sim"}}},
+        {{{"1", "Nao"}, {"2", "Nao"}, {"3", "Nao"}}, {{1, "Nao"}, {2, "Nao"}, {3, "Nao"}}},
+    };
+    for (const auto ler : {ler_csv_bytes, _ler_csv_bytes_geral})
+        for (const auto& c : casos) {
+            Csv csv;
+            csv.meta().cabecalho();
+            int t = 0;
+            for (const auto& [fase, texto] : c.linhas)
+                csv.dado(std::to_string(++t), fase, "1", "0", "0", texto);
+            const auto r = ler(csv.texto, "/x/s.csv");
+            ASSERT_TRUE(r.dados);
+            EXPECT_EQ(r.dados->ref_condicionado, c.esperado) << c.linhas.back().second;
+        }
+}
+
 TEST(LeitorCsv, MetadadosTabelaDeFasesEReforcoCondicionado)
 {
     const auto d = ler_texto(Csv()

@@ -336,6 +336,9 @@ TEST(LeitorDiferencial, CelulasAlteradas)
         "1,2",       "\"9\"",     "\"1\"\"2\"", "a\"b",     "\"",        "\r",        "\r\n",
         "\n",        "\xC3\xA9",  "\xFF",      "\xC3",      "Sim",       " Sim",      "Sim ",
         "\xEF\xBC\x8B" "1",       "12a",       "a12",       "1 2",       longa,
+        // U's own form, one digit, a point and four, and bytes just past the digits at each of its places.
+        "0.0000",    "9.9999",    ":.1234",    "/.1234",    "0:1234",    "0.:234",    "0.1/34",    "0.12:4",
+        "0.123:",    "0.123/",    "0.1\xC3\xA9",
     };
     for (const bool absoluta : {false, true}) {
         const std::string t = sessao(11, 3, absoluta, 40);
@@ -479,6 +482,9 @@ TEST(LeitorDiferencial, Utf8EmTodoLugarDaLinha)
         {"\xC0\xAF", false},        {"\xC1\xBF", false},        {"\xE0\x80\xAF", false},
         {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
         {"\xFF", false},            {"\xC3\xA9\x80", false},    {"\xE2\x80\x94\x94", false},
+        // Three bytes not ASCII in a row, whole and not.
+        {"\xE1\x80\x80", true},     {"\xEF\xBF\xBD", true},     {"\xE2\xC3\xA9", false},
+        {"\xE2\x80\xC0", false},    {"\xEE\xFF\x80", false},    {"\xF0\x9F\x98", false},
     };
     const std::string base = sessao(13, 3, false, 12);
     const auto celulas = celulas_de_dados(base);

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analisador::core {
 
 namespace {
@@ -212,11 +216,25 @@ thread_local std::size_t linhas_rapidas_lidas = 0;
 
 // Whether any of the `n` values is not 0, and the largest of them (n >= 1):
 // four running results rather than one, so that the loop is not held to
-// one value a step by the result it carries.
+// one value a step by the result it carries (two values each, where the
+// processor has SSE2).
 bool algum_nao_zero(const std::int64_t* c, std::size_t n)
 {
-    std::int64_t a = 0, b = 0, e = 0, f = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i x0 = _mm_setzero_si128(), x1 = x0, x2 = x0, x3 = x0;
+    const auto em = [c](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)); };
+    for (; i + 8 <= n; i += 8) {
+        x0 = _mm_or_si128(x0, em(i));
+        x1 = _mm_or_si128(x1, em(i + 2));
+        x2 = _mm_or_si128(x2, em(i + 4));
+        x3 = _mm_or_si128(x3, em(i + 6));
+    }
+    const __m128i x = _mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF)
+        return true;
+#endif
+    std::int64_t a = 0, b = 0, e = 0, f = 0;
     for (; i + 4 <= n; i += 4) {
         a |= c[i];
         b |= c[i + 1];
@@ -241,6 +259,44 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
     for (; i < n; ++i)
         a = std::max(a, c[i]);
     return std::max(std::max(a, b), std::max(e, f));
+}
+
+// Whether the time line from 0 through every tick in order is at most
+// TEMPO_MAXIMO_S long. It is taken a block at a time: a block whose ticks
+// never go back (a session's always go on) is as long as from the tick
+// before it to its last, and only the others are walked step by step.
+bool percurso_cabe(const std::vector<std::int64_t>& tempos)
+{
+    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
+    constexpr std::size_t BLOCO = 1024;
+    const std::int64_t* const t = tempos.data();
+    std::uint64_t percurso = 0;
+    std::int64_t anterior = 0;
+    for (std::size_t i = 0; i < tempos.size();) {
+        const std::size_t fim = std::min(tempos.size(), i + BLOCO);
+        bool volta = t[i] < anterior;
+        for (std::size_t k = i + 1; k < fim; ++k)
+            volta |= t[k] < t[k - 1];
+        std::uint64_t soma = 0;
+        if (!volta) {
+            soma = static_cast<std::uint64_t>(t[fim - 1]) - static_cast<std::uint64_t>(anterior);
+        } else {
+            for (std::size_t k = i; k < fim; ++k) {
+                const auto a = static_cast<std::uint64_t>(t[k]);
+                const auto b = static_cast<std::uint64_t>(k == i ? anterior : t[k - 1]);
+                const std::uint64_t passo = t[k] >= static_cast<std::int64_t>(b) ? a - b : b - a;
+                if (passo > maximo - soma)
+                    return false;
+                soma += passo;
+            }
+        }
+        if (soma > maximo - percurso)
+            return false;
+        percurso += soma;
+        anterior = t[fim - 1];
+        i = fim;
+    }
+    return true;
 }
 
 // Spans of the text, [first, second), in order and apart.
@@ -395,8 +451,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // The rows kept go to a batch first (see LoteDados): its window on the
     // record's lists is opened before each reading, and the rest of the
     // batch is taken whole when it is full. The reinforcement texts are
-    // stored as each row comes (those of the general split do not outlive
-    // its next row).
+    // stored as each reading gives them (those of the general split do not
+    // outlive its next row).
     LoteDados lote(n_cols);
     std::size_t guardadas = 0;  // rows in the record's lists; the slots past them are the window's
     bool primeira_vista = false;
@@ -479,13 +535,15 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             }
             if (lote.n > antes) {
                 linhas_rapidas_lidas += lote.n - antes;
-                for (std::size_t i = antes; i < lote.n; ++i)
-                    guardar_ref(lote.fase[i], lote.ref[i]);
+                for (std::size_t i = 0; i < lote.n_refs; ++i)
+                    guardar_ref(lote.refs[i].fase, lote.refs[i].texto);
+                lote.n_refs = 0;
                 caber(0);
                 if (!primeira_vista) {
                     primeira_vista = true;
                     inicio_primeira = inicio;
-                    fim_primeira = lote.fim_da_primeira_lida;
+                    // The quick loop's rows end with a line feed.
+                    fim_primeira = texto.find('\n', inicio) + 1;
                 }
                 if (cheio()) {
                     esvaziar();
@@ -544,17 +602,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         return d;
     // The length of the time line from 0 through every tick in order bounds
     // both the common grid (0 to the largest time) and each phase's own.
-    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
-    std::uint64_t percurso = 0;
-    std::int64_t anterior = 0;
-    for (const std::int64_t t : d.tempo_s) {
-        const std::uint64_t passo = t >= anterior ? static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(anterior)
-                                                  : static_cast<std::uint64_t>(anterior) - static_cast<std::uint64_t>(t);
-        if (passo > maximo - percurso)
-            throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
-        percurso += passo;
-        anterior = t;
-    }
+    if (!percurso_cabe(d.tempo_s))
+        throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
     motivo = MotivoRecusa::sem_figuras;
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
     if (n_figs <= 0)

@@ -37,9 +37,28 @@ namespace {
 // U as the session program writes it, one digit, a point and four: the
 // value decimal_curto gives (the same whole number over the same power of
 // ten), without its loop. False for any other form.
-[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, double& u)
+// `oito`: the eight bytes from c are the text's to read; the cell's bytes
+// are then checked and read as one word.
+[[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, bool oito, double& u)
 {
-    if (len != 6 || c[1] != '.')
+    if (len != 6)
+        return false;
+    if (oito) [[likely]] {
+        std::uint64_t x;
+        std::memcpy(&x, c, 8);
+        // Bytes 0 and 2 to 5 digits (their high half 3, and still 3 with 6
+        // added), byte 1 the point; bytes 6 and 7 not the cell's. A byte
+        // that carries when 6 is added fails the first test.
+        if ((x & 0x0000F0F0F0F0FFF0) != 0x0000303030302E30 || ((x + 0x0000060606060006) & 0x0000F0F0F0F000F0) != 0x0000303030300030)
+            return false;
+        const std::uint64_t d = x - 0x0000303030300030;
+        const auto z = static_cast<std::uint32_t>(d >> 16);           // digits 2 to 5, one a byte
+        const std::uint32_t pares = (z * 10 + (z >> 8)) & 0x00FF00FF;  // 2 and 3, 4 and 5 as numbers
+        const std::uint32_t quatro = (pares & 0xFF) * 100 + (pares >> 16);
+        u = static_cast<double>(static_cast<std::uint32_t>(d & 0xFF) * 10000 + quatro) / 1e4;
+        return true;
+    }
+    if (c[1] != '.')
         return false;
     const auto d = [c](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])) - 48u; };
     const unsigned d0 = d(0);
@@ -111,7 +130,8 @@ struct FimEAltos {
 // sequence checked in the row ends: a mark before it is one of that
 // sequence's bytes. The two- and three-byte forms of a session's texts
 // (accents, the dash) are checked here; the others as utf8_valido does.
-inline bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos, std::size_t& depois)
+[[gnu::noinline]] bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos,
+                                           std::size_t& depois)
 {
     if (depois > b)
         altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
@@ -132,6 +152,26 @@ inline bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b,
         depois = j + len;
         altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
     }
+    return true;
+}
+
+// sequencias_da_linha for the usual case, within the loop: the marks
+// `altos` (of the 64 bytes from q + b, with no sequence of the row checked
+// past b) are one three-byte sequence, as the dash of a session's rows, whose
+// lead byte takes any two continuation bytes. False when they are not; then
+// sequencias_da_linha answers.
+[[gnu::always_inline]] inline bool so_um_de_tres(const char* q, std::size_t b, std::uint64_t altos, std::size_t& depois)
+{
+    const auto t = static_cast<unsigned>(zeros_a_direita(altos));
+    if (depois > b || (altos >> t) != 7)
+        return false;
+    const std::size_t j = b + t;
+    const unsigned c = static_cast<unsigned char>(q[j]);
+    std::uint16_t seguintes;
+    std::memcpy(&seguintes, q + j + 1, 2);
+    if (c - 0xE1u > 0xEFu - 0xE1u || c == 0xED || (seguintes & 0xC0C0u) != 0x8080u)
+        return false;
+    depois = j + 3;
     return true;
 }
 
@@ -216,8 +256,11 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 #endif
 }
 
-// This build reads each cell on its own (see avx2::numeros_do_bloco).
+// This build reads each cell on its own (see avx2::numeros_do_bloco), and
+// the rows whose cells read run past their first 64 bytes in a call of its
+// own (see fins_por_blocos).
 constexpr bool NUMEROS_DE_UMA_VEZ = false;
+constexpr bool BLOCOS_A_PARTE = true;
 inline bool numeros_do_bloco(const char*, const std::uint32_t*, std::int64_t*, std::int64_t&, std::int64_t&,
                              std::int64_t&, std::int64_t&, bool&)
 {
@@ -307,6 +350,7 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 // and the click counts are written to `cliques` (column k at k * the
 // batch's rows). False leaves the row to the loop's own reading.
 constexpr bool NUMEROS_DE_UMA_VEZ = true;
+constexpr bool BLOCOS_A_PARTE = false;
 inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int64_t* cliques, std::int64_t& tempo,
                              std::int64_t& fase, std::int64_t& qtd, std::int64_t& pontos, bool& tem_pontos)
 {
@@ -401,7 +445,7 @@ LoteDados::LoteDados(std::size_t n)
       limite(capacidade),
       n_cliques(n),
       qtd(new std::int64_t[capacidade]),
-      ref(new std::string_view[capacidade]),
+      refs(new Ref[capacidade]),
       cliques(new std::int64_t[capacidade * n])
 {
 }
@@ -414,7 +458,6 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
     lag[r] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
     pontos[r] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
     u[r] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
-    ref[r] = l.ref;
     for (std::size_t k = 0; k < n_cliques; ++k)
         cliques[k * capacidade + r] = valores_cliques[k];
 }

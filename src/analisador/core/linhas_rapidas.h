@@ -58,22 +58,20 @@ CaminhoVarredura _varredura_em_uso();
 // straight into the record's own lists, through a window of `limite` rows
 // the caller opens on them before each reading (a row left to the general
 // path is written there again, by that path, and the window's slots past
-// the rows held are dropped); the figure count, the reinforcement text and
-// the click counts stay in the batch, one array per value, for the caller
-// to take whole.
+// the rows held are dropped); the figure count and the click counts stay in
+// the batch, one array per value, for the caller to take whole, and the
+// quick loop's reinforcement texts as a list of where they change.
 struct LoteDados {
     explicit LoteDados(std::size_t n_cliques);
 
     // The row `r` from one read one cell at a time (its reinforcement text
-    // is stored by the caller first, and not read from here again).
+    // is stored by the caller, not here).
     void guardar(std::size_t r, const LinhaDados& l, const std::int64_t* valores_cliques);
 
     std::size_t capacidade = 0;  // rows
     std::size_t limite = 0;      // rows the window holds, at most capacidade
     std::size_t n = 0;           // rows held
     std::size_t n_cliques = 0;
-    // Where the first row of the last LinhasRapidas::ler that read any ends.
-    std::size_t fim_da_primeira_lida = 0;
     // The window on the record's lists: row r of the batch at [r].
     std::int64_t* tempo = nullptr;
     std::int64_t* fase = nullptr;
@@ -82,7 +80,16 @@ struct LoteDados {
     std::optional<double>* u = nullptr;
     // Not cleared when made: only the rows held are ever read.
     std::unique_ptr<std::int64_t[]> qtd;
-    std::unique_ptr<std::string_view[]> ref;  // empty: none
+    // The reinforcement texts of the rows the last LinhasRapidas::ler read,
+    // in their order, less each row whose phase and text are those of the
+    // row before it (or that has none): the record keeps a phase's last
+    // text, which these give. `n_refs` of them; the caller empties it.
+    struct Ref {
+        std::int64_t fase;
+        std::string_view texto;
+    };
+    std::unique_ptr<Ref[]> refs;
+    std::size_t n_refs = 0;
     // Click column k of row r at cliques[k * capacidade + r].
     std::unique_ptr<std::int64_t[]> cliques;
 };

@@ -6,7 +6,79 @@
 // (set bits of a word), `digitos_32` (which of 32 bytes are digits, and
 // their values) and `numeros_do_bloco` (the numbers of a program-layout
 // row's first cells at once, where NUMEROS_DE_UMA_VEZ says the build has
-// it). No include guard: it is meant to be included more than once.
+// it), and BLOCOS_A_PARTE (see fins_por_blocos). No include guard: it is
+// meant to be included more than once.
+
+// The cell ends of a row (see ler_linhas_com) whose cells read do not all
+// end within its first 64 bytes, or that has fewer: block by block, the
+// ends of each written four at a time into the list's slack (the top bit
+// keeps the count of zeros defined once a block's commas are spent), and
+// its bytes checked as UTF-8 as the loop does. The row's end mark, from its
+// start, or SEM_FIM when the row is the general path's (no line end, or
+// short of the last column read). Within the loop, or a call of its own
+// where the build says BLOCOS_A_PARTE (measured: the plain build's usual
+// rows then keep their values in registers; the AVX2 build's lose more to
+// the call than they gain).
+constexpr std::size_t SEM_FIM = ~std::size_t{0};
+[[gnu::always_inline]] inline std::size_t fins_por_blocos(const char* q, std::size_t resto, std::size_t total,
+                                                          MarcasDaLinha m, std::uint32_t* fins, bool& utf8_bom,
+                                                          std::size_t& depois_da_sequencia)
+{
+    constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
+    constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
+    const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
+        if (altos != 0)
+            utf8_bom = utf8_bom
+                       && (so_um_de_tres(q, b, altos, depois_da_sequencia)
+                           || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
+    };
+    std::size_t fim = 0;
+    std::size_t i = 0;
+    std::size_t b = 0;
+    MarcasDaLinha mb = m;
+    bool achou = false;
+    for (;;) {
+        std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
+        if (i < total) {
+            const std::size_t quantas = contar_bits(w);
+            std::uint32_t* saida = fins + i + 1;
+            for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
+                saida[0] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[1] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[2] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+                saida[3] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
+                w &= w - 1;
+            }
+            i = std::min(i + quantas, total);
+        }
+        if (mb.outras != 0) {
+            fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
+            ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
+            achou = true;
+            break;
+        }
+        ver_utf8(b, mb.altos);
+        b += 64;
+        if (b >= resto || b > LIMITE)
+            break;
+        mb = marcas_aqui(q + b, resto - b);
+    }
+    if (!achou || i + 1 < total)
+        return SEM_FIM;
+    if (i < total)
+        fins[total] = static_cast<std::uint32_t>(fim);
+    return fim;
+}
+
+[[gnu::noinline]] std::size_t fins_por_blocos_a_parte(const char* q, std::size_t resto, std::size_t total,
+                                                      MarcasDaLinha m, std::uint32_t* fins, bool& utf8_bom,
+                                                      std::size_t& depois_da_sequencia)
+{
+    return fins_por_blocos(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
+}
 
 // The rows from `pos` on into `lote`, as LinhasRapidas::ler says, with the
 // columns where `col` has them (DisposicaoLida or DisposicaoDoPrograma).
@@ -29,11 +101,11 @@ template <class Disposicao>
     std::optional<std::int64_t>* const o_lag = lote.lag;
     std::optional<std::int64_t>* const o_pontos = lote.pontos;
     std::optional<double>* const o_u = lote.u;
-    std::string_view* const o_ref = lote.ref.get();
+    LoteDados::Ref* const o_refs = lote.refs.get();
+    std::size_t n_refs = lote.n_refs;
     std::int64_t* const o_cliques = lote.cliques.get();
     const std::size_t limite = lote.limite;
-    const std::size_t r0 = lote.n;
-    std::size_t r = r0;
+    std::size_t r = lote.n;
     std::size_t pos = pos_lote;
     constexpr std::uint64_t ALTO = std::uint64_t{1} << 63;
     constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
@@ -43,6 +115,17 @@ template <class Disposicao>
     // on, as offsets from the row's start; fins[0] is the place before the
     // row, so that cell k runs from fins[k] + 1 to fins[k + 1].
     fins[0] = ~std::uint32_t{0};
+    // The reinforcement text kept last, and its phase: a session repeats it
+    // on every row of a phase, and a row that repeats it adds nothing to the
+    // list. It is compared as the eight bytes from its start (the text and
+    // what follows it), and only when it has no more than those. A text
+    // shorter than eight is followed by the comma or line end that ends its
+    // cell, which no text read here holds: equal words are equal texts. A
+    // text that only differs after its end is kept once more, which changes
+    // nothing. No word starts with a 0 byte (the text starts with no blank):
+    // 0 is none to compare with.
+    std::int64_t fase_ref = 0;
+    std::uint64_t palavra_ref = 0;
     for (; r < limite; ++r) {
         if (pos >= n)
             break;
@@ -56,7 +139,9 @@ template <class Disposicao>
         std::size_t depois_da_sequencia = 0;
         const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
             if (altos != 0)
-                utf8_bom = utf8_bom && sequencias_da_linha(q, resto, b, altos, depois_da_sequencia);
+                utf8_bom = utf8_bom
+                           && (so_um_de_tres(q, b, altos, depois_da_sequencia)
+                               || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
         };
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
@@ -102,57 +187,27 @@ template <class Disposicao>
             fim = b + static_cast<std::size_t>(zeros_a_direita(o));
             ver_utf8(b, altos & ((o & (0 - o)) - 1));  // the bytes before the line end
         } else {
-            // Cells further in, or fewer than the columns read: block by
-            // block, the ends of each written four at a time into the
-            // list's slack. The top bit keeps the count of zeros defined
-            // once v is spent.
-            std::size_t i = 0;
-            std::size_t b = 0;
-            MarcasDaLinha mb = m;
-            bool achou = false;
-            for (;;) {
-                std::uint64_t w = mb.outras != 0 ? mb.virgulas & ((mb.outras & (0 - mb.outras)) - 1) : mb.virgulas;
-                if (i < total) {
-                    const std::size_t quantas = contar_bits(w);
-                    std::uint32_t* saida = fins + i + 1;
-                    for (std::size_t j = 0; j < quantas; j += 4, saida += 4) {
-                        saida[0] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[1] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[2] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                        saida[3] = static_cast<std::uint32_t>(b + static_cast<std::size_t>(zeros_a_direita(w | ALTO)));
-                        w &= w - 1;
-                    }
-                    i = std::min(i + quantas, total);
-                }
-                if (mb.outras != 0) {
-                    fim = b + static_cast<std::size_t>(zeros_a_direita(mb.outras));
-                    ver_utf8(b, mb.altos & ((mb.outras & (0 - mb.outras)) - 1));
-                    achou = true;
-                    break;
-                }
-                ver_utf8(b, mb.altos);
-                b += 64;
-                if (b >= resto || b > LIMITE)
-                    break;
-                mb = marcas_aqui(q + b, resto - b);
-            }
-            // No line end, or a row short of the last column read: the general path's.
-            if (!achou || i + 1 < total)
-                break;
-            if (i < total)
-                fins[total] = static_cast<std::uint32_t>(fim);
+            // Cells further in, or fewer than the columns read (SEM_FIM,
+            // past LIMITE, when the row is the general path's).
+            if constexpr (BLOCOS_A_PARTE)
+                fim = fins_por_blocos_a_parte(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
+            else
+                fim = fins_por_blocos(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
         }
         // A row too long for a cell, or whose first mark is a quote or a lone CR, is the general path's.
         if (fim > LIMITE)
             break;
+        // CR LF, as the session program ends its rows, compared at once.
+        std::uint16_t dois = 0;
+        std::uint16_t cr_lf;
+        std::memcpy(&cr_lf, "\r\n", 2);
+        if (fim + 1 < resto)
+            std::memcpy(&dois, q + fim, 2);
         std::size_t proxima = 0;
-        if (q[fim] == '\n')
-            proxima = pos + fim + 1;
-        else if (q[fim] == '\r' && fim + 1 < resto && q[fim + 1] == '\n')
+        if (dois == cr_lf)
             proxima = pos + fim + 2;
+        else if (q[fim] == '\n')
+            proxima = pos + fim + 1;
         else
             break;
 
@@ -171,6 +226,7 @@ template <class Disposicao>
         std::int64_t pontos = 0;
         double u = 0.0;
         std::string_view ref;
+        std::uint64_t palavra = 0;  // 0: the text is not compared
         bool tem_pontos = false;
         // The program's layout, in a build that reads several cells at once:
         // the numbers of the first sixteen cells, click counts included, in
@@ -192,7 +248,7 @@ template <class Disposicao>
         if (tem_lag && !numero(col.lag, lag))
             break;
         const bool tem_u = col.u != NENHUMA && !vazia(col.u);
-        if (tem_u && !u_curto(de(col.u), tam(col.u), u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
+        if (tem_u && !u_curto(de(col.u), tam(col.u), inicio(col.u) + 8 <= resto, u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
             if (!numero(col.u, inteiro))
                 break;
@@ -202,6 +258,8 @@ template <class Disposicao>
             ref = std::string_view(de(col.ref), tam(col.ref));
             if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
                 break;
+            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto)
+                std::memcpy(&palavra, ref.data(), 8);
         }
         // The click cells last: on a bad one the row is left with only its
         // click slots written, which the general path writes again.
@@ -260,12 +318,19 @@ template <class Disposicao>
         o_lag[r] = tem_lag ? std::optional<std::int64_t>(lag) : std::nullopt;
         o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
         o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
-        o_ref[r] = ref;
-        if (r == r0)
-            lote.fim_da_primeira_lida = proxima;
+        if (!ref.empty()) {
+            const bool repetida =
+                palavra != 0 && ((palavra ^ palavra_ref) | static_cast<std::uint64_t>(fase ^ fase_ref)) == 0;
+            if (!repetida) {
+                o_refs[n_refs++] = {fase, ref};
+                fase_ref = fase;
+                palavra_ref = palavra;
+            }
+        }
         pos = proxima;
     }
     lote.n = r;
+    lote.n_refs = n_refs;
     pos_lote = pos;
 }
 
