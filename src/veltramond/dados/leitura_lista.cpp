@@ -13,6 +13,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace veltramond::dados::leitura_lista {
@@ -169,6 +171,16 @@ std::vector<std::size_t> cortes_da_lista(std::string_view t, int partes)
     return r;
 }
 
+// A run's thread yields to the threads that were there before it: the
+// interface thread, waking on a core the read has taken, missed frames.
+// (Linux keeps a nice value per thread.)
+void ceder_aos_demais()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    const int atual = ::getpriority(PRIO_PROCESS, tid);
+    if (atual < 5) ::setpriority(PRIO_PROCESS, tid, 5);
+}
+
 // The cut bytes, each comma made the end of its run and the line break after
 // it the start of the next, as long as the runs are being read.
 class CortesFeitos {
@@ -235,7 +247,11 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
         std::vector<std::jthread> fios;
         std::size_t k = 1;
         try {
-            for (; k < n; ++k) fios.emplace_back(ler_trecho, k);
+            for (; k < n; ++k)
+                fios.emplace_back([&ler_trecho, k] {
+                    ceder_aos_demais();
+                    ler_trecho(k);
+                });
         } catch (const std::system_error&) {
             // No thread to be had: the rest here, in turn.
         }
