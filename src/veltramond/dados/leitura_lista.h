@@ -30,10 +30,10 @@ nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json
 // line, at the first element's indent) read in up to `partes` runs of
 // consecutive elements at once, all but the first on threads of their own.
 // Each element is seen by `a_cada_elemento(run, element)` on its run's
-// thread, in order within the run. Two bytes of `texto` are changed during
-// the read and given back. When the text cannot be split so, or a run is
-// refused, the whole text is read as ler() reads it: `recomecar()` first,
-// then every element seen as run 0.
+// thread, in order within the run. The two bytes at each cut of `texto`
+// are changed during the read and given back. When the text cannot be cut
+// so, or a run is refused, the whole text is read as ler() reads it:
+// `recomecar()` first, then every element seen as run 0.
 nlohmann::ordered_json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidade,
                                      const std::function<void(int, const nlohmann::ordered_json&)>& a_cada_elemento,
                                      const std::function<void()>& recomecar);
