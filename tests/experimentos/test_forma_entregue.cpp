@@ -99,4 +99,41 @@ TEST_F(FormaEntregue, CadaFormaDeRegistroComoListada)
     }
 }
 
+// A store of megabytes is read in runs: the listing is the records in the
+// file's order, each in its handed-out form, the same when listed again
+// from what was kept and when converted afresh from the stored list.
+TEST_F(FormaEntregue, LojaGrandeListadaNaOrdemDoArquivo)
+{
+    figura("existe.jpg");
+    figura("outra/gato.jpg");
+    const std::string recheio(2000, 'r');
+    json arquivo = json::array();
+    json esperado = json::array();
+    for (int i = 0; i < 2000; ++i) {
+        const CasoDeRegistro& c = REGISTROS_ESTRANHOS[static_cast<std::size_t>(i) % REGISTROS_ESTRANHOS.size()];
+        json registro = json::parse(c.no_arquivo);
+        json entregue = no_pool(c.entregue);
+        for (json* r : {&registro, &entregue}) {
+            (*r)["n"] = i;
+            (*r)["texto"] = recheio;
+        }
+        arquivo.push_back(std::move(registro));
+        esperado.push_back(std::move(entregue));
+        if (i % 7 == 3) arquivo.push_back(i % 2 ? json(5) : json("x"));
+    }
+    const std::string texto = arquivo.dump(2);
+    ASSERT_GT(texto.size(), std::size_t{4} << 20);
+    escrever(gr::_caminho("aula"), texto);
+    const auto confere = [&](const gr::Lista& l) {
+        ASSERT_EQ(l.size(), esperado.size());
+        for (std::size_t i = 0; i < l.size(); ++i) ASSERT_EQ(l[i].dump(), esperado[i].dump()) << i;
+    };
+    confere(gr::listar("aula"));
+    confere(gr::listar("aula"));
+    gr::_reiniciar_para_testes();
+    (void)gr::_carregar(gr::_caminho("aula"));
+    confere(gr::listar("aula"));
+    EXPECT_EQ(ler_json(gr::_caminho("aula")), arquivo);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // The store's own read of a list file against the JSON library's plain parse:
 // the same values of the same types, the same key order, the same texts refused.
+#include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,111 @@ TEST(LeituraLista, CadaElementoDaListaDeForaVistoUmaVezCompleto)
     }
 }
 
+// A list in the store's layout (one element to a line at two spaces), of the
+// given element texts.
+std::string em_linhas(const std::vector<std::string>& elementos, const std::string& recuo = "  ")
+{
+    std::string r = "[\n" + recuo;
+    for (std::size_t i = 0; i < elementos.size(); ++i) r += (i ? ",\n" + recuo : "") + elementos[i];
+    return r + "\n]";
+}
+
+struct LidaEmRuns {
+    json valor;
+    std::vector<std::pair<int, std::string>> vistos;  // (run, element) as seen, after any restart
+};
+
+LidaEmRuns ler_em_runs(std::string& texto, int partes)
+{
+    LidaEmRuns r;
+    std::mutex m;
+    r.valor = ll::ler_em_partes(
+        texto.data(), texto.size(), partes, veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA,
+        [&](int run, const json& e) {
+            std::lock_guard<std::mutex> g(m);
+            r.vistos.emplace_back(run, e.dump());
+        },
+        [&] { r.vistos.clear(); });
+    return r;
+}
+
+// Read in runs, the same value as the plain parse, the same texts refused,
+// and the text given back unchanged; each element of a list read seen once,
+// whole, in the list's order once the runs are put in theirs.
+void compara_em_runs(const std::string& original, int partes)
+{
+    std::string texto = original;
+    const LidaEmRuns lida = ler_em_runs(texto, partes);
+    ASSERT_EQ(texto, original);
+    const json esperado = lido_antes(original);
+    ASSERT_EQ(lida.valor.is_discarded(), esperado.is_discarded());
+    if (esperado.is_discarded()) return;
+    mesmo_valor(lida.valor, esperado);
+    if (!esperado.is_array()) return;
+    std::vector<std::pair<int, std::string>> vistos = lida.vistos;
+    std::stable_sort(vistos.begin(), vistos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(vistos.size(), esperado.size());
+    for (std::size_t i = 0; i < vistos.size(); ++i) EXPECT_EQ(vistos[i].second, esperado[i].dump()) << i;
+}
+
+// Texts that look like the store's layout where the runs are cut, but hold
+// at a cut or in a run what only the whole text shows to be wrong or right.
+TEST(LeituraLista, EmRunsIgualALeituraSimples)
+{
+    const int limite = veltramond::base::json_entrada::PROFUNDIDADE_MAXIMA;
+    std::vector<std::string> registros;
+    for (int i = 0; i < 12; ++i)
+        registros.push_back(R"({"id": ")" + std::to_string(i) + R"(", "nome": "linha,\n  {falsa", "a": 1, "a": [)" +
+                            std::to_string(i) + R"(], "x": -0.0, "n": 18446744073709551615})");
+    const std::string loja = em_linhas(registros);
+    const auto com = [&](std::size_t i, const std::string& outro) {
+        auto r = registros;
+        r.at(i) = outro;
+        return em_linhas(r);
+    };
+    const std::vector<CasoDeTexto> textos = {
+        {"loja", loja, true},
+        {"escalares_e_listas",
+         em_linhas({"1", "\"dois\"", "[3, [4]]", "null", "{}", "[]", "true", "-5e2", "{\"k\": {}}"}), true},
+        {"no_limite_de_profundidade_depois_do_corte", com(9, aninhado(limite - 1, "1")), true},
+        {"alem_do_limite_depois_do_corte", com(9, aninhado(limite, "1")), false},
+        {"utf8_invalido_no_ultimo", com(11, "\"\xff\""), false},
+        {"marca_de_ordem_depois_do_corte", com(6, "\xEF\xBB\xBF{}"), false},
+        {"virgula_sobrando_no_fim", loja.substr(0, loja.size() - 2) + ",\n]", false},
+        {"elemento_vazio_no_meio", com(6, ""), false},
+        {"virgula_sobrando_antes_do_fecho_recuado", "[\n  1,\n  2,\n  3,\n  4,\n  ]", false},
+        {"resto_depois_da_lista", loja + " [1]", false},
+        {"lista_sem_fechar", loja.substr(0, loja.size() - 1), false},
+        // Inner elements laid out at the outer indent: the cuts fall inside a record.
+        {"dentro_no_mesmo_recuo", "[\n  {\"l\": [\n  1,\n  2,\n  3,\n  4,\n  5,\n  6,\n  7,\n  8]},\n  {\"b\": 2}\n]",
+         true},
+        {"dentro_no_mesmo_recuo_invalido",
+         "[\n  {\"l\": [\n  1,\n  2,\n  3,\n  4,\n  5,\n  6,\n  7,\n  8,]},\n  {}\n]", false},
+        {"fecha_objeto_no_corte", "[\n  {\"a\": 1,\n  \"b\": 2,\n  \"c\": 3,\n  \"d\": 4}\n]", true},
+        {"recuo_de_tab", em_linhas({"1", "2", "3", "4", "5", "6"}, "\t"), true},
+        {"sem_recuo", em_linhas({"1", "2", "3", "4", "5", "6"}, ""), true},
+        {"brancos_antes", " \r\n" + loja + "\n\n", true},
+        {"um_so", em_linhas({registros[0]}), true},
+        {"nulo_depois_do_corte", com(8, std::string("\"a") + '\0' + "\""), false},
+    };
+    for (const CasoDeTexto& c : textos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(!lido_antes(c.texto).is_discarded(), c.aceito);
+        for (const int partes : {1, 2, 3, 5}) {
+            SCOPED_TRACE(partes);
+            compara_em_runs(c.texto, partes);
+        }
+    }
+    // The store's layout is read in as many runs as asked, each on its own thread.
+    for (const int partes : {2, 3, 5}) {
+        std::string texto = loja;
+        const LidaEmRuns lida = ler_em_runs(texto, partes);
+        std::set<int> runs;
+        for (const auto& [run, e] : lida.vistos) runs.insert(run);
+        EXPECT_EQ(static_cast<int>(runs.size()), partes);
+    }
+}
+
 // The file's bytes whole, whatever size it was seen at before: a file may
 // grow or shrink between the look at its size and the read.
 TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
@@ -200,6 +308,7 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
     std::string texto = lista.dump(2, ' ', false);
     compara(texto);
     EXPECT_EQ(ll::ler(texto), lista);
+    compara_em_runs(texto, 3);
 
     // The same list with a key repeated in some records, as a hand edit leaves it.
     for (const auto& [velho, extra] : {std::pair<std::string, std::string>{"\"tempo_total_min\": 3", "\"nome\": \"repetido\", "},
@@ -212,6 +321,7 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
     }
     ASSERT_NE(texto.find("\"params\": [], \"esquema\": \"VI\""), std::string::npos);
     compara(texto);
+    compara_em_runs(texto, 4);
 }
 
 }  // namespace

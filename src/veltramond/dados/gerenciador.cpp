@@ -4,6 +4,7 @@
 #include "dados/gerenciador.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -335,11 +337,28 @@ const std::shared_ptr<json>& lista_vazia()
 
 namespace {
 
+// A store file of many megabytes is read in runs on the cores this process
+// may use, a megabyte or more to a run (below that a thread costs more than
+// it saves).
+constexpr int RUNS_MAXIMOS = 4;
+
+int runs_para(std::size_t bytes)
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int nucleos = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    const auto por_tamanho = static_cast<int>(std::min<std::size_t>(bytes >> 20, RUNS_MAXIMOS));
+    return std::max(1, std::min(nucleos, por_tamanho));
+}
+
 // The kept list of `caminho`, read again when the file changed. When it is
-// read, `a_cada` (if given) sees each element as soon as it is parsed and
-// `lido` becomes true once the whole list has been read and kept.
+// read, `a_cada` (if given) sees each element as soon as it is parsed, with
+// the run it was read in (below RUNS_MAXIMOS; in order within a run, runs in
+// the list's order), `recomecar` voids what was seen when the read starts
+// over, and `lido` becomes true once the whole list has been read and kept.
 std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga& estado,
-                                            const std::function<void(const json&)>& a_cada, bool* lido)
+                                            const std::function<void(int, const json&)>& a_cada,
+                                            const std::function<void()>& recomecar, bool* lido)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const std::string chave = caminho.string();
@@ -361,8 +380,9 @@ std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga
     if (S_ISDIR(st.st_mode)) return lista_vazia();
     leitura_lista::TextoDoArquivo texto;
     if (!texto.ler(caminho, static_cast<std::size_t>(st.st_size))) return lista_vazia();
-    auto valor =
-        std::make_shared<json>(leitura_lista::ler(texto.texto(), base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada));
+    const std::size_t bytes = texto.texto().size();
+    auto valor = std::make_shared<json>(leitura_lista::ler_em_partes(
+        texto.dados(), bytes, runs_para(bytes), base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada, recomecar));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -384,7 +404,7 @@ namespace interno {
 
 std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
 {
-    return ler_lista_vendo(caminho, estado, {}, nullptr);
+    return ler_lista_vendo(caminho, estado, {}, {}, nullptr);
 }
 
 ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
@@ -748,18 +768,30 @@ Lista listar_arquivo(const fs::path& caminho)
         // Should the file be read now, each record is converted as soon as it
         // is parsed, while it is still in the processor's cache: a copy made
         // afterwards walks the whole list again from memory.
-        CacheExiste existencias;
-        auto r = std::make_shared<json>(json::array());
+        std::array<CacheExiste, RUNS_MAXIMOS> existencias_do_run;
+        std::array<std::vector<json>, RUNS_MAXIMOS> feitos;
         bool lido = false;
         dados = ler_lista_vendo(
             caminho, estado,
-            [&](const json& registro) {
-                if (registro.is_object()) r->push_back(entregue(registro, &existencias));
+            [&](int run, const json& registro) {
+                const auto k = static_cast<std::size_t>(run);
+                if (registro.is_object()) feitos.at(k).push_back(entregue(registro, &existencias_do_run.at(k)));
+            },
+            [&] {
+                for (auto& f : feitos) f.clear();
+                for (auto& e : existencias_do_run) e.clear();
             },
             &lido);
         auto it = g_guardadas.find(caminho.string());
         if (lido && it != g_guardadas.end()) {
-            r->get_ref<json::array_t&>().shrink_to_fit();
+            auto r = std::make_shared<json>(json::array());
+            auto& registros = r->get_ref<json::array_t&>();
+            std::size_t total = 0;
+            for (const auto& f : feitos) total += f.size();
+            registros.reserve(total);
+            for (auto& f : feitos) std::move(f.begin(), f.end(), std::back_inserter(registros));
+            CacheExiste existencias = std::move(existencias_do_run[0]);
+            for (std::size_t k = 1; k < RUNS_MAXIMOS; ++k) existencias.merge(existencias_do_run[k]);
             it->second.entregue = r;
             it->second.existencias = std::move(existencias);
             return Lista(r);

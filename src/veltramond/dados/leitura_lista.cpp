@@ -4,12 +4,17 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace veltramond::dados::leitura_lista {
@@ -128,7 +133,147 @@ private:
     std::vector<json> elementos_;
 };
 
+bool em_branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a list may be cut into `partes` runs of about equal size: commas that
+// end a line whose next line starts at the first element's indent. In a
+// valid text a line break is never inside a string, and a deeper element
+// sits further in; a text laid out otherwise is found invalid when its runs
+// are read, and then read whole.
+std::vector<std::size_t> cortes_da_lista(std::string_view t, int partes)
+{
+    std::vector<std::size_t> r;
+    std::size_t i = 0;
+    while (i < t.size() && em_branco(t[i])) ++i;
+    if (i + 1 >= t.size() || t[i] != '[' || t[i + 1] != '\n') return r;
+    std::size_t j = i + 2;
+    while (j < t.size() && (t[j] == ' ' || t[j] == '\t')) ++j;
+    if (j >= t.size() || em_branco(t[j])) return r;
+    std::string marca = ",\n";
+    marca.append(t.substr(i + 2, j - (i + 2)));
+    std::size_t de = j;
+    for (int k = 1; k < partes; ++k) {
+        std::size_t alvo = std::max(de, t.size() / static_cast<std::size_t>(partes) * static_cast<std::size_t>(k));
+        for (;;) {
+            if (alvo >= t.size()) return r;
+            const void* achado = ::memmem(t.data() + alvo, t.size() - alvo, marca.data(), marca.size());
+            if (!achado) return r;
+            const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(achado) - t.data());
+            const std::size_t depois = p + marca.size();
+            if (depois < t.size() && !em_branco(t[depois])) {
+                r.push_back(p);
+                de = depois;
+                break;
+            }
+            alvo = p + 1;
+        }
+    }
+    return r;
+}
+
+// A run's thread yields to the threads that were there before it: the
+// interface thread, waking on a core the read has taken, missed frames.
+// (Linux keeps a nice value per thread.)
+void ceder_aos_demais()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    const int atual = ::getpriority(PRIO_PROCESS, tid);
+    if (atual < 5) ::setpriority(PRIO_PROCESS, tid, 5);
+}
+
+// The cut bytes, each comma made the end of its run and the line break after
+// it the start of the next, as long as the runs are being read.
+class CortesFeitos {
+public:
+    CortesFeitos(char* texto, const std::vector<std::size_t>& cortes) : texto_(texto), cortes_(cortes)
+    {
+        for (const std::size_t p : cortes_) {
+            texto_[p] = ']';
+            texto_[p + 1] = '[';
+        }
+    }
+    ~CortesFeitos()
+    {
+        for (const std::size_t p : cortes_) {
+            texto_[p] = ',';
+            texto_[p + 1] = '\n';
+        }
+    }
+    CortesFeitos(const CortesFeitos&) = delete;
+    CortesFeitos& operator=(const CortesFeitos&) = delete;
+
+private:
+    char* texto_;
+    const std::vector<std::size_t>& cortes_;
+};
+
 }  // namespace
+
+json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidade,
+                   const std::function<void(int, const json&)>& a_cada_elemento, const std::function<void()>& recomecar)
+{
+    const std::string_view t(texto, tamanho);
+    const auto inteiro = [&] {
+        if (recomecar) recomecar();
+        std::function<void(const json&)> ver;
+        if (a_cada_elemento) ver = [&a_cada_elemento](const json& e) { a_cada_elemento(0, e); };
+        return ler(t, profundidade, ver);
+    };
+    if (partes < 2 || std::memchr(texto, '\0', tamanho) != nullptr) return inteiro();
+    const std::vector<std::size_t> cortes = cortes_da_lista(t, partes);
+    if (cortes.empty()) return inteiro();
+    // Run k: from its cut's line break (made '[') to the next cut's comma
+    // (made ']') inclusive; the first from the start, the last to the end.
+    const std::size_t n = cortes.size() + 1;
+    std::vector<std::string_view> trechos;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t inicio = k == 0 ? 0 : cortes[k - 1] + 1;
+        const std::size_t fim = k + 1 < n ? cortes[k] + 1 : tamanho;
+        trechos.push_back(t.substr(inicio, fim - inicio));
+    }
+    std::vector<json> lidos(n);
+    std::vector<std::exception_ptr> falhas(n);
+    const auto ler_trecho = [&](std::size_t k) {
+        try {
+            std::function<void(const json&)> ver;
+            if (a_cada_elemento) ver = [&a_cada_elemento, k](const json& e) { a_cada_elemento(static_cast<int>(k), e); };
+            lidos[k] = ler(trechos[k], profundidade, ver);
+        } catch (...) {
+            falhas[k] = std::current_exception();
+        }
+    };
+    {
+        const CortesFeitos feitos(texto, cortes);
+        std::vector<std::jthread> fios;
+        std::size_t k = 1;
+        try {
+            for (; k < n; ++k)
+                fios.emplace_back([&ler_trecho, k] {
+                    ceder_aos_demais();
+                    ler_trecho(k);
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: the rest here, in turn.
+        }
+        for (std::size_t resto = k; resto < n; ++resto) ler_trecho(resto);
+        ler_trecho(0);
+    }
+    for (const auto& f : falhas)
+        if (f) std::rethrow_exception(f);
+    // Runs that are each a list of at least one element join into the list
+    // the whole text is; anything else, and the text is read whole.
+    std::size_t total = 0;
+    for (const json& l : lidos) {
+        if (!l.is_array() || l.empty()) return inteiro();
+        total += l.size();
+    }
+    json r(json::value_t::array);
+    auto& lista = r.get_ref<json::array_t&>();
+    lista.reserve(total);
+    for (json& l : lidos)
+        for (json& e : l.get_ref<json::array_t&>()) lista.push_back(std::move(e));
+    return r;
+}
 
 json ler(std::string_view texto, int profundidade, const std::function<void(const json&)>& a_cada_elemento)
 {

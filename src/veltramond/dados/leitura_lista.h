@@ -26,6 +26,18 @@ namespace veltramond::dados::leitura_lista {
 nlohmann::ordered_json ler(std::string_view texto, int profundidade = base::json_entrada::PROFUNDIDADE_MAXIMA,
                            const std::function<void(const nlohmann::ordered_json&)>& a_cada_elemento = {});
 
+// As ler(), with a list laid out as the store writes it (one element to a
+// line, at the first element's indent) read in up to `partes` runs of
+// consecutive elements at once, all but the first on threads of their own.
+// Each element is seen by `a_cada_elemento(run, element)` on its run's
+// thread, in order within the run. The two bytes at each cut of `texto`
+// are changed during the read and given back. When the text cannot be cut
+// so, or a run is refused, the whole text is read as ler() reads it:
+// `recomecar()` first, then every element seen as run 0.
+nlohmann::ordered_json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidade,
+                                     const std::function<void(int, const nlohmann::ordered_json&)>& a_cada_elemento,
+                                     const std::function<void()>& recomecar);
+
 // A file's bytes read whole into memory of their own, given back to the
 // system as soon as the reading is over: a text of many megabytes taken from
 // the heap would leave there a hole that the values made from it, allocated
@@ -42,6 +54,7 @@ public:
     // may have grown since). False when it cannot be opened or read.
     bool ler(const std::filesystem::path& caminho, std::size_t previsto);
     std::string_view texto() const { return {dados_, tamanho_}; }
+    char* dados() { return dados_; }
 
     // The most one read call asks for. A single call for a file of tens of
     // megabytes stays that many milliseconds in the kernel, which need not
