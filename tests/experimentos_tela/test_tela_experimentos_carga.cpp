@@ -527,3 +527,47 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         ASSERT_TRUE(comum::aguardar_trabalhos(std::chrono::seconds(10)));
     }
 }
+
+// The screen's log lines reach the log in the order they were asked for, and
+// none is written by the interface thread: each write waits for the disk.
+TEST_F(TelaExp, LinhasDoLogEmOrdemForaDaLinhaDaTela)
+{
+    struct Linha {
+        std::string nivel, msg;
+        std::thread::id thread;
+    };
+    struct Notas {
+        std::mutex m;
+        std::vector<Linha> linhas;
+    };
+    auto notas = std::make_shared<Notas>();
+    struct Restaurar {
+        decltype(te::TelaExperimentos::escrever_log_fn) antes = te::TelaExperimentos::escrever_log_fn;
+        ~Restaurar() { te::TelaExperimentos::escrever_log_fn = antes; }
+    } restaurar;
+    te::TelaExperimentos::escrever_log_fn = [notas](const std::string& nivel, const std::string& msg) {
+        std::lock_guard trava(notas->m);
+        notas->linhas.push_back({nivel, msg, std::this_thread::get_id()});
+    };
+    semear("aula", "A");
+    abrir();
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+    tela_->_toggle_lixeira();
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+
+    std::lock_guard trava(notas->m);
+    std::vector<std::string> msgs;
+    for (const auto& l : notas->linhas) {
+        EXPECT_NE(l.thread, std::this_thread::get_id()) << l.msg;
+        msgs.push_back(l.msg);
+    }
+    const std::vector<std::string> em_ordem = {"__init__: antes de _iniciar_sync_e_badges",
+                                               "__init__: depois de _iniciar_sync_e_badges",
+                                               "__init__: FIM (thread principal liberada ao mainloop)",
+                                               "_renderizar_lista ambiente=aula", "_renderizar_lista ambiente=aula"};
+    // The opening's and the trash's lines, in order (others may come between).
+    std::size_t k = 0;
+    for (const auto& m : msgs)
+        if (k < em_ordem.size() && m == em_ordem[k]) ++k;
+    EXPECT_EQ(k, em_ordem.size()) << ::testing::PrintToString(msgs);
+}

@@ -1,8 +1,12 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -64,7 +68,91 @@ namespace {
 // down clears the slot only while it is still its own.
 QPointer<TelaExperimentos> g_tela_sync;
 
+// Holds a worker until the interface thread lets it go, or for a second at most.
+class LargadaDoTrabalhador {
+public:
+    void soltar()
+    {
+        std::lock_guard trava(m_);
+        solta_ = true;
+        cv_.notify_all();
+    }
+    void esperar()
+    {
+        std::unique_lock trava(m_);
+        cv_.wait_for(trava, std::chrono::seconds(1), [this] { return solta_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool solta_ = false;
+};
+
+// The screen's log lines, in the order they were asked for, for the one
+// worker that writes them.
+struct FilaDoLogDaTela {
+    std::mutex m;
+    std::deque<std::pair<std::string, std::string>> linhas;
+    bool escrevendo = false;
+};
+
+FilaDoLogDaTela& fila_do_log_da_tela()
+{
+    static auto* f = new FilaDoLogDaTela;  // never freed: a late worker may still read it at exit
+    return *f;
+}
+
 }  // namespace
+
+std::function<void(const std::string& nivel, const std::string& msg)> TelaExperimentos::escrever_log_fn =
+    [](const std::string& nivel, const std::string& msg) { base::_log_arquivo(nivel, msg); };
+
+void interno::registrar(std::string nivel, std::string msg) noexcept
+{
+    // Each log line rewrites the log file and waits for the disk: on a busy
+    // disk that held the interface thread for tens of milliseconds.
+    try {
+        auto& f = fila_do_log_da_tela();
+        {
+            std::lock_guard trava(f.m);
+            f.linhas.emplace_back(std::move(nivel), std::move(msg));
+            if (f.escrevendo) return;
+            f.escrevendo = true;
+        }
+        try {
+            comum::em_trabalhador("experimentos_log", [] {
+                auto& fila = fila_do_log_da_tela();
+                for (;;) {
+                    std::pair<std::string, std::string> linha;
+                    {
+                        std::lock_guard trava(fila.m);
+                        if (fila.linhas.empty()) {
+                            fila.escrevendo = false;
+                            return;
+                        }
+                        linha = std::move(fila.linhas.front());
+                        fila.linhas.pop_front();
+                    }
+                    try {
+                        TelaExperimentos::escrever_log_fn(linha.first, linha.second);
+                    } catch (...) {
+                    }
+                }
+            });
+        } catch (...) {
+            // No worker: the lines waiting are written here, as before.
+            std::deque<std::pair<std::string, std::string>> resto;
+            {
+                std::lock_guard trava(f.m);
+                resto.swap(f.linhas);
+                f.escrevendo = false;
+            }
+            for (const auto& [n, m] : resto) TelaExperimentos::escrever_log_fn(n, m);
+        }
+    } catch (...) {
+    }
+}
 
 void interno::ceder_a_tela()
 {
@@ -367,6 +455,7 @@ TelaExperimentos::~TelaExperimentos()
     if (g_tela_sync.data() == this) sync::sincronizador::remover_callback();
     _fechar_popover_duplicar();
     if (_bind_fora_opcoes) delete _bind_fora_opcoes.data();
+    if (_soltar_conhecidos) _soltar_conhecidos();
     // What the cards shown point into, and their ids, are freed on a worker
     // (the cards themselves go with the list): leaving a screen of thousands
     // held this thread for over a frame.
@@ -379,10 +468,7 @@ TelaExperimentos::~TelaExperimentos()
 
 void TelaExperimentos::_log(const std::string& msg) noexcept
 {
-    try {
-        base::_log_arquivo("DIAG", msg);
-    } catch (...) {
-    }
+    interno::registrar("DIAG", msg);
 }
 
 void TelaExperimentos::_voltar()
@@ -584,10 +670,7 @@ void TelaExperimentos::_renderizar_lista()
         ++_geracao_montagem;
     }
     if (_modo_pendencias) {
-        try {
-            base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
-        } catch (...) {
-        }
+        interno::registrar("INFO", "_renderizar_lista ambiente=" + ambiente);
         _lista->hide();
         scroll->show();
         lbl_titulo->setText(tq("experimentos.pendencias_titulo"));
@@ -692,10 +775,7 @@ void TelaExperimentos::_montar_card(Montagem& m)
 
 void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
 {
-    try {
-        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
-    } catch (...) {
-    }
+    interno::registrar("INFO", "_renderizar_lista ambiente=" + ambiente);
     scroll->hide();
     _lista->show();
     if (m.lixeira) {
@@ -740,10 +820,16 @@ void TelaExperimentos::_fim_da_abertura()
     // read, compared and written on a worker: with thousands of experiments
     // that took longer than a frame of this thread. The ids go as a list
     // made with the cards: copying the set here took over a millisecond.
+    // The worker starts its work two turns on, after the list's first paint:
+    // on a busy core it took the core from that paint for milliseconds.
+    auto largada = std::make_shared<LargadaDoTrabalhador>();
+    _soltar_conhecidos = [largada] { largada->soltar(); };
+    _proximo_turno([this] { _proximo_turno([this] { _soltar_conhecidos(); }); });
     comum::em_fundo(
         this, "experimentos_conhecidos",
-        [ids = std::move(_ids_para_conhecidos), amb = ambiente] {
+        [ids = std::move(_ids_para_conhecidos), amb = ambiente, largada] {
             interno::ceder_a_tela();
+            largada->esperar();
             const std::set<std::string> agora(ids.begin(), ids.end());
             const std::set<std::string> conhecidos = _carregar_ids_conhecidos(amb);
             const std::set<std::string> criados = ger::obter_ids_criados_aqui();

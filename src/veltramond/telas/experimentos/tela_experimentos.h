@@ -200,7 +200,10 @@ public:
 
     void _voltar();
     void _rolar_topo();
+    // A diagnostic line for the log, written on a worker in the order asked for.
     static void _log(const std::string& msg) noexcept;
+    // What writes one of this screen's log lines (tests replace it).
+    static std::function<void(const std::string& nivel, const std::string& msg)> escrever_log_fn;
 
     // Redraws the cards from the store. While the opening still reads the
     // list, a redraw asked for is done when the reading ends, from the store
@@ -347,8 +350,10 @@ private:
     void _proximo_turno(std::function<void()> f);
     // What the opening does once its first list is drawn.
     void _fim_da_abertura();
-    // The ids of the last list drawn, for the opening's known-ids worker.
+    // The ids of the last list drawn, for the opening's known-ids worker,
+    // and what lets that worker start.
     std::vector<std::string> _ids_para_conhecidos;
+    std::function<void()> _soltar_conhecidos;
     experimentos::ContextoCard _contexto_card();
     experimentos::AcoesCard _acoes_card();
     bool _abertura_pendente = true;
