@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <atomic>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <fstream>

@@ -212,14 +212,15 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
 
 // The listing a redraw replaces is freed, and not by the interface thread
 // (a thousand records took some 50 ms of it), whichever way the list is
-// redrawn; none is kept past its cards.
+// redrawn or the screen left; none is kept past its cards.
 TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
 {
-    enum class Como { sync_em_turnos, direto, lixeira };
+    enum class Como { sync_em_turnos, direto, lixeira, fechar };
     const std::pair<const char*, Como> casos[] = {
         {"staged redraw after a sync", Como::sync_em_turnos},
         {"direct redraw", Como::direto},
         {"to the trash", Como::lixeira},
+        {"screen left", Como::fechar},
     };
     struct Restaurar {
         decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
@@ -258,9 +259,10 @@ TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
         semear("aula", "B");  // written: the store holds no listing ready
         if (como == Como::sync_em_turnos) tela_->_on_sync_concluido(1, 0);
         else if (como == Como::direto) tela_->_toggle_resumo(tela_->_lista->specs().front().exp_id);
-        else tela_->_toggle_lixeira();
+        else if (como == Como::lixeira) tela_->_toggle_lixeira();
+        else delete tela_.data();
         ASSERT_TRUE(vt_app_teste::esperar_ate(
-            [&] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
+            [&] { return (!tela_ || !tela_->redesenho_em_curso()) && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
             std::chrono::seconds(10)))
             << "the replaced listing is freed";
         {
@@ -382,4 +384,190 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     EXPECT_EQ(abrir()->_n_novos_construcao, 1);
     EXPECT_EQ(vt_app_teste::ler_arquivo(arq).substr(0, 1), "[");
     (void)copia;
+}
+
+// A list made across many turns (the sort keys, the sort, then the cards and
+// their measures a slice at a time) ends as the same list made in one go: every
+// card, in the order by name, numbered, with the same bands and button widths,
+// the same ids kept; and a card's button acts on that card's experiment.
+TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
+{
+    struct Caso {
+        const char* nome;
+        std::int64_t fatia_ns;
+        bool redesenho;  // a delivery's redraw, some summaries open; else the opening
+    };
+    const Caso casos[] = {
+        {"opening, one step a turn", 0, false},
+        {"opening, short slices", 300'000, false},
+        {"redraw, one step a turn, summaries open", 0, true},
+    };
+    struct Restaurar {
+        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
+        ~Restaurar() { te::TelaExperimentos::fatia_montagem_ns = fatia; }
+    } restaurar;
+    namespace comum = veltramond::telas::comum;
+    // Written out of order, some named for display, some locked (other
+    // buttons), two with the same name (kept in the file's order), phases to open.
+    J lista = J::array();
+    constexpr int N = 40;
+    for (int i = 0; i < N; ++i) {
+        const int n = (i * 17) % N;
+        char nome[16];
+        std::snprintf(nome, sizeof nome, n % 3 ? "exp %02d" : "Exp %02d", n);
+        J e = {{"id", "id-" + std::to_string(i)}, {"nome", n == 7 ? std::string("Exp 08") : std::string(nome)},
+               {"criado_em", "16/12/2026 10:24"}};
+        if (n % 5 == 0) e["nome_exibido"] = "Z " + std::to_string(n);
+        if (n % 4 == 1) e["travado"] = true;
+        e["fases"] = J::array();
+        for (int f = 0; f < n % 4; ++f) e["fases"].push_back({{"esquema", "CRF"}, {"parametros", J::object()}});
+        lista.push_back(e);
+    }
+    ger::_salvar(ger::_caminho("aula"), lista);
+
+    struct Vista {
+        std::vector<std::string> ids;
+        std::vector<int> numeros;
+        std::vector<std::pair<int, int>> faixas;
+        std::vector<double> larguras;  // the drawn buttons of the first cards
+        std::set<std::string> ids_render;
+    };
+    auto ver = [this] {
+        Vista v;
+        auto* l = tela_->_lista;
+        for (const auto& s : l->specs()) {
+            v.ids.push_back(s.exp_id);
+            v.numeros.push_back(s.numero);
+        }
+        for (const auto& f : l->faixas()) v.faixas.emplace_back(f.topo, f.base);
+        for (const auto& [chave, reg] : l->botoes()) v.larguras.push_back(reg->rect->boundingRect().width());
+        v.ids_render = tela_->_ids_render;
+        return v;
+    };
+    std::vector<std::string> esperados;
+    for (const auto& e : ex::ordenar_para_lista(std::vector<J>(lista.begin(), lista.end()))) esperados.push_back(e["id"]);
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ger::listar("aula");  // held ready: drawn in turns on this thread, no worker
+        if (!c.redesenho) te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(1920, 1080);
+        tela_->show();
+        if (c.redesenho) {
+            ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
+            for (int i = 0; i < N; i += 3) tela_->_resumo_expandido["id-" + std::to_string(i)] = true;
+            te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
+            tela_->_redesenhar_em_turnos();
+        }
+        // Made a step at a time: half-way the list is not done yet.
+        vt_app_teste::esvaziar_fila();
+        if (c.fatia_ns == 0) {
+            EXPECT_TRUE(tela_->lista_carregando() || tela_->redesenho_em_curso());
+        }
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [this] { return !tela_->lista_carregando() && !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; },
+            std::chrono::seconds(20)));
+        vt_app_teste::esvaziar_fila();
+        const Vista em_turnos = ver();
+        EXPECT_EQ(em_turnos.ids, esperados);
+        std::vector<int> de_um_a_n(N);
+        std::iota(de_um_a_n.begin(), de_um_a_n.end(), 1);
+        EXPECT_EQ(em_turnos.numeros, de_um_a_n);
+        EXPECT_EQ(em_turnos.ids_render, std::set<std::string>(esperados.begin(), esperados.end()));
+        if (!c.redesenho) {
+            EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), em_turnos.ids_render);
+        }
+
+        // The same cards handed to the list in one go, measured there.
+        {
+            std::vector<ex::SpecCard> copia = tela_->_lista->specs();
+            tela_->_lista->repopular(std::move(copia));
+            vt_app_teste::esvaziar_fila();
+            const Vista de_uma_vez = ver();
+            EXPECT_EQ(em_turnos.faixas, de_uma_vez.faixas);
+            EXPECT_EQ(em_turnos.larguras, de_uma_vez.larguras);
+            std::set<int> alturas;
+            for (const auto& [topo, base] : de_uma_vez.faixas) alturas.insert(base - topo);
+            if (c.redesenho) {
+                EXPECT_GT(alturas.size(), 1u) << "cards of more than one height";
+            }
+        }
+        // And the screen's own drawing in one go.
+        tela_->_renderizar_lista();
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(ver().ids, em_turnos.ids);
+
+        // A card past the first, not locked (locked ones show no Delete),
+        // listed far from where it is written: its Delete deletes it.
+        if (!c.redesenho) {
+            te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
+            tela_->_redesenhar_em_turnos();
+            ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(20)));
+            vt_app_teste::esvaziar_fila();
+            std::size_t k = 2;
+            while (k < esperados.size() && lista[std::stoi(esperados[k].substr(3))].contains("travado")) ++k;
+            ASSERT_LT(k, 8u);
+            ASSERT_NE(esperados[k], "id-" + std::to_string(k));
+            const std::string alvo = esperados[k];
+            const auto& f = tela_->_lista->faixas()[k];
+            QGraphicsItem* excluir = nullptr;
+            for (QGraphicsItem* it : tela_->_lista->_cv()->items(QRectF(0, f.topo, 4000, f.base - f.topo)))
+                if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it);
+                    s && s->text() == QString::fromStdString(t("experimentos.excluir")))
+                    excluir = s;
+            clicar(excluir);
+            ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
+            EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], alvo);
+            ger::restaurar("aula", alvo);
+        }
+        te::TelaExperimentos::fatia_montagem_ns = restaurar.fatia;
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+        ASSERT_TRUE(comum::aguardar_trabalhos(std::chrono::seconds(10)));
+    }
+}
+
+// The screen's log lines reach the log in the order they were asked for, and
+// none is written by the interface thread: each write waits for the disk.
+TEST_F(TelaExp, LinhasDoLogEmOrdemForaDaLinhaDaTela)
+{
+    struct Linha {
+        std::string nivel, msg;
+        std::thread::id thread;
+    };
+    struct Notas {
+        std::mutex m;
+        std::vector<Linha> linhas;
+    };
+    auto notas = std::make_shared<Notas>();
+    struct Restaurar {
+        decltype(te::TelaExperimentos::escrever_log_fn) antes = te::TelaExperimentos::escrever_log_fn;
+        ~Restaurar() { te::TelaExperimentos::escrever_log_fn = antes; }
+    } restaurar;
+    te::TelaExperimentos::escrever_log_fn = [notas](const std::string& nivel, const std::string& msg) {
+        std::lock_guard trava(notas->m);
+        notas->linhas.push_back({nivel, msg, std::this_thread::get_id()});
+    };
+    semear("aula", "A");
+    abrir();
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+    tela_->_toggle_lixeira();
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+
+    std::lock_guard trava(notas->m);
+    std::vector<std::string> msgs;
+    for (const auto& l : notas->linhas) {
+        EXPECT_NE(l.thread, std::this_thread::get_id()) << l.msg;
+        msgs.push_back(l.msg);
+    }
+    const std::vector<std::string> em_ordem = {"__init__: antes de _iniciar_sync_e_badges",
+                                               "__init__: depois de _iniciar_sync_e_badges",
+                                               "__init__: FIM (thread principal liberada ao mainloop)",
+                                               "_renderizar_lista ambiente=aula", "_renderizar_lista ambiente=aula"};
+    // The opening's and the trash's lines, in order (others may come between).
+    std::size_t k = 0;
+    for (const auto& m : msgs)
+        if (k < em_ordem.size() && m == em_ordem[k]) ++k;
+    EXPECT_EQ(k, em_ordem.size()) << ::testing::PrintToString(msgs);
 }

@@ -57,13 +57,28 @@ _ListaExperimentos::~_ListaExperimentos()
 {
     _resto_da_janela->stop();
     disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr);
+    // Thousands of cards took over a frame of the interface thread to free;
+    // the buttons drawn go with them, as they too hold the records.
+    if (!_specs.empty())
+        interno::descartar_em_segundo_plano([s = std::move(_specs), m = std::move(_medidas), b = std::move(_botoes),
+                                             t = std::move(_trocas), d = std::move(_desenhados)]() mutable {
+            d.clear();
+            b.clear();
+            t.clear();
+            s.clear();
+            m = Medidas{};
+        });
 }
 
-std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio)
+std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio,
+                                                        std::optional<Medidas> medidas)
 {
     std::vector<ex::SpecCard> velhos = std::exchange(_specs, std::move(specs));
-    _indice.clear();
-    for (std::size_t i = 0; i < _specs.size(); ++i) _indice.emplace(_specs[i].exp_id, i);
+    Medidas velhas = std::exchange(_medidas, Medidas{});
+    if (medidas && medidas->alturas.size() == _specs.size()) _medidas = std::move(*medidas);
+    else for (const auto& s : _specs) medir(_medidas, s);
+    // The index of thousands goes with the cards it was made for, elsewhere.
+    if (velhas.indice.size() > 256) interno::descartar_em_segundo_plano([v = std::move(velhas)]() mutable { v = Medidas{}; });
     _trocas.clear();
     _texto_vazio = texto_vazio;
     _tem_dados = true;
@@ -102,16 +117,32 @@ void _ListaExperimentos::_registrar(const std::shared_ptr<RegistroBotao>& reg)
     for (QGraphicsItem* filho : reg->txt->childItems()) _acoes[filho] = a;
 }
 
-int _ListaExperimentos::_natural(const std::string& texto)
+int _ListaExperimentos::_natural_em(std::map<std::string, int>& cache, const std::string& texto) const
 {
-    // Most buttons share a handful of texts: each is measured once per width.
-    if (const auto it = _larg_texto.find(texto); it != _larg_texto.end()) return it->second;
+    // Most buttons share a handful of texts: each is measured once per list.
+    if (const auto it = cache.find(texto); it != cache.end()) return it->second;
     const QFontMetrics fm_btn(_f_btn);
     int larg = 0;
     for (const QString& l : q(texto).split(QLatin1Char('\n'))) larg = std::max(larg, fm_btn.horizontalAdvance(l));
     const int r = std::max(largura_botao_min(), larg + 16);
-    _larg_texto.emplace(texto, r);
+    cache.emplace(texto, r);
     return r;
+}
+
+int _ListaExperimentos::_natural(const std::string& texto) { return _natural_em(_medidas.larg_texto, texto); }
+
+void _ListaExperimentos::medir(Medidas& m, const ex::SpecCard& s) const
+{
+    for (size_t i = 0; i < s.botoes.size(); ++i) {
+        if (m.larg_col.size() <= i) m.larg_col.push_back(0);
+        m.larg_col[i] = std::max(m.larg_col[i], _natural_em(m.larg_texto, s.botoes[i].texto));
+        for (const auto& outro : s.botoes[i].outros_textos) m.larg_col[i] = std::max(m.larg_col[i], _natural_em(m.larg_texto, outro));
+    }
+    const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
+    const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
+    const int lh_fase = QFontMetrics(_f_fase).lineSpacing();
+    m.alturas.push_back(_alt_card(s, lh_tit, lh_sub, lh_fase, _altura_botoes(s)));
+    m.indice.emplace(s.exp_id, m.alturas.size() - 1);
 }
 
 int _ListaExperimentos::_desenhar_conteudo(int w)
@@ -121,7 +152,6 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _desenhados.clear();
     _faixas.clear();
     _larg_col.clear();
-    _larg_texto.clear();
     _hover_card = nullptr;
     _w = w;
     _desenhou_visivel = _desenhou_visivel || isVisible();
@@ -129,15 +159,8 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
         if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
         return 120;
     }
-    const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
-    const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
-    const int lh_fase = QFontMetrics(_f_fase).lineSpacing();
-    for (const auto& s : _specs)
-        for (size_t i = 0; i < s.botoes.size(); ++i) {
-            if (_larg_col.size() <= i) _larg_col.push_back(0);
-            _larg_col[i] = std::max(_larg_col[i], _natural(s.botoes[i].texto));
-            for (const auto& outro : s.botoes[i].outros_textos) _larg_col[i] = std::max(_larg_col[i], _natural(outro));
-        }
+    // Measured when the cards came: only the fit to this width is decided here.
+    _larg_col = _medidas.larg_col;
     if (!_larg_col.empty()) {
         int soma = 6 * (static_cast<int>(_larg_col.size()) - 1);
         for (int l : _larg_col) soma += l;
@@ -146,8 +169,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
 
     int y = 5;
     _faixas.reserve(_specs.size());
-    for (const auto& spec : _specs) {
-        const int altura = _alt_card(spec, lh_tit, lh_sub, lh_fase, _altura_botoes(spec));
+    for (const int altura : _medidas.alturas) {
         _faixas.push_back({y, y + altura, nullptr});
         y += altura + 10;
     }
@@ -280,8 +302,8 @@ bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::s
                                          const std::optional<std::string>& texto, const std::optional<std::string>& fg,
                                          const std::optional<std::string>& hover, std::function<void()> cb)
 {
-    const auto pos = _indice.find(exp_id);
-    if (pos == _indice.end()) return false;
+    const auto pos = _medidas.indice.find(exp_id);
+    if (pos == _medidas.indice.end()) return false;
     const auto& botoes = _specs[pos->second].botoes;
     if (std::none_of(botoes.begin(), botoes.end(), [&](const ex::BotaoCard& b) { return b.chave == chave; })) return false;
     Troca& troca = _trocas[{exp_id, chave}];

@@ -1,8 +1,12 @@
 #include "telas/experimentos/tela_experimentos.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -64,15 +68,106 @@ namespace {
 // down clears the slot only while it is still its own.
 QPointer<TelaExperimentos> g_tela_sync;
 
-// Freeing a replaced listing is nobody's wait: on a busy core it yields to
-// the interface thread almost entirely (the nice value is per thread here).
-void descarte_em_segundo_plano()
+// Holds a worker until the interface thread lets it go, or for a second at most.
+class LargadaDoTrabalhador {
+public:
+    void soltar()
+    {
+        std::lock_guard trava(m_);
+        solta_ = true;
+        cv_.notify_all();
+    }
+    void esperar()
+    {
+        std::unique_lock trava(m_);
+        cv_.wait_for(trava, std::chrono::seconds(1), [this] { return solta_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool solta_ = false;
+};
+
+// The screen's log lines, in the order they were asked for, for the one
+// worker that writes them.
+struct FilaDoLogDaTela {
+    std::mutex m;
+    std::deque<std::pair<std::string, std::string>> linhas;
+    bool escrevendo = false;
+};
+
+FilaDoLogDaTela& fila_do_log_da_tela()
+{
+    static auto* f = new FilaDoLogDaTela;  // never freed: a late worker may still read it at exit
+    return *f;
+}
+
+}  // namespace
+
+std::function<void(const std::string& nivel, const std::string& msg)> TelaExperimentos::escrever_log_fn =
+    [](const std::string& nivel, const std::string& msg) { base::_log_arquivo(nivel, msg); };
+
+void interno::registrar(std::string nivel, std::string msg) noexcept
+{
+    // Each log line rewrites the log file and waits for the disk: on a busy
+    // disk that held the interface thread for tens of milliseconds.
+    try {
+        auto& f = fila_do_log_da_tela();
+        {
+            std::lock_guard trava(f.m);
+            f.linhas.emplace_back(std::move(nivel), std::move(msg));
+            if (f.escrevendo) return;
+            f.escrevendo = true;
+        }
+        try {
+            comum::em_trabalhador("experimentos_log", [] {
+                auto& fila = fila_do_log_da_tela();
+                for (;;) {
+                    std::pair<std::string, std::string> linha;
+                    {
+                        std::lock_guard trava(fila.m);
+                        if (fila.linhas.empty()) {
+                            fila.escrevendo = false;
+                            return;
+                        }
+                        linha = std::move(fila.linhas.front());
+                        fila.linhas.pop_front();
+                    }
+                    try {
+                        TelaExperimentos::escrever_log_fn(linha.first, linha.second);
+                    } catch (...) {
+                    }
+                }
+            });
+        } catch (...) {
+            // No worker: the lines waiting are written here, as before.
+            std::deque<std::pair<std::string, std::string>> resto;
+            {
+                std::lock_guard trava(f.m);
+                resto.swap(f.linhas);
+                f.escrevendo = false;
+            }
+            for (const auto& [n, m] : resto) TelaExperimentos::escrever_log_fn(n, m);
+        }
+    } catch (...) {
+    }
+}
+
+void interno::ceder_a_tela()
 {
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, 19);
 }
 
-}  // namespace
+void interno::descartar_em_segundo_plano(std::function<void()> f)
+{
+    comum::em_trabalhador("experimentos_descarte", [f = std::move(f)]() mutable {
+        ceder_a_tela();
+        f();
+        f = nullptr;  // what it held goes here too
+    });
+}
 
 std::function<void(comum::AppTelas*)> TelaExperimentos::abrir_analisador_fn;
 std::function<void(comum::AppTelas*, const std::string&)> TelaExperimentos::aviso_sync_fn;
@@ -360,14 +455,20 @@ TelaExperimentos::~TelaExperimentos()
     if (g_tela_sync.data() == this) sync::sincronizador::remover_callback();
     _fechar_popover_duplicar();
     if (_bind_fora_opcoes) delete _bind_fora_opcoes.data();
+    if (_soltar_conhecidos) _soltar_conhecidos();
+    // What the cards shown point into, and their ids, are freed on a worker
+    // (the cards themselves go with the list): leaving a screen of thousands
+    // held this thread for over a frame.
+    if (_lista_mostrada || !_ids_render.empty())
+        interno::descartar_em_segundo_plano([a = std::move(_lista_mostrada), i = std::move(_ids_render)]() mutable {
+            i.clear();
+            a.reset();
+        });
 }
 
 void TelaExperimentos::_log(const std::string& msg) noexcept
 {
-    try {
-        base::_log_arquivo("DIAG", msg);
-    } catch (...) {
-    }
+    interno::registrar("DIAG", msg);
 }
 
 void TelaExperimentos::_voltar()
@@ -523,11 +624,15 @@ void TelaExperimentos::_passo_montagem()
     // longer than a frame.
     QElapsedTimer fatia;
     fatia.start();
-    while (_montagem->specs.size() < _montagem->itens.size()) {
-        _montar_card(*_montagem);
+    bool trabalhou = false;
+    while (!_montagem->completa()) {
+        _avancar(*_montagem);
+        trabalhou = true;
         if (fatia.nsecsElapsed() >= fatia_montagem_ns) break;
     }
-    if (_montagem->specs.size() < _montagem->itens.size()) {
+    // After most of a slice the list takes the cards in a turn of its own:
+    // the two together held the interface thread over a frame.
+    if (!_montagem->completa() || (trabalhou && fatia.nsecsElapsed() >= fatia_montagem_ns / 2)) {
         _proximo_turno([this, g = _geracao_montagem] {
             if (g == _geracao_montagem) _passo_montagem();
         });
@@ -565,10 +670,7 @@ void TelaExperimentos::_renderizar_lista()
         ++_geracao_montagem;
     }
     if (_modo_pendencias) {
-        try {
-            base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
-        } catch (...) {
-        }
+        interno::registrar("INFO", "_renderizar_lista ambiente=" + ambiente);
         _lista->hide();
         scroll->show();
         lbl_titulo->setText(tq("experimentos.pendencias_titulo"));
@@ -578,7 +680,7 @@ void TelaExperimentos::_renderizar_lista()
         return;
     }
     Montagem m = _preparar(_modo_lixeira ? ger::listar_lixeira(ambiente) : ger::listar(ambiente));
-    while (m.specs.size() < m.itens.size()) _montar_card(m);
+    while (!m.completa()) _avancar(m);
     _concluir(std::move(m), false);
 }
 
@@ -627,18 +729,37 @@ TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listage
     // The store's snapshot is shared, never copied: each card points into it
     // and keeps it alive while its buttons exist.
     m.lista = std::make_shared<const ger::Lista>(listagem);
+    m.no_arquivo.reserve(m.lista->size());
+    for (const auto& e : *m.lista) m.no_arquivo.push_back(&e);
+    // The trash keeps the file's order.
     if (m.lixeira) {
-        for (const auto& e : *m.lista) m.itens.push_back(&e);
+        m.itens = std::move(m.no_arquivo);
+        m.ordenada = true;
     } else {
-        std::vector<const json*> na_ordem_do_arquivo;
-        for (const auto& e : *m.lista) na_ordem_do_arquivo.push_back(&e);
-        for (std::size_t i : ex::ordem_para_lista(na_ordem_do_arquivo)) m.itens.push_back(na_ordem_do_arquivo[i]);
+        m.chaves.reserve(m.no_arquivo.size());
     }
     // What every card shares is made once, not once per card.
     m.ctx = _contexto_card();
     m.acoes = _acoes_card();
-    m.specs.reserve(m.itens.size());
     return m;
+}
+
+void TelaExperimentos::_avancar(Montagem& m)
+{
+    if (m.ordenada) {
+        _montar_card(m);
+        return;
+    }
+    if (m.chaves.size() < m.no_arquivo.size()) {
+        const std::size_t i = m.chaves.size();
+        m.chaves.emplace_back(ex::chave_de_ordem(*m.no_arquivo[i]), i);
+        return;
+    }
+    m.itens.reserve(m.no_arquivo.size());
+    for (std::size_t i : ex::ordem_das_chaves(std::move(m.chaves))) m.itens.push_back(m.no_arquivo[i]);
+    m.chaves = {};
+    m.ordenada = true;
+    m.specs.reserve(m.itens.size());
 }
 
 void TelaExperimentos::_montar_card(Montagem& m)
@@ -646,14 +767,15 @@ void TelaExperimentos::_montar_card(Montagem& m)
     const std::size_t i = m.specs.size();
     m.specs.push_back(ex::_spec_card(std::shared_ptr<const json>(m.lista, m.itens[i]), m.lixeira ? 0 : static_cast<int>(i) + 1,
                                      m.ctx, m.acoes));
+    _lista->medir(m.medidas, m.specs.back());
+    const json* e = m.itens[i];
+    if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
+        if (m.ids.insert(id->get<std::string>()).second && !_abertura_feita) m.ids_na_ordem.push_back(id->get<std::string>());
 }
 
 void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
 {
-    try {
-        base::_log_arquivo("INFO", "_renderizar_lista ambiente=" + ambiente);
-    } catch (...) {
-    }
+    interno::registrar("INFO", "_renderizar_lista ambiente=" + ambiente);
     scroll->hide();
     _lista->show();
     if (m.lixeira) {
@@ -665,23 +787,23 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
         btn_lixeira->show();
         _btn_limpar_lixeira->hide();
     }
-    _ids_render.clear();
-    for (const json* e : m.itens)
-        if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
-            _ids_render.insert(id->get<std::string>());
+    std::set<std::string> ids_velhos = std::exchange(_ids_render, std::move(m.ids));
+    if (!_abertura_feita) _ids_para_conhecidos = std::move(m.ids_na_ordem);
     std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
     std::vector<ex::SpecCard> velhos =
-        _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"));
+        _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"),
+                          std::move(m.medidas));
     // The cards replaced and the listing they point into (which, when the
     // store no longer keeps it after a sync wrote it, is last held here) are
     // freed on a worker: a thousand of each took tens of milliseconds of this
     // thread.
-    if (anterior || !velhos.empty())
-        comum::em_trabalhador("experimentos_descarte", [a = std::move(anterior), v = std::move(velhos)]() mutable {
-            descarte_em_segundo_plano();
-            v.clear();
-            a.reset();
-        });
+    if (anterior || !velhos.empty() || !ids_velhos.empty())
+        interno::descartar_em_segundo_plano(
+            [a = std::move(anterior), v = std::move(velhos), i = std::move(ids_velhos)]() mutable {
+                v.clear();
+                i.clear();
+                a.reset();
+            });
     _render_feito = true;
     if (m.lixeira) return;
     // The opening's own bookkeeping waits for the next turn.
@@ -696,10 +818,19 @@ void TelaExperimentos::_fim_da_abertura()
     // Experiments that arrived since the last visit (sync, import, copies);
     // those created here in this run are not news. The known-ids file is
     // read, compared and written on a worker: with thousands of experiments
-    // that took longer than a frame of this thread.
+    // that took longer than a frame of this thread. The ids go as a list
+    // made with the cards: copying the set here took over a millisecond.
+    // The worker starts its work two turns on, after the list's first paint:
+    // on a busy core it took the core from that paint for milliseconds.
+    auto largada = std::make_shared<LargadaDoTrabalhador>();
+    _soltar_conhecidos = [largada] { largada->soltar(); };
+    _proximo_turno([this] { _proximo_turno([this] { _soltar_conhecidos(); }); });
     comum::em_fundo(
         this, "experimentos_conhecidos",
-        [agora = _ids_render, amb = ambiente] {
+        [ids = std::move(_ids_para_conhecidos), amb = ambiente, largada] {
+            interno::ceder_a_tela();
+            largada->esperar();
+            const std::set<std::string> agora(ids.begin(), ids.end());
             const std::set<std::string> conhecidos = _carregar_ids_conhecidos(amb);
             const std::set<std::string> criados = ger::obter_ids_criados_aqui();
             int n = 0;

@@ -61,8 +61,21 @@ public:
     _ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h);
     ~_ListaExperimentos() override;
 
+    // What laying the cards out needs of each, none of it width-bound: a
+    // caller making cards across turns measures each as it is made, so that
+    // the list takes them all at once without going over them again.
+    struct Medidas {
+        std::vector<int> larg_col;                   // widest natural button per column
+        std::vector<int> alturas;                    // per card, in order
+        std::map<std::string, std::size_t> indice;   // exp_id -> first position
+        std::map<std::string, int> larg_texto;       // natural button width per text
+    };
+    void medir(Medidas& m, const experimentos::SpecCard& spec) const;
+
     // Hands back the cards it replaces, for the caller to free where it suits.
-    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "");
+    // `medidas`, when given, holds every card of `specs` measured in order.
+    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "",
+                                                  std::optional<Medidas> medidas = std::nullopt);
     // Changes a button in place; the change also holds when its card is drawn
     // again (scrolled back into view, a new width). False when no card has it.
     bool atualizar_botao(const std::string& exp_id, const std::string& chave,
@@ -116,6 +129,7 @@ private:
     void _desenhar_card(std::size_t i);
     void _apagar_card(std::size_t i);
     int _natural(const std::string& texto);
+    int _natural_em(std::map<std::string, int>& cache, const std::string& texto) const;
 
     int _sh;
     int _font_item;
@@ -125,13 +139,12 @@ private:
     QTimer* _resto_da_janela = nullptr;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
-    std::map<std::string, std::size_t> _indice;  // exp_id -> position in _specs
+    Medidas _medidas;  // of _specs; _medidas.indice: exp_id -> position in _specs
     std::string _texto_vazio;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>> _botoes;
     std::map<std::pair<std::string, std::string>, Troca> _trocas;
     std::vector<Faixa> _faixas;
-    std::vector<int> _larg_col;
-    std::map<std::string, int> _larg_texto;  // natural button width per text, for one width
+    std::vector<int> _larg_col;  // the columns at the width drawn; empty when they do not fit
     std::map<std::size_t, Desenho> _desenhados;
     QGraphicsItem* _hover_card = nullptr;
 };
@@ -187,7 +200,10 @@ public:
 
     void _voltar();
     void _rolar_topo();
+    // A diagnostic line for the log, written on a worker in the order asked for.
     static void _log(const std::string& msg) noexcept;
+    // What writes one of this screen's log lines (tests replace it).
+    static std::function<void(const std::string& nivel, const std::string& msg)> escrever_log_fn;
 
     // Redraws the cards from the store. While the opening still reads the
     // list, a redraw asked for is done when the reading ends, from the store
@@ -302,16 +318,27 @@ private:
     // The opening, in the turn after the screen is built: the list held
     // ready (or small) is drawn then; else it is read on a worker.
     void _abrir_lista();
-    // One drawing of the list: the snapshot, its order and the cards so far.
+    // One drawing of the list: the snapshot, its order (the sort keys made a
+    // few at a time, then sorted), and the cards so far with what the list
+    // and the screen keep of each.
     struct Montagem {
         bool lixeira = false;
         std::shared_ptr<const dados::gerenciador::Lista> lista;
+        std::vector<const json*> no_arquivo;
+        std::vector<std::pair<std::string, std::size_t>> chaves;
+        bool ordenada = false;
         std::vector<const json*> itens;
         experimentos::ContextoCard ctx;
         experimentos::AcoesCard acoes;
         std::vector<experimentos::SpecCard> specs;
+        _ListaExperimentos::Medidas medidas;
+        std::set<std::string> ids;
+        std::vector<std::string> ids_na_ordem;  // the same, for a worker to take
+        bool completa() const { return ordenada && specs.size() == itens.size(); }
     };
     Montagem _preparar(const dados::gerenciador::Lista& lista);
+    // One step of a drawing: a sort key, the sort, or a card.
+    void _avancar(Montagem& m);
     void _montar_card(Montagem& m);
     void _concluir(Montagem&& m, bool abertura);
     // The opening's drawing, its cards made across turns of the event loop.
@@ -323,6 +350,10 @@ private:
     void _proximo_turno(std::function<void()> f);
     // What the opening does once its first list is drawn.
     void _fim_da_abertura();
+    // The ids of the last list drawn, for the opening's known-ids worker,
+    // and what lets that worker start.
+    std::vector<std::string> _ids_para_conhecidos;
+    std::function<void()> _soltar_conhecidos;
     experimentos::ContextoCard _contexto_card();
     experimentos::AcoesCard _acoes_card();
     bool _abertura_pendente = true;

@@ -344,22 +344,29 @@ std::string _mini_exp_id(const json& exp)
     return id;
 }
 
-std::vector<std::size_t> ordem_para_lista(const std::vector<const json*>& itens)
+std::string chave_de_ordem(const json& e)
 {
-    auto chave = [](const json& e) {
-        std::string k = texto_de(campo(e, "nome_exibido", ""));
-        if (k.empty()) k = texto_de(campo(e, "nome", ""));
-        return QString::fromStdString(k).toLower().toStdString();
-    };
-    std::vector<std::pair<std::string, std::size_t>> pares;
-    pares.reserve(itens.size());
-    for (std::size_t i = 0; i < itens.size(); ++i) pares.emplace_back(chave(*itens[i]), i);
+    std::string k = texto_de(campo(e, "nome_exibido", ""));
+    if (k.empty()) k = texto_de(campo(e, "nome", ""));
+    return QString::fromStdString(k).toLower().toStdString();
+}
+
+std::vector<std::size_t> ordem_das_chaves(std::vector<std::pair<std::string, std::size_t>> pares)
+{
     // Code-point order: UTF-8 byte order is the same.
     std::stable_sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::size_t> saida;
     saida.reserve(pares.size());
     for (const auto& p : pares) saida.push_back(p.second);
     return saida;
+}
+
+std::vector<std::size_t> ordem_para_lista(const std::vector<const json*>& itens)
+{
+    std::vector<std::pair<std::string, std::size_t>> pares;
+    pares.reserve(itens.size());
+    for (std::size_t i = 0; i < itens.size(); ++i) pares.emplace_back(chave_de_ordem(*itens[i]), i);
+    return ordem_das_chaves(std::move(pares));
 }
 
 std::vector<json> ordenar_para_lista(std::vector<json> itens)

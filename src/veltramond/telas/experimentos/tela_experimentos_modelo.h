@@ -115,6 +115,10 @@ SpecCard _spec_card(std::shared_ptr<const json> exp, int numero, const ContextoC
 std::vector<json> ordenar_para_lista(std::vector<json> itens);
 // The same order as positions into `itens`, moving no record.
 std::vector<std::size_t> ordem_para_lista(const std::vector<const json*>& itens);
+// The same in two steps, for a caller that spreads the keys over turns: one
+// record's key, then the positions in order of (key, position) pairs.
+std::string chave_de_ordem(const json& e);
+std::vector<std::size_t> ordem_das_chaves(std::vector<std::pair<std::string, std::size_t>> pares);
 
 std::pair<std::string, std::string> _campus_atual(const json& vinculo);
 bool _visivel_neste_campus(const json* st, const json& vinculo);
