@@ -13,9 +13,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "base/prioridade_thread.h"
 
 namespace veltramond::dados::leitura_lista {
 
@@ -171,16 +171,6 @@ std::vector<std::size_t> cortes_da_lista(std::string_view t, int partes)
     return r;
 }
 
-// A run's thread yields to the threads that were there before it: the
-// interface thread, waking on a core the read has taken, missed frames.
-// (Linux keeps a nice value per thread.)
-void ceder_aos_demais()
-{
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    const int atual = ::getpriority(PRIO_PROCESS, tid);
-    if (atual < 5) ::setpriority(PRIO_PROCESS, tid, 5);
-}
-
 // The cut bytes, each comma made the end of its run and the line break after
 // it the start of the next, as long as the runs are being read.
 class CortesFeitos {
@@ -249,7 +239,8 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
         try {
             for (; k < n; ++k)
                 fios.emplace_back([&ler_trecho, k] {
-                    ceder_aos_demais();
+                    // The interface thread, waking on a core the read has taken, missed frames.
+                    base::baixar_prioridade_thread_atual();
                     ler_trecho(k);
                 });
         } catch (const std::system_error&) {

@@ -10,7 +10,7 @@
 
 #include "base/_base.h"
 #include "dados/gerenciador.h"
-#include "telas/editor/prioridade_thread.h"
+#include "base/prioridade_thread.h"
 #include "importacao/thumb_vips.h"
 
 namespace veltramond::telas::editor {
@@ -117,7 +117,7 @@ void _preparar_thread_miniaturas() {
     thread_local bool feito = false;
     if (feito) return;
     feito = true;
-    baixar_prioridade_thread_atual();
+    base::baixar_prioridade_thread_atual();
 }
 
 QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {

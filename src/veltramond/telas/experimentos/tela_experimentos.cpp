@@ -9,8 +9,6 @@
 #include <sstream>
 #include <utility>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDialog>
@@ -30,6 +28,7 @@
 
 #include "base/_base.h"
 #include "base/de_lado.h"
+#include "base/prioridade_thread.h"
 #include "dados/gerenciador.h"
 #include "base/io_atomico.h"
 #include "base/log_arquivo.h"
@@ -90,16 +89,10 @@ private:
 
 }  // namespace
 
-void interno::ceder_a_tela()
-{
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, 19);
-}
-
 void interno::descartar_em_segundo_plano(std::function<void()> f)
 {
     comum::em_trabalhador("experimentos_descarte", [f = std::move(f)]() mutable {
-        ceder_a_tela();
+        base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
         f();
         f = nullptr;  // what it held goes here too
     });
@@ -764,7 +757,7 @@ void TelaExperimentos::_fim_da_abertura()
     comum::em_fundo(
         this, "experimentos_conhecidos",
         [ids = std::move(_ids_para_conhecidos), amb = ambiente, largada] {
-            interno::ceder_a_tela();
+            base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
             largada->esperar();
             const std::set<std::string> agora(ids.begin(), ids.end());
             const std::set<std::string> conhecidos = _carregar_ids_conhecidos(amb);

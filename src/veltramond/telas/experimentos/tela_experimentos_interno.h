@@ -17,8 +17,4 @@ void descartar_em_segundo_plano(std::function<void()> f);
 // Writes a line to the program's log on a worker, after the lines asked for before it.
 void registrar(std::string nivel, std::string msg) noexcept;
 
-// Called first on a worker whose work nobody waits on (the nice value is per
-// thread here): on a busy core it yields to the interface thread almost entirely.
-void ceder_a_tela();
-
 }  // namespace veltramond::telas::experimentos::interno
