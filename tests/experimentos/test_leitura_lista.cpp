@@ -222,6 +222,8 @@ TEST(LeituraLista, EmRunsIgualALeituraSimples)
         {"brancos_antes", " \r\n" + loja + "\n\n", true},
         {"um_so", em_linhas({registros[0]}), true},
         {"nulo_depois_do_corte", com(8, std::string("\"a") + '\0' + "\""), false},
+        // The library takes a NUL for the end of the text: the tail after it must not go unseen.
+        {"nulo_e_resto_depois_da_lista", loja + std::string(1, '\0') + " [1]", false},
     };
     for (const CasoDeTexto& c : textos) {
         SCOPED_TRACE(c.nome);
