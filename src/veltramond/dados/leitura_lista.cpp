@@ -197,6 +197,14 @@ private:
     const std::vector<std::size_t>& cortes_;
 };
 
+// ler() on a text already known to hold no NUL.
+json montar_sem_nul(std::string_view texto, int profundidade, const std::function<void(const json&)>& a_cada_elemento)
+{
+    Montador m(profundidade, a_cada_elemento);
+    if (!json::sax_parse(texto.data(), texto.data() + texto.size(), &m)) return json(json::value_t::discarded);
+    return std::move(m.raiz);
+}
+
 }  // namespace
 
 json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidade,
@@ -227,7 +235,8 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
         try {
             std::function<void(const json&)> ver;
             if (a_cada_elemento) ver = [&a_cada_elemento, k](const json& e) { a_cada_elemento(static_cast<int>(k), e); };
-            lidos[k] = ler(trechos[k], profundidade, ver);
+            // The whole text was looked through for a NUL before it was cut.
+            lidos[k] = montar_sem_nul(trechos[k], profundidade, ver);
         } catch (...) {
             falhas[k] = std::current_exception();
         }
@@ -270,9 +279,7 @@ json ler(std::string_view texto, int profundidade, const std::function<void(cons
 {
     // The parser would take a NUL for the end of the text and ignore the rest.
     if (std::memchr(texto.data(), '\0', texto.size()) != nullptr) return json(json::value_t::discarded);
-    Montador m(profundidade, a_cada_elemento);
-    if (!json::sax_parse(texto.data(), texto.data() + texto.size(), &m)) return json(json::value_t::discarded);
-    return std::move(m.raiz);
+    return montar_sem_nul(texto, profundidade, a_cada_elemento);
 }
 
 TextoDoArquivo::~TextoDoArquivo()
