@@ -404,8 +404,15 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
     };
     struct Restaurar {
         std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
-        ~Restaurar() { te::TelaExperimentos::fatia_montagem_ns = fatia; }
+        std::size_t turno_proprio = te::TelaExperimentos::cards_de_turno_proprio;
+        ~Restaurar()
+        {
+            te::TelaExperimentos::fatia_montagem_ns = fatia;
+            te::TelaExperimentos::cards_de_turno_proprio = turno_proprio;
+        }
     } restaurar;
+    // These few cards handed over as thousands are, in a turn of their own.
+    te::TelaExperimentos::cards_de_turno_proprio = 0;
     namespace comum = veltramond::telas::comum;
     // Written out of order, some named for display, some locked (other
     // buttons), two with the same name (kept in the file's order), phases to open.

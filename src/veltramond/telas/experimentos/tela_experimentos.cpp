@@ -559,9 +559,12 @@ void TelaExperimentos::_passo_montagem()
         trabalhou = true;
         if (fatia.nsecsElapsed() >= fatia_montagem_ns) break;
     }
-    // After most of a slice the list takes the cards in a turn of its own:
-    // the two together held the interface thread over a frame.
-    if (!_montagem->completa() || (trabalhou && fatia.nsecsElapsed() >= fatia_montagem_ns / 2)) {
+    // After most of a slice, thousands of cards go to the list in a turn of
+    // their own: the two together held the interface thread over a frame. A
+    // short list costs the list next to nothing and is shown in this turn, as
+    // whoever asked for it (a sync that just announced what it brought) expects.
+    if (!_montagem->completa() || (trabalhou && fatia.nsecsElapsed() >= fatia_montagem_ns / 2 &&
+                                   _montagem->specs.size() > cards_de_turno_proprio)) {
         _proximo_turno([this, g = _geracao_montagem] {
             if (g == _geracao_montagem) _passo_montagem();
         });

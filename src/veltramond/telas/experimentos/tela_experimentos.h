@@ -226,6 +226,9 @@ public:
     // How long one turn makes cards for (at least one card per turn); tests
     // shorten it to hold a drawing half-way.
     static inline std::int64_t fatia_montagem_ns = 4'000'000;
+    // From how many cards a drawing that took most of its slice hands them to
+    // the list in a turn of its own; a shorter one is shown in the same turn.
+    static inline std::size_t cards_de_turno_proprio = 256;
     // The worker's reading (tests replace it to hold it half-way).
     static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
     void _toggle_resumo(const std::string& exp_id);
