@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <latch>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -107,6 +110,51 @@ void BM_listar_primeira_vez(benchmark::State& st)
     st.counters["bytes_do_arquivo"] = static_cast<double>(fs::file_size(gr::_caminho(ambiente)));
 }
 BENCHMARK(BM_listar_primeira_vez)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+// The same first listing on a worker's first read, as a screen's worker makes
+// it: each iteration on a thread of its own, which stays until the end, so
+// that each gets a heap of its own that has never grown (a thread that has
+// ended hands its heap to the next one). Anchor in the same run, iteration by
+// iteration: the same listing on this thread (principal_ms).
+void BM_listar_primeira_vez_no_trabalhador(benchmark::State& st)
+{
+    preparar();
+    const std::string ambiente = loja_de(static_cast<int>(st.range(0)));
+    std::vector<std::jthread> parados;
+    std::latch fim(1);
+    double gasto = 0.0, principal = 0.0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        gr::_reiniciar_para_testes();
+        const double p0 = relogio_s();
+        benchmark::DoNotOptimize(gr::listar(ambiente));
+        principal += relogio_s() - p0;
+        gr::_reiniciar_para_testes();
+        st.ResumeTiming();
+        std::latch lida(1);
+        double t = 0.0;
+        parados.emplace_back([&] {
+            const double t0 = relogio_s();
+            {
+                auto l = gr::listar(ambiente);
+                t = relogio_s() - t0;
+                benchmark::DoNotOptimize(l);
+            }
+            lida.count_down();
+            fim.wait();
+        });
+        lida.wait();
+        st.SetIterationTime(t);
+        gasto += t;
+    }
+    fim.count_down();
+    parados.clear();
+    const double n = static_cast<double>(st.iterations());
+    st.counters["trabalhador_ms"] = 1000.0 * gasto / n;
+    st.counters["principal_ms"] = 1000.0 * principal / n;
+    st.counters["trabalhador_por_principal"] = principal > 0 ? gasto / principal : 0.0;
+}
+BENCHMARK(BM_listar_primeira_vez_no_trabalhador)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1000)->Arg(3000);
 
 // The floor of a store write: the same bytes written and fsynced through the
 // atomic writer, timed outside the benchmark's own clock, once per iteration.

@@ -8,7 +8,9 @@
 // the process's resident memory once it is open. Anchors in the same run: the
 // empty screen (N = 0), and the same store read alone, the first time (what
 // any screen listing it pays, beside its floors) and again (the program's
-// kept listing).
+// kept listing). primeira_ms and primeira_bloqueio_ms are the first of the
+// process's openings alone, the store not yet read by any screen: what a lab
+// sees the first time on the day.
 // Memory grows only within one process: run one size per process for its
 // resident figure (--benchmark_filter='BM_AbrirTela/1000/').
 #include <benchmark/benchmark.h>
@@ -163,12 +165,18 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     const int n = static_cast<int>(state.range(0));
     loja(n);
     ger::listar("aula");
-    double pausa = 0, pausa_lista = 0, tela = 0, desenhados = 0;
+    double pausa = 0, pausa_lista = 0, tela = 0, desenhados = 0, primeira = 0, primeira_pausa = 0;
+    bool na_primeira = true;
     for (auto _ : state) {
         janela().navegar("perfil");
         rodar_ate([] { return tela_atual() == nullptr; });
         rodar_ate([] { return false; }, 300);
-        if (primeira_leitura) ger::_reiniciar_para_testes();
+        if (primeira_leitura) {
+            ger::_reiniciar_para_testes();
+            // What the listing just dropped is gathered back now, not in the
+            // click's turn: a program opening the screen has no such list to free.
+            malloc_trim(0);
+        }
         bool feita = false;
         // As a click would: the call is a turn of the loop.
         QTimer::singleShot(0, &janela(), [&feita] {
@@ -181,6 +189,12 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         // What the screen still does right after (a late redraw, banners).
         const auto cauda = rodar_ate([] { return false; }, 500);
         state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
+        if (na_primeira) {
+            // The process's first opening: the figure a lab sees on the day.
+            primeira = aberta.ms + usavel.ms;
+            primeira_pausa = std::max({aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+            na_primeira = false;
+        }
         pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         tela = std::max(tela, aberta.ms);
@@ -191,6 +205,8 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     // The longest block once the screen is in view: what the list itself costs.
     state.counters["bloqueio_lista_ms"] = pausa_lista;
     state.counters["rss_mb"] = rss_mb();
+    state.counters["primeira_ms"] = primeira;
+    state.counters["primeira_bloqueio_ms"] = primeira_pausa;
     state.counters["cards_desenhados"] = desenhados;
     state.counters["bytes_loja"] = n ? static_cast<double>(fs::file_size(ger::_caminho("aula"))) : 0.0;
 }

@@ -1,11 +1,15 @@
 // The store's own read of a list file against the JSON library's plain parse:
 // the same values of the same types, the same key order, the same texts refused.
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "base/json_entrada.h"
@@ -16,6 +20,14 @@ using namespace teste_exp;
 namespace ll = veltramond::dados::leitura_lista;
 
 namespace {
+
+double residente_mb()
+{
+    std::ifstream in("/proc/self/statm");
+    double total = 0, residente = 0;
+    in >> total >> residente;
+    return residente * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // Equal as the library compares (in order, for ordered objects) and, below
 // that, of the same type at every node: 1 and 1.0, or 5 read signed and
@@ -280,12 +292,11 @@ TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
 }
 
 // A store as the program writes it: records of ten phases with pictures,
-// numbers, flags and non-ASCII text, some records edited by hand with a key
-// repeated, in the store's file format.
-TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
+// numbers, flags and non-ASCII text.
+json loja_de_teste(int registros)
 {
     json lista = json::array();
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < registros; ++n) {
         json fases = json::array();
         for (int i = 0; i < 10; ++i) {
             json estimulos = json::array();
@@ -306,6 +317,13 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
                          {"vazio", json::object()},
                          {"fases", fases}});
     }
+    return lista;
+}
+
+// Some records edited by hand with a key repeated, in the store's file format.
+TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
+{
+    const json lista = loja_de_teste(60);
     // The bytes the store writes (texto_lista's full dump with an indent of 2).
     std::string texto = lista.dump(2, ' ', false);
     compara(texto);
@@ -324,6 +342,54 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
     ASSERT_NE(texto.find("\"params\": [], \"esquema\": \"VI\""), std::string::npos);
     compara(texto);
     compara_em_runs(texto, 4);
+}
+
+
+// A worker's heap made ready for a read: the room is there while it lives,
+// what is allocated meanwhile fits in it without the heap growing, its pages
+// are not made resident, and what was left unused goes back when it ends.
+TEST(LeituraLista, HeapDoTrabalhadorPreparadoParaALeitura)
+{
+    constexpr std::size_t bytes = std::size_t{8} << 20;
+    const std::size_t alvo = bytes * ll::HeapPreparado::BYTES_POR_BYTE;
+    EXPECT_EQ(ll::HeapPreparado(bytes).preparado(), 0u) << "the main thread's heap needs none";
+    std::thread([&] {
+        EXPECT_EQ(ll::HeapPreparado(ll::HeapPreparado::MINIMO - 1).preparado(), 0u);
+        const std::size_t antes = ::mallinfo2().arena;
+        const double residente_antes = residente_mb();
+        {
+            const ll::HeapPreparado heap(bytes);
+            EXPECT_GE(heap.preparado(), alvo);
+            EXPECT_LE(heap.blocos(), alvo / (std::size_t{1} << 20)) << "grown in large steps";
+            const std::size_t com_espaco = ::mallinfo2().arena;
+            EXPECT_GE(com_espaco - antes, alvo - alvo / 8);
+            EXPECT_LT(residente_mb() - residente_antes, 8.0);
+            // Values of a read's sizes, most of the room's worth.
+            std::vector<std::unique_ptr<char[]>> valores;
+            valores.reserve(alvo / 2 / 200);
+            std::size_t feito = 0;
+            for (std::size_t i = 0; feito < alvo / 2; ++i) {
+                const std::size_t n = 24 + (i * 37) % 360;
+                valores.emplace_back(new char[n]);
+                valores.back()[0] = 1;
+                feito += n;
+            }
+            EXPECT_EQ(::mallinfo2().arena, com_espaco) << "the heap grew instead of using the room";
+        }
+        EXPECT_LT(::mallinfo2().arena - antes, alvo / 4) << "the unused room was kept";
+    }).join();
+}
+
+// A store of many megabytes read on a worker, whole and in runs (each run's
+// thread making its heap ready too): the same value as the plain parse.
+TEST(LeituraLista, LojaGrandeLidaNumTrabalhadorIgualALeituraSimples)
+{
+    const std::string texto = loja_de_teste(240).dump(2, ' ', false);
+    ASSERT_GT(texto.size() / 2, ll::HeapPreparado::MINIMO);
+    for (const int partes : {1, 2}) {
+        SCOPED_TRACE(partes);
+        std::thread([&] { compara_em_runs(texto, partes); }).join();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -212,6 +213,7 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
 {
     const std::string_view t(texto, tamanho);
     const auto inteiro = [&] {
+        const HeapPreparado heap(tamanho);
         if (recomecar) recomecar();
         std::function<void(const json&)> ver;
         if (a_cada_elemento) ver = [&a_cada_elemento](const json& e) { a_cada_elemento(0, e); };
@@ -233,6 +235,7 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
     std::vector<std::exception_ptr> falhas(n);
     const auto ler_trecho = [&](std::size_t k) {
         try {
+            const HeapPreparado heap(trechos[k].size());
             std::function<void(const json&)> ver;
             if (a_cada_elemento) ver = [&a_cada_elemento, k](const json& e) { a_cada_elemento(static_cast<int>(k), e); };
             // The whole text was looked through for a NUL before it was cut.
@@ -281,6 +284,42 @@ json ler(std::string_view texto, int profundidade, const std::function<void(cons
     if (std::memchr(texto.data(), '\0', texto.size()) != nullptr) return json(json::value_t::discarded);
     return montar_sem_nul(texto, profundidade, a_cada_elemento);
 }
+
+namespace {
+
+// Blocks this large come from the heap once the library's threshold for
+// giving a block a mapping of its own has risen past them; it rises, as its
+// manual says, when such a mapped block is freed.
+constexpr std::size_t BLOCO_DO_HEAP = std::size_t{4} << 20;
+
+}  // namespace
+
+HeapPreparado::HeapPreparado(std::size_t bytes)
+{
+    if (bytes < MINIMO || ::gettid() == ::getpid()) return;
+    const std::size_t alvo = bytes * BYTES_POR_BYTE;
+    // Taken and given back first: mapped apart, it raises the threshold.
+    // (Held in a volatile, or the compiler drops the pair.)
+    void* volatile ensaio = std::malloc(BLOCO_DO_HEAP);
+    std::free(ensaio);
+    std::vector<void*> feitos;
+    feitos.reserve(alvo / BLOCO_DO_HEAP + 1);
+    while (preparado_ < alvo) {
+        void* p = std::malloc(BLOCO_DO_HEAP);
+        if (!p) break;
+        feitos.push_back(p);
+        preparado_ += BLOCO_DO_HEAP;
+    }
+    blocos_ = feitos.size();
+    if (feitos.empty()) return;
+    // The last is held: freed, it would join the rest to the heap's top,
+    // which is then trimmed back at once.
+    retido_ = feitos.back();
+    feitos.pop_back();
+    for (void* p : feitos) std::free(p);
+}
+
+HeapPreparado::~HeapPreparado() { std::free(retido_); }
 
 TextoDoArquivo::~TextoDoArquivo()
 {

@@ -38,6 +38,41 @@ nlohmann::ordered_json ler_em_partes(char* texto, std::size_t tamanho, int parte
                                      const std::function<void(int, const nlohmann::ordered_json&)>& a_cada_elemento,
                                      const std::function<void()>& recomecar);
 
+// The calling worker's heap made ready, in a few large steps, for what
+// reading `bytes` of text allocates (the values, and what a caller makes of
+// them as they come). The C library grows a worker's heap by the page it
+// needs, a system call each, and each such call cost tens of microseconds in
+// a virtual machine: thousands of them came to a third of a worker's first
+// read of a large store. Grown at once and freed, the room stays open for the
+// read, and its pages cost no memory until they are used. The last block is
+// held until this is destroyed, so that the room is not trimmed away before
+// the read is over; then what was left unused is handed back. The main
+// thread's heap grows with room to spare already: nothing is done there.
+// ler_em_partes() makes it ready on each thread it reads on.
+class HeapPreparado {
+public:
+    explicit HeapPreparado(std::size_t bytes);
+    HeapPreparado(const HeapPreparado&) = delete;
+    HeapPreparado& operator=(const HeapPreparado&) = delete;
+    ~HeapPreparado();
+
+    // The room made, in bytes (0 on the main thread or below the smallest
+    // size worth it), and the blocks it was made in.
+    std::size_t preparado() const { return preparado_; }
+    std::size_t blocos() const { return blocos_; }
+
+    // What a read allocates for each byte of a store's text, the values and
+    // the listing made of them together (about 6 measured on a store of
+    // typical experiments), and the least text worth the preparation.
+    static constexpr std::size_t BYTES_POR_BYTE = 6;
+    static constexpr std::size_t MINIMO = std::size_t{1} << 20;
+
+private:
+    void* retido_ = nullptr;
+    std::size_t preparado_ = 0;
+    std::size_t blocos_ = 0;
+};
+
 // A file's bytes read whole into memory of their own, given back to the
 // system as soon as the reading is over: a text of many megabytes taken from
 // the heap would leave there a hole that the values made from it, allocated
