@@ -278,20 +278,25 @@ inline bool numeros_do_bloco(const char*, const std::uint32_t*, std::int64_t*, s
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
 namespace avx2 {
 
+// The line ends and quotes of 32 bytes in one look-up: the byte each low
+// half names ('\n', '\r' or '"', and for the other halves a byte whose low
+// half is not theirs), compared with the byte itself. A byte not ASCII
+// looks up 0, which it is not.
+inline __m256i outras_32_avx2(__m256i x)
+{
+    const __m256i tabela = _mm256_setr_epi8(1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, '\r', 0, 0,  //
+                                            1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, '\r', 0, 0);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(tabela, x), x);
+}
+
 inline MarcasDaLinha marcas_64_avx2(const char* p)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const __m256i virgula = _mm256_set1_epi8(',');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i aspas = _mm256_set1_epi8('"');
     const auto bits = [](__m256i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(x))); };
-    const auto outras = [&](__m256i x) {
-        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(x, cr)), _mm256_cmpeq_epi8(x, aspas));
-    };
     return {bits(_mm256_cmpeq_epi8(a, virgula)) | (bits(_mm256_cmpeq_epi8(b, virgula)) << 32),
-            bits(outras(a)) | (bits(outras(b)) << 32), bits(a) | (bits(b) << 32)};
+            bits(outras_32_avx2(a)) | (bits(outras_32_avx2(b)) << 32), bits(a) | (bits(b) << 32)};
 }
 
 inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
@@ -308,9 +313,7 @@ inline FimEAltos outras_64_avx2(const char* p)
 {
     const auto de = [](const char* x, std::uint64_t& altos) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
-        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
-                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+        const __m256i o = outras_32_avx2(v);
         altos = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(o)));
     };
