@@ -401,9 +401,24 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
     _mm256_store_si256(reinterpret_cast<__m256i*>(t + 8), t1);
     tempo = a[0];
     fase = a[1];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((cliques[K * D::capacidade] = a[2 + K]), ...);
-    }(std::make_index_sequence<D::n_cliques>{});
+    // The click counts (cells 2 to 10) widened two at a time and written
+    // straight from the registers, one store each, rather than read back
+    // from `a` one by one. The values are at most four digits: widening
+    // with zeros keeps them.
+    static_assert(D::n_cliques == 9);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i celulas_0_3 = _mm256_castsi256_si128(v0);
+    const __m128i celulas_4_7 = _mm256_extracti128_si256(v0, 1);
+    const __m128i celulas_8_11 = _mm256_castsi256_si128(v1);
+    const auto dois = [cliques](std::size_t k, __m128i x) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cliques + k * D::capacidade), x);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(cliques + (k + 1) * D::capacidade), _mm_castsi128_ps(x));
+    };
+    dois(0, _mm_unpackhi_epi32(celulas_0_3, zero));
+    dois(2, _mm_unpacklo_epi32(celulas_4_7, zero));
+    dois(4, _mm_unpackhi_epi32(celulas_4_7, zero));
+    dois(6, _mm_unpacklo_epi32(celulas_8_11, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cliques + 8 * D::capacidade), _mm_unpackhi_epi32(celulas_8_11, zero));
     tem_pontos = t[D::pontos] != 0;
     pontos = a[D::pontos];
     qtd = t[D::qtd] != 0 ? a[D::qtd] : static_cast<std::int64_t>(D::n_cliques);
