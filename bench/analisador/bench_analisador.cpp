@@ -187,6 +187,15 @@ double mediana(std::vector<double> v)
     return 0.5 * (*meio + *std::max_element(v.begin(), meio));
 }
 
+double p90_sobre_p10(std::vector<double> v)
+{
+    if (v.size() < 2)
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto em = [&v](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+    return em(0.1) > 0 ? em(0.9) / em(0.1) : 0.0;
+}
+
 // The floor and the figure measured in turns within the figure's own run: a
 // block of floor reads, a block of passes, another block of floor reads, and
 // so on, ending with floor reads. Each block of passes over the mean of the
@@ -267,6 +276,11 @@ public:
             st.counters["pares_max"] = *maior;
         }
         st.counters["piso_pares_cpu_ms"] = 1000.0 * mediana(pisos_);
+        // How far each kind's blocks move within the run (their 90th
+        // percentile over their 10th): a ratio of pairs only cancels what
+        // moves both kinds alike.
+        st.counters["piso_p90_p10"] = p90_sobre_p10(pisos_);
+        st.counters["passagens_p90_p10"] = p90_sobre_p10(passagens_);
         // Minor page faults per pass and per floor read: fresh memory the
         // allocator hands out costs a fault a page.
         if (passagens_contadas_ > 0)
