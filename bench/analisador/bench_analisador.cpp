@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <string>
 #include <system_error>
@@ -169,11 +170,16 @@ struct PisoLeitura {
     }
 };
 
-long faltas_da_thread()
+// This thread's minor page faults and system CPU time so far.
+struct UsoDaThread {
+    long faltas = 0;
+    double sistema_s = 0.0;
+};
+UsoDaThread uso_da_thread()
 {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return u.ru_minflt;
+    return {u.ru_minflt, static_cast<double>(u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_stime.tv_usec)};
 }
 
 double mediana(std::vector<double> v)
@@ -229,17 +235,22 @@ public:
             bloco_de_piso();
             st.ResumeTiming();
         }
-        faltas0_ = faltas_da_thread();
+        uso0_ = uso_da_thread();
         cpu0_ = cpu_da_thread_s();
     }
     void depois()
     {
         const double cpu = cpu_da_thread_s() - cpu0_;
-        const long faltas = faltas_da_thread() - faltas0_;
+        const UsoDaThread uso = uso_da_thread();
         cpu_total_ += cpu;
-        if (no_bloco_ > 0) {
+        if (no_bloco_ == 0) {
+            cpu_primeiras_ += cpu;
+            ++primeiras_;
+        } else {
             cpu_bloco_ += cpu;
-            faltas_passagens_ += faltas;
+            cpu_bloco_total_ += cpu;
+            faltas_passagens_ += uso.faltas - uso0_.faltas;
+            sistema_passagens_ += uso.sistema_s - uso0_.sistema_s;
             ++passagens_contadas_;
         }
         if (++no_bloco_ == PASSAGENS) {
@@ -269,6 +280,11 @@ public:
                 razoes.push_back(passagens_[j] / piso);
         }
         st.counters["cpu_por_piso_pares"] = mediana(razoes);
+        // Their mean beside it: contended stretches make slow blocks, so
+        // the median sits a little under the mean the old counter takes.
+        if (!razoes.empty())
+            st.counters["cpu_por_piso_pares_media"] =
+                std::accumulate(razoes.begin(), razoes.end(), 0.0) / static_cast<double>(razoes.size());
         st.counters["pares"] = static_cast<double>(razoes.size());
         if (!razoes.empty()) {
             const auto [menor, maior] = std::minmax_element(razoes.begin(), razoes.end());
@@ -280,6 +296,11 @@ public:
         // percentile over their 10th): a ratio of pairs only cancels what
         // moves both kinds alike.
         st.counters["piso_p90_p10"] = p90_sobre_p10(pisos_);
+        // What the first pass after a floor block costs over the others:
+        // the warm-up the pairs leave out.
+        if (primeiras_ > 0 && passagens_contadas_ > 0 && cpu_bloco_total_ > 0)
+            st.counters["primeira_sobre_outras"] = (cpu_primeiras_ / static_cast<double>(primeiras_))
+                                                   / (cpu_bloco_total_ / static_cast<double>(passagens_contadas_));
         st.counters["passagens_p90_p10"] = p90_sobre_p10(passagens_);
         // Minor page faults per pass and per floor read: fresh memory the
         // allocator hands out costs a fault a page.
@@ -287,6 +308,12 @@ public:
             st.counters["faltas_passagem"] = static_cast<double>(faltas_passagens_) / passagens_contadas_;
         if (!faltas_piso_.empty())
             st.counters["faltas_piso"] = mediana(faltas_piso_);
+        // The share of each kind's CPU time spent in the system (the file's
+        // bytes copied out of the page cache, for both).
+        if (cpu_bloco_total_ > 0)
+            st.counters["sistema_passagem"] = sistema_passagens_ / cpu_bloco_total_;
+        if (cpu_piso_total_ > 0)
+            st.counters["sistema_piso"] = sistema_piso_ / cpu_piso_total_;
     }
 
 private:
@@ -294,13 +321,16 @@ private:
     {
         for (const auto& p : arquivos_)
             ler_bytes(p);
-        const long f0 = faltas_da_thread();
+        const UsoDaThread u0 = uso_da_thread();
         const double c0 = cpu_da_thread_s();
         for (int i = 1; i < LEITURAS; ++i)
             for (const auto& p : arquivos_)
                 ler_bytes(p);
         pisos_.push_back((cpu_da_thread_s() - c0) / (LEITURAS - 1));
-        faltas_piso_.push_back(static_cast<double>(faltas_da_thread() - f0) / (LEITURAS - 1));
+        const UsoDaThread u1 = uso_da_thread();
+        faltas_piso_.push_back(static_cast<double>(u1.faltas - u0.faltas) / (LEITURAS - 1));
+        sistema_piso_ += u1.sistema_s - u0.sistema_s;
+        cpu_piso_total_ += pisos_.back() * (LEITURAS - 1);
     }
 
     const std::vector<fs::path>& arquivos_;
@@ -311,8 +341,14 @@ private:
     double cpu0_ = 0.0;
     double cpu_bloco_ = 0.0;
     double cpu_total_ = 0.0;
-    long faltas0_ = 0;
+    UsoDaThread uso0_;
     long faltas_passagens_ = 0;
+    double sistema_passagens_ = 0.0;
+    double sistema_piso_ = 0.0;
+    double cpu_bloco_total_ = 0.0;  // of the passes counted
+    double cpu_piso_total_ = 0.0;   // of the floor reads counted
+    double cpu_primeiras_ = 0.0;    // of each block's first pass
+    long primeiras_ = 0;
     long passagens_contadas_ = 0;
 };
 
