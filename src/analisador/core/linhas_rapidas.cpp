@@ -217,12 +217,57 @@ inline std::uint64_t altos_aqui(const char* p, std::size_t resto)
     return altos_64(copia);
 }
 
+#if defined(__SSE2__)
+// The marks of 64 bytes from one load of each 16: commas (where `com_virgulas`),
+// line ends and quotes, bytes not ASCII.
+template <bool com_virgulas>
+[[gnu::always_inline]] inline MarcasDaLinha marcas_64_sse2(const char* p)
+{
+    MarcasDaLinha m{0, 0, 0};
+    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto de = [&](int k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        if constexpr (com_virgulas)
+            m.virgulas |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))) << (16 * k);
+        m.outras |= bits(o) << (16 * k);
+        m.altos |= bits(v) << (16 * k);
+    };
+    de(0);
+    de(1);
+    de(2);
+    de(3);
+    return m;
+}
+
+inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]]
+        return marcas_64_sse2<true>(p);
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64_sse2<true>(copia);
+}
+inline FimEAltos outras_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]] {
+        const MarcasDaLinha m = marcas_64_sse2<false>(p);
+        return {m.outras, m.altos};
+    }
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    const MarcasDaLinha m = marcas_64_sse2<false>(copia);
+    return {m.outras, m.altos};
+}
+#else
 inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
 {
     const Marcas m = marcas(p, resto);
     return {m.virgulas, m.outras, altos_aqui(p, resto)};
 }
 inline FimEAltos outras_aqui(const char* p, std::size_t resto) { return {marcas(p, resto).outras, altos_aqui(p, resto)}; }
+#endif
 
 // Without the library call that std::popcount becomes on processors the
 // build does not assume a count instruction of.
