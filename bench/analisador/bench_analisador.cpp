@@ -209,10 +209,13 @@ double p90_sobre_p10(std::vector<double> v)
 // pairs is cpu_por_piso_pares. The speed of a shared virtual machine drifts
 // by tens of percent within a minute: a floor taken once before the loop
 // carries its own moment's speed into the ratio, a pair sees the same
-// seconds on both sides. The first pass and the first read of each block are
-// not counted: they warm the caches for their own kind of work. The floor's
-// buffers are freed before each block of passes, as the passes free theirs,
-// so that both find the allocator as a run of passes alone leaves it.
+// seconds on both sides. That cancels only what slows both kinds alike; the
+// counters say how far each kind's blocks moved (on a loaded virtual
+// machine the passes can move far more than the floor). The first pass and
+// the first read of each block are not counted: they warm the caches for
+// their own kind of work. The floor's buffers are freed before each block
+// of passes, as the passes free theirs, so that both find the allocator as
+// a run of passes alone leaves it.
 class PisoEmPares {
 public:
     static constexpr int PASSAGENS = 9;  // a block of passes, the first not counted
@@ -296,12 +299,12 @@ public:
         // percentile over their 10th): a ratio of pairs only cancels what
         // moves both kinds alike.
         st.counters["piso_p90_p10"] = p90_sobre_p10(pisos_);
+        st.counters["passagens_p90_p10"] = p90_sobre_p10(passagens_);
         // What the first pass after a floor block costs over the others:
         // the warm-up the pairs leave out.
         if (primeiras_ > 0 && passagens_contadas_ > 0 && cpu_bloco_total_ > 0)
             st.counters["primeira_sobre_outras"] = (cpu_primeiras_ / static_cast<double>(primeiras_))
                                                    / (cpu_bloco_total_ / static_cast<double>(passagens_contadas_));
-        st.counters["passagens_p90_p10"] = p90_sobre_p10(passagens_);
         // Minor page faults per pass and per floor read: fresh memory the
         // allocator hands out costs a fault a page.
         if (passagens_contadas_ > 0)
