@@ -10,6 +10,9 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <string>
 #include <system_error>
@@ -155,11 +159,200 @@ struct PisoLeitura {
     void publicar(benchmark::State& st) const
     {
         const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
-        const double cpu_por_iteracao = (cpu_da_thread_s() - cpu_inicio) / n;
+        publicar(st, (cpu_da_thread_s() - cpu_inicio) / n);
+    }
+    // With the figure's CPU time per iteration measured by the caller.
+    void publicar(benchmark::State& st, double cpu_por_iteracao) const
+    {
         st.counters["piso_ms"] = 1000.0 * wall_s;
         st.counters["piso_cpu_ms"] = 1000.0 * cpu_s;
         st.counters["cpu_por_piso"] = cpu_s > 0 ? cpu_por_iteracao / cpu_s : 0.0;
     }
+};
+
+// This thread's minor page faults and system CPU time so far.
+struct UsoDaThread {
+    long faltas = 0;
+    double sistema_s = 0.0;
+};
+UsoDaThread uso_da_thread()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_minflt, static_cast<double>(u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_stime.tv_usec)};
+}
+
+double mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), meio, v.end());
+    if (v.size() % 2 == 1)
+        return *meio;
+    return 0.5 * (*meio + *std::max_element(v.begin(), meio));
+}
+
+double p90_sobre_p10(std::vector<double> v)
+{
+    if (v.size() < 2)
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto em = [&v](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+    return em(0.1) > 0 ? em(0.9) / em(0.1) : 0.0;
+}
+
+// The floor and the figure measured in turns within the figure's own run: a
+// block of floor reads, a block of passes, another block of floor reads, and
+// so on, ending with floor reads. Each block of passes over the mean of the
+// floor blocks either side of it is one pair's ratio, and the median of the
+// pairs is cpu_por_piso_pares. The speed of a shared virtual machine drifts
+// by tens of percent within a minute: a floor taken once before the loop
+// carries its own moment's speed into the ratio, a pair sees the same
+// seconds on both sides. That cancels only what slows both kinds alike; the
+// counters say how far each kind's blocks moved (on a loaded virtual
+// machine the passes can move far more than the floor). The first pass and
+// the first read of each block are not counted: they warm the caches for
+// their own kind of work. The floor's buffers are freed before each block
+// of passes, as the passes free theirs, so that both find the allocator as
+// a run of passes alone leaves it.
+class PisoEmPares {
+public:
+    static constexpr int PASSAGENS = 9;  // a block of passes, the first not counted
+    static constexpr int LEITURAS = 41;  // a block of floor reads, the first not counted
+
+    PisoEmPares(const std::vector<fs::path>& arquivos, benchmark::IterationCount previstas) : arquivos_(arquivos)
+    {
+        const auto blocos = static_cast<std::size_t>(previstas / PASSAGENS + 2);
+        pisos_.reserve(blocos);
+        passagens_.reserve(blocos);
+        faltas_piso_.reserve(blocos);
+    }
+
+    // Around each pass of the figure's loop; between blocks of passes the
+    // benchmark's timing is paused for the floor's block.
+    void antes(benchmark::State& st)
+    {
+        if (no_bloco_ == 0) {
+            st.PauseTiming();
+            bloco_de_piso();
+            st.ResumeTiming();
+        }
+        uso0_ = uso_da_thread();
+        cpu0_ = cpu_da_thread_s();
+    }
+    void depois()
+    {
+        const double cpu = cpu_da_thread_s() - cpu0_;
+        const UsoDaThread uso = uso_da_thread();
+        cpu_total_ += cpu;
+        if (no_bloco_ == 0) {
+            cpu_primeiras_ += cpu;
+            ++primeiras_;
+        } else {
+            cpu_bloco_ += cpu;
+            cpu_bloco_total_ += cpu;
+            faltas_passagens_ += uso.faltas - uso0_.faltas;
+            sistema_passagens_ += uso.sistema_s - uso0_.sistema_s;
+            ++passagens_contadas_;
+        }
+        if (++no_bloco_ == PASSAGENS) {
+            passagens_.push_back(cpu_bloco_ / (PASSAGENS - 1));
+            cpu_bloco_ = 0.0;
+            no_bloco_ = 0;
+        }
+    }
+
+    // The figure's CPU time per pass, all passes counted (without the floor's
+    // blocks): what the floor measured before the loop is set against.
+    double cpu_por_passagem(benchmark::State& st) const
+    {
+        return cpu_total_ / static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    }
+
+    // The last floor block (out of the timing: the loop has ended), then the
+    // pairs' counters. A last block of passes cut short is not a pair.
+    void publicar(benchmark::State& st)
+    {
+        if (no_bloco_ == 0)
+            bloco_de_piso();
+        std::vector<double> razoes;
+        for (std::size_t j = 0; j < passagens_.size() && j + 1 < pisos_.size(); ++j) {
+            const double piso = 0.5 * (pisos_[j] + pisos_[j + 1]);
+            if (piso > 0)
+                razoes.push_back(passagens_[j] / piso);
+        }
+        st.counters["cpu_por_piso_pares"] = mediana(razoes);
+        // Their mean beside it: contended stretches make slow blocks, so
+        // the median sits a little under the mean the old counter takes.
+        if (!razoes.empty())
+            st.counters["cpu_por_piso_pares_media"] =
+                std::accumulate(razoes.begin(), razoes.end(), 0.0) / static_cast<double>(razoes.size());
+        st.counters["pares"] = static_cast<double>(razoes.size());
+        if (!razoes.empty()) {
+            const auto [menor, maior] = std::minmax_element(razoes.begin(), razoes.end());
+            st.counters["pares_min"] = *menor;
+            st.counters["pares_max"] = *maior;
+        }
+        st.counters["piso_pares_cpu_ms"] = 1000.0 * mediana(pisos_);
+        // How far each kind's blocks move within the run (their 90th
+        // percentile over their 10th): a ratio of pairs only cancels what
+        // moves both kinds alike.
+        st.counters["piso_p90_p10"] = p90_sobre_p10(pisos_);
+        st.counters["passagens_p90_p10"] = p90_sobre_p10(passagens_);
+        // What the first pass after a floor block costs over the others:
+        // the warm-up the pairs leave out.
+        if (primeiras_ > 0 && passagens_contadas_ > 0 && cpu_bloco_total_ > 0)
+            st.counters["primeira_sobre_outras"] = (cpu_primeiras_ / static_cast<double>(primeiras_))
+                                                   / (cpu_bloco_total_ / static_cast<double>(passagens_contadas_));
+        // Minor page faults per pass and per floor read: fresh memory the
+        // allocator hands out costs a fault a page.
+        if (passagens_contadas_ > 0)
+            st.counters["faltas_passagem"] = static_cast<double>(faltas_passagens_) / passagens_contadas_;
+        if (!faltas_piso_.empty())
+            st.counters["faltas_piso"] = mediana(faltas_piso_);
+        // The share of each kind's CPU time spent in the system (the file's
+        // bytes copied out of the page cache, for both).
+        if (cpu_bloco_total_ > 0)
+            st.counters["sistema_passagem"] = sistema_passagens_ / cpu_bloco_total_;
+        if (cpu_piso_total_ > 0)
+            st.counters["sistema_piso"] = sistema_piso_ / cpu_piso_total_;
+    }
+
+private:
+    void bloco_de_piso()
+    {
+        for (const auto& p : arquivos_)
+            ler_bytes(p);
+        const UsoDaThread u0 = uso_da_thread();
+        const double c0 = cpu_da_thread_s();
+        for (int i = 1; i < LEITURAS; ++i)
+            for (const auto& p : arquivos_)
+                ler_bytes(p);
+        pisos_.push_back((cpu_da_thread_s() - c0) / (LEITURAS - 1));
+        const UsoDaThread u1 = uso_da_thread();
+        faltas_piso_.push_back(static_cast<double>(u1.faltas - u0.faltas) / (LEITURAS - 1));
+        sistema_piso_ += u1.sistema_s - u0.sistema_s;
+        cpu_piso_total_ += pisos_.back() * (LEITURAS - 1);
+    }
+
+    const std::vector<fs::path>& arquivos_;
+    std::vector<double> pisos_;      // CPU time per read of all the files, block by block
+    std::vector<double> passagens_;  // CPU time per pass, block by block
+    std::vector<double> faltas_piso_;
+    int no_bloco_ = 0;
+    double cpu0_ = 0.0;
+    double cpu_bloco_ = 0.0;
+    double cpu_total_ = 0.0;
+    UsoDaThread uso0_;
+    long faltas_passagens_ = 0;
+    double sistema_passagens_ = 0.0;
+    double sistema_piso_ = 0.0;
+    double cpu_bloco_total_ = 0.0;  // of the passes counted
+    double cpu_piso_total_ = 0.0;   // of the floor reads counted
+    double cpu_primeiras_ = 0.0;    // of each block's first pass
+    long primeiras_ = 0;
+    long passagens_contadas_ = 0;
 };
 
 void BM_LerBytes(benchmark::State& st)
@@ -210,7 +403,8 @@ const std::vector<fs::path>& mistura()
 }
 
 // Reads the whole mix with `ler` on every pass, beside the floor of reading
-// its bytes; every file of the mix must give a whole record.
+// its bytes, measured both ways (once before the loop, and in turns with the
+// passes); every file of the mix must give a whole record.
 template <class Ler>
 void medir_mistura(benchmark::State& st, Ler ler)
 {
@@ -225,13 +419,18 @@ void medir_mistura(benchmark::State& st, Ler ler)
         bytes += static_cast<std::int64_t>(fs::file_size(p));
     }
     const PisoLeitura piso(arquivos);
-    for (auto _ : st)
+    PisoEmPares pares(arquivos, st.max_iterations);
+    for (auto _ : st) {
+        pares.antes(st);
         for (const auto& p : arquivos) {
             auto d = ler(p);
             benchmark::DoNotOptimize(d);
         }
+        pares.depois();
+    }
     st.SetBytesProcessed(st.iterations() * bytes);
-    piso.publicar(st);
+    piso.publicar(st, pares.cpu_por_passagem(st));
+    pares.publicar(st);
 }
 
 void BM_ParseMistura(benchmark::State& st)

@@ -217,12 +217,57 @@ inline std::uint64_t altos_aqui(const char* p, std::size_t resto)
     return altos_64(copia);
 }
 
+#if defined(__SSE2__)
+// The marks of 64 bytes from one load of each 16: commas (where `com_virgulas`),
+// line ends and quotes, bytes not ASCII.
+template <bool com_virgulas>
+[[gnu::always_inline]] inline MarcasDaLinha marcas_64_sse2(const char* p)
+{
+    MarcasDaLinha m{0, 0, 0};
+    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto de = [&](int k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        if constexpr (com_virgulas)
+            m.virgulas |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))) << (16 * k);
+        m.outras |= bits(o) << (16 * k);
+        m.altos |= bits(v) << (16 * k);
+    };
+    de(0);
+    de(1);
+    de(2);
+    de(3);
+    return m;
+}
+
+inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]]
+        return marcas_64_sse2<true>(p);
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    return marcas_64_sse2<true>(copia);
+}
+inline FimEAltos outras_aqui(const char* p, std::size_t resto)
+{
+    if (resto >= 64) [[likely]] {
+        const MarcasDaLinha m = marcas_64_sse2<false>(p);
+        return {m.outras, m.altos};
+    }
+    char copia[64] = {};
+    std::memcpy(copia, p, resto);
+    const MarcasDaLinha m = marcas_64_sse2<false>(copia);
+    return {m.outras, m.altos};
+}
+#else
 inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
 {
     const Marcas m = marcas(p, resto);
     return {m.virgulas, m.outras, altos_aqui(p, resto)};
 }
 inline FimEAltos outras_aqui(const char* p, std::size_t resto) { return {marcas(p, resto).outras, altos_aqui(p, resto)}; }
+#endif
 
 // Without the library call that std::popcount becomes on processors the
 // build does not assume a count instruction of.
@@ -278,20 +323,25 @@ inline bool numeros_do_bloco(const char*, const std::uint32_t*, std::int64_t*, s
 #pragma GCC target("avx2,bmi,bmi2,popcnt")
 namespace avx2 {
 
+// The line ends and quotes of 32 bytes in one look-up: the byte each low
+// half names ('\n', '\r' or '"', and for the other halves a byte whose low
+// half is not theirs), compared with the byte itself. A byte not ASCII
+// looks up 0, which it is not.
+inline __m256i outras_32_avx2(__m256i x)
+{
+    const __m256i tabela = _mm256_setr_epi8(1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, '\r', 0, 0,  //
+                                            1, 0, '"', 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, '\r', 0, 0);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(tabela, x), x);
+}
+
 inline MarcasDaLinha marcas_64_avx2(const char* p)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const __m256i virgula = _mm256_set1_epi8(',');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i aspas = _mm256_set1_epi8('"');
     const auto bits = [](__m256i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(x))); };
-    const auto outras = [&](__m256i x) {
-        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(x, cr)), _mm256_cmpeq_epi8(x, aspas));
-    };
     return {bits(_mm256_cmpeq_epi8(a, virgula)) | (bits(_mm256_cmpeq_epi8(b, virgula)) << 32),
-            bits(outras(a)) | (bits(outras(b)) << 32), bits(a) | (bits(b) << 32)};
+            bits(outras_32_avx2(a)) | (bits(outras_32_avx2(b)) << 32), bits(a) | (bits(b) << 32)};
 }
 
 inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
@@ -308,9 +358,7 @@ inline FimEAltos outras_64_avx2(const char* p)
 {
     const auto de = [](const char* x, std::uint64_t& altos) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
-        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
-                                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+        const __m256i o = outras_32_avx2(v);
         altos = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)));
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(o)));
     };
@@ -398,9 +446,24 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
     _mm256_store_si256(reinterpret_cast<__m256i*>(t + 8), t1);
     tempo = a[0];
     fase = a[1];
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((cliques[K * D::capacidade] = a[2 + K]), ...);
-    }(std::make_index_sequence<D::n_cliques>{});
+    // The click counts (cells 2 to 10) widened two at a time and written
+    // straight from the registers, one store each, rather than read back
+    // from `a` one by one. The values are at most four digits: widening
+    // with zeros keeps them.
+    static_assert(D::n_cliques == 9);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i celulas_0_3 = _mm256_castsi256_si128(v0);
+    const __m128i celulas_4_7 = _mm256_extracti128_si256(v0, 1);
+    const __m128i celulas_8_11 = _mm256_castsi256_si128(v1);
+    const auto dois = [cliques](std::size_t k, __m128i x) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cliques + k * D::capacidade), x);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(cliques + (k + 1) * D::capacidade), _mm_castsi128_ps(x));
+    };
+    dois(0, _mm_unpackhi_epi32(celulas_0_3, zero));
+    dois(2, _mm_unpacklo_epi32(celulas_4_7, zero));
+    dois(4, _mm_unpackhi_epi32(celulas_4_7, zero));
+    dois(6, _mm_unpacklo_epi32(celulas_8_11, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cliques + 8 * D::capacidade), _mm_unpackhi_epi32(celulas_8_11, zero));
     tem_pontos = t[D::pontos] != 0;
     pontos = a[D::pontos];
     qtd = t[D::qtd] != 0 ? a[D::qtd] : static_cast<std::int64_t>(D::n_cliques);
