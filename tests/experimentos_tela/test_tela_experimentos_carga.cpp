@@ -386,6 +386,56 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     (void)copia;
 }
 
+// The sync's banner notes the ids it announced so that the next visit does
+// not announce them again: the set and the file are made on a worker, from
+// the listing held ready or, after a write, from the store read there; the
+// banner itself shows at once.
+TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
+{
+    struct Caso {
+        const char* nome;
+        bool listagem_pronta;
+    };
+    const Caso casos[] = {{"listing held ready", true}, {"store just written", false}};
+    const auto salvar_antes = te::TelaExperimentos::salvar_ids_conhecidos_fn;
+    struct Restaurar {
+        decltype(te::TelaExperimentos::salvar_ids_conhecidos_fn) salvar;
+        ~Restaurar() { te::TelaExperimentos::salvar_ids_conhecidos_fn = salvar; }
+    } restaurar{salvar_antes};
+    std::mutex mx;
+    std::vector<std::thread::id> threads;
+    te::TelaExperimentos::salvar_ids_conhecidos_fn = [&](const std::string& amb, const std::set<std::string>& ids) {
+        {
+            std::lock_guard<std::mutex> g(mx);
+            threads.push_back(std::this_thread::get_id());
+        }
+        restaurar.salvar(amb, ids);
+    };
+    std::set<std::string> esperados;
+    for (const char* nome : {"A", "B"}) esperados.insert(semear("aula", nome)["id"].get<std::string>());
+    auto* tela = abrir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        esperados.insert(semear("aula", std::string("novo ") + c.nome)["id"].get<std::string>());
+        if (c.listagem_pronta) ger::listar("aula");
+        ASSERT_EQ(ger::listagem_guardada("aula").has_value(), c.listagem_pronta);
+        {
+            std::lock_guard<std::mutex> g(mx);
+            threads.clear();
+        }
+        tela->_banner_sync->hide();
+        tela->_exibir_banner_sync(1, 0);
+        EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+        {
+            std::lock_guard<std::mutex> g(mx);
+            ASSERT_EQ(threads.size(), 1u);
+            EXPECT_NE(threads.front(), std::this_thread::get_id()) << "saved off the interface thread";
+        }
+        EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), esperados);
+    }
+}
+
 // A list made across many turns (the sort keys, the sort, then the cards and
 // their measures a slice at a time) ends as the same list made in one go: every
 // card, in the order by name, numbered, with the same bands and button widths,

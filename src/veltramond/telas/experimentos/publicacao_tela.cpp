@@ -306,16 +306,18 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
         return ids;
     };
     // Never throws: a failed write only means the next visit announces again.
+    // The ids and their file are made on a worker, from the listing held
+    // ready when there is one (after a sync that wrote the store, converting
+    // it takes long): with thousands of experiments the set and the write
+    // held the interface thread over a frame as the banner came in.
     const std::string amb = tela_->ambiente;
-    if (const auto pronta = ger::listagem_guardada(amb, false)) {
-        TelaExperimentos::_salvar_ids_conhecidos(amb, ids_de(*pronta));
-        return;
-    }
-    // After a sync that wrote the store, converting it for listing takes long:
-    // done on a worker, not on the interface thread.
     comum::em_fundo(
-        tela_, "experimentos_ids", [amb, ids_de] { return ids_de(ger::listar(amb)); },
-        [amb](const std::set<std::string>& ids) { TelaExperimentos::_salvar_ids_conhecidos(amb, ids); });
+        tela_, "experimentos_ids",
+        [amb, ids_de, pronta = ger::listagem_guardada(amb, false)] {
+            TelaExperimentos::salvar_ids_conhecidos_fn(amb, ids_de(pronta ? *pronta : ger::listar(amb)));
+            return true;
+        },
+        [](bool) {});
 }
 
 void PublicacaoTela::_verificar_resultado_sync()

@@ -958,6 +958,9 @@ bool pode_substituir_ids_conhecidos(const std::filesystem::path& arquivo)
 
 }  // namespace
 
+std::function<void(const std::string&, const std::set<std::string>&)> TelaExperimentos::salvar_ids_conhecidos_fn =
+    &TelaExperimentos::_salvar_ids_conhecidos;
+
 void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept
 {
     try {

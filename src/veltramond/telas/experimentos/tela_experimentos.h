@@ -292,6 +292,8 @@ public:
     // Ids listed at the last visit of an environment, per machine.
     static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
     static void _salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept;
+    // What the sync's banner saves the ids it announced with, on a worker (tests wrap it).
+    static std::function<void(const std::string& ambiente, const std::set<std::string>& ids)> salvar_ids_conhecidos_fn;
     // Number of new ids found at construction (0 = no notice scheduled).
     int _n_novos_construcao = 0;
 
