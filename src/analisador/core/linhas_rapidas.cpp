@@ -103,7 +103,7 @@ struct DisposicaoDoPrograma {
     static constexpr std::size_t u = 18;
     static constexpr std::size_t total = 19;
     // A batch's rows for nine click columns (see LoteDados).
-    static constexpr std::size_t capacidade = 128;
+    static constexpr std::size_t capacidade = 256;
 
     static bool e_a_de(const ColunasDados& c, std::size_t n_celulas)
     {
@@ -504,7 +504,7 @@ CaminhoVarredura _varredura_em_uso() { return caminho_escolhido().load(std::memo
 LoteDados::LoteDados(std::size_t n)
     // Rows enough that a batch's arrays are taken whole at little cost per
     // row, few enough that a file of very many click columns holds little.
-    : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 128)),
+    : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
       limite(capacidade),
       n_cliques(n),
       qtd(new std::int64_t[capacidade]),
