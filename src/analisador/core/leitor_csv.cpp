@@ -261,24 +261,6 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
     return std::max(std::max(a, b), std::max(e, f));
 }
 
-// The `n` counts from `c` replaced by their running totals from `soma` on,
-// in place; returns the last. Saturating: cells past 64 bits are read as the
-// ends of the range. Taken batch by batch, while the batch's counts are still
-// in the cache, rather than over each whole list after.
-std::int64_t acumular(std::int64_t* c, std::size_t n, std::int64_t soma)
-{
-    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
-    constexpr auto minimo = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t v = c[i];
-        // One test a value: the sign only matters once the sum overflows.
-        if (__builtin_add_overflow(soma, v, &soma)) [[unlikely]]
-            soma = v > 0 ? maximo : minimo;
-        c[i] = soma;
-    }
-    return soma;
-}
-
 // Whether the time line from 0 through every tick in order is at most
 // TEMPO_MAXIMO_S long. It is taken a block at a time: a block whose ticks
 // never go back (a session's always go on) is as long as from the tick
@@ -431,9 +413,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // keeps none (most files carry padding columns that never count
     // anything): its zeros are written out when another value comes.
     std::vector<std::vector<std::int64_t>> series(n_cols);
-    // A file of counts per second keeps each column's running total: the
-    // totals so far, column by column, added as each batch is taken.
-    std::vector<std::int64_t> totais(d.eh_absoluta ? n_cols : 0);
     std::vector<std::int64_t> valores(n_cols);
     // The lists are sized once from the first row's length: the rows of a
     // session are much alike. The guess never passes the bound above nor
@@ -535,8 +514,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
                 serie.assign(n0, 0);
             }
             serie.insert(serie.end(), c, c + r);
-            if (d.eh_absoluta)
-                totais[k] = acumular(serie.data() + n0, r, totais[k]);
         }
     };
     const auto cheio = [&] { return lote.n == lote.limite; };
@@ -637,7 +614,19 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         const auto idx = static_cast<std::size_t>(k);
         std::string nome = _limpar_nome_figura(cab[col.fase + 1 + idx]);
         auto& serie = series[idx];
-        serie.resize(d.tempo_s.size());  // a column of zeros only (its totals are zeros too)
+        serie.resize(d.tempo_s.size());  // a column of zeros only
+        if (d.eh_absoluta) {
+            // Saturating: cells past 64 bits are read as the ends of the range.
+            constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+            constexpr auto minimo = std::numeric_limits<std::int64_t>::min();
+            std::int64_t soma = 0;
+            for (auto& v : serie) {
+                // One test a value: the sign only matters once the sum overflows.
+                if (__builtin_add_overflow(soma, v, &soma)) [[unlikely]]
+                    soma = v > 0 ? maximo : minimo;
+                v = soma;
+            }
+        }
         d.figuras.push_back(nome);
         d.cliques[nome] = std::move(serie);
     }
