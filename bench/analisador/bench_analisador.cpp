@@ -565,7 +565,7 @@ void BM_ParseMisturaSondas(benchmark::State& st)
             st.counters[n + "_rho"] = correlacao_de_postos(s.blocos, sondas.front().blocos);
     }
 }
-BENCHMARK(BM_ParseMisturaSondas)->Unit(benchmark::kMillisecond)->MinTime(20.0);
+BENCHMARK(BM_ParseMisturaSondas)->Unit(benchmark::kMillisecond)->MinTime(10.0);
 
 void BM_ParseCsv1000Sessoes(benchmark::State& st)
 {
