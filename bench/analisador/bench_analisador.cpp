@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -462,6 +464,108 @@ void BM_ParseMisturaGeral(benchmark::State& st)
     });
 }
 BENCHMARK(BM_ParseMisturaGeral)->Unit(benchmark::kMillisecond);
+
+// Spearman's rank correlation of two series of the same length.
+double correlacao_de_postos(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto postos = [](const std::vector<double>& v) {
+        std::vector<std::size_t> ordem(v.size());
+        std::iota(ordem.begin(), ordem.end(), std::size_t{0});
+        std::sort(ordem.begin(), ordem.end(), [&v](std::size_t x, std::size_t y) { return v[x] < v[y]; });
+        std::vector<double> r(v.size());
+        for (std::size_t i = 0; i < ordem.size(); ++i)
+            r[ordem[i]] = static_cast<double>(i);
+        return r;
+    };
+    const std::vector<double> ra = postos(a);
+    const std::vector<double> rb = postos(b);
+    const double meio = 0.5 * static_cast<double>(a.size() - 1);
+    double s = 0.0, sa = 0.0, sb = 0.0;
+    for (std::size_t i = 0; i < ra.size(); ++i) {
+        s += (ra[i] - meio) * (rb[i] - meio);
+        sa += (ra[i] - meio) * (ra[i] - meio);
+        sb += (rb[i] - meio) * (rb[i] - meio);
+    }
+    return sa > 0 && sb > 0 ? s / std::sqrt(sa * sb) : 0.0;
+}
+
+// What a shared machine's noise does to kinds of work other than the parse,
+// in the same seconds: blocks of about the same length in turns, the mix's
+// parse and its floor beside the mix parsed from memory (no file read), a
+// short session (its first 300 rows) parsed from memory until it has read
+// as many bytes (its data stays in the core's own caches), an arithmetic
+// loop that touches no memory, and a copy of the mix's size within memory.
+// For each kind: its median block, how far its blocks move (p90 over p10)
+// and how its slow blocks go with the parse's (rank correlation). A kind
+// whose data stays in the core's caches and moves as far as the parse says
+// the parse's working set is not what the noise hits.
+void BM_ParseMisturaSondas(benchmark::State& st)
+{
+    const auto& arquivos = mistura();
+    std::vector<std::string> textos;
+    std::size_t bytes = 0;
+    for (const auto& p : arquivos) {
+        std::ifstream f(p, std::ios::binary);
+        textos.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        bytes += textos.back().size();
+    }
+    const std::string& modelo = textos[2];
+    std::size_t corte = modelo.find("Tempo_em_segundos");
+    for (int i = 0; i <= 300 && corte != std::string::npos; ++i)
+        corte = modelo.find('\n', corte) + 1;
+    const std::size_t cauda = modelo.find("\r\n\r\n\r\n\r\n\r\nRespostas durante tela vazia");
+    if (corte == std::string::npos || cauda == std::string::npos || !analisador::core::parse_csv_bytes(modelo.substr(0, corte) + modelo.substr(cauda), "c.csv")) {
+        st.SkipWithError("the short session gives no record");
+        return;
+    }
+    const std::string curta = modelo.substr(0, corte) + modelo.substr(cauda);
+    const auto vezes_curta = static_cast<int>(bytes / curta.size());
+    std::vector<char> origem(bytes, 'x');
+    std::vector<char> destino(bytes);
+    struct Sonda {
+        const char* nome;
+        std::function<void()> fazer;
+        std::vector<double> blocos;
+    };
+    std::vector<Sonda> sondas = {
+        {"parse", [&] { for (const auto& p : arquivos) benchmark::DoNotOptimize(analisador::core::parse_csv(p)); }, {}},
+        {"piso_x4", [&] { for (int k = 0; k < 4; ++k) for (const auto& p : arquivos) ler_bytes(p); }, {}},
+        {"parse_memoria", [&] { for (const auto& t : textos) benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(t, "m.csv")); }, {}},
+        {"curta_memoria", [&] { for (int k = 0; k < vezes_curta; ++k) benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(curta, "c.csv")); }, {}},
+        {"aritmetica", [] {
+             std::uint64_t a = 1, b = 2, c = 3, d = 4;
+             for (int k = 0; k < 1'500'000; ++k) {
+                 a = a * 3 + b;
+                 b ^= a >> 3;
+                 c += d ^ a;
+                 d = (d << 1) ^ c;
+             }
+             benchmark::DoNotOptimize(a + b + c + d);
+         }, {}},
+        {"copia_x4", [&] {
+             for (int k = 0; k < 4; ++k) {
+                 std::memcpy(destino.data(), origem.data(), origem.size());
+                 benchmark::DoNotOptimize(destino.data());
+             }
+         }, {}},
+    };
+    for (auto& s : sondas)
+        s.fazer();  // warm
+    for (auto _ : st)
+        for (auto& s : sondas) {
+            const double c0 = cpu_da_thread_s();
+            s.fazer();
+            s.blocos.push_back(cpu_da_thread_s() - c0);
+        }
+    for (const auto& s : sondas) {
+        const std::string n = s.nome;
+        st.counters[n + "_ms"] = 1000.0 * mediana(s.blocos);
+        st.counters[n + "_p90_p10"] = p90_sobre_p10(s.blocos);
+        if (&s != &sondas.front())
+            st.counters[n + "_rho"] = correlacao_de_postos(s.blocos, sondas.front().blocos);
+    }
+}
+BENCHMARK(BM_ParseMisturaSondas)->Unit(benchmark::kMillisecond)->MinTime(10.0);
 
 void BM_ParseCsv1000Sessoes(benchmark::State& st)
 {

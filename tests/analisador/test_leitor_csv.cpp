@@ -367,6 +367,41 @@ TEST(LeitorCsv, ValorFinitoAlemDe64BitsFicaNoExtremoDaFaixa)
     EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{minimo, "FT"}, {maximo, "FR"}}));
 }
 
+// Counts per second become running totals over the whole file, carried from
+// one batch of rows to the next (hundreds of rows, read both ways): a column
+// that first counts late starts from zeros, and a total that passes 64 bits
+// stays at the end of the range until a count brings it back.
+TEST(LeitorCsv, TotaisDeContagensPorSegundoAtravessamOArquivoInteiro)
+{
+    constexpr auto maximo = std::numeric_limits<std::int64_t>::max();
+    constexpr int LINHAS = 700;
+    Csv csv;
+    csv.meta("absoluta").cabecalho();
+    for (int i = 0; i < LINHAS; ++i) {
+        const std::string b = i < 300 ? "0" : "2";
+        const std::string c = i == 150 || i == 151 ? "9000000000000000000" : i == 400 ? "-5" : "0";
+        csv.dado(std::to_string(i + 1), "1", "1", b, c);
+    }
+    std::vector<std::int64_t> a(LINHAS), b(LINHAS), c(LINHAS);
+    for (int i = 0; i < LINHAS; ++i) {
+        a[static_cast<std::size_t>(i)] = i + 1;
+        b[static_cast<std::size_t>(i)] = i < 300 ? 0 : 2 * (i - 299);
+        c[static_cast<std::size_t>(i)] = i < 150 ? 0 : i == 150 ? 9000000000000000000 : i < 400 ? maximo : maximo - 5;
+    }
+    const struct {
+        const char* como;
+        LeituraCsv (*ler)(std::string_view, const fs::path&);
+    } caminhos[] = {{"quick rows", ler_csv_bytes}, {"general split", _ler_csv_bytes_geral}};
+    for (const auto& k : caminhos) {
+        SCOPED_TRACE(k.como);
+        const auto r = k.ler(csv.texto, "/x/s.csv");
+        ASSERT_TRUE(r.dados);
+        EXPECT_EQ(r.dados->cliques.at("A"), a);
+        EXPECT_EQ(r.dados->cliques.at("B"), b);
+        EXPECT_EQ(r.dados->cliques.at("C"), c);
+    }
+}
+
 // Click counts of every length and near-miss form, in a row in the middle
 // of the file and in a last row that ends the text right after the cell
 // (split alone: the reader takes a row the text ends in for one cut short).
