@@ -156,6 +156,40 @@ void BM_listar_primeira_vez_no_trabalhador(benchmark::State& st)
 }
 BENCHMARK(BM_listar_primeira_vez_no_trabalhador)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1000)->Arg(3000);
 
+// The handed-out form made from a stored list already read (the listing
+// after a save or an editor's read), beside its floor in the same run: a
+// plain copy of the same list (copia_ms). The form rewrites every picture's
+// path and so makes longer texts than a copy; beyond that it should cost no
+// more than one.
+void BM_forma_entregue(benchmark::State& st)
+{
+    preparar();
+    double conversao = 0.0, copia = 0.0;
+    for (auto _ : st) {
+        gr::_reiniciar_para_testes();
+        const json lida = gr::_carregar(gr::_caminho("aula"));
+        double t0 = relogio_s();
+        {
+            const json c = lida;
+            benchmark::DoNotOptimize(&c);
+            copia += relogio_s() - t0;
+        }
+        t0 = relogio_s();
+        {
+            auto l = gr::listar("aula");
+            const double t = relogio_s() - t0;
+            conversao += t;
+            st.SetIterationTime(t);
+            benchmark::DoNotOptimize(l);
+        }
+    }
+    const double n = static_cast<double>(st.iterations());
+    st.counters["entregue_ms"] = 1000.0 * conversao / n;
+    st.counters["copia_ms"] = 1000.0 * copia / n;
+    st.counters["entregue_por_copia"] = copia > 0 ? conversao / copia : 0.0;
+}
+BENCHMARK(BM_forma_entregue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The floor of a store write: the same bytes written and fsynced through the
 // atomic writer, timed outside the benchmark's own clock, once per iteration.
 struct Piso {

@@ -608,7 +608,8 @@ json fase_entregue(const json& fase, CacheExiste* cache)
             por(chave, nullptr);
         } else if (chave == "esquema" && v.is_string()) {
             auto a = _ESQUEMA_ALIAS.find(v.get_ref<const std::string&>());
-            por(chave, a != _ESQUEMA_ALIAS.end() ? json(a->second) : v);
+            if (a != _ESQUEMA_ALIAS.end()) por(chave, json(a->second));
+            else por(chave, v);
         } else {
             por(chave, v);
         }
@@ -632,7 +633,12 @@ json entregue(const json& exp, CacheExiste* cache)
             json lista(json::value_t::array);
             auto& a = lista.get_ref<json::array_t&>();
             a.reserve(fases->size());
-            for (const auto& fase : *fases) a.push_back(fase.is_object() ? fase_entregue(fase, cache) : fase);
+            // Not one conditional expression: its type would be the stored
+            // phase's (const), and the phase just made would be copied again.
+            for (const auto& fase : *fases) {
+                if (fase.is_object()) a.push_back(fase_entregue(fase, cache));
+                else a.push_back(fase);
+            }
             o.json::object_t::Container::emplace_back(it.key(), std::move(lista));
         } else {
             o.json::object_t::Container::emplace_back(it.key(), it.value());
