@@ -38,6 +38,12 @@ void _CanvasLista::resizeEvent(QResizeEvent* e)
     lista_->_ao_configurar(viewport()->width());
 }
 
+void _CanvasLista::paintEvent(QPaintEvent* e)
+{
+    QGraphicsView::paintEvent(e);
+    lista_->_apos_pintar();
+}
+
 void _CanvasLista::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) lista_->_ao_clicar(e->position().toPoint());

@@ -30,6 +30,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -90,6 +91,8 @@ public:
     virtual void _ao_mover(const QPoint& pos_vista);
     virtual void _ao_sair();
     virtual void _ao_configurar(int largura);
+    // After each paint of the canvas.
+    virtual void _apos_pintar() {}
 
     // Tests: the widget-scaling factor (1.0 on Qt, which already works in
     // logical pixels).

@@ -91,6 +91,7 @@ public:
     void _ao_mover(const QPoint& pos_vista) override;
     void _ao_sair() override;
     void _ao_configurar(int largura) override;
+    void _apos_pintar() override;
 
     // Read by tests and by the screen.
     const std::vector<experimentos::SpecCard>& specs() const { return _specs; }
@@ -137,6 +138,7 @@ private:
     int _w = 0;
     bool _desenhou_visivel = false;
     QTimer* _resto_da_janela = nullptr;
+    bool _resto_apos_pintura = false;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
     Medidas _medidas;  // of _specs; _medidas.indice: exp_id -> position in _specs
