@@ -724,3 +724,50 @@ TEST_F(TelaExp, LeituraNoTrabalhadorCedeOProcessador)
     ASSERT_EQ(nices.size(), 2u) << "the opening's read and the redraw's";
     for (const int nice : nices) EXPECT_GE(nice, veltramond::base::NICE_TRABALHADOR);
 }
+
+// A new drawing makes the cards in view at once and those a viewport either
+// side only once the canvas has been painted, a turn after the paint (not
+// within it, nor in the same pass of the loop: the two together went over a
+// frame). A list that is not painted gets them after a wait.
+TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
+{
+    struct Restaurar {
+        int espera = te::_ListaExperimentos::espera_pela_pintura_ms;
+        ~Restaurar() { te::_ListaExperimentos::espera_pela_pintura_ms = espera; }
+    } restaurar;
+    J lista = J::array();
+    for (int i = 0; i < 60; ++i)
+        lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
+    ger::_salvar(ger::_caminho("aula"), lista);
+    auto* l = abrir()->_lista;
+    ASSERT_EQ(l->specs().size(), 60u);
+    auto* vista = l->_vista()->viewport();
+    // A marker timer due later than a millisecond: the timers due before it have run when it comes.
+    auto depois_de_um_tempo = [] {
+        auto chegou = std::make_shared<bool>(false);
+        QTimer::singleShot(5, Qt::PreciseTimer, [chegou] { *chegou = true; });
+        return vt_app_teste::esperar_ate([chegou] { return *chegou; }, std::chrono::seconds(5));
+    };
+    struct Caso {
+        const char* nome;
+        bool pintada;
+    };
+    for (const Caso& c : {Caso{"painted", true}, Caso{"not painted", false}}) {
+        SCOPED_TRACE(c.nome);
+        te::_ListaExperimentos::espera_pela_pintura_ms = c.pintada ? 600'000 : 0;
+        vista->setUpdatesEnabled(false);
+        l->repopular(std::vector<ex::SpecCard>(l->specs()));
+        const int a_vista = l->cards_desenhados();
+        ASSERT_GT(a_vista, 0);
+        ASSERT_TRUE(depois_de_um_tempo());
+        if (c.pintada) {
+            EXPECT_EQ(l->cards_desenhados(), a_vista) << "drawn before any paint";
+            vista->setUpdatesEnabled(true);
+            vista->repaint();
+            EXPECT_EQ(l->cards_desenhados(), a_vista) << "drawn within the paint";
+        }
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return l->cards_desenhados() > a_vista; }, std::chrono::seconds(5)));
+        vista->setUpdatesEnabled(true);
+        vt_app_teste::esvaziar_fila();
+    }
+}

@@ -24,9 +24,6 @@ namespace {
 using interno::q;
 QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 
-// How long the cards off the viewport wait for the paint of those in it.
-constexpr int ESPERA_PELA_PINTURA_MS = 40;
-
 }  // namespace
 
 
@@ -182,7 +179,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _desenhar_janela(true);
     // Armed again when the paint ends; a list not painted (hidden) gets them anyway.
     _resto_apos_pintura = true;
-    _resto_da_janela->start(ESPERA_PELA_PINTURA_MS);
+    _resto_da_janela->start(espera_pela_pintura_ms);
     // Everything in view is new: painted as one rectangle, not as the union
     // of every new item's outline, whose clip made each stroke several times slower.
     _vista()->viewport()->update();

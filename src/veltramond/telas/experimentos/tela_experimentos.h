@@ -107,6 +107,9 @@ public:
     int cards_desenhados() const { return static_cast<int>(_desenhados.size()); }
     QGraphicsItem* hover_card() const { return _hover_card; }
     int largura_botao_min() const { return std::max(80, _sh / 12); }
+    // How long the cards off the viewport wait for the paint of those in it
+    // (a list not painted, being hidden, gets them then).
+    static inline int espera_pela_pintura_ms = 40;
 
 protected:
     int _desenhar_conteudo(int w) override;
