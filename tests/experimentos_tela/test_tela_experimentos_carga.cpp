@@ -5,6 +5,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
 #include "base/prioridade_thread.h"
 #include "fixture_tela_experimentos.h"
 
@@ -769,5 +775,58 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
         EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return l->cards_desenhados() > a_vista; }, std::chrono::seconds(5)));
         vista->setUpdatesEnabled(true);
         vt_app_teste::esvaziar_fila();
+    }
+}
+
+// The list's texts keep their layout between paints; each paints exactly as
+// a plain text item with the same text, font and colour, also once its text
+// or font changed after a paint (a button's new label, a card scrolled back).
+TEST_F(TelaExp, TextosDaListaPintadosComoOsSimples)
+{
+    auto* l = abrir()->_lista;
+    auto pintar = [](QGraphicsSimpleTextItem* item) {
+        const QRectF b = item->boundingRect();
+        QImage img(static_cast<int>(std::ceil(b.width())) + 4, static_cast<int>(std::ceil(b.height())) + 4,
+                   QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0x26, 0x26, 0x26));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(2, 2);
+        QStyleOptionGraphicsItem opcao;
+        item->paint(&p, &opcao, nullptr);
+        return img;
+    };
+    QFont negrito = l->_fonte(20, true);
+    struct Caso {
+        const char* nome;
+        QString texto;
+        QString depois;  // set after the first paint; empty: unchanged
+        bool muda_fonte;
+    };
+    const Caso casos[] = {
+        {"one line", QStringLiteral("Publicar no lab"), {}, false},
+        {"two lines", QStringLiteral("Enviar ao\nMini"), {}, false},
+        {"accents and a symbol", QStringLiteral("\u25BC Resumo \u00B7 refor\u00E7os vari\u00E1veis \U0001F504"), {}, false},
+        {"text changed after a paint", QStringLiteral("Vis\u00EDvel para alunos"), QStringLiteral("Oculto para alunos, mais longo"), false},
+        {"font changed after a paint", QStringLiteral("Experimento 0042"), {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto* guardado = l->_texto(0, 0, c.texto, l->_fonte(15), QColor(0xDC, 0xE4, 0xEE));
+        auto* simples = new QGraphicsSimpleTextItem(c.texto);
+        simples->setFont(l->_fonte(15));
+        simples->setBrush(QColor(0xDC, 0xE4, 0xEE));
+        ASSERT_EQ(pintar(guardado), pintar(simples));
+        if (!c.depois.isEmpty()) {
+            guardado->setText(c.depois);
+            simples->setText(c.depois);
+        }
+        if (c.muda_fonte) {
+            guardado->setFont(negrito);
+            simples->setFont(negrito);
+        }
+        EXPECT_EQ(pintar(guardado), pintar(simples));
+        delete simples;
     }
 }

@@ -40,6 +40,8 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     _f_fase = _fonte(std::max(10, font_item - 4));
     _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     _f_fase.setStyleHint(QFont::Monospace);
+    // Fifteen cards in view are some four hundred texts, painted again on every scroll step.
+    _guardar_texto_entre_pinturas(true);
     connect(_vista()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _desenhar_janela(); });
     // A new drawing draws the cards in view in its own turn and those a
     // viewport either side a turn after the paint: all of them at once held
