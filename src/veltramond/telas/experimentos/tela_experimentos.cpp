@@ -793,6 +793,7 @@ void TelaExperimentos::_fim_da_abertura()
         [eu = QPointer<TelaExperimentos>(this)](int n) {
             eu->_n_novos_construcao = n;
             if (n > 0) {
+                if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {
                     if (eu) eu->_exibir_banner_sync(n, 0);
                 });
