@@ -91,12 +91,9 @@ class TextoGuardadoEntrePinturas : public QGraphicsSimpleTextItem {
 public:
     using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
 
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    // Laid out now, while the card is made, not in the paint that shows it.
+    void preparar()
     {
-        if (pen().style() != Qt::NoPen || brush().style() != Qt::SolidPattern) {
-            QGraphicsSimpleTextItem::paint(painter, option, widget);
-            return;
-        }
         const QString t = text();
         const QFont f = font();
         if (!layout_ || texto_ != t || fonte_ != f) {
@@ -117,7 +114,16 @@ public:
                 y += linha.height();
             }
         }
-        painter->setFont(f);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        if (pen().style() != Qt::NoPen || brush().style() != Qt::SolidPattern) {
+            QGraphicsSimpleTextItem::paint(painter, option, widget);
+            return;
+        }
+        preparar();  // a new text or font since
+        painter->setFont(fonte_);
         painter->setPen(QPen(brush(), 0));
         layout_->draw(painter, QPointF(0, 0));
     }
@@ -127,6 +133,11 @@ private:
     QFont fonte_;
     std::unique_ptr<QTextLayout> layout_;
 };
+
+void preparar_texto(QGraphicsSimpleTextItem* item)
+{
+    if (auto* g = dynamic_cast<TextoGuardadoEntrePinturas*>(item)) g->preparar();
+}
 
 }  // namespace
 
@@ -240,6 +251,7 @@ QGraphicsSimpleTextItem* CanvasListaBase::_texto(double x, double y, const QStri
     if (ancora & Qt::AlignVCenter) py -= b.height() / 2;
     else if (ancora & Qt::AlignBottom) py -= b.height();
     item->setPos(px, py);
+    if (texto_guardado_) preparar_texto(item);
     return item;
 }
 
@@ -277,6 +289,10 @@ std::pair<QGraphicsPathItem*, QGraphicsSimpleTextItem*> CanvasListaBase::_botao_
             l->setBrush(cor_texto);
             l->setPos((larg - fm.horizontalAdvance(linhas[i])) / 2.0, i * altura);
         }
+    }
+    if (texto_guardado_) {
+        preparar_texto(txt);
+        for (QGraphicsItem* filho : txt->childItems()) preparar_texto(dynamic_cast<QGraphicsSimpleTextItem*>(filho));
     }
     const QRectF b = linhas.size() == 1 ? txt->boundingRect() : txt->childrenBoundingRect();
     txt->setPos((x0 + x1) / 2 - b.width() / 2, (y0 + y1) / 2 - b.height() / 2);
