@@ -15,8 +15,10 @@
 // resident figure (--benchmark_filter='BM_AbrirTela/1000/').
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +50,108 @@ namespace te = veltramond::telas::experimentos;
 using J = nlohmann::ordered_json;
 
 namespace {
+
+// With VT_BENCH_TURNOS=<ms> set, the interface thread's events while the
+// screen opens are noted (the outermost and the one inside it: when, how
+// long, what, to whom, the thread's page faults, the heap's size), and an
+// opening whose longest gap between beats passes <ms> prints each gap over a
+// quarter of that with what ran in it. The gaps are the figures' own: each
+// wait counts from its start.
+class RastroDeTurnos {
+public:
+    struct Nota {
+        std::int64_t ini_ns, fim_ns;
+        int tipo, nivel;
+        const char* classe;
+        long minflt;
+        std::size_t heap;
+    };
+    static RastroDeTurnos* instancia()
+    {
+        static RastroDeTurnos* r = [] () -> RastroDeTurnos* {
+            const char* v = std::getenv("VT_BENCH_TURNOS");
+            return v ? new RastroDeTurnos(std::atof(v)) : nullptr;
+        }();
+        return r;
+    }
+    void comecar(const char* rotulo)
+    {
+        _notas.clear();
+        _notas.reserve(1 << 16);
+        _batidas.clear();
+        _batidas.reserve(1 << 14);
+        _rotulo = rotulo;
+        _relogio.start();
+        _ativo = true;
+    }
+    void batida() { if (_ativo) _batidas.push_back(_relogio.nsecsElapsed()); }
+    bool notify(QApplication* app, QObject* o, QEvent* e)
+    {
+        if (!_ativo || _nivel > 1) {
+            ++_nivel;
+            const bool r = app->QApplication::notify(o, e);
+            --_nivel;
+            return r;
+        }
+        const std::size_t i = _notas.size();
+        if (i >= _notas.capacity()) return app->QApplication::notify(o, e);
+        _notas.push_back({_relogio.nsecsElapsed(), 0, static_cast<int>(e->type()), _nivel, o->metaObject()->className(),
+                          falhas(), 0});
+        ++_nivel;
+        const bool r = app->QApplication::notify(o, e);
+        --_nivel;
+        auto& n = _notas[i];
+        n.fim_ns = _relogio.nsecsElapsed();
+        n.minflt = falhas() - n.minflt;
+        if (n.nivel == 0) n.heap = mallinfo2().arena;
+        return r;
+    }
+    void terminar()
+    {
+        _ativo = false;
+        double maior = 0;
+        for (std::size_t i = 0; i + 1 < _batidas.size(); ++i) maior = std::max(maior, (_batidas[i + 1] - _batidas[i]) / 1e6);
+        std::fprintf(stderr, "TURNOS %s maior=%.2f ms\n", _rotulo, maior);
+        if (maior < _limite_ms) return;
+        // Every gap of over a quarter of the limit, with what ran in it.
+        for (std::size_t i = 0; i + 1 < _batidas.size(); ++i) {
+            const std::int64_t de = _batidas[i], ate = _batidas[i + 1];
+            if ((ate - de) / 1e6 < _limite_ms / 4) continue;
+            std::fprintf(stderr, " gap t=%.2f %.2f ms\n", de / 1e6, (ate - de) / 1e6);
+            for (const auto& n : _notas) {
+                if (n.fim_ns < de || n.ini_ns > ate || n.fim_ns - n.ini_ns < 300000) continue;
+                std::fprintf(stderr, "  %*s t=%.3f dur=%.3f tipo=%d %s minflt=%ld heap=%.1fM\n", n.nivel * 2, "",
+                             n.ini_ns / 1e6, (n.fim_ns - n.ini_ns) / 1e6, n.tipo, n.classe, n.minflt, n.heap / 1048576.0);
+            }
+        }
+    }
+
+private:
+    explicit RastroDeTurnos(double limite) : _limite_ms(limite) {}
+    static long falhas()
+    {
+        rusage ru{};
+        getrusage(RUSAGE_THREAD, &ru);
+        return ru.ru_minflt + ru.ru_majflt;
+    }
+    double _limite_ms;
+    bool _ativo = false;
+    int _nivel = 0;
+    const char* _rotulo = "";
+    QElapsedTimer _relogio;
+    std::vector<Nota> _notas;
+    std::vector<std::int64_t> _batidas;
+};
+
+class AplicacaoRastreada : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* o, QEvent* e) override
+    {
+        if (auto* r = RastroDeTurnos::instancia()) return r->notify(this, o, e);
+        return QApplication::notify(o, e);
+    }
+};
 
 // A folder of this process's own: runs side by side must not share a store.
 // Never freed, so that it is still there for the removal at exit.
@@ -72,7 +177,7 @@ const fs::path& base_do_processo()
 veltramond::telas::janela::VeltramondApp& janela()
 {
     static char nome[] = "bench_experimentos_tela";
-    return vt_bench::janela_de_banco(base_do_processo(), nome, true);
+    return vt_bench::janela_de_banco<AplicacaoRastreada>(base_do_processo(), nome, true);
 }
 
 // Names zero-padded, so that their order by name is their order by number.
@@ -133,8 +238,11 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
     QObject::connect(&batida, &QTimer::timeout, [&] {
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
         volta.restart();
+        if (auto* r = RastroDeTurnos::instancia()) r->batida();
     });
     batida.start();
+    // Each wait measures its gaps from its own start, as the trace does.
+    if (auto* r = RastroDeTurnos::instancia()) r->batida();
     while (!pronto() && total.elapsed() < limite_ms) {
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -178,6 +286,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             malloc_trim(0);
         }
         bool feita = false;
+        if (auto* r = RastroDeTurnos::instancia()) r->comecar(primeira_leitura ? "primeira_leitura" : "abrir");
         // As a click would: the call is a turn of the loop.
         QTimer::singleShot(0, &janela(), [&feita] {
             janela().navegar("experimentos");
@@ -188,6 +297,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         const auto usavel = rodar_ate([&] { return lista_pronta(static_cast<std::size_t>(n)); });
         // What the screen still does right after (a late redraw, banners).
         const auto cauda = rodar_ate([] { return false; }, 500);
+        if (auto* r = RastroDeTurnos::instancia()) r->terminar();
         state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
         if (na_primeira) {
             // The process's first opening: the figure a lab sees on the day.

@@ -1,6 +1,17 @@
 // The Experiments screen's loading and redrawing: the store read on a worker,
 // staged redraws after a delivery, replaced listings freed elsewhere, long
 // lists drawn as far as they show, the experiments new since the last visit.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include "base/prioridade_thread.h"
 #include "fixture_tela_experimentos.h"
 
 using vt_exp_teste::TelaExp;
@@ -627,4 +638,195 @@ TEST_F(TelaExp, LinhasDoLogEmOrdemForaDaLinhaDaTela)
     for (const auto& m : msgs)
         if (k < em_ordem.size() && m == em_ordem[k]) ++k;
     EXPECT_EQ(k, em_ordem.size()) << ::testing::PrintToString(msgs);
+}
+
+// A long list's drawing makes no card in the turn that asks for it (that
+// turn often follows the screen's first paint, and the two together went
+// over a frame); a short one is still drawn in that turn, as a delivery that
+// just announced what it brought expects.
+TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
+{
+    struct Caso {
+        const char* nome;
+        int n;
+        bool no_mesmo_turno;
+    };
+    const Caso casos[] = {
+        {"short list, drawn in the asking turn", 4, true},
+        {"long list, its slices a turn later", 12, false},
+    };
+    struct Restaurar {
+        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
+        std::size_t turno_proprio = te::TelaExperimentos::cards_de_turno_proprio;
+        ~Restaurar()
+        {
+            te::TelaExperimentos::fatia_montagem_ns = fatia;
+            te::TelaExperimentos::cards_de_turno_proprio = turno_proprio;
+        }
+    } restaurar;
+    // Eight cards count as long here; one slice would make every card.
+    te::TelaExperimentos::cards_de_turno_proprio = 8;
+    te::TelaExperimentos::fatia_montagem_ns = 60'000'000'000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        J lista = J::array();
+        for (int i = 0; i < c.n; ++i)
+            lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(i)}, {"fases", J::array()}});
+        ger::_salvar(ger::_caminho("aula"), lista);
+        ger::listar("aula");
+        abrir();
+        ASSERT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n));
+        lista.push_back({{"id", "id-novo"}, {"nome", "Exp novo"}, {"fases", J::array()}});
+        ger::_salvar(ger::_caminho("aula"), lista);
+        ger::listar("aula");  // held ready: no worker, the cards made on this thread
+        tela_->_redesenhar_em_turnos();
+        EXPECT_EQ(tela_->redesenho_em_curso(), !c.no_mesmo_turno);
+        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n + 1));
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+        ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+    }
+}
+
+// The store is read on a worker below the interface thread's share, at the
+// opening and for a delivery's redraw: at the same share, on one busy core,
+// the read halved the thread's turns while the screen painted.
+TEST_F(TelaExp, LeituraNoTrabalhadorCedeOProcessador)
+{
+    const int nice_da_tela = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (nice_da_tela >= veltramond::base::NICE_TRABALHADOR) GTEST_SKIP() << "the tests already run at a worker's share";
+    struct Restaurar {
+        std::uintmax_t limite = te::TelaExperimentos::limite_leitura_direta;
+        decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
+        ~Restaurar()
+        {
+            te::TelaExperimentos::limite_leitura_direta = limite;
+            te::TelaExperimentos::ler_lista_fn = ler;
+        }
+    } restaurar;
+    te::TelaExperimentos::limite_leitura_direta = 0;
+    std::mutex m;
+    std::vector<int> nices;
+    te::TelaExperimentos::ler_lista_fn = [&](const std::string& amb, bool lixeira) {
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        {
+            std::lock_guard g(m);
+            nices.push_back(nice);
+        }
+        return lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+    };
+    semear("aula", "A");
+    ASSERT_FALSE(ger::listagem_guardada("aula"));
+    abrir();
+    ASSERT_EQ(tela_->_lista->specs().size(), 1u);
+    semear("aula", "B");  // written: the redraw reads it again on a worker
+    ASSERT_FALSE(ger::listagem_guardada("aula"));
+    tela_->_redesenhar_em_turnos();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(tela_->_lista->specs().size(), 2u);
+    std::lock_guard g(m);
+    ASSERT_EQ(nices.size(), 2u) << "the opening's read and the redraw's";
+    for (const int nice : nices) EXPECT_GE(nice, veltramond::base::NICE_TRABALHADOR);
+}
+
+// A new drawing makes the cards in view at once and those a viewport either
+// side only once the canvas has been painted, a turn after the paint (not
+// within it, nor in the same pass of the loop: the two together went over a
+// frame). A list that is not painted gets them after a wait.
+TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
+{
+    struct Restaurar {
+        int espera = te::_ListaExperimentos::espera_pela_pintura_ms;
+        ~Restaurar() { te::_ListaExperimentos::espera_pela_pintura_ms = espera; }
+    } restaurar;
+    J lista = J::array();
+    for (int i = 0; i < 60; ++i)
+        lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
+    ger::_salvar(ger::_caminho("aula"), lista);
+    auto* l = abrir()->_lista;
+    ASSERT_EQ(l->specs().size(), 60u);
+    auto* vista = l->_vista()->viewport();
+    // A marker timer due later than a millisecond: the timers due before it have run when it comes.
+    auto depois_de_um_tempo = [] {
+        auto chegou = std::make_shared<bool>(false);
+        QTimer::singleShot(5, Qt::PreciseTimer, [chegou] { *chegou = true; });
+        return vt_app_teste::esperar_ate([chegou] { return *chegou; }, std::chrono::seconds(5));
+    };
+    struct Caso {
+        const char* nome;
+        bool pintada;
+    };
+    for (const Caso& c : {Caso{"painted", true}, Caso{"not painted", false}}) {
+        SCOPED_TRACE(c.nome);
+        te::_ListaExperimentos::espera_pela_pintura_ms = c.pintada ? 600'000 : 0;
+        vista->setUpdatesEnabled(false);
+        l->repopular(std::vector<ex::SpecCard>(l->specs()));
+        const int a_vista = l->cards_desenhados();
+        ASSERT_GT(a_vista, 0);
+        ASSERT_TRUE(depois_de_um_tempo());
+        if (c.pintada) {
+            EXPECT_EQ(l->cards_desenhados(), a_vista) << "drawn before any paint";
+            vista->setUpdatesEnabled(true);
+            vista->repaint();
+            EXPECT_EQ(l->cards_desenhados(), a_vista) << "drawn within the paint";
+        }
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return l->cards_desenhados() > a_vista; }, std::chrono::seconds(5)));
+        vista->setUpdatesEnabled(true);
+        vt_app_teste::esvaziar_fila();
+    }
+}
+
+// The list's texts keep their layout between paints; each paints exactly as
+// a plain text item with the same text, font and colour, also once its text
+// or font changed after a paint (a button's new label, a card scrolled back).
+TEST_F(TelaExp, TextosDaListaPintadosComoOsSimples)
+{
+    auto* l = abrir()->_lista;
+    auto pintar = [](QGraphicsSimpleTextItem* item) {
+        const QRectF b = item->boundingRect();
+        QImage img(static_cast<int>(std::ceil(b.width())) + 4, static_cast<int>(std::ceil(b.height())) + 4,
+                   QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0x26, 0x26, 0x26));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(2, 2);
+        QStyleOptionGraphicsItem opcao;
+        item->paint(&p, &opcao, nullptr);
+        return img;
+    };
+    QFont negrito = l->_fonte(20, true);
+    struct Caso {
+        const char* nome;
+        QString texto;
+        QString depois;  // set after the first paint; empty: unchanged
+        bool muda_fonte;
+    };
+    const Caso casos[] = {
+        {"one line", QStringLiteral("Publicar no lab"), {}, false},
+        {"two lines", QStringLiteral("Enviar ao\nMini"), {}, false},
+        {"accents and a symbol", QStringLiteral("\u25BC Resumo \u00B7 refor\u00E7os vari\u00E1veis \U0001F504"), {}, false},
+        {"text changed after a paint", QStringLiteral("Vis\u00EDvel para alunos"), QStringLiteral("Oculto para alunos, mais longo"), false},
+        {"font changed after a paint", QStringLiteral("Experimento 0042"), {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto* guardado = l->_texto(0, 0, c.texto, l->_fonte(15), QColor(0xDC, 0xE4, 0xEE));
+        auto* simples = new QGraphicsSimpleTextItem(c.texto);
+        simples->setFont(l->_fonte(15));
+        simples->setBrush(QColor(0xDC, 0xE4, 0xEE));
+        ASSERT_EQ(pintar(guardado), pintar(simples));
+        if (!c.depois.isEmpty()) {
+            guardado->setText(c.depois);
+            simples->setText(c.depois);
+        }
+        if (c.muda_fonte) {
+            guardado->setFont(negrito);
+            simples->setFont(negrito);
+        }
+        EXPECT_EQ(pintar(guardado), pintar(simples));
+        delete simples;
+    }
 }

@@ -1,6 +1,7 @@
 #include "telas/comum/widgets_canvas_lista.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -36,6 +39,12 @@ void _CanvasLista::resizeEvent(QResizeEvent* e)
 {
     QGraphicsView::resizeEvent(e);
     lista_->_ao_configurar(viewport()->width());
+}
+
+void _CanvasLista::paintEvent(QPaintEvent* e)
+{
+    QGraphicsView::paintEvent(e);
+    lista_->_apos_pintar();
 }
 
 void _CanvasLista::mousePressEvent(QMouseEvent* e)
@@ -72,6 +81,65 @@ void _CanvasLista::wheelEvent(QWheelEvent* e)
     if (lista_->_com_scroll() && lista_->_rolar(e->angleDelta().y())) e->accept();
     else e->ignore();
 }
+
+namespace {
+
+// A simple text item whose laid-out text is kept from one paint to the next:
+// laying it out again (shaping every glyph) was a fifth of a list's repaint.
+// Drawn as the plain item draws it; anything else (an outline) is left to it.
+class TextoGuardadoEntrePinturas : public QGraphicsSimpleTextItem {
+public:
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+
+    // Laid out now, while the card is made, not in the paint that shows it.
+    void preparar()
+    {
+        const QString t = text();
+        const QFont f = font();
+        if (!layout_ || texto_ != t || fonte_ != f) {
+            texto_ = t;
+            fonte_ = f;
+            QString linhas = t;
+            linhas.replace(u'\n', QChar::LineSeparator);
+            layout_ = std::make_unique<QTextLayout>(linhas, f);
+            layout_->setCacheEnabled(true);
+            layout_->beginLayout();
+            while (layout_->createLine().isValid()) {
+            }
+            layout_->endLayout();
+            qreal y = 0;
+            for (int i = 0; i < layout_->lineCount(); ++i) {
+                QTextLine linha = layout_->lineAt(i);
+                linha.setPosition(QPointF(0, y));
+                y += linha.height();
+            }
+        }
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        if (pen().style() != Qt::NoPen || brush().style() != Qt::SolidPattern) {
+            QGraphicsSimpleTextItem::paint(painter, option, widget);
+            return;
+        }
+        preparar();  // a new text or font since
+        painter->setFont(fonte_);
+        painter->setPen(QPen(brush(), 0));
+        layout_->draw(painter, QPointF(0, 0));
+    }
+
+private:
+    QString texto_;
+    QFont fonte_;
+    std::unique_ptr<QTextLayout> layout_;
+};
+
+void preparar_texto(QGraphicsSimpleTextItem* item)
+{
+    if (auto* g = dynamic_cast<TextoGuardadoEntrePinturas*>(item)) g->preparar();
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -174,7 +242,7 @@ QGraphicsPathItem* CanvasListaBase::_rrect(double x0, double y0, double x1, doub
 QGraphicsSimpleTextItem* CanvasListaBase::_texto(double x, double y, const QString& texto, const QFont& fonte,
                                                  const QColor& cor, Qt::Alignment ancora)
 {
-    auto* item = cena_->addSimpleText(texto, fonte);
+    auto* item = _novo_texto(texto, fonte);
     item->setBrush(cor);
     const QRectF b = item->boundingRect();
     double px = x, py = y;
@@ -183,6 +251,7 @@ QGraphicsSimpleTextItem* CanvasListaBase::_texto(double x, double y, const QStri
     if (ancora & Qt::AlignVCenter) py -= b.height() / 2;
     else if (ancora & Qt::AlignBottom) py -= b.height();
     item->setPos(px, py);
+    if (texto_guardado_) preparar_texto(item);
     return item;
 }
 
@@ -202,7 +271,7 @@ std::pair<QGraphicsPathItem*, QGraphicsSimpleTextItem*> CanvasListaBase::_botao_
     const int r = radio ? *radio : std::max(4, (y1 - y0) / 4);
     QGraphicsPathItem* ret = _rrect(x0, y0, x1, y1, r, fg);
     // Centred line by line, like a Tk text item with justify=center.
-    auto* txt = cena_->addSimpleText(QString(), fonte.value_or(_f_normal));
+    auto* txt = _novo_texto(QString(), fonte.value_or(_f_normal));
     txt->setBrush(cor_texto);
     const QFontMetrics fm(fonte.value_or(_f_normal));
     const QStringList linhas = texto.split(QLatin1Char('\n'));
@@ -216,11 +285,14 @@ std::pair<QGraphicsPathItem*, QGraphicsSimpleTextItem*> CanvasListaBase::_botao_
         txt->setText(QString());
         const int altura = fm.lineSpacing();
         for (int i = 0; i < linhas.size(); ++i) {
-            auto* l = new QGraphicsSimpleTextItem(linhas[i], txt);
-            l->setFont(fonte.value_or(_f_normal));
+            auto* l = _novo_texto(linhas[i], fonte.value_or(_f_normal), txt);
             l->setBrush(cor_texto);
             l->setPos((larg - fm.horizontalAdvance(linhas[i])) / 2.0, i * altura);
         }
+    }
+    if (texto_guardado_) {
+        preparar_texto(txt);
+        for (QGraphicsItem* filho : txt->childItems()) preparar_texto(dynamic_cast<QGraphicsSimpleTextItem*>(filho));
     }
     const QRectF b = linhas.size() == 1 ? txt->boundingRect() : txt->childrenBoundingRect();
     txt->setPos((x0 + x1) / 2 - b.width() / 2, (y0 + y1) / 2 - b.height() / 2);
@@ -229,6 +301,22 @@ std::pair<QGraphicsPathItem*, QGraphicsSimpleTextItem*> CanvasListaBase::_botao_
     _acoes[txt] = acao;
     for (QGraphicsItem* filho : txt->childItems()) _acoes[filho] = acao;
     return {ret, txt};
+}
+
+QGraphicsSimpleTextItem* CanvasListaBase::_novo_texto(const QString& texto, const QFont& fonte, QGraphicsItem* pai)
+{
+    if (!texto_guardado_) {
+        if (pai) {
+            auto* item = new QGraphicsSimpleTextItem(texto, pai);
+            item->setFont(fonte);
+            return item;
+        }
+        return cena_->addSimpleText(texto, fonte);
+    }
+    auto* item = new TextoGuardadoEntrePinturas(texto, pai);
+    item->setFont(fonte);
+    if (!pai) cena_->addItem(item);
+    return item;
 }
 
 int CanvasListaBase::_desenhar_conteudo(int /*largura*/)

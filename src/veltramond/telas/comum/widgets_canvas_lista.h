@@ -30,6 +30,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -90,6 +91,12 @@ public:
     virtual void _ao_mover(const QPoint& pos_vista);
     virtual void _ao_sair();
     virtual void _ao_configurar(int largura);
+    // After each paint of the canvas.
+    virtual void _apos_pintar() {}
+
+    // Text items that keep their laid-out text between paints (a list that
+    // repaints many of them, as it scrolls or moves); drawn the same.
+    void _guardar_texto_entre_pinturas(bool sim) { texto_guardado_ = sim; }
 
     // Tests: the widget-scaling factor (1.0 on Qt, which already works in
     // logical pixels).
@@ -112,7 +119,10 @@ protected:
 private:
     void _restaurar_hover();
 
+    QGraphicsSimpleTextItem* _novo_texto(const QString& texto, const QFont& fonte, QGraphicsItem* pai = nullptr);
+
     double s_ = 1.0;
+    bool texto_guardado_ = false;
     bool com_scroll_;
     QColor bg_;
     QGraphicsScene* cena_;

@@ -40,15 +40,20 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     _f_fase = _fonte(std::max(10, font_item - 4));
     _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     _f_fase.setStyleHint(QFont::Monospace);
+    // Fifteen cards in view are some four hundred texts, painted again on every scroll step.
+    _guardar_texto_entre_pinturas(true);
     connect(_vista()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _desenhar_janela(); });
     // A new drawing draws the cards in view in its own turn and those a
-    // viewport either side in the next, after the paint: all of them at once
-    // held the interface thread for longer than a frame.
+    // viewport either side a turn after the paint: all of them at once held
+    // the interface thread for longer than a frame, and so did the paint with
+    // them right after it, before the loop turned.
     _resto_da_janela = new QTimer(this);
     _resto_da_janela->setSingleShot(true);
     _resto_da_janela->setTimerType(Qt::PreciseTimer);
-    _resto_da_janela->setInterval(1);
-    connect(_resto_da_janela, &QTimer::timeout, this, [this] { _desenhar_janela(); });
+    connect(_resto_da_janela, &QTimer::timeout, this, [this] {
+        _resto_apos_pintura = false;
+        _desenhar_janela();
+    });
 }
 
 // The scene goes with the base, after this list's members: its last scroll
@@ -174,7 +179,9 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
         y += altura + 10;
     }
     _desenhar_janela(true);
-    _resto_da_janela->start();
+    // Armed again when the paint ends; a list not painted (hidden) gets them anyway.
+    _resto_apos_pintura = true;
+    _resto_da_janela->start(espera_pela_pintura_ms);
     // Everything in view is new: painted as one rectangle, not as the union
     // of every new item's outline, whose clip made each stroke several times slower.
     _vista()->viewport()->update();
@@ -353,6 +360,15 @@ void _ListaExperimentos::_ao_configurar(int largura)
     CanvasListaBase::_ao_configurar(largura);
     // A taller viewport shows cards below the drawn ones at once.
     if (_tem_dados && std::abs(largura - _largura_dsn) <= 2) _desenhar_janela();
+}
+
+void _ListaExperimentos::_apos_pintar()
+{
+    // Due a millisecond after the paint's end, not at its start: a timer due
+    // meanwhile ran in the same pass as the paint.
+    if (!_resto_apos_pintura) return;
+    _resto_apos_pintura = false;
+    _resto_da_janela->start(1);
 }
 
 void _ListaExperimentos::_ao_mover(const QPoint& pos_vista)

@@ -203,6 +203,7 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     if (previo && (previo->first > 0 || previo->second > 0)) {
         QPointer<PublicacaoTela> eu(this);
         const auto r = *previo;
+        _preparar_banner_sync(r.first, r.second);
         comum::utils::after(tela_, 200, [eu, r] {
             if (eu) eu->_exibir_banner_sync(r.first, r.second);
         });
@@ -287,7 +288,7 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
     tela_->_redesenhar_em_turnos();
 }
 
-void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
+QString PublicacaoTela::_texto_banner_sync(int novos, int atualizados) const
 {
     std::vector<std::string> partes;
     if (novos != 0)
@@ -297,7 +298,17 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
                            {{"n", atualizados}}));
     std::string lista;
     for (size_t i = 0; i < partes.size(); ++i) lista += (i ? ", " : "") + partes[i];
-    tela_->_lbl_sync->setText(tq("experimentos.sync_banner_recebido", {{"lista", lista}}));
+    return tq("experimentos.sync_banner_recebido", {{"lista", lista}});
+}
+
+void PublicacaoTela::_preparar_banner_sync(int novos, int atualizados)
+{
+    (void)QFontMetrics(tela_->_lbl_sync->font()).horizontalAdvance(_texto_banner_sync(novos, atualizados));
+}
+
+void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
+{
+    tela_->_lbl_sync->setText(_texto_banner_sync(novos, atualizados));
     tela_->_banner_sync->show();
     const auto ids_de = [](const ger::Lista& lista) {
         std::set<std::string> ids;

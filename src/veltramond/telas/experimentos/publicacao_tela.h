@@ -49,6 +49,11 @@ public:
     void _liberar_botoes_sem_status(unsigned long long seq);
     void _aplicar_badges(const json& mapa, unsigned long long seq);
     void _exibir_banner_sync(int novos, int atualizados);
+    // Lays the banner's text out ahead, loading the fonts its glyphs need
+    // (the symbol's comes from another font): done in the turn the banner
+    // came with, that cost took its first paint over a frame.
+    void _preparar_banner_sync(int novos, int atualizados);
+    QString _texto_banner_sync(int novos, int atualizados) const;
     void _verificar_resultado_sync();
     void _disparar_sync_periodico();
     void _sync_manual();

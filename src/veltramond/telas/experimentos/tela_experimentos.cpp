@@ -87,6 +87,17 @@ private:
     bool solta_ = false;
 };
 
+// The store read on a worker below the interface thread's share: on one
+// busy core the read at the same share halved the thread's turns, and the
+// screen's first paint, made as the read runs, went over a frame. The
+// reader's own helper threads start from this share.
+ger::Lista ler_lista_cedendo(const std::function<ger::Lista(const std::string&, bool)>& ler, const std::string& amb,
+                             bool lixeira)
+{
+    base::baixar_prioridade_thread_atual();
+    return ler(amb, lixeira);
+}
+
 }  // namespace
 
 void interno::descartar_em_segundo_plano(std::function<void()> f)
@@ -524,7 +535,7 @@ void TelaExperimentos::_abrir_lista()
     _lista->repopular({}, t("comum.carregando"));
     QPointer<TelaExperimentos> eu(this);
     comum::em_fundo(
-        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler(amb, lixeira); },
+        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
         [eu, lixeira](ger::Lista lista) {
             // Asked for meanwhile (a sync, another view): drawn from the store as it is now.
             if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
@@ -543,6 +554,14 @@ void TelaExperimentos::_abrir_lista()
 void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
 {
     _montagem = std::make_unique<Montagem>(_preparar(listagem));
+    // A long list starts its slices a turn later: this turn often comes right
+    // after the screen's first paint, and the two together went over a frame.
+    if (_montagem->no_arquivo.size() + _montagem->itens.size() > cards_de_turno_proprio) {
+        _proximo_turno([this, g = _geracao_montagem] {
+            if (g == _geracao_montagem) _passo_montagem();
+        });
+        return;
+    }
     _passo_montagem();
 }
 
@@ -637,7 +656,7 @@ void TelaExperimentos::_redesenhar_em_turnos()
     }
     QPointer<TelaExperimentos> eu(this);
     comum::em_fundo(
-        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler(amb, lixeira); },
+        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
         [eu, geracao, lixeira](ger::Lista lista) {
             if (geracao != eu->_geracao_montagem) return;
             if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
@@ -774,6 +793,7 @@ void TelaExperimentos::_fim_da_abertura()
         [eu = QPointer<TelaExperimentos>(this)](int n) {
             eu->_n_novos_construcao = n;
             if (n > 0) {
+                if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {
                     if (eu) eu->_exibir_banner_sync(n, 0);
                 });

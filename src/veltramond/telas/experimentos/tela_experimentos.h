@@ -91,6 +91,7 @@ public:
     void _ao_mover(const QPoint& pos_vista) override;
     void _ao_sair() override;
     void _ao_configurar(int largura) override;
+    void _apos_pintar() override;
 
     // Read by tests and by the screen.
     const std::vector<experimentos::SpecCard>& specs() const { return _specs; }
@@ -106,6 +107,9 @@ public:
     int cards_desenhados() const { return static_cast<int>(_desenhados.size()); }
     QGraphicsItem* hover_card() const { return _hover_card; }
     int largura_botao_min() const { return std::max(80, _sh / 12); }
+    // How long the cards off the viewport wait for the paint of those in it
+    // (a list not painted, being hidden, gets them then).
+    static inline int espera_pela_pintura_ms = 40;
 
 protected:
     int _desenhar_conteudo(int w) override;
@@ -137,6 +141,7 @@ private:
     int _w = 0;
     bool _desenhou_visivel = false;
     QTimer* _resto_da_janela = nullptr;
+    bool _resto_apos_pintura = false;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
     std::vector<experimentos::SpecCard> _specs;
     Medidas _medidas;  // of _specs; _medidas.indice: exp_id -> position in _specs
