@@ -100,37 +100,9 @@ ger::Lista ler_lista_cedendo(const std::function<ger::Lista(const std::string&, 
 
 }  // namespace
 
-void interno::descartar_em_segundo_plano(std::function<void()> f)
-{
-    comum::em_trabalhador("experimentos_descarte", [f = std::move(f)]() mutable {
-        base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
-        f();
-        f = nullptr;  // what it held goes here too
-    });
-}
-
 std::function<void(comum::AppTelas*)> TelaExperimentos::abrir_analisador_fn;
 std::function<void(comum::AppTelas*, const std::string&)> TelaExperimentos::aviso_sync_fn;
 std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
-
-QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
-                                            bool negrito, int delta_fonte)
-{
-    auto* b = new QPushButton(texto, _frame_btns);
-    b->setCursor(Qt::PointingHandCursor);
-    QFont f = b->font();
-    f.setPixelSize(_font_botao + delta_fonte);
-    f.setBold(negrito);
-    b->setFont(f);
-    // The given width is a minimum: a longer translation widens the button
-    // instead of being clipped.
-    b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(hex(fg.toStdString()), hex(hover.toStdString()))
-                         .arg(_btn_h / 4));
-    return b;
-}
 
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {

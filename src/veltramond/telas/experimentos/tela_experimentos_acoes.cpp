@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -401,6 +402,25 @@ void TelaExperimentos::_abrir_analisador()
 {
     if (abrir_analisador_fn) abrir_analisador_fn(app);
     else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+}
+
+QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
+                                            bool negrito, int delta_fonte)
+{
+    auto* b = new QPushButton(texto, _frame_btns);
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPixelSize(_font_botao + delta_fonte);
+    f.setBold(negrito);
+    b->setFont(f);
+    // The given width is a minimum: a longer translation widens the button
+    // instead of being clipped.
+    b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(hex(fg.toStdString()), hex(hover.toStdString()))
+                         .arg(_btn_h / 4));
+    return b;
 }
 
 }  // namespace veltramond::telas::experimentos

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/log_arquivo.h"
+#include "base/prioridade_thread.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
@@ -76,6 +77,15 @@ void interno::registrar(std::string nivel, std::string msg) noexcept
         }
     } catch (...) {
     }
+}
+
+void interno::descartar_em_segundo_plano(std::function<void()> f)
+{
+    comum::em_trabalhador("experimentos_descarte", [f = std::move(f)]() mutable {
+        base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
+        f();
+        f = nullptr;  // what it held goes here too
+    });
 }
 
 }  // namespace veltramond::telas::experimentos
