@@ -16,6 +16,25 @@
 
 using vt_exp_teste::TelaExp;
 
+namespace {
+
+// A setting of the screen's that a test changes, put back as it was when the test ends.
+template <class T>
+class Restaura {
+public:
+    explicit Restaura(T& valor) : valor_(valor), antes_(valor) {}
+    Restaura(const Restaura&) = delete;
+    Restaura& operator=(const Restaura&) = delete;
+    ~Restaura() { valor_ = antes_; }
+    const T& antes() const { return antes_; }
+
+private:
+    T& valor_;
+    T antes_;
+};
+
+}  // namespace
+
 // A store too large to read at once, and not held ready, is read on a
 // worker: the screen is in view and answers meanwhile, with a placeholder in
 // the list. What arrives or is asked for during the reading (a sync that
@@ -463,15 +482,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         {"opening, short slices", 300'000, false},
         {"redraw, one step a turn, summaries open", 0, true},
     };
-    struct Restaurar {
-        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
-        std::size_t turno_proprio = te::TelaExperimentos::cards_de_turno_proprio;
-        ~Restaurar()
-        {
-            te::TelaExperimentos::fatia_montagem_ns = fatia;
-            te::TelaExperimentos::cards_de_turno_proprio = turno_proprio;
-        }
-    } restaurar;
+    const Restaura fatia(te::TelaExperimentos::fatia_montagem_ns);
+    const Restaura turno_proprio(te::TelaExperimentos::cards_de_turno_proprio);
     // These few cards handed over as thousands are, in a turn of their own.
     te::TelaExperimentos::cards_de_turno_proprio = 0;
     namespace comum = veltramond::telas::comum;
@@ -589,7 +601,7 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], alvo);
             ger::restaurar("aula", alvo);
         }
-        te::TelaExperimentos::fatia_montagem_ns = restaurar.fatia;
+        te::TelaExperimentos::fatia_montagem_ns = fatia.antes();
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
         ASSERT_TRUE(comum::aguardar_trabalhos(std::chrono::seconds(10)));
@@ -655,15 +667,8 @@ TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
         {"short list, drawn in the asking turn", 4, true},
         {"long list, its slices a turn later", 12, false},
     };
-    struct Restaurar {
-        std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
-        std::size_t turno_proprio = te::TelaExperimentos::cards_de_turno_proprio;
-        ~Restaurar()
-        {
-            te::TelaExperimentos::fatia_montagem_ns = fatia;
-            te::TelaExperimentos::cards_de_turno_proprio = turno_proprio;
-        }
-    } restaurar;
+    const Restaura fatia(te::TelaExperimentos::fatia_montagem_ns);
+    const Restaura turno_proprio(te::TelaExperimentos::cards_de_turno_proprio);
     // Eight cards count as long here; one slice would make every card.
     te::TelaExperimentos::cards_de_turno_proprio = 8;
     te::TelaExperimentos::fatia_montagem_ns = 60'000'000'000;
