@@ -400,7 +400,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
 // The sync's banner notes the ids it announced so that the next visit does
 // not announce them again: the set and the file are made on a worker, from
 // the listing held ready or, after a write, from the store read there; the
-// banner itself shows at once.
+// banner itself shows at once. The worker runs at the lowest share: at the
+// interface thread's it took the core from the paint that shows the banner.
 TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
 {
     struct Caso {
@@ -415,10 +416,13 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
     } restaurar{salvar_antes};
     std::mutex mx;
     std::vector<std::thread::id> threads;
+    std::vector<int> nices;
     te::TelaExperimentos::salvar_ids_conhecidos_fn = [&](const std::string& amb, const std::set<std::string>& ids) {
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
         {
             std::lock_guard<std::mutex> g(mx);
             threads.push_back(std::this_thread::get_id());
+            nices.push_back(nice);
         }
         restaurar.salvar(amb, ids);
     };
@@ -433,6 +437,7 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
         {
             std::lock_guard<std::mutex> g(mx);
             threads.clear();
+            nices.clear();
         }
         tela->_banner_sync->hide();
         tela->_exibir_banner_sync(1, 0);
@@ -442,6 +447,7 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
             std::lock_guard<std::mutex> g(mx);
             ASSERT_EQ(threads.size(), 1u);
             EXPECT_NE(threads.front(), std::this_thread::get_id()) << "saved off the interface thread";
+            EXPECT_EQ(nices.front(), veltramond::base::NICE_SEM_PRESSA) << "the worker yields to the interface thread";
         }
         EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), esperados);
     }

@@ -12,6 +12,7 @@
 
 #include "dados/gerenciador.h"
 #include "base/cores.h"
+#include "base/prioridade_thread.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/comum/estilo.h"
@@ -321,10 +322,14 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
     // ready when there is one (after a sync that wrote the store, converting
     // it takes long): with thousands of experiments the set and the write
     // held the interface thread over a frame as the banner came in.
+    // Nobody waits on it, so it runs at the lowest share: at the interface
+    // thread's, on a busy core, it shared the core with the paint that shows
+    // the banner (the list moved down repaints whole) and doubled that paint.
     const std::string amb = tela_->ambiente;
     comum::em_fundo(
         tela_, "experimentos_ids",
         [amb, ids_de, pronta = ger::listagem_guardada(amb, false)] {
+            base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
             TelaExperimentos::salvar_ids_conhecidos_fn(amb, ids_de(pronta ? *pronta : ger::listar(amb)));
             return true;
         },
