@@ -400,8 +400,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
 // The sync's banner notes the ids it announced so that the next visit does
 // not announce them again: the set and the file are made on a worker, from
 // the listing held ready or, after a write, from the store read there; the
-// banner itself shows at once. The worker runs at the lowest share: at the
-// interface thread's it took the core from the paint that shows the banner.
+// banner itself shows at once. The worker runs at the lowest share, held
+// until the loop has turned: it took the core from the banner's paint.
 TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
 {
     struct Caso {
@@ -442,6 +442,12 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
         tela->_banner_sync->hide();
         tela->_exibir_banner_sync(1, 0);
         EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [&] {
+                std::lock_guard<std::mutex> g(mx);
+                return !threads.empty();
+            },
+            std::chrono::seconds(10)));
         ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
         {
             std::lock_guard<std::mutex> g(mx);
