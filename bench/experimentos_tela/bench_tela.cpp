@@ -3,7 +3,8 @@
 // opens it to the list drawn at its real width (and, as tela_ms, to the
 // screen in view and answering, the longest of three); the longest the
 // interface thread went without turning its event loop (the click's own turn
-// and the half second after the list is drawn included; bloqueio_lista_ms
+// and the half second after the list is drawn included, or until the banner
+// of news since the last visit is drawn when it comes later; bloqueio_lista_ms
 // counts only from the screen in view on, which is what the list costs); and
 // the process's resident memory once it is open. Anchors in the same run: the
 // empty screen (N = 0), and the same store read alone, the first time (what
@@ -296,7 +297,15 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         const auto aberta = rodar_ate([&] { return feita && tela_atual() && tela_atual()->isVisible(); });
         const auto usavel = rodar_ate([&] { return lista_pronta(static_cast<std::size_t>(n)); });
         // What the screen still does right after (a late redraw, banners).
-        const auto cauda = rodar_ate([] { return false; }, 500);
+        auto cauda = rodar_ate([] { return false; }, 500);
+        // The banner of what arrived since the last visit comes half a second
+        // after its count, and the count lands around the tail's end: waited
+        // for, so that every opening that shows it has its paint measured.
+        if (auto* t = tela_atual(); t && t->_n_novos_construcao > 0 && !t->_banner_sync->isVisible()) {
+            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->_banner_sync->isVisible(); }, 3000);
+            const auto depois = rodar_ate([] { return false; }, 100);
+            cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
+        }
         if (auto* r = RastroDeTurnos::instancia()) r->terminar();
         state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
         if (na_primeira) {

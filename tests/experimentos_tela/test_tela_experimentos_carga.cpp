@@ -419,7 +419,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
 // The sync's banner notes the ids it announced so that the next visit does
 // not announce them again: the set and the file are made on a worker, from
 // the listing held ready or, after a write, from the store read there; the
-// banner itself shows at once.
+// banner itself shows at once. The worker runs at the lowest share, held
+// until the loop has turned: it took the core from the banner's paint.
 TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
 {
     struct Caso {
@@ -434,10 +435,13 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
     } restaurar{salvar_antes};
     std::mutex mx;
     std::vector<std::thread::id> threads;
+    std::vector<int> nices;
     te::TelaExperimentos::salvar_ids_conhecidos_fn = [&](const std::string& amb, const std::set<std::string>& ids) {
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
         {
             std::lock_guard<std::mutex> g(mx);
             threads.push_back(std::this_thread::get_id());
+            nices.push_back(nice);
         }
         restaurar.salvar(amb, ids);
     };
@@ -452,15 +456,23 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
         {
             std::lock_guard<std::mutex> g(mx);
             threads.clear();
+            nices.clear();
         }
         tela->_banner_sync->hide();
         tela->_exibir_banner_sync(1, 0);
         EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [&] {
+                std::lock_guard<std::mutex> g(mx);
+                return !threads.empty();
+            },
+            std::chrono::seconds(10)));
         ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
         {
             std::lock_guard<std::mutex> g(mx);
             ASSERT_EQ(threads.size(), 1u);
             EXPECT_NE(threads.front(), std::this_thread::get_id()) << "saved off the interface thread";
+            EXPECT_EQ(nices.front(), veltramond::base::NICE_SEM_PRESSA) << "the worker yields to the interface thread";
         }
         EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), esperados);
     }

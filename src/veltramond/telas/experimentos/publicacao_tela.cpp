@@ -1,5 +1,6 @@
 #include "telas/experimentos/publicacao_tela.h"
 
+#include <memory>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -8,10 +9,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
 #include "base/cores.h"
+#include "base/prioridade_thread.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/comum/estilo.h"
@@ -321,10 +324,20 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
     // ready when there is one (after a sync that wrote the store, converting
     // it takes long): with thousands of experiments the set and the write
     // held the interface thread over a frame as the banner came in.
+    // Nobody waits on it: it runs at the lowest share and only from two turns
+    // on, after the paint that shows the banner (the list moved down repaints
+    // whole). Started at once, on a busy core, it took that paint's core and
+    // doubled it, at any share.
     const std::string amb = tela_->ambiente;
+    auto largada = std::make_shared<interno::LargadaDoTrabalhador>();
+    QTimer::singleShot(1, Qt::PreciseTimer, tela_, [eu = tela_, largada] {
+        QTimer::singleShot(1, Qt::PreciseTimer, eu, [largada] { largada->soltar(); });
+    });
     comum::em_fundo(
         tela_, "experimentos_ids",
-        [amb, ids_de, pronta = ger::listagem_guardada(amb, false)] {
+        [amb, ids_de, pronta = ger::listagem_guardada(amb, false), largada] {
+            base::baixar_prioridade_thread_atual(base::NICE_SEM_PRESSA);
+            largada->esperar();
             TelaExperimentos::salvar_ids_conhecidos_fn(amb, ids_de(pronta ? *pronta : ger::listar(amb)));
             return true;
         },

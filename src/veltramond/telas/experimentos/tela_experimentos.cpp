@@ -66,27 +66,6 @@ namespace {
 // down clears the slot only while it is still its own.
 QPointer<TelaExperimentos> g_tela_sync;
 
-// Holds a worker until the interface thread lets it go, or for a second at most.
-class LargadaDoTrabalhador {
-public:
-    void soltar()
-    {
-        std::lock_guard trava(m_);
-        solta_ = true;
-        cv_.notify_all();
-    }
-    void esperar()
-    {
-        std::unique_lock trava(m_);
-        cv_.wait_for(trava, std::chrono::seconds(1), [this] { return solta_; });
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool solta_ = false;
-};
-
 // The store read on a worker below the interface thread's share: on one
 // busy core the read at the same share halved the thread's turns, and the
 // screen's first paint, made as the read runs, went over a frame. The
@@ -745,7 +724,7 @@ void TelaExperimentos::_fim_da_abertura()
     // made with the cards: copying the set here took over a millisecond.
     // The worker starts its work two turns on, after the list's first paint:
     // on a busy core it took the core from that paint for milliseconds.
-    auto largada = std::make_shared<LargadaDoTrabalhador>();
+    auto largada = std::make_shared<interno::LargadaDoTrabalhador>();
     _soltar_conhecidos = [largada] { largada->soltar(); };
     _proximo_turno([this] { _proximo_turno([this] { _soltar_conhecidos(); }); });
     comum::em_fundo(

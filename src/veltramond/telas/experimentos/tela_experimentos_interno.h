@@ -1,7 +1,10 @@
 #pragma once
 // Shared by the source files of the Experiments screen and its dialogs only.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include <QString>
@@ -16,5 +19,26 @@ void descartar_em_segundo_plano(std::function<void()> f);
 
 // Writes a line to the program's log on a worker, after the lines asked for before it.
 void registrar(std::string nivel, std::string msg) noexcept;
+
+// Holds a worker until the interface thread lets it go, or for a second at most.
+class LargadaDoTrabalhador {
+public:
+    void soltar()
+    {
+        std::lock_guard trava(m_);
+        solta_ = true;
+        cv_.notify_all();
+    }
+    void esperar()
+    {
+        std::unique_lock trava(m_);
+        cv_.wait_for(trava, std::chrono::seconds(1), [this] { return solta_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool solta_ = false;
+};
 
 }  // namespace veltramond::telas::experimentos::interno
