@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
@@ -329,10 +328,7 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
     // whole). Started at once, on a busy core, it took that paint's core and
     // doubled it, at any share.
     const std::string amb = tela_->ambiente;
-    auto largada = std::make_shared<interno::LargadaDoTrabalhador>();
-    QTimer::singleShot(1, Qt::PreciseTimer, tela_, [eu = tela_, largada] {
-        QTimer::singleShot(1, Qt::PreciseTimer, eu, [largada] { largada->soltar(); });
-    });
+    auto largada = interno::largada_em_dois_turnos(tela_);
     comum::em_fundo(
         tela_, "experimentos_ids",
         [amb, ids_de, pronta = ger::listagem_guardada(amb, false), largada] {

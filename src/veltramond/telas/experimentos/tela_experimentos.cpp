@@ -346,7 +346,6 @@ TelaExperimentos::~TelaExperimentos()
     if (g_tela_sync.data() == this) sync::sincronizador::remover_callback();
     _fechar_popover_duplicar();
     if (_bind_fora_opcoes) delete _bind_fora_opcoes.data();
-    if (_soltar_conhecidos) _soltar_conhecidos();
     // What the cards shown point into, and their ids, are freed on a worker
     // (the cards themselves go with the list): leaving a screen of thousands
     // held this thread for over a frame.
@@ -724,9 +723,7 @@ void TelaExperimentos::_fim_da_abertura()
     // made with the cards: copying the set here took over a millisecond.
     // The worker starts its work two turns on, after the list's first paint:
     // on a busy core it took the core from that paint for milliseconds.
-    auto largada = std::make_shared<interno::LargadaDoTrabalhador>();
-    _soltar_conhecidos = [largada] { largada->soltar(); };
-    _proximo_turno([this] { _proximo_turno([this] { _soltar_conhecidos(); }); });
+    auto largada = interno::largada_em_dois_turnos(this);
     comum::em_fundo(
         this, "experimentos_conhecidos",
         [ids = std::move(_ids_para_conhecidos), amb = ambiente, largada] {

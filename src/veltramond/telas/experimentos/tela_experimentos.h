@@ -360,10 +360,8 @@ private:
     void _proximo_turno(std::function<void()> f);
     // What the opening does once its first list is drawn.
     void _fim_da_abertura();
-    // The ids of the last list drawn, for the opening's known-ids worker,
-    // and what lets that worker start.
+    // The ids of the last list drawn, for the opening's known-ids worker.
     std::vector<std::string> _ids_para_conhecidos;
-    std::function<void()> _soltar_conhecidos;
     experimentos::ContextoCard _contexto_card();
     experimentos::AcoesCard _acoes_card();
     bool _abertura_pendente = true;

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include <QString>
+
+class QObject;
 
 namespace veltramond::telas::experimentos::interno {
 
@@ -40,5 +43,10 @@ private:
     std::condition_variable cv_;
     bool solta_ = false;
 };
+
+// A hold let go two turns of the interface loop from now, after the paint
+// those turns bring (a worker started at once, on a busy core, took that
+// paint's core), or at once when `dono` goes.
+std::shared_ptr<LargadaDoTrabalhador> largada_em_dois_turnos(QObject* dono);
 
 }  // namespace veltramond::telas::experimentos::interno

@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include <QObject>
+#include <QTimer>
+
 #include "base/log_arquivo.h"
 #include "base/prioridade_thread.h"
 #include "telas/comum/em_fundo.h"
@@ -86,6 +89,18 @@ void interno::descartar_em_segundo_plano(std::function<void()> f)
         f();
         f = nullptr;  // what it held goes here too
     });
+}
+
+std::shared_ptr<interno::LargadaDoTrabalhador> interno::largada_em_dois_turnos(QObject* dono)
+{
+    auto largada = std::make_shared<LargadaDoTrabalhador>();
+    QObject::connect(dono, &QObject::destroyed, [largada] { largada->soltar(); });
+    // Due a millisecond on each time, so that what is already waiting (the
+    // paint among it) runs first.
+    QTimer::singleShot(1, Qt::PreciseTimer, dono, [dono, largada] {
+        QTimer::singleShot(1, Qt::PreciseTimer, dono, [largada] { largada->soltar(); });
+    });
+    return largada;
 }
 
 }  // namespace veltramond::telas::experimentos
