@@ -1,5 +1,7 @@
 // The window with its files: dialogs and capture, loading a folder and the
 // chosen files, the filters, the averaging list and reading files for the charts.
+#include <QSignalSpy>
+
 #include "janela/analisador.h"
 #include "janela/captura.h"
 #include "janela/estilo.h"
@@ -116,9 +118,12 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     va_teste::selado_sem_chave(pasta, "b.csv.vtrm");
     va_teste::sessao(pasta, "c.txt", "Ana");
     va_teste::sessao(pasta, "d.csv.bak", "Ana");
+    // The window reads its default folder by itself shortly after it is made
+    // (no event runs before the spy is set); a load asked for here as well
+    // could be followed by that one and find its count not yet written.
     auto a = nova_janela(pasta.string());
-    a->_usar_pasta_padrao();
-    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    QSignalSpy carregada(a.get(), &App::carga_concluida);
+    ASSERT_TRUE(carregada.wait(30000));
 
     ASSERT_EQ(a->_todos_csvs.size(), 2u);
     EXPECT_EQ(a->_todos_csvs[0].nome, "a.CSV");
