@@ -40,8 +40,11 @@ fs::path pasta_fixtures() { return fs::path(VT_FIXTURES_DIR); }
 void preparar_ambiente_de_teste()
 {
     std::random_device rd;
-    const fs::path raiz = fs::temp_directory_path() /
-        ("veltramond-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    // A program a test starts (and may end with a signal, before it can tidy
+    // up) makes its home inside the test's, which goes when the test ends.
+    const char* do_pai = std::getenv("VT_TESTE_RAIZ");
+    const fs::path base = do_pai && *do_pai ? fs::path(do_pai) / "filhos" : fs::temp_directory_path();
+    const fs::path raiz = base / ("veltramond-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(raiz / "home");
     fs::create_directories(raiz / "localappdata");
     fs::create_directories(raiz / "appdata");
@@ -49,6 +52,7 @@ void preparar_ambiente_de_teste()
     // Qt insists on a private runtime folder.
     fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace);
     g_home = raiz;
+    ::setenv("VT_TESTE_RAIZ", raiz.c_str(), 1);
     ::setenv("HOME", (raiz / "home").c_str(), 1);
     ::setenv("USERPROFILE", (raiz / "home").c_str(), 1);
     ::setenv("LOCALAPPDATA", (raiz / "localappdata").c_str(), 1);
