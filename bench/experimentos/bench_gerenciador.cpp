@@ -13,6 +13,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -156,9 +157,9 @@ void BM_listar_primeira_vez_no_trabalhador(benchmark::State& st)
 }
 BENCHMARK(BM_listar_primeira_vez_no_trabalhador)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1000)->Arg(3000);
 
-// The handed-out form made from a stored list already read (the listing
-// after a save or an editor's read), beside its floor in the same run: a
-// plain copy of the same list (copia_ms). The form rewrites every picture's
+// The handed-out form of a whole stored list already read (what a caller
+// that walks every record of a listing pays, once per list read), beside
+// its floor in the same run: a plain copy of the same list (copia_ms). The form rewrites every picture's
 // path and so makes longer texts than a copy; beyond that it should cost no
 // more than one.
 void BM_forma_entregue(benchmark::State& st)
@@ -177,10 +178,10 @@ void BM_forma_entregue(benchmark::State& st)
         t0 = relogio_s();
         {
             auto l = gr::listar("aula");
+            benchmark::DoNotOptimize(&l.registros());
             const double t = relogio_s() - t0;
             conversao += t;
             st.SetIterationTime(t);
-            benchmark::DoNotOptimize(l);
         }
     }
     const double n = static_cast<double>(st.iterations());
@@ -234,6 +235,33 @@ void BM_salvar(benchmark::State& st)
     piso.relatar(st, gasto);
 }
 BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
+
+// The same save while a listing of the list is held (the Experiments screen
+// open on it): the held listing keeps the stored records it shows, so the
+// save works on a copy of the list instead of taking it over.
+void BM_salvar_com_listagem_em_uso(benchmark::State& st)
+{
+    preparar();
+    json exp = gr::listar("aula")[500];
+    gr::salvar("aula", exp);
+    Piso piso = piso_da_loja();
+    double gasto = 0.0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        // The screen lets its listing go on a worker: freed outside the timing.
+        std::optional<gr::Lista> mostrada = gr::listar("aula");
+        st.ResumeTiming();
+        const double t0 = relogio_s();
+        gr::salvar("aula", exp);
+        gasto += relogio_s() - t0;
+        st.PauseTiming();
+        mostrada.reset();
+        piso.medir();
+        st.ResumeTiming();
+    }
+    piso.relatar(st, gasto);
+}
+BENCHMARK(BM_salvar_com_listagem_em_uso)->Unit(benchmark::kMillisecond);
 
 void BM_exportar_9_figuras(benchmark::State& st)
 {

@@ -430,7 +430,8 @@ TEST_F(Loja, ListagemGuardadaSoQuandoNadaPrecisaSerLido)
         {"mudado por fora", [&] { escrever(arq, R"([{"id":"a","nome":"Z"}])"); }},
         {"a figura de uma celula apareceu", [&] {
              escrever(arq, R"([{"id":"a","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
-             gr::listar("aula");
+             // The record converted: its cell was met with the stimulus, the picture being missing.
+             EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], gr::_abs("a/gato.jpg"));
              figura("b/gato.jpg");
          }},
     };

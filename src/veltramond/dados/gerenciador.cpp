@@ -1,6 +1,7 @@
 // Experiment store: folders, load and save of the list files, quarantine,
-// figure path conversion, listings, creation, merge on save, and the
-// lifecycle operations (visibility, trash, restore, duplicate, name check).
+// figure paths made relative, creation, merge on save, and the lifecycle
+// operations (visibility, trash, restore, duplicate, name check). The
+// listings and the handed-out form are in gerenciador_listagem.cpp.
 #include "dados/gerenciador.h"
 
 #include <algorithm>
@@ -85,10 +86,9 @@ struct Identidade {
 struct Guardada {
     Identidade id;
     std::shared_ptr<json> lista;  // as stored
-    // The same list in handed-out form, and the existence tests of grid-cell
-    // pictures that its conversion relied on (it is reused while they hold).
-    std::shared_ptr<const json> entregue;
-    std::unordered_map<std::string, bool> existencias;
+    // The listings' conversion of that list, reused while the existence
+    // tests of grid-cell pictures it relied on hold.
+    std::shared_ptr<const Lista::Conversao> conversao;
     // The text of each record in the file, when the store wrote it (else none).
     std::vector<std::string> textos;
 };
@@ -351,14 +351,8 @@ int runs_para(std::size_t bytes)
     return std::max(1, std::min(nucleos, por_tamanho));
 }
 
-// The kept list of `caminho`, read again when the file changed. When it is
-// read, `a_cada` (if given) sees each element as soon as it is parsed, with
-// the run it was read in (below RUNS_MAXIMOS; in order within a run, runs in
-// the list's order), `recomecar` voids what was seen when the read starts
-// over, and `lido` becomes true once the whole list has been read and kept.
-std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga& estado,
-                                            const std::function<void(int, const json&)>& a_cada,
-                                            const std::function<void()>& recomecar, bool* lido)
+// The kept list of `caminho`, read again when the file changed.
+std::shared_ptr<const json> ler_lista_guardada(const fs::path& caminho, EstadoCarga& estado)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const std::string chave = caminho.string();
@@ -382,7 +376,7 @@ std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga
     if (!texto.ler(caminho, static_cast<std::size_t>(st.st_size))) return lista_vazia();
     const std::size_t bytes = texto.texto().size();
     auto valor = std::make_shared<json>(leitura_lista::ler_em_partes(
-        texto.dados(), bytes, runs_para(bytes), base::json_entrada::PROFUNDIDADE_MAXIMA, a_cada, recomecar));
+        texto.dados(), bytes, runs_para(bytes), base::json_entrada::PROFUNDIDADE_MAXIMA, {}, {}));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -394,7 +388,6 @@ std::shared_ptr<const json> ler_lista_vendo(const fs::path& caminho, EstadoCarga
     }
     estado = EstadoCarga::ok;
     g_guardadas[chave] = Guardada{id, valor};
-    if (lido) *lido = true;
     return valor;
 }
 
@@ -404,7 +397,7 @@ namespace interno {
 
 std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado)
 {
-    return ler_lista_vendo(caminho, estado, {}, {}, nullptr);
+    return ler_lista_guardada(caminho, estado);
 }
 
 ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
@@ -477,8 +470,31 @@ void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
     }
     struct stat st{};
     if (::stat(caminho.c_str(), &st) == 0)
-        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(lista.dados_)), {}, {},
+        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(lista.dados_)), {},
                                                  std::move(lista.textos_)};
+}
+
+std::shared_ptr<const Lista::Conversao> conversao_guardada(const fs::path& caminho, const std::shared_ptr<const json>& lista)
+{
+    auto it = g_guardadas.find(caminho.string());
+    if (it == g_guardadas.end() || !it->second.conversao || it->second.lista != lista ||
+        it->second.conversao->guardada() != lista)
+        return nullptr;
+    return it->second.conversao;
+}
+
+void guardar_conversao(const fs::path& caminho, std::shared_ptr<const Lista::Conversao> conversao)
+{
+    auto it = g_guardadas.find(caminho.string());
+    if (conversao && it != g_guardadas.end() && it->second.lista == conversao->guardada())
+        it->second.conversao = std::move(conversao);
+}
+
+std::shared_ptr<const json> lista_vigente(const fs::path& caminho, const struct stat& st)
+{
+    auto it = g_guardadas.find(caminho.string());
+    if (it == g_guardadas.end() || !(it->second.id == *identidade_de(st))) return nullptr;
+    return it->second.lista;
 }
 
 }  // namespace interno
@@ -516,136 +532,6 @@ json rel_j(const json& v)
 }
 
 bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()); }
-
-// Existence tests made during one listing: a figure used by many experiments
-// is looked up once.
-using CacheExiste = std::unordered_map<std::string, bool>;
-
-bool existe_arquivo(const std::string& caminho, CacheExiste* cache)
-{
-    if (cache) {
-        auto it = cache->find(caminho);
-        if (it != cache->end()) return it->second;
-    }
-    std::error_code ec;
-    const bool r = fs::is_regular_file(caminho_u8(caminho), ec);
-    if (cache) cache->emplace(caminho, r);
-    return r;
-}
-
-std::string nome_de_arquivo(const std::string& caminho)
-{
-    const auto p = caminho.find_last_of('/');
-    return p == std::string::npos ? caminho : caminho.substr(p + 1);
-}
-
-// A picture's path in handed-out form, its text made once.
-json abs_j(const json& v)
-{
-    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return v;
-    return _abs(v.get_ref<const std::string&>());
-}
-
-// The grid of a phase in handed-out form: empty cells become null; a cell
-// whose picture is missing meets the stimulus of the same file name.
-json grade_entregue(const json& posicoes, const json& estimulos, CacheExiste* cache)
-{
-    json r(json::value_t::array);
-    auto& celulas = r.get_ref<json::array_t&>();
-    celulas.reserve(posicoes.size());
-    std::unordered_map<std::string, std::string> por_nome;
-    bool montado = false;
-    for (const auto& original : posicoes) {
-        if (vazio_j(original)) {
-            celulas.emplace_back(nullptr);
-            continue;
-        }
-        json& cel = celulas.emplace_back(abs_j(original));
-        if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
-        if (!montado) {
-            for (const auto& st : estimulos)
-                if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
-            montado = true;
-        }
-        auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get_ref<const std::string&>())));
-        if (it != por_nome.end()) cel = it->second;
-    }
-    return r;
-}
-
-// A phase in handed-out form, keys in their order: stimuli, fixed picture
-// and grid with absolute paths, the schedule's alias resolved, and stimuli
-// that are missing (added last) or not a list made an empty list.
-json fase_entregue(const json& fase, CacheExiste* cache)
-{
-    json r(json::value_t::object);
-    auto& o = r.get_ref<json::object_t&>();
-    o.reserve(fase.size() + 1);
-    // The keys of an object are distinct: appended without a search.
-    const auto por = [&o](const std::string& chave, json valor) -> json& {
-        return o.json::object_t::Container::emplace_back(chave, std::move(valor)).second;
-    };
-    const json* estimulos = nullptr;
-    const json* posicoes = nullptr;
-    std::size_t lugar_posicoes = 0;
-    for (auto it = fase.begin(); it != fase.end(); ++it) {
-        const std::string& chave = it.key();
-        const json& v = it.value();
-        if (chave == "estimulos") {
-            json lista(json::value_t::array);
-            if (v.is_array()) {
-                auto& a = lista.get_ref<json::array_t&>();
-                a.reserve(v.size());
-                for (const auto& c : v) a.push_back(abs_j(c));
-            }
-            estimulos = &por(chave, std::move(lista));
-        } else if (chave == "figura_fixa") {
-            por(chave, abs_j(v));
-        } else if (chave == "posicoes_estimulos" && v.is_array() && !v.empty()) {
-            // Made once the stimuli are known, which may come later.
-            posicoes = &v;
-            lugar_posicoes = o.size();
-            por(chave, nullptr);
-        } else if (chave == "esquema" && v.is_string()) {
-            auto a = _ESQUEMA_ALIAS.find(v.get_ref<const std::string&>());
-            if (a != _ESQUEMA_ALIAS.end()) por(chave, json(a->second));
-            else por(chave, v);
-        } else {
-            por(chave, v);
-        }
-    }
-    if (!estimulos) estimulos = &por("estimulos", json::array());
-    if (posicoes) (o.begin() + static_cast<std::ptrdiff_t>(lugar_posicoes))->second = grade_entregue(*posicoes, *estimulos, cache);
-    return r;
-}
-
-// A record in handed-out form, built as a copy (the stored record is shared).
-json entregue(const json& exp, CacheExiste* cache)
-{
-    if (!exp.is_object()) return exp;
-    auto fases = exp.find("fases");
-    if (fases == exp.end() || !fases->is_array()) return exp;
-    json r(json::value_t::object);
-    auto& o = r.get_ref<json::object_t&>();
-    o.reserve(exp.size());
-    for (auto it = exp.begin(); it != exp.end(); ++it) {
-        if (it == fases) {
-            json lista(json::value_t::array);
-            auto& a = lista.get_ref<json::array_t&>();
-            a.reserve(fases->size());
-            // Not one conditional expression: its type would be the stored
-            // phase's (const), and the phase just made would be copied again.
-            for (const auto& fase : *fases) {
-                if (fase.is_object()) a.push_back(fase_entregue(fase, cache));
-                else a.push_back(fase);
-            }
-            o.json::object_t::Container::emplace_back(it.key(), std::move(lista));
-        } else {
-            o.json::object_t::Container::emplace_back(it.key(), it.value());
-        }
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -731,8 +617,6 @@ json _exp_para_relativo(const json& exp)
     return copia;
 }
 
-json _exp_para_absoluto(const json& exp) { return entregue(exp, nullptr); }
-
 std::vector<std::string> _figuras_rel_da_fase(const json& fase)
 {
     std::vector<std::string> r;
@@ -756,98 +640,7 @@ bool tem_id(const json& registro, const std::string& id)
     return it != registro.end() && it->is_string() && it->get_ref<const std::string&>() == id;
 }
 
-bool existencias_valem(const std::unordered_map<std::string, bool>& existencias)
-{
-    for (const auto& [caminho, existia] : existencias) {
-        std::error_code ec;
-        if (fs::is_regular_file(caminho_u8(caminho), ec) != existia) return false;
-    }
-    return true;
-}
-
-Lista listar_arquivo(const fs::path& caminho)
-{
-    std::shared_ptr<const json> dados;
-    {
-        std::lock_guard<std::recursive_mutex> g(_lock());
-        EstadoCarga estado;
-        // Should the file be read now, each record is converted as soon as it
-        // is parsed, while it is still in the processor's cache: a copy made
-        // afterwards walks the whole list again from memory.
-        std::array<CacheExiste, RUNS_MAXIMOS> existencias_do_run;
-        std::array<std::vector<json>, RUNS_MAXIMOS> feitos;
-        bool lido = false;
-        dados = ler_lista_vendo(
-            caminho, estado,
-            [&](int run, const json& registro) {
-                const auto k = static_cast<std::size_t>(run);
-                if (registro.is_object()) feitos.at(k).push_back(entregue(registro, &existencias_do_run.at(k)));
-            },
-            [&] {
-                for (auto& f : feitos) f.clear();
-                for (auto& e : existencias_do_run) e.clear();
-            },
-            &lido);
-        auto it = g_guardadas.find(caminho.string());
-        if (lido && it != g_guardadas.end()) {
-            auto r = std::make_shared<json>(json::array());
-            auto& registros = r->get_ref<json::array_t&>();
-            std::size_t total = 0;
-            for (const auto& f : feitos) total += f.size();
-            registros.reserve(total);
-            for (auto& f : feitos) std::move(f.begin(), f.end(), std::back_inserter(registros));
-            CacheExiste existencias = std::move(existencias_do_run[0]);
-            for (std::size_t k = 1; k < RUNS_MAXIMOS; ++k) existencias.merge(existencias_do_run[k]);
-            it->second.entregue = r;
-            it->second.existencias = std::move(existencias);
-            return Lista(r);
-        }
-        if (it != g_guardadas.end() && it->second.entregue && existencias_valem(it->second.existencias))
-            return Lista(it->second.entregue);
-    }
-    // The stored list is never changed in place, so the conversion runs outside the lock.
-    CacheExiste existencias;
-    auto r = std::make_shared<json>(json::array());
-    auto& registros = r->get_ref<json::array_t&>();
-    registros.reserve(static_cast<std::size_t>(
-        std::count_if(dados->begin(), dados->end(), [](const json& registro) { return registro.is_object(); })));
-    for (const auto& registro : *dados)
-        if (registro.is_object()) registros.push_back(entregue(registro, &existencias));
-    std::lock_guard<std::recursive_mutex> g(_lock());
-    auto it = g_guardadas.find(caminho.string());
-    if (it != g_guardadas.end() && it->second.lista == dados) {
-        it->second.entregue = r;
-        it->second.existencias = std::move(existencias);
-    }
-    return Lista(r);
-}
-
 }  // namespace
-
-const std::shared_ptr<const json>& Lista::vazia()
-{
-    static const std::shared_ptr<const json> v = std::make_shared<const json>(json::array());
-    return v;
-}
-
-Lista listar(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente)); }
-
-std::optional<Lista> listagem_guardada(const std::string& ambiente, bool lixeira)
-{
-    const fs::path caminho = _caminho(ambiente, lixeira);
-    // A reader on a worker holds the lock for a whole parse: then it is not ready.
-    std::unique_lock<std::recursive_mutex> g(_lock(), std::try_to_lock);
-    if (!g.owns_lock()) return std::nullopt;
-    struct stat st{};
-    if (::stat(caminho.c_str(), &st) != 0) return errno == ENOENT ? std::optional<Lista>(Lista()) : std::nullopt;
-    auto it = g_guardadas.find(caminho.string());
-    if (it == g_guardadas.end() || !(it->second.id == *identidade_de(st)) || !it->second.entregue ||
-        !existencias_valem(it->second.existencias))
-        return std::nullopt;
-    return Lista(it->second.entregue);
-}
-
-Lista listar_lixeira(const std::string& ambiente) { return listar_arquivo(_caminho(ambiente, true)); }
 
 std::optional<std::string> modificado_em_atual(const std::string& ambiente, const std::string& exp_id)
 {

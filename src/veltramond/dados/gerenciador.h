@@ -58,23 +58,43 @@ std::recursive_mutex& _lock();
 // paths, schedule aliases resolved), in file order. It is an immutable
 // snapshot, cheap to copy and keep, that no later change of the store
 // touches; copy a record (json r = lista[i]) or the whole (json l = lista)
-// to change it.
+// to change it. A listing read from the store converts a record to its
+// handed-out form when it is first asked for (the whole list at once when
+// the list is), from any thread; each is converted once.
 class Lista {
 public:
-    Lista() : dados_(vazia()) {}
-    explicit Lista(std::shared_ptr<const json> dados) : dados_(dados ? std::move(dados) : vazia()) {}
+    // The stored list and its records converted so far (gerenciador_interno.h).
+    class Conversao;
 
-    const json& registros() const { return *dados_; }
-    operator const json&() const { return *dados_; }
-    std::size_t size() const { return dados_->size(); }
-    bool empty() const { return dados_->empty(); }
-    const json& operator[](std::size_t i) const { return (*dados_)[i]; }
-    json::const_iterator begin() const { return dados_->cbegin(); }
-    json::const_iterator end() const { return dados_->cend(); }
+    Lista() : prontos_(vazia()) {}
+    // Records already in handed-out form.
+    explicit Lista(std::shared_ptr<const json> dados) : prontos_(dados ? std::move(dados) : vazia()) {}
+    explicit Lista(std::shared_ptr<const Conversao> conversao);
+
+    const json& registros() const;
+    operator const json&() const { return registros(); }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    const json& operator[](std::size_t i) const;
+    json::const_iterator begin() const { return registros().cbegin(); }
+    json::const_iterator end() const { return registros().cend(); }
+
+    // Record i as the file holds it: figure paths relative to the pool,
+    // schedule aliases as written. What both forms share (the top-level
+    // fields other than the phases, and the number of phases) may be read
+    // here without converting the record; anything else must come from
+    // operator[].
+    const json& como_guardado(std::size_t i) const;
+    // The first record whose "id" is the text `id`, or size().
+    std::size_t posicao_do_id(std::string_view id) const;
+
+    // Tests only: how many records this listing has converted so far.
+    std::size_t _convertidos() const;
 
 private:
     static const std::shared_ptr<const json>& vazia();
-    std::shared_ptr<const json> dados_;
+    std::shared_ptr<const json> prontos_;
+    std::shared_ptr<const Conversao> conversao_;
 };
 
 // ---- Store ----

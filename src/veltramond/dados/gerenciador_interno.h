@@ -1,12 +1,18 @@
 #pragma once
 // Helpers shared by the files of the experiment store module; not for other modules.
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "dados/gerenciador.h"
 
@@ -26,6 +32,64 @@ std::string minusculas(std::string_view texto);  // Unicode-aware lower case
 // The parsed list of a store file, shared and read-only; kept between calls
 // while the file keeps its identity (device, inode, size, times). Takes _lock().
 std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& estado);
+
+// Existence tests of grid-cell pictures, by path, made while converting.
+using CacheExiste = std::unordered_map<std::string, bool>;
+
+// A record in handed-out form, built as a copy (the stored record is
+// shared); the existence tests it made are added to `cache`.
+json entregue(const json& exp, CacheExiste* cache);
+
+// Under _lock(): the conversion kept beside the kept list of `caminho`
+// while that list is `lista`; none otherwise.
+std::shared_ptr<const Lista::Conversao> conversao_guardada(const fs::path& caminho,
+                                                           const std::shared_ptr<const json>& lista);
+// Under _lock(): keeps `conversao` beside the kept list of `caminho`, when
+// that is the list it converts.
+void guardar_conversao(const fs::path& caminho, std::shared_ptr<const Lista::Conversao> conversao);
+// Under _lock(): the kept list of `caminho` while the file has the identity
+// `st` it was read with; none otherwise.
+std::shared_ptr<const json> lista_vigente(const fs::path& caminho, const struct stat& st);
+
+}  // namespace veltramond::dados::gerenciador::interno
+
+namespace veltramond::dados::gerenciador {
+
+// The records of a stored list that are objects (a listing leaves the rest
+// out), each converted on first use into a slot of its own: the slots are
+// made at once at their final number, so that filling one never moves
+// another that a reader holds.
+class Lista::Conversao {
+public:
+    explicit Conversao(std::shared_ptr<const json> guardada);
+
+    const std::shared_ptr<const json>& guardada() const { return guardada_; }
+    std::size_t size() const { return objetos_.size(); }
+    const json& como_guardado(std::size_t i) const { return *objetos_[i]; }
+    const json& entregue(std::size_t i) const;
+    const json& todos() const;
+    std::size_t convertidos() const { return convertidos_.load(std::memory_order_relaxed); }
+    // Whether every picture whose existence a conversion relied on still
+    // exists, or still does not.
+    bool existencias_valem() const;
+
+private:
+    void converter(std::size_t i, interno::CacheExiste& cache) const;
+    void anotar(interno::CacheExiste&& cache) const;
+
+    std::shared_ptr<const json> guardada_;
+    std::vector<const json*> objetos_;
+    mutable json entregues_;
+    std::unique_ptr<std::once_flag[]> feitos_;
+    mutable std::once_flag todos_;
+    mutable std::atomic<std::size_t> convertidos_{0};
+    mutable std::mutex existencias_mutex_;
+    mutable interno::CacheExiste existencias_;
+};
+
+}  // namespace veltramond::dados::gerenciador
+
+namespace veltramond::dados::gerenciador::interno {
 
 // A list loaded to be written back. Beside each record it holds the record's
 // text in the file as the store last wrote it, so that a write serialises

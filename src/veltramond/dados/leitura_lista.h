@@ -61,9 +61,11 @@ public:
     std::size_t preparado() const { return preparado_; }
     std::size_t blocos() const { return blocos_; }
 
-    // What a read allocates for each byte of a store's text, the values and
-    // the listing made of them together (about 6 measured on a store of
-    // typical experiments), and the least text worth the preparation.
+    // What a read allocates for each byte of a store's text, with room for
+    // what a caller makes of the values as they come (about 6 measured on a
+    // store of typical experiments when each record was also converted as
+    // it was read; the values alone take less, and room left unused costs
+    // no memory), and the least text worth the preparation.
     static constexpr std::size_t BYTES_POR_BYTE = 6;
     static constexpr std::size_t MINIMO = std::size_t{1} << 20;
 

@@ -125,8 +125,8 @@ PublicacaoTela::json PublicacaoTela::registro_atual(const json& exp) const
 {
     const std::string id = texto_de(exp, "id");
     try {
-        for (const auto& e : ger::listar(tela_->ambiente))
-            if (e.contains("id") && e["id"] == id) return json::parse(e.dump());
+        const auto lista = ger::listar(tela_->ambiente);
+        if (const std::size_t i = lista.posicao_do_id(id); i < lista.size()) return json::parse(lista[i].dump());
     } catch (...) {
     }
     return exp;
@@ -314,8 +314,11 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
     tela_->_banner_sync->show();
     const auto ids_de = [](const ger::Lista& lista) {
         std::set<std::string> ids;
-        for (const auto& e : lista)
+        // The ids are the same in the stored form: no record is converted for them.
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const auto& e = lista.como_guardado(i);
             if (e.contains("id") && e["id"].is_string()) ids.insert(e["id"].get<std::string>());
+        }
         return ids;
     };
     // Never throws: a failed write only means the next visit announces again.

@@ -506,7 +506,7 @@ void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
     _montagem = std::make_unique<Montagem>(_preparar(listagem));
     // A long list starts its slices a turn later: this turn often comes right
     // after the screen's first paint, and the two together went over a frame.
-    if (_montagem->no_arquivo.size() + _montagem->itens.size() > cards_de_turno_proprio) {
+    if (_montagem->lista->size() > cards_de_turno_proprio) {
         _proximo_turno([this, g = _geracao_montagem] {
             if (g == _geracao_montagem) _passo_montagem();
         });
@@ -630,14 +630,13 @@ TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listage
     // The store's snapshot is shared, never copied: each card points into it
     // and keeps it alive while its buttons exist.
     m.lista = std::make_shared<const ger::Lista>(listagem);
-    m.no_arquivo.reserve(m.lista->size());
-    for (const auto& e : *m.lista) m.no_arquivo.push_back(&e);
     // The trash keeps the file's order.
     if (m.lixeira) {
-        m.itens = std::move(m.no_arquivo);
+        m.itens.resize(m.lista->size());
+        for (std::size_t i = 0; i < m.itens.size(); ++i) m.itens[i] = i;
         m.ordenada = true;
     } else {
-        m.chaves.reserve(m.no_arquivo.size());
+        m.chaves.reserve(m.lista->size());
     }
     // What every card shares is made once, not once per card.
     m.ctx = _contexto_card();
@@ -651,13 +650,12 @@ void TelaExperimentos::_avancar(Montagem& m)
         _montar_card(m);
         return;
     }
-    if (m.chaves.size() < m.no_arquivo.size()) {
+    if (m.chaves.size() < m.lista->size()) {
         const std::size_t i = m.chaves.size();
-        m.chaves.emplace_back(ex::chave_de_ordem(*m.no_arquivo[i]), i);
+        m.chaves.emplace_back(ex::chave_de_ordem(m.lista->como_guardado(i)), i);
         return;
     }
-    m.itens.reserve(m.no_arquivo.size());
-    for (std::size_t i : ex::ordem_das_chaves(std::move(m.chaves))) m.itens.push_back(m.no_arquivo[i]);
+    m.itens = ex::ordem_das_chaves(std::move(m.chaves));
     m.chaves = {};
     m.ordenada = true;
     m.specs.reserve(m.itens.size());
@@ -666,10 +664,9 @@ void TelaExperimentos::_avancar(Montagem& m)
 void TelaExperimentos::_montar_card(Montagem& m)
 {
     const std::size_t i = m.specs.size();
-    m.specs.push_back(ex::_spec_card(std::shared_ptr<const json>(m.lista, m.itens[i]), m.lixeira ? 0 : static_cast<int>(i) + 1,
-                                     m.ctx, m.acoes));
+    m.specs.push_back(ex::_spec_card(m.lista, m.itens[i], m.lixeira ? 0 : static_cast<int>(i) + 1, m.ctx, m.acoes));
     _lista->medir(m.medidas, m.specs.back());
-    const json* e = m.itens[i];
+    const json* e = &m.lista->como_guardado(m.itens[i]);
     if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
         if (m.ids.insert(id->get<std::string>()).second && !_abertura_feita) m.ids_na_ordem.push_back(id->get<std::string>());
 }
@@ -773,8 +770,8 @@ void TelaExperimentos::_atualizar_card(const std::string& /*exp_id*/) { _renderi
 bool TelaExperimentos::_pode_alterar_id(const std::string& exp_id, bool na_lixeira)
 {
     const auto lista = na_lixeira ? ger::listar_lixeira(ambiente) : ger::listar(ambiente);
-    for (const auto& e : lista)
-        if (e.is_object() && e.contains("id") && e["id"] == exp_id) return ex::pode_alterar(e, _eh_responsavel);
+    const std::size_t i = lista.posicao_do_id(exp_id);
+    if (i < lista.size()) return ex::pode_alterar(lista[i], _eh_responsavel);
     return false;  // not (or no longer) there: nothing to do
 }
 

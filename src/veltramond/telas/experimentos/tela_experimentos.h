@@ -334,10 +334,9 @@ private:
     struct Montagem {
         bool lixeira = false;
         std::shared_ptr<const dados::gerenciador::Lista> lista;
-        std::vector<const json*> no_arquivo;
         std::vector<std::pair<std::string, std::size_t>> chaves;
         bool ordenada = false;
-        std::vector<const json*> itens;
+        std::vector<std::size_t> itens;  // positions in the listing, in the order shown
         experimentos::ContextoCard ctx;
         experimentos::AcoesCard acoes;
         std::vector<experimentos::SpecCard> specs;

@@ -403,10 +403,15 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
     return _spec_card(std::make_shared<const json>(exp), numero, ctx, acoes);
 }
 
-SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const ContextoCard& ctx, const AcoesCard& acoes)
+namespace {
+
+// A card over `exp`, the record shown; `com_exp(f)` makes the callback of a
+// button that hands the card's record to `f`, and `entregue()` gives that
+// record (for the phase summaries of an expanded card).
+template <class ComExp, class Entregue>
+SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, int numero, const ContextoCard& ctx,
+                          const AcoesCard& acoes)
 {
-    if (!registro) registro = std::make_shared<const json>(json::object());
-    const json& exp = *registro;
     SpecCard spec;
     spec.exp_id = texto_de(campo(exp, "id", ""));
     spec.numero = numero;
@@ -487,11 +492,6 @@ SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const Cont
     const bool bloqueado = travado && !ctx.eh_responsavel;
     const bool prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
     const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
-    // Every button of the card shares the one record: a copy per button
-    // made each card cost several times its record.
-    auto com_exp = [&registro](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, registro] { if (f && registro) f(*registro); };
-    };
 
     if (bloqueado)
         spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), "gray30", "gray30", "gray60", com_exp(acoes.editar)});
@@ -566,8 +566,34 @@ SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const Cont
         else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string("gray45"));
     }
 
-    if (expandido) spec.fases = _linhas_resumo(exp);
+    // The phases' summaries show what the handed-out form resolves (schedule
+    // aliases, picture names): made from it.
+    if (expandido) spec.fases = _linhas_resumo(entregue());
     return spec;
+}
+
+}  // namespace
+
+SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const ContextoCard& ctx, const AcoesCard& acoes)
+{
+    if (!registro) registro = std::make_shared<const json>(json::object());
+    // Every button of the card shares the one record: a copy per button
+    // made each card cost several times its record.
+    const auto com_exp = [&registro](const std::function<void(const json&)>& f) -> std::function<void()> {
+        return [f, registro] { if (f && registro) f(*registro); };
+    };
+    return montar_spec_card(*registro, com_exp, [&registro]() -> const json& { return *registro; }, numero, ctx, acoes);
+}
+
+SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero, const ContextoCard& ctx,
+                    const AcoesCard& acoes)
+{
+    if (!lista || i >= lista->size()) return _spec_card(std::shared_ptr<const json>(), numero, ctx, acoes);
+    const auto com_exp = [&lista, i](const std::function<void(const json&)>& f) -> std::function<void()> {
+        return [f, lista, i] { if (f) f((*lista)[i]); };
+    };
+    return montar_spec_card(lista->como_guardado(i), com_exp, [&lista, i]() -> const json& { return (*lista)[i]; }, numero, ctx,
+                            acoes);
 }
 
 }  // namespace veltramond::telas::experimentos

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dados/gerenciador.h"
+
 namespace veltramond::telas::experimentos {
 
 using json = nlohmann::ordered_json;
@@ -110,6 +112,12 @@ struct AcoesCard {
 SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes);
 // The same card over a record the caller shares (no copy of it is made).
 SpecCard _spec_card(std::shared_ptr<const json> exp, int numero, const ContextoCard& ctx, const AcoesCard& acoes);
+// The card of record `i` of a listing the caller shares: its texts are made
+// from the record as the store holds it (the phase summaries of an expanded
+// card from the handed-out record), and its buttons hand out the record in
+// handed-out form, converted when one is pressed.
+SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero, const ContextoCard& ctx,
+                    const AcoesCard& acoes);
 
 // Normal-mode order: lower-case display name as stored (else `nome`), stable.
 std::vector<json> ordenar_para_lista(std::vector<json> itens);
