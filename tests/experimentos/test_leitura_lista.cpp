@@ -128,8 +128,8 @@ TEST(LeituraLista, IgualALeituraSimplesNosCasosDificeis)
     }
 }
 
-// The listing converts each record as the read completes it: every element
-// of the outer list is seen once, complete, in order, and nothing nested.
+// A caller watching the read sees each element of the outer list once,
+// complete, in order, and nothing nested.
 TEST(LeituraLista, CadaElementoDaListaDeForaVistoUmaVezCompleto)
 {
     const std::vector<std::pair<std::string, std::size_t>> textos = {
