@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -33,7 +34,81 @@ private:
     T antes_;
 };
 
+// Runs `antes` on the first paint event `alvo` gets, before the paint itself.
+class AntesDaPrimeiraPintura : public QObject {
+public:
+    AntesDaPrimeiraPintura(QWidget* alvo, std::function<void()> antes) : QObject(alvo), antes_(std::move(antes))
+    {
+        alvo->installEventFilter(this);
+    }
+    bool visto() const { return visto_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !visto_) {
+            visto_ = true;
+            antes_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> antes_;
+    bool visto_ = false;
+};
+
 }  // namespace
+
+// The opening draws its list a turn after the screen's first paint is over:
+// what was waiting when that paint ended (a timer that fell due meanwhile, a
+// posted event, as input would be) runs first. Drawn in the same pass as the
+// paint, even a short list went over a frame with it. A screen that is not
+// painted (hidden) still gets its list, after a wait.
+TEST_F(TelaExp, ListaDaAberturaUmTurnoDepoisDaPrimeiraPintura)
+{
+    const Restaura ler(te::TelaExperimentos::ler_lista_fn);
+    semear("aula", "A");
+    struct Momento {
+        bool pintada, timer, evento;
+    };
+    for (const bool mostrada : {true, false}) {
+        SCOPED_TRACE(mostrada ? "shown" : "hidden");
+        ASSERT_FALSE(ger::listagem_guardada("aula"));  // a small store, read at once when the list is drawn
+        bool pintada = false, timer_veio = false, evento_veio = false;
+        std::vector<Momento> leituras;
+        te::TelaExperimentos::ler_lista_fn = [&](const std::string& amb, bool lixeira) {
+            leituras.push_back({pintada, timer_veio, evento_veio});
+            return lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
+        };
+        tela_ = new te::TelaExperimentos(app);
+        tela_->resize(1920, 1080);
+        new AntesDaPrimeiraPintura(tela_, [&] {
+            pintada = true;
+            QTimer::singleShot(1, Qt::PreciseTimer, [&] { timer_veio = true; });
+            QMetaObject::invokeMethod(qApp, [&] { evento_veio = true; }, Qt::QueuedConnection);
+            // A paint slower than a turn's timer: what was due before it is overdue after it.
+            QElapsedTimer t;
+            t.start();
+            while (t.nsecsElapsed() < 3'000'000) {
+            }
+        });
+        if (mostrada) tela_->show();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
+        ASSERT_EQ(leituras.size(), 1u);
+        EXPECT_EQ(tela_->_lista->specs().size(), 1u);
+        if (mostrada) {
+            EXPECT_TRUE(leituras[0].pintada) << "the list came before the screen was painted";
+            EXPECT_TRUE(leituras[0].timer) << "a timer due during the paint waited for the list";
+            EXPECT_TRUE(leituras[0].evento) << "an event posted during the paint waited for the list";
+        }
+        vt_app_teste::esvaziar_fila();
+        ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
+        delete tela_.data();
+        vt_app_teste::esvaziar_fila();
+        ger::_reiniciar_para_testes();  // the next case reads the store again
+    }
+}
 
 // A store too large to read at once, and not held ready, is read on a
 // worker: the screen is in view and answers meanwhile, with a placeholder in

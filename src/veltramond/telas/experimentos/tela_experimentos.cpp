@@ -298,11 +298,12 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     _log("__init__: antes de _iniciar_sync_e_badges");
     _iniciar_sync_e_badges();
     _log("__init__: depois de _iniciar_sync_e_badges");
-    // The cards come in the next turn of the event loop: building the screen
-    // and a thousand cards in one turn held the interface thread for more
-    // than a frame.
+    // The cards come after the screen's first paint, a turn of the event
+    // loop later: building the screen and a thousand cards in one turn held
+    // the interface thread for more than a frame, and a list drawn in the
+    // same pass as that paint, even a short one, went over a frame with it.
     _render_feito = true;  // what asks for a redraw from now on is drawn, once the opening ends
-    _proximo_turno([this] { _abrir_lista(); });
+    _apos_a_pintura([this] { _abrir_lista(); });
     _carregar_mini_status();
 
     QPointer<TelaExperimentos> eu(this);
@@ -451,6 +452,27 @@ void TelaExperimentos::_proximo_turno(std::function<void()> f)
         f();
     });
     t->start(1);
+}
+
+void TelaExperimentos::_apos_a_pintura(std::function<void()> f)
+{
+    _apos_pintura = std::move(f);
+    QTimer::singleShot(espera_pela_primeira_pintura_ms, this, [this] { _soltar_apos_a_pintura(); });
+}
+
+void TelaExperimentos::paintEvent(QPaintEvent* e)
+{
+    QFrame::paintEvent(e);
+    // The window is still painting the rest of the screen: a call posted
+    // now runs once the whole paint is over. A timer due now would run in
+    // the same pass as the paint, with nothing else let through between.
+    if (_apos_pintura) QMetaObject::invokeMethod(this, [this] { _soltar_apos_a_pintura(); }, Qt::QueuedConnection);
+}
+
+void TelaExperimentos::_soltar_apos_a_pintura()
+{
+    if (!_apos_pintura) return;
+    _proximo_turno(std::exchange(_apos_pintura, {}));
 }
 
 std::optional<ger::Lista> TelaExperimentos::_listagem_imediata(bool lixeira)

@@ -234,6 +234,9 @@ public:
     // From how many cards a drawing that took most of its slice hands them to
     // the list in a turn of its own; a shorter one is shown in the same turn.
     static inline std::size_t cards_de_turno_proprio = 256;
+    // How long the opening waits for the screen's first paint before it
+    // draws the list anyway.
+    static inline int espera_pela_primeira_pintura_ms = 40;
     // The worker's reading (tests replace it to hold it half-way).
     static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
     void _toggle_resumo(const std::string& exp_id);
@@ -324,8 +327,11 @@ public:
     // The publication side (sync, badges, publishing, Mini); a child of the screen.
     PublicacaoTela* _pub = nullptr;
 
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
 private:
-    // The opening, in the turn after the screen is built: the list held
+    // The opening, in the turn after the screen's first paint: the list held
     // ready (or small) is drawn then; else it is read on a worker.
     void _abrir_lista();
     // One drawing of the list: the snapshot, its order (the sort keys made a
@@ -357,6 +363,11 @@ private:
     // The listing when it can be had at once (held ready, or a small store).
     std::optional<dados::gerenciador::Lista> _listagem_imediata(bool lixeira);
     void _proximo_turno(std::function<void()> f);
+    // `f` a turn after the screen's next paint is over, or, when it is not
+    // painted within espera_pela_primeira_pintura_ms (hidden), then.
+    void _apos_a_pintura(std::function<void()> f);
+    void _soltar_apos_a_pintura();
+    std::function<void()> _apos_pintura;
     // What the opening does once its first list is drawn.
     void _fim_da_abertura();
     // The ids of the last list drawn, for the opening's known-ids worker.
