@@ -109,10 +109,20 @@ protected:
         tela_->resize(w, h);
         tela_->show();
         if (tela_->layout()) tela_->layout()->activate();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
-                                  std::chrono::seconds(5));
+        // The opening's own bookkeeping (the known experiments) ends on a
+        // worker, after the list is drawn.
+        vt_app_teste::esperar_ate(
+            [this] {
+                return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
+                       tela_->abertura_concluida();
+            },
+            std::chrono::seconds(5));
+        // What is new since the last visit is announced half a second later,
+        // in a banner above the list: waited for, so that the list's place
+        // no longer moves under the test.
+        if (tela_->_n_novos_construcao > 0)
+            vt_app_teste::esperar_ate([this] { return tela_->_banner_sync->isVisible(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
-        // The opening's own bookkeeping (the known experiments) ends on a worker.
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;

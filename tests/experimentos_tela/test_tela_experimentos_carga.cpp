@@ -633,7 +633,10 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             EXPECT_TRUE(tela_->lista_carregando() || tela_->redesenho_em_curso());
         }
         ASSERT_TRUE(vt_app_teste::esperar_ate(
-            [this] { return !tela_->lista_carregando() && !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; },
+            [this] {
+                return !tela_->lista_carregando() && !tela_->redesenho_em_curso() && tela_->abertura_concluida() &&
+                       comum::trabalhos_em_curso() == 0;
+            },
             std::chrono::seconds(20)));
         vt_app_teste::esvaziar_fila();
         const Vista em_turnos = ver();

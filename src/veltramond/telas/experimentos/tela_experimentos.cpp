@@ -759,6 +759,7 @@ void TelaExperimentos::_fim_da_abertura()
         },
         [eu = QPointer<TelaExperimentos>(this)](int n) {
             eu->_n_novos_construcao = n;
+            eu->_abertura_concluida = true;
             if (n > 0) {
                 if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {

@@ -225,6 +225,9 @@ public:
     experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
     // True until the opening has drawn its first list (the screen answers meanwhile).
     bool lista_carregando() const { return _abertura_pendente || _carga_em_curso; }
+    // True once the opening's last step, the count of what is new since the
+    // last visit, has come back from its worker.
+    bool abertura_concluida() const { return _abertura_concluida; }
     // A store file at least this large that is not held ready is read on a
     // worker, with a placeholder shown meanwhile; a smaller one is read at once.
     static inline std::uintmax_t limite_leitura_direta = 256u << 10;
@@ -378,6 +381,7 @@ private:
     bool _carga_em_curso = false;
     bool _pedido_na_carga = false;
     bool _abertura_feita = false;
+    bool _abertura_concluida = false;
     bool _redesenho_em_curso = false;
     // The listing the cards shown point into: a replaced one is freed on a worker.
     std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
