@@ -5,10 +5,15 @@
 // decoded, and a chosen picture reaches the strip; what the window shows
 // after resizes, column changes, a choice and a scroll is what a fresh paint
 // of it draws.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -202,6 +207,39 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     segurar = false;
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
     EXPECT_EQ(lidas.load(), N);
+}
+
+// Thumbnails are decoded below the interface thread's share, and below an
+// ordinary worker's: on one core two decoders at a worker's share took two
+// fifths of the interface thread while the editor built a phase.
+TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
+    const int nice_da_tela = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (nice_da_tela >= ed::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
+    figuras(ed::PASTA_FIGURAS() / "seis", 6);
+    std::mutex m;
+    std::vector<int> nices;
+    gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+        {
+            std::lock_guard g(m);
+            nices.push_back(nice);
+        }
+        return ed::ler_thumb(arquivo, tam);
+    });
+    struct Restaurar {
+        ~Restaurar() {
+            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::definir_leitor_miniatura({});
+        }
+    } restaurar;
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
+    g.resize(900, 700);
+    g.show();
+    g._selecionar_subpasta("seis");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 6); }));
+    std::lock_guard trava(m);
+    ASSERT_FALSE(nices.empty());
+    for (const int nice : nices) EXPECT_GE(nice, ed::NICE_MINIATURAS);
 }
 
 // A chosen picture's thumbnail reaches the strip below the grid, decoded on

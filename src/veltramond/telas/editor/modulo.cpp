@@ -117,7 +117,7 @@ void _preparar_thread_miniaturas() {
     thread_local bool feito = false;
     if (feito) return;
     feito = true;
-    base::baixar_prioridade_thread_atual();
+    base::baixar_prioridade_thread_atual(NICE_MINIATURAS);
 }
 
 QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {

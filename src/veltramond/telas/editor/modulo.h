@@ -78,6 +78,11 @@ QThreadPool& _THUMB_EXECUTOR();
 // Called first by every task on those workers: they run below the interface
 // thread's priority (once per thread; never call it on the interface thread).
 void _preparar_thread_miniaturas();
+// The decoders' share: the two together weigh a fifth of the interface
+// thread. At an ordinary worker's share, on one core, they took two fifths
+// of it while the editor built a phase, and the phase switch held the
+// interface thread past a frame; the pictures now come a little later there.
+constexpr int NICE_MINIATURAS = 10;
 
 // Reads a picture scaled to fit `tamanho` (aspect kept, never enlarged,
 // transparency on the placeholder grey, EXIF orientation
