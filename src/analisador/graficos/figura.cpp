@@ -288,7 +288,7 @@ protected:
         };
         const qsizetype n = linhas.size();
         const QPen pen = painter->pen();
-        const double raio = std::max(pen.widthF(), 1.5) * 1.5;
+        const double raio = std::max(pen.widthF(), 1.5) * 2.0;
         bool algum = false;
         for (qsizetype i = 0; i < n; ++i) {
             if (!valido(i) || (i > 0 && valido(i - 1)) || (i + 1 < n && valido(i + 1)))

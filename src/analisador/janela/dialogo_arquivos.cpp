@@ -48,6 +48,8 @@ void preparar_dialogo_de_arquivos(QFileDialog& d)
     // The desktop's dialog would speak the desktop's language.
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setProxyModel(new ColunasNoIdioma(&d));
+    // Room for the names and the dates whole.
+    d.resize(880, 540);
 }
 
 }  // namespace analisador::janela
