@@ -174,6 +174,23 @@ std::unique_ptr<analisador::janela::App> janela()
     return a;
 }
 
+// The load started at t0 followed until its list is drawn: the iteration's
+// time, and the loop's longest pause in `pausa`; false (the run marked)
+// when the load did not end. A list short of its n rows marks the run too.
+bool ate_a_lista_usavel(benchmark::State& st, analisador::janela::App& a, std::size_t n, relogio::time_point t0,
+                        double& pausa)
+{
+    if (!esperar_carga(a, &pausa)) {
+        st.SkipWithError("load did not end");
+        return false;
+    }
+    a.lista_disp->viewport()->repaint();
+    st.SetIterationTime(segundos_desde(t0));
+    if (a.lista_disp->model()->rowCount() != static_cast<int>(n))
+        st.SkipWithError("rows missing");
+    return true;
+}
+
 void BM_ListaUsavel(benchmark::State& st)
 {
     const auto n = static_cast<std::size_t>(st.range(0));
@@ -196,16 +213,10 @@ void BM_ListaUsavel(benchmark::State& st)
         const auto t0 = relogio::now();
         a->_carregar_lista(caminhos, "/pasta");
         double pausa = 0.0;
-        if (!esperar_carga(*a, &pausa)) {
-            st.SkipWithError("load did not end");
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
             break;
-        }
-        a->lista_disp->viewport()->repaint();
-        st.SetIterationTime(segundos_desde(t0));
         maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
-        if (a->lista_disp->model()->rowCount() != static_cast<int>(n))
-            st.SkipWithError("rows missing");
     }
     const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
@@ -260,16 +271,10 @@ void BM_PastaNaJanela(benchmark::State& st)
         a->_carregar_pasta(pasta);
         const double esta_chamada = segundos_desde(t0);
         double pausa = 0.0;
-        if (!esperar_carga(*a, &pausa)) {
-            st.SkipWithError("load did not end");
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
             break;
-        }
-        a->lista_disp->viewport()->repaint();
-        st.SetIterationTime(segundos_desde(t0));
         chamada = std::max(chamada, esta_chamada);
         maior_pausa = std::max({maior_pausa, pausa, esta_chamada});
-        if (a->lista_disp->model()->rowCount() != static_cast<int>(n))
-            st.SkipWithError("rows missing");
     }
     const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     st.counters["chamada_max_ms"] = 1000.0 * chamada;
