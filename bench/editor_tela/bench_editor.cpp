@@ -125,13 +125,20 @@ J gravar(const char* nome, J fases, const char* arquivo)
     return e;
 }
 
+// The window's pictures folder, made if missing.
+fs::path pasta_de_figuras()
+{
+    janela();
+    const fs::path pasta = ger::PASTA_FIGURAS();
+    fs::create_directories(pasta);
+    return pasta;
+}
+
 // Ten phases, nine distinct pictures each, plain FR and VI.
 const J& experimento()
 {
     static const J exp = [] {
-        janela();
-        const fs::path pasta = ger::PASTA_FIGURAS();
-        fs::create_directories(pasta);
+        const fs::path pasta = pasta_de_figuras();
         J fases = J::array();
         for (int f = 0; f < 10; ++f) {
             veltramond::fases::CamposFase c;
@@ -156,9 +163,7 @@ const J& experimento()
 const J& experimento_completo()
 {
     static const J exp = [] {
-        janela();
-        const fs::path pasta = ger::PASTA_FIGURAS();
-        fs::create_directories(pasta);
+        const fs::path pasta = pasta_de_figuras();
         J fases = J::array();
         J sons = J::array();
         for (int n : veltramond::dados::reforco::SONS) sons.push_back(n);
