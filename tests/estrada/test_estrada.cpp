@@ -2,6 +2,7 @@
 // name, experiment, instructions, a session driven by scripted clicks in
 // simulated time, and the end screen. The file the session leaves in the
 // results folder is compared byte for byte with the one kept beside the tests.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "../app/app_de_teste.h"
 #include "fase_fixa.h"
@@ -27,6 +30,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
 
@@ -235,4 +239,52 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Sol\r\n", 0), 0u);
     EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
     EXPECT_EQ(fechamentos, 1);
+}
+
+// A logout or shutdown during a session (SIGTERM, through the program's own
+// handler and pipe, as its main installs them): the session ends as a window
+// close ends it, without the question, and its file is in the results folder
+// before the program ends.
+TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+    namespace sinais = veltramond::telas::janela::sinais_termino;
+    int fechamentos = 0, perguntas = 0;
+    auto& c = enc::costuras();
+    c.confirmar_fechar = [&]() -> std::optional<bool> {
+        ++perguntas;
+        return false;
+    };
+    c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+    ASSERT_TRUE(sinais::instalar());
+    QObject dono;
+    sinais::ao_receber(&dono, [](int s) { app->encerrar_por_sinal(s); });
+
+    app->sessao()["perfil"] = "aluno";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["nome_ficticio"] = "Rio";
+    for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
+        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
+    app->sessao()["pre_teste"] = false;
+    app->navegar("execucao");
+    auto* sessao = tela_atual<te::TelaExecucao>(app);
+    ASSERT_NE(sessao, nullptr);
+    relogio->avancar(0.5);
+    clicar(sessao, "circulo_azul.png");
+    relogio->avancar(1.0);
+
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+    sinais::_restaurar_para_testes();
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_TRUE(erros.empty());
+    const std::string csv = ler_arquivo(resultados / "Rio_20261217_093041.csv");
+    if (const char* p = std::getenv("VT_CAPTURAS")) {
+        std::error_code ec;
+        std::filesystem::copy_file(resultados / "Rio_20261217_093041.csv", std::filesystem::path(p) / "sigterm_Rio.csv",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Rio\r\n", 0), 0u);
+    EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
+    EXPECT_NE(ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log").find("[SINAL] SIGTERM recebido na tela execucao"),
+              std::string::npos);
+    app->navegar("perfil");
 }
