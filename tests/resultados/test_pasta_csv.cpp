@@ -254,25 +254,26 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
         const char* nome;
         std::function<std::optional<vt_teste::SomenteLeitura>(const fs::path&)> preparar;
         const char* motivo;
+        bool existia;
     };
     const Caso casos[] = {
         {"full", [](const fs::path& p) {
              fs::create_directories(p);
              io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_disco_cheio"},
+         }, "execucao.motivo_disco_cheio", true},
         {"full, folder still to make", [](const fs::path& p) {
              io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_disco_cheio"},
+         }, "execucao.motivo_disco_cheio", false},
         {"read-only", [](const fs::path& p) {
              fs::create_directories(p);
              return std::optional<vt_teste::SomenteLeitura>(std::in_place, p);
-         }, "execucao.motivo_somente_leitura"},
+         }, "execucao.motivo_somente_leitura", true},
         {"gone", [](const fs::path& p) {
              vt_res::escrever(p.parent_path(), "not a folder");
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_pasta_ausente"},
+         }, "execucao.motivo_pasta_ausente", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -288,11 +289,11 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
         ASSERT_TRUE(recusa.has_value());
         EXPECT_EQ(fs::path(recusa->pasta), pedida);
         EXPECT_EQ(veltramond::dados::csv_recuperacao::motivo(recusa->erro), c.motivo);
-        std::error_code ec;
-        if (fs::is_directory(pedida)) {
-            EXPECT_TRUE(fs::is_empty(pedida)) << c.nome;
-        } else if (std::string(c.nome) != "gone") {
-            EXPECT_FALSE(fs::exists(pedida)) << "the probe's own folder stays";
+        // A folder that was there is left empty; one the probe made is gone again.
+        if (c.existia) {
+            EXPECT_TRUE(fs::is_directory(pedida) && fs::is_empty(pedida));
+        } else {
+            EXPECT_FALSE(fs::exists(pedida));
         }
     }
     // A choice that works clears the refusal.
