@@ -9,8 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 #include <QApplication>
 #include <QPointer>
@@ -71,13 +69,6 @@ const char* nome(Fim f) {
         case Fim::sigterm: return "SIGTERM";
     }
     return "?";
-}
-
-std::string ler(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
 }
 
 struct AppFalso : vt_teste::AppTelasFalso {
@@ -276,7 +267,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         ASSERT_EQ(novos.size(), 1u) << ::testing::PrintToString(novos) << " csv: " << app->csv_caminho()
                                                     << " told: " << ::testing::PrintToString(ditos);
                         const fs::path lugar = novos[0];
-                        EXPECT_EQ(ler(lugar), esperado);
+                        EXPECT_EQ(vt_teste::ler_arquivo(lugar), esperado);
                         EXPECT_EQ(fs::path(app->csv_caminho()), lugar);
                         const bool em_recuperacao = dentro(lugar, recuperacao);
                         const bool no_pen = dentro(lugar, pen);

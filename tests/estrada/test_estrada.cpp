@@ -113,6 +113,26 @@ protected:
         ADD_FAILURE() << "figura fora da grade: " << figura;
     }
 
+    // The road's experiment for `nome` (profile and environment as given),
+    // one click on the blue circle in its first second and a half.
+    static te::TelaExecucao* sessao_com_um_clique(const char* perfil, const char* ambiente, const char* nome) {
+        app->sessao()["perfil"] = perfil;
+        app->sessao()["ambiente"] = ambiente;
+        app->sessao()["nome_ficticio"] = nome;
+        for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
+            if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
+        if (!app->sessao()["experimento"].is_object()) return nullptr;
+        app->sessao()["pre_teste"] = false;
+        app->sessao()["pre_teste_origem"] = "selecao";
+        app->navegar("execucao");
+        auto* sessao = tela_atual<te::TelaExecucao>(app);
+        if (!sessao) return nullptr;
+        relogio->avancar(0.5);
+        clicar(sessao, "circulo_azul.png");
+        relogio->avancar(1.0);
+        return sessao;
+    }
+
     static veltramond::sessao::TempoSimulado* relogio;
     std::filesystem::path resultados;
     std::vector<std::string> erros;
@@ -211,20 +231,8 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
-    app->sessao()["perfil"] = "participante";
-    app->sessao()["ambiente"] = "pesquisa";
-    app->sessao()["nome_ficticio"] = "Sol";
-    for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
-    ASSERT_TRUE(app->sessao()["experimento"].is_object());
-    app->sessao()["pre_teste"] = false;
-    app->sessao()["pre_teste_origem"] = "selecao";
-    app->navegar("execucao");
-    auto* sessao = tela_atual<te::TelaExecucao>(app);
+    auto* sessao = sessao_com_um_clique("participante", "pesquisa", "Sol");
     ASSERT_NE(sessao, nullptr);
-    relogio->avancar(0.5);
-    clicar(sessao, "circulo_azul.png");
-    relogio->avancar(1.0);
 
     // The first close is declined: the session goes on untouched.
     app->close();
@@ -258,18 +266,7 @@ TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     QObject dono;
     sinais::ao_receber(&dono, [](int s) { app->encerrar_por_sinal(s); });
 
-    app->sessao()["perfil"] = "aluno";
-    app->sessao()["ambiente"] = "aula";
-    app->sessao()["nome_ficticio"] = "Rio";
-    for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
-    app->sessao()["pre_teste"] = false;
-    app->navegar("execucao");
-    auto* sessao = tela_atual<te::TelaExecucao>(app);
-    ASSERT_NE(sessao, nullptr);
-    relogio->avancar(0.5);
-    clicar(sessao, "circulo_azul.png");
-    relogio->avancar(1.0);
+    ASSERT_NE(sessao_com_um_clique("aluno", "aula", "Rio"), nullptr);
 
     ::kill(::getpid(), SIGTERM);
     ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
