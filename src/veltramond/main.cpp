@@ -23,6 +23,7 @@
 #include "telas/galerias/importar_imagens.h"
 #include "telas/lancador/tela_analisador.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/janela/sonda_entrada.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
@@ -32,6 +33,8 @@ using namespace veltramond::base; using namespace veltramond::telas::janela;
 int main(int argc, char** argv)
 {
     veltramond::analytics::crash::instalar();
+    // Before anything writes: a logout that comes now ends the program in order.
+    veltramond::telas::janela::sinais_termino::instalar();
 
     // While the toolkit connects to the display the main thread mostly
     // waits: the first log line, the font configuration and the language's
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
         // A worker that reports to a screen goes through comum::em_fundo,
         // which checks that screen instead.
         auto* app = new VeltramondApp();
+        veltramond::telas::janela::sinais_termino::ao_receber(app, [app](int sinal) { app->encerrar_por_sinal(sinal); });
         veltramond::telas::comum::foco_de_volta::instalar(app);
         veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
         app->rodar();

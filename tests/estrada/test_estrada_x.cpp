@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "base/config_store.h"
+#include "suporte/somente_leitura.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 #include "dados/csv_recuperacao.h"
@@ -258,40 +259,7 @@ private:
     bool montada_ = false;
 };
 
-// A folder that refuses every new entry, root included: mode 0555, and for
-// root (whom modes do not stop) the file system's immutable flag as well.
-class PastaSomenteLeitura {
-public:
-    explicit PastaSomenteLeitura(fs::path p) : p_(std::move(p))
-    {
-        fs::permissions(p_, fs::perms(0555));
-        ok_ = ::geteuid() != 0 || imutavel(true);
-    }
-    ~PastaSomenteLeitura()
-    {
-        if (ok_ && ::geteuid() == 0) imutavel(false);
-        std::error_code ec;
-        fs::permissions(p_, fs::perms(0755), ec);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool imutavel(bool ligar)
-    {
-        const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int f = 0;
-        bool r = ::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0;
-        if (r) {
-            f = ligar ? (f | FS_IMMUTABLE_FL) : (f & ~FS_IMMUTABLE_FL);
-            r = ::ioctl(fd, FS_IOC_SETFLAGS, &f) == 0;
-        }
-        ::close(fd);
-        return r;
-    }
-    fs::path p_;
-    bool ok_ = false;
-};
+using PastaSomenteLeitura = vt_teste::SomenteLeitura;
 
 std::vector<fs::path> csvs_em(const fs::path& pasta)
 {

@@ -26,6 +26,9 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
+#include "dados/csv_recuperacao.h"
+#include "telas/encerramento/sessao_retida.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/encerramento/tela_encerramento.h"
@@ -354,6 +357,10 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
     _frame_atual = novo;
     _layout->addWidget(novo);
     novo->show();
+    // A staff login: the names of the sessions waiting in the recovery folder.
+    if (nome_antigo == "login" && (nome_tela == "experimentos" || nome_tela == "tecnico") && !_recuperacao_nomes_vistos &&
+        !dados::csv_recuperacao::pendentes().empty())
+        after(600, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao_nomes, "dlg_recuperacao"); });
     if (adiado && antigo) {
         novo->repaint();
         QPointer<QWidget> velho = antigo;
@@ -460,6 +467,17 @@ void VeltramondApp::destroy()
     // static destructors) freeing the folders and stores it is still using.
     _aguardar_fundo();
     QCoreApplication::exit(0);
+}
+
+void VeltramondApp::encerrar_por_sinal(int sinal)
+{
+    base::_log_arquivo("AVISO", std::string("[SINAL] ") + sinais_termino::nome(sinal) + " recebido na tela " + _tela_atual);
+    if (_tela_atual == "execucao" && _frame_atual &&
+        QMetaObject::invokeMethod(_frame_atual, "encerrar_por_sinal"))
+        return;
+    // A session that no folder took is still asked about: it goes first.
+    if (encerramento::sessao_retida()) return;
+    destroy();
 }
 
 void VeltramondApp::rodar()

@@ -96,6 +96,9 @@ public:
     // toolkit ignores an exit asked for before its loop runs: then the loop
     // is not started, or a hidden window would keep the process alive.
     void rodar();
+    // A termination signal: a session in progress ends as a window close
+    // ends it (its file written or recovered), then the program ends.
+    void encerrar_por_sinal(int sinal);
 
     // One-shot timer of the main window (interface thread).
     void after(int ms, std::function<void()> funcao) override;
@@ -157,7 +160,13 @@ public:
     std::pair<int, int> _resolucao_fisica() const;
     void _verificar_resolucao();
     // Sessions whose file waits in the recovery folder: told at every start until moved.
+    // The notice of sessions waiting in the recovery folder. Before anyone
+    // logs in it gives their count and the folder only (the files bear the
+    // participants' names); after a staff login, once per run, the names.
     void _verificar_recuperacao();
+    void _verificar_recuperacao_nomes();
+    void _mostrar_recuperacao(bool com_nomes);
+    bool _recuperacao_nomes_vistos = false;
     void _precarregar_cripto();
 
     // Tests: runs before a screen is built (may throw to simulate a screen
