@@ -115,6 +115,9 @@ void MotorSessao::cancelar_timers() {
     _cancelar_job(_job_tick);
     _job_tick = 0;
     _cancelar_extras();
+    // The session stops here: the file written afterwards (a question may
+    // come first) shows the state of this moment, not of the saving.
+    _parar_relogio_grade();
 }
 
 void MotorSessao::_encerrar_experimento() {
@@ -1035,7 +1038,10 @@ void MotorSessao::_fechar_bloco_minuto() {
 }
 
 void MotorSessao::preparar_gravacao() {
-    _dobrar_pendentes_p1();
+    // An ended phase's last row was completed at its end, before the grid
+    // clock was set back to its whole second: a fold now would take the
+    // progress from that clock, behind the phase's own last instant.
+    if (!_fase_encerrada) _dobrar_pendentes_p1();
     _dobrar_pendentes_p2();
     _fechar_bloco_minuto();
 }

@@ -100,7 +100,7 @@ public:
     const Json& _fase_atual() const;
     void _cancelar_job(IdTimer tid);
     void _cancelar_extras();
-    // Escape and window close stop the engine's timers before ending.
+    // Escape and window close stop the engine's timers and its grid clock before ending.
     void cancelar_timers();
     void _encerrar_experimento();
     // Continue of the between-phases overlay.
