@@ -700,15 +700,21 @@ void MotorSessao::_ponto_ft_vt() {
 // laid out and painted.
 void MotorSessao::_ponto_ft_vt_no_fim_da_exibicao() {
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
-    const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
+    devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
+}
+
+// When the grid time `alvo` that the timer `job` waits for has come by the
+// end of the display now ending, the timer is dropped and `depois` runs at
+// the instant of `alvo` itself.
+void MotorSessao::devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)()) {
     const std::int64_t r = _relogio_grade_ns();
     if (r + TOL_NS < alvo) return;
-    _cancelar_job(_job_ft_vt);
-    _job_ft_vt = 0;
+    _cancelar_job(job);
+    job = 0;
     const auto vivo = vivo_;
     const auto anterior = _instante;
     _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
-    _ponto_ft_vt();
+    (this->*depois)();
     if (*vivo) _instante = anterior;
 }
 
@@ -781,16 +787,7 @@ void MotorSessao::_armar_inatividade() {
 // own instant, while that display still shows.
 void MotorSessao::_inatividade_no_fim_da_exibicao() {
     if (!_job_inatividade || !_grade_vis || _st.esq != "EXT" || !_st.inativ_ms) return;
-    const std::int64_t alvo = _prazo_inatividade_ns();
-    const std::int64_t r = _relogio_grade_ns();
-    if (r + TOL_NS < alvo) return;
-    _cancelar_job(_job_inatividade);
-    _job_inatividade = 0;
-    const auto vivo = vivo_;
-    const auto anterior = _instante;
-    _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
-    _encerrar_fase();
-    if (*vivo) _instante = anterior;
+    devido_no_fim_da_exibicao(_job_inatividade, _prazo_inatividade_ns(), &MotorSessao::_encerrar_fase);
 }
 
 void MotorSessao::_retomar_timer_esquema() {

@@ -228,6 +228,7 @@ private:
     void _armar_inatividade();
     void _inatividade_no_fim_da_exibicao();
     std::int64_t _prazo_inatividade_ns() const;
+    void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;
