@@ -33,8 +33,12 @@ void dar_teclado(QWidget* w, bool elevar = true)
 {
     if (elevar) w->raise();
 #if defined(VT_COM_XCB) && QT_CONFIG(xcb)
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        x11 != nullptr && w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->handle() != nullptr) {
+    // Only on the X server itself (the offscreen platform answers too, with no connection).
+    auto* x11 = QGuiApplication::platformName() == QStringLiteral("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr && w->isVisible() && w->windowHandle() != nullptr &&
+        w->windowHandle()->handle() != nullptr) {
         xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(w->winId()),
                             XCB_CURRENT_TIME);
         xcb_flush(x11->connection());
