@@ -7,6 +7,7 @@
 // pressed; its boxes are modal dialogs of it and stay above it; a close
 // request with a box open opens nothing more. Maximized: an ordinary
 // managed window, never kept on top, with the same boxes.
+// Another program's window (xmessage, where installed) lies behind.
 // Skipped where Openbox, Xvfb or xdotool is not installed.
 #include <algorithm>
 #include <chrono>
@@ -48,7 +49,8 @@ protected:
 
     void TearDown() override
     {
-        xr::Passeio::TearDown();  // the program and the server; the manager and the panel end with it
+        xr::Passeio::TearDown();  // the program and the server; the manager and the others end with it
+        xr::encerrar(outro_);
         xr::encerrar(painel_);
         xr::encerrar(gerenciador_);
     }
@@ -72,6 +74,17 @@ protected:
             // Walked without it where it does not come up: the manager is what matters.
             if (painel_.waitForStarted(10000))
                 esperar([&] { return painel().has_value(); }, 20s);
+        }
+        // Another program's window, managed: the manager's window switching
+        // would give it the keyboard.
+        if (const QString xmessage = xr::programa("xmessage"); !xmessage.isEmpty()) {
+            outro_.setProcessEnvironment(x_.ambiente());
+            outro_.setStandardOutputFile(QProcess::nullDevice());
+            outro_.setStandardErrorFile(QProcess::nullDevice());
+            const std::size_t antes = x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size();
+            outro_.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("outro programa")});
+            if (outro_.waitForStarted(10000))
+                esperar([&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size() > antes; }, 20s);
         }
         resultados_ = vt_teste::nova_pasta("resultados");
         veltramond::base::config_store::atualizar({{"idioma", "pt"},
@@ -208,6 +221,7 @@ protected:
 
     QProcess gerenciador_;
     QProcess painel_;
+    QProcess outro_;
 };
 
 }  // namespace
@@ -225,14 +239,16 @@ TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
     EXPECT_EQ(x_.geometria(janela), QRect(QPoint(0, 0), x_.tamanho()));
     EXPECT_EQ(acima_de(janela), "");
 
-    // The manager's keys reach the program, not the manager: the desktop
-    // stays hidden, no window menu opens, no other window comes up.
-    for (const char* tecla_ : {"super+d", "alt+space", "alt+Tab", "alt+F4"}) {
+    // The manager's keys reach the program, not the manager: no other
+    // window gets the keyboard or comes up, the desktop stays hidden, no
+    // window menu opens (and Escape below still reaches the session).
+    for (const char* tecla_ : {"alt+Tab", "super+d", "alt+space", "alt+F4"}) {
         const std::size_t antes = entradas().size();
         ASSERT_TRUE(tecla(tecla_));
         EXPECT_TRUE(esperar_entrada(antes, "tecla")) << tecla_ << " went to the window manager";
         EXPECT_EQ(acima_de(janela), "") << "after " << tecla_;
-        EXPECT_TRUE(sessao_na_tela(tela())) << "after " << tecla_;
+        // (between two trials the grid shows no picture for a moment)
+        EXPECT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 10s)) << "after " << tecla_;
         EXPECT_EQ(nossas().size(), 1u) << tecla_ << " opened a window";
     }
 

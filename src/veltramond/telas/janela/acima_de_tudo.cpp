@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
 #include "telas/comum/utils.h"
 
 #if defined(VT_COM_XCB)
-#include <QGuiApplication>
 #include <xcb/xcb.h>
 #endif
 
@@ -53,6 +53,14 @@ void dar_teclado(QWidget* w, bool elevar = true)
 AcimaDeTudo::AcimaDeTudo(QWidget* janela) : QObject(janela), janela_(janela)
 {
     qApp->installEventFilter(this);
+    // The keyboard went to another program's window (one that took it when
+    // it opened, another copy of the program on the same screen): it is let
+    // go, so that keys reach that window, and taken again when the main
+    // window has the keyboard back (a click on it gives it).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
+        if (estado != Qt::ApplicationActive && janela_ && janela_->windowHandle())
+            janela_->windowHandle()->setKeyboardGrabEnabled(false);
+    });
 }
 
 Qt::WindowFlags AcimaDeTudo::flags_tela_cheia()

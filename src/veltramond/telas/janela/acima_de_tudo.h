@@ -10,9 +10,10 @@
 // - when one of them closes, the box still open above (or else the main
 //   window) takes the keyboard back, which no window manager gives it;
 // - a click on a window of the program that lacks the keyboard gives it;
-// - the main window grabs the keyboard, so that the window manager's keys
-//   (show the desktop, the window menu, switching windows, closing) do not
-//   reach it; keys still go to the box that has the focus.
+// - while the program has the keyboard, the main window grabs it, so that
+//   the window manager's keys (show the desktop, the window menu, switching
+//   windows, closing) do not reach the manager; keys still go to the box
+//   that has the focus. Another program that takes the keyboard gets it.
 // While another program is to be used (`ceder`), the window steps back below
 // the other windows and lets go of the keyboard.
 
