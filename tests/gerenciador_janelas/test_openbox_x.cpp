@@ -212,6 +212,25 @@ protected:
         EXPECT_TRUE(xr::caixa(tela(), cor, regiao_de(caixa), 200)) << qual << " is not on the screen";
     }
 
+    // Escape in the session: the question comes as a dialog of the session's
+    // window (`pergunta`), a click beside it and close requests change
+    // nothing, and its Continue closes it.
+    void perguntar_e_continuar(std::uint32_t janela, const char* foto, bool alt_f4, std::uint32_t& pergunta)
+    {
+        ASSERT_TRUE(tecla("Escape"));
+        const auto caixa = esperar_caixa(janela);
+        ASSERT_TRUE(caixa) << "no Escape question";
+        pergunta = *caixa;
+        ASSERT_TRUE(esperar([&] { return xr::caixa(tela(), ENCERRAR, regiao_de(pergunta), 200).has_value(); }, 10s));
+        caixa_da_sessao(pergunta, janela, "the Escape question");
+        tela(foto);
+        ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(pergunta, janela, "the Escape question", ENCERRAR, alt_f4));
+        const auto continuar = xr::caixa(tela(), CONTINUAR_EXP, regiao_de(pergunta), 200);
+        ASSERT_TRUE(continuar);
+        ASSERT_TRUE(clicar(continuar->center()));
+        ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "the question stayed";
+    }
+
     QRectF regiao_de(std::uint32_t janela) const
     {
         const QRect g = x_.geometria(janela);
@@ -253,20 +272,11 @@ TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
     }
 
     // Escape: the question, a dialog of the session above it, stays there.
-    ASSERT_TRUE(tecla("Escape"));
-    const auto pergunta = esperar_caixa(janela);
-    ASSERT_TRUE(pergunta) << "no Escape question";
-    ASSERT_TRUE(esperar([&] { return xr::caixa(tela(), ENCERRAR, regiao_de(*pergunta), 200).has_value(); }, 10s));
-    caixa_da_sessao(*pergunta, janela, "the Escape question");
-    tela("wm_02_pergunta.png");
-    ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*pergunta, janela, "the Escape question", ENCERRAR, true));
+    std::uint32_t pergunta = 0;
+    ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_02_pergunta.png", true, pergunta));
 
-    // Continue: the question goes, the keyboard comes back to the session
+    // Continue: the question went, the keyboard comes back to the session
     // (Escape asks again).
-    const auto continuar = xr::caixa(tela(), CONTINUAR_EXP, regiao_de(*pergunta), 200);
-    ASSERT_TRUE(continuar);
-    ASSERT_TRUE(clicar(continuar->center()));
-    ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "the question stayed";
     EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the keyboard did not come back to the session";
     EXPECT_EQ(acima_de(janela), "");
     ASSERT_TRUE(tecla("Escape"));
@@ -313,18 +323,8 @@ TEST_F(GerenciadorX, MaximizadaEJanelaComumComAsMesmasCaixas)
     EXPECT_TRUE(tem(estado, "_NET_WM_STATE_MAXIMIZED_VERT") && tem(estado, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     EXPECT_FALSE(tem(estado, "_NET_WM_STATE_ABOVE"));
 
-    ASSERT_TRUE(tecla("Escape"));
-    const auto pergunta = esperar_caixa(janela);
-    ASSERT_TRUE(pergunta) << "no Escape question";
-    ASSERT_TRUE(esperar([&] { return xr::caixa(tela(), ENCERRAR, regiao_de(*pergunta), 200).has_value(); }, 10s));
-    caixa_da_sessao(*pergunta, janela, "the Escape question");
-    tela("wm_06_pergunta_maximizada.png");
-    ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*pergunta, janela, "the Escape question", ENCERRAR, false));
-
-    const auto continuar = xr::caixa(tela(), CONTINUAR_EXP, regiao_de(*pergunta), 200);
-    ASSERT_TRUE(continuar);
-    ASSERT_TRUE(clicar(continuar->center()));
-    ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "the question stayed";
+    std::uint32_t pergunta = 0;
+    ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_06_pergunta_maximizada.png", false, pergunta));
     ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
     // Still an ordinary window once the question has gone.
     EXPECT_FALSE(tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"))
