@@ -3,10 +3,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "base/_base.h"
@@ -51,6 +54,18 @@ int main(int argc, char** argv)
     } catch (const std::system_error&) {
         adiantado();
     }
+    // Named as the build names it, whatever started it: a link on the search
+    // path is lower case, and the toolkit takes the window's class, and the
+    // title of a dialog that has none, from the name it was started by.
+    std::string proprio = argv[0] != nullptr ? argv[0] : "";
+    {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec && !exe.empty()) proprio = exe.string();
+    }
+    if (argc > 0) argv[0] = proprio.data();
+    QCoreApplication::setApplicationName(QStringLiteral("Veltramond"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltramond"));
     veltramond::telas::janela::crash::AplicacaoVeltramond qapp(argc, argv);
     if (em_paralelo.joinable()) em_paralelo.join();
     // The toolkit set every category from the user's locale; numbers in files

@@ -419,6 +419,49 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
+// The two window modes and the switches between them: full screen is outside
+// the window manager, covering the screen and above everything, never left
+// in the maximized state it came from; maximized is an ordinary window that
+// nothing puts on top.
+TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    auto tela_cheia = [] {
+        const Qt::WindowFlags f = app->windowFlags();
+        EXPECT_EQ(app->modo_atual(), "tela_cheia");
+        EXPECT_TRUE(f.testFlag(Qt::X11BypassWindowManagerHint)) << "full screen is managed by the window manager";
+        EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(app->windowState().testFlag(Qt::WindowMaximized)) << "full screen kept the maximized state";
+        EXPECT_EQ(app->geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(app->height(), app->_sh);
+        EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        app->_ativar_modo_maximizado();
+        EXPECT_EQ(app->modo_atual(), "maximizado");
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(app->windowState().testFlag(Qt::WindowMaximized));
+        EXPECT_EQ(cfg::obter("modo_janela", ""), "maximizado");
+        // Whoever asks, an ordinary window does not go on top.
+        app->definir_no_topo(true);
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "maximized, the window went on top";
+        ut::fora_do_topo(app, [] {});
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        app->_ativar_modo_fullscreen();
+        tela_cheia();
+        // Taken off the top (a dialog open), then back on it.
+        app->definir_no_topo(false);
+        app->definir_no_topo(true);
+        EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    app->_ativar_modo_fullscreen();  // asked again for the mode in effect
+    tela_cheia();
+}
+
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
 {
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));

@@ -474,6 +474,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include "telas/encerramento/form_email.h"
 #include "suporte/texto_cabe.h"
@@ -632,7 +633,10 @@ void apagar_pendentes() {
 
 // While a dialog of the ending is open the main window takes no clicks (they
 // would count on the session screen), and the dialog's only ways out are its
-// buttons and its close button: Escape and Enter do nothing.
+// buttons and its close button: Escape and Enter do nothing. Each is a modal
+// dialog of the session's window (so that a window manager keeps it above
+// that window), and while it is open neither the window's close request nor
+// another Escape opens a second question.
 TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     abrir(false);
     app->resize(1280, 800);
@@ -653,6 +657,23 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         abrir_dialogo();
         QDialog* dlg = dialogo_visivel(*app, nome);
         ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowType(), Qt::Dialog);
+        EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);
+        ASSERT_NE(dlg->windowHandle(), nullptr);
+        EXPECT_EQ(dlg->windowHandle()->transientParent(), app->windowHandle());
+        int perguntas = 0;
+        enc::costuras().confirmar_fechar = [&]() {
+            ++perguntas;
+            return std::optional<bool>(false);
+        };
+        enc::solicitar_encerramento(*tela, *app, true);
+        enc::esc_encerrar(*tela, *app);
+        EXPECT_EQ(perguntas, 0) << "the close request asked again over the open dialog";
+        int abertos = 0;
+        for (auto* d : app->findChildren<QDialog*>())
+            if (d->isVisible()) ++abertos;
+        EXPECT_EQ(abertos, 1) << "a second dialog opened over the first";
+        enc::costuras().confirmar_fechar = nullptr;
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
         for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(dlg, tecla);

@@ -198,13 +198,19 @@ private:
 
 // The dialogs of the ending answer only their buttons and their close button:
 // Escape and Enter do nothing (Enter in the e-mail field must not press Exit).
+// Each is a dialog of the session's window and modal to it: the window
+// manager keeps it above that window, gives it no entry of its own in the
+// task bar, and a click on the window does not send it behind.
 class DialogoFim : public QDialog {
 public:
     DialogoFim(QWidget* root)
-        : QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        : QDialog(root, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint) {
+        setWindowModality(Qt::WindowModal);
+        setProperty(PROPRIEDADE_CAIXA_FIM, true);
         new BloqueioEntrada(this, root);
     }
+    static constexpr const char* PROPRIEDADE_CAIXA_FIM = "vt_caixa_fim";
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -692,6 +698,27 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
     });
 }
 
+namespace {
+
+// The session asks one thing at a time: while a question or notice of the
+// ending is open, the window manager's close request (Alt+F4) or a second
+// Escape brings that one forward instead of opening another.
+bool pergunta_de_fechar_aberta = false;
+
+bool caixa_do_fim_aberta(QWidget* root) {
+    if (pergunta_de_fechar_aberta) return true;
+    if (root == nullptr) return false;
+    for (QDialog* d : root->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->isVisible() && d->property(DialogoFim::PROPRIEDADE_CAIXA_FIM).toBool()) {
+            d->raise();
+            d->activateWindow();
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
     auto& m = tela.motor();
     if (m._encerrado) {
@@ -700,14 +727,21 @@ void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& a
     }
     const std::string modo = app.modo_atual();
     QWidget* j = app.janela();
+    if (caixa_do_fim_aberta(j)) return;
     if (modo != "tela_cheia") no_topo(j, false);
     const QString msg = base::i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") + base::i18n::tq("execucao.encerrar_confirm_msg");
     QPointer<execucao::TelaExecucao> tp(&tela);
     bool sim = false;
-    if (costuras().confirmar_fechar) {
-        sim = costuras().confirmar_fechar().value_or(false);
-    } else {
-        sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+    {
+        struct Aberta {
+            Aberta() { pergunta_de_fechar_aberta = true; }
+            ~Aberta() { pergunta_de_fechar_aberta = false; }
+        } aberta;
+        if (costuras().confirmar_fechar) {
+            sim = costuras().confirmar_fechar().value_or(false);
+        } else {
+            sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+        }
     }
     if (modo != "tela_cheia") no_topo(j, true);
     if (!sim || !tp) return;
@@ -732,6 +766,7 @@ void encerrar_por_sinal(execucao::TelaExecucao& tela, execucao::AppSessao& app) 
 
 void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     if (tela.motor()._encerrado) return;
+    if (caixa_do_fim_aberta(app.janela())) return;
     const int sh = app.sh(), sw = app.sw();
     const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_botao = std::max(14, sh / 55);
     const int btn_h = std::max(44, sh / 20), btn_w = std::max(160, sh / 6);

@@ -1,5 +1,7 @@
 #include "telas/janela/veltramond_app.h"
 
+#include "telas/janela/acima_de_tudo.h"
+
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -169,16 +171,27 @@ void VeltramondApp::_aplicar_modo_inicial()
         const auto it = cfg.find("modo_janela");
         if (it != cfg.end() && it->is_string()) modo = it->get<std::string>();
     }
+    if (!_acima) _acima = new AcimaDeTudo(this);
     if (modo == "tela_cheia") {
-        // Frameless, covering the screen and above other windows. The window
-        // manager still manages it, so that keyboard focus works normally.
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Undecorated, covering the screen and above every other window: the
+        // window manager does not manage it (see acima_de_tudo.h).
+        setWindowFlags(AcimaDeTudo::flags_tela_cheia());
         setGeometry(0, 0, _sw, _sh);
         _modo_atual = "tela_cheia";
+        _acima->ligar(true);
     } else {
         setWindowFlags(Qt::Window);
         _modo_atual = "maximizado";
+        _acima->ligar(false);
     }
+    _marcar_janela_comum();
+}
+
+void VeltramondApp::_marcar_janela_comum()
+{
+    // Maximized, the window is an ordinary one: nothing puts it on top
+    // (comum::utils::no_topo reads this).
+    setProperty(comum::utils::PROPRIEDADE_JANELA_COMUM, _modo_atual != "tela_cheia");
 }
 
 nlohmann::ordered_json VeltramondApp::_ler_config() const
@@ -200,6 +213,8 @@ void VeltramondApp::_ativar_modo_maximizado()
 {
     _modo_atual = "maximizado";
     _salvar_config_modo("maximizado");
+    _acima->ligar(false);
+    _marcar_janela_comum();
     hide();
     setWindowFlags(Qt::Window);
     showMaximized();
@@ -209,18 +224,27 @@ void VeltramondApp::_ativar_modo_fullscreen()
 {
     _modo_atual = "tela_cheia";
     _salvar_config_modo("tela_cheia");
-    const bool no_topo = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    _marcar_janela_comum();
     hide();
-    Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
-    if (no_topo) f |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(f);
+    // Above every window, as at start; out of the maximized state, which
+    // would otherwise come back with the show and leave the window manager's
+    // maximized size (the panel beside it).
+    setWindowFlags(AcimaDeTudo::flags_tela_cheia());
+    setWindowState(Qt::WindowNoState);
     setGeometry(0, 0, _sw, _sh);
+    _acima->ligar(true);
     show();
 }
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
     comum::utils::no_topo(this, no_topo);
+}
+
+void VeltramondApp::ceder_frente(bool ceder)
+{
+    definir_no_topo(!ceder && _modo_atual == "tela_cheia");
+    _acima->ceder(ceder);
 }
 
 void VeltramondApp::_definir_icone()

@@ -28,6 +28,8 @@ class TelaSplash;
 
 namespace veltramond::telas::janela {
 
+class AcimaDeTudo;
+
 class VeltramondApp final : public telas::comum::AppTelas {
     Q_OBJECT
 
@@ -108,6 +110,7 @@ public:
     // Always-on-top state of the main window (dropped while a dialog or a
     // child program is open, restored afterwards).
     void definir_no_topo(bool no_topo) override;
+    void ceder_frente(bool ceder) override;
     // Each screen binds its own Escape handler, replacing the previous one.
     void bind_escape(std::function<void()> funcao) override;
 
@@ -222,6 +225,9 @@ private:
     QPointer<QWidget> _splash_top;
     QPointer<splash::TelaSplash> _splash_tela;
     bool _vigia_frente = false;
+    // Full screen above every window (acima_de_tudo.h).
+    AcimaDeTudo* _acima = nullptr;
+    void _marcar_janela_comum();
     bool _arranque_fechou = false;
     bool _tem_arranque_pintado = false;
     std::pair<int, bool> _arranque_pintado{0, false};
