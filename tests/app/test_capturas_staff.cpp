@@ -500,7 +500,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
         exp->_form_senha("pesquisador", false);
         QWidget* dlg = exp->_dlg_senha.data();
         ASSERT_NE(dlg, nullptr);
-        preencher_e_salvar(dlg, "nova", "confirmar", "salvar", "lbl_msg");
+        preencher_e_salvar(dlg, "entry_nova", "entry_confirmar", "salvar", "lbl_msg");
         foto(QStringLiteral("experimentos_senha_nao_gravada_") + QLatin1String(c.nome));
         fechar_janelas(app);
 
