@@ -191,13 +191,32 @@ std::vector<Caso> casos()
     };
 }
 
+// The store's file holding the case's damaged bytes, nothing set aside yet.
+fs::path danificar(const Caso& c)
+{
+    const fs::path arquivo = c.arquivo();
+    apagar_postos_de_lado(arquivo);
+    escrever(arquivo, c.conteudo);
+    return arquivo;
+}
+
+// The store's write while its damaged file cannot be set aside: neither
+// done nor reported as done.
+void gravar_sem_por_de_lado(const Caso& c, const fs::path& arquivo)
+{
+    ger::_reiniciar_para_testes();
+    bool relatou = false;
+    if (c.relatado) relatou = c.relatado();
+    else c.gravar();
+    EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
+    EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
+}
+
 TEST(Danos, ArquivoDanificadoEPostoDeLadoAntesDaProximaGravacao)
 {
     for (const auto& c : casos()) {
         SCOPED_TRACE(c.nome);
-        const fs::path arquivo = c.arquivo();
-        apagar_postos_de_lado(arquivo);
-        escrever(arquivo, c.conteudo);
+        const fs::path arquivo = danificar(c);
         ger::_reiniciar_para_testes();
         c.gravar();
         const std::vector<std::string> esperado =
@@ -218,17 +237,10 @@ TEST(Danos, ArquivoQueNaoPodeSerPostoDeLadoNaoESubstituido)
     for (const auto& c : casos()) {
         if (!c.posto_de_lado) continue;
         SCOPED_TRACE(c.nome);
-        const fs::path arquivo = c.arquivo();
-        apagar_postos_de_lado(arquivo);
-        escrever(arquivo, c.conteudo);
-        ger::_reiniciar_para_testes();
+        const fs::path arquivo = danificar(c);
         veltramond::base::de_lado::_simular_falha(true);
-        bool relatou = false;
-        if (c.relatado) relatou = c.relatado();
-        else c.gravar();
+        gravar_sem_por_de_lado(c, arquivo);
         veltramond::base::de_lado::_simular_falha(false);
-        EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
-        EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
         EXPECT_TRUE(postos_de_lado(arquivo).empty());
         // Once the rename works again, the damaged file goes aside and the write goes through.
         ger::_reiniciar_para_testes();
@@ -252,18 +264,11 @@ TEST(Danos, DeLadoRecusadoPeloSistemaDeArquivosNaoESubstituido)
     for (const auto& c : casos()) {
         if (!c.posto_de_lado) continue;
         SCOPED_TRACE(c.nome);
-        const fs::path arquivo = c.arquivo();
-        apagar_postos_de_lado(arquivo);
-        escrever(arquivo, c.conteudo);
+        const fs::path arquivo = danificar(c);
         const fs::path nome = arquivo.string() + ".corrompido-1766000000.000042-" + std::to_string(::getpid());
         ASSERT_EQ(dl::nome_de_lado(arquivo), nome);
         fs::create_directories(nome / "ocupado");
-        ger::_reiniciar_para_testes();
-        bool relatou = false;
-        if (c.relatado) relatou = c.relatado();
-        else c.gravar();
-        EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
-        EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
+        gravar_sem_por_de_lado(c, arquivo);
         EXPECT_TRUE(fs::exists(nome / "ocupado"));
         fs::remove_all(nome);
 
