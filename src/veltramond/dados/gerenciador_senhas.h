@@ -6,8 +6,9 @@
 // cache can't; the factory default serves only a machine that works alone.
 //
 // Plain blocking functions (they wait on the network): call them from worker
-// threads. Nothing is kept in memory, nothing is logged or shown, and no
-// password leaves this module except as its hash.
+// threads. Nothing is kept in memory or shown; the log hears only of a
+// damaged senhas.json set aside (never a password), and no password leaves
+// this module except as its hash.
 
 #include <filesystem>
 #include <functional>
