@@ -3,10 +3,15 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include <termios.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,11 +35,45 @@
 #include "telas/janela/sonda_entrada.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
+#include "dados/gerenciador_senhas.h"
 
 using namespace veltramond::base; using namespace veltramond::telas::janela;
 
+namespace {
+
+// `--hash-senha`: reads one password from standard input (not echoed on a
+// terminal) and prints the salted form that senha_padrao_staff takes, so
+// that the password itself need not sit in the settings file.
+int imprimir_forma_salgada()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios antes{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &antes) == 0) {
+        termios sem_eco = antes;
+        sem_eco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &sem_eco);
+        std::cerr << "senha: " << std::flush;
+    }
+    std::string senha;
+    const bool lida = static_cast<bool>(std::getline(std::cin, senha));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        std::cerr << '\n';
+    }
+    if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+    if (!lida || senha.empty()) {
+        std::cerr << "nenhuma senha lida\n";
+        return 2;
+    }
+    std::cout << veltramond::dados::gerenciador::forma_salgada(senha) << '\n';
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--hash-senha") == 0) return imprimir_forma_salgada();
     veltramond::analytics::crash::instalar();
     // Before anything writes: a logout that comes now ends the program in order.
     veltramond::telas::janela::sinais_termino::instalar();
@@ -81,6 +120,9 @@ int main(int argc, char** argv)
         seguir = true;
     }
     if (!seguir) return 0;
+    if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
+        _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
+                              "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
 
     try {
         veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / VT_PASTA_FONTES);
