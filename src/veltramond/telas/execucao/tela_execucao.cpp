@@ -755,3 +755,5 @@ void TelaExecucao::encerrar_experimento() {
 }
 
 }  // namespace veltramond::telas::execucao
+
+#include "moc_tela_execucao.cpp"

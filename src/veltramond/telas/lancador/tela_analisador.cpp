@@ -180,3 +180,5 @@ void abrir_analisador(comum::AppTelas* app)
 }
 
 }  // namespace veltramond::telas::lancador::tela_analisador
+
+#include "moc_tela_analisador.cpp"
