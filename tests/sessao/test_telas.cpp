@@ -9,6 +9,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
@@ -404,6 +405,47 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
     ::unsetenv("VT_FIGURAS_FALSO_MARCA");
     af::definir_limite(std::chrono::milliseconds(10'000));
     af::definir_limite_silencio(std::chrono::milliseconds(1'000));
+}
+
+// Screenshots (VT_CAPTURAS) of what a stuck picture helper shows, in each
+// language: the screen while the start waits for the pictures, and the
+// notice to the staff. Run by hand.
+TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
+    namespace af = veltramond::sessao::ajudante_figuras;
+    namespace ut = veltramond::telas::comum::utils;
+    ::setenv("VT_FIGURAS_FALSO", "lento", 1);
+    af::definir_programa(VT_FIGURAS_FALSO);
+    af::definir_limite(std::chrono::milliseconds(1000));
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        app->sessao_ = Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
+                            {"pre_teste", false}};
+        auto t = std::make_unique<TempoSimulado>();
+        tempo = t.get();
+        tela = new TelaExecucao(app, std::move(t));
+        tela->setGeometry(0, 0, 1366, 768);
+        app->resize(1366, 768);
+        app->show();
+        tela->show();
+        avancar(0.3);  // the start is due; the pictures are not ready
+        QApplication::processEvents();
+        capturar(app.get(), (std::string("figuras_preparando_") + idioma + ".png").c_str());
+        const QString msg = veltramond::base::i18n::tq("execucao.figuras_abandonadas", {{"n", 4}, {"total", 4}});
+        std::string r;
+        QDialog* d = ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#E8A020"),
+                                            {{QStringLiteral("OK"), "ok", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}}, &r);
+        d->show();
+        QApplication::processEvents();
+        capturar(d, (std::string("figuras_aviso_") + idioma + ".png").c_str());
+        delete d;
+        ut::_responder_dialogos([](const ut::PedidoDialogo&) { return std::string(); });
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return tela->comecou(); }));
+        ut::_responder_dialogos(nullptr);
+        delete tela;
+        tela = nullptr;
+    }
+    ::unsetenv("VT_FIGURAS_FALSO");
+    af::definir_limite(std::chrono::milliseconds(10'000));
 }
 
 TEST_F(Fixture, SessaoComumSemPaineis) {

@@ -255,7 +255,7 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando = new QLabel(base::i18n::tq("execucao.preparando_figuras"), this);
             _lbl_preparando->setObjectName(QStringLiteral("lblPreparandoFiguras"));
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
-            cor_texto(_lbl_preparando, base::cores::qcor("gray55"));
+            _lbl_preparando->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray55")));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
             _lbl_preparando->setGeometry(rect());
             _lbl_preparando->show();
@@ -264,6 +264,7 @@ void TelaExecucao::_comecar_se_pronto() {
     }
     _comecou = true;
     if (_lbl_preparando) _lbl_preparando->hide();
+    if (motor_->_encerrado) return;  // left with Escape while it waited
     const std::size_t sem = _pre_carga.abandonadas();
     if (sem > 0) {
         const std::size_t total = motor_->figuras_da_sessao().size();
