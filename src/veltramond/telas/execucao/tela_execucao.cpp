@@ -255,10 +255,16 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando = new QLabel(base::i18n::tq("execucao.preparando_figuras"), this);
             _lbl_preparando->setObjectName(QStringLiteral("lblPreparandoFiguras"));
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
-            _lbl_preparando->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray55")));
+            // Over the empty grid, on a plate of the screen's own colour.
+            _lbl_preparando->setStyleSheet(
+                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css("gray55"), css("gray10")));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
-            _lbl_preparando->setGeometry(rect());
+            _lbl_preparando->adjustSize();
+            QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
+            r.moveCenter(rect().center());
+            _lbl_preparando->setGeometry(r);
             _lbl_preparando->show();
+            _lbl_preparando->raise();
         }
         return;
     }
