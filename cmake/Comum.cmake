@@ -8,6 +8,11 @@ if(CCACHE_PROGRAM)
 endif()
 
 set(CMAKE_AUTOMOC ON)
+# Each QObject class's meta-object code is included at the end of its .cpp
+# (#include "moc_<name>.cpp"), so that it compiles in that file's batch,
+# where the Qt headers are read already, instead of in a mocs_compilation.cpp
+# of its own that reads them again: some 10 s of compiler time per screen
+# library. A new QObject header gets the same line in its .cpp.
 
 # AddressSanitizer and UndefinedBehaviorSanitizer on every target of the
 # tree (scripts/sanitizar.sh builds such a tree apart and runs the suite).

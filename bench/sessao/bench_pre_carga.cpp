@@ -1,7 +1,7 @@
 // How long the session's pictures take to be ready: the picture ratio read
-// when the session screen opens (the screen waits for it), and a phase's
-// batch of nine pictures from the pre-loader (first picture ready, whole
-// batch), through the picture helper, against the same through libvips in
+// through the helper, and a phase's batch of nine pictures from the
+// pre-loader (the batch answered and its first picture taken, then the
+// whole batch taken), through the picture helper, against the same through libvips in
 // this process as the program did before the helper. The helper starts once
 // a session, for the ratio; the batches follow on the same helper. Floor: the same pictures decoded by a plain call in this process,
 // with libvips already loaded.
@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -57,6 +59,15 @@ const std::vector<std::string>& figuras()
     return r;
 }
 
+// The batch asked for and waited for here: the pre-loader never waits itself.
+void preparar_e_esperar(ex::PreCarga& pre, const std::vector<std::string>& f)
+{
+    auto feito = std::make_shared<std::promise<void>>();
+    auto fim = feito->get_future();
+    pre.preparar(f, LADO, LADO, [feito] { feito->set_value(); });
+    fim.wait();
+}
+
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void usar_ajudante(bool sim)
@@ -77,7 +88,7 @@ void abertura(benchmark::State& state, bool ajudante)
         const auto t0 = Relogio::now();
         const auto tam = pre.tamanho(f[0]);
         const auto t1 = Relogio::now();
-        pre.preparar(f, LADO, LADO);
+        preparar_e_esperar(pre, f);
         const auto primeira = pre.tomar(f[0], LADO, LADO);
         const auto t2 = Relogio::now();
         for (std::size_t i = 1; i < f.size(); ++i) benchmark::DoNotOptimize(pre.tomar(f[i], LADO, LADO));
@@ -108,7 +119,7 @@ void lote(benchmark::State& state, bool ajudante)
     }
     for (auto _ : state) {
         const auto t0 = Relogio::now();
-        pre.preparar(f, LADO, LADO);
+        preparar_e_esperar(pre, f);
         const auto primeira = pre.tomar(f[0], LADO, LADO);
         const auto t1 = Relogio::now();
         for (std::size_t i = 1; i < f.size(); ++i) benchmark::DoNotOptimize(pre.tomar(f[i], LADO, LADO));

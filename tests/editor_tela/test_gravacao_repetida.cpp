@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -87,6 +88,9 @@ TEST(GravacaoRepetida, MorteDuranteAGravacaoNuncaDeixaRegistroPelaMetade)
     json fase = {{"esquema", "FR"}, {"criterio_reforcos", "5"}, {"criterio_tempo_min", "2"}};
     const json fases = json::array({fase, fase, fase});
     const json composto = fa::compor_registro(t, fases);
+    // Records other tests of this process left in the list are not this test's.
+    std::set<std::string> de_antes;
+    for (const auto& e : ger::listar("pesquisa")) de_antes.insert(e.value("id", std::string()));
     // Some records to rewrite with each save, as a real list has.
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(fa::gravar_no_armazem("pesquisa", std::nullopt, composto).ok);
@@ -131,6 +135,7 @@ TEST(GravacaoRepetida, MorteDuranteAGravacaoNuncaDeixaRegistroPelaMetade)
     ger::_reiniciar_para_testes();
     std::size_t vistos = 0;
     for (const auto& e : ger::listar("pesquisa")) {
+        if (de_antes.count(e.value("id", std::string()))) continue;
         ++vistos;
         EXPECT_EQ(e.value("nome", std::string()), "Morto");
         ASSERT_TRUE(e.contains("fases") && e["fases"].is_array());

@@ -93,6 +93,7 @@ protected:
         fechar_app_de_teste();
     }
     void SetUp() override {
+        sessao_antes = app->sessao();
         resultados = vt_teste::nova_pasta("resultados");
         auto& c = enc::costuras();
         c = {};
@@ -100,7 +101,16 @@ protected:
         c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
         c.erro = [this](const std::string& m) { erros.push_back(m); };
     }
-    void TearDown() override { enc::costuras() = {}; }
+    void TearDown() override {
+        enc::costuras() = {};
+        // What a walk put in the window's session (a participant's name the
+        // identification screen would offer again) is not the next test's.
+        app->sessao() = sessao_antes;
+    }
+    // The session starts once its pictures are ready; they are decoded in real time.
+    static void esperar_figuras(te::TelaExecucao* sessao) {
+        ASSERT_TRUE(esperar_ate([&] { return sessao->figuras_prontas(); }));
+    }
 
     // Clicks the cell that shows `figura`.
     static void clicar(te::TelaExecucao* sessao, const std::string& figura) {
@@ -127,6 +137,7 @@ protected:
         app->navegar("execucao");
         auto* sessao = tela_atual<te::TelaExecucao>(app);
         if (!sessao) return nullptr;
+        esperar_figuras(sessao);
         relogio->avancar(0.5);
         clicar(sessao, "circulo_azul.png");
         relogio->avancar(1.0);
@@ -136,6 +147,7 @@ protected:
     static veltramond::sessao::TempoSimulado* relogio;
     std::filesystem::path resultados;
     std::vector<std::string> erros;
+    Json sessao_antes;
 };
 veltramond::sessao::TempoSimulado* Estrada::relogio = nullptr;
 
@@ -177,6 +189,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
     sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    esperar_figuras(sessao);
     relogio->avancar(0.5);
 
     // FR 2 to two points: a miss, the target twice (point), the target twice (point).

@@ -1,6 +1,10 @@
 // The store's own read of a list file against the JSON library's plain parse:
 // the same values of the same types, the same key order, the same texts refused.
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -28,6 +32,66 @@ double residente_mb()
     in >> total >> residente;
     return residente * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// The size each of glibc's arenas holds from the system, by arena number
+// (the total over all arenas also moves with what the threads of earlier
+// tests give back meanwhile). Read into a buffer of its own through a
+// stream opened beforehand, so that a look allocates nothing: an allocation
+// made inside a heap's room would change what it can give back.
+class Arenas {
+public:
+    static constexpr std::size_t MAX = 256;
+    struct Arena {
+        std::size_t sistema = 0;  // held from the system
+        std::size_t livre = 0;    // free in it, its top included
+    };
+    using Tamanhos = std::array<Arena, MAX>;
+    Arenas() : f_(::fmemopen(buf_, sizeof buf_, "w")) { if (f_) std::setvbuf(f_, nullptr, _IONBF, 0); }
+    ~Arenas() { if (f_) std::fclose(f_); }
+    Arenas(const Arenas&) = delete;
+    Arenas& operator=(const Arenas&) = delete;
+    Tamanhos ler()
+    {
+        Tamanhos r{};
+        if (!f_) return r;
+        std::rewind(f_);
+        ::malloc_info(0, f_);
+        const long n = std::ftell(f_);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf_) return r;
+        buf_[n] = '\0';
+        static const char heap[] = "<heap nr=\"";
+        const auto numero_apos = [](const char* de, const char* marca) -> std::size_t {
+            const char* q = std::strstr(de, marca);
+            if (q == nullptr) return 0;
+            q = std::strstr(q, "size=\"");
+            return q == nullptr ? 0 : std::strtoull(q + 6, nullptr, 10);
+        };
+        for (const char* p = std::strstr(buf_, heap); p != nullptr; p = std::strstr(p + 1, heap)) {
+            const long nr = std::strtol(p + sizeof heap - 1, nullptr, 10);
+            if (nr < 0 || static_cast<std::size_t>(nr) >= MAX) continue;
+            auto& a = r[static_cast<std::size_t>(nr)];
+            a.livre = numero_apos(p, "<total type=\"fast\"") + numero_apos(p, "<total type=\"rest\"");
+            a.sistema = numero_apos(p, "<system type=\"current\"");
+        }
+        return r;
+    }
+    // The arena of the calling thread: the one whose use grows with a block it takes.
+    std::size_t desta_thread()
+    {
+        const auto antes = ler();
+        void* volatile bloco = std::malloc(64 * 1024);
+        static_cast<char*>(bloco)[0] = 1;
+        const auto com = ler();
+        std::free(bloco);
+        for (std::size_t i = 0; i < MAX; ++i)
+            if (com[i].sistema - com[i].livre >= antes[i].sistema - antes[i].livre + 60 * 1024) return i;
+        return MAX;
+    }
+
+private:
+    static inline char buf_[1 << 20];
+    FILE* f_;
+};
 
 // Equal as the library compares (in order, for ordered objects) and, below
 // that, of the same type at every node: 1 and 1.0, or 5 read signed and
@@ -355,14 +419,19 @@ TEST(LeituraLista, HeapDoTrabalhadorPreparadoParaALeitura)
     EXPECT_EQ(ll::HeapPreparado(bytes).preparado(), 0u) << "the main thread's heap needs none";
     std::thread([&] {
         EXPECT_EQ(ll::HeapPreparado(ll::HeapPreparado::MINIMO - 1).preparado(), 0u);
-        const std::size_t antes = ::mallinfo2().arena;
+        Arenas arenas;
+        const std::size_t nr = arenas.desta_thread();
+        ASSERT_LT(nr, Arenas::MAX) << "this thread's arena not found";
+        const auto antes = arenas.ler()[nr];
         const double residente_antes = residente_mb();
         {
             const ll::HeapPreparado heap(bytes);
             EXPECT_GE(heap.preparado(), alvo);
             EXPECT_LE(heap.blocos(), alvo / (std::size_t{1} << 20)) << "grown in large steps";
-            const std::size_t com_espaco = ::mallinfo2().arena;
-            EXPECT_GE(com_espaco - antes, alvo - alvo / 8);
+            // An earlier test's thread may have left this arena with room of
+            // its own: the room is counted as free space, not as growth.
+            const auto com_espaco = arenas.ler()[nr];
+            EXPECT_GE(com_espaco.livre, alvo - alvo / 8);
             EXPECT_LT(residente_mb() - residente_antes, 8.0);
             // Values of a read's sizes, most of the room's worth.
             std::vector<std::unique_ptr<char[]>> valores;
@@ -374,9 +443,9 @@ TEST(LeituraLista, HeapDoTrabalhadorPreparadoParaALeitura)
                 valores.back()[0] = 1;
                 feito += n;
             }
-            EXPECT_EQ(::mallinfo2().arena, com_espaco) << "the heap grew instead of using the room";
+            EXPECT_EQ(arenas.ler()[nr].sistema, com_espaco.sistema) << "the heap grew instead of using the room";
         }
-        EXPECT_LT(::mallinfo2().arena - antes, alvo / 4) << "the unused room was kept";
+        EXPECT_LT(arenas.ler()[nr].sistema, antes.sistema + alvo / 4) << "the unused room was kept";
     }).join();
 }
 

@@ -23,6 +23,7 @@
 
 #include "base/_base.h"
 #include "dados/reforco.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "sessao/som.h"
 
@@ -512,6 +513,71 @@ TEST_F(SomComPlayer, SemPlayerNoSistemaAvisaUmaVez)
     const auto l = log();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_NE(l[0].find("nenhum player de som"), std::string::npos);
+}
+
+// A player that runs but plays nothing (a machine without an audio device:
+// aplay says "Unknown PCM default" and exits with 1) leaves one line per
+// session saying so, with the player's own reason; one that played leaves none.
+TEST_F(SomComPlayer, PlayerQueFalhaDeixaUmaLinhaPorSessao)
+{
+    struct Caso {
+        const char* nome;
+        const char* fim;  // what the fake player does once it has reported
+        bool falha;
+    };
+    const Caso casos[] = {
+        {"sem dispositivo",
+         "echo 'ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default' >&2\n"
+         "echo 'aplay: main:850: audio open error: No such file or directory' >&2\nexit 1",
+         true},
+        {"tocou", "exit 0", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path marca = vt_teste::nova_pasta("pid-player") / "pid";
+        instalar_player("aplay", "echo $$ > \"" + marca.string() + "\"\n" + c.fim);
+        {
+            std::lock_guard<std::mutex> g(log_mutex);
+            linhas.clear();
+        }
+        // The check is made when the player's process is taken back: at the
+        // next sound or at the session's end. It looks only at a player that
+        // has ended on its own, so the test waits for that first.
+        auto tocar_e_esperar_o_fim = [&](int n) {
+            std::error_code ec;
+            fs::remove(marca, ec);
+            som::tocar(n, 100);
+            ASSERT_FALSE(relatorio().empty());
+            std::string pid;
+            ASSERT_TRUE(vt_teste::esperar_ate("o pid do player", [&] {
+                std::ifstream(marca) >> pid;
+                return !pid.empty();
+            }));
+            ASSERT_TRUE(vt_teste::esperar_ate("o fim do player", [&] {
+                std::ifstream stat("/proc/" + pid + "/stat");
+                std::string p, nome, estado;
+                stat >> p >> nome >> estado;
+                return !stat || estado == "Z" || estado == "X";
+            }));
+        };
+        for (int sessao = 1; sessao <= 2; ++sessao) {
+            som::iniciar({});
+            tocar_e_esperar_o_fim(1);
+            tocar_e_esperar_o_fim(2);
+            som::encerrar();
+            ASSERT_TRUE(som::_aguardar_ociosidade_para_testes());
+            std::vector<std::string> ditas;
+            for (const auto& l : log())
+                if (l.find("nao puderam ser tocados") != std::string::npos) ditas.push_back(l);
+            ASSERT_EQ(ditas.size(), c.falha ? static_cast<std::size_t>(sessao) : 0u) << "sessao " << sessao;
+            if (c.falha) {
+                EXPECT_NE(ditas.back().find("Unknown PCM default"), std::string::npos) << ditas.back();
+                EXPECT_NE(ditas.back().find("codigo 1"), std::string::npos) << ditas.back();
+            }
+        }
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 // The real ALSA player, when the machine has it: its default device is

@@ -1,7 +1,8 @@
 // A hand walk of a long Experiments list on a real X server: the screen over
 // VT_PASSEIO_N experiments (1,000 unless told), held open for xdotool and
-// screenshots. Runs only when VT_PASSEIO_LISTA names a flag file; the walk
-// ends when that file appears (or after five minutes). VT_PASSEIO_FIGURAS
+// screenshots. Disabled in normal runs: run it by hand with
+// --gtest_also_run_disabled_tests and VT_PASSEIO_LISTA naming a flag file;
+// the walk ends when that file appears (or after five minutes). VT_PASSEIO_FIGURAS
 // gives the first experiments a phase with pictures.
 #include <algorithm>
 #include <cstdio>
@@ -22,10 +23,10 @@
 namespace ger = veltramond::dados::gerenciador;
 using J = nlohmann::ordered_json;
 
-TEST(PasseioListaX, ListaLongaAberta)
+TEST(PasseioListaX, DISABLED_ListaLongaAberta)
 {
     const char* flag = std::getenv("VT_PASSEIO_LISTA");
-    if (flag == nullptr) GTEST_SKIP() << "walk by hand only";
+    ASSERT_NE(flag, nullptr) << "VT_PASSEIO_LISTA names the flag file that ends the walk";
     // A chosen results folder: the first-run question about it would come over the list.
     const auto resultados = std::filesystem::temp_directory_path() / "vt_passeio_lista_resultados";
     std::filesystem::create_directories(resultados);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "sessao/figura.h"
 #include "sessao/figuras_ajudante.h"
 #include "sessao/pre_carga.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 
 using namespace veltramond::sessao;
@@ -98,6 +100,22 @@ std::string log_do_programa()
 double ms_desde(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A batch of `pre` at w x h, waited for here (bounded): the pre-loader
+// itself never waits for its worker.
+void preparar_e_esperar(PreCarga& pre, const std::vector<std::string>& caminhos, int w, int h)
+{
+    auto feito = std::make_shared<vt_teste::Sinal>();
+    pre.preparar(caminhos, w, h, [feito] { feito->soltar(); });
+    ASSERT_TRUE(feito->esperar()) << "the batch was never answered";
+}
+
+int contar(const std::string& texto, const std::string& parte)
+{
+    int n = 0;
+    for (auto p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + parte.size())) ++n;
+    return n;
 }
 
 // A JPEG cut short: its header and the first part of its data, no end.
@@ -266,10 +284,10 @@ TEST_F(Ajudante, AjudanteQueTravaCustaAPrimeiraGradeSoOLimiteDeSilencio)
     {
         PreCarga pre;
         EXPECT_EQ(pre.tamanho(caminhos[0]), std::make_pair(48, 32));
-        pre.preparar(caminhos, 30, 20);
+        preparar_e_esperar(pre, caminhos, 30, 20);
         for (const auto& c : caminhos) EXPECT_TRUE(pre.tomar(c, 30, 20).has_value()) << c;
         // The next phase's batch does not wait on a new helper that would hang the same way.
-        pre.preparar(caminhos, 15, 10);
+        preparar_e_esperar(pre, caminhos, 15, 10);
         for (const auto& c : caminhos) EXPECT_TRUE(pre.tomar(c, 15, 10).has_value()) << c;
     }
     const double com_ajudante = ms_desde(t0);
@@ -358,6 +376,45 @@ TEST_F(Ajudante, JpegCortadoNaoViraFigura)
     EXPECT_TRUE(a.carregar(cortado.substr(0, cortado.size() - std::string(".cortado.jpg").size()), 40, 30).has_value());
 }
 
+// A helper that is alive but stuck on every picture (it beats and never
+// answers): each picture costs the request's limit once, on the worker;
+// taking one never waits; and a picture given up is not asked for again in
+// the session, at any size.
+TEST_F(Ajudante, FiguraLargadaNaoEPedidaDeNovoNaSessao)
+{
+    std::vector<std::string> caminhos;
+    for (std::size_t i = 0; i < 2; ++i) caminhos.push_back(gravar(AMOSTRAS[i], 30, 20));
+    falso("lento");
+    constexpr int LIMITE_MS = 600;
+    veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(LIMITE_MS));
+    veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(300));
+    const auto largadas = [] { return contar(log_do_programa(), "figura abandonada"); };
+    const int antes = largadas();
+    {
+        PreCarga pre;
+        auto feito = std::make_shared<vt_teste::Sinal>();
+        pre.preparar(caminhos, 12, 8, [feito] { feito->soltar(); });
+        // Taken while the worker is still on them: none, at once.
+        auto t0 = std::chrono::steady_clock::now();
+        for (const auto& c : caminhos) EXPECT_FALSE(pre.tomar(c, 12, 8).has_value());
+        EXPECT_LT(ms_desde(t0), LIMITE_MS / 2) << "taking a picture waited on the helper";
+        ASSERT_TRUE(feito->esperar());
+        EXPECT_EQ(pre.abandonadas(), caminhos.size());
+        EXPECT_EQ(largadas() - antes, 2);
+
+        // Asked again, at that size and at another one: nothing goes to the
+        // helper, so neither batch costs a limit.
+        t0 = std::chrono::steady_clock::now();
+        preparar_e_esperar(pre, caminhos, 12, 8);
+        preparar_e_esperar(pre, caminhos, 6, 4);
+        for (const auto& c : caminhos) EXPECT_FALSE(pre.tomar(c, 6, 4).has_value());
+        EXPECT_LT(ms_desde(t0), LIMITE_MS) << "a picture given up was asked for again";
+        EXPECT_EQ(largadas() - antes, 2);
+        EXPECT_EQ(pre.abandonadas(), caminhos.size());
+    }
+    EXPECT_TRUE(sem_filhos());
+}
+
 // A batch whose helper dies after the first picture: that one comes from the
 // helper, the rest are decoded here, and the session gets every one; the
 // next batch starts a helper again.
@@ -368,7 +425,7 @@ TEST_F(Ajudante, LoteDaPreCargaSobreviveAoAjudanteQueMorre)
     falso("um_e_morre");
     {
         PreCarga pre;
-        pre.preparar(caminhos, 9, 6);
+        preparar_e_esperar(pre, caminhos, 9, 6);
         const auto primeira = pre.tomar(caminhos[0], 9, 6);
         ASSERT_TRUE(primeira.has_value());
         EXPECT_EQ(primeira->pixels, std::vector<unsigned char>(9 * 6 * 3, 7)) << "a primeira nao veio do ajudante";
@@ -381,7 +438,7 @@ TEST_F(Ajudante, LoteDaPreCargaSobreviveAoAjudanteQueMorre)
             EXPECT_TRUE(img->pixels == aqui->pixels);
         }
         // The next batch gets a new helper.
-        pre.preparar(caminhos, 5, 4);
+        preparar_e_esperar(pre, caminhos, 5, 4);
         const auto outra = pre.tomar(caminhos[0], 5, 4);
         ASSERT_TRUE(outra.has_value());
         EXPECT_EQ(outra->pixels, std::vector<unsigned char>(5 * 4 * 3, 7)) << "o lote seguinte ficou sem ajudante";

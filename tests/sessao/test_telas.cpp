@@ -9,6 +9,8 @@
 #include <set>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -17,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "telas/encerramento/encerrar.h"
 #include "sessao/servicos_padrao.h"
@@ -28,6 +32,9 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/espera.h"
+#include "suporte/pasta_temporaria.h"
+#include "telas/comum/utils.h"
 
 using namespace veltramond::telas::execucao;
 using namespace veltramond::sessao;
@@ -127,6 +134,9 @@ struct Fixture : ::testing::Test {
         app->show();
         tela->show();
         QApplication::processEvents();
+        // The pictures are decoded in real time, the session in simulated time:
+        // the start, due at 300 ms, waits for them.
+        ASSERT_TRUE(vt_teste::esperar_ate("as figuras da sessao", [this] { return tela->figuras_prontas(); }));
     }
     void avancar(double s) {
         tempo->avancar(s);
@@ -301,6 +311,141 @@ TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
     delete tela;
     QApplication::processEvents();
     std::filesystem::remove(enorme);
+}
+
+// A picture helper that is alive but stuck (it beats and never answers): the
+// interface thread never waits on it while the screen opens and the session
+// starts; each stuck picture is given up once and not asked for again; and
+// before the first grid the staff is told how many pictures cannot be shown.
+TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
+    namespace af = veltramond::sessao::ajudante_figuras;
+    namespace ut = veltramond::telas::comum::utils;
+    struct Caso {
+        const char* modo;
+        std::size_t largadas;
+        int com_figura;
+    };
+    // "lento_uma_vez": only the first helper hangs (on the first picture);
+    // the next one answers a picture and ends, the rest decoded here.
+    const Caso casos[] = {{"lento", 4, 0}, {"lento_uma_vez", 1, 3}};
+    constexpr int LIMITE_MS = 1000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        ::setenv("VT_FIGURAS_FALSO", c.modo, 1);
+        ::setenv("VT_FIGURAS_FALSO_MARCA", (vt_teste::nova_pasta("marca") / "lento").c_str(), 1);
+        af::definir_programa(VT_FIGURAS_FALSO);
+        af::definir_limite(std::chrono::milliseconds(LIMITE_MS));
+        af::definir_limite_silencio(std::chrono::milliseconds(LIMITE_MS / 2));
+        std::vector<QString> avisos;
+        bool comecada_no_aviso = true;
+        ut::_responder_dialogos([&](const ut::PedidoDialogo& p) {
+            avisos.push_back(p.msg);
+            comecada_no_aviso = !tela->motor()._caminhos.empty();  // phase 0 fills it
+            return std::string();
+        });
+        // A probe on the interface thread: the longest time between two of its turns.
+        QElapsedTimer relogio;
+        qint64 ultimo = 0, maior = 0;
+        QTimer sonda;
+        sonda.setInterval(5);
+        QObject::connect(&sonda, &QTimer::timeout, [&] {
+            const qint64 t = relogio.elapsed();
+            maior = std::max(maior, t - ultimo);
+            ultimo = t;
+        });
+        relogio.start();
+        sonda.start();
+
+        const auto abandonadas = [] {
+            std::ifstream in(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
+            const std::string log((std::istreambuf_iterator<char>(in)), {});
+            int n = 0;
+            for (auto p = log.find("figura abandonada"); p != std::string::npos; p = log.find("figura abandonada", p + 1)) ++n;
+            return n;
+        };
+        const int antes = abandonadas();
+        abrir(true);  // until every picture is answered
+        // One give-up per file, though the pre-test asks for each at two sizes.
+        EXPECT_EQ(abandonadas() - antes, static_cast<int>(c.largadas));
+        avancar(0.3);
+        // Without a picture the first phase has no grid: it is passed over, as the engine does.
+        ASSERT_TRUE(vt_teste::esperar_ate("o comeco da sessao", [&] { return !tela->motor()._caminhos.empty(); }));
+        EXPECT_EQ(tela->motor()._grade_vis, c.com_figura > 0);
+        sonda.stop();
+        EXPECT_LT(maior, LIMITE_MS / 2) << "the interface thread waited on the helper";
+        ASSERT_EQ(avisos.size(), 1u);
+        EXPECT_FALSE(comecada_no_aviso) << "told after the session had started";
+        EXPECT_TRUE(avisos[0].contains(QString::number(c.largadas))) << avisos[0].toStdString();
+        int com_figura = 0;
+        for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+        EXPECT_EQ(com_figura, c.com_figura);
+
+        // The later phases take the same pictures without asking the helper again.
+        const int depois_da_abertura = abandonadas();
+        relogio.restart();
+        ultimo = 0;
+        maior = 0;
+        sonda.start();
+        tela->motor()._iniciar_fase(1);
+        tela->motor()._iniciar_fase(2);
+        QApplication::processEvents();
+        sonda.stop();
+        EXPECT_LT(maior, LIMITE_MS / 2);
+        // Whatever they asked the pre-loader for is answered by now or never went to the helper.
+        ASSERT_TRUE(vt_teste::esperar_ate("o pre-carregamento parado", [&] { return tela->pre_carga().em_curso() == 0; }));
+        EXPECT_EQ(abandonadas(), depois_da_abertura) << "a picture given up was asked for again";
+        EXPECT_EQ(avisos.size(), 1u) << "told again at a later phase";
+
+        ut::_responder_dialogos(nullptr);
+        delete tela;
+        tela = nullptr;
+        QApplication::processEvents();
+    }
+    ::unsetenv("VT_FIGURAS_FALSO");
+    ::unsetenv("VT_FIGURAS_FALSO_MARCA");
+    af::definir_limite(std::chrono::milliseconds(10'000));
+    af::definir_limite_silencio(std::chrono::milliseconds(1'000));
+}
+
+// Screenshots (VT_CAPTURAS) of what a stuck picture helper shows, in each
+// language: the screen while the start waits for the pictures, and the
+// notice to the staff. Run by hand.
+TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
+    namespace af = veltramond::sessao::ajudante_figuras;
+    namespace ut = veltramond::telas::comum::utils;
+    ::setenv("VT_FIGURAS_FALSO", "lento", 1);
+    af::definir_programa(VT_FIGURAS_FALSO);
+    af::definir_limite(std::chrono::milliseconds(1000));
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        app->sessao_ = Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
+                            {"pre_teste", false}};
+        auto t = std::make_unique<TempoSimulado>();
+        tempo = t.get();
+        tela = new TelaExecucao(app, std::move(t));
+        tela->setGeometry(0, 0, 1366, 768);
+        app->resize(1366, 768);
+        app->show();
+        tela->show();
+        avancar(0.3);  // the start is due; the pictures are not ready
+        QApplication::processEvents();
+        capturar(app.get(), (std::string("figuras_preparando_") + idioma + ".png").c_str());
+        const QString msg = veltramond::base::i18n::tq("execucao.figuras_abandonadas", {{"n", 4}, {"total", 4}});
+        std::string r;
+        QDialog* d = ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#E8A020"),
+                                            {{QStringLiteral("OK"), "ok", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}}, &r);
+        d->show();
+        QApplication::processEvents();
+        capturar(d, (std::string("figuras_aviso_") + idioma + ".png").c_str());
+        delete d;
+        ut::_responder_dialogos([](const ut::PedidoDialogo&) { return std::string(); });
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return tela->comecou(); }));
+        ut::_responder_dialogos(nullptr);
+        delete tela;
+        tela = nullptr;
+    }
+    ::unsetenv("VT_FIGURAS_FALSO");
+    af::definir_limite(std::chrono::milliseconds(10'000));
 }
 
 TEST_F(Fixture, SessaoComumSemPaineis) {

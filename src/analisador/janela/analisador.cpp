@@ -478,3 +478,5 @@ void App::_iniciar_download_instalador()
 }
 
 }  // namespace analisador::janela
+
+#include "moc_analisador.cpp"

@@ -59,3 +59,5 @@ bool Captura::eventFilter(QObject* alvo, QEvent* evento)
 }
 
 }  // namespace analisador::janela
+
+#include "moc_captura.cpp"

@@ -185,3 +185,5 @@ void ListaLinhas::updateGeometries()
 }
 
 }  // namespace analisador::janela
+
+#include "moc_lista_linhas.cpp"

@@ -409,3 +409,5 @@ void ToolbarPT::save_figure()
 }
 
 }  // namespace analisador::janela
+
+#include "moc_toolbar_pt.cpp"

@@ -43,6 +43,8 @@ public:
     bool calou() const { return calou_; }
     // The helper's process id while it runs (0 before the first request and once it ended).
     long long processo() const { return pid_; }
+    // How many pictures the helper gave up on: alive, but still on one at the time limit.
+    int abandonadas() const { return abandonadas_; }
 
 private:
     // How a read from the helper ended: "calado" when it said nothing for
@@ -62,6 +64,7 @@ private:
     bool falhou_ = false;
     bool calou_ = false;
     int em_processo_ = 0;
+    int abandonadas_ = 0;
 };
 
 namespace ajudante_figuras {

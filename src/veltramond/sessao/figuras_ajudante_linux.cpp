@@ -279,6 +279,7 @@ void AjudanteFiguras::desistir(const std::string& depois, bool calado)
 void AjudanteFiguras::largar_por_tempo(const std::string& caminho)
 {
     avisar("figura abandonada apos " + std::to_string(limite().count()) + " ms no ajudante, nao lida: " + caminho);
+    ++abandonadas_;
     encerrar(true);
 }
 

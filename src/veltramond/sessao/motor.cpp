@@ -177,6 +177,14 @@ void MotorSessao::preparar_fase(int n) {
     if (!dentro.empty()) serv_.preparar_figuras(dentro, op.fig_w, op.fig_h);
 }
 
+std::vector<std::string> MotorSessao::figuras_da_sessao() {
+    std::vector<std::string> r;
+    for (const auto& f : _fases)
+        for (const auto& c : caminhos_de(f))
+            if (std::find(r.begin(), r.end(), c) == r.end() && dentro_da_pasta(c)) r.push_back(c);
+    return r;
+}
+
 void MotorSessao::_iniciar_fase(int n) {
     if (_encerrado) return;
     _fase_encerrando = false;

@@ -95,6 +95,9 @@ public:
 
     // Run and phases.
     void _iniciar_experimento();
+    // The pictures of every phase that the phases may open (inside the
+    // figure pool), in phase order, each once.
+    std::vector<std::string> figuras_da_sessao();
     void _iniciar_fase(int n);
     void _encerrar_fase();
     const Json& _fase_atual() const;

@@ -1,5 +1,7 @@
 #include "sessao/pre_carga.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "base/memoria_livre.h"
@@ -15,70 +17,111 @@ namespace veltramond::sessao {
 // the workers and the session freed (the pixel buffers, each worker's glibc
 // arena) then goes back to the system.
 //
-// The helper serves the whole session: the picture ratio read when the
-// screen opens, every batch and the pictures asked for on the spot, so it
-// starts once. A helper that failed is replaced at the next batch, whose
+// The helper serves the whole session, every batch and the pictures asked
+// for on the spot, so it starts once. A helper that failed is replaced at the next batch, whose
 // pictures then get a new chance to be decoded outside the program; one
 // that went silent is not (another would most likely hang the same way, and
 // each would cost the screen the silence limit again).
 PreCarga::~PreCarga() {
+    {
+        std::lock_guard<std::mutex> trava(dono_->m);
+        dono_->vivo = false;
+    }
     ajudante_.reset();  // the helper ends here, or with the last worker still on a batch
     if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
 }
 
 namespace {
-template <typename F>
-auto com_ajudante(PreCarga::Ajudante& c, F&& f) {
+// One request to the session's helper. A file it gave up on once is not
+// asked again: it would hold the helper (and whoever waits on it) for the
+// whole limit each time.
+template <typename R, typename F>
+std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f) {
+    const auto largada = [&c, &caminho]() {
+        std::lock_guard<std::mutex> trava(c.m_abandonadas);
+        return c.abandonadas.count(caminho) > 0;
+    };
     std::lock_guard<std::mutex> trava(c.m);
+    if (largada()) return std::nullopt;
     if (!c.a) c.a = std::make_unique<AjudanteFiguras>();
-    return f(*c.a);
+    const int antes = c.a->abandonadas();
+    auto r = f(*c.a);
+    if (c.a->abandonadas() != antes) {
+        std::lock_guard<std::mutex> trava_a(c.m_abandonadas);
+        c.abandonadas.insert(caminho);
+    }
+    return r;
 }
 }  // namespace
 
-void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h) {
+void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto) {
     using Pedido = std::pair<std::string, std::promise<std::optional<ImagemRGB>>>;
     auto lote = std::make_shared<std::vector<Pedido>>();
+    // Those an earlier call asked for: `pronto` waits for them as well.
+    std::vector<std::shared_future<std::optional<ImagemRGB>>> de_antes;
     for (const auto& c : caminhos) {
         const auto chave = std::make_tuple(c, w, h);
-        if (pedidos_.count(chave)) continue;
+        if (const auto it = pedidos_.find(chave); it != pedidos_.end()) {
+            if (pronto) de_antes.push_back(it->second);
+            continue;
+        }
         std::promise<std::optional<ImagemRGB>> p;
         pedidos_.emplace(chave, p.get_future().share());
         lote->emplace_back(c, std::move(p));
     }
-    if (lote->empty()) return;
-    decodificou_ = true;
-    {
-        std::lock_guard<std::mutex> trava(ajudante_->m);
-        if (ajudante_->a && ajudante_->a->falhou() && !ajudante_->a->calou()) ajudante_->a.reset();
+    const auto respondida = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (lote->empty() && std::all_of(de_antes.begin(), de_antes.end(), respondida)) {
+        if (pronto) pronto();
+        return;
     }
+    decodificou_ = decodificou_ || !lote->empty();
     // The worker owns only its batch and a share of the helper: it may
     // outlive this object (a session left mid-phase).
-    std::thread([lote, ajudante = ajudante_, w, h]() {
+    ++*em_curso_;
+    std::thread([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, em_curso = em_curso_,
+                 pronto = std::move(pronto), w, h]() {
+        if (!lote->empty()) {
+            // A helper that failed is replaced at each batch (one that went silent is not).
+            std::lock_guard<std::mutex> trava(ajudante->m);
+            if (ajudante->a && ajudante->a->falhou() && !ajudante->a->calou()) ajudante->a.reset();
+        }
         for (auto& [caminho, promessa] : *lote) {
             std::optional<ImagemRGB> img;
             try {
-                img = com_ajudante(*ajudante, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
+                img = com_ajudante<ImagemRGB>(*ajudante, caminho, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
             } catch (...) {
             }
             promessa.set_value(std::move(img));
         }
+        if (pronto) {
+            for (const auto& f : de_antes) f.wait();
+            std::lock_guard<std::mutex> trava(dono->m);
+            if (dono->vivo) pronto();
+        }
+        --*em_curso;
     }).detach();
 }
 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
-    decodificou_ = true;
     auto it = pedidos_.find(std::make_tuple(caminho, w, h));
-    if (it == pedidos_.end())
-        return com_ajudante(*ajudante_, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
-    const auto futuro = std::move(it->second);
-    pedidos_.erase(it);
-    const auto& pronta = futuro.get();
+    if (it == pedidos_.end()) {
+        preparar({caminho}, w, h);
+        return std::nullopt;
+    }
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    const auto& pronta = it->second.get();
     if (!pronta) return std::nullopt;
     return ImagemRGB(*pronta);
 }
 
 std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
-    return com_ajudante(*ajudante_, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
+    decodificou_ = true;
+    return com_ajudante<std::pair<int, int>>(*ajudante_, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
+}
+
+std::size_t PreCarga::abandonadas() const {
+    std::lock_guard<std::mutex> trava(ajudante_->m_abandonadas);
+    return ajudante_->abandonadas.size();
 }
 
 }  // namespace veltramond::sessao

@@ -219,6 +219,11 @@ void _log_uma_vez(const std::string& chave, const std::string& msg)
 void iniciar(const std::vector<int>& ids)
 {
     _resolver_log();
+    {
+        auto& c = comp();
+        std::lock_guard<std::mutex> g(c.log_mutex);
+        for (const char* chave : CHAVES_SEM_SOM) c.logados.erase(chave);
+    }
     plataforma::resolver_player();
     g_volume = 50;
     _limpar_temporarios();

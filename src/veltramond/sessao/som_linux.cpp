@@ -49,12 +49,30 @@ void recolher()
     }
 }
 
+// A player that ended on its own with a failure (no audio device: aplay's
+// "Unknown PCM default") played nothing; its first line on standard error
+// says why.
+void relatar_fim(QProcess& p)
+{
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return;
+    QString motivo = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (motivo.size() > 200) motivo = motivo.left(200) + QStringLiteral("...");
+    const std::string como = p.exitStatus() == QProcess::NormalExit ? "saiu com codigo " + std::to_string(p.exitCode())
+                                                                     : std::string("terminou por sinal");
+    _log_uma_vez("player_saiu", "os sons nao puderam ser tocados: " + p.program().toStdString() + " " + como +
+                                    (motivo.isEmpty() ? std::string() : ": " + motivo.toStdString()) +
+                                    " - a sessao segue sem som");
+}
+
 void _matar_proc()
 {
     std::unique_ptr<QProcess> p = std::move(procs().atual);
     recolher();
     if (!p) return;
-    if (p->state() == QProcess::NotRunning || p->waitForFinished(0)) return;
+    if (p->state() == QProcess::NotRunning || p->waitForFinished(0)) {
+        relatar_fim(*p);
+        return;
+    }
     p->kill();
     ++g_interrompidos;
     procs().encerrando.push_back(std::move(p));
@@ -117,7 +135,8 @@ void tocar_arquivo(const fs::path& arquivo)
     p->setArguments({QString::fromStdString(arquivo.string())});
     p->setProcessEnvironment(_env_linux());
     p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
+    // Its standard error is kept: a player that fails says why there.
+    p->setProcessChannelMode(QProcess::SeparateChannels);
     p->start();
     // Waits for the exec only (no time-out: it returns as soon as the
     // program runs or fails to), never for the sound.

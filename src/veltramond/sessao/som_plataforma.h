@@ -9,6 +9,11 @@ namespace veltramond::sessao::som {
 // One log line per kind of failure for the whole run (tag "SOM").
 void _log_uma_vez(const std::string& chave, const std::string& msg);
 
+// The kinds that say the sounds could not be played at all: said once per
+// session (each session's opening forgets them), so that every session
+// without sound leaves its line.
+inline constexpr const char* CHAVES_SEM_SOM[] = {"sem_player", "player_falhou", "player_saiu", "windows"};
+
 namespace plataforma {
 void resolver_player();                                  // interface thread, once per run
 void tocar_arquivo(const std::filesystem::path& arquivo);  // player thread: cuts the sound playing

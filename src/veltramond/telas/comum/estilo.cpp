@@ -348,3 +348,7 @@ QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view bo
 }  // namespace mini
 
 }  // namespace veltramond::telas::comum::estilo
+
+#include "moc_estilo.cpp"
+
+#include "moc_app_telas.cpp"

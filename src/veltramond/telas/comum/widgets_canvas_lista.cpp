@@ -424,3 +424,5 @@ bool CanvasListaBase::_rolar(int delta)
 }
 
 }  // namespace veltramond::telas::comum::utils
+
+#include "moc_widgets_canvas_lista.cpp"

@@ -149,3 +149,5 @@ int largura_para_opcoes(QComboBox* menu, int minimo, int maximo)
 void DropdownI18n::paintEvent(QPaintEvent*) { pintar_menu(this); }
 
 }  // namespace veltramond::telas::comum::utils
+
+#include "moc_widgets_dropdown.cpp"

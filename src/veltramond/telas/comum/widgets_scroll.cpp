@@ -77,3 +77,5 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
 }
 
 }  // namespace veltramond::telas::comum::utils
+
+#include "moc_widgets_scroll.cpp"

@@ -96,3 +96,5 @@ void _SeletorOpcoes::_pintar()
 }
 
 }  // namespace veltramond::telas::configuracoes
+
+#include "moc_seletor_opcoes.cpp"

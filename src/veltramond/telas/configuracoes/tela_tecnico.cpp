@@ -573,3 +573,5 @@ void TelaTecnico::_montar_card_analisador()
 }
 
 }  // namespace veltramond::telas::configuracoes
+
+#include "moc_tela_tecnico.cpp"

@@ -404,3 +404,5 @@ json FaseFrame::coletar() {
 }
 
 }  // namespace veltramond::telas::editor
+
+#include "moc_fase_frame.cpp"

@@ -161,3 +161,5 @@ QWidget* criar_transparente(QWidget* pai) {
 }
 
 }  // namespace veltramond::telas::editor
+
+#include "moc_fase_frame_widgets.cpp"

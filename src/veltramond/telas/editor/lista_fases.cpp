@@ -158,3 +158,5 @@ bool _ListaFases::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 }  // namespace veltramond::telas::editor
+
+#include "moc_lista_fases.cpp"

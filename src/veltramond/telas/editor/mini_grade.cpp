@@ -442,3 +442,5 @@ void MiniGrade3x3::_notificar_fase() {
 }
 
 }  // namespace veltramond::telas::editor
+
+#include "moc_mini_grade.cpp"

@@ -603,3 +603,5 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
 }
 
 }  // namespace veltramond::telas::editor
+
+#include "moc_tela_editor.cpp"

@@ -255,3 +255,5 @@ void TelaEncerramento::_encerrar() {
 }
 
 }  // namespace veltramond::telas::encerramento
+
+#include "moc_tela_encerramento.cpp"

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmapCache>
@@ -22,6 +23,7 @@
 #include "base/log_arquivo.h"
 #include "telas/encerramento/encerrar.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/utils.h"
 #include "base/cores.h"
 #include "sessao/figura.h"
 #include "sessao/servicos_padrao.h"
@@ -109,6 +111,7 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
+    const bool usa_pre_carga = !servicos;
     if (!servicos) {
         auto s = std::make_unique<sessao::ServicosPadrao>();
         s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
@@ -145,8 +148,9 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
             if (!std::filesystem::is_regular_file(p, ec)) continue;
             const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
             if (pasta.empty() || rel.empty() || *rel.begin() == "..") continue;
-            if (auto t = _pre_carga.tamanho(c.get<std::string>()); t && t->second > 0)
-                ratio = static_cast<double>(t->first) / t->second;
+            // From the file's header: the interface thread does not wait on the picture helper.
+            if (const QSize t = QImageReader(QString::fromStdString(p.string())).size(); t.width() > 0 && t.height() > 0)
+                ratio = static_cast<double>(t.width()) / t.height();
             achou = true;
             break;
         }
@@ -212,10 +216,75 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     app_->definir_pontos(0);
     app_->limpar_csv_caminho();
     _construir_ui();
+    if (usa_pre_carga) _preparar_figuras();
     QPointer<TelaExecucao> eu(this);
     tempo_->armar(300, [eu]() {
-        if (eu) eu->motor_->_iniciar_experimento();
+        if (!eu) return;
+        eu->_inicio_devido = true;
+        eu->_comecar_se_pronto();
     });
+}
+
+void TelaExecucao::_preparar_figuras() {
+    const auto figuras = motor_->figuras_da_sessao();
+    if (figuras.empty()) return;
+    // Every phase's pictures at the grid's size, and in a pre-test the
+    // monitor's copies of them: a phase start then only takes what is ready.
+    std::vector<std::pair<int, int>> tamanhos{{tam_.fig_w, tam_.fig_h}};
+    if (_lbl_mini && _tam_mini != tamanhos.front()) tamanhos.push_back(_tam_mini);
+    _lotes_pendentes = static_cast<int>(tamanhos.size());
+    for (const auto& [w, h] : tamanhos) {
+        // Runs on the pre-loader's worker, never once the pre-loader (a
+        // member of this screen) is gone: posting to this object is safe.
+        _pre_carga.preparar(figuras, w, h, [this]() {
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    --_lotes_pendentes;
+                    _comecar_se_pronto();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void TelaExecucao::_comecar_se_pronto() {
+    if (!_inicio_devido || _comecou || !motor_) return;
+    if (!figuras_prontas()) {
+        if (!_lbl_preparando) {
+            _lbl_preparando = new QLabel(base::i18n::tq("execucao.preparando_figuras"), this);
+            _lbl_preparando->setObjectName(QStringLiteral("lblPreparandoFiguras"));
+            _lbl_preparando->setFont(fonte(tam_.font_pontos));
+            // Over the empty grid, on a plate of the screen's own colour.
+            _lbl_preparando->setStyleSheet(
+                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css("gray55"), css("gray10")));
+            _lbl_preparando->setAlignment(Qt::AlignCenter);
+            _lbl_preparando->adjustSize();
+            QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
+            r.moveCenter(rect().center());
+            _lbl_preparando->setGeometry(r);
+            _lbl_preparando->show();
+            _lbl_preparando->raise();
+        }
+        return;
+    }
+    _comecou = true;
+    if (_lbl_preparando) _lbl_preparando->hide();
+    if (motor_->_encerrado) return;  // left with Escape while it waited
+    const std::size_t sem = _pre_carga.abandonadas();
+    if (sem > 0) {
+        const std::size_t total = motor_->figuras_da_sessao().size();
+        servicos_->log("AVISO", "[SESSAO] " + std::to_string(sem) + " de " + std::to_string(total) +
+                                    " figuras da sessao abandonadas pelo ajudante; as celulas delas ficam vazias");
+        // Told before the first grid, while staff is at the machine.
+        QPointer<TelaExecucao> eu(this);
+        comum::utils::_dialogo_base(app_->janela(),
+                                    base::i18n::tq("execucao.figuras_abandonadas",
+                                                   {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
+                                    QStringLiteral("!"), QStringLiteral("#E8A020"));
+        if (!eu) return;
+    }
+    motor_->_iniciar_experimento();
 }
 
 // ---------------------------------------------------------------- layout
@@ -695,3 +764,5 @@ void TelaExecucao::encerrar_experimento() {
 }
 
 }  // namespace veltramond::telas::execucao
+
+#include "moc_tela_execucao.cpp"

@@ -70,6 +70,11 @@ public:
     QDateTime _inicio_sessao, _inicio;
     sessao::Tempo& tempo() { return *tempo_; }
     const sessao::Tamanhos& tamanhos() const { return tam_; }
+    // Every picture of the session is answered (shown or given up): the
+    // session starts only then, and not before its 300 ms.
+    bool figuras_prontas() const { return _lotes_pendentes == 0; }
+    bool comecou() const { return _comecou; }
+    const sessao::PreCarga& pre_carga() const { return _pre_carga; }
 
     // Escape and the window's close button (the session's ending completes them).
     void _esc_encerrar();
@@ -100,6 +105,7 @@ public:
     QLabel* lbl_status = nullptr;
     QLabel* _lbl_mini = nullptr;
     std::pair<int, int> _tam_mini{60, 60};
+    QLabel* _lbl_preparando = nullptr;  // while the start waits for the pictures
     std::vector<QLabel*> _mon_grade_cells, _mon_grade_cliques;
     struct CardFase {
         QFrame* card;
@@ -163,6 +169,9 @@ private:
     void _posicionar_absolutos();
     void _caber_grade();
     bool _carregar_figura(const std::string& nome, const std::string& caminho, int w, int h);
+    // The session's pictures asked for on the pre-loader's worker; the start waits for them.
+    void _preparar_figuras();
+    void _comecar_se_pronto();
     // A cell's sheet: its resting colours, or the green of a point's flash.
     void _pintar_celula(int idx, bool verde);
     void depois(int ms, std::function<void()> f);
@@ -173,7 +182,10 @@ private:
     std::unique_ptr<sessao::MotorSessao> motor_;
     sessao::Tamanhos tam_;
     int _fig_h_grade = 0;  // the cells' picture height as laid out in the window
-    sessao::PreCarga _pre_carga;  // the next phase's pictures, decoded ahead
+    sessao::PreCarga _pre_carga;  // the session's pictures, decoded ahead
+    int _lotes_pendentes = 0;     // pre-loader batches not yet answered
+    bool _inicio_devido = false;  // the 300 ms before the start are over
+    bool _comecou = false;
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set
     std::mt19937_64 _rng_mais1;

@@ -141,3 +141,5 @@ void TelaInstrucoes::_voltar() {
 }
 
 }  // namespace veltramond::telas::execucao
+
+#include "moc_tela_instrucoes.cpp"

@@ -512,3 +512,5 @@ void PublicacaoTela::fechar_sobreposicao()
 }
 
 }  // namespace veltramond::telas::experimentos
+
+#include "moc_publicacao_tela.cpp"

@@ -978,3 +978,5 @@ void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
 
 
 }  // namespace veltramond::telas::experimentos
+
+#include "moc_tela_experimentos.cpp"

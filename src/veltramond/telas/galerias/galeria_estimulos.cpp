@@ -363,3 +363,5 @@ void TelaGaleriaEstimulos::_confirmar() {
 }
 
 }  // namespace veltramond::telas::galerias
+
+#include "moc_galeria_estimulos.cpp"

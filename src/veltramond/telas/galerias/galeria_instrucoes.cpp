@@ -363,3 +363,5 @@ bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool pergun
 }
 
 }  // namespace veltramond::telas::galerias
+
+#include "moc_galeria_instrucoes.cpp"

@@ -601,3 +601,5 @@ void TelaHistorico::_exportar_csv()
 }
 
 }  // namespace veltramond::telas::historico
+
+#include "moc_tela_historico.cpp"

@@ -542,3 +542,5 @@ void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante) {
 }
 
 }  // namespace veltramond::telas::identificacao
+
+#include "moc_tela_identificacao.cpp"

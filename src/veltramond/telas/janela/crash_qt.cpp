@@ -60,3 +60,5 @@ bool proteger_callback(const std::function<void()>& callback)
 }
 
 }  // namespace veltramond::telas::janela::crash
+
+#include "moc_crash_qt.cpp"

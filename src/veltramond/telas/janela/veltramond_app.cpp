@@ -522,3 +522,5 @@ void VeltramondApp::report_callback_exception(const std::string& tipo, const std
 }
 
 }  // namespace veltramond::telas::janela
+
+#include "moc_veltramond_app.cpp"

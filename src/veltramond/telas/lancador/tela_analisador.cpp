@@ -182,3 +182,5 @@ void abrir_analisador(comum::AppTelas* app)
 }
 
 }  // namespace veltramond::telas::lancador::tela_analisador
+
+#include "moc_tela_analisador.cpp"

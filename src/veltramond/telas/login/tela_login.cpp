@@ -556,3 +556,5 @@ QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& 
 }
 
 }  // namespace veltramond::telas::login
+
+#include "moc_tela_login.cpp"

@@ -530,3 +530,5 @@ void TelaMini::_on_inner_tab()
 }
 
 }  // namespace veltramond::telas::mini
+
+#include "moc_tela_mini.cpp"

@@ -306,3 +306,5 @@ void TelaPerfil::_selecionar(const std::string& perfil)
 }
 
 }  // namespace veltramond::telas::perfil
+
+#include "moc_tela_perfil.cpp"

@@ -54,3 +54,5 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
 }
 
 }  // namespace veltramond::telas::perfil
+
+#include "moc_tela_placeholder.cpp"

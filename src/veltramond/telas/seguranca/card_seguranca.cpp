@@ -377,3 +377,5 @@ CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame
 }
 
 }  // namespace veltramond::telas::seguranca
+
+#include "moc_card_seguranca.cpp"

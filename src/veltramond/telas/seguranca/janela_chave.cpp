@@ -294,3 +294,5 @@ void JanelaChave::keyPressEvent(QKeyEvent* ev)
 }
 
 }  // namespace veltramond::telas::seguranca
+
+#include "moc_janela_chave.cpp"

@@ -944,3 +944,5 @@ void TelaSelecao::_abrir_analisador() {
 }
 
 }  // namespace veltramond::telas::selecao
+
+#include "moc_tela_selecao.cpp"

@@ -354,3 +354,5 @@ bool TelaSplash::eventFilter(QObject* obj, QEvent* ev)
 }
 
 }  // namespace veltramond::telas::splash
+
+#include "moc_tela_splash.cpp"
