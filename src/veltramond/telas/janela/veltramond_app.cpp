@@ -40,6 +40,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::janela {
@@ -102,9 +103,8 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     comum::utils::popups_levam_escape();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (_escape) _escape();
-    });
+    // What is open over the screen closes first, one layer a press.
+    connect(esc, &QShortcut::activated, this, [this] { comum::sobrepostos::escape(this, _escape); });
 
     _frame_atual = nullptr;
     _tela_atual = "splash";
