@@ -324,6 +324,16 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
     const QPointer<QWidget> antigo = _frame_atual;
     const std::string nome_antigo = _tela_atual;
     if (registro().count(nome_tela) == 0) throw std::out_of_range("tela desconhecida: " + nome_tela);
+    // The participant's name is kept while one participant moves between the
+    // identification, the selection and the instructions, so that going back
+    // keeps it; once a session has run, the identification or the profile
+    // screen that comes next starts without it: it is the next participant's.
+    if (nome_tela == "execucao") {
+        _nome_de_sessao_rodada = true;
+    } else if (_nome_de_sessao_rodada && (nome_tela == "identificacao" || nome_tela == "perfil")) {
+        _nome_de_sessao_rodada = false;
+        _sessao["nome_ficticio"] = nullptr;
+    }
     _tela_atual = nome_tela;
     const bool adiado = nome_antigo == "editor";
     if (antigo) {
