@@ -571,6 +571,33 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
     encerramento::FormEmailCSV::executar_para_testes() = {};
 }
 
+// Opening the e-mail form on the end screen moves neither of the column's
+// buttons: the form opens under its own button, below the copy button, at
+// both screen sizes.
+TEST_F(Encerrar, BotoesDaTelaFinalFicamComOFormularioAberto) {
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(sh);
+        app->largura = sw;
+        app->altura = sh;
+        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+        t.setGeometry(0, 0, sw, sh);
+        t.show();
+        app->janela()->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(t.btn_email && t.btn_salvar);
+        const QPoint salvar = t.btn_salvar->mapTo(&t, QPoint(0, 0)), email = t.btn_email->mapTo(&t, QPoint(0, 0));
+        t.btn_email->click();
+        ASSERT_TRUE(t.form_email);
+        QApplication::processEvents();
+        ASSERT_TRUE(t.form_email->isVisible());
+        EXPECT_EQ(t.btn_salvar->mapTo(&t, QPoint(0, 0)), salvar) << "the copy button moved";
+        EXPECT_EQ(t.btn_email->mapTo(&t, QPoint(0, 0)), email) << "the e-mail button moved";
+        EXPECT_GE(t.form_email->mapTo(&t, QPoint(0, 0)).y(), email.y() + t.btn_email->height())
+            << "the form is not under its button";
+    }
+}
+
 #include "telas/encerramento/painel_nuvem.h"
 
 namespace {
