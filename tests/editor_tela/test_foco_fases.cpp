@@ -21,6 +21,17 @@ namespace {
 using vt_editor_teste::TelaEd;
 using J = nlohmann::ordered_json;
 
+// The main window shown with the keyboard, no first-start question left up
+// over it by the profile screen (no part of these cases).
+::testing::AssertionResult janela_com_o_teclado(QWidget* app)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
+    app->show();
+    app->activateWindow();
+    return vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5));
+}
+
 struct CasoFoco {
     const char* nome;
     // Where the keyboard is before the switch.
@@ -53,12 +64,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
         auto* tela = abrir(exp);
         ASSERT_TRUE(tela && tela->_form_fase);
-        // A first-start question the profile screen may have left up is no part of this.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
-        app->show();
-        app->activateWindow();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5)))
+        ASSERT_TRUE(janela_com_o_teclado(app))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
             << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
         if (QWidget* w = caso.antes(tela)) {
@@ -116,11 +122,7 @@ TEST_F(TelaEd, SetasNaListaTrocamDeFase)
                              fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela && tela->_form_fase);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
-    app->show();
-    app->activateWindow();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(janela_com_o_teclado(app));
     const auto linhas = tela->_lista_fases->_linhas_desenhadas();
     ASSERT_EQ(linhas.size(), 3u);
     QTest::mouseClick(tela->_lista_fases->_vista()->viewport(), Qt::LeftButton, {},

@@ -91,6 +91,16 @@ struct Encerrar : ::testing::Test {
         tempo = t.get();
         tela = new TelaExecucao(app, std::move(t));
     }
+    // A student's end screen with its session file, shown at sw x sh.
+    std::unique_ptr<TelaEncerramento> tela_final(int sw, int sh) {
+        app->largura = sw;
+        app->altura = sh;
+        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+        auto t = std::make_unique<TelaEncerramento>(app, std::make_unique<TempoSimulado>());
+        t->setGeometry(0, 0, sw, sh);
+        t->show();
+        return t;
+    }
 };
 
 }  // namespace
@@ -544,12 +554,8 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
             veltramond::base::i18n::carregar(idioma);
-            app->largura = sw;
-            app->altura = sh;
-            app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-            TelaEncerramento t(app, std::make_unique<TempoSimulado>());
-            t.setGeometry(0, 0, sw, sh);
-            t.show();
+            const auto tela_fim = tela_final(sw, sh);
+            TelaEncerramento& t = *tela_fim;
             ASSERT_NE(t.btn_email, nullptr);
             t.btn_email->click();
             ASSERT_TRUE(t.form_email);
@@ -577,12 +583,8 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
 TEST_F(Encerrar, BotoesDaTelaFinalFicamComOFormularioAberto) {
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         SCOPED_TRACE(sh);
-        app->largura = sw;
-        app->altura = sh;
-        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
-        t.setGeometry(0, 0, sw, sh);
-        t.show();
+        const auto tela_fim = tela_final(sw, sh);
+        TelaEncerramento& t = *tela_fim;
         app->janela()->show();
         QApplication::processEvents();
         ASSERT_TRUE(t.btn_email && t.btn_salvar);

@@ -109,6 +109,18 @@ protected:
         ADD_FAILURE() << "figura fora da grade: " << figura;
     }
 
+    // The session screen for the classroom experiment of this road, started
+    // as the selection starts it.
+    static te::TelaExecucao* comecar_sessao() {
+        for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
+            if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
+        EXPECT_TRUE(app->sessao()["experimento"].is_object());
+        app->sessao()["pre_teste"] = false;
+        app->sessao()["pre_teste_origem"] = "selecao";
+        app->navegar("execucao");
+        return tela_atual<te::TelaExecucao>(app);
+    }
+
     static veltramond::sessao::TempoSimulado* relogio;
     std::filesystem::path resultados;
     std::vector<std::string> erros;
@@ -210,13 +222,7 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     app->sessao()["perfil"] = "participante";
     app->sessao()["ambiente"] = "pesquisa";
     app->sessao()["nome_ficticio"] = "Sol";
-    for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-        if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
-    ASSERT_TRUE(app->sessao()["experimento"].is_object());
-    app->sessao()["pre_teste"] = false;
-    app->sessao()["pre_teste_origem"] = "selecao";
-    app->navegar("execucao");
-    auto* sessao = tela_atual<te::TelaExecucao>(app);
+    auto* sessao = comecar_sessao();
     ASSERT_NE(sessao, nullptr);
     relogio->avancar(0.5);
     clicar(sessao, "circulo_azul.png");
@@ -272,12 +278,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         EXPECT_EQ(entrada(), nome);
         ASSERT_NO_FATAL_FAILURE(identificar());
 
-        for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
-            if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
-        app->sessao()["pre_teste"] = false;
-        app->sessao()["pre_teste_origem"] = "selecao";
-        app->navegar("execucao");
-        auto* sessao = tela_atual<te::TelaExecucao>(app);
+        auto* sessao = comecar_sessao();
         ASSERT_NE(sessao, nullptr);
         relogio->avancar(0.5);
         for (const char* f : {"quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png"}) {
