@@ -8,7 +8,7 @@
 #   <prefix>/bin/veltramond         -> ../lib/veltramond/Veltramond
 #   <prefix>/bin/veltramond-analisador -> ../lib/veltramond/VeltramondAnalisador
 #   <prefix>/share/applications/    one menu entry per program
-#   <prefix>/share/icons/hicolor/   their icon
+#   <prefix>/share/icons/hicolor/   each one's icon
 # The list of what goes into the private folder is the run-time list of
 # cmake/Execucao.cmake.
 include_guard(GLOBAL)
@@ -22,6 +22,15 @@ foreach(_f ${_vt_arquivos})
   file(RELATIVE_PATH _rel ${VT_BIN} ${_f})
   get_filename_component(_sub ${_rel} DIRECTORY)
   install(FILES ${_f} DESTINATION ${VT_PASTA_INSTALADA}/${_sub})
+  # A module the programs open (the e-mail one) is stripped as the programs
+  # are (cpack, cmake --install --strip): its debug information names the
+  # folders it was built in.
+  if(_f MATCHES "\\.so$" AND CMAKE_STRIP)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VT_PASTA_INSTALADA}/${_rel}\")
+      endif()")
+  endif()
 endforeach()
 
 # Links on the search path and menu entries, made at install time: the
@@ -47,16 +56,22 @@ foreach(_par "veltramond:Veltramond:veltramond" "veltramond-analisador:Veltramon
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications\" TYPE FILE
          FILES \"${_vt_gerados}/\${_onde}/${_entrada}.desktop\")")
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/resources/icones/icone-256x256.png
-  DESTINATION share/icons/hicolor/256x256/apps RENAME veltramond.png)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/icones/icone-32x32.png
-  DESTINATION share/icons/hicolor/32x32/apps RENAME veltramond.png)
+# Each menu entry its own icon, named as the entry (Icon= in the .desktop).
+foreach(_par "icone:veltramond" "analisador:veltramond-analisador")
+  string(REPLACE ":" ";" _par "${_par}")
+  list(GET _par 0 _desenho)
+  list(GET _par 1 _nome)
+  foreach(_lado 256 32)
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/icones/${_desenho}-${_lado}x${_lado}.png
+      DESTINATION share/icons/hicolor/${_lado}x${_lado}/apps RENAME ${_nome}.png)
+  endforeach()
+endforeach()
 
 # The .deb (cpack -G DEB in the build folder). Its dependencies: what
-# dpkg-shlibdeps finds in the programs, and what they open without linking
-# it (libvips, libsndfile and libcurl loaded on demand, libvmime through the
-# e-mail module, which dpkg-shlibdeps may not look into; Qt's plugins and
-# translations, the fonts the interface falls back to, a sound player).
+# dpkg-shlibdeps finds in the programs and the e-mail module, and what they
+# open without linking it (libvips and libsndfile loaded on demand; Qt's
+# plugins and translations, the fonts the interface falls back to, a sound
+# player).
 set(CPACK_PACKAGE_NAME veltramond)
 set(CPACK_PACKAGE_VENDOR "Veltramond")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -72,8 +87,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Each package once: libcurl4 (the analysis program links it), libvmime1
+# (the e-mail module) and libqt6svg6 are found by dpkg-shlibdeps, with their
+# versions, and are not declared again here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libvips42, libsndfile1, libcurl4, libvmime1, libqt6svg6, qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, fonts-liberation2, pipewire-bin | pulseaudio-utils | alsa-utils")
+  "libvips42, libsndfile1, qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, fonts-liberation2, pipewire-bin | pulseaudio-utils | alsa-utils")
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

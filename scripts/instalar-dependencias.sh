@@ -18,6 +18,7 @@ PACOTES=(
   fonts-inter fonts-noto-color-emoji fonts-dejavu-core fonts-liberation2
   qt6-translations-l10n
   xvfb xauth xdotool imagemagick libxcb1-dev
+  openbox tint2 x11-utils
   desktop-file-utils alsa-utils
   locales
 )

@@ -675,11 +675,12 @@ using Construtor = std::function<void(analisador::graficos::Figura*)>;
 // the export, the counters set both side by side. A kind that only restyles
 // another also names the plainest drawing of the same data (`simples`),
 // exported the same way out of the timing: piso_com_png_ms.
-void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr)
+void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr, QSize tamanho = QSize(1200, 800),
+                double dpi = analisador::graficos::PIXELS_POR_POLEGADA)
 {
     aplicacao();
     analisador::graficos::Figura fig;
-    fig.resize(1200, 800);
+    fig.resize(tamanho);
     // This run's own file: other builds of this program share the folder, and
     // a file written over by another run in between would give its size.
     static const std::string nome_png = "grafico." + std::to_string(std::random_device{}()) + ".png";
@@ -693,7 +694,7 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
         auto t0 = std::chrono::steady_clock::now();
         if (simples) {
             simples(&fig);
-            if (analisador::graficos::exportar_figura(&fig, png, analisador::graficos::PIXELS_POR_POLEGADA, true))
+            if (analisador::graficos::exportar_figura(&fig, png, dpi, true))
                 st.SkipWithError("export failed");
             simples_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             t0 = std::chrono::steady_clock::now();
@@ -705,7 +706,7 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
         st.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
         construir(&fig);
-        if (analisador::graficos::exportar_figura(&fig, png, analisador::graficos::PIXELS_POR_POLEGADA, true))
+        if (analisador::graficos::exportar_figura(&fig, png, dpi, true))
             st.SkipWithError("export failed");
         exportar_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -767,3 +768,67 @@ BENCHMARK_CAPTURE(BM_Grafico, lag_u, [](g::Figura* f) { g::gerar_grafico_lag_u_i
 BENCHMARK_CAPTURE(BM_Grafico, lag_u_media, [](g::Figura* f) { g::gerar_grafico_lag_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, taxa_u, [](g::Figura* f) { g::gerar_grafico_taxa_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Grafico, taxa_u_media, [](g::Figura* f) { g::gerar_grafico_taxa_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+
+// Every chart that takes a colour profile, in the monochrome profile (its
+// dashes, marks and hatches are the costly drawing), against the plainest
+// drawing of the same data (the default colours) exported the same way; the
+// averages as the window draws them, from the numbers summed once.
+namespace {
+const analisador::core::Frequencia& media_freq()
+{
+    static const analisador::core::Frequencia m = analisador::core::analise_frequencia_media(vinte());
+    return m;
+}
+const std::vector<analisador::core::PainelFase>& media_paineis()
+{
+    static const std::vector<analisador::core::PainelFase> p = analisador::core::analise_acumulado_por_fase_media(vinte());
+    return p;
+}
+const analisador::core::Distribuicao& media_dist()
+{
+    static const analisador::core::Distribuicao d = analisador::core::analise_distribuicao_media(vinte());
+    return d;
+}
+Construtor em_perfil(void (*desenhar)(g::Figura*, std::string_view), std::string_view perfil)
+{
+    return [desenhar, perfil](g::Figura* f) { desenhar(f, perfil); };
+}
+void registrar_monocromaticos()
+{
+    struct Tipo {
+        const char* nome;
+        void (*desenhar)(g::Figura*, std::string_view);
+    };
+    static const Tipo tipos[] = {
+        {"frequencia_acumulada_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_individual(um(), f, "acumulada", p); }},
+        {"frequencia_media_mono_calculada",
+         [](g::Figura* f, std::string_view p) { g::gerar_grafico_media(vinte().front(), media_freq(), vinte().size(), f, "acumulada", p); }},
+        {"frequencia_media_absoluta_mono_calculada",
+         [](g::Figura* f, std::string_view p) {
+             static const analisador::core::Frequencia m = analisador::core::analise_frequencia_media(vinte(), "absoluta");
+             g::gerar_grafico_media(vinte().front(), m, vinte().size(), f, "absoluta", p);
+         }},
+        {"distribuicao_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_distribuicao_individual(um(), f, p); }},
+        {"distribuicao_media_mono_calculada",
+         [](g::Figura* f, std::string_view p) { g::gerar_grafico_distribuicao_media(vinte().front(), media_dist(), vinte().size(), f, p); }},
+        {"acumulado_por_fase_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_acumulado_por_fase_individual(um(), f, p); }},
+        {"acumulado_por_fase_media_mono_calculada",
+         [](g::Figura* f, std::string_view p) {
+             g::gerar_grafico_acumulado_por_fase_media(vinte().front(), media_paineis(), vinte().size(), f, p);
+         }},
+    };
+    // Also as "Salvar gráfico…" writes them from a 1920x1080 window: its
+    // canvas (1582x1014) at 150 dots per inch.
+    for (const Tipo& t : tipos) {
+        benchmark::RegisterBenchmark((std::string("BM_Grafico/") + t.nome).c_str(), BM_Grafico,
+                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"), QSize(1200, 800),
+                                     g::PIXELS_POR_POLEGADA)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Grafico/") + t.nome + "/janela_150dpi").c_str(), BM_Grafico,
+                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"), QSize(1582, 1014),
+                                     150.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+const bool monocromaticos_registrados = (registrar_monocromaticos(), true);
+}  // namespace

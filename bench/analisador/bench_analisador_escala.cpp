@@ -174,6 +174,23 @@ std::unique_ptr<analisador::janela::App> janela()
     return a;
 }
 
+// The load started at t0 followed until its list is drawn: the iteration's
+// time, and the loop's longest pause in `pausa`; false (the run marked)
+// when the load did not end. A list short of its n rows marks the run too.
+bool ate_a_lista_usavel(benchmark::State& st, analisador::janela::App& a, std::size_t n, relogio::time_point t0,
+                        double& pausa)
+{
+    if (!esperar_carga(a, &pausa)) {
+        st.SkipWithError("load did not end");
+        return false;
+    }
+    a.lista_disp->viewport()->repaint();
+    st.SetIterationTime(segundos_desde(t0));
+    if (a.lista_disp->model()->rowCount() != static_cast<int>(n))
+        st.SkipWithError("rows missing");
+    return true;
+}
+
 void BM_ListaUsavel(benchmark::State& st)
 {
     const auto n = static_cast<std::size_t>(st.range(0));
@@ -196,16 +213,10 @@ void BM_ListaUsavel(benchmark::State& st)
         const auto t0 = relogio::now();
         a->_carregar_lista(caminhos, "/pasta");
         double pausa = 0.0;
-        if (!esperar_carga(*a, &pausa)) {
-            st.SkipWithError("load did not end");
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
             break;
-        }
-        a->lista_disp->viewport()->repaint();
-        st.SetIterationTime(segundos_desde(t0));
         maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
-        if (a->lista_disp->model()->rowCount() != static_cast<int>(n))
-            st.SkipWithError("rows missing");
     }
     const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
@@ -217,6 +228,61 @@ void BM_ListaUsavel(benchmark::State& st)
 }
 BENCHMARK(BM_ListaUsavel)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A folder of the first n files' names (hard links to the cache's files, so
+// 10,000 cost no room: the names past the cache's count link to its files
+// again), made once and kept.
+std::string pasta_de(std::size_t n)
+{
+    const fs::path pasta = fs::temp_directory_path() / "va_bench" / ("pasta_" + std::to_string(n));
+    fs::create_directories(pasta);
+    for (std::size_t i = 0; i < n; ++i) {
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "P%05zu_20260301_100000.csv", i);
+        const fs::path p = pasta / nome;
+        if (!fs::exists(p))
+            fs::create_hard_link(arquivos()[i % arquivos().size()], p);
+    }
+    return pasta.string();
+}
+
+// "Pasta automatica" on a folder of n files, from the click to the list
+// usable: how long the call holds the window before it returns, and the
+// window's longest pause from the click to the end (the call included), to
+// hold against one frame (quadro_ms). Floor: the folder's listing alone,
+// what the window used to do before the worker took over.
+void BM_PastaNaJanela(benchmark::State& st)
+{
+    const auto n = static_cast<std::size_t>(st.range(0));
+    const std::string pasta = pasta_de(n);
+    auto a = janela();
+    double chamada = 0.0;
+    double maior_pausa = 0.0;
+    double piso_listagem = 0.0;
+    for (auto _ : st) {
+        auto t0 = relogio::now();
+        const auto lista = analisador::janela::listar_sessoes(pasta);
+        piso_listagem += segundos_desde(t0);
+        if (!lista || lista->size() != n) {
+            st.SkipWithError("folder not listed");
+            break;
+        }
+        t0 = relogio::now();
+        a->_carregar_pasta(pasta);
+        const double esta_chamada = segundos_desde(t0);
+        double pausa = 0.0;
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
+            break;
+        chamada = std::max(chamada, esta_chamada);
+        maior_pausa = std::max({maior_pausa, pausa, esta_chamada});
+    }
+    const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["chamada_max_ms"] = 1000.0 * chamada;
+    st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;
+    st.counters["piso_listagem_ms"] = 1000.0 * piso_listagem / it;
+    st.counters["quadro_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(BM_PastaNaJanela)->Arg(3000)->Arg(MAIOR)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A click on a participant once the list holds n files.
 void BM_CliqueNaLista(benchmark::State& st)

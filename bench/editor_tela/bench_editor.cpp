@@ -1,5 +1,7 @@
-// The experiment editor with a 10-phase experiment of 9 pictures per phase
-// (1920×1080 JPEGs, none cached yet): time from asking for the screen to a
+// The experiment editor (/0: ten plain FR and VI phases; /1: a lab's
+// experiment, one phase of each schedule with every phase field in use and
+// conditioned reinforcement with sounds; 9 pictures per phase, 1920×1080
+// JPEGs, none cached yet): time from asking for the screen to a
 // usable form, the longest the interface thread went without turning its
 // event loop from the click on (the opening call is posted to the loop, as a
 // click's handler runs), and the switch from one phase to the next. The call
@@ -41,6 +43,8 @@
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/modulo.h"
 #include "telas/editor/tela_editor.h"
+#include "dados/reforco.h"
+#include "fases/catalogo.h"
 #include "fases/registro.h"
 #include "telas/janela/veltramond_app.h"
 
@@ -92,14 +96,49 @@ veltramond::telas::janela::VeltramondApp& janela()
     return vt_bench::janela_de_banco<AppMedida>(BASE, nome, false);
 }
 
-// Ten phases, nine distinct 1920×1080 pictures each; the pictures are kept
-// between runs, the record is written beside them for the floor.
+// A distinct 1920×1080 JPEG in the pictures folder, made once and kept between runs.
+std::string figura(const fs::path& pasta, int f, int i)
+{
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "b%02d_%d.jpg", f, i);
+    const fs::path p = pasta / nome;
+    if (!fs::exists(p)) {
+        QImage img(1920, 1080, QImage::Format_RGB32);
+        QPainter pt(&img);
+        QLinearGradient g(0, 0, 1920, 1080);
+        g.setColorAt(0, QColor::fromHsv((f * 37 + i * 11) % 360, 200, 220));
+        g.setColorAt(1, QColor::fromHsv((f * 91 + i * 7) % 360, 180, 90));
+        pt.fillRect(img.rect(), g);
+        pt.end();
+        img.save(QString::fromStdString(p.string()), "JPEG", 90);
+    }
+    return p.string();
+}
+
+// The record is written beside the pictures, for the floor.
+J gravar(const char* nome, J fases, const char* arquivo)
+{
+    J e = ger::criar("aula", nome);
+    e["fases"] = std::move(fases);
+    ger::salvar("aula", e);
+    std::ofstream(BASE / arquivo) << e.dump(2);
+    return e;
+}
+
+// The window's pictures folder, made if missing.
+fs::path pasta_de_figuras()
+{
+    janela();
+    const fs::path pasta = ger::PASTA_FIGURAS();
+    fs::create_directories(pasta);
+    return pasta;
+}
+
+// Ten phases, nine distinct pictures each, plain FR and VI.
 const J& experimento()
 {
     static const J exp = [] {
-        janela();
-        const fs::path pasta = ger::PASTA_FIGURAS();
-        fs::create_directories(pasta);
+        const fs::path pasta = pasta_de_figuras();
         J fases = J::array();
         for (int f = 0; f < 10; ++f) {
             veltramond::fases::CamposFase c;
@@ -107,31 +146,63 @@ const J& experimento()
             c.params = f % 2 ? J{{"vi_lista", "1, 2, 3"}} : J{{"fr_valor", 3}};
             c.criterio_reforcos = "10";
             c.pasta_figuras = pasta.string();
-            for (int i = 0; i < 9; ++i) {
-                char nome[32];
-                std::snprintf(nome, sizeof nome, "b%02d_%d.jpg", f, i);
-                const fs::path p = pasta / nome;
-                if (!fs::exists(p)) {
-                    QImage img(1920, 1080, QImage::Format_RGB32);
-                    QPainter pt(&img);
-                    QLinearGradient g(0, 0, 1920, 1080);
-                    g.setColorAt(0, QColor::fromHsv((f * 37 + i * 11) % 360, 200, 220));
-                    g.setColorAt(1, QColor::fromHsv((f * 91 + i * 7) % 360, 180, 90));
-                    pt.fillRect(img.rect(), g);
-                    pt.end();
-                    img.save(QString::fromStdString(p.string()), "JPEG", 90);
-                }
-                c.posicoes[static_cast<std::size_t>(i)] = p.string();
-            }
+            for (int i = 0; i < 9; ++i) c.posicoes[static_cast<std::size_t>(i)] = figura(pasta, f, i);
             fases.push_back(veltramond::fases::montar_registro(c));
         }
-        J e = ger::criar("aula", "Bench editor");
-        e["fases"] = fases;
-        ger::salvar("aula", e);
-        std::ofstream(BASE / "registro.json") << e.dump(2);
-        return e;
+        return gravar("Bench editor", std::move(fases), "registro.json");
     }();
     return exp;
+}
+
+// A lab's experiment: one phase of each of the eleven schedules with every
+// parameter the schedule has (amplitudes included), minutes and seconds of
+// display and empty screen, a time criterion, a fixed target picture on
+// every other phase and fixed positions on every third, the texts between
+// phases of both kinds, and a conditioned reinforcement with every aspect on
+// and all its sounds; nine distinct pictures each.
+const J& experimento_completo()
+{
+    static const J exp = [] {
+        const fs::path pasta = pasta_de_figuras();
+        J fases = J::array();
+        J sons = J::array();
+        for (int n : veltramond::dados::reforco::SONS) sons.push_back(n);
+        int f = 0;
+        for (const auto esquema : veltramond::fases::ESQUEMAS) {
+            veltramond::fases::CamposFase c;
+            c.esquema = std::string(esquema);
+            c.params = veltramond::fases::params_padrao(esquema);
+            c.n_minutos = "1";
+            c.n_segundos = "30";
+            c.x_minutos = "0";
+            c.x_segundos = "2";
+            c.criterio_reforcos = "20";
+            c.criterio_tempo_min = "8";
+            c.pasta_figuras = pasta.string();
+            for (int i = 0; i < 9; ++i) c.posicoes[static_cast<std::size_t>(i)] = figura(pasta, 20 + f, i);
+            if (f % 2) {
+                c.figura_alvo = "Fixa";
+                c.figura_fixa = *c.posicoes[4];
+            }
+            if (f % 3 == 0) c.modo_posicao = "Fixa";
+            c.tipo_entre_fases = f % 3 == 1 ? "Só texto" : f % 3 == 2 ? "Texto + caixa de resposta" : "Sem texto";
+            if (c.tipo_entre_fases != "Sem texto")
+                c.texto_entre_fases = "Fase " + std::to_string(f + 1) + ": descanse um momento e responda.";
+            J r = veltramond::fases::montar_registro(c);
+            r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", sons}, {"brilho", true}, {"mais1", true}};
+            veltramond::dados::reforco::espelhar_ext(r);
+            fases.push_back(std::move(r));
+            ++f;
+        }
+        return gravar("Bench editor completo", std::move(fases), "registro_completo.json");
+    }();
+    return exp;
+}
+
+// range(0): 0 the plain experiment, 1 the lab's.
+const J& experimento_de(const benchmark::State& state)
+{
+    return state.range(0) == 1 ? experimento_completo() : experimento();
 }
 
 struct Medida {
@@ -166,8 +237,11 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
     volta.start();
     Medida m;
     double cpu_volta = cpu_thread_ms();
+    // A beat every millisecond; between beats the loop sleeps, so that a
+    // worker on the same core gets it as it would in the program.
     QTimer batida;
-    batida.setInterval(0);
+    batida.setTimerType(Qt::PreciseTimer);
+    batida.setInterval(1);
     const char* pedir = std::getenv("VT_BENCH_ETAPAS");
     const bool contar = pedir && std::string(pedir) == "1";
     // 0: the call has not run yet; 1: this gap held it; 2: the next is the first after it.
@@ -203,9 +277,10 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
     });
     batida.start();
     while (!pronto() && total.elapsed() < limite_ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
     m.ms = total.nsecsElapsed() / 1e6;
     return m;
 }
@@ -239,20 +314,20 @@ bool thumbs_prontas()
 
 void BM_PisoLerRegistro(benchmark::State& state)
 {
-    experimento();
+    experimento_de(state);
     for (auto _ : state) {
-        std::ifstream in(BASE / "registro.json", std::ios::binary);
+        std::ifstream in(BASE / (state.range(0) == 1 ? "registro_completo.json" : "registro.json"), std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         J r = J::parse(ss.str());
         benchmark::DoNotOptimize(r);
     }
 }
-BENCHMARK(BM_PisoLerRegistro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoLerRegistro)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 void BM_AbrirNoEditor(benchmark::State& state)
 {
-    const J& exp = experimento();
+    const J& exp = experimento_de(state);
     double pausa = 0, pausa_cpu = 0, com_figuras = 0, maior_etapa = 0, etapas = 0, primeira = 0, maior_chamada = 0;
     std::vector<double> ultimas;
     for (auto _ : state) {
@@ -296,16 +371,17 @@ void BM_AbrirNoEditor(benchmark::State& state)
     state.counters["etapas"] = etapas;
     state.counters["ate_figuras_ms"] = com_figuras;
 }
-BENCHMARK(BM_AbrirNoEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AbrirNoEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 void BM_TrocarDeFase(benchmark::State& state)
 {
-    const J& exp = experimento();
+    const J& exp = experimento_de(state);
+    const int fases = static_cast<int>(exp["fases"].size());
     janela().navegar("editor", {{"experimento", exp}});
     rodar_ate([] { return aberta(editor_atual()); });
     int i = 0;
     double pausa = 0, pausa_cpu = 0, maior_etapa = 0, etapas = 0;
-    std::vector<double> ultimas;
+    std::vector<double> ultimas, por_troca;
     for (auto _ : state) {
         ed::TelaEditor* e = editor_atual();
         if (!e) {
@@ -313,7 +389,7 @@ void BM_TrocarDeFase(benchmark::State& state)
             break;
         }
         ed::_CACHE_THUMBS().limpar();
-        i = (i + 1) % 10;
+        i = (i + 1) % fases;
         // As a click on the phase list would: from inside the event loop.
         QPointer<ed::FaseFrame> antes = e->_form_fase;
         QTimer::singleShot(0, e, [e, i] { e->_mudar_para_fase(i); });
@@ -321,6 +397,7 @@ void BM_TrocarDeFase(benchmark::State& state)
         state.SetIterationTime(m.ms / 1000.0);
         const auto figuras = rodar_ate(thumbs_prontas);
         pausa = std::max({pausa, m.maior_pausa_ms, figuras.maior_pausa_ms});
+        por_troca.push_back(std::max(m.maior_pausa_ms, figuras.maior_pausa_ms));
         pausa_cpu = std::max({pausa_cpu, m.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
         maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
         etapas = static_cast<double>(e->_etapas_ms.size());
@@ -328,17 +405,21 @@ void BM_TrocarDeFase(benchmark::State& state)
     }
     mostrar_etapas("switch", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
+    if (!por_troca.empty()) {
+        std::nth_element(por_troca.begin(), por_troca.begin() + static_cast<std::ptrdiff_t>(por_troca.size() / 2), por_troca.end());
+        state.counters["mediana_bloqueio_ms"] = por_troca[por_troca.size() / 2];
+    }
     state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;
     state.counters["maior_etapa_ms"] = maior_etapa;
     state.counters["etapas"] = etapas;
 }
-BENCHMARK(BM_TrocarDeFase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TrocarDeFase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25)->Arg(0)->Arg(1);
 
 // The floor for the blocks above: the same probe over the open editor doing
 // nothing, for three seconds, on the machine as loaded as it is.
 void BM_PisoPausaEditorOcioso(benchmark::State& state)
 {
-    const J& exp = experimento();
+    const J& exp = experimento_de(state);
     if (!aberta(editor_atual())) {
         janela().navegar("editor", {{"experimento", exp}});
         rodar_ate([] { return aberta(editor_atual()); });
@@ -352,6 +433,6 @@ void BM_PisoPausaEditorOcioso(benchmark::State& state)
         state.counters["maior_bloqueio_cpu_ms"] = m.maior_pausa_cpu_ms;
     }
 }
-BENCHMARK(BM_PisoPausaEditorOcioso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PisoPausaEditorOcioso)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1);
 
 }  // namespace

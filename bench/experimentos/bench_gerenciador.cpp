@@ -2,6 +2,7 @@
 // one environment, each phase with 9 pictures; archives with 9 pictures.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,6 +236,47 @@ void BM_salvar(benchmark::State& st)
     piso.relatar(st, gasto);
 }
 BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
+
+// One save into stores of 10 to 3,000 experiments, beside two floors timed in
+// the same iteration: the same bytes through one open, write and fsync of a
+// file (the plainest durable write: vezes_escrita_fsync), and through the
+// atomic writer the store uses (temporary, fsync, rename, fsync of the
+// folder: vezes_escritor).
+void BM_salvar_por_tamanho(benchmark::State& st)
+{
+    preparar();
+    const std::string ambiente = loja_de(static_cast<int>(st.range(0)));
+    json exp = gr::listar(ambiente)[static_cast<std::size_t>(st.range(0) / 2)];
+    gr::salvar(ambiente, exp);  // the program has written its store before
+    std::ifstream f(gr::_caminho(ambiente), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(f), {});
+    const fs::path simples = g_raiz / "piso_simples.json", atomico = g_raiz / "piso_atomico.json";
+    double gasto = 0.0, piso_simples = 0.0, piso_atomico = 0.0;
+    for (auto _ : st) {
+        double t0 = relogio_s();
+        gr::salvar(ambiente, exp);
+        gasto += relogio_s() - t0;
+        st.PauseTiming();
+        t0 = relogio_s();
+        const int fd = ::open(simples.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+            st.SkipWithError("floor write failed");
+        if (fd >= 0) ::close(fd);
+        piso_simples += relogio_s() - t0;
+        t0 = relogio_s();
+        veltramond::base::io_atomico::escrever_atomico(atomico, bytes);
+        piso_atomico += relogio_s() - t0;
+        st.ResumeTiming();
+    }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["salvar_ms"] = 1000.0 * gasto / n;
+    st.counters["piso_escrita_fsync_ms"] = 1000.0 * piso_simples / n;
+    st.counters["piso_escritor_ms"] = 1000.0 * piso_atomico / n;
+    st.counters["vezes_escrita_fsync"] = piso_simples > 0 ? gasto / piso_simples : 0.0;
+    st.counters["vezes_escritor"] = piso_atomico > 0 ? gasto / piso_atomico : 0.0;
+    st.counters["bytes_do_arquivo"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_salvar_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
 
 // The same save while a listing of the list is held (the Experiments screen
 // open on it): the held listing keeps the stored records it shows, so the

@@ -222,7 +222,17 @@ double rss_mb()
 struct Medida {
     double ms = 0;
     double maior_pausa_ms = 0;
+    // The interface thread's own processor time in its longest-running gap:
+    // what the screen spent there, whatever else ran on the core.
+    double maior_pausa_cpu_ms = 0;
 };
+
+double cpu_fio_ms()
+{
+    timespec c{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
+}
 
 // Turns the event loop until `pronto`, noting the longest gap between turns.
 Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
@@ -236,8 +246,12 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
     QTimer batida;
     batida.setTimerType(Qt::PreciseTimer);
     batida.setInterval(1);
+    double cpu_volta = cpu_fio_ms();
     QObject::connect(&batida, &QTimer::timeout, [&] {
         m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+        const double agora = cpu_fio_ms();
+        m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, agora - cpu_volta);
+        cpu_volta = agora;
         volta.restart();
         if (auto* r = RastroDeTurnos::instancia()) r->batida();
     });
@@ -249,6 +263,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
+    m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, cpu_fio_ms() - cpu_volta);
     m.ms = total.nsecsElapsed() / 1e6;
     return m;
 }
@@ -274,7 +289,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
     const int n = static_cast<int>(state.range(0));
     loja(n);
     ger::listar("aula");
-    double pausa = 0, pausa_lista = 0, tela = 0, desenhados = 0, primeira = 0, primeira_pausa = 0;
+    double pausa = 0, pausa_cpu = 0, pausa_lista = 0, tela = 0, desenhados = 0, primeira = 0, primeira_pausa = 0;
     bool na_primeira = true;
     for (auto _ : state) {
         janela().navegar("perfil");
@@ -305,6 +320,8 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->_banner_sync->isVisible(); }, 3000);
             const auto depois = rodar_ate([] { return false; }, 100);
             cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
+            cauda.maior_pausa_cpu_ms =
+                std::max({cauda.maior_pausa_cpu_ms, ate_banner.maior_pausa_cpu_ms, depois.maior_pausa_cpu_ms});
         }
         if (auto* r = RastroDeTurnos::instancia()) r->terminar();
         state.SetIterationTime((aberta.ms + usavel.ms) / 1000.0);
@@ -315,11 +332,13 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             na_primeira = false;
         }
         pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
+        pausa_cpu = std::max({pausa_cpu, aberta.maior_pausa_cpu_ms, usavel.maior_pausa_cpu_ms, cauda.maior_pausa_cpu_ms});
         pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         tela = std::max(tela, aberta.ms);
         if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
     }
     state.counters["maior_bloqueio_ms"] = pausa;
+    state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;
     state.counters["tela_ms"] = tela;
     // The longest block once the screen is in view: what the list itself costs.
     state.counters["bloqueio_lista_ms"] = pausa_lista;

@@ -149,8 +149,11 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
     double cpu_volta = cpu_thread_ms();
     const bool longos = std::getenv("VT_BENCH_LONGOS") != nullptr;
     double fila_volta = longos ? espera_fila_ms() : 0;
+    // A beat every millisecond; between beats the loop sleeps, so that the
+    // decoders on the same core get it as they would in the program.
     QTimer batida;
-    batida.setInterval(0);
+    batida.setTimerType(Qt::PreciseTimer);
+    batida.setInterval(1);
     QObject::connect(&batida, &QTimer::timeout, [&] {
         const double pausa = volta.nsecsElapsed() / 1e6;
         const double agora = cpu_thread_ms();
@@ -166,7 +169,8 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
         volta.restart();
     });
     batida.start();
-    while (!pronto() && total.elapsed() < limite_ms) app().processEvents(QEventLoop::AllEvents, 5);
+    while (!pronto() && total.elapsed() < limite_ms) app().processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
     m.ms = total.nsecsElapsed() / 1e6;
     return m;
 }

@@ -34,6 +34,7 @@ add_library(va_janela STATIC
   ${VA_SRC}/janela/analisador_listas.cpp
   ${VA_SRC}/janela/analisador_graficos.cpp
   ${VA_SRC}/janela/captura.cpp
+  ${VA_SRC}/janela/dialogo_arquivos.cpp
   ${VA_SRC}/janela/estilo.cpp
   ${VA_SRC}/janela/fontes.cpp
   ${VA_SRC}/janela/graficos_janela.cpp

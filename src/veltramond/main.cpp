@@ -3,10 +3,18 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "base/_base.h"
@@ -23,15 +31,52 @@
 #include "telas/galerias/importar_imagens.h"
 #include "telas/lancador/tela_analisador.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/janela/sonda_entrada.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
+#include "dados/gerenciador_senhas.h"
 
 using namespace veltramond::base; using namespace veltramond::telas::janela;
 
+namespace {
+
+// `--hash-senha`: reads one password from standard input (not echoed on a
+// terminal) and prints the salted form that senha_padrao_staff takes, so
+// that the password itself need not sit in the settings file.
+int imprimir_forma_salgada()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios antes{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &antes) == 0) {
+        termios sem_eco = antes;
+        sem_eco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &sem_eco);
+        std::cerr << "senha: " << std::flush;
+    }
+    std::string senha;
+    const bool lida = static_cast<bool>(std::getline(std::cin, senha));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        std::cerr << '\n';
+    }
+    if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+    if (!lida || senha.empty()) {
+        std::cerr << "nenhuma senha lida\n";
+        return 2;
+    }
+    std::cout << veltramond::dados::gerenciador::forma_salgada(senha) << '\n';
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--hash-senha") == 0) return imprimir_forma_salgada();
     veltramond::analytics::crash::instalar();
+    // Before anything writes: a logout that comes now ends the program in order.
+    veltramond::telas::janela::sinais_termino::instalar();
 
     // While the toolkit connects to the display the main thread mostly
     // waits: the first log line, the font configuration and the language's
@@ -48,6 +93,18 @@ int main(int argc, char** argv)
     } catch (const std::system_error&) {
         adiantado();
     }
+    // Named as the build names it, whatever started it: a link on the search
+    // path is lower case, and the toolkit takes the window's class, and the
+    // title of a dialog that has none, from the name it was started by.
+    std::string proprio = argv[0] != nullptr ? argv[0] : "";
+    {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec && !exe.empty()) proprio = exe.string();
+    }
+    if (argc > 0) argv[0] = proprio.data();
+    QCoreApplication::setApplicationName(QStringLiteral("Veltramond"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltramond"));
     veltramond::telas::janela::crash::AplicacaoVeltramond qapp(argc, argv);
     if (em_paralelo.joinable()) em_paralelo.join();
     // The toolkit set every category from the user's locale; numbers in files
@@ -63,6 +120,9 @@ int main(int argc, char** argv)
         seguir = true;
     }
     if (!seguir) return 0;
+    if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
+        _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
+                              "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
 
     try {
         veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / VT_PASTA_FONTES);
@@ -87,6 +147,7 @@ int main(int argc, char** argv)
         // A worker that reports to a screen goes through comum::em_fundo,
         // which checks that screen instead.
         auto* app = new VeltramondApp();
+        veltramond::telas::janela::sinais_termino::ao_receber(app, [app](int sinal) { app->encerrar_por_sinal(sinal); });
         veltramond::telas::comum::foco_de_volta::instalar(app);
         veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
         app->rodar();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -269,20 +270,29 @@ bool texto_da_figura(QCPItemText* t)
 }
 
 // Overlaps after drawing: texts cut by the figure's edge, figure texts whose
-// boxes meet, and points (every second pixel) of a figure text's box where an
-// axis has its line, ticks, tick labels or label.
+// boxes meet, points (every second pixel) of a figure text's box where an
+// axis has its line, ticks, tick labels or label, and legends over a phase
+// label or a note box shown on the same axes.
 int sobreposicoes(Figura* fig)
 {
     (void)analisador::graficos::imagem_da_figura(fig);  // lays out and draws: the axes know where their parts are
     int n = 0;
     std::vector<QRectF> caixas;
+    std::vector<QRectF> rotulos_nos_eixos;
     for (int i = 0; i < fig->itemCount(); ++i)
         if (auto* t = qobject_cast<QCPItemText*>(fig->item(i))) {
             const QRectF caixa(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition());
             n += QRectF(fig->rect()).contains(caixa) ? 0 : 1;
             if (texto_da_figura(t))
                 caixas.push_back(caixa);
+            if (t->visible() && (analisador::graficos::eh_rotulo_de_fase(t) || analisador::graficos::eh_alerta(t)))
+                rotulos_nos_eixos.push_back(caixa.normalized());
         }
+    for (auto* ax : fig->axisRects())
+        for (int i = 0; i < ax->insetLayout()->elementCount(); ++i)
+            if (auto* leg = qobject_cast<QCPLegend*>(ax->insetLayout()->elementAt(i)); leg && leg->visible())
+                for (const QRectF& r : rotulos_nos_eixos)
+                    n += QRectF(leg->outerRect()).intersects(r) ? 1 : 0;
     std::vector<QCPAxis*> eixos;
     for (auto* ax : fig->axisRects())
         for (auto* eixo : ax->axes())
@@ -365,6 +375,62 @@ bool coluna_tem_tinta(const QImage& img, int x, int y0, int y1)
 }
 
 }  // namespace
+
+// A value with nothing to join it to (a file whose only row is at second
+// 500, a U between ticks without one) is still drawn: at its place in the
+// axes there is ink of its line's colour, on every chart that draws lines.
+TEST_F(Graficos, ValorSemVizinhoEhDesenhadoOndeEsta)
+{
+    fig_.resize(1028, 702);
+    auto um = registro({2}, {{"A", {3}}, {"B", {1}}}, {500});
+    um.lag_apresentado = {2};
+    um.u_imprevisibilidade = {0.5};
+    auto u_solto = registro({1, 1, 1, 1, 1}, {{"A", {1, 2, 3, 4, 5}}});
+    u_solto.u_imprevisibilidade = {std::nullopt, std::nullopt, 0.4, std::nullopt, std::nullopt};
+    u_solto.lag_apresentado = {1, 1, 1, 1, 1};
+    using Desenhar = std::function<void(Figura*)>;
+    const std::vector<std::pair<const char*, Desenhar>> casos = {
+        {"frequencia", [&](Figura* f) { graficos::gerar_grafico_individual(um, f); }},
+        {"frequencia absoluta", [&](Figura* f) { graficos::gerar_grafico_individual(um, f, "absoluta"); }},
+        {"lag", [&](Figura* f) { graficos::gerar_grafico_lag_individual(um, f); }},
+        {"u", [&](Figura* f) { graficos::gerar_grafico_u_individual(um, f); }},
+        {"lag u", [&](Figura* f) { graficos::gerar_grafico_lag_u_individual(um, f); }},
+        {"u entre ticks sem u", [&](Figura* f) { graficos::gerar_grafico_u_individual(u_solto, f); }},
+    };
+    for (const auto& [nome, desenhar] : casos) {
+        SCOPED_TRACE(nome);
+        desenhar(&fig_);
+        const QImage img = graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32);
+        int vistos = 0;
+        for (int i = 0; i < fig_.graphCount(); ++i) {
+            QCPGraph* g = fig_.graph(i);
+            if (g->scatterStyle().shape() != QCPScatterStyle::ssNone || g->pen().style() == Qt::NoPen)
+                continue;
+            const QColor c = g->pen().color();
+            const auto* dados = g->data().data();
+            for (auto it = dados->constBegin(); it != dados->constEnd(); ++it) {
+                // Only a value without a neighbour: a line through the others shows them.
+                const bool antes = it != dados->constBegin() && !std::isnan((it - 1)->value);
+                const bool depois = it + 1 != dados->constEnd() && !std::isnan((it + 1)->value);
+                if (std::isnan(it->value) || antes || depois)
+                    continue;
+                const QPointF p = g->coordsToPixels(it->key, it->value);
+                ASSERT_TRUE(g->keyAxis()->axisRect()->rect().contains(p.toPoint())) << p.x() << "," << p.y();
+                // The nearest pixels (a line's edge smoothed between two rows).
+                int perto = 1000;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QRgb px = img.pixel(p.toPoint() + QPoint(dx, dy));
+                        perto = std::min(perto, std::abs(qRed(px) - c.red()) + std::abs(qGreen(px) - c.green()) +
+                                                    std::abs(qBlue(px) - c.blue()));
+                    }
+                EXPECT_LE(perto, 40) << g->name().toStdString() << " at " << p.x() << "," << p.y();
+                ++vistos;
+            }
+        }
+        EXPECT_GT(vistos, 0);
+    }
+}
 
 // Figure names keep their underscores in the legend: names made of
 // underscores alone still leave ink where the legend writes them.

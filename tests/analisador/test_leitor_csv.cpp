@@ -247,12 +247,14 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
     EXPECT_EQ(boa.motivo, M::nenhum);
 }
 
-// A session file cut short keeps the rows it has and says that it ends
-// before the sections every session file ends with: cut inside a row of the
-// per-second table (that row is left out: its missing cells are no counts of
-// 0), after it, inside the later sections, before the per-minute table of a
-// file that records by minute. Cut inside a quoted text it no longer
-// splits, and says so.
+// A session file cut short keeps the rows it has, and says it was cut when
+// it stops inside a line before the sections every session file ends with:
+// inside a row of the per-second table (that row is left out: its missing
+// cells are no counts of 0), inside a line of the later sections. Stopped
+// at a line end, as a hand trim leaves a file (after a row, in the blank
+// rows after the table, after a later section's title, before the
+// per-minute table), it is read as it is and nothing is said. Cut inside a
+// quoted text it no longer splits, and says so.
 TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
 {
     const std::string inteiro = va_teste::ler(fixture("sessao_acumulada.csv"));
@@ -269,10 +271,12 @@ TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
     } casos[] = {
         {"inteiro", inteiro, 210, false},
         {"no meio de uma linha", ate("\r\n120,2,", 7), 119, true},
-        {"no fim de uma linha", ate("\r\n120,2,", 2), 119, true},
-        {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, true},
-        {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, true},
-        {"antes da tabela por minuto", ate("Respostas por minuto"), 210, true},
+        {"no fim de uma linha", ate("\r\n120,2,", 2), 119, false},
+        {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, false},
+        {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, false},
+        {"no meio de uma linha da secao da tela vazia", ate("Fase,Total_acumulado", 12), 210, true},
+        {"no meio do titulo da secao dos textos", ate("Textos e respostas", 6), 210, true},
+        {"antes da tabela por minuto", ate("Respostas por minuto"), 210, false},
         {"na tabela por minuto", ate("Minuto_na_fase"), 210, false},
         {"no meio de um texto entre aspas", ate("continue"), 0, false},
     };
@@ -319,10 +323,11 @@ TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
     EXPECT_FALSE(um.incompleto);
     EXPECT_EQ(um.dados->tempo_s, (std::vector<std::int64_t>{500}));
     EXPECT_EQ(um.dados->cliques.at("A"), (std::vector<std::int64_t>{3}));
-    // Trimmed right after its row, line end and all: the whole row stays.
+    // Trimmed right after its row, line end and all: the whole row stays,
+    // and the file is not said to be cut (its last row is whole).
     const auto sem_fim = ler_csv_bytes(curto.substr(0, curto.find("500,1,3,1,2,2") + 13), "/x/s.csv");
     ASSERT_TRUE(sem_fim.dados) << static_cast<int>(sem_fim.motivo);
-    EXPECT_TRUE(sem_fim.incompleto);
+    EXPECT_FALSE(sem_fim.incompleto);
     EXPECT_EQ(sem_fim.dados->tempo_s, (std::vector<std::int64_t>{500}));
 
     Csv salto;
@@ -333,6 +338,7 @@ TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
     const auto s = ler_csv_bytes(salto.texto, "/x/s.csv");
     ASSERT_TRUE(s.dados) << static_cast<int>(s.motivo);
     EXPECT_EQ(s.dados->tempo_s.back(), 5001);
+    EXPECT_FALSE(s.incompleto);
 
     const auto limite = std::to_string(TEMPO_MAXIMO_S);
     const auto alem = std::to_string(TEMPO_MAXIMO_S + 1);

@@ -2,8 +2,12 @@
 //   VELTRAMOND_CSV=<folder> xvfb-run -a -s "-screen 0 1920x1080x24" capturar_janela <out-folder>
 // Loads the folder, draws every chart (individual, then averaged over the
 // first three participants), grabs the screen after each one and exports the
-// last chart as PNG, PDF and SVG.
+// last chart as PNG, PDF and SVG. With VA_CAPTURA_EXTRA set it also opens
+// the file dialogs and draws the files whose names it looks for in the
+// folder ("unica_linha.csv", "cortado.csv", "longo.csv": a single row, a
+// file cut short, one refused), each grabbed.
 #include "janela/analisador.h"
+#include "janela/idiomas.h"
 #include "janela/inicio.h"
 #include "janela/toolbar_pt.h"
 
@@ -17,8 +21,10 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -50,6 +56,7 @@ void fechar_dialogos(analisador::janela::App& a)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    analisador::janela::instalar_textos_do_qt(analisador::janela::idioma());
     const QDir saida(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     QDir().mkpath(saida.path());
     const auto entradas = analisador::janela::ler_entradas_iniciais();
@@ -90,6 +97,60 @@ int main(int argc, char** argv)
     }
     a.disparar_grafico("_grafico_individual");
     fechar_dialogos(a);
+    if (qEnvironmentVariableIsSet("VA_CAPTURA_EXTRA")) {
+        const auto caminho_de = [&](const char* nome) -> std::string {
+            for (const auto& e : a._todos_csvs)
+                if (e.nome == nome)
+                    return e.caminho;
+            return {};
+        };
+        int k = 80;
+        for (const char* nome : {"unica_linha.csv", "cortado.csv"}) {
+            const std::string c = caminho_de(nome);
+            if (c.empty())
+                continue;
+            a._selecionar(c);
+            a.disparar_grafico("_grafico_individual");
+            capturar(saida.filePath(QStringLiteral("%1_%2.png").arg(k++).arg(QString::fromLatin1(nome))));
+            fechar_dialogos(a);
+        }
+        // An average with a file cut short and a refused one: the status line's notes.
+        a._para_media.clear();
+        for (const char* nome : {"cortado.csv", "longo.csv"})
+            if (const std::string c = caminho_de(nome); !c.empty())
+                a._para_media.push_back({nome, c});
+        if (!a._disponiveis.empty())
+            a._para_media.push_back({a._disponiveis[0].nome, a._disponiveis[0].caminho});
+        a._renderizar_media();
+        a.disparar_grafico("_grafico_media");
+        QElapsedTimer media;
+        media.start();
+        while (a.calculando_media() && media.elapsed() < 60000)
+            esperar(50);
+        capturar(saida.filePath(QStringLiteral("%1_media_com_notas.png").arg(k++)));
+        fechar_dialogos(a);
+        a.disparar_grafico("_grafico_acumulado_fase_media");
+        while (a.calculando_media() && media.elapsed() < 60000)
+            esperar(50);
+        capturar(saida.filePath(QStringLiteral("%1_acumulado_fase_media.png").arg(k++)));
+        fechar_dialogos(a);
+        // The file dialogs, grabbed while open and then closed.
+        const auto abrir = [&](const QString& arquivo, const std::function<void()>& chamar) {
+            QTimer::singleShot(900, [arquivo] {
+                capturar(arquivo);
+                if (QWidget* w = QApplication::activeModalWidget())
+                    w->close();
+            });
+            chamar();
+        };
+        abrir(saida.filePath(QStringLiteral("%1_dialogo_outro.png").arg(k++)), [&] { a.escolher_arquivos(); });
+        abrir(saida.filePath(QStringLiteral("%1_dialogo_salvar.png").arg(k++)), [&] { a.escolher_nome_salvar(); });
+        a._usar_pasta_padrao();
+        capturar(saida.filePath(QStringLiteral("%1_pasta_padrao.png").arg(k++)));
+        fechar_dialogos(a);
+        a.disparar_grafico("_grafico_individual");
+        fechar_dialogos(a);
+    }
     a._toolbar->configure_subplots();
     capturar(saida.filePath(QStringLiteral("90_margens.png")));
     delete a._toolbar->dialogo_margens();

@@ -152,7 +152,8 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
 }
 
 // A sealed file that could not be opened is a file not read like a damaged
-// one: the data-source line counts it and, when it comes first, names it.
+// one: the data-source line counts it, and gives every reason of the load,
+// each with its first file and how many more it kept out.
 TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
 {
     const QString cifrado = QStringLiteral("arquivo cifrado que não pôde ser aberto.");
@@ -162,9 +163,13 @@ TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
         QString nota;  // the line under the folder, empty when none
     };
     const std::vector<Caso> casos = {
-        {{"ok.csv"}, {"ruim.csv"}, {"selado.csv.vtrm"}, QStringLiteral("Sem leitura: 2. ruim.csv: ") + sem_tabela},
-        {{"ok.csv"}, {"ruim.csv"}, {"a_selado.csv.vtrm"}, QStringLiteral("Sem leitura: 2. a_selado.csv.vtrm: ") + cifrado},
-        {{"ok.csv"}, {}, {"selado.csv.vtrm", "z.csv.vtrm"}, QStringLiteral("Sem leitura: 2. selado.csv.vtrm: ") + cifrado},
+        {{"ok.csv"}, {"ruim.csv"}, {"selado.csv.vtrm"},
+         QStringLiteral("Sem leitura: 2.\nruim.csv: ") + sem_tabela + QStringLiteral("\nselado.csv.vtrm: ") + cifrado},
+        {{"ok.csv"}, {"ruim.csv"}, {"a_selado.csv.vtrm"},
+         QStringLiteral("Sem leitura: 2.\na_selado.csv.vtrm: ") + cifrado + QStringLiteral("\nruim.csv: ") + sem_tabela},
+        {{"ok.csv"}, {}, {"selado.csv.vtrm", "z.csv.vtrm"}, QStringLiteral("Sem leitura: 2.\nselado.csv.vtrm e mais 1: ") + cifrado},
+        {{"ok.csv"}, {"r1.csv", "r2.csv", "r3.csv"}, {"s.csv.vtrm"},
+         QStringLiteral("Sem leitura: 4.\nr1.csv e mais 2: ") + sem_tabela + QStringLiteral("\ns.csv.vtrm: ") + cifrado},
         {{"ok.csv"}, {"ruim.csv"}, {}, QStringLiteral("Sem leitura: 1. ruim.csv: ") + sem_tabela},
         {{"ok.csv", "p.csv"}, {}, {}, QString()},
     };

@@ -352,10 +352,13 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     LeituraPresa presa;
     a->_ler_arquivo = presa.leitor();
     a->_carregar_pasta(pasta.string());
-    // The call returned with every file still held by the reader.
+    // The call returned with every file still held by the reader; the count
+    // shows once the worker has listed the folder.
     ASSERT_TRUE(presa.algum_esperando());
     EXPECT_TRUE(a->carregando());
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Lendo arquivos… 0 de 6\n") + QString::fromStdString(pasta.string()));
+    const QString contagem = QStringLiteral("Lendo arquivos… 0 de 6\n") + QString::fromStdString(pasta.string());
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return a->lbl_pasta->text() == contagem; }, std::chrono::seconds(10)))
+        << a->lbl_pasta->text().toStdString();
 
     // The event loop runs meanwhile: a timer fires and a button answers.
     bool disparou = false;
@@ -375,6 +378,55 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     EXPECT_FALSE(a->carregando());
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 6);
     EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("6 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+}
+
+// The folder is listed on the load's worker: the call returns while the
+// listing is still held, the window goes on answering, and the files show
+// once it is let go. A folder gone by then says so and keeps the lists.
+TEST_F(JanelaEscala, PastaEhListadaNoTrabalhadorSemPararAJanela)
+{
+    muitos(3);
+    auto a = nova_janela();
+    std::mutex m;
+    std::condition_variable mudou;
+    bool listando = false;
+    bool solto = false;
+    bool listou = false;
+    a->_listar_pasta = [&](const std::string& p) {
+        std::unique_lock l(m);
+        listando = true;
+        mudou.notify_all();
+        mudou.wait_for(l, std::chrono::seconds(5), [&] { return solto; });
+        listou = true;
+        return listar_sessoes(p);
+    };
+    a->_carregar_pasta(pasta.string());
+    {
+        std::unique_lock l(m);
+        EXPECT_FALSE(listou) << "the folder was listed before the call returned";
+        ASSERT_TRUE(mudou.wait_for(l, std::chrono::seconds(10), [&] { return listando; }));
+    }
+    EXPECT_TRUE(a->carregando());
+    bool virou = false;
+    QTimer::singleShot(0, a.get(), [&] { virou = true; });
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return virou; }, std::chrono::seconds(5)));
+    {
+        std::lock_guard l(m);
+        solto = true;
+    }
+    mudou.notify_all();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    EXPECT_EQ(a->_todos_csvs.size(), 3u);
+
+    a->_listar_pasta = listar_sessoes;
+    const auto sumida = (pasta / "sumida").string();
+    a->_carregar_pasta(sumida);
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    EXPECT_EQ(a->_todos_csvs.size(), 3u);
+    EXPECT_TRUE(a->lbl_pasta->text().startsWith(QStringLiteral("3 arquivo(s)"))) << a->lbl_pasta->text().toStdString();
+    const auto ds = va_teste::dialogos(*a);
+    ASSERT_EQ(ds.size(), 1u);
+    EXPECT_TRUE(ds[0].texto.contains(QStringLiteral("Não foi possível abrir a pasta:\n") + QString::fromStdString(sumida)));
 }
 
 TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)

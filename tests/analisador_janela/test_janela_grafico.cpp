@@ -3,6 +3,7 @@
 // installer's download.
 #include "janela/analisador.h"
 #include "janela/captura.h"
+#include "janela/dialogo_arquivos.h"
 #include "janela/estilo.h"
 #include "janela/idiomas.h"
 #include "janela/inicio.h"
@@ -21,10 +22,15 @@
 
 #include <chrono>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QWindow>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -166,32 +172,142 @@ TEST_F(Janela, EntradasIniciaisAmbienteDepoisRegistroDepoisPadrao)
     ::unsetenv("VELTRAMOND_DALTONISMO");
 }
 
-// The file choosers (Outro..., Salvar grafico...) speak Portuguese like the rest of the window.
-TEST_F(Janela, EscolhaDeArquivosEmPortugues)
+// The file choosers (Outro..., Salvar grafico...) speak the program's
+// language like the rest of the window: the toolkit's own labels, buttons,
+// the kind of a folder and the dates of its files, in pt and es; English
+// takes the toolkit's own texts and an English date.
+TEST_F(Janela, EscolhaDeArquivosNoIdiomaDoPrograma)
 {
-    QTranslator* tradutor = instalar_textos_do_qt();
-    if (tradutor == nullptr) GTEST_SKIP() << "the toolkit's Portuguese translation is not installed here";
-    QFileDialog d(nullptr, QStringLiteral("Salvar"), QString(), QStringLiteral("PNG (*.png)"));
-    d.setOption(QFileDialog::DontUseNativeDialog);
-    d.setAcceptMode(QFileDialog::AcceptSave);
+    const auto pasta_vista = vt_teste::nova_pasta("vista");
+    std::filesystem::create_directories(pasta_vista / "sub");
     struct Caso {
-        const char* rotulo;
-        QString ingles;
+        const char* idioma;
+        QLocale::Language lingua;
+        bool traduzido;
     };
-    for (const Caso& c : {Caso{"lookInLabel", QStringLiteral("Look in:")}, Caso{"fileNameLabel", QStringLiteral("File &name:")},
-                          Caso{"fileTypeLabel", QStringLiteral("Files of type:")}}) {
-        auto* l = d.findChild<QLabel*>(QString::fromLatin1(c.rotulo));
-        ASSERT_NE(l, nullptr) << c.rotulo;
-        EXPECT_FALSE(l->text().isEmpty()) << c.rotulo;
-        EXPECT_NE(l->text(), c.ingles) << c.rotulo << " left in English";
+    for (const Caso& c : {Caso{"pt", QLocale::Portuguese, true}, Caso{"es", QLocale::Spanish, true},
+                          Caso{"en", QLocale::English, false}}) {
+        SCOPED_TRACE(c.idioma);
+        definir_idioma(c.idioma);
+        QTranslator* tradutor = instalar_textos_do_qt(c.idioma);
+        struct Tirar {
+            QTranslator* t;
+            ~Tirar()
+            {
+                if (t) {
+                    QCoreApplication::removeTranslator(t);
+                    delete t;
+                }
+                QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+                definir_idioma({});
+            }
+        } tirar{tradutor};
+        if (c.traduzido && tradutor == nullptr)
+            GTEST_SKIP() << "the toolkit's translations are not installed here";
+        EXPECT_EQ(QLocale().language(), c.lingua);
+        QFileDialog d(nullptr, QStringLiteral("Salvar"), QString::fromStdString(pasta_vista.string()), QStringLiteral("PNG (*.png)"));
+        preparar_dialogo_de_arquivos(d);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        for (const auto& [rotulo, ingles] : {std::pair{"lookInLabel", "Look in:"}, std::pair{"fileNameLabel", "File &name:"},
+                                             std::pair{"fileTypeLabel", "Files of type:"}}) {
+            auto* l = d.findChild<QLabel*>(QString::fromLatin1(rotulo));
+            ASSERT_NE(l, nullptr) << rotulo;
+            EXPECT_FALSE(l->text().isEmpty()) << rotulo;
+            EXPECT_EQ(l->text() != QString::fromLatin1(ingles), c.traduzido) << rotulo << ": " << l->text().toStdString();
+        }
+        auto* botoes = d.findChild<QDialogButtonBox*>();
+        ASSERT_NE(botoes, nullptr);
+        for (QAbstractButton* b : botoes->buttons()) {
+            if (!c.traduzido)
+                continue;
+            for (const char* ingles : {"&Save", "Save", "Cancel", "&Cancel"})
+                EXPECT_NE(b->text(), QString::fromLatin1(ingles)) << "a button left in English";
+        }
+        // The folder's row as the dialog shows it: its kind and its date.
+        auto* modelo = d.findChild<QFileSystemModel*>();
+        ASSERT_NE(modelo, nullptr);
+        QAbstractItemModel* mostrado = d.proxyModel() ? static_cast<QAbstractItemModel*>(d.proxyModel()) : modelo;
+        const auto na_vista = [&](const QModelIndex& i) { return d.proxyModel() ? d.proxyModel()->mapFromSource(i) : i; };
+        QModelIndex sub;
+        ASSERT_TRUE(vt_teste::esperar_ate(
+            [&] {
+                sub = modelo->index(QString::fromStdString((pasta_vista / "sub").string()));
+                return sub.isValid() && !mostrado->data(na_vista(sub).siblingAtColumn(2)).toString().isEmpty();
+            },
+            std::chrono::seconds(10)));
+        const QString tipo = mostrado->data(na_vista(sub).siblingAtColumn(2)).toString();
+        EXPECT_EQ(tipo != QStringLiteral("Folder"), c.traduzido) << tipo.toStdString();
+        const QString data = mostrado->data(na_vista(sub).siblingAtColumn(3)).toString();
+        EXPECT_EQ(data, QLocale().toString(modelo->lastModified(sub), QLocale::ShortFormat)) << data.toStdString();
     }
-    auto* botoes = d.findChild<QDialogButtonBox*>();
-    ASSERT_NE(botoes, nullptr);
-    for (QAbstractButton* b : botoes->buttons())
-        for (const char* ingles : {"&Save", "Save", "Cancel", "&Cancel"})
-            EXPECT_NE(b->text(), QString::fromLatin1(ingles)) << "a button left in English";
-    QCoreApplication::removeTranslator(tradutor);
-    delete tradutor;
+}
+
+// The window's file dialogs open where the user can use them: the last
+// folder chosen in them this run, else the results folder, else the home
+// folder, and a save only in a folder this user may write to; never the
+// program's own folder, where an installed program starts.
+TEST_F(Janela, DialogosDeArquivoAbremNumaPastaQueServe)
+{
+    const auto resultados = vt_teste::nova_pasta("resultados");
+    const auto so_leitura = vt_teste::nova_pasta("so_leitura");
+    const auto escolhida = vt_teste::nova_pasta("escolhida");
+    std::filesystem::permissions(so_leitura, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Volta {
+        std::filesystem::path p;
+        ~Volta() { std::filesystem::permissions(p, std::filesystem::perms::owner_all); }
+    } volta{so_leitura};
+    const QString home = QDir::homePath();
+    const auto qp = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+    struct Caso {
+        const char* nome;
+        std::string pasta_padrao;
+        QString abrir;
+        QString gravar;
+    };
+    const Caso casos[] = {
+        {"sem pasta de resultados", "", home, home},
+        {"pasta de resultados", resultados.string(), qp(resultados), qp(resultados)},
+        {"pasta de resultados ausente", (resultados / "nao_existe").string(), home, home},
+        {"pasta de resultados so de leitura", so_leitura.string(), qp(so_leitura), home},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // The superuser writes to any folder: a folder is read-only only for others.
+        if (::geteuid() == 0 && c.pasta_padrao == so_leitura.string())
+            continue;
+        auto a = nova_janela(c.pasta_padrao);
+        EXPECT_EQ(a->pasta_dos_dialogos(false), c.abrir);
+        EXPECT_EQ(a->pasta_dos_dialogos(true), c.gravar);
+    }
+    // What was last chosen in them comes first.
+    auto a = nova_janela(resultados.string());
+    const auto sessao = va_teste::sessao(escolhida, "a.csv", "Ana");
+    a->escolher_arquivos = [&] { return QStringList{qp(sessao)}; };
+    a->_selecionar_arquivos();
+    ASSERT_TRUE(va_teste::esperar_carga(*a));
+    EXPECT_EQ(a->pasta_dos_dialogos(false), qp(escolhida));
+    const auto outra = vt_teste::nova_pasta("salvos");
+    a->escolher_nome_salvar = [&] { return qp(outra / "g.png"); };
+    a->_salvar();
+    fechar_dialogos(*a);
+    EXPECT_EQ(a->pasta_dos_dialogos(true), qp(outra));
+}
+
+// The program's messages are dialogs of its window: the window manager keeps
+// them over it, with no taskbar entry of their own.
+TEST_F(Janela, MensagemEhDialogoDaJanela)
+{
+    auto a = nova_janela();
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
+    a->_usar_pasta_padrao();  // "Pasta padrão não configurada"
+    auto* d = a->findChild<QDialog*>(QStringLiteral("dialogo"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowType(), Qt::Dialog);
+    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(d->windowHandle(), nullptr);
+    EXPECT_EQ(d->windowHandle()->transientParent(), a->windowHandle());
+    fechar_dialogos(*a);
 }
 
 TEST_F(Janela, HistoricoDeVistasInicioVoltarAvancar)
@@ -411,6 +527,10 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
                                                "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
                                                "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\n"
                                                "Textos e respostas ao fim da fase\r\n");
+    const auto aparado_sem_fim = gravar("aparado_sem_fim.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
+                                                               "Respostas durante exibicao das figuras\r\n"
+                                                               "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,"
+                                                               "Quantidade_Figuras\r\n1,1,0,0,0,2\r\n500,1,3,1,2,2");
     const auto longo = gravar("longo.csv", "\xEF\xBB\xBFTitulo,Exp\r\nRespostas durante exibicao das figuras\r\n"
                                            "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n");
     auto a = nova_janela();
@@ -446,6 +566,8 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         EXPECT_TRUE(desenhar(inteiro.string()).isEmpty());
         EXPECT_TRUE(desenhar(aparado).isEmpty());
         EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{500}));
+        // Trimmed after its last row, line end and later sections and all: whole, so not cut.
+        EXPECT_TRUE(desenhar(aparado_sem_fim).isEmpty()) << estado->completo().toStdString();
         EXPECT_TRUE(desenhar(longo).startsWith(QString::fromUtf8(l.recusado))) << estado->completo().toStdString();
         ASSERT_EQ(dialogos(*a).size(), 1u);
         EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(texto_motivo(analisador::core::MotivoRecusa::tempo_longo)));
@@ -460,7 +582,10 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     fechar_dialogos(*a);
     EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
-    EXPECT_LE(estado->fontMetrics().horizontalAdvance(estado->text()), estado->contentsRect().width());
+    const QStringList linhas = estado->text().split(QLatin1Char('\n'));
+    for (const QString& l : linhas)
+        EXPECT_LE(estado->fontMetrics().horizontalAdvance(l), estado->contentsRect().width()) << l.toStdString();
+    EXPECT_LE(static_cast<int>(linhas.size()) * estado->fontMetrics().lineSpacing(), estado->contentsRect().height());
 }
 
 TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)

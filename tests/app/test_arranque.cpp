@@ -149,8 +149,8 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
 
 // The names that the rule for the program's folders cannot claim everywhere:
 // the settings store's fixed temporary (once an hour old), the installer's in
-// ~/Downloads, and the sound copies of a run that is gone. Everything else in
-// ~/Downloads is the user's and stays.
+// ~/Downloads, the sound copies and the log's temporary of a run that is
+// gone. Everything else in ~/Downloads is the user's and stays.
 TEST(Arranque, TemporariosDeNomeFixoDoInstaladorEDosSonsSaoRemovidos)
 {
     namespace fs = std::filesystem;
@@ -174,12 +174,16 @@ TEST(Arranque, TemporariosDeNomeFixoDoInstaladorEDosSonsSaoRemovidos)
     const fs::path copia_tmp = escrever_antigo(tmp / ("veltramond_som_" + morto + "_AbC123") / "rc_04_070.wav.tmp",
                                                std::chrono::minutes(1));
     std::ofstream(copia_tmp.parent_path() / ".veltramond_som") << "veltramond\n";
+    // The log's temporary of a run ended mid-write (a SIGKILL after a logout's
+    // SIGTERM): gone at the next start, however recent.
+    const fs::path log_tmp = escrever_antigo(base::PASTA_LOG() / ("veltramond.log.tmp" + morto), std::chrono::minutes(0));
     const std::vector<fs::path> ficam = {
         escrever_antigo(downloads / ("relatorio.pdf.tmp" + morto), std::chrono::minutes(120)),
         escrever_antigo(downloads / "Instalador_Veltramond_Analisador.exe.backup", std::chrono::minutes(120)),
         escrever_antigo(downloads / "config.json.tmp", std::chrono::minutes(120)),
     };
-    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), 3);
+    EXPECT_EQ(veltramond::telas::janela::servicos::limpar_temporarios(), 4);
+    EXPECT_FALSE(fs::exists(log_tmp));
     EXPECT_FALSE(fs::exists(config_tmp));
     EXPECT_FALSE(fs::exists(instalador_tmp));
     EXPECT_FALSE(fs::exists(copia_tmp.parent_path()));

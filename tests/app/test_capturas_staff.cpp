@@ -33,6 +33,9 @@
 #include "telas/lancador/tela_analisador.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
+#include "base/io_atomico.h"
+#include "dados/gerenciador_senhas.h"
+#include "telas/configuracoes/form_senha.h"
 #include "dados/gerenciador.h"
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
@@ -442,4 +445,76 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     fechar_janelas(app);
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
     veltramond::rede::supabase_config::_definir_para_testes("", "");
+}
+
+// The password screens' messages on a machine of its own: the login with no
+// staff password set, the notice of a default kept in clear, and a change
+// that could not be stored (a full disk) on the Experiments screen's form and
+// on the Settings card's form, once for each password that then opens the
+// profile (the previous one, the installation's default, none).
+TEST(CapturasStaff, DISABLED_MensagensDeSenha)
+{
+    namespace io = veltramond::base::io_atomico;
+    auto* app = abrir_para_capturas();
+    ASSERT_TRUE(app);
+    std::filesystem::remove(ger::caminho_senhas());
+    ger::_definir_senha_padrao_staff_para_testes("");
+
+    app->sessao()["perfil"] = "tecnico";
+    app->navegar("login");
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
+        l->_resultado(false, false, ger::ConferenciaSenha::sem_senha);
+        foto(QStringLiteral("login_sem_senha"));
+    }
+    com_dialogo(app, QStringLiteral("login_aviso_senha_em_claro"), [&] {
+        veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
+    });
+    fechar_janelas(app);
+
+    app->sessao()["perfil"] = "professor";
+    app->sessao()["ambiente"] = "aula";
+    app->sessao()["eh_responsavel"] = true;
+    app->navegar("experimentos");
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    ASSERT_NE(exp, nullptr);
+    struct Caso {
+        const char* nome;
+        const char* padrao;
+        bool guardada;
+    };
+    for (const Caso& c : {Caso{"anterior", "4321", true}, Caso{"padrao", "4321", false}, Caso{"nenhuma", "", false}}) {
+        std::filesystem::remove(ger::caminho_senhas());
+        ger::_definir_senha_padrao_staff_para_testes(std::string(c.padrao));
+        if (c.guardada) ger::salvar_senha("pesquisador", "anterior");
+        auto preencher_e_salvar = [](QWidget* raiz, const char* nova, const char* confirmar, const char* salvar,
+                                     const char* msg) {
+            for (auto* e : raiz->findChildren<QLineEdit*>())
+                if (e->objectName() == QLatin1String(nova) || e->objectName() == QLatin1String(confirmar))
+                    e->setText(QStringLiteral("nova-senha"));
+            io::_simular_falha(io::Falha{io::Etapa::escrita, 3, ENOSPC, {}});
+            raiz->findChild<QPushButton*>(QLatin1String(salvar))->click();
+            auto* l = raiz->findChild<QLabel*>(QLatin1String(msg));
+            esperar_ate([l] { return l && l->text().size() > 40; }, std::chrono::seconds(20));
+            io::_simular_falha(std::nullopt);
+        };
+        exp->_form_senha("pesquisador", false);
+        QWidget* dlg = exp->_dlg_senha.data();
+        ASSERT_NE(dlg, nullptr);
+        preencher_e_salvar(dlg, "entry_nova", "entry_confirmar", "salvar", "lbl_msg");
+        foto(QStringLiteral("experimentos_senha_nao_gravada_") + QLatin1String(c.nome));
+        fechar_janelas(app);
+
+        auto* form = veltramond::telas::configuracoes::FormSenha::abrir(app, "pesquisador", false);
+        form->entry_nova->setText(QStringLiteral("nova-senha"));
+        form->entry_confirmar->setText(QStringLiteral("nova-senha"));
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 3, ENOSPC, {}});
+        form->btn_salvar->click();
+        esperar_ate([form] { return !form->salvando; }, std::chrono::seconds(20));
+        io::_simular_falha(std::nullopt);
+        foto(QStringLiteral("configuracoes_senha_nao_gravada_") + QLatin1String(c.nome));
+        form->_fechar();
+        fechar_janelas(app);
+    }
+    ger::_definir_senha_padrao_staff_para_testes(std::nullopt);
+    std::filesystem::remove(ger::caminho_senhas());
 }

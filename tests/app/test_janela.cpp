@@ -129,7 +129,9 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 }
 
 // A session file waiting in the recovery folder is told at every start,
-// with its folder and name, until it has been moved away.
+// with its folder and count, until it has been moved away. Its name (the
+// participant's) is not shown before anyone logs in: only after a staff
+// login.
 TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
 {
     namespace rec = veltramond::dados::csv_recuperacao;
@@ -141,22 +143,37 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
         QWidget* d = app->findChild<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly);
         return d != nullptr && d->isVisible() ? d : nullptr;
     };
+    auto ler_e_fechar = [&](QWidget* dlg) {
+        const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
+        QPointer<QWidget> ref(dlg);
+        dlg->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
+        EXPECT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
+        if (ref) delete ref.data();
+        return texto.toStdString();
+    };
     for (int inicio = 0; inicio < 2; ++inicio) {
         app->_verificar_recuperacao();
         QWidget* dlg = aberto();
         ASSERT_NE(dlg, nullptr);
-        const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
-        EXPECT_TRUE(texto.contains(QString::fromStdString(rec::pasta().string()))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Lua_Azul_20260305_100702.csv"))) << texto.toStdString();
-        QPointer<QWidget> ref(dlg);
-        dlg->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
-        ASSERT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
-        if (ref) delete ref.data();
+        const std::string texto = ler_e_fechar(dlg);
+        EXPECT_NE(texto.find(rec::pasta().string()), std::string::npos) << texto;
+        EXPECT_NE(texto.find("1 arquivo"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Lua"), std::string::npos) << texto;
     }
+    // A staff login: the names, once.
+    app->_recuperacao_nomes_vistos = false;
+    app->navegar("login");
+    app->navegar("experimentos");
+    QWidget* dlg = nullptr;
+    ASSERT_TRUE(esperar_ate([&] { return (dlg = aberto()) != nullptr; }));
+    const std::string texto = ler_e_fechar(dlg);
+    EXPECT_NE(texto.find("Lua_Azul_20260305_100702.csv"), std::string::npos) << texto;
+
     std::filesystem::rename(arquivo, std::filesystem::path(veltramond::base::PASTA_DADOS()) / arquivo.filename());
     app->_verificar_recuperacao();
     EXPECT_EQ(aberto(), nullptr);
     std::filesystem::remove(std::filesystem::path(veltramond::base::PASTA_DADOS()) / arquivo.filename());
+    app->navegar("perfil");
 }
 
 TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
@@ -400,6 +417,49 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     EXPECT_EQ(cfg::obter("modo_janela", ""), "janela");  // not corrected at start
     cfg::atualizar({{"analytics", false}, {"modo_janela", "tela_cheia"}});
     veltramond::telas::janela::servicos::_modo_teste(false);
+}
+
+// The two window modes and the switches between them: full screen is outside
+// the window manager, covering the screen and above everything, never left
+// in the maximized state it came from; maximized is an ordinary window that
+// nothing puts on top.
+TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    auto tela_cheia = [] {
+        const Qt::WindowFlags f = app->windowFlags();
+        EXPECT_EQ(app->modo_atual(), "tela_cheia");
+        EXPECT_TRUE(f.testFlag(Qt::X11BypassWindowManagerHint)) << "full screen is managed by the window manager";
+        EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(app->windowState().testFlag(Qt::WindowMaximized)) << "full screen kept the maximized state";
+        EXPECT_EQ(app->geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(app->height(), app->_sh);
+        EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        app->_ativar_modo_maximizado();
+        EXPECT_EQ(app->modo_atual(), "maximizado");
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(app->windowState().testFlag(Qt::WindowMaximized));
+        EXPECT_EQ(cfg::obter("modo_janela", ""), "maximizado");
+        // Whoever asks, an ordinary window does not go on top.
+        app->definir_no_topo(true);
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "maximized, the window went on top";
+        ut::fora_do_topo(app, [] {});
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        app->_ativar_modo_fullscreen();
+        tela_cheia();
+        // Taken off the top (a dialog open), then back on it.
+        app->definir_no_topo(false);
+        app->definir_no_topo(true);
+        EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+    app->_ativar_modo_fullscreen();  // asked again for the mode in effect
+    tela_cheia();
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)

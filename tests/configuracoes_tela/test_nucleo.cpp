@@ -234,20 +234,37 @@ TEST(Senha, GravacaoRecusadaNaoEhSucesso)
         {"somente_leitura", R::nao_gravada_somente_leitura},
         {"outro", R::nao_gravada_outro},
     };
+    using V = veltramond::dados::gerenciador::SenhaVigente;
+    const std::pair<V, const char*> vigentes[] = {
+        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"}};
     for (const auto& [motivo, esperado] : casos) {
-        cf::ServicosSenha s;
-        s.verificar_senha = [](const std::string&, const std::string&) { return true; };
-        s.colide_com_responsavel = [](const std::string&) { return false; };
-        const std::string m = motivo;
-        s.salvar_senha = [m](const std::string&, const std::string&) -> bool {
-            throw veltramond::dados::gerenciador::ErroGravacaoSenha(m);
-        };
-        s.vinculada = [] { return false; };
-        const R r = cf::processar_senha("professor", false, "", "nova1", "nova1", s);
-        EXPECT_EQ(r, esperado) << motivo;
-        EXPECT_FALSE(cf::resultado_ok(r)) << motivo;
-        EXPECT_EQ(std::string(cf::chave_resultado(r)), std::string("senha.nao_gravada_") + motivo);
+        for (const auto& [vigente, chave_vigente] : vigentes) {
+            cf::ServicosSenha s;
+            s.verificar_senha = [](const std::string&, const std::string&) { return true; };
+            s.colide_com_responsavel = [](const std::string&) { return false; };
+            const std::string m = motivo;
+            const V v = vigente;
+            s.salvar_senha = [m, v](const std::string&, const std::string&) -> bool {
+                throw veltramond::dados::gerenciador::ErroGravacaoSenha(m, v);
+            };
+            s.vinculada = [] { return false; };
+            std::string dito;
+            const R r = cf::processar_senha("professor", false, "", "nova1", "nova1", s, &dito);
+            EXPECT_EQ(r, esperado) << motivo;
+            EXPECT_FALSE(cf::resultado_ok(r)) << motivo;
+            EXPECT_EQ(std::string(cf::chave_resultado(r)), std::string("senha.nao_gravada_") + motivo);
+            // The message goes on to say which password opens the profile now.
+            EXPECT_EQ(dito, chave_vigente) << motivo;
+        }
     }
+    std::string dito = "nada";
+    cf::ServicosSenha s;
+    s.verificar_senha = [](const std::string&, const std::string&) { return true; };
+    s.colide_com_responsavel = [](const std::string&) { return false; };
+    s.salvar_senha = [](const std::string&, const std::string&) { return false; };
+    s.vinculada = [] { return false; };
+    EXPECT_EQ(cf::processar_senha("professor", false, "", "nova1", "nova1", s, &dito), R::so_local);
+    EXPECT_EQ(dito, "nada") << "a stored password needs no second sentence";
 }
 
 TEST(Senha, ChecagensEmOrdemENadaGravadoNumaRecusa)

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/_base.h"
 #include "atualizacao/pacotes.h"
@@ -17,7 +20,9 @@
 #include "dados/fila_historico.h"
 #include "dados/fila_upload.h"
 #include "dados/gerenciador.h"
+#include "base/config_store.h"
 #include "base/de_lado.h"
+#include "dados/gerenciador_senhas.h"
 #include "base/pastas_escritas.h"
 #include "cripto/cripto.h"
 #include "instituicao/chave_k1.h"
@@ -156,6 +161,29 @@ std::vector<Caso> casos()
         {"nomes locais que nao sao um objeto", nomes::_nomes_locais_path, "[\"Ana\", \"Bia\"]",
          [] { nomes::_registrar_nome_local("Lua", "pesquisa", QDateTime(QDate(2026, 3, 5), QTime(10, 0))); },
          [](const std::string& d) { return json::parse(d).is_object() && d.find("Lua") != std::string::npos; }},
+        {"configuracoes ilegiveis", veltramond::base::config_store::caminho_config,
+         "{\"idioma\": \"pt\", \"pasta_csv\": ", [] { veltramond::base::config_store::atualizar({{"teste_danos", 1}}); },
+         [](const std::string& d) { return json::parse(d) == json{{"teste_danos", 1}}; }, true,
+         sem_excecao([] { return veltramond::base::config_store::atualizar_ok({{"teste_danos", 1}}); })},
+        {"fila de upload ilegivel", veltramond::dados::fila_upload::_path, "[{\"path_local\": \"/r/1.csv\"",
+         [] { veltramond::dados::fila_upload::enfileirar("/r/2.csv", "I", "S", "2.csv", "2026-12-18"); },
+         [](const std::string& d) { return d.find("/r/2.csv") != std::string::npos; }},
+        {"fila de historico ilegivel", veltramond::dados::fila_historico::_path, "[{\"p_machine_id\": ",
+         [hist] { veltramond::dados::fila_historico::enfileirar(hist); }, tem("2026-12-18T10:00:00")},
+        {"lixeira ilegivel", [] { return ger::_caminho("aula", true); }, "[{\"id\": \"t\", \"nome\": ",
+         [] { ger::excluir("aula", ger::criar("aula", "Para a lixeira")["id"].get<std::string>()); },
+         [](const std::string& d) { return d.find("Para a lixeira") != std::string::npos; }, true,
+         sem_excecao([] {
+             ger::excluir("aula", ger::criar("aula", "Para a lixeira")["id"].get<std::string>());
+             return true;
+         })},
+        {"senhas ilegiveis", ger::caminho_senhas, "{\"professor\": \"pbkdf2:sha256:200000:ab",
+         [] { ger::salvar_senha("tecnico", "nova-tec"); },
+         [](const std::string& d) { return json::parse(d).size() == 1 && json::parse(d).contains("tecnico"); }, true,
+         sem_excecao([] {
+             ger::salvar_senha("tecnico", "nova-tec");
+             return true;
+         })},
         {"enderecos de e-mail ilegiveis", veltramond::dados::email_csv::_emails_path,
          "{\"Ana\": \"ana@escola.br\", \"Bia\": ",
          [] { veltramond::dados::email_csv::salvar_email("Lua", "lua@escola.br"); },
@@ -163,13 +191,32 @@ std::vector<Caso> casos()
     };
 }
 
+// The store's file holding the case's damaged bytes, nothing set aside yet.
+fs::path danificar(const Caso& c)
+{
+    const fs::path arquivo = c.arquivo();
+    apagar_postos_de_lado(arquivo);
+    escrever(arquivo, c.conteudo);
+    return arquivo;
+}
+
+// The store's write while its damaged file cannot be set aside: neither
+// done nor reported as done.
+void gravar_sem_por_de_lado(const Caso& c, const fs::path& arquivo)
+{
+    ger::_reiniciar_para_testes();
+    bool relatou = false;
+    if (c.relatado) relatou = c.relatado();
+    else c.gravar();
+    EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
+    EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
+}
+
 TEST(Danos, ArquivoDanificadoEPostoDeLadoAntesDaProximaGravacao)
 {
     for (const auto& c : casos()) {
         SCOPED_TRACE(c.nome);
-        const fs::path arquivo = c.arquivo();
-        apagar_postos_de_lado(arquivo);
-        escrever(arquivo, c.conteudo);
+        const fs::path arquivo = danificar(c);
         ger::_reiniciar_para_testes();
         c.gravar();
         const std::vector<std::string> esperado =
@@ -190,17 +237,10 @@ TEST(Danos, ArquivoQueNaoPodeSerPostoDeLadoNaoESubstituido)
     for (const auto& c : casos()) {
         if (!c.posto_de_lado) continue;
         SCOPED_TRACE(c.nome);
-        const fs::path arquivo = c.arquivo();
-        apagar_postos_de_lado(arquivo);
-        escrever(arquivo, c.conteudo);
-        ger::_reiniciar_para_testes();
+        const fs::path arquivo = danificar(c);
         veltramond::base::de_lado::_simular_falha(true);
-        bool relatou = false;
-        if (c.relatado) relatou = c.relatado();
-        else c.gravar();
+        gravar_sem_por_de_lado(c, arquivo);
         veltramond::base::de_lado::_simular_falha(false);
-        EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
-        EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
         EXPECT_TRUE(postos_de_lado(arquivo).empty());
         // Once the rename works again, the damaged file goes aside and the write goes through.
         ger::_reiniciar_para_testes();
@@ -208,6 +248,59 @@ TEST(Danos, ArquivoQueNaoPodeSerPostoDeLadoNaoESubstituido)
         EXPECT_EQ(postos_de_lado(arquivo), std::vector<std::string>{c.conteudo});
         EXPECT_TRUE(c.depois_ok(ler(arquivo))) << ler(arquivo);
     }
+}
+
+// The same, with the set-aside refused by the file system itself (a folder
+// already stands at the exact name the copy would get, under a clock the
+// test holds): the real rename, or the copy's creation, fails. Once the name
+// is free, the copy bears exactly that name: the file's, ".corrompido-", the
+// seconds, a point, six digits of microseconds, "-" and the process id.
+TEST(Danos, DeLadoRecusadoPeloSistemaDeArquivosNaoESubstituido)
+{
+    namespace dl = veltramond::base::de_lado;
+    using std::chrono::microseconds;
+    const std::chrono::system_clock::time_point instante{microseconds(1766000000000042)};
+    dl::_definir_relogio_para_testes([instante] { return instante; });
+    for (const auto& c : casos()) {
+        if (!c.posto_de_lado) continue;
+        SCOPED_TRACE(c.nome);
+        const fs::path arquivo = danificar(c);
+        const fs::path nome = arquivo.string() + ".corrompido-1766000000.000042-" + std::to_string(::getpid());
+        ASSERT_EQ(dl::nome_de_lado(arquivo), nome);
+        fs::create_directories(nome / "ocupado");
+        gravar_sem_por_de_lado(c, arquivo);
+        EXPECT_TRUE(fs::exists(nome / "ocupado"));
+        fs::remove_all(nome);
+
+        ger::_reiniciar_para_testes();
+        c.gravar();
+        EXPECT_EQ(ler(nome), c.conteudo) << "no copy under the exact name";
+        EXPECT_EQ(postos_de_lado(arquivo), std::vector<std::string>{c.conteudo});
+        EXPECT_TRUE(c.depois_ok(ler(arquivo))) << ler(arquivo);
+        apagar_postos_de_lado(arquivo);
+    }
+    dl::_definir_relogio_para_testes(nullptr);
+}
+
+// A second set-aside at the same instant never replaces the first copy.
+TEST(Danos, DeLadoNaoSubstituiUmaCopiaAnterior)
+{
+    namespace dl = veltramond::base::de_lado;
+    const fs::path arquivo = veltramond::base::PASTA_LOCAL() / "de_lado_teste.json";
+    apagar_postos_de_lado(arquivo);
+    dl::_definir_relogio_para_testes([] { return std::chrono::system_clock::time_point{std::chrono::seconds(5)}; });
+    escrever(arquivo, "primeiro");
+    fs::path destino;
+    ASSERT_TRUE(dl::por_de_lado(arquivo, &destino));
+    EXPECT_EQ(destino.filename().string(), "de_lado_teste.json.corrompido-5.000000-" + std::to_string(::getpid()));
+    escrever(arquivo, "segundo");
+    EXPECT_FALSE(dl::por_de_lado(arquivo));
+    EXPECT_FALSE(dl::copiar_de_lado(arquivo));
+    dl::_definir_relogio_para_testes(nullptr);
+    EXPECT_EQ(ler(destino), "primeiro");
+    EXPECT_EQ(ler(arquivo), "segundo");
+    apagar_postos_de_lado(arquivo);
+    fs::remove(arquivo);
 }
 
 // The two small stores of the session's ending say in the log what they set aside.

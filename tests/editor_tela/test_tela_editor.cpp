@@ -200,10 +200,18 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
 // is open: the store decides, when the editor opens and again at each save.
 TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
 {
+    // Among other records, the locked one not first: its own lock is the one that counts.
+    ger::criar("aula", "Antes");
     J exp = ger::criar("aula", "Sincronizado");
+    ger::criar("aula", "Depois");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")})});
     ger::salvar("aula", exp);
-    const J cartao = ger::listar("aula")[0];  // what the card list holds: unlocked
+    const auto registro = [&] {
+        for (const J& r : ger::listar("aula"))
+            if (r["id"] == exp["id"]) return r;
+        return J();
+    };
+    const J cartao = registro();  // what the card list holds: unlocked
     const std::string id = cartao["id"];
 
     ger::set_travado("aula", id, true);
@@ -217,7 +225,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     ASSERT_TRUE(tela);
     ASSERT_FALSE(tela->_somente_leitura);
     ger::set_travado("aula", id, true);  // a sync cycle under the open editor
-    const J guardado = ger::listar("aula")[0];
+    const J guardado = registro();
     tela->entry_nome->setText(QStringLiteral("Mudado em B"));
     tela->_btn_salvar_ficar->click();
     tela->_btn_salvar->click();
@@ -225,7 +233,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, t("editor.erro_travado"))));
     EXPECT_EQ(app->_tela_atual, "editor") << "Save must not leave as if it had saved";
     EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
-    EXPECT_EQ(ger::listar("aula")[0], guardado) << "nothing may be written";
+    EXPECT_EQ(registro(), guardado) << "nothing may be written";
 
     // The Responsible Professor saves a locked experiment, and it stays locked.
     dialogos_.clear();
@@ -235,8 +243,13 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
     tela->_btn_salvar_ficar->click();
     EXPECT_TRUE(dialogos_.empty());
-    EXPECT_EQ(ger::listar("aula")[0]["nome"], "Mudado pelo responsavel");
-    EXPECT_EQ(ger::listar("aula")[0]["travado"], true);
+    EXPECT_EQ(registro()["nome"], "Mudado pelo responsavel");
+    EXPECT_EQ(registro()["travado"], true);
+    for (const J& r : ger::listar("aula")) {
+        if (r["id"] != exp["id"]) {
+            EXPECT_FALSE(r.value("travado", false)) << r["nome"];
+        }
+    }
 }
 
 TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)

@@ -18,6 +18,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
+#include "telas/comum/utils.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
@@ -135,7 +136,7 @@ TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
 // The results folder refuses the file: the session goes to the recovery
 // folder, the dialog says where and offers a copy elsewhere (asked again
 // after a cancelled picker), and the end screen shows that file, its copy
-// button working on it. Only when no folder takes it the error dialog.
+// button working on it.
 TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     namespace io = veltramond::base::io_atomico;
     std::error_code ec;
@@ -209,17 +210,61 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen2" / "Lua_Azul_20260305_100702.csv"));
     }
 
-    // No folder takes it: the error dialog with the reason, as before.
-    app->navegacoes.clear();
-    app->sessao_ = Json::object();
-    abrir(false);
-    io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
-    enc::encerrar_experimento(*tela, *app);
-    io::_simular_falha(std::nullopt);
-    ASSERT_EQ(erros.size(), 1u);
-    EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
-    ASSERT_EQ(app->navegacoes.size(), 1u);
-    EXPECT_EQ(app->navegacoes[0].first, "encerramento");
+    // No folder takes it: the question of the held session, in words, with
+    // both reasons; the program neither moves on nor closes while it is
+    // asked; a discard is confirmed first (declined once: asked again).
+    for (const char* fim : {"normal", "close", "escape"}) {
+        SCOPED_TRACE(std::string(fim) + " ending, held");
+        const bool fechar = std::string(fim) == "close";
+        std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
+        app->navegacoes.clear();
+        app->sessao_ = Json::object();
+        fechamentos = 0;
+        abrir(false);
+        tela->_fechar_apos_salvar = fechar;
+        std::vector<veltramond::telas::comum::utils::PedidoDialogo> pedidos;
+        std::vector<std::string> respostas_held{"descartar", "nao", "", "descartar", "sim"};
+        std::vector<std::size_t> andamento;  // navigations + closes when each question came
+        veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
+            pedidos.push_back(p);
+            // The window's close button pressed while it is asked: the question still decides.
+            if (pedidos.size() == 1) enc::solicitar_encerramento(*tela, *app, true);
+            andamento.push_back(app->navegacoes.size() + static_cast<std::size_t>(fechamentos));
+            const std::string r = respostas_held.front();
+            respostas_held.erase(respostas_held.begin());
+            return r;
+        });
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
+        if (std::string(fim) == "escape") {
+            enc::esc_salvar_e_avisar(*tela, *app);
+        } else {
+            tela->motor()._encerrado = true;  // as the engine leaves it before the ending
+            enc::encerrar_experimento(*tela, *app);
+        }
+        io::_simular_falha(std::nullopt);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        // Discarded: no box says the data was saved.
+        EXPECT_EQ(app->findChild<QWidget*>(QStringLiteral("dlg_salvo")), nullptr);
+        EXPECT_TRUE(erros.empty());
+        ASSERT_EQ(pedidos.size(), 5u);
+        const std::string texto = pedidos[0].msg.toStdString();
+        EXPECT_NE(texto.find(veltramond::base::i18n::t("execucao.motivo_disco_cheio")), std::string::npos) << texto;
+        EXPECT_NE(texto.find(pasta.string()), std::string::npos) << texto;
+        EXPECT_NE(texto.find(veltramond::dados::csv_recuperacao::pasta().string()), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("filesystem"), std::string::npos) << texto;
+        EXPECT_EQ(pedidos[0].valores, (std::vector<std::string>{"descartar", "copia"}));
+        EXPECT_EQ(pedidos[1].msg, veltramond::base::i18n::tq("execucao.descartar_confirmar"));
+        EXPECT_EQ(pedidos[2].msg, pedidos[0].msg);  // declined: asked again; closed: again
+        for (const std::size_t a : andamento) EXPECT_EQ(a, 0u);
+        EXPECT_TRUE(app->sessao_["csv_caminho"].is_null());
+        EXPECT_EQ(fechamentos, fechar ? 1 : 0);
+        EXPECT_EQ(app->navegacoes.size(), fechar ? 0u : 1u);
+        EXPECT_FALSE(std::filesystem::exists(veltramond::dados::csv_recuperacao::pasta()) &&
+                     !std::filesystem::is_empty(veltramond::dados::csv_recuperacao::pasta()));
+        EXPECT_TRUE(std::filesystem::is_empty(pasta));
+        delete tela;
+        tela = nullptr;
+    }
     std::filesystem::remove_all(veltramond::dados::csv_recuperacao::pasta(), ec);
 }
 
@@ -439,6 +484,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include "telas/encerramento/form_email.h"
 #include "suporte/texto_cabe.h"
@@ -616,7 +662,10 @@ void apagar_pendentes() {
 
 // While a dialog of the ending is open the main window takes no clicks (they
 // would count on the session screen), and the dialog's only ways out are its
-// buttons and its close button: Escape and Enter do nothing.
+// buttons and its close button: Escape and Enter do nothing. Each is a modal
+// dialog of the session's window (so that a window manager keeps it above
+// that window), and while it is open neither the window's close request nor
+// another Escape opens a second question.
 TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     abrir(false);
     app->resize(1280, 800);
@@ -637,6 +686,23 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         abrir_dialogo();
         QDialog* dlg = dialogo_visivel(*app, nome);
         ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowType(), Qt::Dialog);
+        EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);
+        ASSERT_NE(dlg->windowHandle(), nullptr);
+        EXPECT_EQ(dlg->windowHandle()->transientParent(), app->windowHandle());
+        int perguntas = 0;
+        enc::costuras().confirmar_fechar = [&]() {
+            ++perguntas;
+            return std::optional<bool>(false);
+        };
+        enc::solicitar_encerramento(*tela, *app, true);
+        enc::esc_encerrar(*tela, *app);
+        EXPECT_EQ(perguntas, 0) << "the close request asked again over the open dialog";
+        int abertos = 0;
+        for (auto* d : app->findChildren<QDialog*>())
+            if (d->isVisible()) ++abertos;
+        EXPECT_EQ(abertos, 1) << "a second dialog opened over the first";
+        enc::costuras().confirmar_fechar = nullptr;
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
         for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(dlg, tecla);

@@ -2,6 +2,7 @@
 // name, experiment, instructions, a session driven by scripted clicks in
 // simulated time, and the end screen. The file the session leaves in the
 // results folder is compared byte for byte with the one kept beside the tests.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "../app/app_de_teste.h"
 #include "fase_fixa.h"
@@ -27,6 +30,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/janela/veltramond_app.h"
 #include "base/versao.h"
 
@@ -109,16 +113,24 @@ protected:
         ADD_FAILURE() << "figura fora da grade: " << figura;
     }
 
-    // The session screen for the classroom experiment of this road, started
-    // as the selection starts it.
-    static te::TelaExecucao* comecar_sessao() {
+    // The road's experiment for `nome` (profile and environment as given),
+    // one click on the blue circle in its first second and a half.
+    static te::TelaExecucao* sessao_com_um_clique(const char* perfil, const char* ambiente, const char* nome) {
+        app->sessao()["perfil"] = perfil;
+        app->sessao()["ambiente"] = ambiente;
+        app->sessao()["nome_ficticio"] = nome;
         for (const auto& e : veltramond::dados::gerenciador::listar("aula").registros())
             if (e.value("id", "") == "estrada-0001") app->sessao()["experimento"] = e;
-        EXPECT_TRUE(app->sessao()["experimento"].is_object());
+        if (!app->sessao()["experimento"].is_object()) return nullptr;
         app->sessao()["pre_teste"] = false;
         app->sessao()["pre_teste_origem"] = "selecao";
         app->navegar("execucao");
-        return tela_atual<te::TelaExecucao>(app);
+        auto* sessao = tela_atual<te::TelaExecucao>(app);
+        if (!sessao) return nullptr;
+        relogio->avancar(0.5);
+        clicar(sessao, "circulo_azul.png");
+        relogio->avancar(1.0);
+        return sessao;
     }
 
     static veltramond::sessao::TempoSimulado* relogio;
@@ -219,14 +231,8 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
-    app->sessao()["perfil"] = "participante";
-    app->sessao()["ambiente"] = "pesquisa";
-    app->sessao()["nome_ficticio"] = "Sol";
-    auto* sessao = comecar_sessao();
+    auto* sessao = sessao_com_um_clique("participante", "pesquisa", "Sol");
     ASSERT_NE(sessao, nullptr);
-    relogio->avancar(0.5);
-    clicar(sessao, "circulo_azul.png");
-    relogio->avancar(1.0);
 
     // The first close is declined: the session goes on untouched.
     app->close();
@@ -278,9 +284,10 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         EXPECT_EQ(entrada(), nome);
         ASSERT_NO_FATAL_FAILURE(identificar());
 
-        auto* sessao = comecar_sessao();
+        // The road's start has a miss in it; the four target clicks below
+        // still give the first phase its two points.
+        auto* sessao = sessao_com_um_clique("aluno", "aula", nome.c_str());
         ASSERT_NE(sessao, nullptr);
-        relogio->avancar(0.5);
         for (const char* f : {"quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png"}) {
             clicar(sessao, f);
             relogio->avancar(0.6);
@@ -305,4 +312,41 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         EXPECT_FALSE(app->sessao()["nome_ficticio"].is_string());
     }
     app->sessao().erase("experimento");
+}
+
+// A logout or shutdown during a session (SIGTERM, through the program's own
+// handler and pipe, as its main installs them): the session ends as a window
+// close ends it, without the question, and its file is in the results folder
+// before the program ends.
+TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+    namespace sinais = veltramond::telas::janela::sinais_termino;
+    int fechamentos = 0, perguntas = 0;
+    auto& c = enc::costuras();
+    c.confirmar_fechar = [&]() -> std::optional<bool> {
+        ++perguntas;
+        return false;
+    };
+    c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+    ASSERT_TRUE(sinais::instalar());
+    QObject dono;
+    sinais::ao_receber(&dono, [](int s) { app->encerrar_por_sinal(s); });
+
+    ASSERT_NE(sessao_com_um_clique("aluno", "aula", "Rio"), nullptr);
+
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+    sinais::_restaurar_para_testes();
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_TRUE(erros.empty());
+    const std::string csv = ler_arquivo(resultados / "Rio_20261217_093041.csv");
+    if (const char* p = std::getenv("VT_CAPTURAS")) {
+        std::error_code ec;
+        std::filesystem::copy_file(resultados / "Rio_20261217_093041.csv", std::filesystem::path(p) / "sigterm_Rio.csv",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Rio\r\n", 0), 0u);
+    EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
+    EXPECT_NE(ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log").find("[SINAL] SIGTERM recebido na tela execucao"),
+              std::string::npos);
+    app->navegar("perfil");
 }

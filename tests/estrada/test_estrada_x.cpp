@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "base/config_store.h"
+#include "suporte/somente_leitura.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 #include "dados/csv_recuperacao.h"
@@ -39,13 +40,8 @@ using namespace std::chrono_literals;
 constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
 constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
 constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
-constexpr QRgb CARD_ESCOLHIDO = 0x1A3A5C;
-constexpr QRgb INICIAR = 0x2E7D32;
-constexpr QRgb CONTINUAR = 0x2B5EA7;
 constexpr QRgb ENCERRAR = 0xB71C1C;
 constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
-constexpr QRgb PONTOS = 0xB5894A;   // the session's points line
-constexpr QRgb FIGURA = 0xF5F5F0;   // the pictures' background
 constexpr QRgb ENTRADA = 0x404040;  // gray25, the name entry's fill
 constexpr QRgb CURSOR = 0xBFBFBF;   // its text cursor
 constexpr QRgb COPIAR = 0x1565C0;   // the recovery dialog's copy button (blue, as the e-mail one)
@@ -84,60 +80,6 @@ protected:
             },
             limite);
         return achou;
-    }
-
-    // From the profile screen to a running session: the student, a name, the
-    // first experiment, its instructions.
-    void ate_a_sessao()
-    {
-        ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
-        ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
-        ASSERT_TRUE(tecla("Return"));
-        ASSERT_TRUE(esperar([&] { return !caixa(tela(), ALUNO).has_value(); }, 20s)) << "no selection screen";
-        da_selecao_a_sessao();
-    }
-
-    // From the experiment selection to a running session of its first
-    // experiment; the two pictures, when named, of the selection and of the
-    // instructions.
-    void da_selecao_a_sessao(const char* foto_selecao = nullptr, const char* foto_instrucoes = nullptr)
-    {
-        std::optional<QPoint> card;
-        esperar([&] { return (card = primeira_faixa(tela(), CARD)).has_value(); }, 20s);
-        ASSERT_TRUE(card) << "no experiment cards";
-        if (foto_selecao) tela(foto_selecao);
-        ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
-        const auto iniciar = esperar_cor(INICIAR, {}, 10s);
-        ASSERT_TRUE(iniciar) << "no card chosen";
-        ASSERT_TRUE(clicar(iniciar->center()));
-
-        // Instructions (when the experiment has them): Continue.
-        ASSERT_TRUE(esperar([&] { return !caixa(tela(), CARD_ESCOLHIDO).has_value(); }, 20s));
-        std::optional<QRect> continuar;
-        ASSERT_TRUE(esperar([&] {
-            const QImage img = tela();
-            continuar = caixa(img, CONTINUAR);
-            return continuar || sessao_na_tela(img);
-        }, 20s)) << "neither instructions nor a session";
-        if (foto_instrucoes) tela(foto_instrucoes);
-        // A press within the double-click interval of the instructions'
-        // coming up is not taken (it would be the rest of a double click on
-        // Start): pressed again until the session shows.
-        bool sessao = false;
-        for (int i = 0; continuar && i < 10 && !sessao; ++i) {
-            const std::size_t antes = entradas().size();
-            ASSERT_TRUE(clicar(continuar->center()));
-            ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Continue";
-            sessao = esperar([&] { return sessao_na_tela(tela()); }, 3s);
-        }
-        ASSERT_TRUE(sessao || esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
-    }
-
-    // The session shows its grid: the points line and at least one picture.
-    static bool sessao_na_tela(const QImage& img)
-    {
-        return xr::caixa(img, PONTOS, QRectF(0.3, 0, 0.4, 0.2), 300) &&
-               xr::caixa(img, FIGURA, QRectF(0.15, 0.15, 0.7, 0.8), 2000);
     }
 };
 
@@ -258,40 +200,7 @@ private:
     bool montada_ = false;
 };
 
-// A folder that refuses every new entry, root included: mode 0555, and for
-// root (whom modes do not stop) the file system's immutable flag as well.
-class PastaSomenteLeitura {
-public:
-    explicit PastaSomenteLeitura(fs::path p) : p_(std::move(p))
-    {
-        fs::permissions(p_, fs::perms(0555));
-        ok_ = ::geteuid() != 0 || imutavel(true);
-    }
-    ~PastaSomenteLeitura()
-    {
-        if (ok_ && ::geteuid() == 0) imutavel(false);
-        std::error_code ec;
-        fs::permissions(p_, fs::perms(0755), ec);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool imutavel(bool ligar)
-    {
-        const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int f = 0;
-        bool r = ::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0;
-        if (r) {
-            f = ligar ? (f | FS_IMMUTABLE_FL) : (f & ~FS_IMMUTABLE_FL);
-            r = ::ioctl(fd, FS_IOC_SETFLAGS, &f) == 0;
-        }
-        ::close(fd);
-        return r;
-    }
-    fs::path p_;
-    bool ok_ = false;
-};
+using PastaSomenteLeitura = vt_teste::SomenteLeitura;
 
 std::vector<fs::path> csvs_em(const fs::path& pasta)
 {

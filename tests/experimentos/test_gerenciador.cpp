@@ -216,6 +216,35 @@ TEST_F(Loja, Rel)
     EXPECT_EQ(gr::_rel(""), "");
 }
 
+// Paths under the pool, in normal form or not, and near misses: the stored
+// text is what the lexical relative path of the normal forms gives.
+TEST_F(Loja, RelIgualAoCaminhoLexicoEmCadaForma)
+{
+    const std::string pool = s(gr::PASTA_FIGURAS());
+    const std::string pai = s(gr::PASTA_FIGURAS().parent_path());
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {pool + "/gato.jpg", "gato.jpg"},
+        {pool + "/animais/gato.jpg", "animais/gato.jpg"},
+        {pool + "/a/b/c/gato.jpg", "a/b/c/gato.jpg"},
+        {pool + "//animais/gato.jpg", "animais/gato.jpg"},
+        {pool + "/animais//gato.jpg", "animais/gato.jpg"},
+        {pool + "/./animais/gato.jpg", "animais/gato.jpg"},
+        {pool + "/animais/./gato.jpg", "animais/gato.jpg"},
+        {pool + "/animais/../gato.jpg", "gato.jpg"},
+        {pool + "/../fotos/gato.jpg", "../fotos/gato.jpg"},
+        {pool + "/animais/", "animais/"},
+        {pool + "/animais/.", "animais/"},
+        {pool + "/..", "../"},
+        {pool + "x/gato.jpg", "../figurasx/gato.jpg"},
+        {pool + ".jpg", "../figuras.jpg"},
+        {pool + "/.hidden.jpg", ".hidden.jpg"},
+        {pool + "/...", "..."},
+        {pool + "/a\\b.jpg", "a/b.jpg"},
+        {pai + "/gato.jpg", "../gato.jpg"},
+    };
+    for (const auto& [entrada, esperado] : casos) EXPECT_EQ(gr::_rel(entrada), esperado) << entrada;
+}
+
 TEST_F(Loja, AbsReenraizaQualquerAbsolutoNoPoolLocal)
 {
     const fs::path pool = gr::PASTA_FIGURAS();

@@ -1,6 +1,17 @@
 // Figure protection of locked experiments: lock flag, mirror, prune,
 // restore before a session, usage map and homonymous figures.
 #include "experimentos/auxiliar.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "suporte/espera.h"
 #include "sync/publicador.h"
 
 using namespace teste_exp;
@@ -180,3 +191,122 @@ TEST_F(Protecao, IdsCriadosAqui)
 }
 
 }  // namespace
+
+namespace trava_do_registro {
+
+// A store of several records, one of them locked (never only the first):
+// the lock asked about, and the one a save obeys, is that record's own.
+json quatro_registros(std::size_t travado)
+{
+    json l = json::array();
+    for (const char* id : {"a", "b", "c", "d"})
+        l.push_back({{"id", id}, {"nome", std::string("Nome ") + id}, {"travado", false}});
+    l[travado]["travado"] = true;
+    return l;
+}
+
+}  // namespace trava_do_registro
+
+TEST_F(Protecao, TravaConsultadaESempreADoProprioRegistro)
+{
+    for (const std::size_t travado : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE("locked record at " + std::to_string(travado));
+        gr::_reiniciar_para_testes();
+        escrever(gr::_caminho("aula"), trava_do_registro::quatro_registros(travado).dump());
+        // The same ids in the other environment, none locked, and the locked id there unlocked.
+        json outro = trava_do_registro::quatro_registros(travado);
+        for (auto& r : outro) r["travado"] = false;
+        escrever(gr::_caminho("pesquisa"), outro.dump());
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string id = outro[i]["id"];
+            SCOPED_TRACE(id);
+            EXPECT_EQ(gr::travado_atual("aula", id), i == travado);
+            EXPECT_FALSE(gr::travado_atual("pesquisa", id));
+            bool rodou = false;
+            const bool gravou = gr::se_destravado("aula", id, [&] {
+                rodou = true;
+                gr::salvar("aula", {{"id", id}, {"nome", "Salvo " + id}});
+            });
+            EXPECT_EQ(gravou, i != travado);
+            EXPECT_EQ(rodou, i != travado);
+            EXPECT_TRUE(gr::se_destravado("pesquisa", id, [] {}));
+        }
+        const json depois = ler_json(gr::_caminho("aula"));
+        ASSERT_EQ(depois.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(depois[i]["nome"], i == travado ? "Nome " + depois[i]["id"].get<std::string>()
+                                                      : "Salvo " + depois[i]["id"].get<std::string>());
+            EXPECT_EQ(depois[i]["travado"], i == travado);
+        }
+        EXPECT_FALSE(gr::travado_atual("aula", "nenhum"));
+    }
+}
+
+namespace {
+
+// Whether thread `tid` of this process sleeps in the kernel on the futex at
+// `palavra` (the word a contended mutex waits on); nullopt when the kernel
+// does not say.
+std::optional<bool> espera_no_futex(pid_t tid, const void* palavra)
+{
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long numero = -1;
+    std::string primeiro;
+    if (!(f >> numero)) return std::nullopt;
+    if (numero != SYS_futex || !(f >> primeiro)) return false;
+    return std::stoull(primeiro, nullptr, 16) == reinterpret_cast<std::uintptr_t>(palavra);
+}
+
+}  // namespace
+
+// The lab sync locks a record while a lock-checked save of it is under way,
+// between its check and its write: the lock waits for the save, so the save
+// lands on the unlocked record and the lock is kept after it (never a save
+// over a locked record, nor a lock overwritten by the save's stale copy).
+TEST_F(Protecao, TravaEscritaDuranteOSalvamentoEsperaPorEle)
+{
+    if (!espera_no_futex(static_cast<pid_t>(::syscall(SYS_gettid)), nullptr))
+        GTEST_SKIP() << "the kernel does not show what a thread waits on";
+    for (const std::size_t alvo : {std::size_t{0}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE("saved record at " + std::to_string(alvo));
+        gr::_reiniciar_para_testes();
+        json inicial = trava_do_registro::quatro_registros(0);
+        inicial[0]["travado"] = false;
+        escrever(gr::_caminho("aula"), inicial.dump());
+        const std::string id = inicial[alvo]["id"];
+
+        std::atomic<pid_t> tid_sync{0};
+        std::atomic<bool> sync_terminou{false};
+        json visto_pelo_sync;
+        std::thread sync;
+        const bool gravou = gr::se_destravado("aula", id, [&] {
+            sync = std::thread([&] {
+                tid_sync = static_cast<pid_t>(::syscall(SYS_gettid));
+                gr::set_travado("aula", id, true);
+                visto_pelo_sync = ler_json(gr::_caminho("aula"))[alvo];
+                sync_terminou = true;
+            });
+            // Either the store makes the sync wait on its lock, or the sync
+            // got through before the write below.
+            EXPECT_TRUE(vt_teste::esperar_ate("the lab sync waits on the store or is done", [&] {
+                const pid_t t = tid_sync;
+                return sync_terminou || (t && espera_no_futex(t, gr::_lock().native_handle()).value_or(false));
+            }));
+            // The editor's copy, read before the lock.
+            gr::salvar("aula", {{"id", id}, {"nome", "Salvo"}, {"travado", false}});
+        });
+        sync.join();
+        EXPECT_TRUE(gravou);
+        EXPECT_EQ(visto_pelo_sync["nome"], "Salvo") << "the lock was written between the check and the save";
+        const json depois = ler_json(gr::_caminho("aula"));
+        EXPECT_EQ(depois[alvo]["nome"], "Salvo");
+        EXPECT_EQ(depois[alvo]["travado"], true) << "the save's stale copy overwrote the lab sync's lock";
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i != alvo) {
+                EXPECT_EQ(depois[i], inicial[i]);
+            }
+        }
+        // The next save of that record is refused.
+        EXPECT_FALSE(gr::se_destravado("aula", id, [] { ADD_FAILURE() << "saved over the lock"; }));
+    }
+}

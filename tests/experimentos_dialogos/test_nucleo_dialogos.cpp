@@ -56,16 +56,23 @@ std::string ler_arquivo(const fs::path& p)
 // Alone, a password that could not be stored is a failure with its reason.
 TEST(SenhaPerfil, GravacaoRecusadaNaMaquinaSozinhaNaoEhSucesso)
 {
+    using V = veltramond::dados::gerenciador::SenhaVigente;
+    const std::pair<V, const char*> vigentes[] = {
+        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"}};
     for (const std::string motivo : {"danificado", "disco_cheio", "somente_leitura", "outro", "desconhecido"}) {
-        SenhasFalsas f;
-        f.isolada = true;
-        auto s = f.servicos();
-        s.salvar = [motivo](const std::string&, const std::string&) -> bool {
-            throw veltramond::dados::gerenciador::ErroGravacaoSenha(motivo);
-        };
-        const auto r = dlg::trocar_senha_perfil("tecnico", true, "1234", "abcd", "abcd", s);
-        EXPECT_FALSE(r.ok) << motivo;
-        EXPECT_EQ(r.chave, "senha.nao_gravada_" + (motivo == "desconhecido" ? std::string("outro") : motivo));
+        for (const auto& [vigente, chave_vigente] : vigentes) {
+            SenhasFalsas f;
+            f.isolada = true;
+            auto s = f.servicos();
+            const V v = vigente;
+            s.salvar = [motivo, v](const std::string&, const std::string&) -> bool {
+                throw veltramond::dados::gerenciador::ErroGravacaoSenha(motivo, v);
+            };
+            const auto r = dlg::trocar_senha_perfil("tecnico", true, "1234", "abcd", "abcd", s);
+            EXPECT_FALSE(r.ok) << motivo;
+            EXPECT_EQ(r.chave, "senha.nao_gravada_" + (motivo == "desconhecido" ? std::string("outro") : motivo));
+            EXPECT_EQ(r.vigente, chave_vigente) << motivo;
+        }
     }
 }
 

@@ -3,10 +3,15 @@
 # every run-time file under /usr/lib/veltramond, the links in /usr/bin, the
 # menu entries and icon, and the Debian packages it depends on, both those
 # dpkg-shlibdeps finds and those the programs open without linking.
-# Usage: deb.sh <build folder> <output folder>
+# Each dependency is listed once, each menu entry has its own icon, and no
+# file of the package holds the build machine's folders (the checkout, the
+# build): not as text, nor cut into the pieces a compiler writes a constant
+# text in.
+# Usage: deb.sh <build folder> <output folder> <source folder>
 set -euo pipefail
 BUILD="$1"
 SAIDA="$2"
+FONTES="$3"
 rm -rf "$SAIDA"
 mkdir -p "$SAIDA"
 (cd "$BUILD" && cpack -G DEB -B "$SAIDA" >"$SAIDA/cpack.log" 2>&1) || { cat "$SAIDA/cpack.log"; exit 1; }
@@ -28,6 +33,9 @@ for linha in \
   "./usr/share/applications/veltramond.desktop" \
   "./usr/share/applications/veltramond-analisador.desktop" \
   "./usr/share/icons/hicolor/256x256/apps/veltramond.png" \
+  "./usr/share/icons/hicolor/256x256/apps/veltramond-analisador.png" \
+  "./usr/share/icons/hicolor/32x32/apps/veltramond.png" \
+  "./usr/share/icons/hicolor/32x32/apps/veltramond-analisador.png" \
   "./usr/lib/veltramond/veltramond.ini.exemplo"; do
   grep -qxF "$linha" "$SAIDA/conteudo.txt" || { echo "not in the .deb: $linha"; falta=1; }
 done
@@ -45,10 +53,35 @@ echo "$n run-time files checked in the .deb"
 for entrada in veltramond veltramond-analisador; do
   exec_=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xO "./usr/share/applications/$entrada.desktop" | grep '^Exec=')
   [ "$exec_" = "Exec=\"/usr/bin/$entrada\"" ] || { echo "the .deb's $entrada.desktop starts something else: $exec_"; falta=1; }
+  icone=$(dpkg-deb --fsys-tarfile "$DEB" | tar -xO "./usr/share/applications/$entrada.desktop" | grep '^Icon=')
+  [ "$icone" = "Icon=$entrada" ] || { echo "the .deb's $entrada.desktop shows another icon: $icone"; falta=1; }
 done
+
+# The build machine's folders in no file of the package.
+ARVORE="$SAIDA/arvore"
+mkdir -p "$ARVORE"
+dpkg-deb -x "$DEB" "$ARVORE"
+for pasta in "$(realpath "$FONTES")" "$(realpath "$BUILD")"; do
+  # Whole, and its first eight bytes: a constant text the compiler writes
+  # into the code as immediate values is cut in pieces of that size.
+  for trecho in "$pasta" "${pasta:0:8}"; do
+    [ "${#trecho}" -ge 8 ] || continue
+    if achados=$(grep -rlaF -- "$trecho" "$ARVORE"); then
+      echo "the .deb holds the build machine's $pasta (\"$trecho\") in:"
+      echo "$achados" | sed "s|^$ARVORE||"
+      falta=1
+    fi
+  done
+done
+rm -rf "$ARVORE"
 
 DEPENDE=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDE"
+# Each package once, whether dpkg-shlibdeps found it or it was declared.
+if duplos=$(echo "$DEPENDE" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort | uniq -d | grep .); then
+  echo "the .deb lists a dependency more than once: $duplos"
+  falta=1
+fi
 # Linked (found by dpkg-shlibdeps) and opened on demand (declared).
 for pacote in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libssl3 libzip4 \
               libvips42 libsndfile1 libvmime1 qt6-translations-l10n fonts-noto-color-emoji; do

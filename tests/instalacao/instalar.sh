@@ -4,13 +4,17 @@
 # the links on the search path, the menu entries and their icon, and that the
 # analysis program's font loader (run by CONFERIR_FONTES on the installed
 # folder) finds every font; then starts the installed program offscreen,
-# through its link, and waits (bounded) for its profile screen in its log.
-# Usage: instalar.sh <build folder> <staging folder> <prefix> <conferir_fontes>
+# through its link, and waits (bounded) for its profile screen in its log,
+# which must not name the checkout it was built from. Where Xvfb, xdotool and
+# xprop are installed, both programs are also started through their links on
+# a server of their own: each window's class and title are the build's names.
+# Usage: instalar.sh <build folder> <staging folder> <prefix> <conferir_fontes> <source folder>
 set -euo pipefail
 BUILD="$1"
 PALCO="$2"
 PREFIXO="$3"
 CONFERIR_FONTES="$4"
+FONTES="$5"
 PASTA="$PALCO$PREFIXO/lib/veltramond"
 rm -rf "$PALCO"
 mkdir -p "$PALCO"
@@ -44,12 +48,21 @@ for par in veltramond:Veltramond veltramond-analisador:VeltramondAnalisador; do
     falta=1
   else
     grep -qx "Exec=\"$PREFIXO/bin/${par%%:*}\"" "$entrada" || { echo "menu entry starts something else:"; grep '^Exec' "$entrada"; falta=1; }
-    grep -qx "Icon=veltramond" "$entrada" || { echo "menu entry without the icon: $entrada"; falta=1; }
+    # Each entry its own icon, named as the entry.
+    grep -qx "Icon=${par%%:*}" "$entrada" || { echo "menu entry without its own icon: $entrada"; grep '^Icon' "$entrada"; falta=1; }
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entrada" || falta=1; fi
   fi
 done
 for tam in 32x32 256x256; do
-  [ -f "$PALCO$PREFIXO/share/icons/hicolor/$tam/apps/veltramond.png" ] || { echo "no $tam icon"; falta=1; }
+  icones="$PALCO$PREFIXO/share/icons/hicolor/$tam/apps"
+  for nome in veltramond veltramond-analisador; do
+    [ -f "$icones/$nome.png" ] || { echo "no $tam icon $nome.png"; falta=1; }
+  done
+  if [ -f "$icones/veltramond.png" ] && [ -f "$icones/veltramond-analisador.png" ] &&
+     cmp -s "$icones/veltramond.png" "$icones/veltramond-analisador.png"; then
+    echo "both menu entries show the same $tam icon"
+    falta=1
+  fi
 done
 [ -f "$PASTA/veltramond.ini.exemplo" ] || { echo "no settings template"; falta=1; }
 [ ! -e "$PASTA/veltramond.ini" ] || { echo "an installation settings file was installed: every machine would be institutional"; falta=1; }
@@ -90,4 +103,55 @@ if grep -q 'ausente\|nao encontrad' "$LOG"; then
   grep 'ausente\|nao encontrad' "$LOG"
   exit 1
 fi
+# Nothing of the build machine: the log names neither the checkout nor the
+# build (beyond the staging folder, which lies in the build here).
+for pasta in "$FONTES" "$BUILD"; do
+  if sed "s|$PALCO||g" "$LOG" | grep -F "$pasta"; then
+    echo "the installed program's log names the build machine's $pasta (above)"
+    exit 1
+  fi
+done
 echo "installed program reached its profile screen"
+encerrar
+trap - EXIT
+
+# Started through the links on a real X server, each program names its
+# window as the build does (the class the menu entry's StartupWMClass
+# expects, and a dialog without a title of its own is titled so).
+for f in Xvfb xdotool xprop; do
+  command -v "$f" >/dev/null || { echo "$f is not installed: the window class is not checked"; exit 0; }
+done
+exec 7< <(Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp 2>"$PALCO/xvfb.log")
+xpid=$!
+numero=""
+read -r -t 30 numero <&7 || true
+[ -n "$numero" ] || { echo "Xvfb did not start"; cat "$PALCO/xvfb.log"; kill "$xpid" 2>/dev/null || true; exit 1; }
+pids=()
+parar() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  kill "$xpid" 2>/dev/null || true
+}
+trap parar EXIT
+classe_de() {  # the WM_CLASS of the first window of process $1 with a class, within 60 s
+  local pid="$1" w classe
+  for _ in $(seq 1 240); do
+    for w in $(DISPLAY=":$numero" xdotool search --pid "$pid" 2>/dev/null); do
+      classe=$(DISPLAY=":$numero" xprop -id "$w" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS([A-Z_]*) = //p')
+      [ -n "$classe" ] && { echo "$classe"; return 0; }
+    done
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+for par in veltramond:Veltramond veltramond-analisador:VeltramondAnalisador; do
+  casa="$PALCO/casa-x-${par%%:*}"
+  mkdir -p "$casa"
+  env -i PATH="$PATH" HOME="$casa" DISPLAY=":$numero" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+    "$PALCO$PREFIXO/bin/${par%%:*}" >"$PALCO/x-${par%%:*}.out" 2>&1 &
+  pids+=($!)
+  classe=$(classe_de "$!") || { echo "no window of ${par%%:*}"; cat "$PALCO/x-${par%%:*}.out"; exit 1; }
+  esperada="\"${par#*:}\", \"${par#*:}\""
+  [ "$classe" = "$esperada" ] || { echo "${par%%:*} started through its link names its window $classe, not $esperada"; exit 1; }
+  echo "${par%%:*}: WM_CLASS = $classe"
+done

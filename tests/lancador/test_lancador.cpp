@@ -19,6 +19,7 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "suporte/pasta_temporaria.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/lancador/tela_analisador.h"
 
 namespace ta = veltramond::telas::lancador::tela_analisador;
@@ -248,6 +249,39 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
     app->definir_no_topo(false);
     ASSERT_TRUE(liberar(raiz / "fifo2"));
     EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20)));
+}
+
+// Maximized, the window is an ordinary one: the analysis program's end gives
+// the keyboard back but does not put the window on top; full screen again,
+// it is back above everything.
+TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
+{
+    auto* app = janela();
+    const fs::path raiz = vt_teste::nova_pasta("maximizada");
+    ta::Locais l;
+    l.pasta_programa = raiz / "programa";
+    escrever_filho(l.pasta_programa / ta::_NOME_BIN);
+    ta::_definir_locais_para_testes(l);
+    struct Volta {
+        decltype(app) a;
+        ~Volta() { a->_ativar_modo_fullscreen(); }
+    } volta{app};
+    app->_ativar_modo_maximizado();
+    const fs::path fifo = raiz / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("FIFO", fifo.c_str(), 1);
+    ::setenv("SAIDA", (raiz / "saida").c_str(), 1);
+    ta::abrir_analisador(app);
+    ::unsetenv("FIFO");
+    ::unsetenv("SAIDA");
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(liberar(fifo));
+    // The child has ended and its hand-back has run.
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
+    ASSERT_TRUE(vt_app_teste::esvaziar_fila());
+    EXPECT_FALSE(no_topo(app)) << "maximized, the window was put on top when the analysis program ended";
+    app->_ativar_modo_fullscreen();
+    EXPECT_TRUE(no_topo(app));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)

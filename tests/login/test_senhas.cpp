@@ -2,6 +2,15 @@
 // 30-day cache; the legacy file; the factory default only on a machine that
 // works alone) and the change.
 #include "dados/gerenciador_senhas.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
@@ -305,49 +314,185 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
     EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
 }
 
-// Alone, a change that could not be stored (damaged senhas.json, a disk
-// full or a read-only data folder) is a failure with its reason: the file is
-// as it was and the old password still opens, the new one does not.
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fixed clock for the set-aside names, and the damaged file's set-aside
+// made to fail in the file system itself: a folder already stands at the
+// exact name the copy would get, so the real rename is refused.
+struct DeLadoRecusado {
+    DeLadoRecusado()
+    {
+        veltramond::base::de_lado::_definir_relogio_para_testes([] { return INSTANTE; });
+        fs::create_directories(veltramond::base::de_lado::nome_de_lado(g::caminho_senhas()) / "ocupado");
+    }
+    ~DeLadoRecusado()
+    {
+        std::error_code ec;
+        fs::remove_all(veltramond::base::de_lado::nome_de_lado(g::caminho_senhas()), ec);
+        veltramond::base::de_lado::_definir_relogio_para_testes(nullptr);
+    }
+    static constexpr std::chrono::system_clock::time_point INSTANTE{std::chrono::microseconds(1766000000000042)};
+};
+
+std::vector<fs::path> postos_de_lado(const fs::path& arquivo)
+{
+    std::vector<fs::path> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(arquivo.parent_path(), ec))
+        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0 &&
+            e.is_regular_file())
+            r.push_back(e.path());
+    return r;
+}
+
+}  // namespace
+
+// Alone, a change that could not be stored (a damaged senhas.json that
+// cannot be set aside, a disk full, a read-only data folder) is a failure
+// with its reason, and what it says opens the profile is what does: the
+// previous password when one is stored, else the installation's default,
+// else nothing. The file is as it was and the new password opens nothing.
 TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 {
     namespace io = veltramond::base::io_atomico;
+    using V = g::SenhaVigente;
+    const std::string DANIFICADO = std::string("{\"professor\": \"") + g::_hash("velha").substr(0, 20);
+    enum class Antes { com_entrada, so_de_outro, ausente, danificado };
     struct Caso {
         const char* nome;
-        const char* danificado;  // the file's bytes, or nullptr: a good file
+        Antes antes;
+        bool de_lado_recusado;  // the damaged file's set-aside fails in the file system
         io::Etapa etapa;
-        int erro;
+        int erro;  // 0: no write failure
         const char* motivo;
     };
     const Caso casos[] = {
-        {"damaged file", "{\"professor\": \"a1\",", io::Etapa::escrita, 0, "danificado"},
-        {"disk full", nullptr, io::Etapa::escrita, ENOSPC, "disco_cheio"},
-        {"read-only folder", nullptr, io::Etapa::renomear, EROFS, "somente_leitura"},
-        {"flush refused", nullptr, io::Etapa::fsync, EIO, "outro"},
+        {"damaged file that cannot be set aside", Antes::danificado, true, io::Etapa::escrita, 0, "danificado"},
+        {"damaged file set aside, then the disk is full", Antes::danificado, false, io::Etapa::escrita, ENOSPC,
+         "disco_cheio"},
+        {"stored password, disk full", Antes::com_entrada, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
+        {"stored password, read-only folder", Antes::com_entrada, false, io::Etapa::renomear, EROFS,
+         "somente_leitura"},
+        {"stored password, flush refused", Antes::com_entrada, false, io::Etapa::fsync, EIO, "outro"},
+        {"another profile's entry only, disk full", Antes::so_de_outro, false, io::Etapa::escrita, ENOSPC,
+         "disco_cheio"},
+        {"no file, read-only folder", Antes::ausente, false, io::Etapa::renomear, EROFS, "somente_leitura"},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        std::filesystem::remove(g::caminho_senhas());
-        if (c.danificado) {
-            gravar_arquivo(g::caminho_senhas(), c.danificado);
-        } else {
-            ASSERT_FALSE(g::salvar_senha("professor", "velha"));
+    for (const bool com_padrao : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + (com_padrao ? ", default set" : ", no default"));
+            g::_definir_senha_padrao_staff_para_testes(com_padrao ? PADRAO : "");
+            fs::remove(g::caminho_senhas());
+            for (const auto& p : postos_de_lado(g::caminho_senhas())) fs::remove(p);
+            if (c.antes == Antes::danificado) gravar_arquivo(g::caminho_senhas(), DANIFICADO);
+            if (c.antes == Antes::com_entrada) {
+                ASSERT_FALSE(g::salvar_senha("professor", "velha"));
+            }
+            if (c.antes == Antes::so_de_outro) {
+                ASSERT_FALSE(g::salvar_senha("tecnico", "do-tecnico"));
+            }
+            const bool existia = fs::exists(g::caminho_senhas());
+            const std::string antes = existia ? ler_arquivo(g::caminho_senhas()) : std::string();
+            std::optional<DeLadoRecusado> recusa;
+            if (c.de_lado_recusado) recusa.emplace();
+            if (c.erro) io::_simular_falha(io::Falha{c.etapa, 3, c.erro, {}});
+            std::optional<V> dito;
+            try {
+                g::salvar_senha("professor", "nova-prof");
+                ADD_FAILURE() << "reported as stored";
+            } catch (const g::ErroGravacaoSenha& e) {
+                EXPECT_EQ(e.motivo, c.motivo);
+                dito = e.vigente;
+            }
+            io::_simular_falha(std::nullopt);
+            recusa.reset();
+            ASSERT_TRUE(dito);
+            // The damaged bytes are kept: in place, or in the one copy set aside.
+            if (c.antes == Antes::danificado && !c.de_lado_recusado) {
+                ASSERT_EQ(postos_de_lado(g::caminho_senhas()).size(), 1u);
+                EXPECT_EQ(ler_arquivo(postos_de_lado(g::caminho_senhas())[0]), DANIFICADO);
+                EXPECT_FALSE(fs::exists(g::caminho_senhas()));
+            } else {
+                EXPECT_EQ(fs::exists(g::caminho_senhas()), existia);
+                if (existia) {
+                    EXPECT_EQ(ler_arquivo(g::caminho_senhas()), antes);
+                }
+                EXPECT_TRUE(postos_de_lado(g::caminho_senhas()).empty());
+            }
+            EXPECT_FALSE(g::verificar_senha("professor", "nova-prof"));
+            // What the message says opens the profile is what opens it.
+            const V esperado = c.antes == Antes::com_entrada ? V::guardada : com_padrao ? V::padrao : V::nenhuma;
+            EXPECT_EQ(*dito, esperado);
+            EXPECT_EQ(g::senha_vigente("professor"), esperado);
+            EXPECT_EQ(g::verificar_senha("professor", "velha"), esperado == V::guardada);
+            EXPECT_EQ(g::verificar_senha("professor", PADRAO), esperado == V::padrao);
+            EXPECT_EQ(g::conferir_senha("professor", "qualquer") == g::ConferenciaSenha::sem_senha,
+                      esperado == V::nenhuma);
         }
-        const std::string antes = ler_arquivo(g::caminho_senhas());
-        const bool velha = g::verificar_senha("professor", "velha"), padrao = g::verificar_senha("professor", PADRAO);
-        if (c.erro) io::_simular_falha(io::Falha{c.etapa, 3, c.erro, {}});
-        try {
-            g::salvar_senha("professor", "nova-prof");
-            ADD_FAILURE() << "reported as stored";
-        } catch (const g::ErroGravacaoSenha& e) {
-            EXPECT_EQ(e.motivo, c.motivo);
-        }
-        io::_simular_falha(std::nullopt);
-        EXPECT_EQ(ler_arquivo(g::caminho_senhas()), antes);
-        EXPECT_FALSE(g::verificar_senha("professor", "nova-prof"));
-        EXPECT_EQ(g::verificar_senha("professor", "velha"), velha);
-        EXPECT_EQ(g::verificar_senha("professor", PADRAO), padrao);
-        EXPECT_TRUE(velha || c.danificado);
     }
+}
+
+// Alone, a damaged senhas.json (cut in the middle) is set aside under its
+// time-stamped name with its bytes, and the change is stored in a new file:
+// the new password opens the profile, and the other profiles, whose entries
+// were in the damaged file, open with the default as before the change.
+TEST_F(Senhas, TrocaComLegadoDanificadoPoeODeLadoEGrava)
+{
+    const std::string danificado = J{{"professor", g::_hash("velha")}, {"tecnico", g::_hash("tec")}}.dump().substr(0, 40);
+    gravar_arquivo(g::caminho_senhas(), danificado);
+    EXPECT_TRUE(g::verificar_senha("professor", PADRAO)) << "an unreadable file counts as empty";
+    veltramond::base::de_lado::_definir_relogio_para_testes([] { return DeLadoRecusado::INSTANTE; });
+    const bool sincronizado = g::salvar_senha("professor", "nova-prof");
+    veltramond::base::de_lado::_definir_relogio_para_testes(nullptr);
+    EXPECT_FALSE(sincronizado);
+
+    const fs::path copia = g::caminho_senhas().string() + ".corrompido-1766000000.000042-" + std::to_string(::getpid());
+    ASSERT_TRUE(fs::exists(copia));
+    EXPECT_EQ(ler_arquivo(copia), danificado);
+    EXPECT_EQ(postos_de_lado(g::caminho_senhas()), std::vector<fs::path>{copia});
+    const J novo = ler_legado();
+    EXPECT_EQ(novo.size(), 1u);
+    EXPECT_TRUE(salgada(novo["professor"]));
+    EXPECT_TRUE(g::verificar_senha("professor", "nova-prof"));
+    EXPECT_FALSE(g::verificar_senha("professor", PADRAO));
+    EXPECT_EQ(g::senha_vigente("professor"), g::SenhaVigente::guardada);
+    EXPECT_TRUE(g::verificar_senha("tecnico", PADRAO));
+    EXPECT_FALSE(g::verificar_senha("tecnico", "tec"));
+    EXPECT_NE(log().find("[SENHAS] senhas.json danificado posto de lado"), std::string::npos);
+}
+
+// The installation's default may be kept salted: it opens the three
+// profiles as the clear form does, only with the password it was made from,
+// is not reported as being in clear, and has no unsalted form to send as a
+// never-known profile's current password.
+TEST_F(Senhas, PadraoSalgadoValeComoOEmClaro)
+{
+    for (const bool salgado : {false, true}) {
+        SCOPED_TRACE(salgado ? "salted" : "clear");
+        const std::string valor = salgado ? g::forma_salgada(PADRAO) : PADRAO;
+        g::_definir_senha_padrao_staff_para_testes(valor);
+        EXPECT_EQ(g::senha_padrao_staff_em_claro(), !salgado);
+        for (const char* perfil : {"professor", "pesquisador", "tecnico"}) {
+            EXPECT_EQ(g::conferir_senha(perfil, PADRAO), g::ConferenciaSenha::certa) << perfil;
+            EXPECT_EQ(g::conferir_senha(perfil, PADRAO + " "), g::ConferenciaSenha::errada) << perfil;
+            EXPECT_EQ(g::conferir_senha(perfil, valor == PADRAO ? "pbkdf2:sha256:" : valor),
+                      g::ConferenciaSenha::errada)
+                << "the salted text itself is no password";
+        }
+        EXPECT_TRUE(g::confere_com_padrao(PADRAO, valor));
+        EXPECT_FALSE(g::confere_com_padrao("", valor));
+        EXPECT_EQ(g::obter_senha("tecnico"), salgado ? std::string() : g::_hash(PADRAO));
+        // A change still replaces the default for its profile alone.
+        ASSERT_FALSE(g::salvar_senha("tecnico", "trocada"));
+        EXPECT_FALSE(g::verificar_senha("tecnico", PADRAO));
+        EXPECT_TRUE(g::verificar_senha("professor", PADRAO));
+        fs::remove(g::caminho_senhas());
+    }
+    EXPECT_FALSE(g::confere_com_padrao("", ""));
+    g::_definir_senha_padrao_staff_para_testes("");
+    EXPECT_FALSE(g::senha_padrao_staff_em_claro());
 }
 
 TEST_F(Senhas, TrocaConverteEntradasAntigas)

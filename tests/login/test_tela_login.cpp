@@ -267,16 +267,21 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         bool eh_resp;
         std::string destino;
         std::string aviso;  // "" = no notice
+        std::string padrao_staff = "4321";  // the setting, in clear or salted
     };
     servicos.verificar_senha = [](const std::string&, const std::string& s) { return s == "certa" || s == "4321"; };
     const std::vector<Caso> casos = {
         {"professor", QStringLiteral("resp"), true, true, "experimentos", ""},
         {"pesquisador", QStringLiteral("resp-fabrica"), true, true, "experimentos", "login.senha_padrao_resp_aviso"},
         {"professor", QStringLiteral("certa"), true, false, "experimentos", ""},
-        {"tecnico", QStringLiteral("4321"), true, false, "tecnico", "login.senha_padrao_aviso"},
+        // The setting in clear is readable by every user: the notice says so.
+        {"tecnico", QStringLiteral("4321"), true, false, "tecnico", "login.senha_padrao_em_claro_aviso"},
+        {"tecnico", QStringLiteral("4321"), true, false, "tecnico", "login.senha_padrao_aviso",
+         veltramond::dados::gerenciador::forma_salgada("4321")},
         {"tecnico", QStringLiteral("resp"), false, false, "", ""},
     };
     for (const auto& c : casos) {
+        servicos.senha_padrao_staff = [p = c.padrao_staff] { return p; };
         app->destinos.clear();
         app->_sessao.erase("eh_responsavel");
         criar(c.perfil);
@@ -410,6 +415,57 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     backend.restaurar();
     confirmar(QStringLiteral("pq-errada"));
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("login.erro"));
+}
+
+// A fresh machine of its own with no staff password set: the login says
+// that none is set here and where it is set, not that the password is
+// wrong; once a default is set, or a profile has its own, a wrong password
+// is called wrong.
+TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
+{
+    namespace g = veltramond::dados::gerenciador;
+    ServicosLogin s;
+    s.lancar = [](std::function<void()> f) { f(); };
+    s.verificar_senha_responsavel = [](const std::string&) { return false; };
+    struct Caso {
+        const char* nome;
+        std::string padrao;  // the setting
+        const char* perfil_com_senha;  // a profile whose password was changed here, or nullptr
+        const char* perfil;
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"nothing set, technician", "", nullptr, "tecnico", "login.erro_sem_senha"},
+        {"nothing set, teacher", "", nullptr, "professor", "login.erro_sem_senha"},
+        {"another profile has its own", "", "tecnico", "pesquisador", "login.erro_sem_senha"},
+        {"the profile has its own", "", "tecnico", "tecnico", "login.erro"},
+        {"a default is set", "4321", nullptr, "tecnico", "login.erro"},
+        {"a salted default is set", g::forma_salgada("4321"), nullptr, "professor", "login.erro"},
+    };
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        const QString texto = veltramond::base::i18n::tq("login.erro_sem_senha");
+        EXPECT_TRUE(texto.contains(QStringLiteral("veltramond.ini")) && texto.contains(QStringLiteral("senha_padrao_staff")))
+            << idioma;
+    }
+    veltramond::base::i18n::carregar("pt");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(g::caminho_senhas());
+        g::_definir_senha_padrao_staff_para_testes(c.padrao);
+        if (c.perfil_com_senha) {
+            ASSERT_FALSE(g::salvar_senha(c.perfil_com_senha, "propria"));
+        }
+        app->_sessao["perfil"] = c.perfil;
+        delete tela.data();
+        tela = new TelaLogin(app.get(), s);
+        tela->resize(1920, 1080);
+        confirmar(QStringLiteral("0000"));
+        EXPECT_TRUE(app->destinos.empty());
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave));
+    }
+    g::_definir_senha_padrao_staff_para_testes(std::nullopt);
+    std::filesystem::remove(g::caminho_senhas());
 }
 
 // ---- recovery ----------------------------------------------------------------

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <set>
 
 #include "base/_base.h"
 #include "base/config_store.h"
+#include "base/io_atomico.h"
+#include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
+#include "suporte/somente_leitura.h"
 #include "resultados/auxiliar.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -234,6 +239,69 @@ TEST(PastaCsvRegras, TesteDePerfilEDeEscrita)
     const fs::path p = vt_teste::nova_pasta("sonda") / "nova" / "funda";
     EXPECT_TRUE(pc::_gravavel(texto_caminho(p)));
     EXPECT_FALSE(fs::exists(p / ".escrita"));
+}
+
+// The folder asked for refuses at the run's first look (full, read-only,
+// gone): the results go to the next folder of the cascade, the refusal is
+// kept for the staff (which folder, why), the refusing folder keeps
+// nothing (no probe file, not even a folder the probe made), and a folder
+// the person then chooses clears it.
+TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
+{
+    namespace io = veltramond::base::io_atomico;
+    const fs::path raiz = vt_teste::nova_pasta("pedida");
+    struct Caso {
+        const char* nome;
+        std::function<std::optional<vt_teste::SomenteLeitura>(const fs::path&)> preparar;
+        const char* motivo;
+        bool existia;
+    };
+    const Caso casos[] = {
+        {"full", [](const fs::path& p) {
+             fs::create_directories(p);
+             io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
+             return std::optional<vt_teste::SomenteLeitura>();
+         }, "execucao.motivo_disco_cheio", true},
+        {"full, folder still to make", [](const fs::path& p) {
+             io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
+             return std::optional<vt_teste::SomenteLeitura>();
+         }, "execucao.motivo_disco_cheio", false},
+        {"read-only", [](const fs::path& p) {
+             fs::create_directories(p);
+             return std::optional<vt_teste::SomenteLeitura>(std::in_place, p);
+         }, "execucao.motivo_somente_leitura", true},
+        {"gone", [](const fs::path& p) {
+             vt_res::escrever(p.parent_path(), "not a folder");
+             return std::optional<vt_teste::SomenteLeitura>();
+         }, "execucao.motivo_pasta_ausente", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pc::_reiniciar_para_testes();
+        const fs::path pedida = raiz / c.nome / "Resultados";
+        veltramond::base::config_store::atualizar({{"pasta_csv", texto_caminho(pedida)}});
+        {
+            auto guarda = c.preparar(pedida);
+            EXPECT_EQ(pc::origem(), "padrao");
+            io::_simular_falha(std::nullopt);
+        }
+        const auto recusa = pc::recusada();
+        ASSERT_TRUE(recusa.has_value());
+        EXPECT_EQ(fs::path(recusa->pasta), pedida);
+        EXPECT_EQ(veltramond::dados::csv_recuperacao::motivo(recusa->erro), c.motivo);
+        // A folder that was there is left empty; one the probe made is gone again.
+        if (c.existia) {
+            EXPECT_TRUE(fs::is_directory(pedida) && fs::is_empty(pedida));
+        } else {
+            EXPECT_FALSE(fs::exists(pedida));
+        }
+    }
+    // A choice that works clears the refusal.
+    EXPECT_TRUE(pc::definir(texto_caminho(vt_teste::nova_pasta("nova"))));
+    EXPECT_FALSE(pc::recusada().has_value());
+    // The folder asked for is the one in use: nothing to tell.
+    pc::_reiniciar_para_testes();
+    EXPECT_FALSE(pc::recusada().has_value());
 }
 
 }  // namespace

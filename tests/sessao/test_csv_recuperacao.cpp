@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "base/io_atomico.h"
+#include "base/_base.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/somente_leitura.h"
 #include "dados/csv_recuperacao.h"
 #include "dados/csv_sessao.h"
 
@@ -50,42 +47,6 @@ std::vector<std::string> nomes_em(const fs::path& pasta) {
     std::sort(r.begin(), r.end());
     return r;
 }
-
-// A folder that refuses every new entry, root included: mode 0555, and for
-// root (whom modes do not stop) the file system's immutable flag as well.
-class SomenteLeitura {
-public:
-    explicit SomenteLeitura(fs::path p) : p_(std::move(p)) {
-        fs::permissions(p_, fs::perms(0555));
-        if (::geteuid() != 0) {
-            ok_ = true;
-            return;
-        }
-        ok_ = mudar(true);
-    }
-    ~SomenteLeitura() {
-        if (ok_ && ::geteuid() == 0) mudar(false);
-        std::error_code ec;
-        fs::permissions(p_, fs::perms(0755), ec);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool mudar(bool ligar) {
-        const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool r = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (r) {
-            flags = ligar ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            r = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return r;
-    }
-    fs::path p_;
-    bool ok_ = false;
-};
 
 struct Recuperacao : ::testing::Test {
     fs::path resultados;
@@ -142,7 +103,7 @@ TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperac
 }
 
 TEST_F(Recuperacao, PastaSomenteLeituraDeVerdade) {
-    SomenteLeitura ro(resultados);
+    vt_teste::SomenteLeitura ro(resultados);
     if (!ro.ok()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
     const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
     EXPECT_TRUE(r.em_recuperacao);
@@ -179,18 +140,75 @@ TEST_F(Recuperacao, SoVaiParaARecuperacaoQuandoAPastaRecusa) {
     EXPECT_TRUE(recuperacao::pendentes().empty());
 }
 
-// Neither folder takes it: the results folder's own error, and no file anywhere.
-TEST_F(Recuperacao, SemNenhumaPastaLancaOErroDaPastaDeResultados) {
-    io::_simular_falha(io::Falha{io::Etapa::escrita, 10, ENOSPC, {}});
-    try {
-        salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
-        ADD_FAILURE() << "no error";
-    } catch (const fs::filesystem_error& e) {
-        EXPECT_EQ(e.code().value(), ENOSPC);
-        EXPECT_EQ(e.path1().parent_path(), resultados);
-    }
+// Neither folder takes it: nothing of it anywhere, the bytes held in the
+// result under the name they were to have, with both reasons; a copy saved
+// from them elsewhere is the same file, and a place that refuses that copy
+// keeps nothing of it either.
+TEST_F(Recuperacao, SemNenhumaPastaOsBytesFicamRetidosAteUmaCopia) {
+    const std::string esperado = compor_csv(sessao_csv(), hora_fim());
+    fs::create_directories(recuperacao::pasta());
+    const fs::path rec = recuperacao::pasta();
+    const fs::path pasta = resultados;
+    io::_simular_falhas({io::Falha{io::Etapa::escrita, 10, ENOSPC, [pasta](const fs::path& a) { return a.parent_path() == pasta; }},
+                         io::Falha{io::Etapa::renomear, 0, EROFS, [rec](const fs::path& a) { return a.parent_path() == rec; }}});
+    const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
     io::_simular_falha(std::nullopt);
+    EXPECT_TRUE(r.retido);
+    EXPECT_FALSE(r.em_recuperacao);
+    EXPECT_TRUE(r.caminho.empty());
+    EXPECT_EQ(r.bytes, esperado);
+    EXPECT_EQ(r.nome, "Lua_Azul_20260305_100702.csv");
+    EXPECT_EQ(r.motivo, "execucao.motivo_disco_cheio");
+    EXPECT_EQ(r.motivo_recuperacao, "execucao.motivo_somente_leitura");
+    EXPECT_EQ(fs::path(r.pasta_recusada), resultados);
+    EXPECT_EQ(fs::path(r.pasta_recuperacao), rec);
     EXPECT_TRUE(nomes_em(resultados).empty());
-    EXPECT_TRUE(recuperacao::pendentes().empty());
-    EXPECT_TRUE(nomes_em(recuperacao::pasta()).empty());
+    EXPECT_TRUE(nomes_em(rec).empty());
+
+    const fs::path pen = vt_teste::nova_pasta() / "pen";
+    fs::create_directories(pen);
+    vt_teste::SomenteLeitura ro(pen);
+    if (ro.ok()) {
+        const auto [nada, erro] = salvar_retido(r, pen);
+        EXPECT_TRUE(nada.empty());
+        EXPECT_EQ(recuperacao::motivo(erro), "execucao.motivo_somente_leitura");
+        EXPECT_TRUE(nomes_em(pen).empty());
+    }
+    const fs::path outro = vt_teste::nova_pasta() / "outro";
+    fs::create_directories(outro);
+    const auto [caminho, erro] = salvar_retido(r, outro);
+    EXPECT_FALSE(erro);
+    EXPECT_EQ(fs::path(caminho), outro / "Lua_Azul_20260305_100702.csv");
+    EXPECT_EQ(conteudo(caminho), esperado);
+    // Saved twice (a second stick), each copy keeps its own name.
+    const auto [segundo, erro2] = salvar_retido(r, outro);
+    EXPECT_EQ(fs::path(segundo).filename(), "Lua_Azul_20260305_100702_1.csv");
+}
+
+// The log names a session's file by its time stamp, never by the
+// participant's name the file's name begins with, on every path.
+TEST_F(Recuperacao, OLogNaoGuardaONomeDoParticipante) {
+    const fs::path log = veltramond::base::PASTA_LOG() / "veltramond.log";
+    const fs::path rec = recuperacao::pasta();
+    const fs::path pasta = resultados;
+    const auto so = [](fs::path p) { return [p](const fs::path& a) { return a.parent_path() == p; }; };
+    const std::vector<std::vector<io::Falha>> casos = {
+        {},
+        {io::Falha{io::Etapa::escrita, 50, ENOSPC, so(pasta)}},
+        {io::Falha{io::Etapa::escrita, 50, ENOSPC, so(pasta)}, io::Falha{io::Etapa::escrita, 0, ENOSPC, so(rec)}},
+    };
+    for (const auto& falhas : casos) {
+        std::error_code ec;
+        fs::remove(log, ec);
+        io::_simular_falhas(falhas);
+        const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv("Ana Pereira"), resultados, hora_fim());
+        io::_simular_falha(std::nullopt);
+        if (r.retido) salvar_retido(r, resultados);
+        const std::string texto = conteudo(log);
+        if (!falhas.empty()) {
+            EXPECT_NE(texto.find("20260305_100702"), std::string::npos) << texto;
+        }
+        EXPECT_EQ(texto.find("Ana"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Pereira"), std::string::npos) << texto;
+    }
 }

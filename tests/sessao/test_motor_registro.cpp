@@ -92,7 +92,8 @@ TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha) {
          3, "FR2:0/2", 2},
         {"FT 1 ended by 2",
          {{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "2"}},
-         [](Sessao& s) { s.avancar(2.0); }, 2, "FT1:1.4/1s", 0},  // progress as the phase ends, 400 ms after
+         // As the phase ends, 400 ms after its last point: that interval complete, no further one timed.
+         [](Sessao& s) { s.avancar(2.0); }, 2, "FT1:1.0/1s", 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -162,6 +163,141 @@ std::uint32_t ServidorX::foco() const
     const std::uint32_t janela = static_cast<xcb_get_input_focus_reply_t*>(r)->focus;
     std::free(r);
     return janela;
+}
+
+namespace {
+
+template <typename R>
+struct Livre {
+    R* r;
+    ~Livre() { std::free(r); }
+};
+
+}  // namespace
+
+std::uint32_t ServidorX::raiz() const
+{
+    if (!conectar()) return 0;
+    auto r = xcb_setup_roots_iterator(xcb_get_setup(conexao_));
+    for (int i = 0; i < numero_tela_ && r.rem > 0; ++i) xcb_screen_next(&r);
+    return r.data ? r.data->root : 0;
+}
+
+std::vector<std::uint32_t> ServidorX::empilhadas() const
+{
+    std::vector<std::uint32_t> r;
+    if (!conectar()) return r;
+    Livre<xcb_query_tree_reply_t> arvore{
+        static_cast<xcb_query_tree_reply_t*>(resposta(xcb_query_tree(conexao_, raiz()).sequence))};
+    if (!arvore.r) return r;
+    const xcb_window_t* filhos = xcb_query_tree_children(arvore.r);
+    for (int i = 0; i < xcb_query_tree_children_length(arvore.r); ++i) {
+        Livre<xcb_get_window_attributes_reply_t> a{static_cast<xcb_get_window_attributes_reply_t*>(
+            resposta(xcb_get_window_attributes(conexao_, filhos[i]).sequence))};
+        if (a.r && a.r->map_state == XCB_MAP_STATE_VIEWABLE) r.push_back(filhos[i]);
+    }
+    return r;
+}
+
+std::uint32_t ServidorX::topo_de(std::uint32_t janela) const
+{
+    if (!conectar()) return 0;
+    for (int i = 0; i < 16; ++i) {
+        Livre<xcb_query_tree_reply_t> arvore{
+            static_cast<xcb_query_tree_reply_t*>(resposta(xcb_query_tree(conexao_, janela).sequence))};
+        if (!arvore.r) return 0;
+        if (arvore.r->parent == arvore.r->root) return janela;
+        janela = arvore.r->parent;
+    }
+    return 0;
+}
+
+bool ServidorX::sem_gerenciador(std::uint32_t janela) const
+{
+    if (!conectar()) return false;
+    Livre<xcb_get_window_attributes_reply_t> a{static_cast<xcb_get_window_attributes_reply_t*>(
+        resposta(xcb_get_window_attributes(conexao_, janela).sequence))};
+    return a.r && a.r->override_redirect;
+}
+
+std::uint32_t ServidorX::atomo(const char* nome) const
+{
+    Livre<xcb_intern_atom_reply_t> a{static_cast<xcb_intern_atom_reply_t*>(
+        resposta(xcb_intern_atom(conexao_, 0, static_cast<std::uint16_t>(std::strlen(nome)), nome).sequence))};
+    return a.r ? a.r->atom : std::uint32_t{0};
+}
+
+std::vector<std::string> ServidorX::propriedade(std::uint32_t janela, const char* nome) const
+{
+    std::vector<std::string> r;
+    if (!conectar()) return r;
+    const xcb_atom_t prop = atomo(nome);
+    Livre<xcb_get_property_reply_t> v{static_cast<xcb_get_property_reply_t*>(
+        resposta(xcb_get_property(conexao_, 0, janela, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024).sequence))};
+    if (!v.r || v.r->format != 32) return r;
+    const auto* itens = static_cast<const std::uint32_t*>(xcb_get_property_value(v.r));
+    const int n = xcb_get_property_value_length(v.r) / 4;
+    for (int i = 0; i < n; ++i) {
+        if (v.r->type != XCB_ATOM_ATOM) {
+            r.push_back(std::to_string(itens[i]));
+            continue;
+        }
+        Livre<xcb_get_atom_name_reply_t> a{
+            static_cast<xcb_get_atom_name_reply_t*>(resposta(xcb_get_atom_name(conexao_, itens[i]).sequence))};
+        if (a.r) r.emplace_back(xcb_get_atom_name_name(a.r), static_cast<std::size_t>(xcb_get_atom_name_name_length(a.r)));
+    }
+    return r;
+}
+
+bool ServidorX::pedir_fechamento(std::uint32_t janela) const
+{
+    if (!conectar()) return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = janela;
+    ev.type = atomo("WM_PROTOCOLS");
+    ev.data.data32[0] = atomo("WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(conexao_, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    return xcb_flush(conexao_) > 0;
+}
+
+std::vector<std::uint32_t> ServidorX::janelas_do_processo(qint64 pid) const
+{
+    std::vector<std::uint32_t> r;
+    if (!conectar()) return r;
+    // A top-level window is a root child (override-redirect) or the child of
+    // a frame that is one (managed).
+    for (const std::uint32_t topo : empilhadas()) {
+        std::vector<std::uint32_t> candidatas{topo};
+        Livre<xcb_query_tree_reply_t> arvore{
+            static_cast<xcb_query_tree_reply_t*>(resposta(xcb_query_tree(conexao_, topo).sequence))};
+        if (arvore.r) {
+            const xcb_window_t* filhos = xcb_query_tree_children(arvore.r);
+            candidatas.insert(candidatas.end(), filhos, filhos + xcb_query_tree_children_length(arvore.r));
+        }
+        for (const std::uint32_t w : candidatas) {
+            const auto p = propriedade(w, "_NET_WM_PID");
+            if (!p.empty() && p.front() == std::to_string(pid)) {
+                r.push_back(w);
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+QRect ServidorX::geometria(std::uint32_t janela) const
+{
+    if (!conectar()) return {};
+    Livre<xcb_get_geometry_reply_t> g{
+        static_cast<xcb_get_geometry_reply_t*>(resposta(xcb_get_geometry(conexao_, janela).sequence))};
+    if (!g.r) return {};
+    Livre<xcb_translate_coordinates_reply_t> t{static_cast<xcb_translate_coordinates_reply_t*>(
+        resposta(xcb_translate_coordinates(conexao_, janela, g.r->root, 0, 0).sequence))};
+    if (!t.r) return {};
+    return QRect(t.r->dst_x, t.r->dst_y, g.r->width, g.r->height);
 }
 
 QImage ServidorX::ler_do_servidor() const
@@ -493,6 +629,76 @@ void Passeio::do_perfil_ao_nome_do_aluno()
     }, 20s)) << "no identification screen";
     ASSERT_TRUE(esperar([&] { return cursor_na_entrada(tela(), NOME, CURSOR); }, 10s, 50ms))
         << "the name entry did not take the keyboard";
+}
+
+void Passeio::ate_a_sessao(const QString& nome)
+{
+    constexpr QRgb ALUNO = 0x2E5492;  // the student's colour, on the identification screen
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(do_perfil_ao_nome_do_aluno());
+    ASSERT_TRUE(digitar(nome));
+    ASSERT_TRUE(tecla("Return"));
+    ASSERT_TRUE(esperar([&] { return !caixa(tela(), ALUNO, QRectF(0, 0, 1, 1), 200).has_value(); }, 20s))
+        << "no selection screen";
+    ASSERT_NO_FATAL_FAILURE(da_selecao_a_sessao());
+}
+
+void Passeio::da_selecao_a_sessao(const char* foto_selecao, const char* foto_instrucoes)
+{
+    constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
+    constexpr QRgb CARD_ESCOLHIDO = 0x1A3A5C;
+    constexpr QRgb INICIAR = 0x2E7D32;
+    constexpr QRgb CONTINUAR = 0x2B5EA7;
+    using namespace std::chrono_literals;
+    std::optional<QPoint> card;
+    esperar([&] {
+        const auto todas = faixas(tela(), CARD);
+        if (!todas.empty()) card = todas.front();
+        return card.has_value();
+    }, 20s);
+    ASSERT_TRUE(card) << "no experiment cards";
+    if (foto_selecao) tela(foto_selecao);
+    ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
+    const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s, 200);
+    ASSERT_TRUE(iniciar) << "no card chosen";
+    // A press that one-press-per-intent takes for the rest of the click on
+    // the card is not taken: pressed again until the selection goes.
+    auto escolhido = [&] { return caixa(tela(), CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200).has_value(); };
+    bool saiu = false;
+    for (int i = 0; i < 5 && !saiu; ++i) {
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar(iniciar->center()));
+        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Start";
+        saiu = esperar([&] { return !escolhido(); }, 3s);
+    }
+
+    // Instructions (when the experiment has them): Continue.
+    ASSERT_TRUE(saiu || esperar([&] { return !escolhido(); }, 20s));
+    std::optional<QRect> continuar;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        continuar = caixa(img, CONTINUAR, QRectF(0, 0, 1, 1), 200);
+        return continuar || sessao_na_tela(img);
+    }, 20s)) << "neither instructions nor a session";
+    if (foto_instrucoes) tela(foto_instrucoes);
+    // A press within the double-click interval of the instructions' coming
+    // up is not taken (it would be the rest of a double click on Start):
+    // pressed again until the session shows.
+    bool sessao = false;
+    for (int i = 0; continuar && i < 10 && !sessao; ++i) {
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar(continuar->center()));
+        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on Continue";
+        sessao = esperar([&] { return sessao_na_tela(tela()); }, 3s);
+    }
+    ASSERT_TRUE(sessao || esperar([&] { return sessao_na_tela(tela()); }, 20s)) << "no session grid";
+}
+
+bool Passeio::sessao_na_tela(const QImage& img)
+{
+    constexpr QRgb PONTOS = 0xB5894A;  // the session's points line
+    constexpr QRgb FIGURA = 0xF5F5F0;  // the pictures' background
+    return caixa(img, PONTOS, QRectF(0.3, 0, 0.4, 0.2), 300) && caixa(img, FIGURA, QRectF(0.15, 0.15, 0.7, 0.8), 2000);
 }
 
 void Passeio::entrar_com_senha(QPoint professor, const QString& senha, const char* captura)

@@ -89,11 +89,33 @@ public:
     // The window that has the keyboard (0: none or unknown, 1: the one under the pointer).
     std::uint32_t foco() const;
 
+    // The root window; 0 when unknown.
+    std::uint32_t raiz() const;
+    // What a window manager sees of the windows. The root's children that
+    // are on screen, bottom to top (a managed window is inside its frame).
+    std::vector<std::uint32_t> empilhadas() const;
+    // The root's child that holds `janela` (itself when it is one); 0 when unknown.
+    std::uint32_t topo_de(std::uint32_t janela) const;
+    // Whether the window manager is bypassed (override-redirect).
+    bool sem_gerenciador(std::uint32_t janela) const;
+    // A property of `janela` as atom names (_NET_WM_STATE, _NET_WM_WINDOW_TYPE)
+    // or window ids (WM_TRANSIENT_FOR, as their decimal text).
+    std::vector<std::string> propriedade(std::uint32_t janela, const char* nome) const;
+    // The window manager's close request (WM_DELETE_WINDOW), as the close
+    // button or Alt+F4 sends it.
+    bool pedir_fechamento(std::uint32_t janela) const;
+    // The top-level windows of process `pid` that are on screen (with their
+    // _NET_WM_PID, as the toolkit sets it).
+    std::vector<std::uint32_t> janelas_do_processo(qint64 pid) const;
+    // The geometry of `janela` on the root.
+    QRect geometria(std::uint32_t janela) const;
+
 private:
     QImage ler_do_servidor() const;
     bool conectar() const;
     // The reply to request `sequencia` (to free), or null after a bound.
     void* resposta(unsigned int sequencia) const;
+    std::uint32_t atomo(const char* nome) const;
 
     mutable xcb_connection_t* conexao_ = nullptr;
     mutable int numero_tela_ = 0;
@@ -179,6 +201,17 @@ protected:
     // identification with its name entry holding the keyboard. Call it under
     // ASSERT_NO_FATAL_FAILURE.
     void do_perfil_ao_nome_do_aluno();
+
+    // From the profile screen to a running session: the student, the name
+    // `nome`, the first experiment, its instructions. Call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void ate_a_sessao(const QString& nome = QStringLiteral("Lua Azul"));
+    // From the experiment selection to a running session of its first
+    // experiment; the two pictures, when named, of the selection and of the
+    // instructions. Call it under ASSERT_NO_FATAL_FAILURE.
+    void da_selecao_a_sessao(const char* foto_selecao = nullptr, const char* foto_instrucoes = nullptr);
+    // The session shows its grid: the points line and at least one picture.
+    static bool sessao_na_tela(const QImage& img);
 
     // From the profile screen to the login sent: a click on the professor's
     // button at `professor`, `senha` typed into the login screen's password

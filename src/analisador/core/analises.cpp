@@ -153,6 +153,7 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
         for (const auto& nome : lista[r].figuras)
             if (std::find(vistas.begin(), vistas.end(), nome) == vistas.end())
                 vistas.push_back(nome);
+    exigir_pontos(vistas.size(), t_max);
 
     // A record's times are written in order: taken as they are, they are
     // what sorting the (time, clicks) pairs gives, so only out-of-order
@@ -392,6 +393,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
         throw std::invalid_argument("lista de participantes vazia");
     const auto& ref = lista.front();
     std::vector<PainelFase> r;
+    std::int64_t pontos_antes = 0;  // grid points of the panels already made
     for (const auto fase : _fases_unicas(ref)) {
         std::vector<PontosFase> pontos;
         double t_max = 0.0;
@@ -403,6 +405,9 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
             pontos.push_back(std::move(p));
         }
         const auto t_max_i = static_cast<std::int64_t>(t_max);
+        // The panels share one chart: their grids count together.
+        exigir_pontos(ref.figuras.size(), pontos_antes + t_max_i);
+        pontos_antes += t_max_i + 1;
         PainelFase painel{fase, {}};
         const auto grade = grade_em_minutos(t_max_i);
         for (std::size_t j = 0; j < ref.figuras.size(); ++j) {

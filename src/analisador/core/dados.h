@@ -51,6 +51,7 @@ enum class MotivoRecusa {
     sem_figuras,     // no figure column left
     tempo_longo,     // its time line runs past the longest session the reader takes
     grande_demais,   // more counts or figures than its bytes can hold
+    pontos_demais,   // its charts would draw more points than PONTOS_MAXIMOS_GRAFICO
 };
 
 // What reading one file gave: the record, or why there is none; and whether
@@ -66,6 +67,24 @@ struct LeituraCsv {
 // session on one point per second, so this bounds what they hold whatever the
 // file's size (a session trimmed by hand keeps its late times in a few bytes).
 inline constexpr std::int64_t TEMPO_MAXIMO_S = 1'000'000;
+
+// The most points one chart draws: its series (figures, or LAG and U) times
+// the seconds of the grid it resamples them on. A record, and an average of
+// records, whose charts would need more is refused before any grid is made,
+// so what a chart holds is bounded by this whatever the time line says.
+inline constexpr std::int64_t PONTOS_MAXIMOS_GRAFICO = 4'000'000;
+
+// The series a record's charts draw at most on one grid: one per figure, and
+// never fewer than the two of LAG and U.
+inline constexpr std::int64_t series_do_registro(std::int64_t n_figuras) { return n_figuras < 2 ? 2 : n_figuras; }
+
+// An average whose grid and series together pass PONTOS_MAXIMOS_GRAFICO
+// (records read one by one can each be under it while their figures, or
+// their phases' lengths, add up past it).
+class GraficoGrandeDemais : public std::runtime_error {
+public:
+    GraficoGrandeDemais() : std::runtime_error("o grafico pediria pontos demais") {}
+};
 
 // The record of one session file, or nothing when the file cannot be used.
 // Throws ArquivoCifradoError (only) for a sealed file that does not open.

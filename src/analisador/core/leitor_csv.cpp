@@ -262,12 +262,11 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
 }
 
 // Whether the time line from 0 through every tick in order is at most
-// TEMPO_MAXIMO_S long. It is taken a block at a time: a block whose ticks
+// `maximo` seconds long. It is taken a block at a time: a block whose ticks
 // never go back (a session's always go on) is as long as from the tick
 // before it to its last, and only the others are walked step by step.
-bool percurso_cabe(const std::vector<std::int64_t>& tempos)
+bool percurso_cabe(const std::vector<std::int64_t>& tempos, std::uint64_t maximo)
 {
-    constexpr auto maximo = static_cast<std::uint64_t>(TEMPO_MAXIMO_S);
     constexpr std::size_t BLOCO = 1024;
     const std::int64_t* const t = tempos.data();
     std::uint64_t percurso = 0;
@@ -519,6 +518,10 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     const auto cheio = [&] { return lote.n == lote.limite; };
     abrir_janela();
 
+    // Whether the text stops inside a line: the last row of the table short
+    // of its cells, or any line of the later sections without its end.
+    bool linha_cortada = false;
+
     // Data rows up to the first blank row or a row that does not start with a number.
     LinhasRapidas rapidas(texto, col, n_celulas);
     atalho = atalho && rapidas.ativo();
@@ -572,8 +575,10 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         // without one that stops short of the columns read was cut where the
         // file was, and its missing cells would read as counts of 0. (A whole
         // row that only lost its line end, as a hand-trimmed file may, stays.)
-        if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n')
+        if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n') {
+            linha_cortada = true;
             break;
+        }
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
         guardar_ref(l.fase, l.ref);
@@ -593,16 +598,24 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     dimensionar(0);
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
+    const std::size_t fim_da_tabela = linhas.posicao();
     while (linhas.proxima())
         ver_titulo(linhas.celulas());
-    incompleto = !viu_tela_vazia || !viu_textos || (por_minuto && !viu_minuto);
+    // The session program writes the whole file at the session's end, every
+    // line with its end: a file without its later sections that stops
+    // inside a line was cut where it stops. One that stops at a line end, or
+    // whose last row is whole, is what a hand trim leaves: it is read as it
+    // is and nothing is said of it.
+    const bool sem_fim_de_linha = !texto.empty() && texto.back() != '\n' && texto.back() != '\r';
+    linha_cortada = linha_cortada || (sem_fim_de_linha && fim_da_tabela < texto.size());
+    incompleto = (!viu_tela_vazia || !viu_textos || (por_minuto && !viu_minuto)) && linha_cortada;
 
     motivo = MotivoRecusa::sem_linhas;
     if (d.tempo_s.empty())
         return d;
     // The length of the time line from 0 through every tick in order bounds
     // both the common grid (0 to the largest time) and each phase's own.
-    if (!percurso_cabe(d.tempo_s))
+    if (!percurso_cabe(d.tempo_s, static_cast<std::uint64_t>(TEMPO_MAXIMO_S)))
         throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
     motivo = MotivoRecusa::sem_figuras;
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
@@ -610,6 +623,19 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         return d;
     if (static_cast<std::uint64_t>(n_figs) > orcamento / static_cast<std::uint64_t>(n_figs))
         throw Recusa(MotivoRecusa::grande_demais, "figuras demais para o tamanho do arquivo");
+    // Every grid a chart resamples this record on is no longer than that
+    // time line, one point a second: the common grid (0 to the largest
+    // time) has one point more, and the per-phase chart's grids (0 to each
+    // phase's length, the lengths adding up to at most the time line) one
+    // more each, at most one per run of a phase. Its series on them must fit
+    // in one chart.
+    const auto n_series = static_cast<std::uint64_t>(series_do_registro(n_figs));
+    std::uint64_t trechos = 1;
+    for (std::size_t i = 1; i < d.fases.size(); ++i)
+        trechos += d.fases[i] != d.fases[i - 1] ? 1 : 0;
+    const std::uint64_t por_serie = static_cast<std::uint64_t>(PONTOS_MAXIMOS_GRAFICO) / n_series;
+    if (trechos >= por_serie || !percurso_cabe(d.tempo_s, por_serie - trechos))
+        throw Recusa(MotivoRecusa::pontos_demais, "pontos demais para um grafico");
     for (std::int64_t k = 0; k < n_figs; ++k) {
         const auto idx = static_cast<std::size_t>(k);
         std::string nome = _limpar_nome_figura(cab[col.fase + 1 + idx]);

@@ -39,6 +39,7 @@ void MediaFrequenciaEmFluxo::adicionar(const DadosParticipante& d)
     for (const auto& nome : d.figuras)
         if (primeiro || std::none_of(figuras_.begin(), figuras_.end(), [&](const Soma& s) { return s.nome == nome; }))
             figuras_.push_back({nome, {}, 0.0, 0});
+    exigir_pontos(figuras_.size(), t_max_);
     if (d.tempo_s.empty())
         return;
     std::vector<std::pair<double, double>> pares;
@@ -300,8 +301,22 @@ void MediaAcumuladoPorFaseEmFluxo::adicionar(const DadosParticipante& d)
         for (const auto fase : _fases_unicas(d))
             fases_.push_back({fase, std::vector<SomaEmGrade>(figuras_.size()), 0.0, false});
     }
-    for (auto& f : fases_) {
-        const auto p = _pontos_da_fase(d, f.fase, figuras_);
+    // The panels share one chart: their grids, each as long as its phase's
+    // longest stretch so far, count together, before any of them grows.
+    std::vector<PontosFase> pontos;
+    pontos.reserve(fases_.size());
+    std::int64_t grade = 0;
+    for (const auto& f : fases_) {
+        pontos.push_back(_pontos_da_fase(d, f.fase, figuras_));
+        const auto& p = pontos.back();
+        const double t = p.xs.empty() ? f.t_max : f.algum ? std::max(f.t_max, p.xs.back()) : p.xs.back();
+        if (f.algum || !p.xs.empty())
+            grade += static_cast<std::int64_t>(t) + 1;
+    }
+    exigir_pontos(figuras_.size(), grade - 1);
+    for (std::size_t k = 0; k < fases_.size(); ++k) {
+        auto& f = fases_[k];
+        const auto& p = pontos[k];
         if (p.xs.empty())
             continue;
         f.t_max = f.algum ? std::max(f.t_max, p.xs.back()) : p.xs.back();

@@ -267,6 +267,14 @@ std::vector<double> interpolar_grade(const std::vector<double>& xs, const std::v
     return r;
 }
 
+void exigir_pontos(std::size_t series, std::int64_t t_max)
+{
+    const auto maximo = static_cast<std::uint64_t>(PONTOS_MAXIMOS_GRAFICO);
+    const std::uint64_t pontos = t_max < 0 ? 1 : static_cast<std::uint64_t>(t_max) + 1;
+    if (series > 0 && pontos > maximo / series)
+        throw GraficoGrandeDemais();
+}
+
 std::vector<double> media_colunas(const std::vector<std::vector<double>>& series)
 {
     if (series.empty())

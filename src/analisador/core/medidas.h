@@ -68,6 +68,9 @@ std::int64_t incremento(const std::vector<std::int64_t>& serie, std::size_t t);
 // numpy-style linear interpolation on the whole seconds 0..t_max, holding the
 // first and last values outside the sample points.
 std::vector<double> interpolar_grade(const std::vector<double>& xs, const std::vector<double>& ys, std::int64_t t_max);
+// Throws GraficoGrandeDemais when `series` series on the grid 0..t_max pass
+// PONTOS_MAXIMOS_GRAFICO; called before the grid is made.
+void exigir_pontos(std::size_t series, std::int64_t t_max);
 std::vector<double> media_colunas(const std::vector<std::vector<double>>& series);
 std::vector<double> em_minutos(const std::vector<std::int64_t>& tempo_s);
 std::vector<double> grade_em_minutos(std::int64_t t_max);

@@ -276,11 +276,41 @@ public:
     using QCPGraph::QCPGraph;
 
 protected:
+    // A value with no neighbour to join (the only row of a file, a U between
+    // two ticks without one) has no segment to show it: it is drawn as a dot
+    // of the line's colour and width, so that no value of a series is lost.
+    void desenhar_isolados(QCPPainter* painter, const QVector<QPointF>& linhas) const
+    {
+        if (scatterStyle().shape() != QCPScatterStyle::ssNone)
+            return;
+        const auto valido = [&linhas](qsizetype i) {
+            return !qIsNaN(linhas[i].x()) && !qIsNaN(linhas[i].y()) && !qIsInf(linhas[i].y());
+        };
+        const qsizetype n = linhas.size();
+        const QPen pen = painter->pen();
+        const double raio = std::max(pen.widthF(), 1.5) * 2.0;
+        bool algum = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!valido(i) || (i > 0 && valido(i - 1)) || (i + 1 < n && valido(i + 1)))
+                continue;
+            if (!algum) {
+                algum = true;
+                painter->save();
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(pen.color());
+            }
+            painter->drawEllipse(linhas[i], raio, raio);
+        }
+        if (algum)
+            painter->restore();
+    }
+
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linhas) const override
     {
         if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
             return;
         applyDefaultAntialiasingHint(painter);
+        desenhar_isolados(painter, linhas);
         // More segments than pixel columns: the strokes overlap column after
         // column, and smoothing them costs far more than it shows.
         const bool densa = linhas.size() > 1.5 * std::max(1, keyAxis()->axisRect()->width());

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace analisador::graficos {
@@ -38,11 +39,12 @@ struct Bloco {
     QRectF caixa;  // of its lines, in pixels
 };
 
-void arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos, const std::vector<QCPItemText*>& alertas)
+// The labels' and boxes' rectangles, as placed.
+std::vector<QRectF> arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos, const std::vector<QCPItemText*>& alertas)
 {
     const double altura = ax->rect().height();
     if (altura <= 0.0)
-        return;
+        return {};
     std::vector<Bloco*> em_ordem;
     std::vector<Extensao> extensoes;
     double mais_alto = 0.0;
@@ -99,6 +101,52 @@ void arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos, const std::vec
         }
         ocupados.push_back(retangulo_do_texto(a));
     }
+    return ocupados;
+}
+
+const char* const MARGEM_TOPO = "va_margem_topo";  // the inset's top margin the legend was given
+
+// A legend in a top corner goes down past every phase label and box whose
+// columns it shares, so that it never covers one; each layout starts again
+// from the margin the legend was given.
+void afastar_legendas(QCPAxisRect* ax, const std::vector<QRectF>& ocupados)
+{
+    QCPLayoutInset* inset = ax->insetLayout();
+    QMargins m = inset->margins();
+    QVariant base = inset->property(MARGEM_TOPO);
+    if (!base.isValid()) {
+        base = m.top();
+        inset->setProperty(MARGEM_TOPO, base);
+    }
+    if (m.top() != base.toInt()) {
+        m.setTop(base.toInt());
+        inset->setMargins(m);
+        inset->update(QCPLayoutElement::upLayout);
+    }
+    double abaixo = 0.0;
+    for (int i = 0; i < inset->elementCount(); ++i) {
+        auto* leg = qobject_cast<QCPLegend*>(inset->elementAt(i));
+        if (!leg || !leg->visible() || !(inset->insetAlignment(i) & Qt::AlignTop))
+            continue;
+        const QRectF caixa = leg->outerRect();
+        double desce = 0.0;
+        for (int passo = 0; passo < 8; ++passo) {
+            const QRectF aqui = caixa.translated(0.0, desce);
+            double fundo = -1.0;
+            for (const QRectF& r : ocupados)
+                if (r.intersects(aqui))
+                    fundo = std::max(fundo, r.bottom());
+            if (fundo < 0.0)
+                break;
+            desce = fundo - caixa.top() + px(3.0);
+        }
+        abaixo = std::max(abaixo, desce);
+    }
+    if (abaixo <= 0.0)
+        return;
+    m.setTop(base.toInt() + static_cast<int>(std::ceil(abaixo)));
+    inset->setMargins(m);
+    inset->update(QCPLayoutElement::upLayout);
 }
 
 }  // namespace
@@ -159,7 +207,7 @@ void arrumar_rotulos_de_fases(Figura* fig)
     }
     // A box on axes without labels has nothing to keep clear of.
     for (auto& [ax, blocos] : por_eixos)
-        arrumar_eixos(ax, blocos, alertas[ax]);
+        afastar_legendas(ax, arrumar_eixos(ax, blocos, alertas[ax]));
 }
 
 }  // namespace analisador::graficos

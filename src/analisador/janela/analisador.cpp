@@ -3,6 +3,7 @@
 #include "janela/analisador.h"
 
 #include "janela/captura.h"
+#include "janela/dialogo_arquivos.h"
 #include "janela/estilo.h"
 #include "janela/fontes.h"
 #include "janela/registro.h"
@@ -88,12 +89,17 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
     setMinimumSize(1050, 680);
     QTimer::singleShot(0, this, [this] { showMaximized(); });
 
+    // The toolkit's own dialogs, not the desktop's: they speak the program's language.
     escolher_arquivos = [this] {
-        return QFileDialog::getOpenFileNames(this, QStringLiteral("Selecionar arquivos CSV"), QString(),
-                                             QStringLiteral("CSV (*.csv);;CSV cifrado (Mini) (*.csv.vtrm);;Todos os arquivos (*)"));
+        QFileDialog d(this, QStringLiteral("Selecionar arquivos CSV"), pasta_dos_dialogos(false),
+                      QStringLiteral("CSV (*.csv);;CSV cifrado (Mini) (*.csv.vtrm);;Todos os arquivos (*)"));
+        preparar_dialogo_de_arquivos(d);
+        d.setFileMode(QFileDialog::ExistingFiles);
+        return d.exec() == QDialog::Accepted ? d.selectedFiles() : QStringList();
     };
     escolher_nome_salvar = [this] {
-        QFileDialog d(this, QStringLiteral("Salvar gráfico"));
+        QFileDialog d(this, QStringLiteral("Salvar gráfico"), pasta_dos_dialogos(true));
+        preparar_dialogo_de_arquivos(d);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters({QStringLiteral("PNG (*.png)"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("SVG (*.svg)")});
         d.setDefaultSuffix(QStringLiteral("png"));
@@ -105,6 +111,20 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
     if (!_pasta_padrao.empty() && QFileInfo(q(_pasta_padrao)).isDir())
         QTimer::singleShot(100, this, [this] { _carregar_pasta(_pasta_padrao); });
     QTimer::singleShot(3000, this, [this] { _checar_update_bg(); });
+}
+
+QString App::pasta_dos_dialogos(bool para_gravar) const
+{
+    const auto serve = [para_gravar](const QString& pasta) {
+        if (pasta.isEmpty())
+            return false;
+        const QFileInfo i(pasta);
+        return i.isDir() && (!para_gravar || i.isWritable());
+    };
+    for (const QString& pasta : {_ultima_pasta_dos_dialogos, q(_pasta_padrao)})
+        if (serve(pasta))
+            return pasta;
+    return QDir::homePath();
 }
 
 App::~App()
@@ -198,6 +218,8 @@ void App::_montar_ui()
     _lbl_estado_grafico->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col_faixa->addWidget(_lbl_estado_grafico, 1);
     _toolbar->ler_margens = [this] { return margens_da_figura(_fig); };
+    _toolbar->pasta_para_salvar = [this] { return pasta_dos_dialogos(true); };
+    _toolbar->pasta_para_salvar_usada = [this](const QString& pasta) { _ultima_pasta_dos_dialogos = pasta; };
     _toolbar->aplicar_margens = [this](const Margens& m) { ajustar_margens_da_figura(_fig, m); };
     _toolbar->update();
 
@@ -244,7 +266,10 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     else if (tipo == QStringLiteral("erro")) icone = QStringLiteral("✕");
     else if (tipo == QStringLiteral("info")) icone = QStringLiteral("✓");
 
-    auto* d = new QDialog(this, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A dialog of the window (the window manager keeps it over the window
+    // and gives it no taskbar entry of its own), on top of other windows.
+    auto* d = new QDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                                    Qt::WindowCloseButtonHint);
     d->setObjectName(QStringLiteral("dialogo"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(QString());

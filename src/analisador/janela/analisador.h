@@ -7,6 +7,7 @@
 #include "janela/atualizacao.h"
 #include "janela/filtros.h"
 #include "janela/graficos_janela.h"
+#include "janela/idiomas.h"
 #include "janela/leitura.h"
 
 #include <QMainWindow>
@@ -47,9 +48,15 @@ public:
     explicit App(std::string pasta_csv_padrao = {}, std::string perfil_padrao = "padrao");
     ~App() override;
 
-    // Seams for the native dialogs (tests answer them).
+    // Seams for the file dialogs (tests answer them).
     std::function<QStringList()> escolher_arquivos;
     std::function<QString()> escolher_nome_salvar;
+    // The folder the file dialogs open in: the last one chosen in them this
+    // run, else the results folder, else the home folder; for a save, only a
+    // folder this user can write to (the program's own folder, where the
+    // process starts, is read-only once installed).
+    QString pasta_dos_dialogos(bool para_gravar) const;
+    QString _ultima_pasta_dos_dialogos;
     // How a load and the average charts read one file (tests hold a read back).
     janela::Leitor _ler_arquivo = janela::ler_sessao;
     // Backend settings and this program's version (build settings; tests
@@ -63,7 +70,13 @@ public:
     // Loading files
     void _usar_pasta_padrao();
     void _selecionar_arquivos();
+    // The folder is listed on the load's worker as well: a folder of
+    // thousands of files costs the window nothing before the load starts.
+    // A folder that cannot be opened or holds no session file leaves the
+    // lists as they were and says so; carga_concluida follows all the same.
     void _carregar_pasta(const std::string& pasta);
+    // How a folder is listed (tests hold a listing back).
+    std::function<std::optional<std::vector<std::string>>(const std::string&)> _listar_pasta = janela::listar_sessoes;
     // Starts the load on a worker and returns; the window goes on answering,
     // the status line counts the files read, and carga_concluida follows
     // once the lists show the new files. A new load or the available list's
@@ -176,13 +189,11 @@ private:
     janela::ListaLinhas* _montar_lista(QVBoxLayout* pai, const QString& cabecalho, int altura, void (App::*limpar)(),
                                        janela::ListaLinhas* lista);
     void _parar_carga();
+    // The load's worker: the listing of `pasta` when `caminhos` is empty, then the reads.
+    void _iniciar_carga(std::vector<std::string> caminhos, const std::string& pasta, bool listar);
+    void _pasta_sem_sessoes(std::uint64_t geracao, const std::string& pasta, bool abriu);
     // Files a load got no record from, a sealed one aside: how many, and the first with its reason.
-    struct NaoLidos {
-        std::size_t n = 0;
-        std::string primeiro;
-        core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;
-        bool cifrado = false;  // the first one is a sealed file
-    };
+    using NaoLidos = std::vector<janela::NaoLidosPorMotivo>;
     void _concluir_carga(std::uint64_t geracao, std::vector<janela::RegistroArquivo> registros,
                          const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,
                          const std::string& pasta);

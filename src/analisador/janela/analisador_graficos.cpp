@@ -12,6 +12,7 @@
 #include "janela/toolbar_pt.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -196,6 +197,7 @@ struct App::MediaLida {
     std::optional<Registro> ref;
     Construtor construtor;
     std::optional<std::string> erro;
+    bool pontos_demais = false;  // the average stopped before its grid passed one chart's points
 };
 
 const std::vector<BotaoGrafico>& App::BOTOES_INDIVIDUAL()
@@ -447,6 +449,9 @@ void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
                         if (!lida->erro) {
                             try {
                                 acc.adicionar(*l.dados);
+                            } catch (const core::GraficoGrandeDemais& e) {
+                                lida->erro = e.what();
+                                lida->pontos_demais = true;
                             } catch (const std::exception& e) {
                                 lida->erro = e.what();
                             }
@@ -517,7 +522,9 @@ void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesG
                                                   QString::number(lida.lidos) +
                                                   QStringLiteral(" arquivo(s) da média eram de frequência absoluta; "
                                                                  "acumulados só para o gráfico."));
-        if (lida.erro)
+        if (lida.pontos_demais)
+            _dialogo(QStringLiteral("erro"), texto_media_pontos_demais());
+        else if (lida.erro)
             _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(*lida.erro));
         else if (lida.ref) {
             // The colour profile only colours the drawing: one chosen while
@@ -592,6 +599,7 @@ void App::_salvar()
     const QString nome = escolher_nome_salvar ? escolher_nome_salvar() : QString();
     if (nome.isEmpty())
         return;
+    _ultima_pasta_dos_dialogos = QFileInfo(nome).absolutePath();
     if (const auto erro = graficos::exportar_figura(_fig, nome.toStdU16String(), 150.0, true)) {
         _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao salvar:\n") + QString::fromStdString(*erro));
         return;

@@ -114,38 +114,64 @@ void App::_selecionar_arquivos()
     const QStringList escolhidos = escolher_arquivos ? escolher_arquivos() : QStringList();
     if (escolhidos.isEmpty())
         return;
+    _ultima_pasta_dos_dialogos = QFileInfo(escolhidos.front()).absolutePath();
     std::vector<std::string> caminhos;
     for (const QString& c : escolhidos)
         caminhos.push_back(c.toStdString());
     _carregar_lista(caminhos, {});
 }
 
-void App::_carregar_pasta(const std::string& pasta)
-{
-    const auto caminhos = listar_sessoes(pasta);
-    if (!caminhos) {
-        // Gone or locked since it was chosen: keep everything as it was.
-        _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível abrir a pasta:\n") + q(pasta));
-        return;
-    }
-    if (caminhos->empty()) {
-        lbl_pasta->setText(QStringLiteral("Nenhum CSV em:\n") + q(pasta));
-        return;
-    }
-    _carregar_lista(*caminhos, pasta);
-}
+void App::_carregar_pasta(const std::string& pasta) { _iniciar_carga({}, pasta, true); }
 
 void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::string& pasta)
 {
+    _iniciar_carga(caminhos, pasta, false);
+}
+
+void App::_pasta_sem_sessoes(std::uint64_t geracao, const std::string& pasta, bool abriu)
+{
+    if (geracao != _geracao_carga)
+        return;
+    if (_carga.joinable())
+        _carga.join();
+    _carregando = false;
+    if (!abriu)
+        // Gone or locked since it was chosen: keep everything as it was.
+        _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível abrir a pasta:\n") + q(pasta));
+    else
+        lbl_pasta->setText(QStringLiteral("Nenhum CSV em:\n") + q(pasta));
+    emit carga_concluida();
+}
+
+void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::string& pasta, bool listar)
+{
     _parar_carga();
     const std::uint64_t geracao = ++_geracao_carga;
-    const std::size_t total = caminhos.size();
     _carregando = true;
     // The folder stays under the count, as after the load: the section keeps its height.
     const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
-    lbl_pasta->setText(texto_progresso(0, total) + sob_a_contagem);
-    _carga = std::jthread([this, geracao, caminhos, pasta, total, sob_a_contagem,
-                           ler = _ler_arquivo](std::stop_token parar) {
+    if (!listar)
+        lbl_pasta->setText(texto_progresso(0, caminhos_dados.size()) + sob_a_contagem);
+    _carga = std::jthread([this, geracao, caminhos = std::move(caminhos_dados), pasta, listar, sob_a_contagem,
+                           ler = _ler_arquivo, listar_pasta = _listar_pasta](std::stop_token parar) mutable {
+        if (listar) {
+            auto lista = listar_pasta(pasta);
+            if (!lista || lista->empty()) {
+                QMetaObject::invokeMethod(
+                    this, [this, geracao, pasta, abriu = lista.has_value()] { _pasta_sem_sessoes(geracao, pasta, abriu); },
+                    Qt::QueuedConnection);
+                return;
+            }
+            caminhos = std::move(*lista);
+            QMetaObject::invokeMethod(
+                this,
+                [this, geracao, total = caminhos.size(), sob_a_contagem] {
+                    if (geracao == _geracao_carga)
+                        lbl_pasta->setText(texto_progresso(0, total) + sob_a_contagem);
+                },
+                Qt::QueuedConnection);
+        }
+        const std::size_t total = caminhos.size();
         std::vector<RegistroArquivo> registros;
         registros.reserve(total);
         std::vector<std::string> cifrados;
@@ -158,11 +184,8 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
                 // its dialog comes on top of the count.
                 if (lido.cifrado)
                     cifrados.push_back(*lido.cifrado);
-                if (!lido.dados && nao_lidos.n++ == 0) {
-                    nao_lidos.primeiro = nome_do_caminho(caminhos[i]);
-                    nao_lidos.motivo = lido.motivo;
-                    nao_lidos.cifrado = lido.cifrado.has_value();
-                }
+                if (!lido.dados)
+                    contar_nao_lido(nao_lidos, nome_do_caminho(caminhos[i]), lido.motivo, lido.cifrado.has_value());
                 registros.push_back(registro_de(caminhos[i], lido));
                 const auto agora = std::chrono::steady_clock::now();
                 if (agora - ultimo >= std::chrono::milliseconds(100)) {
@@ -227,8 +250,8 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
     QString linha = QString::number(total) + QStringLiteral(" arquivo(s)");
     if (!pasta.empty())
         linha += QStringLiteral(" de:\n") + q(pasta);
-    if (nao_lidos.n > 0)
-        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos.n, nao_lidos.primeiro, nao_lidos.motivo, nao_lidos.cifrado);
+    if (!nao_lidos.empty())
+        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos);
     lbl_pasta->setText(linha);
 
     _combo_exp->clear();

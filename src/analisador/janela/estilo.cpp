@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -92,8 +93,35 @@ void RotuloElidido::resizeEvent(QResizeEvent* e)
 
 void RotuloElidido::elidir()
 {
-    const int largura = contentsRect().width();
-    setText(largura > 0 ? fontMetrics().elidedText(completo_, Qt::ElideRight, largura) : completo_);
+    const QRect caixa = contentsRect();
+    const int largura = caixa.width();
+    if (largura <= 0) {
+        setText(completo_);
+        return;
+    }
+    // As many lines as its height holds, broken between words; the last of
+    // them ends in an ellipsis when the text goes on.
+    const QFontMetrics fm = fontMetrics();
+    const int n_linhas = std::max(1, caixa.height() / std::max(1, fm.lineSpacing()));
+    QTextLayout layout(completo_, font());
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opcao);
+    layout.beginLayout();
+    QStringList linhas;
+    for (int i = 0; i < n_linhas; ++i) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(largura);
+        if (i == n_linhas - 1) {
+            linhas << fm.elidedText(completo_.mid(l.textStart()).trimmed(), Qt::ElideRight, largura);
+            break;
+        }
+        linhas << completo_.mid(l.textStart(), l.textLength()).trimmed();
+    }
+    layout.endLayout();
+    setText(linhas.join(QLatin1Char('\n')));
 }
 
 QFrame* novo_quadro(QWidget* pai, const QString& cor)

@@ -32,8 +32,9 @@ void pintar_botao(QPushButton* b, const QString& cor, const QString& hover, bool
 
 QLabel* novo_rotulo(const QString& texto, int px, const QString& cor, QWidget* pai, bool negrito = false);
 
-// A one-line label that shows as much of its text as its width allows, with
-// an ellipsis, and the whole text as its tooltip.
+// A label that shows as much of its text as its size allows, on as many
+// lines as its height holds, with an ellipsis where it stops, and the whole
+// text as its tooltip.
 class RotuloElidido : public QLabel {
 public:
     explicit RotuloElidido(QWidget* pai = nullptr);

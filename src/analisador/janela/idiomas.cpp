@@ -105,17 +105,50 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
     return k;
 }
 
+QString texto_media_pontos_demais()
+{
+    return t("analisador_janela.media_pontos_demais", {{"pontos", em_milhares(core::PONTOS_MAXIMOS_GRAFICO, idioma())}});
+}
+
 QString texto_progresso(std::size_t feitos, std::size_t total)
 {
     return t("analisador_janela.carga_progresso", {{"n", QString::number(feitos)}, {"total", QString::number(total)}});
 }
 
-QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo, bool cifrado)
+void contar_nao_lido(std::vector<NaoLidosPorMotivo>& grupos, const std::string& nome, core::MotivoRecusa motivo,
+                     bool cifrado)
 {
-    return t("analisador_janela.carga_nao_lidos",
-             {{"n", QString::number(n)},
-              {"arquivo", QString::fromStdString(primeiro)},
-              {"motivo", cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(motivo)}});
+    for (auto& g : grupos)
+        if (g.cifrado == cifrado && (cifrado || g.motivo == motivo)) {
+            ++g.n;
+            return;
+        }
+    grupos.push_back({motivo, cifrado, nome, 1});
+}
+
+QString texto_nao_lidos(const std::vector<NaoLidosPorMotivo>& grupos)
+{
+    std::size_t n = 0;
+    for (const auto& g : grupos)
+        n += g.n;
+    const auto motivo = [](const NaoLidosPorMotivo& g) {
+        return g.cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(g.motivo);
+    };
+    if (n == 1)
+        return t("analisador_janela.carga_nao_lidos", {{"n", QString::number(n)},
+                                                       {"arquivo", QString::fromStdString(grupos.front().primeiro)},
+                                                       {"motivo", motivo(grupos.front())}});
+    QString r = t("analisador_janela.carga_nao_lidos_varios", {{"n", QString::number(n)}});
+    for (const auto& g : grupos) {
+        r += QStringLiteral("\n");
+        if (g.n == 1)
+            r += t("analisador_janela.carga_nao_lidos_um", {{"arquivo", QString::fromStdString(g.primeiro)}, {"motivo", motivo(g)}});
+        else
+            r += t("analisador_janela.carga_nao_lidos_grupo", {{"arquivo", QString::fromStdString(g.primeiro)},
+                                                                {"outros", QString::number(g.n - 1)},
+                                                                {"motivo", motivo(g)}});
+    }
+    return r;
 }
 
 QString texto_motivo(core::MotivoRecusa motivo)
@@ -142,6 +175,9 @@ QString texto_motivo(core::MotivoRecusa motivo)
         return t("analisador_janela.motivo_tempo_longo", {{"segundos", em_milhares(core::TEMPO_MAXIMO_S, idioma())}});
     case M::grande_demais:
         return t("analisador_janela.motivo_grande_demais");
+    case M::pontos_demais:
+        return t("analisador_janela.motivo_pontos_demais",
+                 {{"pontos", em_milhares(core::PONTOS_MAXIMOS_GRAFICO, idioma())}});
     }
     return {};
 }

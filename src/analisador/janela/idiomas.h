@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace analisador::janela {
@@ -32,10 +33,24 @@ QString texto_motivo(core::MotivoRecusa motivo);
 
 // The data-source line while a load reads its files: `feitos` of `total` read.
 QString texto_progresso(std::size_t feitos, std::size_t total);
+// An average refused because its chart would pass the points one chart draws.
+QString texto_media_pontos_demais();
+
+// The files of one load that could not be read for one reason: the first
+// of them and how many.
+struct NaoLidosPorMotivo {
+    core::MotivoRecusa motivo = core::MotivoRecusa::nenhum;
+    bool cifrado = false;  // sealed files that could not be opened
+    std::string primeiro;
+    std::size_t n = 0;
+};
+// Adds a file not read to its reason's group (groups in order of first file).
+void contar_nao_lido(std::vector<NaoLidosPorMotivo>& grupos, const std::string& nome, core::MotivoRecusa motivo,
+                     bool cifrado);
 
 // The data-source line's note after a load: how many files could not be
-// read (sealed files that could not be opened among them), and the first one
-// with its reason.
-QString texto_nao_lidos(std::size_t n, const std::string& primeiro, core::MotivoRecusa motivo, bool cifrado = false);
+// read (sealed files that could not be opened among them) and, for each
+// reason, its first file and how many more.
+QString texto_nao_lidos(const std::vector<NaoLidosPorMotivo>& grupos);
 
 }  // namespace analisador::janela

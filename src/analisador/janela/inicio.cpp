@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -36,15 +37,28 @@ EntradasIniciais ler_entradas_iniciais()
     return e;
 }
 
-QTranslator* instalar_textos_do_qt()
+QTranslator* instalar_textos_do_qt(const std::string& codigo)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return nullptr;
+    // Dates and numbers of the toolkit's widgets (the file dialogs' columns) as the language writes them.
+    const char* arquivo = nullptr;
+    if (codigo == "es") {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        arquivo = "qtbase_es";
+    } else if (codigo == "en") {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    } else {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        arquivo = "qtbase_pt_BR";
+    }
+    if (arquivo == nullptr)
+        return nullptr;  // the toolkit's own texts are English
     auto tradutor = std::make_unique<QTranslator>(app);
     const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                               QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
     for (const QString& pasta : pastas) {
-        if (tradutor->load(QStringLiteral("qtbase_pt_BR"), pasta)) {
+        if (tradutor->load(QString::fromLatin1(arquivo), pasta)) {
             QCoreApplication::installTranslator(tradutor.get());
             return tradutor.release();
         }

@@ -16,12 +16,13 @@ struct EntradasIniciais {
 
 EntradasIniciais ler_entradas_iniciais();
 
-// The toolkit's own texts (the file choosers' labels and buttons) in
-// Portuguese, like every other text of the program: the toolkit's Brazilian
-// Portuguese translation, from its translations folder or from a
-// "translations" folder beside the program. Call once the application
-// exists. The translator installed (owned by the application), or none when
-// neither folder has it (those texts then stay in English).
-QTranslator* instalar_textos_do_qt();
+// The toolkit's own texts (the file choosers' labels and buttons, their
+// dates) in the program's language (`codigo`: "pt", "en" or "es"), like every other text of the program:
+// the toolkit's Brazilian Portuguese or Spanish translation, from its
+// translations folder or from a "translations" folder beside the program,
+// and that language's locale as the default. Call once the application
+// exists. The translator installed (owned by the application), or none for
+// English or when neither folder has it (those texts then stay in English).
+QTranslator* instalar_textos_do_qt(const std::string& codigo = "pt");
 
 }  // namespace analisador::janela

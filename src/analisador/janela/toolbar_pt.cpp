@@ -1,10 +1,14 @@
 #include "janela/toolbar_pt.h"
 
+#include "janela/dialogo_arquivos.h"
+
 #include "graficos/figura.h"
 #include "janela/captura.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -382,12 +386,23 @@ void ToolbarPT::save_figure()
 {
     if (!canvas_)
         return;
-    const QString nome = pedir_nome_salvar
-        ? pedir_nome_salvar()
-        : QFileDialog::getSaveFileName(window(), QStringLiteral("Salvar imagem do gráfico"), QStringLiteral("grafico.png"),
-                                       QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"));
+    QString nome;
+    if (pedir_nome_salvar) {
+        nome = pedir_nome_salvar();
+    } else {
+        const QString pasta = pasta_para_salvar ? pasta_para_salvar() : QDir::homePath();
+        QFileDialog d(window(), QStringLiteral("Salvar imagem do gráfico"), pasta,
+                      QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)"));
+        preparar_dialogo_de_arquivos(d);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.selectFile(QStringLiteral("grafico.png"));
+        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+            nome = d.selectedFiles().front();
+    }
     if (nome.isEmpty())
         return;
+    if (pasta_para_salvar_usada)
+        pasta_para_salvar_usada(QFileInfo(nome).absolutePath());
     // The plain save writes the whole canvas as it is on screen.
     if (const auto erro = graficos::exportar_figura(canvas_, nome.toStdU16String(), graficos::PIXELS_POR_POLEGADA, false))
         QMessageBox::critical(window(), QStringLiteral("Erro ao salvar"), QString::fromStdString(*erro));

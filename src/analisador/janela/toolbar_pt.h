@@ -77,6 +77,10 @@ public:
     std::function<void(const Margens&)> aplicar_margens;
     // Plain save's file chooser (tests answer it).
     std::function<QString()> pedir_nome_salvar;
+    // The folder its save dialog opens in (the home folder when unset).
+    std::function<QString()> pasta_para_salvar;
+    // Told the folder a save went to.
+    std::function<void(const QString&)> pasta_para_salvar_usada;
 
     ToolbarPT(QCustomPlot* canvas, QWidget* pai);
 

@@ -319,7 +319,9 @@ Ambiente _ambiente_do_processo()
 #ifdef VT_DESENVOLVIMENTO
     amb.build_desenvolvimento = true;
 #endif
+#ifdef VT_DIR_FONTES
     amb.fontes = fs::path(VT_DIR_FONTES);
+#endif
     return amb;
 }
 
@@ -346,7 +348,7 @@ fs::path _pasta_da_maquina() { return _pasta_da_maquina(_ambiente_do_processo())
 // folder in the checkout that was built. Anything else is production.
 bool _em_desenvolvimento(const Ambiente& amb)
 {
-    if (!amb.build_desenvolvimento) return false;
+    if (!amb.build_desenvolvimento || amb.fontes.empty()) return false;
     if (definida(amb, "APPIMAGE")) return false;
     std::error_code ec;
     const bool pasta = fs::is_directory(fs::symlink_status(amb.fontes / ".git", ec));
@@ -400,7 +402,8 @@ Pastas _detectar(const Ambiente& amb)
     p.log = _normalizar(detectar_log(amb, p.dados, p.diario));
     p.desenvolvimento = dev;
     p.diario.push_back("executavel  = " + texto_caminho(amb.executavel));
-    p.diario.push_back("__file__    = " + texto_caminho(amb.fontes / "src" / "veltramond" / "_base.cpp"));
+    if (!amb.fontes.empty())
+        p.diario.push_back("__file__    = " + texto_caminho(amb.fontes / "src" / "veltramond" / "_base.cpp"));
     p.diario.push_back(std::string("compilado   = ") + (amb.build_desenvolvimento ? "False" : "True"));
     p.diario.push_back("PASTA_BASE  = " + texto_caminho(p.base));
     p.diario.push_back("PASTA_APP   = " + texto_caminho(p.app));

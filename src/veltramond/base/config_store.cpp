@@ -1,18 +1,14 @@
 #include "base/config_store.h"
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/_base.h"
+#include "base/de_lado.h"
 #include "base/io_atomico.h"
 #include "base/json_entrada.h"
-#include "base/numero_texto.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -44,17 +40,14 @@ Estado ler_arquivo(const fs::path& arquivo, ordered_json& saida)
 }
 
 // A damaged file is renamed aside, never overwritten: it may hold every
-// other setting of the machine, and a person can still recover them.
-void isolar_corrompido(const fs::path& arquivo)
+// other setting of the machine, and a person can still recover them. False
+// when it is still there (an empty file holds nothing and is left to be
+// replaced).
+bool isolar_corrompido(const fs::path& arquivo)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(arquivo, ec) || fs::file_size(arquivo, ec) == 0 || ec) return;
-    const double agora =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string carimbo = numero_texto::fixo(agora, 6);
-    fs::path destino = arquivo;
-    destino += std::string(".corrompido-") + carimbo + "-" + std::to_string(::getpid());
-    fs::rename(arquivo, destino, ec);
+    if (fs::is_regular_file(arquivo, ec) && fs::file_size(arquivo, ec) == 0 && !ec) return true;
+    return de_lado::por_de_lado(arquivo);
 }
 
 bool gravar(const fs::path& arquivo, const ordered_json& dados)
@@ -121,7 +114,7 @@ bool atualizar_interno(const ordered_json& mudancas, ordered_json& resultado)
     if (mudancas.is_object())
         for (auto it = mudancas.begin(); it != mudancas.end(); ++it) atual[it.key()] = it.value();
     resultado = atual;
-    if (estado == Estado::ilegivel) isolar_corrompido(arquivo);
+    if (estado == Estado::ilegivel && !isolar_corrompido(arquivo)) return false;
     return gravar(arquivo, atual);
 }
 

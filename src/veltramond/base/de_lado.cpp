@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 
 #include <fcntl.h>
@@ -15,13 +17,27 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<bool> g_falhar{false};
+std::mutex g_relogio_mutex;
+std::function<std::chrono::system_clock::time_point()> g_relogio;
+
+std::chrono::system_clock::time_point instante()
+{
+    std::lock_guard trava(g_relogio_mutex);
+    return g_relogio ? g_relogio() : std::chrono::system_clock::now();
+}
 }  // namespace
 
 void _simular_falha(bool falhar) noexcept { g_falhar = falhar; }
 
+void _definir_relogio_para_testes(std::function<std::chrono::system_clock::time_point()> relogio)
+{
+    std::lock_guard trava(g_relogio_mutex);
+    g_relogio = std::move(relogio);
+}
+
 fs::path nome_de_lado(const fs::path& caminho)
 {
-    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    const auto agora = instante().time_since_epoch();
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(agora).count();
     char carimbo[64];
     std::snprintf(carimbo, sizeof carimbo, "%lld.%06lld-%d", us / 1000000, us % 1000000, static_cast<int>(::getpid()));
@@ -31,13 +47,26 @@ fs::path nome_de_lado(const fs::path& caminho)
     return destino;
 }
 
-bool por_de_lado(const fs::path& caminho) noexcept
+bool por_de_lado(const fs::path& caminho, fs::path* movido) noexcept
 {
     try {
         std::error_code ec;
         if (g_falhar) return fs::symlink_status(caminho, ec).type() == fs::file_type::not_found;
-        fs::rename(caminho, nome_de_lado(caminho), ec);
-        return fs::symlink_status(caminho, ec).type() == fs::file_type::not_found;
+        const fs::path destino = nome_de_lado(caminho);
+        // Never over an earlier copy that happens to bear the same name.
+#if defined(__linux__)
+        const bool sem_substituir =
+            ::renameat2(AT_FDCWD, caminho.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) == 0 ||
+            (errno != EINVAL && errno != ENOSYS);
+#else
+        const bool sem_substituir = false;
+#endif
+        // A file system without the no-replace rename.
+        if (!sem_substituir && fs::symlink_status(destino, ec).type() == fs::file_type::not_found)
+            fs::rename(caminho, destino, ec);
+        if (fs::symlink_status(caminho, ec).type() != fs::file_type::not_found) return false;
+        if (movido && fs::symlink_status(destino, ec).type() != fs::file_type::not_found) *movido = destino;
+        return true;
     } catch (...) {
         return false;
     }

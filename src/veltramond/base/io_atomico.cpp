@@ -114,24 +114,24 @@ void criar_pastas_privadas(const fs::path& pasta)
 }
 
 std::mutex g_falha_lock;
-std::optional<Falha> g_falha;  // tests only; empty in the program
+std::vector<Falha> g_falhas;  // tests only; empty in the program
 
 // The failure a test asked for at `etapa` of the write of `alvo`, or 0.
 int falha_simulada(Etapa etapa, const fs::path& alvo)
 {
     std::lock_guard t(g_falha_lock);
-    if (!g_falha || g_falha->etapa != etapa) return 0;
-    if (g_falha->alvo && !g_falha->alvo(alvo)) return 0;
-    return g_falha->erro;
+    for (const Falha& f : g_falhas)
+        if (f.etapa == etapa && (!f.alvo || f.alvo(alvo))) return f.erro;
+    return 0;
 }
 
 // How many bytes a test lets the write of `alvo` reach before it fails.
 std::optional<std::size_t> limite_simulado(const fs::path& alvo)
 {
     std::lock_guard t(g_falha_lock);
-    if (!g_falha || g_falha->etapa != Etapa::escrita) return std::nullopt;
-    if (g_falha->alvo && !g_falha->alvo(alvo)) return std::nullopt;
-    return g_falha->apos_bytes;
+    for (const Falha& f : g_falhas)
+        if (f.etapa == Etapa::escrita && (!f.alvo || f.alvo(alvo))) return f.apos_bytes;
+    return std::nullopt;
 }
 
 void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const fs::path& tmp, const fs::path& alvo)
@@ -313,8 +313,15 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
 
 void _simular_falha(std::optional<Falha> falha)
 {
+    std::vector<Falha> v;
+    if (falha) v.push_back(std::move(*falha));
+    _simular_falhas(std::move(v));
+}
+
+void _simular_falhas(std::vector<Falha> falhas)
+{
     std::lock_guard t(g_falha_lock);
-    g_falha = std::move(falha);
+    g_falhas = std::move(falhas);
 }
 
 namespace {

@@ -145,5 +145,8 @@ struct Falha {
     std::function<bool(const std::filesystem::path& alvo)> alvo;
 };
 void _simular_falha(std::optional<Falha> falha);
+// Several at once (one disk full, another read-only): for each write the
+// first whose `alvo` accepts the target. An empty list ends them.
+void _simular_falhas(std::vector<Falha> falhas);
 
 }  // namespace veltramond::base::io_atomico

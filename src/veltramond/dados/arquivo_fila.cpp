@@ -1,10 +1,7 @@
 #include "dados/arquivo_fila.h"
 
-#include <ctime>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "base/_base.h"
 #include "base/de_lado.h"
@@ -16,20 +13,6 @@
 namespace veltramond::dados::arquivo_fila {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string sufixo_quarentena()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return std::string(".corrompido-") + buf + "-" + std::to_string(::getpid());
-}
-
-}  // namespace
 
 Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
 {
@@ -79,9 +62,8 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
     }
     if (!quarentena)
         return r;
-    const fs::path lado = fs::path(arquivo).concat(sufixo_quarentena());
-    fs::rename(arquivo, lado, ec);
-    if (ec) {
+    fs::path lado;
+    if (!base::de_lado::por_de_lado(arquivo, &lado)) {
         r.pode_gravar = false;
         base::_log_arquivo(tag, "fila ilegivel e nao foi possivel po-la de lado: " + base::texto_caminho(arquivo));
     } else {

@@ -1,6 +1,7 @@
 #include "dados/csv_sessao.h"
 
 #include <exception>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -317,39 +318,84 @@ CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta,
     return {base::texto_caminho(alvo), ts};
 }
 
-CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
-    const std::string ts = carimbo(agora);
-    const std::string nome = nome_arquivo(d, ts);
-    const std::string bytes = compor_csv(d, agora);
-    std::error_code erro = std::make_error_code(std::errc::io_error);
-    std::exception_ptr original;
+namespace {
+
+// How the log names a session's file: its time stamp and counter, never
+// the participant's name that starts the file's name.
+std::string no_log(const std::filesystem::path& arquivo, const std::string& ts) {
+    const std::string nome = base::texto_caminho(arquivo.filename());
+    const auto p = nome.rfind(ts);
+    return "sessao " + (p == std::string::npos ? ts : nome.substr(p));
+}
+
+// The reason of a refusal, for the log: the system's words and the folder,
+// not the file (its name is the participant's).
+std::string causa_no_log(const std::exception& e, const std::filesystem::path& pasta) {
+    std::string c;
+    if (const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
+        c = fe->code().message();
+    else
+        c = "erro";
+    return c + "; pasta " + base::texto_caminho(pasta);
+}
+
+std::error_code codigo_de(const std::exception& e) {
+    if (const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) return fe->code();
+    return std::make_error_code(std::errc::io_error);
+}
+
+// Writes `bytes` under `nome` (counter rule) into `pasta`: the path, or the
+// refusal's code. The atomic write leaves nothing behind when it fails.
+std::pair<std::filesystem::path, std::error_code> gravar_em(const std::filesystem::path& pasta, const std::string& nome,
+                                                            const std::string& bytes, const std::string& ts,
+                                                            const char* qual) {
     try {
         const std::filesystem::path alvo = nome_livre(pasta, nome);
         base::pastas_escritas::lembrar(pasta);
         base::io_atomico::escrever_atomico(alvo, bytes);
-        return {base::texto_caminho(alvo), ts};
-    } catch (const std::filesystem::filesystem_error& e) {
-        erro = e.code();
-        original = std::current_exception();
-        base::_log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+        return {alvo, {}};
     } catch (const std::exception& e) {
-        original = std::current_exception();
-        base::_log_arquivo("ERRO", "[CSV] pasta de resultados recusou o arquivo (" + std::string(e.what()) + ")");
+        base::_log_arquivo("ERRO", std::string("[CSV] ") + qual + " recusou o arquivo da " + no_log(nome, ts) + " (" +
+                                       causa_no_log(e, pasta) + ")");
+        return {{}, codigo_de(e)};
     }
-    try {
-        const std::filesystem::path alvo = nome_livre(csv_recuperacao::pasta(), nome);
-        base::io_atomico::escrever_atomico(alvo, bytes);
-        base::_log_arquivo("AVISO", "[CSV] sessao guardada na pasta de recuperacao: " + base::texto_caminho(alvo));
-        CsvSalvo r{base::texto_caminho(alvo), ts};
+}
+
+}  // namespace
+
+CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+    const std::string ts = carimbo(agora);
+    const std::string nome = nome_arquivo(d, ts);
+    std::string bytes = compor_csv(d, agora);
+    const auto [alvo, erro] = gravar_em(pasta, nome, bytes, ts, "pasta de resultados");
+    if (!erro) return {base::texto_caminho(alvo), ts};
+    CsvSalvo r{{}, ts};
+    r.motivo = csv_recuperacao::motivo(erro);
+    r.pasta_recusada = base::texto_caminho(pasta);
+    const std::filesystem::path rec = csv_recuperacao::pasta();
+    const auto [alvo_rec, erro_rec] = gravar_em(rec, nome, bytes, ts, "pasta de recuperacao");
+    if (!erro_rec) {
+        base::_log_arquivo("AVISO", "[CSV] " + no_log(alvo_rec, ts) + " guardada na pasta de recuperacao");
+        r.caminho = base::texto_caminho(alvo_rec);
         r.em_recuperacao = true;
-        r.motivo = csv_recuperacao::motivo(erro);
-        r.pasta_recusada = base::texto_caminho(pasta);
         return r;
-    } catch (const std::exception& e) {
-        base::_log_arquivo("ERRO", "[CSV] pasta de recuperacao tambem recusou o arquivo (" + std::string(e.what()) + ")");
     }
-    // Neither folder took it: the results folder's own error, as before.
-    std::rethrow_exception(original);
+    // Neither folder took it: the bytes stay with the caller, who must not
+    // let them go before they are somewhere else.
+    base::_log_arquivo("ERRO", "[CSV] " + no_log(nome, ts) + " sem lugar em disco; mantida na memoria");
+    r.retido = true;
+    r.nome = nome;
+    r.bytes = std::move(bytes);
+    r.pasta_recuperacao = base::texto_caminho(rec);
+    r.motivo_recuperacao = csv_recuperacao::motivo(erro_rec);
+    return r;
+}
+
+std::pair<std::string, std::error_code> salvar_retido(const CsvSalvo& retido, const std::filesystem::path& pasta) {
+    const auto [alvo, erro] = gravar_em(pasta, retido.nome, retido.bytes, retido.ts, "pasta escolhida");
+    if (erro) return {{}, erro};
+    base::_log_arquivo("AVISO", "[CSV] " + no_log(alvo, retido.ts) + " salva numa pasta escolhida pela equipe");
+    return {base::texto_caminho(alvo), {}};
 }
 
 }  // namespace veltramond::dados::csv_sessao

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,19 @@ struct CsvSalvo {
     bool em_recuperacao = false;
     std::string motivo;
     std::string pasta_recusada;
+    // The file lies in the results folder in use, but the folder that was
+    // asked for (veltramond.ini, the machine's choice) refused it when this
+    // run looked for it: `motivo` and `pasta_recusada` say which and why.
+    bool fora_da_pasta_pedida = false;
+    // Neither folder took it: nothing of it was left on disk and `caminho`
+    // is empty. The session's bytes are held here, with the name they were
+    // to have, until a copy is saved elsewhere (salvar_retido) or the person
+    // discards them. `motivo_recuperacao` is why the recovery folder refused.
+    bool retido = false;
+    std::string nome;
+    std::string bytes;
+    std::string pasta_recuperacao;
+    std::string motivo_recuperacao;
 };
 
 // Composes and writes the file atomically into `pasta` at moment `agora`,
@@ -101,7 +115,13 @@ CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta,
 
 // As salvar_csv; when `pasta` refuses the file, the same bytes go under the
 // same name (counter rule alike) to the recovery folder, and the result says
-// so. Throws only when both refuse, with the results folder's error.
+// so. When both refuse, the result holds the bytes (`retido`); never throws
+// for a folder's refusal.
 CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora);
+
+// Writes a held session's bytes under its name (counter rule alike) into
+// `pasta`, another place the person chose. The saved file's path; on a
+// refusal, the error's code (nothing is left in `pasta` then).
+std::pair<std::string, std::error_code> salvar_retido(const CsvSalvo& retido, const std::filesystem::path& pasta);
 
 }  // namespace veltramond::dados::csv_sessao

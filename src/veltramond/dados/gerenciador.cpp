@@ -48,6 +48,8 @@ namespace {
 struct Pastas {
     fs::path raiz, dados, figuras, espelho;
     std::string figuras_texto;
+    fs::path figuras_normal;             // the pictures folder in normal form
+    std::string figuras_normal_texto;    // the same as text, with no trailing separator
 };
 
 std::mutex g_pastas_mutex;
@@ -67,6 +69,9 @@ const Pastas* pastas()
     p->espelho = base::PASTA_LOCAL() / "figuras_protegidas";
     p->figuras_texto = interno::texto_u8(p->figuras);
     while (p->figuras_texto.size() > 1 && p->figuras_texto.back() == '/') p->figuras_texto.pop_back();
+    p->figuras_normal = p->figuras.lexically_normal();
+    p->figuras_normal_texto = interno::texto_u8(p->figuras_normal);
+    while (p->figuras_normal_texto.size() > 1 && p->figuras_normal_texto.back() == '/') p->figuras_normal_texto.pop_back();
     g_pastas_todas.push_back(std::move(p));
     g_pastas.store(g_pastas_todas.back().get(), std::memory_order_release);
     return g_pastas_todas.back().get();
@@ -535,12 +540,45 @@ bool vazio_j(const json& v) { return v.is_null() || (v.is_string() && v.get_ref<
 
 }  // namespace
 
+namespace {
+
+// The part of `caminho` below the pool folder `pool` (normal form, no trailing
+// separator) when `caminho` is an absolute path in normal form under it: no
+// empty, "." or ".." part, no trailing separator, no backslash. Then it is
+// exactly what the lexical relative path gives, with no path objects made:
+// this runs for every picture of every record saved. Otherwise none.
+std::optional<std::string> abaixo_do_pool(const std::string& caminho, const std::string& pool)
+{
+#if defined(_WIN32)
+    (void)caminho;
+    (void)pool;
+    return std::nullopt;
+#else
+    if (pool.size() < 2 || pool.front() != '/' || caminho.size() <= pool.size() + 1) return std::nullopt;
+    if (caminho.compare(0, pool.size(), pool) != 0 || caminho[pool.size()] != '/') return std::nullopt;
+    std::string_view resto = std::string_view(caminho).substr(pool.size() + 1);
+    if (resto.find('\\') != std::string_view::npos) return std::nullopt;
+    for (std::size_t ini = 0;;) {
+        const std::size_t fim = std::min(resto.find('/', ini), resto.size());
+        const std::string_view parte = resto.substr(ini, fim - ini);
+        if (parte.empty() || parte == "." || parte == "..") return std::nullopt;
+        if (fim == resto.size()) break;
+        ini = fim + 1;
+    }
+    return std::string(resto);
+#endif
+}
+
+}  // namespace
+
 std::string _rel(const std::string& caminho)
 {
     if (caminho.empty()) return caminho;
+    const Pastas* pastas_ = pastas();
+    if (auto r = abaixo_do_pool(caminho, pastas_->figuras_normal_texto)) return std::move(*r);
     const fs::path p = caminho_u8(caminho);
     if (!p.is_absolute()) return caminho;
-    const fs::path rel = p.lexically_normal().lexically_relative(PASTA_FIGURAS().lexically_normal());
+    const fs::path rel = p.lexically_normal().lexically_relative(pastas_->figuras_normal);
     if (rel.empty()) return texto_u8(p.filename());
     std::string r = texto_u8(rel);
     for (char& c : r)

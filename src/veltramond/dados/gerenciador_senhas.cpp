@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "base/_base.h"
+#include "base/de_lado.h"
+#include "base/log_arquivo.h"
 #include "base/io_atomico.h"
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
@@ -107,6 +109,14 @@ bool confere_entrada(const std::string& valor, const std::string& senha, const s
     return iguais(tentativa, eh_hash(valor) ? valor : _hash(valor));
 }
 
+// The factory default of `perfil` as set (in clear or salted); empty when unset.
+std::string padrao_de(const std::string& perfil)
+{
+    const auto padrao = _SENHAS_PADRAO();
+    const auto it = padrao.find(perfil);
+    return it != padrao.end() ? it->second : std::string();
+}
+
 // senhas.json is read, changed and written back whole; one lock keeps two
 // threads of this process from losing each other's change.
 std::mutex g_legado_mutex;
@@ -167,15 +177,25 @@ std::string motivo_da_falha(const std::error_code& e)
     }
 }
 
-// "" when the entry is stored, else why not (ErroGravacaoSenha::motivo).
+// "" when the entry is stored, else why not (ErroGravacaoSenha::motivo). A
+// file that cannot be read is set aside first, as every store of ours does:
+// what it held is kept for a person, and the change is stored in a new file
+// (an unreadable file opens no profile in any case). One that cannot be set
+// aside is left as it is, and nothing is stored.
 std::string gravar_no_legado(const std::string& perfil, const std::string& valor)
 {
     std::lock_guard trava(g_legado_mutex);
     std::optional<json> arq = json::object();
     std::error_code ec;
-    if (fs::exists(caminho_senhas(), ec)) arq = ler_json(caminho_senhas());
-    // An unreadable file is left for a person to look at, not replaced.
-    if (!arq || !arq->is_object()) return "danificado";
+    if (fs::symlink_status(caminho_senhas(), ec).type() != fs::file_type::not_found) arq = ler_json(caminho_senhas());
+    if (!arq || !arq->is_object()) {
+        if (!base::de_lado::por_de_lado(caminho_senhas())) {
+            base::_log_arquivo("ERRO", "[SENHAS] senhas.json danificado e impossivel de por de lado: senha nao gravada");
+            return "danificado";
+        }
+        base::_log_arquivo("AVISO", "[SENHAS] senhas.json danificado posto de lado; um novo foi iniciado");
+        arq = json::object();
+    }
     (*arq)[perfil] = valor;
     converter_entradas_antigas(*arq, maquina_sozinha());
     try {
@@ -366,9 +386,9 @@ std::string _hash_salvo(const std::string& perfil, const std::optional<std::stri
     if (const auto arq = ler_legado()) {
         if (const auto h = hash_legado(*arq, perfil)) return *h;
     }
-    const auto padrao = _SENHAS_PADRAO();
-    const auto it = padrao.find(perfil);
-    return it != padrao.end() && !it->second.empty() ? _hash(it->second) : std::string();
+    // A salted default has no form the backend compares.
+    const std::string padrao = padrao_de(perfil);
+    return padrao.empty() || eh_pbkdf2(padrao) ? std::string() : _hash(padrao);
 }
 
 ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& senha_digitada)
@@ -403,11 +423,10 @@ ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& se
         }
     }
     if (!tem(inst) && !tem(campus_id)) {
-        const auto padrao = _SENHAS_PADRAO();
-        const auto it = padrao.find(perfil);
-        // An unset default matches nothing.
-        if (it != padrao.end() && !it->second.empty()) return de(iguais(tentativa, _hash(it->second)));
-        return ConferenciaSenha::errada;
+        // An unset default matches nothing: no password opens the profile.
+        const std::string padrao = padrao_de(perfil);
+        if (padrao.empty()) return ConferenciaSenha::sem_senha;
+        return de(confere_com_padrao(senha_digitada, padrao));
     }
     // A machine of an institution whose backend did not answer, with nothing
     // kept here to compare against: the password was not checked at all.
@@ -436,7 +455,7 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
     // A machine that works alone keeps its passwords only here, salted.
     if (!tem(inst) && !tem(campus_id)) {
         const std::string motivo = gravar_no_legado(perfil, instituicao::responsavel_cache::pbkdf2_hash(nova_senha));
-        if (!motivo.empty()) throw ErroGravacaoSenha(motivo);
+        if (!motivo.empty()) throw ErroGravacaoSenha(motivo, senha_vigente(perfil));
         return false;
     }
     // Elsewhere the file answers offline checks: it takes the new password
@@ -453,6 +472,46 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
     if (ok) gravar_no_legado(perfil, hash_novo);
     return ok;
 }
+
+SenhaVigente senha_vigente(const std::string& perfil)
+{
+    const auto inst = _instituicao_do_vinculo();
+    const auto campus_id = _campus_id_do_vinculo();
+    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id))
+        if (!texto_de(*rec, "hash_" + perfil).empty()) return SenhaVigente::guardada;
+    {
+        std::lock_guard trava(g_legado_mutex);
+        if (const auto arq = ler_json(caminho_senhas()); arq && entrada_legada(*arq, perfil))
+            return SenhaVigente::guardada;
+    }
+    if (!tem(inst) && !tem(campus_id) && !padrao_de(perfil).empty()) return SenhaVigente::padrao;
+    return SenhaVigente::nenhuma;
+}
+
+const char* chave_senha_vigente(SenhaVigente v)
+{
+    switch (v) {
+    case SenhaVigente::guardada: return "senha.vale_guardada";
+    case SenhaVigente::padrao: return "senha.vale_padrao";
+    case SenhaVigente::nenhuma: break;
+    }
+    return "senha.vale_nenhuma";
+}
+
+bool confere_com_padrao(const std::string& senha, const std::string& padrao)
+{
+    if (padrao.empty()) return false;
+    if (eh_pbkdf2(padrao)) return instituicao::responsavel_cache::pbkdf2_verify(senha, padrao);
+    return iguais(_hash(senha), _hash(padrao));
+}
+
+bool senha_padrao_staff_em_claro()
+{
+    const std::string padrao = padrao_de("professor");
+    return !padrao.empty() && !eh_pbkdf2(padrao);
+}
+
+std::string forma_salgada(const std::string& senha) { return instituicao::responsavel_cache::pbkdf2_hash(senha); }
 
 std::string escopo_senha() { return tem(_campus_id_do_vinculo()) ? "campus" : "instituicao"; }
 

@@ -6,8 +6,9 @@
 // cache can't; the factory default serves only a machine that works alone.
 //
 // Plain blocking functions (they wait on the network): call them from worker
-// threads. Nothing is kept in memory, nothing is logged or shown, and no
-// password leaves this module except as its hash.
+// threads. Nothing is kept in memory or shown; the log hears only of a
+// damaged senhas.json set aside (never a password), and no password leaves
+// this module except as its hash.
 
 #include <filesystem>
 #include <functional>
@@ -28,9 +29,17 @@ inline constexpr const char* ARQUIVO_CACHE_SENHA = "senhas_cache.json";
 inline constexpr const char* ARQUIVO_SENHAS = "senhas.json";
 
 // The factory default password of each staff profile: the installation
-// setting "senha_padrao_staff" (the same for the three profiles). Empty when
-// unset, and then no typed password matches it.
+// setting "senha_padrao_staff" (the same for the three profiles), either the
+// password in clear or its salted form ("pbkdf2:sha256:...", as made by
+// forma_salgada). Empty when unset, and then no typed password matches it.
 std::map<std::string, std::string> _SENHAS_PADRAO();
+// Whether `senha` is the default `padrao` (in either form); never for an
+// empty default.
+bool confere_com_padrao(const std::string& senha, const std::string& padrao);
+// The setting holds a password in clear (readable by every user of the machine).
+bool senha_padrao_staff_em_claro();
+// The salted, slow form of `senha` that the setting (and senhas.json) takes.
+std::string forma_salgada(const std::string& senha);
 
 // <data>/dados/senhas_cache.json and <data>/dados/senhas.json.
 std::filesystem::path caminho_cache_senha();
@@ -72,6 +81,7 @@ enum class ConferenciaSenha {
     certa,
     errada,
     indisponivel,  // a machine of an institution that could not ask the backend and holds no copy
+    sem_senha,     // a machine that works alone with no password for the profile and no default set
 };
 ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& senha_digitada);
 // True when the typed password is the profile's password (see the top).
@@ -82,12 +92,24 @@ bool verificar_senha(const std::string& perfil, const std::string& senha_digitad
 std::string obter_senha(const std::string& perfil);
 
 // ---- change ----
-// A machine that works alone could not record its new password; the old one
-// still holds. `motivo`: "danificado" (senhas.json cannot be read and is left
-// for a person to look at), "disco_cheio", "somente_leitura" or "outro".
+// Which password opens a profile on this machine now: the one stored for it
+// (cache or senhas.json), the installation's default, or none at all.
+enum class SenhaVigente { guardada, padrao, nenhuma };
+SenhaVigente senha_vigente(const std::string& perfil);
+// Translation key of the sentence that tells it ("senha.vale_...").
+const char* chave_senha_vigente(SenhaVigente v);
+
+// A machine that works alone could not record its new password. `motivo`:
+// "danificado" (senhas.json cannot be read, nor set aside, and is left as it
+// is), "disco_cheio", "somente_leitura" or "outro"; `vigente`: what opens the
+// profile instead.
 struct ErroGravacaoSenha : std::runtime_error {
-    explicit ErroGravacaoSenha(std::string m) : std::runtime_error("senha nao gravada: " + m), motivo(std::move(m)) {}
+    explicit ErroGravacaoSenha(std::string m, SenhaVigente v = SenhaVigente::guardada)
+        : std::runtime_error("senha nao gravada: " + m), motivo(std::move(m)), vigente(v)
+    {
+    }
     std::string motivo;
+    SenhaVigente vigente;
 };
 
 // Changes the password on the backend (campus, else institution) and, once it

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <typeinfo>
+#include <vector>
 
 #include "base/_base.h"
 #include "base/config_store.h"
+#include "base/io_atomico.h"
 #include "base/log_arquivo.h"
 
 namespace veltramond::dados::pasta_csv {
@@ -21,6 +23,18 @@ namespace {
 
 std::mutex g_mutex;  // serialises the first resolution and guards the cache
 std::optional<std::pair<std::string, std::string>> g_cache;
+// The folder asked for that refused this run's probe (first one only).
+std::optional<Recusa> g_recusa;
+std::optional<Recusa> g_recusa_nova;  // filled by the resolution in progress
+
+// Probes a folder that someone asked for; a refusal is kept for the staff.
+bool aceita_pedida(const std::string& pasta)
+{
+    const std::error_code ec = _sondar(pasta);
+    if (ec && !g_recusa_nova)
+        g_recusa_nova = Recusa{_normalizar(pasta), ec};
+    return !ec;
+}
 
 void _log(const std::string& msg)
 {
@@ -140,30 +154,51 @@ std::string _normalizar(const std::string& caminho)
     return s;
 }
 
-bool _gravavel(const std::string& pasta)
+std::error_code _sondar(const std::string& pasta)
 {
     if (pasta.empty())
-        return false;
-    try {
-        const fs::path p = base::caminho_utf8(pasta);
-        fs::create_directories(p);
-        const fs::path sonda = p / ".escrita";
-        {
-            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
-            if (!f)
-                return false;
-            f << "x";
-            f.flush();
-            if (!f)
-                return false;
-        }
-        std::error_code ec;
-        if (!fs::remove(sonda, ec) || ec)
-            return false;
-        return true;
-    } catch (...) {
-        return false;
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    const fs::path p = base::caminho_utf8(pasta);
+    std::error_code ec;
+    // The folders this probe makes, to take away again when it fails: a
+    // refusing place keeps nothing of ours.
+    std::vector<fs::path> feitas;
+    for (fs::path q = p; !q.empty() && !fs::exists(q, ec) && !ec; q = q.parent_path()) {
+        feitas.push_back(q);
+        if (q == q.parent_path())
+            break;
     }
+    ec.clear();
+    fs::create_directories(p, ec);
+    if (!ec) {
+        const fs::path sonda = p / ".escrita";
+        try {
+            // Through the atomic writer: a failed write leaves no probe file.
+            base::io_atomico::escrever_atomico(sonda, "x");
+            fs::remove(sonda, ec);
+            return ec;
+        } catch (const fs::filesystem_error& e) {
+            ec = e.code();
+        } catch (...) {
+            ec = std::make_error_code(std::errc::io_error);
+        }
+    }
+    std::error_code ignorado;
+    for (const fs::path& q : feitas)
+        fs::remove(q, ignorado);  // only when empty
+    return ec ? ec : std::make_error_code(std::errc::io_error);
+}
+
+bool _gravavel(const std::string& pasta)
+{
+    return !_sondar(pasta);
+}
+
+std::optional<Recusa> recusada()
+{
+    resolver();
+    std::lock_guard trava(g_mutex);
+    return g_recusa;
 }
 
 bool _volatil(const std::string& caminho)
@@ -213,7 +248,7 @@ std::pair<std::string, std::string> _resolver_sem_cache()
 {
     const std::string ini = base::valor_ini("pasta_csv");
     if (!ini.empty()) {
-        if (_gravavel(ini))
+        if (aceita_pedida(ini))
             return {ini, "ini"};
         _log("veltramond.ini pede '" + ini + "', que RECUSOU escrita — ignorado");
     }
@@ -227,14 +262,15 @@ std::pair<std::string, std::string> _resolver_sem_cache()
         escolha.clear();
     }
     if (!escolha.empty()) {
-        if (_gravavel(escolha))
+        if (aceita_pedida(escolha))
             return {escolha, "config"};
         _log("config.json pede '" + escolha + "', que RECUSOU escrita — caindo para o padrao");
     }
 
     if (base::tem_ini()) {
         for (const auto& [org, pasta] : _candidatos_institucionais()) {
-            if (_gravavel(pasta)) {
+            // IT named the data folder; the others are the cascade's own guesses
+            if (org == "ini_dados" ? aceita_pedida(pasta) : _gravavel(pasta)) {
                 _log("padrao institucional: " + pasta + " (via " + org + ")");
                 return {pasta, org};
             }
@@ -243,7 +279,7 @@ std::pair<std::string, std::string> _resolver_sem_cache()
     }
 
     const std::string domestico = _padrao_domestico();
-    if (_gravavel(domestico))
+    if (aceita_pedida(domestico))
         return {domestico, "padrao"};
 
     const std::string fallback = juntar(base::texto_caminho(base::PASTA_DADOS()), _SUB_INST);
@@ -258,6 +294,7 @@ std::string resolver()
     if (g_cache)
         return g_cache->first;
     std::pair<std::string, std::string> r;
+    g_recusa_nova.reset();
     try {
         r = _resolver_sem_cache();
     } catch (const std::exception& e) {
@@ -268,6 +305,11 @@ std::string resolver()
         r = {_padrao_domestico(), "padrao"};
     }
     g_cache = std::make_pair(_normalizar(r.first), r.second);
+    g_recusa = g_recusa_nova;
+    // The place in use refused too (the cascade's last answer): the saves
+    // themselves will say so.
+    if (g_recusa && g_recusa->pasta == g_cache->first)
+        g_recusa.reset();
     _log("pasta efetiva = " + g_cache->first + "  (origem: " + g_cache->second + ")");
     return g_cache->first;
 }
@@ -313,6 +355,7 @@ bool definir(const std::string& caminho)
     {
         std::lock_guard trava(g_mutex);
         g_cache = std::make_pair(pasta, std::string("config"));
+        g_recusa.reset();
     }
     _log("definida pelo usuario: " + pasta + "  (guardado como '" + guardado + "')");
     return true;
@@ -333,6 +376,7 @@ void _reiniciar_para_testes()
 {
     std::lock_guard trava(g_mutex);
     g_cache.reset();
+    g_recusa.reset();
 }
 
 }  // namespace veltramond::dados::pasta_csv

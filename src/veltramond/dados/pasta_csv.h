@@ -4,7 +4,9 @@
 // institutional default outside user profiles, Documents, a last fallback);
 // every level is accepted only after a real write into it.
 
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,8 +32,22 @@ std::string documentos();
 // Roots of removable drives with media present now, in order.
 std::vector<std::string> drives_removiveis();
 
+// A folder that was asked for (veltramond.ini's pasta_csv or pasta_dados,
+// the machine's stored choice, the user's Documents) and refused this run's
+// probe, so that the results go elsewhere: which one and why. nullopt when
+// the folder in use is the one asked for.
+struct Recusa {
+    std::string pasta;
+    std::error_code erro;
+};
+std::optional<Recusa> recusada();
+
 // Internals, exposed for tests.
 bool _gravavel(const std::string& pasta);
+// The probe behind _gravavel: a real write into the folder (made when
+// missing), its code on refusal. Leaves nothing in the folder either way,
+// nor the folders it made when it fails.
+std::error_code _sondar(const std::string& pasta);
 bool _volatil(const std::string& caminho);
 std::string _padrao_domestico();
 std::vector<std::pair<std::string, std::string>> _candidatos_institucionais();  // (origin, folder)

@@ -186,6 +186,15 @@ std::string fmt1(double v) { return base::numero_texto::fixo(v, 1); }
 
 std::string fmt0(double v) { return base::numero_texto::fixo(v, 0); }
 
+namespace {
+// The time of the FT or VT interval being timed, up to its length: after the
+// point that meets the phase's criterion no further interval is timed, and
+// the last one stays complete until the phase ends.
+double decorrido_ft_vt(const EstadoEsquema& st, double relogio) {
+    return std::min(relogio - st.inicio, static_cast<double>(st.valor_anterior()));
+}
+}  // namespace
+
 std::string progresso_monitor(const EstadoEsquema& st, double relogio, int reforcos_fase, const TextosProgresso& tr) {
     (void)reforcos_fase;
     const std::string& q = st.esq;
@@ -194,7 +203,7 @@ std::string progresso_monitor(const EstadoEsquema& st, double relogio, int refor
     if (q == "FR") return "FR" + s(st.n) + ": " + s(st.cont) + "/" + s(st.n) + " resp";
     if (q == "VR") return "VR: " + s(st.cont) + "/" + s(st.valor_atual()) + " resp";
     if (q == "FI" || q == "VI") return fmt1(relogio - st.ultimo_ref) + " / " + s(st.valor_atual()) + "s";
-    if (q == "FT" || q == "VT") return fmt1(relogio - st.inicio) + " / " + s(st.valor_anterior()) + "s";
+    if (q == "FT" || q == "VT") return fmt1(decorrido_ft_vt(st, relogio)) + " / " + s(st.valor_anterior()) + "s";
     if (q == "DRL") return fmt1(relogio - st.inicio) + " / " + fmt0(st.min_ms / 1000.0) + "s";
     if (q == "DRH") return tr.drh;
     if (q == "EXT") {
@@ -216,7 +225,7 @@ std::string _progresso_str_csv(const EstadoEsquema& st, double relogio, int refo
     }
     if (q == "FT" || q == "VT") {
         const int k = st.valor_anterior();
-        return q + s(k) + ":" + fmt1(relogio - st.inicio) + "/" + s(k) + "s";
+        return q + s(k) + ":" + fmt1(decorrido_ft_vt(st, relogio)) + "/" + s(k) + "s";
     }
     if (q == "DRL") {
         const double e = relogio - st.inicio, m = st.min_ms / 1000.0;

@@ -105,6 +105,8 @@ void MotorSessao::_cancelar_extras() {
     _job_drl = 0;
     _cancelar_job(_job_ft_vt);
     _job_ft_vt = 0;
+    _cancelar_job(_job_inatividade);
+    _job_inatividade = 0;
     for (auto id : _job_extra) _cancelar_job(id);
     _job_extra.clear();
 }
@@ -115,6 +117,9 @@ void MotorSessao::cancelar_timers() {
     _cancelar_job(_job_tick);
     _job_tick = 0;
     _cancelar_extras();
+    // The session stops here: the file written afterwards (a question may
+    // come first) shows the state of this moment, not of the saving.
+    _parar_relogio_grade();
 }
 
 void MotorSessao::_encerrar_experimento() {
@@ -364,6 +369,8 @@ void MotorSessao::_iniciar_intervalo() {
     if (_encerrado) return;
     _ponto_ft_vt_no_fim_da_exibicao();
     if (_encerrado || _fase_encerrada) return;
+    _inatividade_no_fim_da_exibicao();
+    if (_encerrado || _fase_encerrada) return;
     const Json& fase = _fase_atual();
     long long x_seg = 2;
     if (fase.contains("x_segundos")) {
@@ -576,6 +583,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
     }
     if (q == "EXT") {
         _st.ultima = agora;
+        _armar_inatividade();
         return;
     }
     if (q == "LAG") {
@@ -692,15 +700,21 @@ void MotorSessao::_ponto_ft_vt() {
 // laid out and painted.
 void MotorSessao::_ponto_ft_vt_no_fim_da_exibicao() {
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
-    const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
+    devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
+}
+
+// When the grid time `alvo` that the timer `job` waits for has come by the
+// end of the display now ending, the timer is dropped and `depois` runs at
+// the instant of `alvo` itself.
+void MotorSessao::devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)()) {
     const std::int64_t r = _relogio_grade_ns();
     if (r + TOL_NS < alvo) return;
-    _cancelar_job(_job_ft_vt);
-    _job_ft_vt = 0;
+    _cancelar_job(job);
+    job = 0;
     const auto vivo = vivo_;
     const auto anterior = _instante;
     _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
-    _ponto_ft_vt();
+    (this->*depois)();
     if (*vivo) _instante = anterior;
 }
 
@@ -727,15 +741,53 @@ void MotorSessao::_ponto_automatico() {
     _registrar_ponto(idx, true);
 }
 
+// The refresh of the monitor and the time criterion. The inactivity end has
+// a timer of its own (below).
 void MotorSessao::_tick_ext() {
     if (_encerrado) return;
-    const std::int64_t decorrido = _relogio_grade_ns() - em_ns(_st.ultima);
     _atualizar_progresso();
-    if ((_st.inativ_ms && decorrido >= std::llround(*_st.inativ_ms * 1e6)) || _checar_criterio_tempo()) {
-        _encerrar_fase();
-        return;
-    }
+    if (_checar_criterio_tempo()) return;
     _job_extra.push_back(armar(500, &MotorSessao::_tick_ext));
+}
+
+std::int64_t MotorSessao::_prazo_inatividade_ns() const {
+    return em_ns(_st.ultima) + std::llround(*_st.inativ_ms * 1e6);
+}
+
+// The inactivity end comes at its own instant of grid time, the last
+// response's plus the limit, on the clock the rows are written by: a tick
+// of 500 ms of wall time put it up to half a second of grid time late, and
+// a row between saw more time without a response than the limit.
+void MotorSessao::_armar_inatividade() {
+    _cancelar_job(_job_inatividade);
+    _job_inatividade = 0;
+    // Hidden, the grid clock stands still: the showing of the grid arms it again.
+    if (_encerrado || _fase_encerrada || _st.esq != "EXT" || !_st.inativ_ms || !_grade_vis) return;
+    const std::int64_t alvo = _prazo_inatividade_ns();
+    std::weak_ptr<bool> w = vivo_;
+    _job_inatividade = tempo_.armar_em(static_cast<double>(alvo - grade_em(tempo_.agora_ns())) / 1e9, [w, this, alvo]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
+        _job_inatividade = 0;
+        if (_encerrado || _fase_encerrada || !_grade_vis || !_grade_desde) return;
+        const std::int64_t real = tempo_.agora_ns();
+        const std::int64_t r = grade_em(real);
+        if (r + TOL_NS < alvo) {
+            _armar_inatividade();  // the timer came early: the clock decides
+            return;
+        }
+        const auto anterior = _instante;
+        _instante = real - (r - alvo);
+        _encerrar_fase();
+        if (*p) _instante = anterior;
+    });
+}
+
+// A limit reached by the instant a display ends ends the phase then, at its
+// own instant, while that display still shows.
+void MotorSessao::_inatividade_no_fim_da_exibicao() {
+    if (!_job_inatividade || !_grade_vis || _st.esq != "EXT" || !_st.inativ_ms) return;
+    devido_no_fim_da_exibicao(_job_inatividade, _prazo_inatividade_ns(), &MotorSessao::_encerrar_fase);
 }
 
 void MotorSessao::_retomar_timer_esquema() {
@@ -745,6 +797,7 @@ void MotorSessao::_retomar_timer_esquema() {
         _tick_drl();
     }
     if (_st.esq == "FT" || _st.esq == "VT") _armar_ft_vt();
+    if (_st.esq == "EXT") _armar_inatividade();
 }
 
 void MotorSessao::_atualizar_progresso() {
@@ -1035,7 +1088,10 @@ void MotorSessao::_fechar_bloco_minuto() {
 }
 
 void MotorSessao::preparar_gravacao() {
-    _dobrar_pendentes_p1();
+    // An ended phase's last row was completed at its end, before the grid
+    // clock was set back to its whole second: a fold now would take the
+    // progress from that clock, behind the phase's own last instant.
+    if (!_fase_encerrada) _dobrar_pendentes_p1();
     _dobrar_pendentes_p2();
     _fechar_bloco_minuto();
 }

@@ -100,7 +100,7 @@ public:
     const Json& _fase_atual() const;
     void _cancelar_job(IdTimer tid);
     void _cancelar_extras();
-    // Escape and window close stop the engine's timers before ending.
+    // Escape and window close stop the engine's timers and its grid clock before ending.
     void cancelar_timers();
     void _encerrar_experimento();
     // Continue of the between-phases overlay.
@@ -202,7 +202,7 @@ public:
     int _min_ticks = 0, _min_idx = 0;
     int _vol_idx = 0;
     bool monitor_construido = false;
-    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0;
+    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
     std::vector<IdTimer> _job_extra;
     std::mt19937_64 _rng_som;
     std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
@@ -225,6 +225,10 @@ private:
     void _ponto_ft_vt();
     void _ponto_ft_vt_no_fim_da_exibicao();
     void _tick_progresso_ft_vt();
+    void _armar_inatividade();
+    void _inatividade_no_fim_da_exibicao();
+    std::int64_t _prazo_inatividade_ns() const;
+    void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;

@@ -412,6 +412,7 @@ void dialogo_ok(QWidget* app, const QString& msg)
 void no_topo(QWidget* janela, bool ligado)
 {
     if (janela == nullptr) return;
+    if (janela->property(PROPRIEDADE_JANELA_COMUM).toBool()) ligado = false;
     Qt::WindowFlags f = janela->windowFlags();
     if (f.testFlag(Qt::WindowStaysOnTopHint) == ligado) return;
     f.setFlag(Qt::WindowStaysOnTopHint, ligado);

@@ -86,7 +86,11 @@ private:
 // Turns the always-on-top state of a top-level window on or off in place.
 // Going through QWidget::setWindowFlags would re-create the native window,
 // and with it lose the keyboard focus and the input it had.
+// A window whose property PROPRIEDADE_JANELA_COMUM is true (the maximized
+// main window, an ordinary window) is never put on top: `ligado` then turns
+// the state off.
 void no_topo(QWidget* janela, bool ligado);
+inline constexpr const char* PROPRIEDADE_JANELA_COMUM = "vt_janela_comum";
 // Runs `durante` (a native file or folder chooser, which must be able to lie
 // above the window) with the window off the top, then gives the window back
 // the always-on-top state it had: a window that was not on top stays so.

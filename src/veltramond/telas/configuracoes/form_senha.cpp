@@ -1,6 +1,7 @@
 #include "telas/configuracoes/form_senha.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,19 +156,27 @@ void FormSenha::_salvar()
     const std::string nova = entry_nova->text().toStdString();
     const std::string confirmar = entry_confirmar->text().toStdString();
     const ServicosSenha s = servicos_;
-    em_thread<ResultadoSenha>(
-        janela, [=] { return processar_senha(perfil, requer, atual, nova, confirmar, s); },
-        [this](ResultadoSenha r) { _fim(r); });
+    using Fim = std::pair<ResultadoSenha, std::string>;
+    em_thread<Fim>(
+        janela,
+        [=] {
+            std::string vigente;
+            const ResultadoSenha r = processar_senha(perfil, requer, atual, nova, confirmar, s, &vigente);
+            return Fim{r, vigente};
+        },
+        [this](const Fim& f) { _fim(f.first, f.second); });
 }
 
-void FormSenha::_fim(ResultadoSenha r)
+void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
 {
     salvando = false;
     btn_cancelar->setEnabled(true);
     const bool ok = resultado_ok(r);
     const char* cor = ok ? "#43A047" : r == ResultadoSenha::nao_confirmada ? "#FFB74D" : "#E53935";
     lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
-    lbl_msg->setText(tq(chave_resultado(r)));
+    QString msg = tq(chave_resultado(r));
+    if (!vigente.empty()) msg += QLatin1Char(' ') + tq(vigente);
+    lbl_msg->setText(msg);
     switch (r) {
     case ResultadoSenha::erro_atual:
         entry_atual->clear();

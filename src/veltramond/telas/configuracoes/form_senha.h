@@ -50,7 +50,7 @@ public:
 
 private:
     FormSenha() = default;
-    void _fim(ResultadoSenha r);
+    void _fim(ResultadoSenha r, const std::string& vigente = {});
 
     comum::AppTelas* app_ = nullptr;
     std::string perfil_;

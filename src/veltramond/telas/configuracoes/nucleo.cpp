@@ -234,7 +234,8 @@ ServicosSenha servicos_senha_do_sistema()
 }
 
 ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, const std::string& atual,
-                               const std::string& nova, const std::string& confirmar, const ServicosSenha& s)
+                               const std::string& nova, const std::string& confirmar, const ServicosSenha& s,
+                               std::string* vigente)
 {
     if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) return ResultadoSenha::erro_atual;
     if (base::utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
@@ -244,6 +245,7 @@ ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, con
     try {
         aceito = s.salvar_senha && s.salvar_senha(perfil, nova);
     } catch (const dados::gerenciador::ErroGravacaoSenha& e) {
+        if (vigente) *vigente = dados::gerenciador::chave_senha_vigente(e.vigente);
         if (e.motivo == "danificado") return ResultadoSenha::nao_gravada_danificado;
         if (e.motivo == "disco_cheio") return ResultadoSenha::nao_gravada_disco_cheio;
         if (e.motivo == "somente_leitura") return ResultadoSenha::nao_gravada_somente_leitura;

@@ -98,16 +98,19 @@ enum class ResultadoSenha {
     nao_confirmada,    // institution, but the backend refused or did not answer
     sucesso_campus,
     sucesso_inst,
-    // no institution, and this machine could not record it: the old one holds
+    // no institution, and this machine could not record it (see `vigente`)
     nao_gravada_danificado,
     nao_gravada_disco_cheio,
     nao_gravada_somente_leitura,
     nao_gravada_outro,
 };
 // Runs the checks in order and stores the password when they pass. Blocking
-// (backend calls): run it off the interface thread.
+// (backend calls): run it off the interface thread. When the password could
+// not be stored, `vigente` (if given) gets the key of the sentence that says
+// which password opens the profile instead.
 ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, const std::string& atual,
-                               const std::string& nova, const std::string& confirmar, const ServicosSenha& s);
+                               const std::string& nova, const std::string& confirmar, const ServicosSenha& s,
+                               std::string* vigente = nullptr);
 // Translation key of a result.
 const char* chave_resultado(ResultadoSenha r);
 bool resultado_ok(ResultadoSenha r);

@@ -81,8 +81,9 @@ ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_s
     try {
         sincronizou = s.salvar(perfil_alvo, nova);
     } catch (const ger::ErroGravacaoSenha& e) {
-        // Nothing was stored: the old password still holds, and the person is told why.
+        // Nothing was stored: the person is told why, and which password opens the profile now.
         r.chave = "senha.nao_gravada_" + e.motivo;
+        r.vigente = ger::chave_senha_vigente(e.vigente);
         if (e.motivo != "danificado" && e.motivo != "disco_cheio" && e.motivo != "somente_leitura")
             r.chave = "senha.nao_gravada_outro";
         return r;

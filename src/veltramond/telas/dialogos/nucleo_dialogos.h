@@ -22,6 +22,9 @@ struct ResultadoSenha {
     bool limpar_atual = false;
     bool limpar_nova = false;
     bool limpar_confirmar = false;
+    // When the password could not be stored: the key of the sentence saying
+    // which password opens the profile instead.
+    std::string vigente;
     bool operator==(const ResultadoSenha&) const = default;
 };
 

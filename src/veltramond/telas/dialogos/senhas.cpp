@@ -145,7 +145,9 @@ void ligar_salvar(const Formulario& f,
                 if (r.limpar_nova && nova) nova->clear();
                 if (r.limpar_confirmar && confirmar) confirmar->clear();
                 if (!r.ok) {
-                    mostrar_msg(msg, tq(r.chave), "#E53935");
+                    QString texto = tq(r.chave);
+                    if (!r.vigente.empty()) texto += QLatin1Char(' ') + tq(r.vigente);
+                    mostrar_msg(msg, texto, "#E53935");
                     if (salvar) salvar->setEnabled(true);
                     return;
                 }

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
+#include "dados/csv_recuperacao.h"
 #include "dados/historico.h"
 #include "dados/pasta_csv.h"
 #include "dados/upload_sessao.h"
@@ -21,6 +23,7 @@
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
+#include "telas/encerramento/sessao_retida.h"
 #include "sessao/tempo.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
@@ -72,6 +75,11 @@ void registrar_fim(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
 }
 
 void fechar_programa(execucao::AppSessao& app) {
+    // A held session's question is open: it decides first.
+    if (sessao_retida()) {
+        base::_log_arquivo("AVISO", "[CSV] fechamento adiado: sessao sem lugar em disco aguardando a equipe");
+        return;
+    }
     QWidget* j = app.janela();
     if (costuras().fechar_programa) {
         costuras().fechar_programa(j);
@@ -112,7 +120,16 @@ CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     const EntradaSessao e = entrada_da_tela(tela, app);
     const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, e);
     const std::string pasta = costuras().pasta_resultados ? costuras().pasta_resultados() : dados::pasta_csv::resolver();
-    const CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
+    CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), agora);
+    if (r.retido) return r;  // held: the caller asks where it goes
+    if (!r.em_recuperacao && !costuras().pasta_resultados) {
+        // The folder in use is not the one asked for, which refused at this run's first look.
+        if (const auto recusa = dados::pasta_csv::recusada()) {
+            r.fora_da_pasta_pedida = true;
+            r.motivo = dados::csv_recuperacao::motivo(recusa->erro);
+            r.pasta_recusada = recusa->pasta;
+        }
+    }
     app.definir_csv_caminho(r.caminho);
     if (!tela._pre_teste) disparar_upload_csv(tela, app, r.caminho, r.ts);
     return r;
@@ -181,13 +198,19 @@ private:
 
 // The dialogs of the ending answer only their buttons and their close button:
 // Escape and Enter do nothing (Enter in the e-mail field must not press Exit).
+// Each is a dialog of the session's window and modal to it: the window
+// manager keeps it above that window, gives it no entry of its own in the
+// task bar, and a click on the window does not send it behind.
 class DialogoFim : public QDialog {
 public:
     DialogoFim(QWidget* root)
-        : QDialog(root, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        : QDialog(root, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint) {
+        setWindowModality(Qt::WindowModal);
+        setProperty(PROPRIEDADE_CAIXA_FIM, true);
         new BloqueioEntrada(this, root);
     }
+    static constexpr const char* PROPRIEDADE_CAIXA_FIM = "vt_caixa_fim";
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -289,7 +312,7 @@ std::vector<std::string> drives_removiveis() {
 // the person has one or closes the dialog.
 void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
     const auto arquivo = base::caminho_utf8(r.caminho);
-    const std::string msg = base::i18n::t("execucao.csv_em_recuperacao",
+    const std::string msg = base::i18n::t(r.em_recuperacao ? "execucao.csv_em_recuperacao" : "execucao.csv_fora_da_pasta",
                                     {{"motivo", base::i18n::t(r.motivo)},
                                      {"pasta_resultados", r.pasta_recusada},
                                      {"pasta", base::texto_caminho(arquivo.parent_path())},
@@ -311,7 +334,8 @@ void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
         const auto removiveis = drives_removiveis();
         const auto pasta = escolher_e_copiar(jp, jp, r.caminho, pasta_inicial_da_copia(r.caminho, removiveis), false);
         if (!pasta) continue;
-        const std::string ok = base::i18n::t("execucao.recuperacao_copia_ok", {{"pasta", *pasta}, {"recuperacao",
+        const std::string ok = base::i18n::t(r.em_recuperacao ? "execucao.recuperacao_copia_ok" : "execucao.fora_copia_ok",
+                                             {{"pasta", *pasta}, {"recuperacao",
                                                                           base::texto_caminho(arquivo.parent_path())}});
         if (costuras().info) costuras().info(ok);
         else comum::utils::dialogo_ok(jp, QString::fromStdString(ok));
@@ -319,20 +343,33 @@ void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
     }
 }
 
-// The file's write: on the recovery path the dialog above, on a failure of
-// both folders the error dialog with the system's reason.
+// The file's write: away from the folder asked for, the dialog above (for
+// the recovery folder not when a signal ends the program: the file is safe
+// and the next start lists it); when no folder took it, the question of where it goes, which holds
+// the session until it is somewhere or discarded.
 void salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     try {
         const CsvSalvo r = salvar_csv(tela, app);
-        if (r.em_recuperacao) mostrar_recuperado(app, r);
-    } catch (const std::exception& ex) {
-        mostrar_erro_csv(app, ex.what());
+        if (r.retido) {
+            if (const auto copia = pedir_lugar_para_retida(app.janela(), r)) {
+                app.definir_csv_caminho(*copia);
+                if (!tela._pre_teste) disparar_upload_csv(tela, app, *copia, r.ts);
+            }
+            return;
+        }
+        if (r.fora_da_pasta_pedida || (r.em_recuperacao && !tela._por_sinal)) mostrar_recuperado(app, r);
+    } catch (const std::exception&) {
+        mostrar_erro_csv(app, base::i18n::t("execucao.motivo_outro"));
     }
 }
 
 }  // namespace
 
 void perguntar_salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback) {
+    if (tela._por_sinal) {
+        callback(true);  // nobody is there to answer: the file is kept
+        return;
+    }
     if (costuras().resposta_pre_teste) {
         if (const auto r = costuras().resposta_pre_teste()) {
             callback(*r);
@@ -431,6 +468,10 @@ void encerrar_experimento(execucao::TelaExecucao& tela, execucao::AppSessao& app
         perguntar_salvar_csv(tela, app, [tp, ap](bool sim) {
             if (!tp) return;
             if (sim) salvar_e_avisar(*tp, *ap);
+            if (tp && tp->_por_sinal) {
+                fechar_programa(*ap);
+                return;
+            }
             if (tp) voltar_apos_pre_teste(*tp, *ap);
         });
         return;
@@ -476,6 +517,11 @@ void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
 void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     salvar_e_avisar(tela, app);
     const std::string csv = app.csv_caminho();
+    if (csv.empty()) {
+        // No file (the session was discarded): no "saved" box.
+        voltar_apos_pre_teste(tela, app);
+        return;
+    }
     std::string pasta, nome_arq;
     if (!csv.empty()) {
         const auto p = base::caminho_utf8(csv);
@@ -652,6 +698,27 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
     });
 }
 
+namespace {
+
+// The session asks one thing at a time: while a question or notice of the
+// ending is open, the window manager's close request (Alt+F4) or a second
+// Escape brings that one forward instead of opening another.
+bool pergunta_de_fechar_aberta = false;
+
+bool caixa_do_fim_aberta(QWidget* root) {
+    if (pergunta_de_fechar_aberta) return true;
+    if (root == nullptr) return false;
+    for (QDialog* d : root->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (d->isVisible() && d->property(DialogoFim::PROPRIEDADE_CAIXA_FIM).toBool()) {
+            d->raise();
+            d->activateWindow();
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app) {
     auto& m = tela.motor();
     if (m._encerrado) {
@@ -660,14 +727,21 @@ void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& a
     }
     const std::string modo = app.modo_atual();
     QWidget* j = app.janela();
+    if (caixa_do_fim_aberta(j)) return;
     if (modo != "tela_cheia") no_topo(j, false);
     const QString msg = base::i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") + base::i18n::tq("execucao.encerrar_confirm_msg");
     QPointer<execucao::TelaExecucao> tp(&tela);
     bool sim = false;
-    if (costuras().confirmar_fechar) {
-        sim = costuras().confirmar_fechar().value_or(false);
-    } else {
-        sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+    {
+        struct Aberta {
+            Aberta() { pergunta_de_fechar_aberta = true; }
+            ~Aberta() { pergunta_de_fechar_aberta = false; }
+        } aberta;
+        if (costuras().confirmar_fechar) {
+            sim = costuras().confirmar_fechar().value_or(false);
+        } else {
+            sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
+        }
     }
     if (modo != "tela_cheia") no_topo(j, true);
     if (!sim || !tp) return;
@@ -677,8 +751,22 @@ void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& a
     tp->motor()._encerrar_experimento();
 }
 
+void encerrar_por_sinal(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
+    tela._por_sinal = true;
+    auto& m = tela.motor();
+    if (m._encerrado) {
+        // The ending already ran (its question may be open): only the program's end.
+        fechar_programa(app);
+        return;
+    }
+    tela._fechar_apos_salvar = true;
+    m.cancelar_timers();
+    m._encerrar_experimento();
+}
+
 void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     if (tela.motor()._encerrado) return;
+    if (caixa_do_fim_aberta(app.janela())) return;
     const int sh = app.sh(), sw = app.sw();
     const int font_titulo = std::max(20, sh / 38), font_label = std::max(14, sh / 60), font_botao = std::max(14, sh / 55);
     const int btn_h = std::max(44, sh / 20), btn_w = std::max(160, sh / 6);

@@ -32,12 +32,16 @@ void esc_salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app)
 // The window's close request during a session: the question, then the normal
 // ending with the program's end after the file (not in a pre-test).
 void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app);
+// A termination signal (logout, shutdown, Ctrl+C) during a session: the
+// window close's ending without its question, the file written (or
+// recovered) before the program ends. After the ending, only the program's end.
+void encerrar_por_sinal(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 // Escape during a session: the Continue / End dialog; End runs esc_salvar_e_avisar.
 void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 
 // Writes the file (into the recovery folder when the results folder refuses
-// it), stores `csv_caminho`, starts the upload (not in a pre-test). Throws
-// when neither folder takes it.
+// it), stores `csv_caminho`, starts the upload (not in a pre-test). When
+// neither folder takes it, the result holds the bytes and nothing is stored.
 CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app);
 void disparar_upload_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
 // The pre-test's "keep the file?" question; the answer comes through `callback`, exactly once.

@@ -683,6 +683,8 @@ void TelaExecucao::solicitar_encerramento(bool fechar_app) {
     encerramento::solicitar_encerramento(*this, *app_, fechar_app);
 }
 
+void TelaExecucao::encerrar_por_sinal() { encerramento::encerrar_por_sinal(*this, *app_); }
+
 void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }
 
 void TelaExecucao::encerrar_experimento() {

@@ -65,6 +65,7 @@ public:
     std::string _nome_part, _ambiente;
     bool _com_som = false, _com_espiral = false;
     bool _fechar_apos_salvar = false;
+    bool _por_sinal = false;  // ended by a termination signal: nothing to ask on the way out
     // Session start: UTC for its duration, local time for the file and the sound rows.
     QDateTime _inicio_sessao, _inicio;
     sessao::Tempo& tempo() { return *tempo_; }
@@ -73,6 +74,7 @@ public:
     // Escape and the window's close button (the session's ending completes them).
     void _esc_encerrar();
     Q_INVOKABLE void solicitar_encerramento(bool fechar_app = true);
+    Q_INVOKABLE void encerrar_por_sinal();
     void _encerrar_experimento();
 
     // Widgets that tests and screenshots look at.

@@ -232,7 +232,15 @@ void VeltramondApp::_verificar_resolucao()
     });
 }
 
-void VeltramondApp::_verificar_recuperacao()
+void VeltramondApp::_verificar_recuperacao() { _mostrar_recuperacao(false); }
+
+void VeltramondApp::_verificar_recuperacao_nomes()
+{
+    _recuperacao_nomes_vistos = true;
+    _mostrar_recuperacao(true);
+}
+
+void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
 {
     namespace rec = dados::csv_recuperacao;
     const std::vector<fs::path> pendentes = rec::pendentes();
@@ -261,10 +269,12 @@ void VeltramondApp::_verificar_recuperacao()
     if (pendentes.size() > MOSTRADOS) nomes.prepend(QStringLiteral("\u2022 \u2026"));
     const std::string pasta = base::texto_caminho(rec::pasta());
     auto* detalhe = estilo::rotulo(dlg,
-                                   tq("recuperacao.detalhe", {{"n", static_cast<int>(pendentes.size())},
-                                                              {"pasta", pasta},
-                                                              {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
+                                   tq(com_nomes ? "recuperacao.detalhe" : "recuperacao.detalhe_sem_nomes",
+                                      {{"n", static_cast<int>(pendentes.size())},
+                                       {"pasta", pasta},
+                                       {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
                                    m.texto, "gray60");
+    detalhe->setTextFormat(Qt::PlainText);  // file names are typed text
     detalhe->setWordWrap(true);
     detalhe->setObjectName(QStringLiteral("lbl_recuperacao"));
     v->addWidget(detalhe);

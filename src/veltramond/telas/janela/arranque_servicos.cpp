@@ -109,6 +109,9 @@ int limpar_temporarios()
     // store's fixed one, the installer's in ~/Downloads, and the sound
     // player's copy folders in the system's temporary folder.
     n += base::io_atomico::remover_temporarios_de(base::config_store::caminho_config());
+    // The log is this machine's own and only this program writes it: a gone
+    // process's temporary of it is taken at once, not after the usual wait.
+    n += base::io_atomico::remover_temporarios_de(base::PASTA_LOG() / "veltramond.log", std::chrono::seconds(0));
     n += lancador::tela_analisador::limpar_temporarios_do_instalador();
     n += sessao::som::remover_pastas_abandonadas();
     if (n > 0) base::_log_arquivo("INFO", "[ARRANQUE] temporarios abandonados removidos: " + std::to_string(n));

@@ -1,5 +1,7 @@
 #include "telas/janela/veltramond_app.h"
 
+#include "telas/janela/acima_de_tudo.h"
+
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -26,6 +28,9 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
+#include "dados/csv_recuperacao.h"
+#include "telas/encerramento/sessao_retida.h"
+#include "telas/janela/sinais_termino.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/encerramento/tela_encerramento.h"
@@ -166,16 +171,27 @@ void VeltramondApp::_aplicar_modo_inicial()
         const auto it = cfg.find("modo_janela");
         if (it != cfg.end() && it->is_string()) modo = it->get<std::string>();
     }
+    if (!_acima) _acima = new AcimaDeTudo(this);
     if (modo == "tela_cheia") {
-        // Frameless, covering the screen and above other windows. The window
-        // manager still manages it, so that keyboard focus works normally.
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Undecorated, covering the screen and above every other window: the
+        // window manager does not manage it (see acima_de_tudo.h).
+        setWindowFlags(AcimaDeTudo::flags_tela_cheia());
         setGeometry(0, 0, _sw, _sh);
         _modo_atual = "tela_cheia";
+        _acima->ligar(true);
     } else {
         setWindowFlags(Qt::Window);
         _modo_atual = "maximizado";
+        _acima->ligar(false);
     }
+    _marcar_janela_comum();
+}
+
+void VeltramondApp::_marcar_janela_comum()
+{
+    // Maximized, the window is an ordinary one: nothing puts it on top
+    // (comum::utils::no_topo reads this).
+    setProperty(comum::utils::PROPRIEDADE_JANELA_COMUM, _modo_atual != "tela_cheia");
 }
 
 nlohmann::ordered_json VeltramondApp::_ler_config() const
@@ -197,6 +213,8 @@ void VeltramondApp::_ativar_modo_maximizado()
 {
     _modo_atual = "maximizado";
     _salvar_config_modo("maximizado");
+    _acima->ligar(false);
+    _marcar_janela_comum();
     hide();
     setWindowFlags(Qt::Window);
     showMaximized();
@@ -206,18 +224,27 @@ void VeltramondApp::_ativar_modo_fullscreen()
 {
     _modo_atual = "tela_cheia";
     _salvar_config_modo("tela_cheia");
-    const bool no_topo = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    _marcar_janela_comum();
     hide();
-    Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
-    if (no_topo) f |= Qt::WindowStaysOnTopHint;
-    setWindowFlags(f);
+    // Above every window, as at start; out of the maximized state, which
+    // would otherwise come back with the show and leave the window manager's
+    // maximized size (the panel beside it).
+    setWindowFlags(AcimaDeTudo::flags_tela_cheia());
+    setWindowState(Qt::WindowNoState);
     setGeometry(0, 0, _sw, _sh);
+    _acima->ligar(true);
     show();
 }
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
     comum::utils::no_topo(this, no_topo);
+}
+
+void VeltramondApp::ceder_frente(bool ceder)
+{
+    definir_no_topo(!ceder && _modo_atual == "tela_cheia");
+    _acima->ceder(ceder);
 }
 
 void VeltramondApp::_definir_icone()
@@ -364,6 +391,10 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
     _frame_atual = novo;
     _layout->addWidget(novo);
     novo->show();
+    // A staff login: the names of the sessions waiting in the recovery folder.
+    if (nome_antigo == "login" && (nome_tela == "experimentos" || nome_tela == "tecnico") && !_recuperacao_nomes_vistos &&
+        !dados::csv_recuperacao::pendentes().empty())
+        after(600, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao_nomes, "dlg_recuperacao"); });
     if (adiado && antigo) {
         novo->repaint();
         QPointer<QWidget> velho = antigo;
@@ -470,6 +501,17 @@ void VeltramondApp::destroy()
     // static destructors) freeing the folders and stores it is still using.
     _aguardar_fundo();
     QCoreApplication::exit(0);
+}
+
+void VeltramondApp::encerrar_por_sinal(int sinal)
+{
+    base::_log_arquivo("AVISO", std::string("[SINAL] ") + sinais_termino::nome(sinal) + " recebido na tela " + _tela_atual);
+    if (_tela_atual == "execucao" && _frame_atual &&
+        QMetaObject::invokeMethod(_frame_atual, "encerrar_por_sinal"))
+        return;
+    // A session that no folder took is still asked about: it goes first.
+    if (encerramento::sessao_retida()) return;
+    destroy();
 }
 
 void VeltramondApp::rodar()

@@ -28,6 +28,8 @@ class TelaSplash;
 
 namespace veltramond::telas::janela {
 
+class AcimaDeTudo;
+
 class VeltramondApp final : public telas::comum::AppTelas {
     Q_OBJECT
 
@@ -96,6 +98,9 @@ public:
     // toolkit ignores an exit asked for before its loop runs: then the loop
     // is not started, or a hidden window would keep the process alive.
     void rodar();
+    // A termination signal: a session in progress ends as a window close
+    // ends it (its file written or recovered), then the program ends.
+    void encerrar_por_sinal(int sinal);
 
     // One-shot timer of the main window (interface thread).
     void after(int ms, std::function<void()> funcao) override;
@@ -105,6 +110,7 @@ public:
     // Always-on-top state of the main window (dropped while a dialog or a
     // child program is open, restored afterwards).
     void definir_no_topo(bool no_topo) override;
+    void ceder_frente(bool ceder) override;
     // Each screen binds its own Escape handler, replacing the previous one.
     void bind_escape(std::function<void()> funcao) override;
 
@@ -159,7 +165,13 @@ public:
     std::pair<int, int> _resolucao_fisica() const;
     void _verificar_resolucao();
     // Sessions whose file waits in the recovery folder: told at every start until moved.
+    // The notice of sessions waiting in the recovery folder. Before anyone
+    // logs in it gives their count and the folder only (the files bear the
+    // participants' names); after a staff login, once per run, the names.
     void _verificar_recuperacao();
+    void _verificar_recuperacao_nomes();
+    void _mostrar_recuperacao(bool com_nomes);
+    bool _recuperacao_nomes_vistos = false;
     void _precarregar_cripto();
 
     // Tests: runs before a screen is built (may throw to simulate a screen
@@ -215,6 +227,9 @@ private:
     QPointer<QWidget> _splash_top;
     QPointer<splash::TelaSplash> _splash_tela;
     bool _vigia_frente = false;
+    // Full screen above every window (acima_de_tudo.h).
+    AcimaDeTudo* _acima = nullptr;
+    void _marcar_janela_comum();
     bool _arranque_fechou = false;
     bool _tem_arranque_pintado = false;
     std::pair<int, bool> _arranque_pintado{0, false};

@@ -145,7 +145,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
 {
     if (app) {
         try {
-            app->definir_no_topo(false);  // so the analyzer's window can come in front
+            app->ceder_frente(true);  // so the analyzer's window can come in front
         } catch (...) {
         }
     }
@@ -160,7 +160,9 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     comum::em_fundo(
         app, "analisador", [filho] { esperar_processo(filho); },
         [app] {
-            app->definir_no_topo(true);
+            // Back to what the window mode gives: above everything in full
+            // screen, an ordinary window when maximized.
+            app->ceder_frente(false);
             // The analyzer had the keyboard: Escape must reach us again.
             comum::utils::devolver_foco(app);
         });

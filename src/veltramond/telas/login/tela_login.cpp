@@ -416,11 +416,11 @@ void TelaLogin::_confirmar()
     auto conferir = servicos_.conferir_senha;
     auto responsavel = servicos_.verificar_senha_responsavel;
     servicos_.lancar([eu, p, senha, conferir, responsavel] {
-        bool ok = false, eh_resp = false, sem_verificacao = false;
+        bool ok = false, eh_resp = false;
+        auto c = dados::gerenciador::ConferenciaSenha::errada;
         try {
-            const auto c = conferir(p, senha);
+            c = conferir(p, senha);
             ok = c == dados::gerenciador::ConferenciaSenha::certa;
-            sem_verificacao = c == dados::gerenciador::ConferenciaSenha::indisponivel;
         } catch (...) {
             ok = false;
         }
@@ -431,18 +431,21 @@ void TelaLogin::_confirmar()
                 // An unavailable record of the Responsible Professor is no match.
             }
         }
-        comum::entregar(eu, [eu, ok, eh_resp, sem_verificacao, senha] {
+        comum::entregar(eu, [eu, ok, eh_resp, c, senha] {
             eu->senha_confirmada_ = senha;
-            eu->_resultado(ok, eh_resp, sem_verificacao);
+            eu->_resultado(ok, eh_resp, c);
         });
     });
 }
 
-void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
+void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::ConferenciaSenha conferencia)
 {
+    using C = dados::gerenciador::ConferenciaSenha;
     const std::string senha = std::exchange(senha_confirmada_, std::string());
     if (!ok) {
-        lbl_erro->setText(tq(sem_verificacao ? "login.erro_sem_verificacao" : "login.erro"));
+        lbl_erro->setText(tq(conferencia == C::indisponivel ? "login.erro_sem_verificacao"
+                             : conferencia == C::sem_senha  ? "login.erro_sem_senha"
+                                                            : "login.erro"));
         _btn_confirmar->setEnabled(true);
         _btn_confirmar->setText(tq("comum.confirmar"));
         _pintar_confirmar();
@@ -485,8 +488,10 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, bool sem_verificacao)
     const std::string padrao_staff = servicos_.senha_padrao_staff();
     if (eh_resp && !padrao_resp.empty() && cripto::iguais_tempo_constante(senha, padrao_resp)) {
         chave = "login.senha_padrao_resp_aviso";
-    } else if (!padrao_staff.empty() && cripto::iguais_tempo_constante(senha, padrao_staff)) {
-        chave = "login.senha_padrao_aviso";
+    } else if (dados::gerenciador::confere_com_padrao(senha, padrao_staff)) {
+        // In clear, the setting is readable by every user of the machine.
+        chave = padrao_staff.rfind("pbkdf2:sha256:", 0) == 0 ? "login.senha_padrao_aviso"
+                                                              : "login.senha_padrao_em_claro_aviso";
     }
     QWidget* janela = a->janela();
     a->navegar(destino);

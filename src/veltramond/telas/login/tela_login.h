@@ -99,7 +99,8 @@ public:
     void _toggle_ajuda();
     void _confirmar();
     // `sem_verificacao`: the password could not be checked (no backend, no copy here).
-    void _resultado(bool ok, bool eh_resp = false, bool sem_verificacao = false);
+    void _resultado(bool ok, bool eh_resp = false,
+                    dados::gerenciador::ConferenciaSenha conferencia = dados::gerenciador::ConferenciaSenha::errada);
     // Works after the screen is gone: it uses only the main window. Returns
     // the notice, shown.
     static QWidget* _avisar_senha_padrao(comum::AppTelas* app, const std::string& chave = "login.senha_padrao_aviso");

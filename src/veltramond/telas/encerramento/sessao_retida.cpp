@@ -1,0 +1,116 @@
+#include "telas/encerramento/sessao_retida.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include "base/_base.h"
+#include "base/i18n.h"
+#include "base/log_arquivo.h"
+#include "dados/csv_recuperacao.h"
+#include "dados/pasta_csv.h"
+#include "telas/comum/utils.h"
+#include "telas/encerramento/encerrar.h"
+
+namespace veltramond::telas::encerramento {
+
+namespace {
+
+int g_retidas = 0;  // sessions held on the stack of nested questions
+
+struct Retendo {
+    Retendo() { ++g_retidas; }
+    ~Retendo() { --g_retidas; }
+    Retendo(const Retendo&) = delete;
+    Retendo& operator=(const Retendo&) = delete;
+};
+
+std::optional<std::string> escolher(QWidget* janela, const std::string& inicial) {
+    QPointer<QWidget> jp(janela);
+    std::optional<std::string> pasta;
+    if (costuras().escolher_pasta) {
+        pasta = costuras().escolher_pasta(inicial);
+    } else {
+        const QString r = QFileDialog::getExistingDirectory(jp, base::i18n::tq("execucao.salvar_em_titulo"),
+                                                            QString::fromStdString(inicial));
+        if (!r.isEmpty()) pasta = r.toStdString();
+    }
+    return pasta;
+}
+
+std::string primeira_removivel() {
+    try {
+        const auto r = dados::pasta_csv::drives_removiveis();
+        return r.empty() ? std::string() : r.front();
+    } catch (...) {
+        return {};
+    }
+}
+
+void avisar(QWidget* janela, const std::string& msg, bool ok) {
+    if (costuras().info) {
+        costuras().info(msg);
+        return;
+    }
+    if (ok)
+        comum::utils::dialogo_ok(janela, QString::fromStdString(msg));
+    else
+        comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
+}
+
+}  // namespace
+
+bool sessao_retida() { return g_retidas > 0; }
+
+std::string texto_retida(const dados::csv_sessao::CsvSalvo& r) {
+    return base::i18n::t("execucao.csv_sem_lugar", {{"motivo", base::i18n::t(r.motivo)},
+                                                    {"pasta_resultados", r.pasta_recusada},
+                                                    {"motivo_recuperacao", base::i18n::t(r.motivo_recuperacao)},
+                                                    {"pasta", r.pasta_recuperacao}});
+}
+
+std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r) {
+    if (!r.retido) return std::nullopt;
+    Retendo retendo;
+    const QString msg = QString::fromStdString(texto_retida(r));
+    for (;;) {
+        const std::vector<comum::utils::BotaoDialogo> botoes{
+            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
+            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
+        };
+        const std::string escolha =
+            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QStringLiteral("#E53935"), botoes);
+        if (escolha == "copia") {
+            const std::string inicial = primeira_removivel();
+            const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial);
+            if (!pasta) continue;
+            const auto [caminho, erro] = dados::csv_sessao::salvar_retido(r, base::caminho_utf8(*pasta));
+            if (erro) {
+                avisar(janela,
+                       base::i18n::t("execucao.retida_copia_erro",
+                                     {{"motivo", base::i18n::t(dados::csv_recuperacao::motivo(erro))}, {"pasta", *pasta}}),
+                       false);
+                continue;
+            }
+            const auto p = base::caminho_utf8(caminho);
+            avisar(janela,
+                   base::i18n::t("execucao.retida_copia_ok", {{"pasta", base::texto_caminho(p.parent_path())},
+                                                              {"arquivo", base::texto_caminho(p.filename())}}),
+                   true);
+            return caminho;
+        }
+        if (escolha != "descartar") continue;  // the dialog closed: asked again
+        const std::vector<comum::utils::BotaoDialogo> confirma{
+            {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+            {base::i18n::tq("execucao.descartar_sim"), "sim", QStringLiteral("#B71C1C"), QStringLiteral("#7F0000")},
+        };
+        if (comum::utils::_dialogo_base(janela, base::i18n::tq("execucao.descartar_confirmar"), QStringLiteral("?"),
+                                        QStringLiteral("#E53935"), confirma) == "sim") {
+            base::_log_arquivo("AVISO", "[CSV] sessao " + r.ts + " descartada pela equipe sem lugar em disco");
+            return std::nullopt;
+        }
+    }
+}
+
+}  // namespace veltramond::telas::encerramento

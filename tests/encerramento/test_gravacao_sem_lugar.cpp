@@ -1,0 +1,416 @@
+// Where a session's file goes when the disks refuse it, over every place the
+// save can fail: the results folder and the recovery folder on one disk or
+// on two, each disk fine, full, nearly full (a file fails mid-way, a probe
+// does not), read-only or gone, at the run's first save (the results folder
+// still to be looked for) and at a later one, for each way a session ends.
+// Whatever happens, the session's bytes are whole in exactly one place that
+// the staff member is told of (or held, with the staff member asked), the
+// program does not close over held bytes, and nothing partial is left.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QObject>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "base/_base.h"
+#include "base/config_store.h"
+#include "base/i18n.h"
+#include "base/io_atomico.h"
+#include "dados/csv_recuperacao.h"
+#include "dados/pasta_csv.h"
+#include "sessao/fim_sessao.h"
+#include "suporte/app_telas_falso.h"
+#include "suporte/espera.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/somente_leitura.h"
+#include "telas/comum/utils.h"
+#include "telas/encerramento/encerrar.h"
+#include "telas/encerramento/sessao_retida.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/janela/sinais_termino.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace enc = veltramond::telas::encerramento;
+namespace io = veltramond::base::io_atomico;
+namespace pc = veltramond::dados::pasta_csv;
+namespace rec = veltramond::dados::csv_recuperacao;
+namespace sinais = veltramond::telas::janela::sinais_termino;
+using veltramond::telas::execucao::TelaExecucao;
+using Json = nlohmann::ordered_json;
+
+enum class Estado { ok, cheio, quase_cheio, somente_leitura, ausente };
+enum class Fim { normal, escape, fechar_janela, sigterm };
+const char* nome(Estado e) {
+    switch (e) {
+        case Estado::ok: return "ok";
+        case Estado::cheio: return "full";
+        case Estado::quase_cheio: return "nearly full";
+        case Estado::somente_leitura: return "read-only";
+        case Estado::ausente: return "gone";
+    }
+    return "?";
+}
+const char* nome(Fim f) {
+    switch (f) {
+        case Fim::normal: return "normal";
+        case Fim::escape: return "Escape";
+        case Fim::fechar_janela: return "window close";
+        case Fim::sigterm: return "SIGTERM";
+    }
+    return "?";
+}
+
+struct AppFalso : vt_teste::AppTelasFalso {
+    explicit AppFalso(int largura = 1280, int altura = 800) {
+        _sessao = Json::object();
+        sw_ = largura;
+        sh_ = altura;
+        modo_ = "maximizado";
+    }
+    void registrar_evento(const std::string&, const Json&) override {}
+};
+
+// Every regular file under `raizes`, with its size.
+std::map<fs::path, std::uintmax_t> arquivos(const std::vector<fs::path>& raizes) {
+    std::map<fs::path, std::uintmax_t> r;
+    for (const fs::path& raiz : raizes) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(raiz, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            std::error_code e2;
+            if (it->is_regular_file(e2)) r[it->path()] = it->file_size(e2);
+        }
+    }
+    return r;
+}
+
+bool dentro(const fs::path& p, const fs::path& pasta) {
+    const auto a = p.lexically_normal(), b = pasta.lexically_normal();
+    return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
+}
+
+class GravacaoSemLugar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        veltramond::base::i18n::carregar("pt");
+        raiz = vt_teste::nova_pasta("discos");
+        resultados = raiz / "montado" / "Resultados";
+        pen = raiz / "pen";
+        recuperacao = rec::pasta();
+        documentos = fs::path(pc::documentos()) / pc::_SUBPASTA;
+        reserva = veltramond::base::PASTA_DADOS() / pc::_SUB_INST;
+        sinais::instalar();
+        sinais::ao_receber(&dono, [this](int) {
+            if (tela) tela->encerrar_por_sinal();
+        });
+    }
+    void TearDown() override {
+        sinais::_restaurar_para_testes();
+        io::_simular_falha(std::nullopt);
+        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+        enc::costuras() = {};
+        pc::_reiniciar_para_testes();
+    }
+
+    // A session that runs until it is ended (its clock is never advanced).
+    void abrir(int largura = 1280, int altura = 800) {
+        app = std::make_shared<AppFalso>(largura, altura);
+        app->_sessao = Json{{"perfil", "aluno"},
+                            {"ambiente", "aula"},
+                            {"nome_ficticio", "Lua Azul"},
+                            {"vinculo", Json::object()},
+                            {"experimento", {{"nome", "Exp"}, {"nome_exibido", "Disco"}, {"fases", Json::array()}}},
+                            {"pre_teste", false}};
+        tela = new TelaExecucao(app, std::make_unique<veltramond::sessao::TempoSimulado>());
+    }
+
+    // Where the program may write: the test's disks, the home, its own folders.
+    std::vector<fs::path> raizes() const {
+        return {raiz, fs::path(std::getenv("HOME")), veltramond::base::PASTA_LOCAL(), veltramond::base::PASTA_DADOS(),
+                veltramond::base::PASTA_LOG()};
+    }
+
+    // The folders of each disk, as the layout puts them.
+    std::vector<fs::path> disco_resultados(bool um_disco) const {
+        if (um_disco) return {resultados, recuperacao, documentos, reserva};
+        return {resultados};
+    }
+    std::vector<fs::path> disco_da_casa(bool um_disco) const {
+        if (um_disco) return {};
+        return {recuperacao, documentos, reserva};
+    }
+
+    // Puts a disk in its state; what it takes to undo it goes to `desfazer`.
+    void aplicar(Estado e, const std::vector<fs::path>& pastas, std::vector<io::Falha>& falhas) {
+        for (const fs::path& p : pastas) {
+            switch (e) {
+                case Estado::ok:
+                    break;
+                case Estado::cheio:
+                case Estado::quase_cheio:
+                    falhas.push_back(io::Falha{io::Etapa::escrita, e == Estado::cheio ? 0u : 200u, ENOSPC,
+                                               [p](const fs::path& alvo) { return alvo.parent_path() == p; }});
+                    break;
+                case Estado::somente_leitura:
+                    fs::create_directories(p);
+                    guardas.push_back(std::make_unique<vt_teste::SomenteLeitura>(p));
+                    break;
+                case Estado::ausente:
+                    // Something that is not a folder where the folder should be.
+                    fs::create_directories(p.parent_path());
+                    std::ofstream(p) << "";
+                    postos.push_back(p);
+                    break;
+            }
+        }
+    }
+
+    void limpar() {
+        guardas.clear();
+        std::error_code ec;
+        for (const fs::path& p : postos) fs::remove(p, ec);
+        postos.clear();
+        for (const fs::path& p : {resultados, recuperacao, documentos, reserva, pen}) fs::remove_all(p, ec);
+    }
+
+    QObject dono;
+    fs::path raiz, resultados, pen, recuperacao, documentos, reserva;
+    std::shared_ptr<AppFalso> app;
+    TelaExecucao* tela = nullptr;
+    std::vector<std::unique_ptr<vt_teste::SomenteLeitura>> guardas;
+    std::vector<fs::path> postos;
+};
+
+}  // namespace
+
+TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
+    const std::vector<Estado> estados{Estado::ok, Estado::cheio, Estado::quase_cheio, Estado::somente_leitura,
+                                      Estado::ausente};
+    int retidas = 0, recuperadas = 0, desviadas = 0, no_lugar = 0;
+    for (const bool um_disco : {true, false})
+        for (const Estado er : estados)
+            for (const Estado ec : estados) {
+                if (um_disco && ec != er) continue;  // one disk: one state
+                for (const bool primeira : {true, false})
+                    for (const Fim fim : {Fim::normal, Fim::escape, Fim::fechar_janela, Fim::sigterm}) {
+                        SCOPED_TRACE(std::string(um_disco ? "one disk " : "two disks ") + nome(er) + "/" + nome(ec) +
+                                     (primeira ? ", first save, " : ", later save, ") + nome(fim));
+                        limpar();
+                        fs::create_directories(resultados);
+                        fs::create_directories(pen);
+                        veltramond::base::config_store::atualizar({{"pasta_csv", resultados.string()}});
+                        pc::_reiniciar_para_testes();
+                        if (!primeira) {
+                            ASSERT_EQ(fs::path(pc::resolver()), resultados);  // looked for while fine
+                        }
+
+                        std::vector<std::string> ditos;  // every text the staff member was shown
+                        int fechamentos = 0, fechamentos_ao_perguntar = -1;
+                        auto& c = enc::costuras();
+                        c = {};
+                        c.agora = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
+                        c.erro = [&](const std::string& m) { ditos.push_back(m); };
+                        c.info = [&](const std::string& m) { ditos.push_back(m); };
+                        c.recuperacao = [&](const std::string& m) {
+                            ditos.push_back(m);
+                            return std::string("ok");
+                        };
+                        c.confirmar_fechar = [] { return std::optional<bool>(true); };
+                        c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+                        c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
+                        veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
+                            ditos.push_back(p.msg.toStdString());
+                            if (fechamentos_ao_perguntar < 0) fechamentos_ao_perguntar = fechamentos + static_cast<int>(app->navegacoes.size());
+                            return std::string("copia");
+                        });
+
+                        abrir();
+                        std::vector<io::Falha> falhas;
+                        aplicar(er, disco_resultados(um_disco), falhas);
+                        aplicar(ec, disco_da_casa(um_disco), falhas);
+                        const auto antes = arquivos(raizes());
+                        io::_simular_falhas(falhas);
+
+                        switch (fim) {
+                            case Fim::normal: tela->motor()._encerrar_experimento(); break;
+                            case Fim::escape: enc::esc_salvar_e_avisar(*tela, *app); break;
+                            case Fim::fechar_janela: enc::solicitar_encerramento(*tela, *app, true); break;
+                            case Fim::sigterm: ::kill(::getpid(), SIGTERM); break;
+                        }
+                        const bool sai = fim == Fim::fechar_janela || fim == Fim::sigterm;
+                        ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] {
+                            return sai ? fechamentos > 0 : (fim == Fim::escape || !app->navegacoes.empty());
+                        }));
+                        io::_simular_falha(std::nullopt);
+                        EXPECT_FALSE(enc::sessao_retida());
+
+                        const std::string esperado = veltramond::dados::csv_sessao::compor_csv(
+                            veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), enc::entrada_da_tela(*tela, *app)),
+                            c.agora());
+                        guardas.clear();  // the listing below reads every folder
+                        std::vector<fs::path> novos;
+                        for (const auto& [p, tam] : arquivos(raizes()))
+                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json")
+                                novos.push_back(p);
+                        // Exactly one new file, the whole session; no temporary, no probe, no part.
+                        ASSERT_EQ(novos.size(), 1u) << ::testing::PrintToString(novos) << " csv: " << app->csv_caminho()
+                                                    << " told: " << ::testing::PrintToString(ditos);
+                        const fs::path lugar = novos[0];
+                        EXPECT_EQ(vt_teste::ler_arquivo(lugar), esperado);
+                        EXPECT_EQ(fs::path(app->csv_caminho()), lugar);
+                        const bool em_recuperacao = dentro(lugar, recuperacao);
+                        const bool no_pen = dentro(lugar, pen);
+                        if (dentro(lugar, resultados)) {
+                            ++no_lugar;
+                            EXPECT_TRUE(ditos.empty()) << ditos.front();
+                        } else if (em_recuperacao && fim == Fim::sigterm) {
+                            // Nobody to tell now: the next start's notice lists it.
+                            ++recuperadas;
+                            EXPECT_EQ(rec::pendentes(), std::vector<fs::path>{lugar});
+                        } else {
+                            (no_pen ? retidas : em_recuperacao ? recuperadas : desviadas) += 1;
+                            bool dito = false;
+                            for (const std::string& m : ditos)
+                                dito = dito || (m.find(lugar.parent_path().string()) != std::string::npos &&
+                                                m.find(lugar.filename().string()) != std::string::npos);
+                            EXPECT_TRUE(dito) << lugar << "\n" << ::testing::PrintToString(ditos);
+                        }
+                        // Held bytes: asked before the program went or moved on.
+                        if (no_pen) {
+                            EXPECT_EQ(fechamentos_ao_perguntar, 0);
+                        }
+                        if (sai) {
+                            EXPECT_EQ(fechamentos, 1);
+                        }
+
+                        delete tela;
+                        tela = nullptr;
+                        app.reset();
+                    }
+            }
+    limpar();
+    // Each outcome was reached, so the table does test every path.
+    EXPECT_GT(no_lugar, 0);
+    EXPECT_GT(recuperadas, 0);
+    EXPECT_GT(desviadas, 0);
+    EXPECT_GT(retidas, 0);
+}
+
+// What the staff member sees when the one disk holding both folders is full,
+// on a real display: run by hand with VT_CAPTURAS (a folder) and VT_IDIOMA
+// (pt, en, es) set and QT_QPA_PLATFORM=xcb. The held session's question, the
+// discard's confirmation, the saved copy, the saved-data box after Escape,
+// and the notice of a results folder asked for that refused at the first save.
+TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
+    const char* saida = std::getenv("VT_CAPTURAS");
+    ASSERT_NE(saida, nullptr);
+    const char* idioma = std::getenv("VT_IDIOMA");
+    veltramond::base::i18n::carregar(idioma ? idioma : "pt");
+    const QRect geo = QGuiApplication::primaryScreen()->geometry();
+    const QString prefixo = QString::fromUtf8(saida) + QStringLiteral("/%1x%2_%3_")
+                                                           .arg(geo.width())
+                                                           .arg(geo.height())
+                                                           .arg(QString::fromUtf8(idioma ? idioma : "pt"));
+    limpar();
+    const fs::path pendrive = raiz / "PENDRIVE";
+    fs::create_directories(resultados);
+    fs::create_directories(pendrive);
+    auto& c = enc::costuras();
+    c = {};
+    c.pasta_resultados = [this] { return resultados.string(); };
+    c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pendrive.string()); };
+    c.fechar_programa = [](QWidget*) {};
+
+    // The steps: what to capture, then which button to press.
+    struct Passo {
+        const char* nome;  // nullptr: pressed without a picture
+        QString botao;
+    };
+    std::vector<Passo> passos{{"1_sem_lugar", veltramond::base::i18n::tq("execucao.descartar_sessao")},
+                              {"2_descartar_confirmar", veltramond::base::i18n::tq("comum.nao")},
+                              {nullptr, veltramond::base::i18n::tq("execucao.recuperacao_copiar")},
+                              {"3_copia_salva", QStringLiteral("OK")},
+                              {"5_pasta_pedida_recusou", QStringLiteral("OK")}};
+    std::size_t passo = 0;
+    QPointer<QWidget> visto;
+    int voltas = 0;
+    auto capturar = [&](const char* nome) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(prefixo + QString::fromUtf8(nome) + QStringLiteral(".png"));
+    };
+    QTimer olhar;
+    QObject::connect(&olhar, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || passo >= passos.size()) return;
+        if (m != visto) {
+            visto = m;
+            voltas = 0;
+            return;
+        }
+        if (++voltas < 4) return;  // let the window system map and paint it
+        if (passos[passo].nome) capturar(passos[passo].nome);
+        for (QPushButton* b : m->findChildren<QPushButton*>())
+            if (b->text() == passos[passo].botao) {
+                ++passo;
+                visto = nullptr;
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << passos[passo].botao.toStdString();
+        passo = passos.size();
+        m->close();
+    });
+    olhar.start(100);
+
+    abrir(geo.width(), geo.height());
+    app->setGeometry(geo);
+    app->show();
+    tela->setGeometry(0, 0, geo.width(), geo.height());
+    tela->show();
+    io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [this](const fs::path& a) {
+                             return a.parent_path() == resultados || a.parent_path() == recuperacao;
+                         }}});
+    QTimer::singleShot(0, [this] { enc::esc_salvar_e_avisar(*tela, *app); });
+    ASSERT_TRUE(vt_teste::esperar_ate(
+        "the saved-data box on screen",
+        [&] {
+            auto* d = app->findChild<QWidget*>(QStringLiteral("dlg_salvo"));
+            return d && d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed();
+        },
+        std::chrono::seconds(60)));
+    capturar("4_dados_salvos");
+    io::_simular_falha(std::nullopt);
+    delete tela;
+    tela = nullptr;
+    app.reset();
+
+    // The next session of a run whose results folder asked for refused at the first look.
+    c.pasta_resultados = nullptr;
+    const fs::path pedida = raiz / "montado" / "Resultados_lab";
+    fs::create_directories(pedida);
+    vt_teste::SomenteLeitura ro(pedida);
+    veltramond::base::config_store::atualizar({{"pasta_csv", pedida.string()}});
+    pc::_reiniciar_para_testes();
+    abrir(geo.width(), geo.height());
+    app->setGeometry(geo);
+    app->show();
+    tela->setGeometry(0, 0, geo.width(), geo.height());
+    tela->show();
+    QTimer::singleShot(0, [this] { tela->motor()._encerrar_experimento(); });
+    ASSERT_TRUE(vt_teste::esperar_ate("the last step", [&] { return passo == passos.size(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return !app->navegacoes.empty(); }));
+    delete tela;
+    tela = nullptr;
+    app.reset();
+    limpar();
+}

@@ -1,0 +1,332 @@
+// The built program under a real window manager (Openbox, and its panel
+// tint2 where installed) on a test's own Xvfb, driven with real X input.
+// What is looked at is what the window manager itself sees: the stacking
+// order of the root's children, override-redirect, WM_TRANSIENT_FOR and
+// _NET_WM_STATE. Full screen: the session bypasses the manager, covers the
+// screen and stays above every window whatever keys of the manager are
+// pressed; its boxes are modal dialogs of it and stay above it; a close
+// request with a box open opens nothing more. Maximized: an ordinary
+// managed window, never kept on top, with the same boxes.
+// Another program's window (xmessage, where installed) lies behind.
+// Skipped where Openbox, Xvfb or xdotool is not installed.
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <gtest/gtest.h>
+
+#include "base/config_store.h"
+#include "suporte/pasta_temporaria.h"
+#include "suporte/x_real.h"
+
+namespace {
+
+namespace xr = vt_teste::x;
+using xr::esperar;
+using namespace std::chrono_literals;
+
+constexpr QRgb CONTINUAR_EXP = 0x2E7D32;  // the Escape question's Continue
+constexpr QRgb ENCERRAR = 0xB71C1C;       // its End
+constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
+
+bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+class GerenciadorX : public xr::Passeio {
+protected:
+    void SetUp() override
+    {
+        xr::Passeio::SetUp();
+        if (IsSkipped()) return;
+        if (const auto falta = xr::ausente({"openbox"}); !falta.empty())
+            GTEST_SKIP() << falta << " is not installed: no window manager to walk under";
+    }
+
+    void TearDown() override
+    {
+        xr::Passeio::TearDown();  // the program and the server; the manager and the others end with it
+        xr::encerrar(outro_);
+        xr::encerrar(painel_);
+        xr::encerrar(gerenciador_);
+    }
+
+    // The server, Openbox (and the panel), then the program in `modo`.
+    void comecar(const char* modo)
+    {
+        ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080))));
+        gerenciador_.setProcessEnvironment(x_.ambiente());
+        gerenciador_.setStandardOutputFile(QProcess::nullDevice());
+        gerenciador_.setStandardErrorFile(QProcess::nullDevice());
+        gerenciador_.start(xr::programa("openbox"), {});
+        ASSERT_TRUE(gerenciador_.waitForStarted(10000));
+        ASSERT_TRUE(esperar([&] { return !x_.propriedade(x_.raiz(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 20s))
+            << "openbox did not take the screen";
+        if (const QString tint2 = xr::programa("tint2"); !tint2.isEmpty()) {
+            painel_.setProcessEnvironment(x_.ambiente());
+            painel_.setStandardOutputFile(QProcess::nullDevice());
+            painel_.setStandardErrorFile(QProcess::nullDevice());
+            painel_.start(tint2, {});
+            // Walked without it where it does not come up: the manager is what matters.
+            if (painel_.waitForStarted(10000))
+                esperar([&] { return painel().has_value(); }, 20s);
+        }
+        // Another program's window, managed: the manager's window switching
+        // would give it the keyboard.
+        if (const QString xmessage = xr::programa("xmessage"); !xmessage.isEmpty()) {
+            outro_.setProcessEnvironment(x_.ambiente());
+            outro_.setStandardOutputFile(QProcess::nullDevice());
+            outro_.setStandardErrorFile(QProcess::nullDevice());
+            const std::size_t antes = x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size();
+            outro_.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("outro programa")});
+            if (outro_.waitForStarted(10000))
+                esperar([&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size() > antes; }, 20s);
+        }
+        resultados_ = vt_teste::nova_pasta("resultados");
+        veltramond::base::config_store::atualizar({{"idioma", "pt"},
+                                                   {"pasta_csv", resultados_.string()},
+                                                   {"modo_janela", modo},
+                                                   {"aviso_resolucao_visto", true},
+                                                   {"analytics_consent_shown", true}});
+        ASSERT_TRUE(abrir_veltramond());
+    }
+
+    // The panel's window, when one is managed.
+    std::optional<std::uint32_t> painel() const
+    {
+        for (const std::string& id : x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST")) {
+            const auto w = static_cast<std::uint32_t>(std::stoul(id));
+            if (tem(x_.propriedade(w, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DOCK")) return w;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::uint32_t> nossas() const { return x_.janelas_do_processo(app_.processId()); }
+
+    // The program's main window: its largest.
+    std::uint32_t principal() const
+    {
+        std::uint32_t melhor = 0;
+        long long area = -1;
+        for (const std::uint32_t w : nossas()) {
+            const QRect g = x_.geometria(w);
+            if (1LL * g.width() * g.height() > area) {
+                area = 1LL * g.width() * g.height();
+                melhor = w;
+            }
+        }
+        return melhor;
+    }
+
+    // The program's one window besides `janela`, once exactly one has come.
+    std::optional<std::uint32_t> esperar_caixa(std::uint32_t janela)
+    {
+        std::optional<std::uint32_t> caixa;
+        esperar(
+            [&] {
+                caixa.reset();
+                const auto todas = nossas();
+                if (todas.size() != 2) return false;
+                for (const std::uint32_t w : todas)
+                    if (w != janela) caixa = w;
+                return caixa.has_value();
+            },
+            20s);
+        return caixa;
+    }
+
+    // Position in the root's stacking order (higher is nearer the top); -1 when not on screen.
+    int altura(std::uint32_t janela) const
+    {
+        const auto pilha = x_.empilhadas();
+        const auto it = std::find(pilha.begin(), pilha.end(), x_.topo_de(janela));
+        return it == pilha.end() ? -1 : static_cast<int>(it - pilha.begin());
+    }
+
+    // What lies above `janela` on the screen and is not the program's: a
+    // description of the first such window, empty when there is none.
+    std::string acima_de(std::uint32_t janela) const
+    {
+        std::set<std::uint32_t> proprias;
+        for (const std::uint32_t w : nossas()) proprias.insert(x_.topo_de(w));
+        const auto pilha = x_.empilhadas();
+        const QRect tela(QPoint(0, 0), x_.tamanho());
+        const auto it = std::find(pilha.begin(), pilha.end(), x_.topo_de(janela));
+        if (it == pilha.end()) return "the window is not on screen";
+        for (auto acima = it + 1; acima != pilha.end(); ++acima) {
+            const QRect g = x_.geometria(*acima);
+            if (proprias.count(*acima) == 0 && g.intersects(tela))
+                return "window " + std::to_string(*acima) + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) +
+                       " " + std::to_string(g.width()) + "x" + std::to_string(g.height());
+        }
+        return {};
+    }
+
+    // The program has handled every input sent before this: a pointer move
+    // over `janela` (a window that takes input) reaches its probe.
+    void sincronizar(std::uint32_t janela)
+    {
+        const QRect g = x_.geometria(janela);
+        const std::size_t antes = entradas().size();
+        // Along the bottom edge, clear of the buttons (no hover colour).
+        const int y = g.bottom() - 4;
+        for (const QPoint p : {QPoint(g.left() + 6, y), QPoint(g.left() + 10, y)}) {
+            ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}));
+            if (esperar_entrada(antes, "movimento", 5s)) return;
+        }
+        FAIL() << "the program did not handle a pointer move over window " << janela;
+    }
+
+    // A box of the session's window: a modal dialog of it, above it.
+    void caixa_da_sessao(std::uint32_t caixa, std::uint32_t janela, const char* qual)
+    {
+        EXPECT_EQ(x_.propriedade(caixa, "WM_TRANSIENT_FOR"), std::vector<std::string>{std::to_string(janela)})
+            << qual << " is not a dialog of the session's window";
+        EXPECT_TRUE(tem(x_.propriedade(caixa, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL")) << qual << " is not modal";
+        EXPECT_TRUE(tem(x_.propriedade(caixa, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG")) << qual;
+        EXPECT_GT(altura(caixa), altura(janela)) << qual << " is behind the session's window";
+    }
+
+    // A click on the session's window beside the box, and the manager's
+    // close request to that window: the box stays above and no other opens.
+    // In full screen Alt+F4 reaches the program too (maximized, the manager
+    // sends it to the box, which closes it as its own close button does).
+    void clique_e_fechar_nao_mudam(std::uint32_t caixa, std::uint32_t janela, const char* qual, QRgb cor,
+                                   bool alt_f4)
+    {
+        const QRect g = x_.geometria(caixa);
+        ASSERT_TRUE(clicar(QPoint(std::max(20, g.left() / 4), std::max(20, g.top() / 4))));
+        ASSERT_NO_FATAL_FAILURE(sincronizar(caixa));
+        EXPECT_GT(altura(caixa), altura(janela)) << "a click on the session's window sent " << qual << " behind it";
+        ASSERT_TRUE(x_.pedir_fechamento(janela));
+        if (alt_f4) {
+            ASSERT_TRUE(tecla("alt+F4"));
+        }
+        ASSERT_NO_FATAL_FAILURE(sincronizar(caixa));
+        EXPECT_EQ(nossas().size(), 2u) << "a close request with " << qual << " open opened another window";
+        EXPECT_GT(altura(caixa), altura(janela));
+        EXPECT_TRUE(xr::caixa(tela(), cor, regiao_de(caixa), 200)) << qual << " is not on the screen";
+    }
+
+    // Escape in the session: the question comes as a dialog of the session's
+    // window (`pergunta`), a click beside it and close requests change
+    // nothing, and its Continue closes it.
+    void perguntar_e_continuar(std::uint32_t janela, const char* foto, bool alt_f4, std::uint32_t& pergunta)
+    {
+        ASSERT_TRUE(tecla("Escape"));
+        const auto caixa = esperar_caixa(janela);
+        ASSERT_TRUE(caixa) << "no Escape question";
+        pergunta = *caixa;
+        ASSERT_TRUE(esperar([&] { return xr::caixa(tela(), ENCERRAR, regiao_de(pergunta), 200).has_value(); }, 10s));
+        caixa_da_sessao(pergunta, janela, "the Escape question");
+        tela(foto);
+        ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(pergunta, janela, "the Escape question", ENCERRAR, alt_f4));
+        const auto continuar = xr::caixa(tela(), CONTINUAR_EXP, regiao_de(pergunta), 200);
+        ASSERT_TRUE(continuar);
+        ASSERT_TRUE(clicar(continuar->center()));
+        ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "the question stayed";
+    }
+
+    QRectF regiao_de(std::uint32_t janela) const
+    {
+        const QRect g = x_.geometria(janela);
+        const double w = x_.tamanho().width(), h = x_.tamanho().height();
+        return {g.x() / w, g.y() / h, g.width() / w, g.height() / h};
+    }
+
+    QProcess gerenciador_;
+    QProcess painel_;
+    QProcess outro_;
+};
+
+}  // namespace
+
+TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
+{
+    ASSERT_NO_FATAL_FAILURE(comecar("tela_cheia"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
+    const std::uint32_t janela = principal();
+    ASSERT_NE(janela, 0u);
+    tela("wm_01_sessao_tela_cheia.png");
+
+    // Not managed, covering the screen, above the panel and everything else.
+    EXPECT_TRUE(x_.sem_gerenciador(janela)) << "full screen is a managed window";
+    EXPECT_EQ(x_.geometria(janela), QRect(QPoint(0, 0), x_.tamanho()));
+    EXPECT_EQ(acima_de(janela), "");
+
+    // The manager's keys reach the program, not the manager: no other
+    // window gets the keyboard or comes up, the desktop stays hidden, no
+    // window menu opens (and Escape below still reaches the session).
+    for (const char* tecla_ : {"alt+Tab", "super+d", "alt+space", "alt+F4"}) {
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(tecla(tecla_));
+        EXPECT_TRUE(esperar_entrada(antes, "tecla")) << tecla_ << " went to the window manager";
+        EXPECT_EQ(acima_de(janela), "") << "after " << tecla_;
+        // (between two trials the grid shows no picture for a moment)
+        EXPECT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 10s)) << "after " << tecla_;
+        EXPECT_EQ(nossas().size(), 1u) << tecla_ << " opened a window";
+    }
+
+    // Escape: the question, a dialog of the session above it, stays there.
+    std::uint32_t pergunta = 0;
+    ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_02_pergunta.png", true, pergunta));
+
+    // Continue: the question went, the keyboard comes back to the session
+    // (Escape asks again).
+    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the keyboard did not come back to the session";
+    EXPECT_EQ(acima_de(janela), "");
+    ASSERT_TRUE(tecla("Escape"));
+    const auto outra = esperar_caixa(janela);
+    ASSERT_TRUE(outra) << "Escape after the question did nothing";
+    std::optional<QRect> encerrar;
+    ASSERT_TRUE(esperar([&] { return (encerrar = xr::caixa(tela(), ENCERRAR, regiao_de(*outra), 200)).has_value(); }, 10s));
+
+    // End: the saved-data box, the same way.
+    ASSERT_TRUE(clicar(encerrar->center()));
+    std::optional<std::uint32_t> salvo;
+    ASSERT_TRUE(esperar([&] {
+        salvo.reset();
+        const auto todas = nossas();
+        for (const std::uint32_t w : todas)
+            if (todas.size() == 2 && w != janela && w != *outra) salvo = w;
+        return salvo && xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200).has_value();
+    }, 20s)) << "no saved-data box";
+    caixa_da_sessao(*salvo, janela, "the saved-data box");
+    tela("wm_03_dados_salvos.png");
+    ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*salvo, janela, "the saved-data box", EMAIL, true));
+
+    // Out through its first button: the keyboard is the main window's again.
+    const auto email = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
+    ASSERT_TRUE(email);
+    ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
+    ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 15s)) << "the saved-data box stayed";
+    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the keyboard did not come back";
+    EXPECT_EQ(acima_de(janela), "");
+    tela("wm_04_de_volta.png");
+}
+
+TEST_F(GerenciadorX, MaximizadaEJanelaComumComAsMesmasCaixas)
+{
+    ASSERT_NO_FATAL_FAILURE(comecar("maximizado"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
+    const std::uint32_t janela = principal();
+    ASSERT_NE(janela, 0u);
+    tela("wm_05_sessao_maximizada.png");
+
+    // Managed, maximized, not kept on top.
+    EXPECT_FALSE(x_.sem_gerenciador(janela));
+    const auto estado = x_.propriedade(janela, "_NET_WM_STATE");
+    EXPECT_TRUE(tem(estado, "_NET_WM_STATE_MAXIMIZED_VERT") && tem(estado, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    EXPECT_FALSE(tem(estado, "_NET_WM_STATE_ABOVE"));
+
+    std::uint32_t pergunta = 0;
+    ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_06_pergunta_maximizada.png", false, pergunta));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
+    // Still an ordinary window once the question has gone.
+    EXPECT_FALSE(tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"))
+        << "maximized, the window was put on top";
+}
